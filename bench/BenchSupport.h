@@ -1,0 +1,27 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+
+namespace zarvo::bench
+{
+
+inline double threadCpuSeconds() noexcept
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double> (ts.tv_sec) + static_cast<double> (ts.tv_nsec) * 1.0e-9;
+}
+
+// Reports "realtime": seconds of audio rendered per CPU second. Call once per state,
+// after the loop, with the number of samples rendered in one iteration.
+inline void reportRealtimeFactor (benchmark::State& state, double samplesPerIteration,
+                                  double sampleRate, double cpuSecondsUsed)
+{
+    const double audioSeconds = samplesPerIteration * static_cast<double> (state.iterations()) / sampleRate;
+    state.counters["realtime"] = cpuSecondsUsed > 0.0 ? audioSeconds / cpuSecondsUsed : 0.0;
+}
+
+} // namespace zarvo::bench
