@@ -1,5 +1,7 @@
 #include "effects/catalogue/EffectTypes.h"
 
+#include <iterator>
+
 namespace zarvo
 {
 
