@@ -11,10 +11,10 @@ namespace
 constexpr int minimumSize = 32;
 constexpr int guardSamples = 8;
 
-inline int wrapIndex (int index, int size) noexcept
+// Every index a clamped read touches lies within one ring length below the write index.
+inline size_t wrapOnce (int index, int size) noexcept
 {
-    index %= size;
-    return index < 0 ? index + size : index;
+    return static_cast<size_t> (index < 0 ? index + size : index);
 }
 } // namespace
 
@@ -75,14 +75,15 @@ float LookaheadBuffer::readCubic (const std::vector<float>& channel, double dela
 
     const int whole = static_cast<int> (delay);
     const double frac = delay - whole;
-    const int p = writeIndex - 1 - whole;
+    const int newest = writeIndex < n ? writeIndex : writeIndex % n;
+    const int p = newest - 1 - whole;
 
-    const double y0 = channel[static_cast<size_t> (wrapIndex (p, n))];
-    const double y1 = channel[static_cast<size_t> (wrapIndex (p - 1, n))];
-    const double y2 = channel[static_cast<size_t> (wrapIndex (p - 2, n))];
+    const double y0 = channel[wrapOnce (p, n)];
+    const double y1 = channel[wrapOnce (p - 1, n)];
+    const double y2 = channel[wrapOnce (p - 2, n)];
     // At delay 0 the slot after the newest sample is the oldest in the ring, not a newer
     // neighbour; y0 stands in for it so a sub-sample read stays between the two newest.
-    const double yNewer = whole == 0 ? y0 : static_cast<double> (channel[static_cast<size_t> (wrapIndex (p + 1, n))]);
+    const double yNewer = whole == 0 ? y0 : static_cast<double> (channel[wrapOnce (p + 1, n)]);
 
     const double c3 = 1.5 * y0 - 0.5 * yNewer - 1.5 * y1 + 0.5 * y2;
     const double c2 = yNewer - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
