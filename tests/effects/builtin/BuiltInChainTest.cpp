@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 
 namespace zarvo
 {
@@ -31,7 +32,7 @@ struct BuiltInChain
     }
 };
 
-using Step = std::function<void (BuiltInChain&, float&, float&, int n)>;
+using Step = std::function<void (BuiltInChain&, float&, float&)>;
 
 struct Unit
 {
@@ -40,9 +41,9 @@ struct Unit
 };
 
 const Unit units[] {
-    { "phaser", [] (BuiltInChain& c, float& l, float& r, int) { BuiltInPhaser::processSample (c.phaser, l, r, 0.8, 0.7f, 0.5f, c.sampleRate); } },
-    { "flanger", [] (BuiltInChain& c, float& l, float& r, int) { c.flanger.processSample (l, r, 0.3, 0.9f, 0.6f, c.sampleRate); } },
-    { "reverb", [] (BuiltInChain& c, float& l, float& r, int) { c.reverb.processSample (l, r, 80.0f, 4.0f, 0.4f); } },
+    { "phaser", [] (BuiltInChain& c, float& l, float& r) { BuiltInPhaser::processSample (c.phaser, l, r, 0.8, 0.7f, 0.5f, c.sampleRate); } },
+    { "flanger", [] (BuiltInChain& c, float& l, float& r) { c.flanger.processSample (l, r, 0.3, 0.9f, 0.6f, c.sampleRate); } },
+    { "reverb", [] (BuiltInChain& c, float& l, float& r) { c.reverb.processSample (l, r, 80.0f, 4.0f, 0.4f); } },
 };
 
 TEST (BuiltInEffects, NonFiniteInputNeverReachesTheOutput)
@@ -63,7 +64,7 @@ TEST (BuiltInEffects, NonFiniteInputNeverReachesTheOutput)
                 left = nan;
             if (n % 1499 == 7)
                 right = n % 2 == 0 ? inf : -inf;
-            unit.step (chain, left, right, n);
+            unit.step (chain, left, right);
             ASSERT_TRUE (std::isfinite (left) && std::isfinite (right)) << "sample " << n;
             if (n > 19000)
                 lateEnergy += static_cast<double> (left) * left;
@@ -84,7 +85,7 @@ TEST (BuiltInEffects, UnpreparedDelaysPassTheSampleUnchanged)
         {
             const float in = 0.01f * static_cast<float> (n);
             float left = in, right = -in;
-            unit.step (chain, left, right, n);
+            unit.step (chain, left, right);
             ASSERT_EQ (left, in);
             ASSERT_EQ (right, -in);
         }
