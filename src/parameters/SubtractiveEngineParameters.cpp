@@ -85,8 +85,6 @@ void addSubtractiveEngineParameters (ParameterList& list,
 {
     for (const auto& row : engineRows)
     {
-        const juce::NormalisableRange<float> range (row.start, row.end, row.interval, row.skew);
-
         switch (row.control)
         {
             case EngineControl::choice:
@@ -96,10 +94,10 @@ void addSubtractiveEngineParameters (ParameterList& list,
                                                                               static_cast<int> (row.defaultValue)));
                 break;
             case EngineControl::number:
-                list.push_back (makeFloatParameter (row.id, row.name, range, row.defaultValue, oneDecimal (row.unit)));
+                list.push_back (makeFloatParameter (row.id, row.name, { row.start, row.end, row.interval, row.skew }, row.defaultValue, oneDecimal (row.unit)));
                 break;
             case EngineControl::lowCut:
-                list.push_back (makeFloatParameter (row.id, row.name, range, row.defaultValue,
+                list.push_back (makeFloatParameter (row.id, row.name, { row.start, row.end, row.interval, row.skew }, row.defaultValue,
                                                     juce::AudioParameterFloatAttributes().withStringFromValueFunction (formatLowCutFrequency)));
                 break;
         }
