@@ -1,0 +1,200 @@
+#pragma once
+
+#include "effects/engine/EffectKernelTypes.h"
+
+#include "effects/kernels/delay/DelayKernel.h"
+#include "effects/kernels/reverb/ReverbKernels.h"
+#include "effects/kernels/modulation/PhaserKernel.h"
+#include "effects/kernels/modulation/FlangerKernel.h"
+#include "effects/kernels/modulation/ChorusKernel.h"
+#include "effects/kernels/modulation/DoublerKernels.h"
+#include "effects/kernels/modulation/RotarySpeakerKernel.h"
+#include "effects/kernels/modulation/TremoloKernel.h"
+#include "effects/kernels/modulation/RingModKernel.h"
+#include "effects/kernels/modulation/VibratoKernels.h"
+#include "effects/kernels/modulation/FrequencyShifterKernels.h"
+#include "effects/kernels/modulation/PhaseModulatorKernel.h"
+#include "effects/kernels/modulation/CombModulatorKernels.h"
+#include "effects/kernels/spatial/ScannerKernel.h"
+#include "effects/kernels/spatial/DopplerOrbitKernels.h"
+#include "effects/kernels/spatial/PannerKernel.h"
+#include "effects/kernels/pitch/PitchShiftKernel.h"
+#include "effects/kernels/pitch/PitchHarmonyKernels.h"
+#include "effects/kernels/pitch/OctaverKernels.h"
+#include "effects/kernels/pitch/PitchCorrectionKernels.h"
+#include "effects/kernels/dynamics/CompressorKernel.h"
+#include "effects/kernels/dynamics/NoiseGateKernels.h"
+#include "effects/kernels/dynamics/LimiterKernels.h"
+#include "effects/kernels/drive/DistortionKernels.h"
+#include "effects/kernels/drive/SaturationKernels.h"
+#include "effects/kernels/drive/AmpPreampKernels.h"
+#include "effects/kernels/drive/ExciterKernels.h"
+#include "effects/kernels/filter/FilterKernels.h"
+#include "effects/kernels/eq/EqKernels.h"
+#include "effects/kernels/lofi/LoFiKernels.h"
+#include "effects/kernels/utility/UtilityKernels.h"
+#include "effects/kernels/creative/CreativeKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace zarvo
+{
+
+// One state per effect family, side by side, so a change of type or model never
+// allocates: the next sample runs another kernel on its own, already prepared, state.
+struct EffectFamilyStates
+{
+    DelayState delay;
+    ReverbState reverb;
+    PhaserState phaser;
+    FlangerState flanger;
+    ChorusState chorus;
+    DoublerState doubler;
+    RotarySpeakerState rotarySpeaker;
+    TremoloState tremolo;
+    RingModState ringMod;
+    PitchShiftState pitchShift;
+    CompressorState compressor;
+    DistortionState distortion;
+    FilterState filter;
+    EqState eq;
+    NoiseGateState noiseGate;
+    LimiterState limiter;
+    LoFiState loFi;
+    UtilityState utility;
+    VibratoState vibrato;
+    FrequencyShifterState frequencyShifter;
+    ScannerState scanner;
+    DopplerOrbitState dopplerOrbit;
+    PhaseModulatorState phaseModulator;
+    CombModulatorState combModulator;
+    PitchHarmonyState pitchHarmony;
+    OctaverState octaver;
+    SaturationState saturation;
+    AmpPreampState ampPreamp;
+    ExciterState exciter;
+    PannerState panner;
+    PitchCorrectionState pitchCorrection;
+    CreativeState creative;
+};
+
+// The per-slot engine: mix smoothing, bypass, silence counting and sleep, and the dispatch
+// to the kernel of the record's type and model. The processor owns eight.
+class EffectSlotProcessor
+{
+public:
+    EffectSlotProcessor() = default;
+
+    // Sizes every family's buffers for the rate and resets the slot. Allocates: call from
+    // the processor's prepareToPlay only.
+    void prepare (double sampleRate);
+
+    // What the slot does when it falls asleep, also used after a non-finite kernel output:
+    // smoothed mix, counter and flag to 0 and the family states back to their start values
+    // at the sizes of the last prepare. Never allocates.
+    void reset (double sampleRate) noexcept;
+
+    // One stereo sample in place. Audio thread only. The bypassed and asleep paths stay
+    // inline: eight slots run this per output sample, most of them idle.
+    void processSample (const EffectSlotParameters& parameters, float& left, float& right,
+                        double sampleRate, float tempoBpm, float lastNoteHz,
+                        const NoteActivityInfo& noteActivity) noexcept
+    {
+        if (! std::isfinite (left))
+            left = 0.0f;
+        if (! std::isfinite (right))
+            right = 0.0f;
+
+        advanceMix (getMixTarget (parameters), sampleRate);
+        if (smoothedMix <= silenceThreshold || parameters.type == InstrumentEffectType::None)
+            return;
+        if (asleep && ! isAudible (left, right))
+            return;
+        processAwake (parameters, left, right, sampleRate, tempoBpm, lastNoteHz, noteActivity);
+    }
+
+    float getSmoothedMix() const noexcept { return smoothedMix; }
+    bool isAsleep() const noexcept { return asleep; }
+    std::int32_t getSilenceCounter() const noexcept { return silenceCounter; }
+    const EffectFamilyStates& getFamilyStates() const noexcept { return families; }
+
+    // Seconds of quiet input (and output) after which a slot of this type sleeps.
+    static float getTailSeconds (InstrumentEffectType type) noexcept;
+
+    // The mix the smoothing heads for: 0 to 1.
+    static float getMixTarget (const EffectSlotParameters& parameters) noexcept
+    {
+        if (parameters.type == InstrumentEffectType::None)
+            return 0.0f;
+        // The Parametric EQ runs at full strength whenever it is on; its bands set the amount.
+        if (parameters.type == InstrumentEffectType::ParametricEQ)
+            return parameters.mix > 0.0f ? 1.0f : 0.0f;
+        const float target = parameters.mix * 0.01f;
+        return target > 0.0f ? std::min (target, 1.0f) : 0.0f; // NaN reads as off
+    }
+
+    // The Delay kernel's time in seconds: synced division or 20 to 1000 ms.
+    static double getDelaySeconds (const EffectSlotParameters& parameters, float tempoBpm) noexcept;
+
+    // Cutoff in Hz of the low cut on the Reverb's wet signal: 20 to 600 Hz from letter I.
+    static float getReverbLowCutHz (const EffectSlotParameters& parameters) noexcept;
+
+    // Bit of the family that serves a type in the prepare and dirty masks (0 for none).
+    static int getFamilyBit (InstrumentEffectType type) noexcept;
+
+private:
+    static constexpr float silenceThreshold = 0.00001f;
+
+    static bool isAudible (float left, float right) noexcept
+    {
+        return std::abs (left) > silenceThreshold || std::abs (right) > silenceThreshold;
+    }
+
+    // The 20 ms one-pole towards the target. Once a step no longer changes the value, later
+    // steps towards the same target at the same coefficient cannot either, so they are
+    // skipped: that keeps an idle slot free of a serial float dependency per sample.
+    void advanceMix (float target, double sampleRate) noexcept
+    {
+        if (std::abs (sampleRate - coefficientRate) > 2.220446049250313e-16)
+        {
+            coefficientRate = sampleRate;
+            mixCoefficient = 1.0f - std::exp (-1.0f / static_cast<float> (sampleRate * 0.02));
+            mixSettled = false;
+        }
+        if (mixSettled && target == settledTarget)
+            return;
+        const float previous = smoothedMix;
+        smoothedMix += (target - smoothedMix) * mixCoefficient;
+        mixSettled = smoothedMix == previous;
+        settledTarget = target;
+    }
+
+    void processAwake (const EffectSlotParameters& parameters, float& left, float& right,
+                       double sampleRate, float tempoBpm, float lastNoteHz,
+                       const NoteActivityInfo& noteActivity) noexcept;
+    void resetFamilies (double sampleRate, std::uint64_t mask) noexcept;
+    void dispatch (const EffectSlotParameters& parameters, float& left, float& right,
+                   double sampleRate, float tempoBpm, float lastNoteHz,
+                   const NoteActivityInfo& noteActivity) noexcept;
+    bool usesInputOnlySilenceRule (InstrumentEffectType type) const noexcept;
+
+    // Bit n guards the reset of family n; nothing clears a bit, so every prepare resets all.
+    std::uint64_t prepareMask = ~std::uint64_t { 0 };
+    // Families that ran since their last reset; a sleep resets only these.
+    std::uint64_t dirtyMask = ~std::uint64_t { 0 };
+    double lastResetRate = 0.0;
+
+    EffectFamilyStates families;
+
+    float smoothedMix = 0.0f;
+    float mixCoefficient = 0.0f;
+    double coefficientRate = 0.0;
+    std::int32_t silenceCounter = 0;
+    bool asleep = false;
+    bool mixSettled = false;
+    float settledTarget = 0.0f;
+};
+
+} // namespace zarvo
