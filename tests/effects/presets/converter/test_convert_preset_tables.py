@@ -15,10 +15,10 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", "..", "..", ".."))
 FIXTURE_MD = os.path.join(HERE, "fixture.md")
 FIXTURE_JSON = os.path.join(HERE, "fixture.json")
 
-spec = importlib.util.spec_from_file_location("convert_preset_tables",
+module_spec = importlib.util.spec_from_file_location("convert_preset_tables",
                                               os.path.join(ROOT, "scripts", "convert_preset_tables.py"))
-converter = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(converter)
+converter = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(converter)
 
 
 def run(argv):
