@@ -16,7 +16,7 @@ FIXTURE_MD = os.path.join(HERE, "fixture.md")
 FIXTURE_JSON = os.path.join(HERE, "fixture.json")
 
 module_spec = importlib.util.spec_from_file_location("convert_preset_tables",
-                                              os.path.join(ROOT, "scripts", "convert_preset_tables.py"))
+                                                     os.path.join(ROOT, "scripts", "convert_preset_tables.py"))
 converter = importlib.util.module_from_spec(module_spec)
 module_spec.loader.exec_module(converter)
 
