@@ -47,7 +47,8 @@ public:
     class InternalParameterProcessor : public juce::AudioProcessor
     {
     public:
-        InternalParameterProcessor() = default;
+        // No buses at all: JUCE's default would give it a stereo input and output.
+        InternalParameterProcessor() : juce::AudioProcessor (BusesProperties()) {}
 
         const juce::String getName() const override { return "Internal Parameters"; }
         void prepareToPlay (double, int) override {}
