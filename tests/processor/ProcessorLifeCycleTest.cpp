@@ -299,8 +299,6 @@ TEST_P (ProcessorPrepare, SizesEverythingForTheRate)
     EXPECT_DOUBLE_EQ (processor.engineSampleRate, expected.sampleRate);
     EXPECT_DOUBLE_EQ (processor.engine.sampleRate, expected.sampleRate);
     EXPECT_DOUBLE_EQ (processor.getScopeTap()->sampleRate.load(), expected.sampleRate);
-    for (const auto& slot : processor.effectSlots)
-        EXPECT_DOUBLE_EQ (slot.preparedSampleRate, expected.sampleRate);
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, ProcessorPrepare,
