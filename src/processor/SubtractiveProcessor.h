@@ -10,8 +10,7 @@ namespace zarvo
 class SubtractiveProcessor : public CommonSynthProcessor<SubtractiveSynthTraits>
 {
 public:
-    // The generic editor stands in until the paged editor exists.
-    juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor (*this); }
+    juce::AudioProcessorEditor* createEditor() override;
 };
 
 } // namespace zarvo
