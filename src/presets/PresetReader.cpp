@@ -174,7 +174,9 @@ std::unique_ptr<juce::XmlElement> readPresetFileBytes (juce::InputStream& input)
     if (! juce::CharPointer_UTF8::isValidString (data, static_cast<int> (count)))
         return {};
 
-    return parsePresetXmlText (juce::String::fromUTF8 (data, static_cast<int> (count)));
+    // JUCE's own conversion: UTF-8, with a leading byte-order mark (as Windows editors write
+    // it) dropped, just as JUCE's file parser drops it.
+    return parsePresetXmlText (juce::String::createStringFromData (data, static_cast<int> (count)));
 }
 
 std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)

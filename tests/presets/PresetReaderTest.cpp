@@ -74,6 +74,7 @@ TEST (PresetReading, RawBytesMustBeCleanUtf8)
     const Case cases[] = {
         { "plain", valid, true },
         { "UTF-8 text in a value", "<PARAMETERS name=\"Caf\xc3\xa9\"><PARAM id=\"a\" value=\"1\"/></PARAMETERS>", true },
+        { "byte-order mark", "\xef\xbb\xbf" + valid, true },
         { "NUL in the middle", valid + std::string (1, '\0') + comment, false },
         { "NUL at the end", valid + std::string (1, '\0'), false },
         { "bad UTF-8 in a comment", valid + "<!-- \xc3\x28 -->", false },
