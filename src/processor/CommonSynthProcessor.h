@@ -273,10 +273,7 @@ public:
     // the sequencer and the mono modes are emptied.
     void resetVoices() noexcept
     {
-        arpeggiator.heldCount = 0;
-        sequencer.heldKeyCount = 0;
-        sequencer.latestKey = -1;
-        voiceBookkeeping.monoHeldCount = 0;
+        clearHeldNotes();
 
         for (auto& voice : engine.voices)
         {
@@ -287,14 +284,20 @@ public:
         voiceBookkeeping.voiceFadeOutLength.fill (0);
     }
 
-    // Every sounding note fades out over noteStopFadeSamples; tails keep their course. The
-    // same held-note lists as in resetVoices are emptied.
-    void stopAllNotes() noexcept
+    // Empties the held-note lists of the arpeggiator, the sequencer and the mono modes.
+    void clearHeldNotes() noexcept
     {
         arpeggiator.heldCount = 0;
         sequencer.heldKeyCount = 0;
         sequencer.latestKey = -1;
         voiceBookkeeping.monoHeldCount = 0;
+    }
+
+    // Every sounding note fades out over noteStopFadeSamples; tails keep their course. The
+    // same held-note lists as in resetVoices are emptied.
+    void stopAllNotes() noexcept
+    {
+        clearHeldNotes();
 
         for (int slot = 0; slot < numPlayableVoices; ++slot)
         {
