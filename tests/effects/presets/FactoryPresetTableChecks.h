@@ -1,0 +1,144 @@
+#pragma once
+
+// Small readers for the factory preset table tests: they turn a result into something a
+// table of expected cases can compare against.
+
+#include "effects/presets/EffectFactoryPreset.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zarvo::presettablechecks
+{
+
+using PresetList = std::vector<EffectFactoryPreset>;
+using TableFunction = std::function<PresetList (int)>;
+
+// Consecutive entries with the same model folded into (model, how many).
+using ModelRuns = std::vector<std::pair<int, int>>;
+
+inline ModelRuns modelRuns (const PresetList& presets)
+{
+    ModelRuns runs;
+    for (const auto& preset : presets)
+    {
+        if (runs.empty() || runs.back().first != preset.model)
+            runs.emplace_back (preset.model, 0);
+        ++runs.back().second;
+    }
+    return runs;
+}
+
+// Blocks of ten for the models first to last.
+inline ModelRuns blocksOfTen (int first, int last)
+{
+    ModelRuns runs;
+    for (int m = first; m <= last; ++m)
+        runs.emplace_back (m, 10);
+    return runs;
+}
+
+// The keys of a preset joined by spaces, e.g. "Mix A B C".
+inline std::string keyList (const EffectFactoryPreset& preset)
+{
+    std::string keys;
+    for (const auto& pair : preset.values)
+        keys += (keys.empty() ? "" : " ") + pair.key.toStdString();
+    return keys;
+}
+
+inline std::optional<float> valueOf (const EffectFactoryPreset& preset, const char* key)
+{
+    for (const auto& pair : preset.values)
+        if (pair.key == key)
+            return pair.value;
+    return std::nullopt;
+}
+
+inline bool allValuesWhole (const EffectFactoryPreset& preset)
+{
+    for (const auto& pair : preset.values)
+        if (pair.value != std::round (pair.value))
+            return false;
+    return true;
+}
+
+// The only entry of the list with this name; fails the test when there are none or several.
+inline EffectFactoryPreset onlyNamed (const PresetList& presets, const char* name)
+{
+    const EffectFactoryPreset* found = nullptr;
+    int matches = 0;
+    for (const auto& preset : presets)
+        if (preset.name == name)
+        {
+            found = &preset;
+            ++matches;
+        }
+    EXPECT_EQ (matches, 1) << name;
+    return found != nullptr ? *found : EffectFactoryPreset {};
+}
+
+struct SelectionCase
+{
+    int index;
+    std::size_t count;
+    const char* first; // nullptr for an empty result
+    const char* last;
+    ModelRuns models;
+};
+
+inline void expectSelection (const TableFunction& table, const SelectionCase& c, const char* tableName)
+{
+    const auto presets = table (c.index);
+    SCOPED_TRACE (std::string (tableName) + " index " + std::to_string (c.index));
+    ASSERT_EQ (presets.size(), c.count);
+    if (c.count > 0)
+    {
+        EXPECT_EQ (presets.front().name, c.first);
+        EXPECT_EQ (presets.back().name, c.last);
+    }
+    EXPECT_EQ (modelRuns (presets), c.models);
+}
+
+// The list of every model m from 0 to lastModel is the entries of the whole list that carry m
+// (a block of ten at 10 m when numbered), values included.
+inline void expectModelListsAreSlicesOfTheWhole (const TableFunction& table, int lastModel, const char* tableName)
+{
+    const auto all = table (-1);
+    for (int m = 0; m <= lastModel; ++m)
+    {
+        const auto list = table (m);
+        ASSERT_GE (all.size(), (std::size_t) (10 * m + 10)) << tableName;
+        const PresetList slice (all.begin() + 10 * m, all.begin() + 10 * m + 10);
+        EXPECT_EQ (list, slice) << tableName << " model " << m;
+    }
+}
+
+// Changes every part of a result, then checks that a fresh call still gives the original.
+inline void expectResultsAreIndependent (const TableFunction& table, int index, const char* tableName)
+{
+    SCOPED_TRACE (std::string (tableName) + " index " + std::to_string (index));
+    const auto original = table (index);
+    ASSERT_FALSE (original.empty());
+
+    auto changed = table (index);
+    EXPECT_EQ (changed, original);
+    EXPECT_NE (changed.front().values.data(), original.front().values.data());
+
+    changed.front().name = "renamed";
+    changed.front().values.front().value += 1.0f;
+    changed.front().values.push_back ({ "P", 1.0f });
+    changed.front().model = 99;
+    changed.pop_back();
+
+    EXPECT_EQ (table (index), original);
+}
+
+} // namespace zarvo::presettablechecks
