@@ -85,6 +85,32 @@ inline EffectFactoryPreset onlyNamed (const PresetList& presets, const char* nam
     return found != nullptr ? *found : EffectFactoryPreset {};
 }
 
+// The presets whose key differs from the usual value, as (name, value) in list order; a preset
+// without the key is reported with NaN, so a missing value never passes as usual.
+using ValueExceptions = std::vector<std::pair<std::string, float>>;
+
+inline ValueExceptions exceptionsTo (const PresetList& presets, const char* key, float usual)
+{
+    ValueExceptions exceptions;
+    for (const auto& preset : presets)
+    {
+        const auto value = valueOf (preset, key);
+        if (value != usual)
+            exceptions.emplace_back (preset.name.toStdString(), value.value_or (std::nanf ("")));
+    }
+    return exceptions;
+}
+
+// The presets of one model in a list that holds several.
+inline PresetList presetsOfModel (const PresetList& presets, int model)
+{
+    PresetList result;
+    for (const auto& preset : presets)
+        if (preset.model == model)
+            result.push_back (preset);
+    return result;
+}
+
 struct SelectionCase
 {
     int index;
