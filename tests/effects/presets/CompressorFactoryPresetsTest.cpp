@@ -49,17 +49,17 @@ TEST (CompressorFactoryPresets, EveryBlockCarriesItsModelInFAndHasOneParallelPre
     {
         const auto& preset = all[i];
         const int block = (int) i / 10;
-        EXPECT_EQ (keyList (preset), "Mix A B C D E F G H I") << i;
+        EXPECT_EQ (keySequence (preset), "Mix A B C D E F G H I") << i;
         EXPECT_TRUE (allValuesWhole (preset)) << i;
-        EXPECT_EQ (valueOf (preset, "F"), 25.0f * (float) block) << i;
+        EXPECT_EQ (presetValue (preset, "F"), 25.0f * (float) block) << i;
 
-        if (valueOf (preset, "Mix") != 100.0f)
-            notFullyWet.emplace_back (i, preset.name.toStdString(), *valueOf (preset, "Mix"));
+        if (presetValue (preset, "Mix") != 100.0f)
+            notFullyWet.emplace_back (i, preset.name.toStdString(), *presetValue (preset, "Mix"));
 
         if (block == 0)
         {
             for (const auto* key : { "G", "H", "I" })
-                EXPECT_EQ (valueOf (preset, key), 50.0f) << i << key;
+                EXPECT_EQ (presetValue (preset, key), 50.0f) << i << key;
         }
     }
 
@@ -87,19 +87,19 @@ TEST (CompressorFactoryPresets, CompletionAlwaysEndsInTheFirstBlockWithFZero)
     EXPECT_EQ (keptAsIs.model, 0);
     ASSERT_EQ (keptAsIs.values.size(), 17u);
     for (const auto* key : { "Mix", "A", "B", "C", "D", "E", "G", "H", "I" })
-        EXPECT_EQ (valueOf (keptAsIs, key), valueOf (first, key)) << key;
-    EXPECT_EQ (valueOf (keptAsIs, "F"), 0.0f);
+        EXPECT_EQ (presetValue (keptAsIs, key), presetValue (first, key)) << key;
+    EXPECT_EQ (presetValue (keptAsIs, "F"), 0.0f);
 
     // A VCA preset reaches the slot as the first-block settings that sound like it.
     const auto converted = completeFactoryPreset (InstrumentEffectType::Compressor, second);
     EXPECT_EQ (converted.model, 0);
-    EXPECT_EQ (valueOf (converted, "Mix"), 100.0f);
-    EXPECT_EQ (valueOf (converted, "F"), 0.0f);
+    EXPECT_EQ (presetValue (converted, "Mix"), 100.0f);
+    EXPECT_EQ (presetValue (converted, "F"), 0.0f);
     const std::pair<const char*, float> expected[] = {
         { "A", 20.2667f }, { "B", 54.2444f }, { "C", 33.0465f }, { "D", 84.0f }, { "E", 28.5f },
     };
     for (const auto& [key, value] : expected)
-        EXPECT_NEAR (*valueOf (converted, key), value, 1.0e-3f) << key;
+        EXPECT_NEAR (*presetValue (converted, key), value, 1.0e-3f) << key;
 }
 
 } // namespace

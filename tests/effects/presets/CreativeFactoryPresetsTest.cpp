@@ -40,14 +40,14 @@ TEST (CreativeFactoryPresets, KeysMixRangeAndEachModelEndsAtItsWettest)
         float highest = 0.0f;
         for (const auto& preset : presets)
         {
-            EXPECT_EQ (keyList (preset), "Mix A B C D E F G H I") << preset.name;
+            EXPECT_EQ (keySequence (preset), "Mix A B C D E F G H I") << preset.name;
             EXPECT_TRUE (allValuesWhole (preset)) << preset.name;
-            const float mix = *valueOf (preset, "Mix");
+            const float mix = *presetValue (preset, "Mix");
             EXPECT_GE (mix, 28.0f) << preset.name;
             EXPECT_LE (mix, 62.0f) << preset.name;
             highest = std::max (highest, mix);
         }
-        EXPECT_EQ (valueOf (presets.back(), "Mix"), wettest[model]) << model;
+        EXPECT_EQ (presetValue (presets.back(), "Mix"), wettest[model]) << model;
         EXPECT_EQ (highest, wettest[model]) << model;
     }
 }
@@ -67,8 +67,8 @@ TEST (CreativeFactoryPresets, NamesAreUniqueButEventBloomAndTheOrbitsDifferOnlyI
     const auto motion = getCreativeFactoryPresets (5);
     auto negative = onlyNamed (motion, "Negative Orbit");
     const auto positive = onlyNamed (motion, "Positive Orbit");
-    EXPECT_EQ (valueOf (negative, "A"), 38.0f);
-    EXPECT_EQ (valueOf (positive, "A"), 62.0f);
+    EXPECT_EQ (presetValue (negative, "A"), 38.0f);
+    EXPECT_EQ (presetValue (positive, "A"), 62.0f);
     negative.name = positive.name;
     for (auto& pair : negative.values)
         if (pair.key == "A")

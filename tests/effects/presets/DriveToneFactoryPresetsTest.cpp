@@ -85,9 +85,9 @@ TEST (DriveToneFactoryPresets, EveryPresetSetsMixAToIAndCarriesItsModelInF)
         for (const auto& preset : t.table (-1))
         {
             SCOPED_TRACE (std::string (t.name) + " " + preset.name.toStdString());
-            EXPECT_EQ (keyList (preset), "Mix A B C D E F G H I");
+            EXPECT_EQ (keySequence (preset), "Mix A B C D E F G H I");
             ASSERT_GE (preset.model, 0);
-            EXPECT_EQ (valueOf (preset, "F"), t.plugin[(std::size_t) preset.model]);
+            EXPECT_EQ (presetValue (preset, "F"), t.plugin[(std::size_t) preset.model]);
 
             auto withoutF = preset;
             withoutF.values.erase (withoutF.values.begin() + 6);
@@ -95,11 +95,11 @@ TEST (DriveToneFactoryPresets, EveryPresetSetsMixAToIAndCarriesItsModelInF)
         }
 
     // The thirds are the floats nearest the written decimals, not a third of 100.
-    const float tube = *valueOf (getSaturationFactoryPresets (1).front(), "F");
+    const float tube = *presetValue (getSaturationFactoryPresets (1).front(), "F");
     EXPECT_EQ (tube, 33.3333f);
     EXPECT_NE (tube, 100.0f / 3.0f);
-    EXPECT_EQ (valueOf (getAmpPreampFactoryPresets (2).front(), "F"), 66.6667f);
-    EXPECT_NE (valueOf (getAmpPreampFactoryPresets (2).front(), "F"), 200.0f / 3.0f);
+    EXPECT_EQ (presetValue (getAmpPreampFactoryPresets (2).front(), "F"), 66.6667f);
+    EXPECT_NE (presetValue (getAmpPreampFactoryPresets (2).front(), "F"), 200.0f / 3.0f);
 }
 
 TEST (DriveToneFactoryPresets, OnlyTheParallelPresetsAreBlendedAndEachModelEndsAtMaximum)
@@ -146,7 +146,7 @@ TEST (DriveToneFactoryPresets, OnlyTheParallelPresetsAreBlendedAndEachModelEndsA
             const auto presets = table.table (model);
             EXPECT_TRUE (presets[7].name.endsWith ("Parallel")) << table.name << model;
             for (const auto* key : { "A", "B", "C", "D", "E" })
-                EXPECT_EQ (valueOf (presets[9], key), 100.0f) << table.name << model << key;
+                EXPECT_EQ (presetValue (presets[9], key), 100.0f) << table.name << model << key;
         }
 
     const auto allAmp = getAmpPreampFactoryPresets (-1);
@@ -161,7 +161,7 @@ TEST (DriveToneFactoryPresets, ModelSpecificPatterns)
 {
     for (const auto& preset : getDistortionFactoryPresets (0))
         for (const auto* key : { "G", "H", "I" })
-            EXPECT_EQ (valueOf (preset, key), 50.0f) << preset.name << key;
+            EXPECT_EQ (presetValue (preset, key), 50.0f) << preset.name << key;
 
     for (const auto& preset : getSaturationFactoryPresets (1))
         EXPECT_TRUE (preset.name.startsWith ("Sat ")) << preset.name;

@@ -50,7 +50,7 @@ TEST (EqFactoryPresets, EachAlgorithmSetsMixThenItsOwnLetters)
     };
     for (const auto& preset : getEqFactoryPresets (-1))
     {
-        EXPECT_EQ (keyList (preset), keysByAlgorithm[preset.model]) << preset.model << " " << preset.name;
+        EXPECT_EQ (keySequence (preset), keysByAlgorithm[preset.model]) << preset.model << " " << preset.name;
         EXPECT_TRUE (allValuesWhole (preset)) << preset.name;
     }
 }

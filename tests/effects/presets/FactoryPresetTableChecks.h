@@ -1,7 +1,9 @@
 #pragma once
 
-// Small readers for the factory preset table tests: they turn a result into something a
-// table of expected cases can compare against.
+// Selection and pattern readers for the factory preset table tests, on top of the shared
+// support: they turn a result into something a table of expected cases can compare against.
+
+#include "PresetTableTestSupport.h"
 
 #include "effects/presets/EffectFactoryPreset.h"
 
@@ -18,8 +20,10 @@
 namespace zarvo::presettablechecks
 {
 
-using PresetList = std::vector<EffectFactoryPreset>;
+using test::PresetList;
 using TableFunction = std::function<PresetList (int)>;
+using test::keySequence;
+using test::presetValue;
 
 // Consecutive entries with the same model folded into (model, how many).
 using ModelRuns = std::vector<std::pair<int, int>>;
@@ -43,23 +47,6 @@ inline ModelRuns blocksOfTen (int first, int last)
     for (int m = first; m <= last; ++m)
         runs.emplace_back (m, 10);
     return runs;
-}
-
-// The keys of a preset joined by spaces, e.g. "Mix A B C".
-inline std::string keyList (const EffectFactoryPreset& preset)
-{
-    std::string keys;
-    for (const auto& pair : preset.values)
-        keys += (keys.empty() ? "" : " ") + pair.key.toStdString();
-    return keys;
-}
-
-inline std::optional<float> valueOf (const EffectFactoryPreset& preset, const char* key)
-{
-    for (const auto& pair : preset.values)
-        if (pair.key == key)
-            return pair.value;
-    return std::nullopt;
 }
 
 inline bool allValuesWhole (const EffectFactoryPreset& preset)
@@ -94,21 +81,11 @@ inline ValueExceptions exceptionsTo (const PresetList& presets, const char* key,
     ValueExceptions exceptions;
     for (const auto& preset : presets)
     {
-        const auto value = valueOf (preset, key);
+        const auto value = presetValue (preset, key);
         if (value != usual)
             exceptions.emplace_back (preset.name.toStdString(), value.value_or (std::nanf ("")));
     }
     return exceptions;
-}
-
-// The presets of one model in a list that holds several.
-inline PresetList presetsOfModel (const PresetList& presets, int model)
-{
-    PresetList result;
-    for (const auto& preset : presets)
-        if (preset.model == model)
-            result.push_back (preset);
-    return result;
 }
 
 struct SelectionCase
@@ -147,24 +124,11 @@ inline void expectModelListsAreSlicesOfTheWhole (const TableFunction& table, int
     }
 }
 
-// Changes every part of a result, then checks that a fresh call still gives the original.
+// The independence check of the shared support, for one index of a table function.
 inline void expectResultsAreIndependent (const TableFunction& table, int index, const char* tableName)
 {
     SCOPED_TRACE (std::string (tableName) + " index " + std::to_string (index));
-    const auto original = table (index);
-    ASSERT_FALSE (original.empty());
-
-    auto changed = table (index);
-    EXPECT_EQ (changed, original);
-    EXPECT_NE (changed.front().values.data(), original.front().values.data());
-
-    changed.front().name = "renamed";
-    changed.front().values.front().value += 1.0f;
-    changed.front().values.push_back ({ "P", 1.0f });
-    changed.front().model = 99;
-    changed.pop_back();
-
-    EXPECT_EQ (table (index), original);
+    test::expectIndependentResults ([&table, index] { return table (index); });
 }
 
 } // namespace zarvo::presettablechecks

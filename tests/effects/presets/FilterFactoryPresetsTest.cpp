@@ -33,7 +33,7 @@ TEST (FilterFactoryPresets, WahSetsOnlyMixAToEAndTheOthersMixAToI)
 {
     for (const auto& preset : getFilterFactoryPresets (-1))
     {
-        EXPECT_EQ (keyList (preset), preset.model == 4 ? "Mix A B C D E" : "Mix A B C D E F G H I") << preset.name;
+        EXPECT_EQ (keySequence (preset), preset.model == 4 ? "Mix A B C D E" : "Mix A B C D E F G H I") << preset.name;
         EXPECT_TRUE (allValuesWhole (preset)) << preset.name;
     }
 }
@@ -66,9 +66,9 @@ TEST (FilterFactoryPresets, ModeSlopeAndEnvelopeFollowTheirPresetNames)
         const auto extreme = getFilterFactoryPresets (model).back();
         EXPECT_EQ (extreme.name, "Extreme");
         for (const auto* key : { "B", "D", "E", "F", "H", "I" })
-            EXPECT_EQ (valueOf (extreme, key), 100.0f) << model << key;
+            EXPECT_EQ (presetValue (extreme, key), 100.0f) << model << key;
         for (const auto* key : { "C", "G" })
-            EXPECT_EQ (valueOf (extreme, key), 0.0f) << model << key;
+            EXPECT_EQ (presetValue (extreme, key), 0.0f) << model << key;
     }
 
     std::vector<std::pair<std::size_t, int>> twelveDb;

@@ -42,22 +42,22 @@ TEST (LoFiFactoryPresets, EachAlgorithmSetsOnlyItsCaptionedControls)
     };
     for (const auto& preset : getLoFiFactoryPresets (-1))
     {
-        EXPECT_EQ (keyList (preset), keysByAlgorithm[preset.model]) << preset.model << " " << preset.name;
+        EXPECT_EQ (keySequence (preset), keysByAlgorithm[preset.model]) << preset.model << " " << preset.name;
         EXPECT_TRUE (allValuesWhole (preset)) << preset.name;
     }
 
     // Unset is absent, not zero, so completion can fill the type's default.
-    EXPECT_FALSE (valueOf (getLoFiFactoryPresets (0)[4], "B").has_value());
-    EXPECT_FALSE (valueOf (getLoFiFactoryPresets (1)[4], "G").has_value());
+    EXPECT_FALSE (presetValue (getLoFiFactoryPresets (0)[4], "B").has_value());
+    EXPECT_FALSE (presetValue (getLoFiFactoryPresets (1)[4], "G").has_value());
 }
 
 TEST (LoFiFactoryPresets, BitDepthPresetsFollowTheirNames)
 {
     for (const auto& preset : getLoFiFactoryPresets (0))
     {
-        EXPECT_EQ (valueOf (preset, "Mix"), 100.0f) << preset.name;
+        EXPECT_EQ (presetValue (preset, "Mix"), 100.0f) << preset.name;
         const int bits = preset.name == "Clean" ? 16 : preset.name.getIntValue();
-        EXPECT_EQ (valueOf (preset, "A"), std::round ((float) (16 - bits) * 100.0f / 15.0f)) << preset.name;
+        EXPECT_EQ (presetValue (preset, "A"), std::round ((float) (16 - bits) * 100.0f / 15.0f)) << preset.name;
     }
 }
 

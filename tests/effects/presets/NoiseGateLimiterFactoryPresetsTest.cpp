@@ -48,19 +48,19 @@ TEST (NoiseGateLimiterFactoryPresets, EveryPresetSetsExactlyAToEGAndH)
 {
     for (const auto& preset : getNoiseGateFactoryPresets (-1))
     {
-        EXPECT_EQ (keyList (preset), "A B C D E G H") << preset.name;
+        EXPECT_EQ (keySequence (preset), "A B C D E G H") << preset.name;
         EXPECT_TRUE (allValuesWhole (preset)) << preset.name;
     }
     for (const auto& preset : getLimiterFactoryPresets (-1))
-        EXPECT_EQ (keyList (preset), "A B C D E G H") << preset.name;
+        EXPECT_EQ (keySequence (preset), "A B C D E G H") << preset.name;
 }
 
 TEST (NoiseGateLimiterFactoryPresets, NoiseGatePatterns)
 {
     for (const auto& preset : getNoiseGateFactoryPresets (0))
     {
-        EXPECT_EQ (valueOf (preset, "G"), 50.0f) << preset.name;
-        EXPECT_EQ (valueOf (preset, "H"), 50.0f) << preset.name;
+        EXPECT_EQ (presetValue (preset, "G"), 50.0f) << preset.name;
+        EXPECT_EQ (presetValue (preset, "H"), 50.0f) << preset.name;
     }
 
     for (const auto* name : { "Gentle", "Vocal", "Bass" })
@@ -77,8 +77,8 @@ TEST (NoiseGateLimiterFactoryPresets, LimiterCeilingsAndModelPatterns)
 {
     const float ceilings[] = { 100.0f, 91.667f, 83.333f, 75.0f };
     for (const auto& preset : getLimiterFactoryPresets (-1))
-        EXPECT_NE (std::find (std::begin (ceilings), std::end (ceilings), *valueOf (preset, "A")), std::end (ceilings))
-            << preset.name << " A " << *valueOf (preset, "A");
+        EXPECT_NE (std::find (std::begin (ceilings), std::end (ceilings), *presetValue (preset, "A")), std::end (ceilings))
+            << preset.name << " A " << *presetValue (preset, "A");
 
     const struct
     {
@@ -90,16 +90,16 @@ TEST (NoiseGateLimiterFactoryPresets, LimiterCeilingsAndModelPatterns)
         { 0, "-3dB", 75.0f }, { 1, "-3dB", 75.0f }, { 2, "Peak -3dB", 75.0f },
     };
     for (const auto& c : namedCeilings)
-        EXPECT_EQ (valueOf (onlyNamed (getLimiterFactoryPresets (c.model), c.name), "A"), c.ceiling) << c.name;
+        EXPECT_EQ (presetValue (onlyNamed (getLimiterFactoryPresets (c.model), c.name), "A"), c.ceiling) << c.name;
 
     // The ceiling is the float nearest the written three-decimal value, not eleven twelfths.
-    const float minusOneDb = *valueOf (getLimiterFactoryPresets (0)[1], "A");
+    const float minusOneDb = *presetValue (getLimiterFactoryPresets (0)[1], "A");
     EXPECT_EQ (minusOneDb, 91.667f);
     EXPECT_NE (minusOneDb, 1100.0f / 12.0f);
 
     for (const auto& preset : getLimiterFactoryPresets (0))
         for (const auto* key : { "C", "D", "E", "G", "H" })
-            EXPECT_EQ (valueOf (preset, key), 50.0f) << preset.name << key;
+            EXPECT_EQ (presetValue (preset, key), 50.0f) << preset.name << key;
 
     // Stereo link (E) is on in models 1 and 2 except in their unlinked presets; H holds 100 in
     // the clipping models except where the Soft Clip preset turns it off.
@@ -118,7 +118,7 @@ TEST (NoiseGateLimiterFactoryPresets, LimiterCeilingsAndModelPatterns)
         for (const auto& preset : getLimiterFactoryPresets (c.model))
         {
             const bool isException = c.exception != nullptr && preset.name == c.exception;
-            EXPECT_EQ (valueOf (preset, c.key), isException ? 0.0f : 100.0f) << preset.name << c.key;
+            EXPECT_EQ (presetValue (preset, c.key), isException ? 0.0f : 100.0f) << preset.name << c.key;
         }
 
     const char* const lastNames[] = { "Maximum", "Peak Maximum", "Clip Maximum", "Extreme" };
@@ -141,9 +141,9 @@ TEST (NoiseGateLimiterFactoryPresets, CompletionMakesThemFullyWet)
         const auto completed = completeFactoryPreset (types[i], presets[i]);
         EXPECT_EQ (completed.model, presets[i].model);
         ASSERT_EQ (completed.values.size(), 17u);
-        EXPECT_EQ (valueOf (completed, "Mix"), 100.0f) << presets[i].name;
+        EXPECT_EQ (presetValue (completed, "Mix"), 100.0f) << presets[i].name;
         for (const auto* key : { "A", "B", "C", "D", "E", "G", "H" })
-            EXPECT_EQ (valueOf (completed, key), valueOf (presets[i], key)) << presets[i].name << key;
+            EXPECT_EQ (presetValue (completed, key), presetValue (presets[i], key)) << presets[i].name << key;
     }
 }
 

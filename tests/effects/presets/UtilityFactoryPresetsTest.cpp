@@ -40,7 +40,7 @@ TEST (UtilityFactoryPresets, OnlyTheLastThreeAlgorithmsSetMix)
         "A", "A B C D E", "A B C D E", "A B C D E", "A B C D", "A B C", "Mix A B", "Mix A B C D", "Mix A B C D",
     };
     for (const auto& preset : getUtilityFactoryPresets (-1))
-        EXPECT_EQ (keyList (preset), keysByAlgorithm[preset.model]) << preset.model << " " << preset.name;
+        EXPECT_EQ (keySequence (preset), keysByAlgorithm[preset.model]) << preset.model << " " << preset.name;
 }
 
 // The value a preset's name selects: the first table entry whose text the name contains.
@@ -60,10 +60,10 @@ TEST (UtilityFactoryPresets, SteppedChoicesUseTheirWrittenPrecision)
     EXPECT_EQ (channel[0].name, "Stereo");
     EXPECT_EQ (channel[6].name, "Swap");
     for (std::size_t i = 0; i < std::size (channelSteps); ++i)
-        EXPECT_EQ (valueOf (channel[i], "A"), channelSteps[i]) << channel[i].name;
+        EXPECT_EQ (presetValue (channel[i], "A"), channelSteps[i]) << channel[i].name;
 
     // Three-decimal sixths, not fractions of 100.
-    EXPECT_NE (*valueOf (channel[1], "A"), 100.0f / 6.0f);
+    EXPECT_NE (*presetValue (channel[1], "A"), 100.0f / 6.0f);
 
     const struct
     {
@@ -80,33 +80,33 @@ TEST (UtilityFactoryPresets, SteppedChoicesUseTheirWrittenPrecision)
     const float decorrelatorStages[] = { 0.0f, 0.0f, 33.0f, 67.0f, 100.0f };
     const auto decorrelator = getUtilityFactoryPresets (2);
     for (std::size_t i = 0; i < std::size (decorrelatorStages); ++i)
-        EXPECT_EQ (valueOf (decorrelator[i], "C"), decorrelatorStages[i]) << decorrelator[i].name;
+        EXPECT_EQ (presetValue (decorrelator[i], "C"), decorrelatorStages[i]) << decorrelator[i].name;
     EXPECT_EQ (decorrelator[4].name, "Four Stage");
 
     for (const auto& preset : getUtilityFactoryPresets (6))
     {
         SCOPED_TRACE (preset.name);
-        EXPECT_EQ (valueOf (preset, "A"), steppedValue (preset.name, { { "Normal", 0.0f }, { "Left", 33.333f }, { "Right", 66.667f }, { "Both", 100.0f } }));
-        EXPECT_EQ (valueOf (preset, "B"), preset.name.endsWith ("-3dB") ? 37.5f : 50.0f);
-        EXPECT_EQ (valueOf (preset, "Mix"), preset.name.contains ("Parallel") ? 50.0f : 100.0f);
+        EXPECT_EQ (presetValue (preset, "A"), steppedValue (preset.name, { { "Normal", 0.0f }, { "Left", 33.333f }, { "Right", 66.667f }, { "Both", 100.0f } }));
+        EXPECT_EQ (presetValue (preset, "B"), preset.name.endsWith ("-3dB") ? 37.5f : 50.0f);
+        EXPECT_EQ (presetValue (preset, "Mix"), preset.name.contains ("Parallel") ? 50.0f : 100.0f);
     }
 
     for (const auto& preset : getUtilityFactoryPresets (7))
     {
         SCOPED_TRACE (preset.name);
-        EXPECT_EQ (valueOf (preset, "A"), steppedValue (preset.name, { { "Left", 0.0f }, { "Right", 100.0f } }));
-        EXPECT_EQ (valueOf (preset, "B"), steppedValue (preset.name, { { "Sample", 0.0f }, { "0.1ms", 2.0f }, { "0.5ms", 10.0f }, { "1ms", 20.0f } }));
-        EXPECT_EQ (valueOf (preset, "Mix"), 100.0f);
-        EXPECT_EQ (valueOf (preset, "D"), 50.0f);
+        EXPECT_EQ (presetValue (preset, "A"), steppedValue (preset.name, { { "Left", 0.0f }, { "Right", 100.0f } }));
+        EXPECT_EQ (presetValue (preset, "B"), steppedValue (preset.name, { { "Sample", 0.0f }, { "0.1ms", 2.0f }, { "0.5ms", 10.0f }, { "1ms", 20.0f } }));
+        EXPECT_EQ (presetValue (preset, "Mix"), 100.0f);
+        EXPECT_EQ (presetValue (preset, "D"), 50.0f);
     }
 
     for (const auto& preset : getUtilityFactoryPresets (8))
     {
         SCOPED_TRACE (preset.name);
-        EXPECT_EQ (valueOf (preset, "B"), steppedValue (preset.name, { { "Left", 0.0f }, { "Right", 33.333f }, { "Both", 66.667f }, { "Opposed", 100.0f } }));
-        EXPECT_EQ (valueOf (preset, "C"), steppedValue (preset.name, { { "Subtle", 0.0f }, { "Medium", 33.333f }, { "Strong", 67.0f }, { "Four Stage", 100.0f } }));
-        EXPECT_EQ (valueOf (preset, "Mix"), 100.0f);
-        EXPECT_EQ (valueOf (preset, "D"), 50.0f);
+        EXPECT_EQ (presetValue (preset, "B"), steppedValue (preset.name, { { "Left", 0.0f }, { "Right", 33.333f }, { "Both", 66.667f }, { "Opposed", 100.0f } }));
+        EXPECT_EQ (presetValue (preset, "C"), steppedValue (preset.name, { { "Subtle", 0.0f }, { "Medium", 33.333f }, { "Strong", 67.0f }, { "Four Stage", 100.0f } }));
+        EXPECT_EQ (presetValue (preset, "Mix"), 100.0f);
+        EXPECT_EQ (presetValue (preset, "D"), 50.0f);
     }
 }
 
@@ -127,7 +127,7 @@ TEST (UtilityFactoryPresets, CompletionMakesPresetsWithoutMixFullyWet)
     for (const auto& c : cases)
     {
         const auto completed = completeFactoryPreset (c.type, onlyNamed (getUtilityFactoryPresets (c.algorithm), c.name));
-        EXPECT_EQ (valueOf (completed, "Mix"), c.mix) << c.name;
+        EXPECT_EQ (presetValue (completed, "Mix"), c.mix) << c.name;
         EXPECT_EQ (completed.model, c.algorithm) << c.name;
     }
 }
