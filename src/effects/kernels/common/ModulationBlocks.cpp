@@ -118,27 +118,7 @@ double readModTapMs (const float* buffer, int length, int position, double ms, d
     if (! (d >= 1.0))
         d = 1.0;
 
-    const double whole = std::trunc (d);
-    const double f = d - whole;
-    const int j = position - static_cast<int> (whole);
-
-    const auto at = [buffer, length] (int index) noexcept
-    {
-        index %= length;
-        if (index < 0)
-            index += length;
-        return static_cast<double> (buffer[index]);
-    };
-
-    const double p0 = at (j);
-    const double newer = at (j + 1);
-    const double p1 = at (j - 1);
-    const double p2 = at (j - 2);
-
-    const double a3 = 1.5 * p0 - 0.5 * newer - 1.5 * p1 + 0.5 * p2;
-    const double a2 = newer - 2.5 * p0 + 2.0 * p1 - 0.5 * p2;
-    const double a1 = 0.5 * p1 - 0.5 * newer;
-    return ((a3 * f + a2) * f + a1) * f + p0;
+    return readRingCubic (buffer, length, position, d);
 }
 
 FirHilbertTransformer::FirHilbertTransformer() noexcept

@@ -75,6 +75,35 @@ float phaseModShape (int index, double phase) noexcept;
 // Carrier in cycles; an index above 2 gives silence.
 float ringCarrierWave (int index, double cycles) noexcept;
 
+// Four-point Catmull-Rom read of a ring `d` samples behind `position` (0 ≤ d ≤ length − 3,
+// not checked): buffer[position − i] and buffer[position − i − 1] are interpolated, their
+// neighbours complete the four. T is the precision the caller's law asks for.
+template <typename T>
+T readRingCubic (const float* buffer, int length, int position, T d) noexcept
+{
+    const T whole = std::trunc (d);
+    const T f = d - whole;
+    const int j = position - static_cast<int> (whole);
+
+    const auto at = [buffer, length] (int index) noexcept
+    {
+        index %= length;
+        if (index < 0)
+            index += length;
+        return static_cast<T> (buffer[index]);
+    };
+
+    const T p0 = at (j);
+    const T newer = at (j + 1);
+    const T p1 = at (j - 1);
+    const T p2 = at (j - 2);
+
+    const T a3 = T (1.5) * p0 - T (0.5) * newer - T (1.5) * p1 + T (0.5) * p2;
+    const T a2 = newer - T (2.5) * p0 + T (2) * p1 - T (0.5) * p2;
+    const T a1 = T (0.5) * p1 - T (0.5) * newer;
+    return ((a3 * f + a2) * f + a1) * f + p0;
+}
+
 // Four-point Catmull-Rom read of a modulation ring before the current input is written at
 // `position`: returns the input of `ms` milliseconds ago. The delay is held to
 // 1 .. length − 3 samples; a read under one sample would wrap onto the oldest sample.
