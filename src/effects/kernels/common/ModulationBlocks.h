@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace zarvo
 {
@@ -58,6 +59,25 @@ inline float cutoffCoefficient (float hz, double sampleRate) noexcept
     return 1.0f - std::exp (-6.2831855f * hz / static_cast<float> (sampleRate));
 }
 
+// A value derived from one input by an expensive law (pow, exp), recomputed only when the
+// input changes. Starts empty, so the first call always computes.
+struct CachedLaw
+{
+    template <typename Law>
+    double get (double x, Law&& law) noexcept
+    {
+        if (! (x == input))
+        {
+            input = x;
+            value = law (x);
+        }
+        return value;
+    }
+
+    double input = std::numeric_limits<double>::quiet_NaN();
+    double value = 0.0;
+};
+
 // The LFO rate of a tempo-syncable kernel. Synced, the rate letter picks a division by
 // rounding halves away from zero (not the ties-to-even rule of the division knobs, which
 // it disagrees with at 15, 25, 45, 65 and 85); free, lowHz × (highHz / lowHz)^rate.
@@ -83,20 +103,21 @@ T readRingCubic (const float* buffer, int length, int position, T d) noexcept
 {
     const T whole = std::trunc (d);
     const T f = d - whole;
-    const int j = position - static_cast<int> (whole);
 
-    const auto at = [buffer, length] (int index) noexcept
-    {
-        index %= length;
-        if (index < 0)
-            index += length;
-        return static_cast<T> (buffer[index]);
-    };
+    // Wrap the base index once; its neighbours then step across the ends one at a time.
+    int j = position - static_cast<int> (whole);
+    while (j < 0)
+        j += length;
+    while (j >= length)
+        j -= length;
+    const int newerIndex = j + 1 == length ? 0 : j + 1;
+    const int olderIndex = j == 0 ? length - 1 : j - 1;
+    const int oldestIndex = olderIndex == 0 ? length - 1 : olderIndex - 1;
 
-    const T p0 = at (j);
-    const T newer = at (j + 1);
-    const T p1 = at (j - 1);
-    const T p2 = at (j - 2);
+    const auto p0 = static_cast<T> (buffer[j]);
+    const auto newer = static_cast<T> (buffer[newerIndex]);
+    const auto p1 = static_cast<T> (buffer[olderIndex]);
+    const auto p2 = static_cast<T> (buffer[oldestIndex]);
 
     const T a3 = T (1.5) * p0 - T (0.5) * newer - T (1.5) * p1 + T (0.5) * p2;
     const T a2 = newer - T (2.5) * p0 + T (2) * p1 - T (0.5) * p2;

@@ -48,7 +48,7 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
         return;
 
     // No adoption on the first call: after a reset the controls glide from the start values.
-    const float k = 1.0f - std::exp (-1.0f / (static_cast<float> (sampleRate) * 0.03f));
+    const auto k = static_cast<float> (state.smoothing.get (sampleRate, [] (double fs) { return timeConstantCoefficient (0.03f, fs); }));
     state.smoothA += k * (p.a - state.smoothA);
     state.smoothB += k * (p.b - state.smoothB);
     state.smoothC += k * (p.c - state.smoothC);
@@ -57,7 +57,8 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
     state.smoothF += k * (p.f - state.smoothF);
     state.smoothG += k * (p.g - state.smoothG);
 
-    const double rate = 0.05 * std::pow (100.0, static_cast<double> (letterFraction (state.smoothA)));
+    const double rate = state.rate.get (static_cast<double> (letterFraction (state.smoothA)),
+                                        [] (double x) { return 0.05 * std::pow (100.0, x); });
     const int voices = chorusVoiceCount (state.smoothC);
     const double base = static_cast<double> (letterFraction (state.smoothD)) * 22.0 + 8.0;
     const double depth = static_cast<double> (letterFraction (state.smoothB)) * 6.0;
@@ -65,11 +66,12 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
     const double voiceSpread = static_cast<double> (letterFraction (state.smoothF)) * 4.0;
     const double rateSpread = static_cast<double> (letterFraction (state.smoothG)) * 0.08;
     const bool triangle = p.h >= 50.0f;
+    // The right channel's sine is the left one turned by the stereo angle.
+    const double stereoCos = state.stereoCos.get (stereo, [] (double x) { return std::cos (x); });
+    const double stereoSin = state.stereoSin.get (stereo, [] (double x) { return std::sin (x); });
 
-    const auto lfo = [triangle] (double theta) noexcept
+    const auto triangleAt = [] (double theta) noexcept
     {
-        if (! triangle)
-            return std::sin (theta);
         const double x = theta / twoPi;
         return 4.0 * std::abs (x - std::floor (x) - 0.5) - 1.0;
     };
@@ -89,8 +91,20 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
         const double thetaLeft = twoPi * f + phase;
         const double thetaRight = thetaLeft + stereo;
         const double offset = (f - 0.5) * voiceSpread + base;
-        const double delayLeft = (0.5 * lfo (thetaLeft) + 0.5) * depth + offset;
-        const double delayRight = (0.5 * lfo (thetaRight) + 0.5) * depth + offset;
+        double lfoLeft, lfoRight;
+        if (triangle)
+        {
+            lfoLeft = triangleAt (thetaLeft);
+            lfoRight = triangleAt (thetaRight);
+        }
+        else
+        {
+            const double s = std::sin (thetaLeft), c = std::cos (thetaLeft);
+            lfoLeft = s;
+            lfoRight = s * stereoCos + c * stereoSin;
+        }
+        const double delayLeft = (0.5 * lfoLeft + 0.5) * depth + offset;
+        const double delayRight = (0.5 * lfoRight + 0.5) * depth + offset;
 
         sumLeft += readModTapMs (state.leftRing.data(), length, state.writePosition, delayLeft, sampleRate);
         sumRight += readModTapMs (state.rightRing.data(), length, state.writePosition, delayRight, sampleRate);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/ModulationBlocks.h"
 
 #include <array>
 #include <cstdint>
@@ -18,6 +19,7 @@ struct ChorusState
     std::array<double, 6> voicePhases {}; // radians
     double sampleRate = 44100.0;
     float smoothA = 50.0f, smoothB = 50.0f, smoothC = 50.0f, smoothD = 40.0f, smoothE = 70.0f, smoothF = 50.0f, smoothG = 20.0f;
+    CachedLaw smoothing, rate, stereoCos, stereoSin; // derived values, keyed by their inputs
 };
 
 // Rings and phases to 0 and the start values the controls glide from; never allocates.

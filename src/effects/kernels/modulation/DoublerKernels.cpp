@@ -125,14 +125,25 @@ void processTapeDoubler (TapeDoublerState& state, float& left, float& right, con
     const float wetLeft = state.left.readCubicMs (delayLeft);
     const float wetRight = state.right.readCubicMs (delayRight);
 
-    const double fc = std::clamp (14500.0 * std::pow (0.2, d), 20.0, 0.45 * sampleRate);
-    const float a = cutoffCoefficient (static_cast<float> (fc), sampleRate);
+    if (sampleRate != state.coefficientRate)
+    {
+        state.coefficientRate = sampleRate;
+        state.tone = CachedLaw {};
+    }
+    const auto a = static_cast<float> (state.tone.get (d, [sampleRate] (double x)
+    {
+        const double fc = std::clamp (14500.0 * std::pow (0.2, x), 20.0, 0.45 * sampleRate);
+        return static_cast<double> (cutoffCoefficient (static_cast<float> (fc), sampleRate));
+    }));
     state.lowPassLeft += a * (wetLeft - state.lowPassLeft);
     state.lowPassRight += a * (wetRight - state.lowPassRight);
 
     // Always saturates, even at D = 0 (k = 1); the filter states keep the clean values.
     const float k = letterFraction (p.d) * 0.85f + 1.0f;
-    const float norm = std::tanh (k);
+    const auto norm = static_cast<float> (state.saturationNorm.get (static_cast<double> (k), [] (double x)
+    {
+        return static_cast<double> (std::tanh (static_cast<float> (x)));
+    }));
     const float valueLeft = std::tanh (state.lowPassLeft * k) / norm;
     const float valueRight = std::tanh (state.lowPassRight * k) / norm;
 
@@ -149,16 +160,15 @@ float detuneTapPair (DetuneDoublerState& state, const std::vector<float>& ring, 
     const double length = std::min (windowMs * 0.001 * state.sampleRate, static_cast<double> (ringLength - 4));
 
     // A positive shift makes the phase fall: the delay shortens and the pitch rises.
-    tapPhase = wrapCycles (tapPhase + (1.0 - std::pow (2.0, cents / 1200.0)) / length);
+    tapPhase = wrapCycles (tapPhase + (1.0 - std::exp2 (cents / 1200.0)) / length);
 
-    double sum = 0.0;
-    for (int t = 0; t < 2; ++t)
-    {
-        const double phase = wrapCycles (tapPhase + 0.5 * t);
-        const double sample = readRingCubic (ring.data(), ringLength, position, phase * length);
-        sum += (0.5 - 0.5 * std::cos (twoPi * phase)) * sample;
-    }
-    return static_cast<float> (sum);
+    // The second tap is half a cycle on, so its raised-cosine weight is the first one's
+    // complement.
+    const double second = wrapCycles (tapPhase + 0.5);
+    const double weight = 0.5 - 0.5 * std::cos (twoPi * tapPhase);
+    const double first = readRingCubic (ring.data(), ringLength, position, tapPhase * length);
+    const double other = readRingCubic (ring.data(), ringLength, position, second * length);
+    return static_cast<float> (weight * first + (1.0 - weight) * other);
 }
 
 void processDetuneDoubler (DetuneDoublerState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept

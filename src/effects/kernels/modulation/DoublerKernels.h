@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/ModulationBlocks.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,9 @@ struct TapeDoublerState
     double wowPhase = 0.0, flutterPhase = 1.2; // radians
     DelayLine left, right;
     float lowPassLeft = 0.0f, lowPassRight = 0.0f;
+    // Derived values, keyed by their inputs.
+    double coefficientRate = 0.0;
+    CachedLaw tone, saturationNorm;
 };
 
 // Detune: a pair of cross-faded sweeping taps per channel, a few cents apart.

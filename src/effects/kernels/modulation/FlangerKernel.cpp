@@ -55,7 +55,7 @@ void processFlanger (FlangerState& state, float& left, float& right, const Effec
         state.started = true;
     }
 
-    const float k = timeConstantCoefficient (0.03f, sampleRate);
+    const auto k = static_cast<float> (state.smoothing.get (sampleRate, [] (double fs) { return timeConstantCoefficient (0.03f, fs); }));
     state.smoothA += k * (p.a - state.smoothA);
     state.smoothB += k * (p.b - state.smoothB);
     state.smoothC += k * (p.c - state.smoothC);
@@ -63,7 +63,8 @@ void processFlanger (FlangerState& state, float& left, float& right, const Effec
     state.smoothE += k * (p.e - state.smoothE);
     state.smoothG += k * (p.g - state.smoothG);
 
-    const double rate = 0.03 * std::pow (266.67, static_cast<double> (letterFraction (state.smoothA)));
+    const double rate = state.rate.get (static_cast<double> (letterFraction (state.smoothA)),
+                                        [] (double x) { return 0.03 * std::pow (266.67, x); });
     state.lfoPhase += twoPi * rate / sampleRate;
     wrapPhaseOnce (state.lfoPhase);
 

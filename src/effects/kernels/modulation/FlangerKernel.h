@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/ModulationBlocks.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,6 +19,7 @@ struct FlangerState
     float smoothA = 50.0f, smoothB = 50.0f, smoothC = 50.0f, smoothD = 50.0f, smoothE = 50.0f, smoothG = 0.0f;
     double dampLeft = 0.0, dampRight = 0.0;
     bool started = false; // the first sample adopts the controls without a glide
+    CachedLaw smoothing, rate; // derived values, keyed by their inputs
 };
 
 // Zeroes the rings in place at their current size and sets the start values; never

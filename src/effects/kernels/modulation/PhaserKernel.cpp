@@ -34,12 +34,12 @@ int phaserStageCount (float d) noexcept
 
 void processPhaser (PhaserState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept
 {
-    const double rate = 0.05 * std::pow (100.0, static_cast<double> (letterFraction (p.a)));
+    const double rate = state.rate.get (static_cast<double> (letterFraction (p.a)), [] (double x) { return 0.05 * std::pow (100.0, x); });
     state.lfoPhase += twoPi * rate / sampleRate;
     wrapPhaseOnce (state.lfoPhase);
 
     const double top = 0.45 * sampleRate;
-    double centre = 100.0 * std::pow (30.0, static_cast<double> (letterFraction (p.e)));
+    double centre = state.centre.get (static_cast<double> (letterFraction (p.e)), [] (double x) { return 100.0 * std::pow (30.0, x); });
     if (centre > top - 30.0)
         centre = top - 30.0;
     else if (centre < 30.0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/ModulationBlocks.h"
 
 #include <array>
 
@@ -15,6 +16,7 @@ struct PhaserState
     std::array<double, 10> right {};
     double lastLeft = 0.0; // previous chain output, fed back
     double lastRight = 0.0;
+    CachedLaw rate, centre; // derived values, keyed by their inputs
 };
 
 // Zeroes the whole state; nothing to size.

@@ -17,6 +17,7 @@ void resetRotarySpeakerState (RotarySpeakerState& state, double sampleRate) noex
     state.sampleRate = sampleRate;
     state.hornSpeed = state.drumSpeed = 0.0f;
     state.firstLeft = state.firstRight = state.secondLeft = state.secondRight = 0.0f;
+    state.coefficientRate = 0.0;
 }
 
 void prepareRotarySpeakerState (RotarySpeakerState& state, double sampleRate)
@@ -47,6 +48,16 @@ void processRotarySpeaker (RotarySpeakerState& state, float& left, float& right,
         return;
 
     const double sr = state.sampleRate;
+    if (sr != state.coefficientRate)
+    {
+        state.coefficientRate = sr;
+        state.hornRise = timeConstantCoefficient (0.3f, sr);
+        state.hornFall = timeConstantCoefficient (0.7f, sr);
+        state.drumRise = timeConstantCoefficient (0.9f, sr);
+        state.drumFall = timeConstantCoefficient (2.2f, sr);
+        state.crossover = 1.0f - std::exp (-5026.5483f / static_cast<float> (sr)); // 800 Hz
+    }
+
     const float depth = letterFraction (b);
     const float speed = letterFraction (a);
 
@@ -55,9 +66,9 @@ void processRotarySpeaker (RotarySpeakerState& state, float& left, float& right,
     const float drumTarget = speed > 0.0f ? 1.4f * speed + 0.6f : 0.0f;
 
     // Rotors speed up faster than they slow down.
-    const float hornK = timeConstantCoefficient (hornTarget > state.hornSpeed ? 0.3f : 0.7f, sr);
+    const float hornK = hornTarget > state.hornSpeed ? state.hornRise : state.hornFall;
     state.hornSpeed += hornK * (hornTarget - state.hornSpeed);
-    const float drumK = timeConstantCoefficient (drumTarget > state.drumSpeed ? 0.9f : 2.2f, sr);
+    const float drumK = drumTarget > state.drumSpeed ? state.drumRise : state.drumFall;
     state.drumSpeed += drumK * (drumTarget - state.drumSpeed);
 
     state.hornPhase = wrapCycles (state.hornPhase + static_cast<double> (state.hornSpeed) / sr);
@@ -66,7 +77,7 @@ void processRotarySpeaker (RotarySpeakerState& state, float& left, float& right,
     const double drumTheta = twoPi * state.drumPhase;
 
     // Two one-poles at 800 Hz: the drum takes the low-passed band, the horn the rest.
-    const float c = 1.0f - std::exp (-5026.5483f / static_cast<float> (sr));
+    const float c = state.crossover;
     state.firstLeft += c * (left - state.firstLeft);
     state.secondLeft += c * (state.firstLeft - state.secondLeft);
     state.firstRight += c * (right - state.firstRight);
@@ -77,8 +88,8 @@ void processRotarySpeaker (RotarySpeakerState& state, float& left, float& right,
 
     // The ears hear each rotor half a turn apart.
     const double d = static_cast<double> (depth);
-    const double hornSinLeft = std::sin (hornTheta), hornSinRight = std::sin (hornTheta + pi);
-    const double drumSinLeft = std::sin (drumTheta), drumSinRight = std::sin (drumTheta + pi);
+    const double hornSinLeft = std::sin (hornTheta), hornSinRight = -hornSinLeft;
+    const double drumSinLeft = std::sin (drumTheta), drumSinRight = -drumSinLeft;
 
     const float hornLeft = readRotorTap (state, state.hornLeft, hornBandLeft, 0.35 * d * hornSinLeft + 0.5)
                            * static_cast<float> (1.0 + 0.35 * d * hornSinLeft);

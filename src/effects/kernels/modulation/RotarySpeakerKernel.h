@@ -18,6 +18,9 @@ struct RotarySpeakerState
     double sampleRate = 44100.0;
     float hornSpeed = 0.0f, drumSpeed = 0.0f; // Hz
     float firstLeft = 0.0f, firstRight = 0.0f, secondLeft = 0.0f, secondRight = 0.0f; // crossover
+    // Coefficients of the stored rate, recomputed when it changes.
+    double coefficientRate = 0.0;
+    float hornRise = 0.0f, hornFall = 0.0f, drumRise = 0.0f, drumFall = 0.0f, crossover = 0.0f;
 };
 
 // Rings, phases, speeds and filters to 0 (the rotors start from rest); never allocates.

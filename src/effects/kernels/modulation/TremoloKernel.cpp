@@ -17,12 +17,22 @@ void resetTremoloState (TremoloState& state, double sampleRate) noexcept
 void processTremolo (TremoloState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate, float tempoBpm) noexcept
 {
     const auto s = static_cast<float> (sampleRate);
-    const float k = 1.0f - std::exp (-1.0f / (s * 0.02f));
+    if (sampleRate != state.coefficientRate)
+    {
+        state.coefficientRate = sampleRate;
+        state.smoothing = 1.0f - std::exp (-1.0f / (s * 0.02f));
+        state.shapeFade = 1.0f - std::exp (-1.0f / (s * 0.015f));
+        state.gainSmoothing = 1.0f - std::exp (-1.0f / (s * 0.001f));
+    }
+    const float k = state.smoothing;
     state.smoothA += k * (p.a - state.smoothA);
     state.smoothB += k * (p.b - state.smoothB);
     state.smoothC += k * (p.c - state.smoothC);
 
-    const double rate = syncableRateHz (state.smoothA, p.e >= 50.0f, tempoBpm, 0.05, 15.0);
+    const bool synced = p.e >= 50.0f;
+    const double rate = synced ? syncableRateHz (state.smoothA, true, tempoBpm, 0.05, 15.0)
+                               : state.freeRate.get (static_cast<double> (state.smoothA),
+                                                     [] (double a) { return syncableRateHz (static_cast<float> (a), false, 0.0f, 0.05, 15.0); });
     state.phase += twoPi * rate / sampleRate;
     wrapPhaseOnce (state.phase);
 
@@ -35,7 +45,7 @@ void processTremolo (TremoloState& state, float& left, float& right, const Effec
         state.currentShape = shape;
         state.shapeCrossfade = 1.0f;
     }
-    state.shapeCrossfade -= state.shapeCrossfade * (1.0f - std::exp (-1.0f / (s * 0.015f)));
+    state.shapeCrossfade -= state.shapeCrossfade * state.shapeFade;
 
     float m = tremoloShape (state.currentShape, state.phase);
     if (state.shapeCrossfade > 0.001f)
@@ -47,7 +57,7 @@ void processTremolo (TremoloState& state, float& left, float& right, const Effec
     const float theta = (std::clamp (depth * m, -1.0f, 1.0f) + 1.0f) * 0.78539819f;
     const float amplitude = (1.0f - depth / 2.0f + depth / 2.0f * m) * (1.0f - stereo);
 
-    const float g = 1.0f - std::exp (-1.0f / (s * 0.001f));
+    const float g = state.gainSmoothing;
     const float root2 = std::sqrt (2.0f);
     state.gainLeft += g * (std::cos (theta) * root2 * stereo + amplitude - state.gainLeft);
     state.gainRight += g * (std::sin (theta) * root2 * stereo + amplitude - state.gainRight);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/ModulationBlocks.h"
 
 #include <cstdint>
 
@@ -17,6 +18,10 @@ struct TremoloState
     std::int32_t currentShape = 0, previousShape = 0;
     float shapeCrossfade = 0.0f; // 1 down to 0 after a shape change
     double sampleRate = 44100.0;
+    // Derived values, keyed by their inputs.
+    double coefficientRate = 0.0;
+    float smoothing = 0.0f, shapeFade = 0.0f, gainSmoothing = 0.0f;
+    CachedLaw freeRate;
 };
 
 // Start values; nothing to size.
