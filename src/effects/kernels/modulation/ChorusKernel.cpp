@@ -119,11 +119,7 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
     state.rightRing[at] = right;
     advanceRingPosition (state.writePosition, length);
 
-    const float a = std::clamp (mix, 0.0f, 1.0f) * 1.5707964f;
-    const float wetGain = std::sin (a);
-    const float dryGain = std::cos (a);
-    left = wetLeft * wetGain + left * dryGain;
-    right = wetRight * wetGain + right * dryGain;
+    equalPowerCrossfade (left, right, wetLeft, wetRight, mix, left, right);
 }
 
 } // namespace zarvo
