@@ -2,6 +2,8 @@
 
 #include "effects/engine/EffectKernelTypes.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -44,6 +46,7 @@ struct StereoSignal
 template <typename Process>
 StereoSignal runKernel (Process&& process, const std::vector<float>& inLeft, const std::vector<float>* inRight = nullptr)
 {
+    juce::ScopedNoDenormals noDenormals; // as on the audio thread
     StereoSignal out;
     out.left.reserve (inLeft.size());
     out.right.reserve (inLeft.size());
