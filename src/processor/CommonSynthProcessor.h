@@ -20,6 +20,7 @@
 #include "processor/ScopeTap.h"
 #include "processor/SequencerState.h"
 #include "processor/VoiceEngineState.h"
+#include "presets/PresetFormat.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -148,6 +149,14 @@ public:
         for (const auto& child : internal)
             combined.appendChild (child.createCopy(), nullptr);
         return combined;
+    }
+
+    // What a preset has to match to load into this instrument.
+    PresetFormat getPresetFormat() const
+    {
+        auto format = makeInstrumentPresetFormat();
+        format.productName = getName();
+        return format;
     }
 
     juce::String getPresetName() const { return currentPreset.getName(); }
