@@ -1,0 +1,306 @@
+#include "effects/kernels/pitch/GrainPitchShifters.h"
+
+#include "effects/engine/EffectMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvo
+{
+namespace
+{
+
+constexpr double twoPi = 6.283185307179586;
+
+double frac (double x) noexcept { return x - std::floor (x); }
+
+double shiftRatio (float semitones) noexcept
+{
+    return std::pow (2.0, static_cast<double> (semitones) / 12.0);
+}
+
+// Indices stay within a couple of ring lengths of the ring, so a few steps wrap them.
+int wrapIndex (int index, int n) noexcept
+{
+    while (index < 0)
+        index += n;
+    while (index >= n)
+        index -= n;
+    return index;
+}
+
+// Catmull-Rom read `position` samples before the newest sample (the anchor), in single
+// precision as the grain rings have always been read.
+float readRing (const std::vector<float>& ring, std::int32_t anchor, double position) noexcept
+{
+    const int n = static_cast<int> (ring.size());
+    const int whole = static_cast<int> (position);
+    const float f = static_cast<float> (position - whole);
+    const int base = anchor - whole;
+    const float y0 = ring[static_cast<std::size_t> (wrapIndex (base, n))];
+    const float ym = ring[static_cast<std::size_t> (wrapIndex (base + 1, n))]; // newer
+    const float y1 = ring[static_cast<std::size_t> (wrapIndex (base - 1, n))]; // older
+    const float y2 = ring[static_cast<std::size_t> (wrapIndex (base - 2, n))];
+    return y0 + f * (0.5f * (y1 - ym)
+                     + f * ((ym - 2.5f * y0 + 2.0f * y1 - 0.5f * y2)
+                            + f * (1.5f * y0 - 0.5f * ym - 1.5f * y1 + 0.5f * y2)));
+}
+
+// Four Hann grains a quarter cycle apart sum to 2, hence the 0.5. The right ring reads
+// `rightOffset` of a cycle away from the left grain, with the left grain's weight.
+void readFourGrains (const std::vector<float>& left, const std::vector<float>& right,
+                     std::int32_t anchor, double& phase, double windowSamples, double ratio,
+                     double rightOffset, float& outLeft, float& outRight) noexcept
+{
+    phase = frac (phase + (1.0 - ratio) / windowSamples);
+    float sumLeft = 0.0f, sumRight = 0.0f;
+    for (int g = 0; g < 4; ++g)
+    {
+        const double p = frac (phase + 0.25 * g);
+        const auto weight = static_cast<float> (0.5 - 0.5 * std::cos (twoPi * p));
+        const double pRight = rightOffset == 0.0 ? p : frac (p + rightOffset);
+        sumLeft += weight * readRing (left, anchor, p * windowSamples);
+        sumRight += weight * readRing (right, anchor, pRight * windowSamples);
+    }
+    outLeft = 0.5f * sumLeft;
+    outRight = 0.5f * sumRight;
+}
+
+double cappedWindow (double windowMs, double rate, std::size_t ringLength) noexcept
+{
+    return std::min (windowMs * rate * 0.001, static_cast<double> (ringLength) - 4.0);
+}
+
+void zeroRing (std::vector<float>& ring) noexcept { std::fill (ring.begin(), ring.end(), 0.0f); }
+
+void advanceRing (std::int32_t& position, std::size_t length) noexcept
+{
+    if (++position >= static_cast<std::int32_t> (length))
+        position = 0;
+}
+
+} // namespace
+
+int granularRingLength (double rate) noexcept { return std::max (1, static_cast<int> (0.16 * rate)); }
+int harmonyRingLength (double rate) noexcept { return std::max (1, static_cast<int> (0.18 * rate)); }
+int varispeedLineLength (double rate) noexcept { return std::max (256, 16 + static_cast<int> (0.5 * rate)); }
+int octaveShifterLineLength (double rate) noexcept { return std::max (256, 16 + static_cast<int> (0.35 * rate)); }
+
+//==============================================================================
+void GranularShiftState::prepare (double rate)
+{
+    sampleRate = rate;
+    left.assign (static_cast<std::size_t> (granularRingLength (rate)), 0.0f);
+    right.assign (left.size(), 0.0f);
+    clear();
+}
+
+void GranularShiftState::clear() noexcept
+{
+    zeroRing (left);
+    zeroRing (right);
+    writePosition = 0;
+    upPhase = 0.0;
+    downPhase = 0.5;
+}
+
+void GranularShiftState::write (float inLeft, float inRight) noexcept
+{
+    if (left.empty())
+        return;
+    left[static_cast<std::size_t> (writePosition)] = inLeft;
+    right[static_cast<std::size_t> (writePosition)] = inRight;
+}
+
+void GranularShiftState::advance() noexcept { advanceRing (writePosition, left.size()); }
+
+void GranularShiftState::addVoice (float& sumLeft, float& sumRight, int& count, float shiftSemitones,
+                                   double& phase, double windowMs) noexcept
+{
+    if (! (std::abs (shiftSemitones) >= 0.05f))
+        return;
+    const double w = cappedWindow (windowMs, sampleRate, left.size());
+    if (! (w > 4.0))
+        return;
+
+    float voiceLeft = 0.0f, voiceRight = 0.0f;
+    readFourGrains (left, right, writePosition, phase, w, shiftRatio (shiftSemitones), 0.0, voiceLeft, voiceRight);
+    sumLeft += voiceLeft;
+    sumRight += voiceRight;
+    ++count;
+}
+
+//==============================================================================
+void HarmonyVoiceState::prepare (double rate)
+{
+    sampleRate = rate;
+    left.assign (static_cast<std::size_t> (harmonyRingLength (rate)), 0.0f);
+    right.assign (left.size(), 0.0f);
+    clear();
+}
+
+void HarmonyVoiceState::clear() noexcept
+{
+    zeroRing (left);
+    zeroRing (right);
+    writePosition = 0;
+    phase1 = 0.0;
+    phase2 = 0.5;
+}
+
+void HarmonyVoiceState::readShifted (float shiftSemitones, double& phase, double windowMs,
+                                     float& outLeft, float& outRight) const noexcept
+{
+    const double w = cappedWindow (windowMs, sampleRate, left.size());
+    // A window of a few samples only occurs at absurd rates; it would make the phase step
+    // non-finite, so it reads like an unshifted voice instead.
+    if (std::abs (shiftSemitones) < 0.001f || ! (w > 4.0))
+    {
+        outLeft = readDelayed (left, 1.0);
+        outRight = readDelayed (right, 1.0);
+        return;
+    }
+    readFourGrains (left, right, writePosition, phase, w, shiftRatio (shiftSemitones), 0.0, outLeft, outRight);
+}
+
+float HarmonyVoiceState::readDelayed (const std::vector<float>& ring, double delaySamples) const noexcept
+{
+    if (ring.empty())
+        return 0.0f;
+    return readRing (ring, writePosition, delaySamples);
+}
+
+//==============================================================================
+void CorrectionShifterState::prepare (double rate)
+{
+    sampleRate = rate;
+    left.assign (static_cast<std::size_t> (harmonyRingLength (rate)), 0.0f);
+    right.assign (left.size(), 0.0f);
+    clear();
+}
+
+void CorrectionShifterState::clear() noexcept
+{
+    zeroRing (left);
+    zeroRing (right);
+    writePosition = 0;
+    phase = 0.0;
+}
+
+void CorrectionShifterState::process (float inLeft, float inRight, float shiftSemitones, float windowLetter,
+                                      float skewLetter, float& outLeft, float& outRight) noexcept
+{
+    outLeft = inLeft;
+    outRight = inRight;
+    if (left.empty())
+        return;
+
+    left[static_cast<std::size_t> (writePosition)] = inLeft;
+    right[static_cast<std::size_t> (writePosition)] = inRight;
+
+    const double windowMs = static_cast<double> (clampPercent (windowLetter)) + 20.0;
+    const double w = cappedWindow (windowMs, sampleRate, left.size());
+    if (std::abs (shiftSemitones) >= 0.001f && w > 4.0)
+    {
+        const double skew = (static_cast<double> (clampPercent (skewLetter)) * 0.01 - 0.5) * 0.08;
+        readFourGrains (left, right, writePosition, phase, w, shiftRatio (shiftSemitones), skew, outLeft, outRight);
+    }
+    advanceRing (writePosition, left.size());
+}
+
+//==============================================================================
+void VarispeedShiftState::prepare (double rate)
+{
+    sampleRate = rate;
+    left.setSize (varispeedLineLength (rate), rate);
+    right.setSize (varispeedLineLength (rate), rate);
+    clear();
+}
+
+void VarispeedShiftState::clear() noexcept
+{
+    upPhase = 0.0;
+    downPhase = 0.5;
+    wowPhase = 0.0;
+    left.clear();
+    right.clear();
+    toneLeft = 0.0f;
+    toneRight = 0.0f;
+}
+
+void VarispeedShiftState::addVoice (float shiftSemitones, double& phase, double windowMs, double rateFactor,
+                                    double rightPhaseOffset, double crossfadeExponent,
+                                    float& sumLeft, float& sumRight, int& count) const noexcept
+{
+    if (! (std::abs (shiftSemitones) >= 0.05f))
+        return;
+
+    const double w = windowMs * sampleRate * 0.001;
+    phase = frac (phase + (1.0 - shiftRatio (shiftSemitones) * rateFactor) / w);
+    const double h = 0.5 - 0.5 * std::cos (twoPi * phase);
+    const double t = std::pow (std::clamp (h, 0.0, 1.0), crossfadeExponent);
+    const double other = frac (phase + 0.5);
+
+    sumLeft += static_cast<float> (t * readTap (left, phase, w) + (1.0 - t) * readTap (left, other, w));
+    sumRight += static_cast<float> (t * readTap (right, phase + rightPhaseOffset, w)
+                                    + (1.0 - t) * readTap (right, other + rightPhaseOffset, w));
+    ++count;
+}
+
+// The line's own read holds the position to 1 .. N − 4.
+float VarispeedShiftState::readTap (const DelayLine& line, double fraction, double windowSamples) noexcept
+{
+    return line.readCubicSamples (frac (fraction) * (windowSamples - 4.0) + 2.0);
+}
+
+//==============================================================================
+void OctaveShifterVoice::prepare (double rate)
+{
+    sampleRate = rate;
+    left.setSize (octaveShifterLineLength (rate), rate);
+    right.setSize (octaveShifterLineLength (rate), rate);
+    phase = 0.0;
+}
+
+void OctaveShifterVoice::clear() noexcept
+{
+    left.clear();
+    right.clear();
+    phase = 0.0;
+}
+
+void OctaveShifterVoice::process (float inLeft, float inRight, float shiftSemitones, float windowLetter,
+                                  float& outLeft, float& outRight) noexcept
+{
+    left.push (inLeft);
+    right.push (inRight);
+
+    const double windowMs = static_cast<double> (clampPercent (windowLetter)) * 0.01 * 165.0 + 35.0;
+    const double w = windowMs * sampleRate * 0.001;
+    phase = frac (phase + (1.0 - shiftRatio (shiftSemitones)) / w);
+    const double h = 0.5 - 0.5 * std::cos (twoPi * phase);
+    const double other = frac (phase + 0.5);
+    outLeft = static_cast<float> (h * readTap (left, phase, w) + (1.0 - h) * readTap (left, other, w));
+    outRight = static_cast<float> (h * readTap (right, phase, w) + (1.0 - h) * readTap (right, other, w));
+}
+
+float OctaveShifterVoice::readTap (const DelayLine& line, double fraction, double windowSamples) noexcept
+{
+    return VarispeedShiftState::readTap (line, fraction, windowSamples);
+}
+
+//==============================================================================
+float onePoleLowPass (float& state, float input, float cornerHz, double sampleRate) noexcept
+{
+    const auto top = static_cast<float> (0.45 * sampleRate);
+    float corner = cornerHz;
+    if (corner > top)
+        corner = top;
+    else if (corner < 20.0f)
+        corner = 20.0f;
+    const float a = std::exp (-6.2831855f * corner / static_cast<float> (sampleRate));
+    state += (1.0f - a) * (input - state);
+    return state;
+}
+
+} // namespace zarvo
