@@ -14,11 +14,6 @@ constexpr double twoPi = 6.283185307179586;
 
 double frac (double x) noexcept { return x - std::floor (x); }
 
-double shiftRatio (float semitones) noexcept
-{
-    return std::pow (2.0, static_cast<double> (semitones) / 12.0);
-}
-
 // Indices stay within a couple of ring lengths of the ring, so a few steps wrap them.
 int wrapIndex (int index, int n) noexcept
 {
@@ -29,38 +24,62 @@ int wrapIndex (int index, int n) noexcept
     return index;
 }
 
-// Catmull-Rom read `position` samples before the newest sample (the anchor), in single
-// precision as the grain rings have always been read.
-float readRing (const std::vector<float>& ring, std::int32_t anchor, double position) noexcept
+// The four ring positions and the fraction of a Catmull-Rom read `position` samples before
+// the newest sample (the anchor).
+struct RingTap
 {
-    const int n = static_cast<int> (ring.size());
-    const int whole = static_cast<int> (position);
-    const float f = static_cast<float> (position - whole);
-    const int base = anchor - whole;
-    const float y0 = ring[static_cast<std::size_t> (wrapIndex (base, n))];
-    const float ym = ring[static_cast<std::size_t> (wrapIndex (base + 1, n))]; // newer
-    const float y1 = ring[static_cast<std::size_t> (wrapIndex (base - 1, n))]; // older
-    const float y2 = ring[static_cast<std::size_t> (wrapIndex (base - 2, n))];
-    return y0 + f * (0.5f * (y1 - ym)
-                     + f * ((ym - 2.5f * y0 + 2.0f * y1 - 0.5f * y2)
-                            + f * (1.5f * y0 - 0.5f * ym - 1.5f * y1 + 0.5f * y2)));
-}
+    std::size_t newer, at, older, oldest;
+    float fraction;
 
-// Four Hann grains a quarter cycle apart sum to 2, hence the 0.5. The right ring reads
+    RingTap (std::size_t length, std::int32_t anchor, double position) noexcept
+    {
+        const int n = static_cast<int> (length);
+        const int whole = static_cast<int> (position);
+        fraction = static_cast<float> (position - whole);
+        const int i0 = wrapIndex (anchor - whole, n);
+        const int im = i0 + 1 == n ? 0 : i0 + 1;
+        const int i1 = i0 == 0 ? n - 1 : i0 - 1;
+        const int i2 = i1 == 0 ? n - 1 : i1 - 1;
+        newer = static_cast<std::size_t> (im);
+        at = static_cast<std::size_t> (i0);
+        older = static_cast<std::size_t> (i1);
+        oldest = static_cast<std::size_t> (i2);
+    }
+
+    // Single precision, as the grain rings have always been read.
+    float read (const std::vector<float>& ring) const noexcept
+    {
+        const float y0 = ring[at], ym = ring[newer], y1 = ring[older], y2 = ring[oldest];
+        const float f = fraction;
+        return y0 + f * (0.5f * (y1 - ym)
+                         + f * ((ym - 2.5f * y0 + 2.0f * y1 - 0.5f * y2)
+                                + f * (1.5f * y0 - 0.5f * ym - 1.5f * y1 + 0.5f * y2)));
+    }
+};
+
+// Four Hann grains a quarter cycle apart sum to 2, hence the 0.5. The grains' weights come
+// from one sine/cosine pair: cos 2π(p + k/4) is ∓sin or −cos of 2πp. The right ring reads
 // `rightOffset` of a cycle away from the left grain, with the left grain's weight.
 void readFourGrains (const std::vector<float>& left, const std::vector<float>& right,
                      std::int32_t anchor, double& phase, double windowSamples, double ratio,
                      double rightOffset, float& outLeft, float& outRight) noexcept
 {
     phase = frac (phase + (1.0 - ratio) / windowSamples);
+    const double c = std::cos (twoPi * phase);
+    const double s = std::sin (twoPi * phase);
+    const float weights[4] { static_cast<float> (0.5 - 0.5 * c), static_cast<float> (0.5 + 0.5 * s),
+                             static_cast<float> (0.5 + 0.5 * c), static_cast<float> (0.5 - 0.5 * s) };
+
     float sumLeft = 0.0f, sumRight = 0.0f;
     for (int g = 0; g < 4; ++g)
     {
         const double p = frac (phase + 0.25 * g);
-        const auto weight = static_cast<float> (0.5 - 0.5 * std::cos (twoPi * p));
-        const double pRight = rightOffset == 0.0 ? p : frac (p + rightOffset);
-        sumLeft += weight * readRing (left, anchor, p * windowSamples);
-        sumRight += weight * readRing (right, anchor, pRight * windowSamples);
+        const RingTap tap (left.size(), anchor, p * windowSamples);
+        sumLeft += weights[g] * tap.read (left);
+        if (rightOffset == 0.0)
+            sumRight += weights[g] * tap.read (right);
+        else
+            sumRight += weights[g] * RingTap (right.size(), anchor, frac (p + rightOffset) * windowSamples).read (right);
     }
     outLeft = 0.5f * sumLeft;
     outRight = 0.5f * sumRight;
@@ -80,6 +99,19 @@ void advanceRing (std::int32_t& position, std::size_t length) noexcept
 }
 
 } // namespace
+
+double ShiftRatioCache::ratioFor (float semitones) noexcept
+{
+    if (semitones == shifts[0])
+        return ratios[0];
+    if (semitones == shifts[1])
+        return ratios[1];
+    const int slot = next;
+    next = 1 - next;
+    shifts[slot] = semitones;
+    ratios[slot] = std::pow (2.0, static_cast<double> (semitones) / 12.0);
+    return ratios[slot];
+}
 
 int granularRingLength (double rate) noexcept { return std::max (1, static_cast<int> (0.16 * rate)); }
 int harmonyRingLength (double rate) noexcept { return std::max (1, static_cast<int> (0.18 * rate)); }
@@ -124,7 +156,7 @@ void GranularShiftState::addVoice (float& sumLeft, float& sumRight, int& count, 
         return;
 
     float voiceLeft = 0.0f, voiceRight = 0.0f;
-    readFourGrains (left, right, writePosition, phase, w, shiftRatio (shiftSemitones), 0.0, voiceLeft, voiceRight);
+    readFourGrains (left, right, writePosition, phase, w, ratios.ratioFor (shiftSemitones), 0.0, voiceLeft, voiceRight);
     sumLeft += voiceLeft;
     sumRight += voiceRight;
     ++count;
@@ -149,7 +181,7 @@ void HarmonyVoiceState::clear() noexcept
 }
 
 void HarmonyVoiceState::readShifted (float shiftSemitones, double& phase, double windowMs,
-                                     float& outLeft, float& outRight) const noexcept
+                                     float& outLeft, float& outRight) noexcept
 {
     const double w = cappedWindow (windowMs, sampleRate, left.size());
     // A window of a few samples only occurs at absurd rates; it would make the phase step
@@ -160,14 +192,14 @@ void HarmonyVoiceState::readShifted (float shiftSemitones, double& phase, double
         outRight = readDelayed (right, 1.0);
         return;
     }
-    readFourGrains (left, right, writePosition, phase, w, shiftRatio (shiftSemitones), 0.0, outLeft, outRight);
+    readFourGrains (left, right, writePosition, phase, w, ratios.ratioFor (shiftSemitones), 0.0, outLeft, outRight);
 }
 
 float HarmonyVoiceState::readDelayed (const std::vector<float>& ring, double delaySamples) const noexcept
 {
     if (ring.empty())
         return 0.0f;
-    return readRing (ring, writePosition, delaySamples);
+    return RingTap (ring.size(), writePosition, delaySamples).read (ring);
 }
 
 //==============================================================================
@@ -203,7 +235,7 @@ void CorrectionShifterState::process (float inLeft, float inRight, float shiftSe
     if (std::abs (shiftSemitones) >= 0.001f && w > 4.0)
     {
         const double skew = (static_cast<double> (clampPercent (skewLetter)) * 0.01 - 0.5) * 0.08;
-        readFourGrains (left, right, writePosition, phase, w, shiftRatio (shiftSemitones), skew, outLeft, outRight);
+        readFourGrains (left, right, writePosition, phase, w, ratios.ratioFor (shiftSemitones), skew, outLeft, outRight);
     }
     advanceRing (writePosition, left.size());
 }
@@ -230,13 +262,13 @@ void VarispeedShiftState::clear() noexcept
 
 void VarispeedShiftState::addVoice (float shiftSemitones, double& phase, double windowMs, double rateFactor,
                                     double rightPhaseOffset, double crossfadeExponent,
-                                    float& sumLeft, float& sumRight, int& count) const noexcept
+                                    float& sumLeft, float& sumRight, int& count) noexcept
 {
     if (! (std::abs (shiftSemitones) >= 0.05f))
         return;
 
     const double w = windowMs * sampleRate * 0.001;
-    phase = frac (phase + (1.0 - shiftRatio (shiftSemitones) * rateFactor) / w);
+    phase = frac (phase + (1.0 - ratios.ratioFor (shiftSemitones) * rateFactor) / w);
     const double h = 0.5 - 0.5 * std::cos (twoPi * phase);
     const double t = std::pow (std::clamp (h, 0.0, 1.0), crossfadeExponent);
     const double other = frac (phase + 0.5);
@@ -247,10 +279,33 @@ void VarispeedShiftState::addVoice (float shiftSemitones, double& phase, double 
     ++count;
 }
 
-// The line's own read holds the position to 1 .. N − 4.
+// Double-precision Catmull-Rom read of a delay line, delay 1 being the newest sample; the
+// position is held to 1 .. N − 4, so the neighbours wrap with one step (no division).
 float VarispeedShiftState::readTap (const DelayLine& line, double fraction, double windowSamples) noexcept
 {
-    return line.readCubicSamples (frac (fraction) * (windowSamples - 4.0) + 2.0);
+    const int n = static_cast<int> (line.samples.size());
+    if (n < 5)
+        return line.readCubicSamples (2.0);
+
+    double position = frac (fraction) * (windowSamples - 4.0) + 2.0;
+    if (position > static_cast<double> (n - 4))
+        position = static_cast<double> (n - 4);
+    else if (! (position >= 1.0))
+        position = 1.0;
+
+    const int whole = static_cast<int> (position);
+    const double f = position - whole;
+    int i0 = line.writePosition - whole;
+    if (i0 < 0)
+        i0 += n;
+    const int im = i0 + 1 == n ? 0 : i0 + 1;
+    const int i1 = i0 == 0 ? n - 1 : i0 - 1;
+    const int i2 = i1 == 0 ? n - 1 : i1 - 1;
+    const auto* x = line.samples.data();
+    const double y0 = x[i0], ym = x[im], y1 = x[i1], y2 = x[i2];
+    return static_cast<float> (y0 + f * (0.5 * (y1 - ym)
+                                         + f * ((ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2)
+                                                + f * (1.5 * y0 - 0.5 * ym - 1.5 * y1 + 0.5 * y2))));
 }
 
 //==============================================================================
@@ -277,7 +332,7 @@ void OctaveShifterVoice::process (float inLeft, float inRight, float shiftSemito
 
     const double windowMs = static_cast<double> (clampPercent (windowLetter)) * 0.01 * 165.0 + 35.0;
     const double w = windowMs * sampleRate * 0.001;
-    phase = frac (phase + (1.0 - shiftRatio (shiftSemitones)) / w);
+    phase = frac (phase + (1.0 - ratios.ratioFor (shiftSemitones)) / w);
     const double h = 0.5 - 0.5 * std::cos (twoPi * phase);
     const double other = frac (phase + 0.5);
     outLeft = static_cast<float> (h * readTap (left, phase, w) + (1.0 - h) * readTap (left, other, w));

@@ -12,6 +12,17 @@ namespace zarvo
 // jump where a tap wraps is never heard. Every prepare allocates (prepare path only); clear
 // and the process/read members are audio-thread safe and never allocate.
 
+// The ratio 2^(s / 12) of the last two shifts asked for: a pure cache (every state holds
+// one; resets may leave it), so steady shifts cost no pow per sample.
+struct ShiftRatioCache
+{
+    float shifts[2] { 0.0f, 0.0f };
+    double ratios[2] { 1.0, 1.0 };
+    int next = 0;
+
+    double ratioFor (float semitones) noexcept;
+};
+
 // Four Hann-weighted grains a quarter cycle apart over a ring of 0.16 s; the caller writes
 // the input, adds its voices, then advances.
 struct GranularShiftState
@@ -21,6 +32,7 @@ struct GranularShiftState
     double upPhase = 0.0;
     double downPhase = 0.5;
     double sampleRate = 44100.0;
+    ShiftRatioCache ratios;
 
     void prepare (double rate);
     void clear() noexcept;
@@ -42,6 +54,7 @@ struct HarmonyVoiceState
     std::int32_t writePosition = 0;
     double phase1 = 0.0;
     double phase2 = 0.5;
+    ShiftRatioCache ratios;
 
     void prepare (double rate); // sizes the rings, then clears
     void clear() noexcept;
@@ -49,7 +62,7 @@ struct HarmonyVoiceState
     // The caller has written the current input at the write position. Shifts under 0.001
     // semitones return the previous input sample.
     void readShifted (float shiftSemitones, double& phase, double windowMs,
-                      float& outLeft, float& outRight) const noexcept;
+                      float& outLeft, float& outRight) noexcept;
     float readDelayed (const std::vector<float>& ring, double delaySamples) const noexcept;
 };
 
@@ -61,6 +74,7 @@ struct CorrectionShifterState
     std::vector<float> left, right;
     std::int32_t writePosition = 0;
     double phase = 0.0;
+    ShiftRatioCache ratios;
 
     void prepare (double rate); // sizes the rings, then clears
     void clear() noexcept;
@@ -81,6 +95,7 @@ struct VarispeedShiftState
     double wowPhase = 0.0;
     DelayLine left, right;
     float toneLeft = 0.0f, toneRight = 0.0f;
+    ShiftRatioCache ratios;
 
     void prepare (double rate); // sizes the lines, then clears
     void clear() noexcept;
@@ -89,7 +104,7 @@ struct VarispeedShiftState
     // skipped and not counted.
     void addVoice (float shiftSemitones, double& phase, double windowMs, double rateFactor,
                    double rightPhaseOffset, double crossfadeExponent,
-                   float& sumLeft, float& sumRight, int& count) const noexcept;
+                   float& sumLeft, float& sumRight, int& count) noexcept;
 
     static float readTap (const DelayLine& line, double fraction, double windowSamples) noexcept;
 };
@@ -101,6 +116,7 @@ struct OctaveShifterVoice
     double sampleRate = 44100.0;
     double phase = 0.0;
     DelayLine left, right;
+    ShiftRatioCache ratios;
 
     void prepare (double rate); // stores the rate, sizes and clears the lines, phase 0
     void clear() noexcept;

@@ -39,6 +39,22 @@ int nearestChoice (float letter, double positions, int last) noexcept
     return std::clamp (roundHalfAwayFromZero (static_cast<double> (clampPercent (letter)) * 0.01 * positions), 0, last);
 }
 
+// True when the memo holds the shifts for these inputs; otherwise stores the inputs and
+// leaves the shifts to the caller.
+bool recall (HarmonyShiftMemo& memo, float lastNoteHz, const EffectSlotParameters& p, std::int32_t previousTarget) noexcept
+{
+    const float inputs[5] { lastNoteHz, p.a, p.b, p.c, p.d };
+    bool same = memo.valid && memo.previousTarget == previousTarget;
+    for (int i = 0; i < 5 && same; ++i)
+        same = memo.inputs[i] == inputs[i];
+    if (same)
+        return true;
+    std::copy (std::begin (inputs), std::end (inputs), std::begin (memo.inputs));
+    memo.previousTarget = previousTarget;
+    memo.valid = true;
+    return false;
+}
+
 float adaptivePenalty (int interval) noexcept
 {
     switch (interval)
@@ -55,17 +71,19 @@ float adaptivePenalty (int interval) noexcept
 
 void resetPitchHarmonyState (PitchHarmonyState& state, double sampleRate) noexcept
 {
-    for (auto* voices : { &state.classic, &state.diatonic, &state.chordAware, &state.adaptive.voices })
+    for (auto* voices : { &state.classic, &state.diatonic.voices, &state.chordAware.voices, &state.adaptive.voices })
     {
         voices->sampleRate = sampleRate;
         voices->clear();
     }
+    for (auto* memo : { &state.diatonic.memo, &state.chordAware.memo, &state.adaptive.memo })
+        memo->valid = false;
     state.adaptive.previousTarget = -1;
 }
 
 void preparePitchHarmonyState (PitchHarmonyState& state, double sampleRate)
 {
-    for (auto* voices : { &state.classic, &state.diatonic, &state.chordAware, &state.adaptive.voices })
+    for (auto* voices : { &state.classic, &state.diatonic.voices, &state.chordAware.voices, &state.adaptive.voices })
         voices->prepare (sampleRate);
     resetPitchHarmonyState (state, sampleRate);
 }
@@ -132,68 +150,80 @@ void processClassicHarmony (HarmonyVoiceState& state, float& left, float& right,
     harmonyOutput (left, right, harmonyLeft, harmonyRight, p, mix);
 }
 
-void processDiatonicHarmony (HarmonyVoiceState& state, float& left, float& right,
+void processDiatonicHarmony (HarmonyModelState& state, float& left, float& right,
                              const EffectSlotParameters& p, float mix, float lastNoteHz) noexcept
 {
-    const int note = harmonyPlayedNote (lastNoteHz);
-    const int key = keyIndexFromPercent (p.a);
-    const int scale = harmonyScaleIndexFromPercent (p.b);
-    int steps1 = scaleStepsFromPercent (p.c);
-    int steps2 = scaleStepsFromPercent (p.d);
-    if (steps1 == 0)
-        steps1 = 2;
-    if (steps2 == 0)
-        steps2 = 4;
-
-    const auto shift1 = static_cast<float> (transposeDiatonic (note, key, scale, steps1) - note);
-    const auto shift2 = static_cast<float> (transposeDiatonic (note, key, scale, steps2) - note);
-    renderAndMix (state, left, right, p, mix, shift1, shift2, percent (p.e), p.g, p.h);
+    auto& memo = state.memo;
+    if (! recall (memo, lastNoteHz, p, -1))
+    {
+        const int note = harmonyPlayedNote (lastNoteHz);
+        const int key = keyIndexFromPercent (p.a);
+        const int scale = harmonyScaleIndexFromPercent (p.b);
+        int steps1 = scaleStepsFromPercent (p.c);
+        int steps2 = scaleStepsFromPercent (p.d);
+        if (steps1 == 0)
+            steps1 = 2;
+        if (steps2 == 0)
+            steps2 = 4;
+        memo.shift1 = static_cast<float> (transposeDiatonic (note, key, scale, steps1) - note);
+        memo.shift2 = static_cast<float> (transposeDiatonic (note, key, scale, steps2) - note);
+    }
+    renderAndMix (state.voices, left, right, p, mix, memo.shift1, memo.shift2, percent (p.e), p.g, p.h);
 }
 
-void processChordAwareHarmony (HarmonyVoiceState& state, float& left, float& right,
+void processChordAwareHarmony (HarmonyModelState& state, float& left, float& right,
                                const EffectSlotParameters& p, float mix, float lastNoteHz) noexcept
 {
-    const int note = harmonyPlayedNote (lastNoteHz);
-    const int root = keyIndexFromPercent (p.a);
-    const int chord = nearestChoice (p.b, 6.0, 6);
-    const int target1 = nearestChoice (p.c, 3.0, 3);
-    const int target2 = nearestChoice (p.d, 3.0, 3);
-
-    const auto shift1 = static_cast<float> (chordToneTarget (note, root, chord, target1) - note);
-    const auto shift2 = static_cast<float> (chordToneTarget (note, root, chord, target2) - note);
-    renderAndMix (state, left, right, p, mix, shift1, shift2, percent (p.e), p.g, p.h);
+    auto& memo = state.memo;
+    if (! recall (memo, lastNoteHz, p, -1))
+    {
+        const int note = harmonyPlayedNote (lastNoteHz);
+        const int root = keyIndexFromPercent (p.a);
+        const int chord = nearestChoice (p.b, 6.0, 6);
+        const int target1 = nearestChoice (p.c, 3.0, 3);
+        const int target2 = nearestChoice (p.d, 3.0, 3);
+        memo.shift1 = static_cast<float> (chordToneTarget (note, root, chord, target1) - note);
+        memo.shift2 = static_cast<float> (chordToneTarget (note, root, chord, target2) - note);
+    }
+    renderAndMix (state.voices, left, right, p, mix, memo.shift1, memo.shift2, percent (p.e), p.g, p.h);
 }
 
 void processAdaptiveHarmony (AdaptiveHarmonyState& state, float& left, float& right,
                              const EffectSlotParameters& p, float mix, float lastNoteHz) noexcept
 {
-    const int note = harmonyPlayedNote (lastNoteHz);
-    const int key = keyIndexFromPercent (p.a);
-    const int scale = harmonyScaleIndexFromPercent (p.b);
-    const float stability = percent (p.d);
-    const int sign = p.c >= 50.0f ? 1 : -1;
-
-    int winner = note;
-    float bestScore = 0.0f;
-    bool first = true;
-    for (const int steps : { 2, 3, 4 })
+    auto& memo = state.memo;
+    if (! recall (memo, lastNoteHz, p, state.previousTarget))
     {
-        const int t = transposeDiatonic (note, key, scale, steps * sign);
-        const float penalty = adaptivePenalty (std::abs (t - note));
-        const float continuity = state.previousTarget != -1 ? static_cast<float> (std::abs (t - state.previousTarget)) : 0.0f;
-        const float score = (1.0f - stability) * penalty * 3.0f + stability * continuity;
-        if (first || score < bestScore)
-        {
-            winner = t;
-            bestScore = score;
-            first = false;
-        }
-    }
-    state.previousTarget = winner;
+        const int note = harmonyPlayedNote (lastNoteHz);
+        const int key = keyIndexFromPercent (p.a);
+        const int scale = harmonyScaleIndexFromPercent (p.b);
+        const float stability = percent (p.d);
+        const int sign = p.c >= 50.0f ? 1 : -1;
 
-    const auto shift1 = static_cast<float> (winner - note);
-    const auto shift2 = static_cast<float> (transposeDiatonic (note, key, scale, 4 * sign) - note);
-    renderAndMix (state.voices, left, right, p, mix, shift1, shift2, percent (p.e), p.g, p.h);
+        // Consonance against a smooth line: a later candidate wins only with a strictly
+        // smaller score.
+        int winner = note;
+        float bestScore = 0.0f;
+        bool first = true;
+        for (const int steps : { 2, 3, 4 })
+        {
+            const int t = transposeDiatonic (note, key, scale, steps * sign);
+            const float penalty = adaptivePenalty (std::abs (t - note));
+            const float continuity = state.previousTarget != -1 ? static_cast<float> (std::abs (t - state.previousTarget)) : 0.0f;
+            const float score = (1.0f - stability) * penalty * 3.0f + stability * continuity;
+            if (first || score < bestScore)
+            {
+                winner = t;
+                bestScore = score;
+                first = false;
+            }
+        }
+        memo.target = winner;
+        memo.shift1 = static_cast<float> (winner - note);
+        memo.shift2 = static_cast<float> (transposeDiatonic (note, key, scale, 4 * sign) - note);
+    }
+    state.previousTarget = memo.target;
+    renderAndMix (state.voices, left, right, p, mix, memo.shift1, memo.shift2, percent (p.e), p.g, p.h);
 }
 
 void processPitchHarmonyClassic (PitchHarmonyState& state, float& left, float& right,

@@ -10,18 +10,37 @@ namespace zarvo
 
 // Two pitch-shifted harmony voices over the input, placed across the stereo field. The
 // musical models harmonise the synth's last started note rather than analysing the audio.
+
+// The shifts a musical model derived from its last inputs (note frequency, letters, previous
+// target): they change at most once per block, so the scale searches run only then.
+struct HarmonyShiftMemo
+{
+    bool valid = false;
+    float inputs[5] {};
+    std::int32_t previousTarget = -1;
+    float shift1 = 0.0f, shift2 = 0.0f;
+    std::int32_t target = -1;
+};
+
+struct HarmonyModelState
+{
+    HarmonyVoiceState voices;
+    HarmonyShiftMemo memo;
+};
+
 struct AdaptiveHarmonyState
 {
     HarmonyVoiceState voices;
     std::int32_t previousTarget = -1; // −1: none yet
+    HarmonyShiftMemo memo;
 };
 
 struct PitchHarmonyState
 {
     int model = 0; // 0 Classic, 1 Diatonic, 2 Chord Aware, 3 Adaptive; written by the engine
     HarmonyVoiceState classic;
-    HarmonyVoiceState diatonic;
-    HarmonyVoiceState chordAware;
+    HarmonyModelState diatonic;
+    HarmonyModelState chordAware;
     AdaptiveHarmonyState adaptive;
 };
 
@@ -44,9 +63,9 @@ int harmonyPlayedNote (float lastNoteHz) noexcept;
 
 void processClassicHarmony (HarmonyVoiceState& state, float& left, float& right,
                             const EffectSlotParameters& p, float mix) noexcept;
-void processDiatonicHarmony (HarmonyVoiceState& state, float& left, float& right,
+void processDiatonicHarmony (HarmonyModelState& state, float& left, float& right,
                              const EffectSlotParameters& p, float mix, float lastNoteHz) noexcept;
-void processChordAwareHarmony (HarmonyVoiceState& state, float& left, float& right,
+void processChordAwareHarmony (HarmonyModelState& state, float& left, float& right,
                                const EffectSlotParameters& p, float mix, float lastNoteHz) noexcept;
 void processAdaptiveHarmony (AdaptiveHarmonyState& state, float& left, float& right,
                              const EffectSlotParameters& p, float mix, float lastNoteHz) noexcept;

@@ -202,6 +202,29 @@ TEST (GrainPitchShifters, LongWindowsAreCappedByTheRing)
     EXPECT_DOUBLE_EQ (phase, 0.5 + (1.0 - ratio) / (60.0 * rate * 0.001));
 }
 
+// The two-tap voices read their lines as the shared delay line does, at the window position
+// P = frac(q) × (W − 4) + 2 held to 1 .. N − 4.
+TEST (GrainPitchShifters, TwoTapReadsMatchTheDelayLine)
+{
+    DelayLine line;
+    line.setSize (300, rate);
+    for (int i = 0; i < 1000; ++i)
+        line.push (std::sin (0.37f * i) + 0.1f * std::cos (1.3f * i));
+
+    struct Case { double fraction, window, position; };
+    const Case cases[] {
+        { 0.0, 100.0, 2.0 },   { 0.25, 100.0, 26.0 }, { 0.999, 200.0, 197.804 },
+        { 1.5, 100.0, 50.0 },  { -0.25, 100.0, 74.0 }, { 0.9, 1000.0, 296.0 }, // capped at N − 4
+        { 0.9, 2.0, 1.0 },     // below 1
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR (OctaveShifterVoice::readTap (line, c.fraction, c.window), line.readCubicSamples (c.position), 1.0e-6f)
+            << c.fraction << " " << c.window;
+        EXPECT_EQ (VarispeedShiftState::readTap (line, c.fraction, c.window), OctaveShifterVoice::readTap (line, c.fraction, c.window));
+    }
+}
+
 TEST (GrainPitchShifters, RingAndLineLengths)
 {
     struct Case { double rate; std::size_t granular, harmony, varispeed, octave; };
