@@ -36,7 +36,9 @@ struct RingTap
         const int n = static_cast<int> (length);
         const int whole = static_cast<int> (position);
         fraction = static_cast<float> (position - whole);
-        const int i0 = wrapIndex (anchor - whole, n);
+        int i0 = anchor - whole;
+        if (i0 < 0 || i0 >= n) // grain reads need one step; other delays may need more
+            i0 = wrapIndex (i0, n);
         const int im = i0 + 1 == n ? 0 : i0 + 1;
         const int i1 = i0 == 0 ? n - 1 : i0 - 1;
         const int i2 = i1 == 0 ? n - 1 : i1 - 1;
@@ -73,7 +75,9 @@ void readFourGrains (const std::vector<float>& left, const std::vector<float>& r
     float sumLeft = 0.0f, sumRight = 0.0f;
     for (int g = 0; g < 4; ++g)
     {
-        const double p = frac (phase + 0.25 * g);
+        double p = phase + 0.25 * g; // phase is in [0, 1): one step is frac
+        if (p >= 1.0)
+            p -= 1.0;
         const RingTap tap (left.size(), anchor, p * windowSamples);
         sumLeft += weights[g] * tap.read (left);
         if (rightOffset == 0.0)
