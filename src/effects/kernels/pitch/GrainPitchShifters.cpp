@@ -102,6 +102,57 @@ void advanceRing (std::int32_t& position, std::size_t length) noexcept
         position = 0;
 }
 
+// Double-precision Catmull-Rom read of a delay line at the window position
+// P = frac(q) × (W − 4) + 2, delay 1 being the newest sample. P is held to 1 .. N − 4 (as the
+// line's own read does), so the neighbours wrap with one step and no division. The left and
+// right lines of a shifter are pushed together, so one tap serves both.
+struct LineTap
+{
+    int at = 0, newer = 0, older = 0, oldest = 0;
+    double fraction = 0.0;
+    bool valid = false;
+
+    LineTap (const DelayLine& line, double q, double windowSamples) noexcept
+    {
+        const int n = static_cast<int> (line.samples.size());
+        if (n < 5)
+            return; // unprepared lines read silence
+        valid = true;
+
+        double position = frac (q) * (windowSamples - 4.0) + 2.0;
+        if (position > static_cast<double> (n - 4))
+            position = static_cast<double> (n - 4);
+        else if (! (position >= 1.0))
+            position = 1.0;
+
+        const int whole = static_cast<int> (position);
+        fraction = position - whole;
+        at = line.writePosition - whole;
+        if (at < 0)
+            at += n;
+        newer = at + 1 == n ? 0 : at + 1;
+        older = at == 0 ? n - 1 : at - 1;
+        oldest = older == 0 ? n - 1 : older - 1;
+    }
+
+    float read (const DelayLine& line) const noexcept
+    {
+        if (! valid)
+            return 0.0f;
+        const auto* x = line.samples.data();
+        const double y0 = x[at], ym = x[newer], y1 = x[older], y2 = x[oldest];
+        const double f = fraction;
+        return static_cast<float> (y0 + f * (0.5 * (y1 - ym)
+                                             + f * ((ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2)
+                                                    + f * (1.5 * y0 - 0.5 * ym - 1.5 * y1 + 0.5 * y2))));
+    }
+};
+
+bool linesInStep (const DelayLine& a, const DelayLine& b) noexcept
+{
+    return a.samples.size() == b.samples.size() && a.writePosition == b.writePosition;
+}
+
 } // namespace
 
 double ShiftRatioCache::ratioFor (float semitones) noexcept
@@ -277,39 +328,19 @@ void VarispeedShiftState::addVoice (float shiftSemitones, double& phase, double 
     const double t = std::pow (std::clamp (h, 0.0, 1.0), crossfadeExponent);
     const double other = frac (phase + 0.5);
 
-    sumLeft += static_cast<float> (t * readTap (left, phase, w) + (1.0 - t) * readTap (left, other, w));
-    sumRight += static_cast<float> (t * readTap (right, phase + rightPhaseOffset, w)
-                                    + (1.0 - t) * readTap (right, other + rightPhaseOffset, w));
+    const LineTap a (left, phase, w), b (left, other, w);
+    sumLeft += static_cast<float> (t * a.read (left) + (1.0 - t) * b.read (left));
+    if (rightPhaseOffset == 0.0 && linesInStep (left, right))
+        sumRight += static_cast<float> (t * a.read (right) + (1.0 - t) * b.read (right));
+    else
+        sumRight += static_cast<float> (t * readTap (right, phase + rightPhaseOffset, w)
+                                        + (1.0 - t) * readTap (right, other + rightPhaseOffset, w));
     ++count;
 }
 
-// Double-precision Catmull-Rom read of a delay line, delay 1 being the newest sample; the
-// position is held to 1 .. N − 4, so the neighbours wrap with one step (no division).
 float VarispeedShiftState::readTap (const DelayLine& line, double fraction, double windowSamples) noexcept
 {
-    const int n = static_cast<int> (line.samples.size());
-    if (n < 5)
-        return line.readCubicSamples (2.0);
-
-    double position = frac (fraction) * (windowSamples - 4.0) + 2.0;
-    if (position > static_cast<double> (n - 4))
-        position = static_cast<double> (n - 4);
-    else if (! (position >= 1.0))
-        position = 1.0;
-
-    const int whole = static_cast<int> (position);
-    const double f = position - whole;
-    int i0 = line.writePosition - whole;
-    if (i0 < 0)
-        i0 += n;
-    const int im = i0 + 1 == n ? 0 : i0 + 1;
-    const int i1 = i0 == 0 ? n - 1 : i0 - 1;
-    const int i2 = i1 == 0 ? n - 1 : i1 - 1;
-    const auto* x = line.samples.data();
-    const double y0 = x[i0], ym = x[im], y1 = x[i1], y2 = x[i2];
-    return static_cast<float> (y0 + f * (0.5 * (y1 - ym)
-                                         + f * ((ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2)
-                                                + f * (1.5 * y0 - 0.5 * ym - 1.5 * y1 + 0.5 * y2))));
+    return LineTap (line, fraction, windowSamples).read (line);
 }
 
 //==============================================================================
@@ -339,8 +370,12 @@ void OctaveShifterVoice::process (float inLeft, float inRight, float shiftSemito
     phase = frac (phase + (1.0 - ratios.ratioFor (shiftSemitones)) / w);
     const double h = 0.5 - 0.5 * std::cos (twoPi * phase);
     const double other = frac (phase + 0.5);
-    outLeft = static_cast<float> (h * readTap (left, phase, w) + (1.0 - h) * readTap (left, other, w));
-    outRight = static_cast<float> (h * readTap (right, phase, w) + (1.0 - h) * readTap (right, other, w));
+    const LineTap a (left, phase, w), b (left, other, w);
+    outLeft = static_cast<float> (h * a.read (left) + (1.0 - h) * b.read (left));
+    if (linesInStep (left, right))
+        outRight = static_cast<float> (h * a.read (right) + (1.0 - h) * b.read (right));
+    else
+        outRight = static_cast<float> (h * readTap (right, phase, w) + (1.0 - h) * readTap (right, other, w));
 }
 
 float OctaveShifterVoice::readTap (const DelayLine& line, double fraction, double windowSamples) noexcept
