@@ -48,7 +48,7 @@ struct RingTap
         oldest = static_cast<std::size_t> (i2);
     }
 
-    // Single precision, as the grain rings have always been read.
+    // Single precision like the rings themselves: a voice makes sixteen of these per channel.
     float read (const std::vector<float>& ring) const noexcept
     {
         const float y0 = ring[at], ym = ring[newer], y1 = ring[older], y2 = ring[oldest];
@@ -254,7 +254,10 @@ float HarmonyVoiceState::readDelayed (const std::vector<float>& ring, double del
 {
     if (ring.empty())
         return 0.0f;
-    return RingTap (ring.size(), writePosition, delaySamples).read (ring);
+    // Held inside the ring so a stray delay can neither alias nor overflow the index.
+    const double longest = std::max (0.0, static_cast<double> (ring.size()) - 4.0);
+    const double delay = delaySamples >= 0.0 ? std::min (delaySamples, longest) : 0.0;
+    return RingTap (ring.size(), writePosition, delay).read (ring);
 }
 
 //==============================================================================

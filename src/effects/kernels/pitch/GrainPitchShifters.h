@@ -63,6 +63,8 @@ struct HarmonyVoiceState
     // semitones return the previous input sample.
     void readShifted (float shiftSemitones, double& phase, double windowMs,
                       float& outLeft, float& outRight) noexcept;
+    // One of the rings read `delaySamples` before the newest sample (delay 1 is the previous
+    // input); the delay is held to 0 .. N − 4.
     float readDelayed (const std::vector<float>& ring, double delaySamples) const noexcept;
 };
 

@@ -161,6 +161,11 @@ TEST (GrainPitchShifters, SmallShiftsPassOrSkip)
         ASSERT_TRUE (l == inLeft && r == inRight) << "correction, sample " << i;
     }
     EXPECT_EQ (correction.writePosition, 300); // the pass-through still advances
+
+    // Delays outside the ring are held inside it.
+    const float oldest = harmony.readDelayed (harmony.left, static_cast<double> (harmony.left.size()) - 4.0);
+    EXPECT_EQ (harmony.readDelayed (harmony.left, 1.0e12), oldest);
+    EXPECT_EQ (harmony.readDelayed (harmony.left, std::nan ("")), harmony.readDelayed (harmony.left, 0.0));
 }
 
 TEST (GrainPitchShifters, CorrectionSkewMovesOnlyTheRightTaps)
