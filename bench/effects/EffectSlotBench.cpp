@@ -24,6 +24,8 @@ struct SlotBenchCase
     int model;
     float mix;
     float inputLevel; // 0 renders silence, which puts the slot to sleep
+    // Letters A to H without F (0 when left out): typical settings where a kernel needs them.
+    float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f, e = 0.0f, g = 0.0f, h = 0.0f;
 };
 
 // One row per type and model; kernel work adds its rows.
@@ -31,6 +33,15 @@ const SlotBenchCase benchCases[] {
     { "EffectSlot/mix 0", InstrumentEffectType::Distortion, 0, 0.0f, 0.5f },
     { "EffectSlot/asleep", InstrumentEffectType::Distortion, 0, 50.0f, 0.0f },
     { "EffectSlot/awake Distortion 0", InstrumentEffectType::Distortion, 0, 50.0f, 0.5f },
+    // Pitch: both voices sounding, windows near 60 ms.
+    { "PitchHarmony/Classic", InstrumentEffectType::PitchHarmony, 0, 50.0f, 0.5f, 75, 30, 80, 40, 50, 100, 50 },
+    { "PitchHarmony/Diatonic", InstrumentEffectType::PitchHarmony, 1, 50.0f, 0.5f, 0, 0, 50, 50, 80, 40, 50 },
+    { "PitchHarmony/Chord Aware", InstrumentEffectType::PitchHarmony, 2, 50.0f, 0.5f, 0, 0, 67, 100, 80, 40, 50 },
+    { "PitchHarmony/Adaptive", InstrumentEffectType::PitchHarmony, 3, 50.0f, 0.5f, 0, 0, 100, 50, 80, 40, 50 },
+    { "Octaver/Classic Divider", InstrumentEffectType::Octaver, 0, 50.0f, 0.5f, 80, 50, 50, 50, 30, 20, 50 },
+    { "Octaver/Polyphonic", InstrumentEffectType::Octaver, 1, 50.0f, 0.5f, 80, 40, 30, 15, 50, 30, 70 },
+    { "Octaver/Synth Octaver", InstrumentEffectType::Octaver, 2, 50.0f, 0.5f, 80, 50, 30, 0, 30, 30, 60 },
+    { "Octaver/Vintage Tracker", InstrumentEffectType::Octaver, 3, 50.0f, 0.5f, 80, 50, 40, 30, 40, 30, 20 },
 };
 
 void renderSlot (benchmark::State& state, const SlotBenchCase& c)
@@ -52,6 +63,13 @@ void renderSlot (benchmark::State& state, const SlotBenchCase& c)
     record.model = c.model;
     record.mix = c.mix;
     record.p = 100.0f;
+    record.a = c.a;
+    record.b = c.b;
+    record.c = c.c;
+    record.d = c.d;
+    record.e = c.e;
+    record.g = c.g;
+    record.h = c.h;
 
     auto render = [&]
     {

@@ -2,8 +2,10 @@
 
 #include "effects/kernels/pitch/ScaleFunctions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace zarvo
 {
