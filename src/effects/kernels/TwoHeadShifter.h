@@ -1,0 +1,80 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace zarvo
+{
+
+// A short buffer read by two heads half a window apart whose raised-cosine gains sum to
+// one: the pitch shifter of the Delay repeats and the octave of the Shimmer reverb.
+struct TwoHeadShifter
+{
+    std::vector<float> samples;
+    std::int32_t writePosition = 0;
+    double phase = 0.0;
+
+    // Message thread: the only place that allocates.
+    void setSize (std::size_t size) { samples.assign (size, 0.0f); }
+
+    void reset (double startPhase) noexcept
+    {
+        std::fill (samples.begin(), samples.end(), 0.0f);
+        writePosition = 0;
+        phase = startPhase;
+    }
+
+    // Writes x, moves both heads by (1 - ratio) / window per sample and returns their
+    // blend. Delays count from the sample just written (delay 0), so a head at q sits
+    // q * window samples behind the input.
+    float process (float x, double windowSeconds, double sampleRate, double ratio) noexcept
+    {
+        const auto n = (std::int32_t) samples.size();
+        if (n == 0)
+            return x;
+
+        samples[(size_t) writePosition] = x;
+
+        const double window = std::min (windowSeconds * sampleRate, (double) (n - 4));
+        phase += (1.0 - ratio) / window;
+        phase -= std::floor (phase);
+
+        float sum = 0.0f;
+        for (int head = 0; head < 2; ++head)
+        {
+            double q = phase + 0.5 * head;
+            q -= std::floor (q);
+            const auto v = readBehind (q * window);
+            const auto gain = (float) (0.5 - 0.5 * std::cos (2.0 * 3.141592653589793 * q));
+            sum += gain * v;
+        }
+
+        if (++writePosition >= n)
+            writePosition = 0;
+        return sum;
+    }
+
+private:
+    float readBehind (double delay) const noexcept
+    {
+        const auto n = (std::int32_t) samples.size();
+        const auto i = (std::int32_t) delay;
+        const double t = delay - i;
+        const auto at = [&] (std::int32_t k) {
+            k %= n;
+            if (k < 0)
+                k += n;
+            return (double) samples[(size_t) k];
+        };
+        const std::int32_t base = writePosition - i;
+        const double y0 = at (base), y1 = at (base - 1), yn = at (base + 1), y2 = at (base - 2);
+        const double a1 = 0.5 * (y1 - yn);
+        const double a2 = yn - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
+        const double a3 = 1.5 * (y0 - y1) + 0.5 * (y2 - yn);
+        return (float) (((a3 * t + a2) * t + a1) * t + y0);
+    }
+};
+
+} // namespace zarvo

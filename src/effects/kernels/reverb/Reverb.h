@@ -1,0 +1,113 @@
+#pragma once
+
+#include "effects/kernels/KernelStandIns.h"
+#include "effects/kernels/TwoHeadShifter.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace zarvo
+{
+
+struct ReverbComb
+{
+    std::vector<float> line;
+    std::int32_t writePosition = 0;
+    std::int32_t targetLength = 0;
+    float feedbackGain = 0.0f;
+    float damping = 0.0f;
+    double smoothedLength = 0.0;
+    double phase = 0.0;
+};
+
+struct ReverbAllPass
+{
+    std::vector<float> line;
+    std::int32_t writePosition = 0;
+    std::int32_t targetLength = 0;
+    double smoothedLength = 0.0;
+    double phase = 0.0;
+};
+
+// Eight modulated combs into four modulated all-passes: Hall and the models folded into it.
+struct GeneralReverbState
+{
+    std::array<ReverbComb, 8> combs;
+    std::array<ReverbAllPass, 4> allPasses;
+    std::vector<float> preDelay;
+    std::int32_t preDelayPosition = 0;
+    double sampleRate = 44100.0;
+    float lastSize = -1.0f;
+    float lastDecay = -1.0f;
+    double lengthSmoothing = 0.0;
+    bool lengthsInitialised = false;
+};
+
+// Two four-stage diffusers into a cross-coupled pair of saturating tank lines.
+struct SpringReverbState
+{
+    double sampleRate = 44100.0;
+    double phase = 0.0;
+    DelayLine preDelay;
+    DelayLine tankLeft, tankRight;
+    std::array<DelayLine, 8> diffusers; // left chain 0..3, right chain 4..7
+    float dampingLeft = 0.0f, dampingRight = 0.0f;
+};
+
+// A four-line feedback network with an octave-up shifter in its feedback.
+struct ShimmerReverbState
+{
+    double sampleRate = 44100.0;
+    DelayLine preDelay;
+    std::array<DelayLine, 4> lines;
+    std::array<float, 4> damping {};
+    std::array<double, 4> phases {};
+    TwoHeadShifter octave;
+};
+
+// Four first-order high-passes per channel on the wet signal.
+struct ReverbLowCutState
+{
+    double sampleRate = 44100.0;
+    float previousInput[2][4] {};
+    float previousOutput[2][4] {};
+};
+
+struct ReverbEffectState
+{
+    double sampleRate = 44100.0;
+    std::int32_t model = 0;
+    GeneralReverbState general;
+    SpringReverbState spring;
+    ShimmerReverbState shimmer;
+    ReverbLowCutState lowCut;
+};
+
+// Sizes every line for sampleRate and resets the state. Allocates: prepareToPlay only.
+void prepareReverbEffect (ReverbEffectState& state, double sampleRate);
+
+// Silences the three kernels at the sizes of the last prepare; the sleep path calls it.
+// The low cut's memories are left as they are.
+void resetReverbEffect (ReverbEffectState& state) noexcept;
+
+// The kernels return dry and wet blended with equal power; the slot passes mix 1 so that
+// they return their wet signal. The general kernel runs at the rate of its last prepare.
+void processGeneralReverb (GeneralReverbState& state, float& left, float& right,
+                           const EffectSlotParameters& parameters, float mix) noexcept;
+void processSpringReverb (SpringReverbState& state, float& left, float& right,
+                          const EffectSlotParameters& parameters, float mix, double sampleRate) noexcept;
+void processShimmerReverb (ShimmerReverbState& state, float& left, float& right,
+                           const EffectSlotParameters& parameters, float mix, double sampleRate) noexcept;
+
+// Low Cut (letter I) as a frequency: 20 Hz at 0 up to 600 Hz at 100.
+float reverbLowCutHz (const EffectSlotParameters& parameters) noexcept;
+void processReverbLowCut (ReverbLowCutState& state, float& left, float& right, float cutoffHz) noexcept;
+
+// The whole slot: the model's kernel at mix 1, the low cut on its output, and the wet
+// signal added at the smoothed mix on top of the untouched dry signal.
+void processReverbEffect (ReverbEffectState& state, float& left, float& right,
+                          const EffectSlotParameters& parameters, float smoothedMix,
+                          double sampleRate) noexcept;
+
+} // namespace zarvo
