@@ -1,4 +1,4 @@
-#include "effects/kernels/delay/Delay.h"
+#include "effects/kernels/delay/DelayKernel.h"
 #include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
@@ -37,14 +37,14 @@ EffectSlotParameters delayRecord()
     return p;
 }
 
-Stereo renderImpulse (DelayEffectState& state, const EffectSlotParameters& p, double sampleRate,
+Stereo renderImpulse (DelayState& state, const EffectSlotParameters& p, double sampleRate,
                       double timeSeconds, int numSamples, float inLeft = 1.0f, float inRight = 1.0f)
 {
     Stereo out { std::vector<float> ((size_t) numSamples), std::vector<float> ((size_t) numSamples) };
     for (int n = 0; n < numSamples; ++n)
     {
         float l = n == 0 ? inLeft : 0.0f, r = n == 0 ? inRight : 0.0f;
-        processDelayEffect (state, l, r, p, 1.0f, sampleRate, timeSeconds);
+        processDelay (state, l, r, p, 1.0f, sampleRate, timeSeconds);
         out.left[(size_t) n] = l;
         out.right[(size_t) n] = r;
     }
@@ -103,8 +103,8 @@ class DelayTime : public ::testing::TestWithParam<DelayTimeCase> {};
 TEST_P (DelayTime, ImpulseLandsAtTheTimeAndIsLowPassed)
 {
     const auto& c = GetParam();
-    DelayEffectState state;
-    prepareDelayEffect (state, c.sampleRate);
+    DelayState state;
+    prepareDelayState (state, c.sampleRate);
     auto p = delayRecord();
     p.c = c.damping;
 
@@ -152,8 +152,8 @@ TEST_P (DelayFeedback, RepeatsFollowTheRoutingAndDecayByK)
     const auto& c = GetParam();
     constexpr double rate = 48000.0;
     constexpr int period = 480;
-    DelayEffectState state;
-    prepareDelayEffect (state, rate);
+    DelayState state;
+    prepareDelayState (state, rate);
     auto p = delayRecord();
     p.b = c.feedback;
     p.d = c.stereo;
@@ -202,8 +202,8 @@ TEST_P (DelayTaps, PatternPlacesAndWeighsFourTaps)
     const auto& c = GetParam();
     constexpr double rate = 48000.0;
     const double time = c.time;
-    DelayEffectState state;
-    prepareDelayEffect (state, rate);
+    DelayState state;
+    prepareDelayState (state, rate);
     auto p = delayRecord();
     p.j = 100.0f;
     p.k = c.pattern;
@@ -255,8 +255,8 @@ TEST (DelayKernel, TapsAreFedBackOnlyThroughThePitchShifter)
         x = noise (random);
 
     const auto lineAfter = [&] (float tapMix, float pitchMix) {
-        DelayEffectState state;
-        prepareDelayEffect (state, rate);
+        DelayState state;
+        prepareDelayState (state, rate);
         auto p = delayRecord();
         p.b = 80.0f;
         p.j = tapMix;
@@ -265,7 +265,7 @@ TEST (DelayKernel, TapsAreFedBackOnlyThroughThePitchShifter)
         for (auto x : input)
         {
             float l = x, r = -x;
-            processDelayEffect (state, l, r, p, 1.0f, rate, 0.01);
+            processDelay (state, l, r, p, 1.0f, rate, 0.01);
         }
         return state.lineLeft.samples;
     };
@@ -281,8 +281,8 @@ TEST (DelayKernel, UnshiftedPitchDelaysRepeatsByHalfTheWindow)
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
         SCOPED_TRACE (rate);
-        DelayEffectState state;
-        prepareDelayEffect (state, rate);
+        DelayState state;
+        prepareDelayState (state, rate);
         auto p = delayRecord();
         p.h = 100.0f;
         p.g = 50.0f;
@@ -303,8 +303,8 @@ TEST (DelayKernel, UnshiftedPitchDelaysRepeatsByHalfTheWindow)
 TEST (DelayKernel, PitchShiftMovesTheRepeatsUpAnOctave)
 {
     constexpr double rate = 48000.0, tone = 500.0;
-    DelayEffectState state;
-    prepareDelayEffect (state, rate);
+    DelayState state;
+    prepareDelayState (state, rate);
     auto p = delayRecord();
     p.h = 100.0f;
     p.g = 100.0f; // +12 semitones
@@ -324,7 +324,7 @@ TEST (DelayKernel, PitchShiftMovesTheRepeatsUpAnOctave)
     {
         const auto x = (float) std::sin (2.0 * 3.141592653589793 * tone * n / rate);
         float l = x, r = x;
-        processDelayEffect (state, l, r, p, 1.0f, rate, 0.05);
+        processDelay (state, l, r, p, 1.0f, rate, 0.05);
         if (n >= (int) (0.5 * rate))
             tail.push_back (l);
     }
@@ -335,8 +335,8 @@ TEST (DelayKernel, PitchShiftMovesTheRepeatsUpAnOctave)
 TEST (DelayKernel, MixZeroIsBitExactDryAndKeepsTheLinesRunning)
 {
     constexpr double rate = 48000.0;
-    DelayEffectState state;
-    prepareDelayEffect (state, rate);
+    DelayState state;
+    prepareDelayState (state, rate);
     auto p = delayRecord();
     p.b = 70.0f;
     p.h = 50.0f;
@@ -347,12 +347,12 @@ TEST (DelayKernel, MixZeroIsBitExactDryAndKeepsTheLinesRunning)
     {
         const float inL = noise (random), inR = noise (random);
         float l = inL, r = inR;
-        processDelayEffect (state, l, r, p, 0.0f, rate, 0.01);
+        processDelay (state, l, r, p, 0.0f, rate, 0.01);
         ASSERT_EQ (l, inL);
         ASSERT_EQ (r, inR);
     }
     float l = 0.0f, r = 0.0f;
-    processDelayEffect (state, l, r, p, 1.0f, rate, 0.01);
+    processDelay (state, l, r, p, 1.0f, rate, 0.01);
     EXPECT_NE (l, 0.0f);
     EXPECT_NE (r, 0.0f);
 }
@@ -380,31 +380,31 @@ TEST (DelayKernel, ResetReproducesTheOutputWithoutAllocating)
     for (auto& x : input)
         x = noise (random);
 
-    const auto run = [&] (DelayEffectState& state) {
+    const auto run = [&] (DelayState& state) {
         std::vector<float> out;
         out.reserve (2 * input.size());
         test::AllocationGuard guard;
         for (size_t n = 0; n < input.size(); ++n)
         {
             float l = input[n], r = n % 3 == 0 ? input[n] : 0.0f;
-            processDelayEffect (state, l, r, p, 0.8f, rate, 0.05);
+            processDelay (state, l, r, p, 0.8f, rate, 0.05);
             out.push_back (l);
             out.push_back (r);
         }
         return out;
     };
 
-    DelayEffectState state;
-    prepareDelayEffect (state, rate);
+    DelayState state;
+    prepareDelayState (state, rate);
     const auto first = run (state);
     {
         test::AllocationGuard guard;
-        resetDelayEffect (state);
+        resetDelayState (state, rate);
     }
     EXPECT_EQ (run (state), first);
 
-    DelayEffectState fresh;
-    prepareDelayEffect (fresh, rate);
+    DelayState fresh;
+    prepareDelayState (fresh, rate);
     EXPECT_EQ (run (fresh), first);
 }
 
@@ -422,11 +422,11 @@ TEST (DelayKernel, PrepareSizesLinesAndPitchBuffersForTheRate)
         { 44100.0, 286666, 6174 },
         { 192000.0, 1248016, 26880 },
     };
-    DelayEffectState state;
+    DelayState state;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.sampleRate);
-        prepareDelayEffect (state, c.sampleRate);
+        prepareDelayState (state, c.sampleRate);
         EXPECT_EQ (state.lineLeft.samples.size(), c.line);
         EXPECT_EQ (state.lineRight.samples.size(), c.line);
         EXPECT_EQ (state.pitchLeft.samples.size(), c.pitch);

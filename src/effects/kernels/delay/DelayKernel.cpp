@@ -1,4 +1,4 @@
-#include "effects/kernels/delay/Delay.h"
+#include "effects/kernels/delay/DelayKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,32 +27,30 @@ constexpr DelayTap delayTaps[] = {
 };
 
 // Letter percentages are taken in double and then rounded once to float.
-double percent (float letter) noexcept { return std::clamp ((double) letter, 0.0, 100.0) / 100.0; }
+double percent (float letter) noexcept { return (double) clampPercent (letter) / 100.0; }
 float percentF (float letter) noexcept { return (float) percent (letter); }
 
-std::size_t lineSize (double sampleRate) noexcept
+int lineSize (double sampleRate) noexcept
 {
     // About 6.5 s plus headroom for the interpolator at any rate.
-    return (std::size_t) std::max (16.0, 16.0 + std::trunc (6.5 * sampleRate));
+    return (int) std::max (16.0, 16.0 + std::trunc (6.5 * sampleRate));
 }
 } // namespace
 
-void prepareDelayEffect (DelayEffectState& state, double sampleRate)
+void prepareDelayState (DelayState& state, double sampleRate)
 {
-    state.sampleRate = sampleRate;
-    for (auto* line : { &state.lineLeft, &state.lineRight })
-    {
-        line->samples.assign (lineSize (sampleRate), 0.0f);
-        line->sampleRate = sampleRate;
-    }
+    state.lineLeft.setSize (lineSize (sampleRate), sampleRate);
+    state.lineRight.setSize (lineSize (sampleRate), sampleRate);
     const auto pitchSize = (std::size_t) std::max (512.0, std::trunc (pitchBufferSeconds * sampleRate));
     state.pitchLeft.setSize (pitchSize);
     state.pitchRight.setSize (pitchSize);
-    resetDelayEffect (state);
+    resetDelayState (state, sampleRate);
 }
 
-void resetDelayEffect (DelayEffectState& state) noexcept
+void resetDelayState (DelayState& state, double sampleRate) noexcept
 {
+    state.sampleRate = sampleRate;
+    state.lineLeft.sampleRate = state.lineRight.sampleRate = sampleRate;
     state.lineLeft.clear();
     state.lineRight.clear();
     state.dampingLeft = state.dampingRight = 0.0f;
@@ -62,9 +60,8 @@ void resetDelayEffect (DelayEffectState& state) noexcept
     state.pitchRight.reset (0.5);
 }
 
-void processDelayEffect (DelayEffectState& state, float& left, float& right,
-                         const EffectSlotParameters& parameters, float mix,
-                         double sampleRate, double timeSeconds) noexcept
+void processDelay (DelayState& state, float& left, float& right, const EffectSlotParameters& parameters,
+                   float mix, double sampleRate, double timeSeconds) noexcept
 {
     const float xL = left, xR = right;
 

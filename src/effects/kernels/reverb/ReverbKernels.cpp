@@ -1,4 +1,4 @@
-#include "effects/kernels/reverb/Reverb.h"
+#include "effects/kernels/reverb/ReverbKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +54,7 @@ constexpr ShimmerLine shimmerLines[4] = {
     { 71.9f, 0.21 },
 };
 
-float percentF (float letter) noexcept { return std::clamp (letter, 0.0f, 100.0f) * 0.01f; }
+float percentF (float letter) noexcept { return clampPercent (letter) * 0.01f; }
 
 // Lines above the Nyquist guard or below 20 Hz would make the one-poles misbehave.
 float clampCutoff (float cutoffHz, double sampleRate) noexcept
@@ -75,16 +75,14 @@ void advancePhase (double& phase, double increment) noexcept
         phase -= twoPi;
 }
 
-std::size_t sidedLineSize (double seconds, double sampleRate) noexcept
+int sidedLineSize (double seconds, double sampleRate) noexcept
 {
-    return (std::size_t) std::max (8.0, 8.0 + std::trunc (seconds * sampleRate));
+    return (int) std::max (8.0, 8.0 + std::trunc (seconds * sampleRate));
 }
 
 void sizeLine (DelayLine& line, double seconds, double sampleRate)
 {
-    line.samples.assign (sidedLineSize (seconds, sampleRate), 0.0f);
-    line.sampleRate = sampleRate;
-    line.writePosition = 0;
+    line.setSize (sidedLineSize (seconds, sampleRate), sampleRate);
 }
 
 // Reads a line at a fractional position (not a delay), interpolating between floor and
@@ -137,7 +135,8 @@ std::int32_t targetLength (double baseSeconds, double scale, double sampleRate, 
 void updateGeneralLengths (GeneralReverbState& state, float size, float decay) noexcept
 {
     const double scale = (double) std::clamp (size, 0.0f, 100.0f) * 0.01 * 0.95 + 0.55;
-    const double decaySamples = (double) std::max (decay, 0.2f) * state.sampleRate;
+    // Written so that a NaN decay also falls to the 0.2 s floor.
+    const double decaySamples = (double) (decay > 0.2f ? decay : 0.2f) * state.sampleRate;
     for (size_t k = 0; k < state.combs.size(); ++k)
     {
         auto& comb = state.combs[k];
@@ -180,8 +179,9 @@ void sizeGeneral (GeneralReverbState& state, double sampleRate)
     state.preDelay.assign ((size_t) std::max (1.0, std::trunc (0.1 * sampleRate)), 0.0f);
 }
 
-void resetGeneral (GeneralReverbState& state) noexcept
+void resetGeneral (GeneralReverbState& state, double sampleRate) noexcept
 {
+    state.sampleRate = sampleRate;
     for (auto& comb : state.combs)
     {
         std::fill (comb.line.begin(), comb.line.end(), 0.0f);
@@ -213,8 +213,12 @@ void sizeSpring (SpringReverbState& state, double sampleRate)
         sizeLine (diffuser, 0.018, sampleRate);
 }
 
-void resetSpring (SpringReverbState& state) noexcept
+void resetSpring (SpringReverbState& state, double sampleRate) noexcept
 {
+    state.sampleRate = sampleRate;
+    state.preDelay.sampleRate = state.tankLeft.sampleRate = state.tankRight.sampleRate = sampleRate;
+    for (auto& diffuser : state.diffusers)
+        diffuser.sampleRate = sampleRate;
     state.preDelay.clear();
     state.tankLeft.clear();
     state.tankRight.clear();
@@ -233,8 +237,12 @@ void sizeShimmer (ShimmerReverbState& state, double sampleRate)
     state.octave.setSize ((size_t) std::max (256.0, std::trunc (0.12 * sampleRate)));
 }
 
-void resetShimmer (ShimmerReverbState& state) noexcept
+void resetShimmer (ShimmerReverbState& state, double sampleRate) noexcept
 {
+    state.sampleRate = sampleRate;
+    state.preDelay.sampleRate = sampleRate;
+    for (auto& line : state.lines)
+        line.sampleRate = sampleRate;
     state.preDelay.clear();
     for (auto& line : state.lines)
         line.clear();
@@ -244,26 +252,34 @@ void resetShimmer (ShimmerReverbState& state) noexcept
 }
 } // namespace
 
-void prepareReverbEffect (ReverbEffectState& state, double sampleRate)
+void prepareReverbState (ReverbState& state, double sampleRate)
 {
-    state.sampleRate = sampleRate;
-    state.lowCut.sampleRate = std::max (sampleRate, 1.0);
     sizeGeneral (state.general, sampleRate);
     sizeSpring (state.spring, sampleRate);
     sizeShimmer (state.shimmer, sampleRate);
-    resetReverbEffect (state);
+    resetReverbState (state, sampleRate);
 }
 
-void resetReverbEffect (ReverbEffectState& state) noexcept
+void resetReverbState (ReverbState& state, double sampleRate) noexcept
 {
-    resetGeneral (state.general);
-    resetSpring (state.spring);
-    resetShimmer (state.shimmer);
+    state.sampleRate = sampleRate;
+    // Only the low cut's rate: its memories ride through a reset, unless a blown-up wet
+    // signal left them non-finite, which would keep the slot silent for good.
+    auto& lowCut = state.lowCut;
+    lowCut.sampleRate = std::max (sampleRate, 1.0);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int stage = 0; stage < 4; ++stage)
+            if (! std::isfinite (lowCut.previousInput[ch][stage]) || ! std::isfinite (lowCut.previousOutput[ch][stage]))
+                lowCut.previousInput[ch][stage] = lowCut.previousOutput[ch][stage] = 0.0f;
+    resetGeneral (state.general, sampleRate);
+    resetSpring (state.spring, sampleRate);
+    resetShimmer (state.shimmer, sampleRate);
 }
 
-void processGeneralReverb (GeneralReverbState& state, float& left, float& right,
+void processReverbGeneral (ReverbState& reverb, float& left, float& right,
                            const EffectSlotParameters& parameters, float mix) noexcept
 {
+    auto& state = reverb.general;
     float a = 0.0f, b = 0.0f;
 
     // An unprepared state has no lines; it stays silent rather than reading nothing.
@@ -319,9 +335,10 @@ void processGeneralReverb (GeneralReverbState& state, float& left, float& right,
     right = wetR * s + right * c;
 }
 
-void processSpringReverb (SpringReverbState& state, float& left, float& right,
+void processReverbSpring (ReverbState& reverb, float& left, float& right,
                           const EffectSlotParameters& parameters, float mix, double sampleRate) noexcept
 {
+    auto& state = reverb.spring;
     const float inL = left, inR = right;
 
     const float p = state.preDelay.readCubicMs (percentF (parameters.d) * 45.0f + 0.1f);
@@ -374,9 +391,10 @@ void processSpringReverb (SpringReverbState& state, float& left, float& right,
     equalPowerCrossfade (inL, inR, mid + side, mid - side, mix, left, right);
 }
 
-void processShimmerReverb (ShimmerReverbState& state, float& left, float& right,
+void processReverbShimmer (ReverbState& reverb, float& left, float& right,
                            const EffectSlotParameters& parameters, float mix, double sampleRate) noexcept
 {
+    auto& state = reverb.shimmer;
     const float inL = left, inR = right;
 
     const float p = state.preDelay.readCubicMs (std::max (percentF (parameters.d) * 100.0f, 0.1f));
@@ -418,13 +436,9 @@ void processShimmerReverb (ShimmerReverbState& state, float& left, float& right,
     equalPowerCrossfade (inL, inR, mid + side, mid - side, mix, left, right);
 }
 
-float reverbLowCutHz (const EffectSlotParameters& parameters) noexcept
+void processReverbLowCut (ReverbState& reverb, float& left, float& right, float cutoffHz) noexcept
 {
-    return 20.0f * std::pow (30.0f, percentF (parameters.i));
-}
-
-void processReverbLowCut (ReverbLowCutState& state, float& left, float& right, float cutoffHz) noexcept
-{
+    auto& state = reverb.lowCut;
     const float f = clampCutoff (cutoffHz, state.sampleRate);
     const float k = 1.0f / (1.0f + twoPiF * f / (float) state.sampleRate);
     float* channels[2] = { &left, &right };
@@ -440,27 +454,6 @@ void processReverbLowCut (ReverbLowCutState& state, float& left, float& right, f
         }
         *channels[ch] = x;
     }
-}
-
-void processReverbEffect (ReverbEffectState& state, float& left, float& right,
-                          const EffectSlotParameters& parameters, float smoothedMix,
-                          double sampleRate) noexcept
-{
-    state.model = std::clamp (parameters.model, 0, 7);
-    const float dryL = left, dryR = right;
-    float wetL = left, wetR = right;
-    if (state.model == 2)
-        processSpringReverb (state.spring, wetL, wetR, parameters, 1.0f, sampleRate);
-    else if (state.model == 3)
-        processShimmerReverb (state.shimmer, wetL, wetR, parameters, 1.0f, sampleRate);
-    else
-        processGeneralReverb (state.general, wetL, wetR, parameters, 1.0f);
-
-    processReverbLowCut (state.lowCut, wetL, wetR, reverbLowCutHz (parameters));
-
-    const float m = std::clamp (smoothedMix, 0.0f, 1.0f);
-    left = dryL + m * wetL;
-    right = dryR + m * wetR;
 }
 
 } // namespace zarvo
