@@ -34,8 +34,9 @@ TEST (AllocationGuard, CountsMallocAndNewButNothingWhenDisarmed)
     }
 
     AllocationGuard guard;
-    volatile float stack[64] {};
+    float stack[64] {};
     stack[3] = 1.0f;
+    EXPECT_EQ (stack[3] + stack[4], 1.0f);
     EXPECT_EQ (guard.count(), 0u);
 }
 

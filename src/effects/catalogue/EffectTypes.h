@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace zarvo
 {
@@ -62,7 +63,22 @@ enum class InstrumentEffectType : std::int32_t
 
 constexpr int numEffectTypeValues = 47; // "None" plus 46 effect types
 
-// The 47 type names in enumeration order; built once on first use.
+// Every function here takes a type as its int value and answers any value, out-of-range ones
+// with an empty text or list.
+
+// The 47 type names in enumeration order; built once on first use. The parameter layout builds
+// it before the audio thread reads its size.
 const juce::StringArray& getEffectTypeNames();
+
+// The rack's title for a type; the one name that differs is the rotary speaker's.
+juce::String getEffectDisplayName (int type);
+
+juce::String getEffectCategory (int type);
+
+// Types whose category matches exactly (case-sensitive), ascending, never None.
+std::vector<InstrumentEffectType> getEffectTypesInCategory (const juce::String& category);
+
+// The id prefix of a slot's parameters: prefix + (slotIndex + 1), e.g. "effectSlot1".
+juce::String makeSlotParameterPrefix (int slotIndex, const juce::String& prefix);
 
 } // namespace zarvo

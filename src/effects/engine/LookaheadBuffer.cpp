@@ -1,0 +1,94 @@
+#include "effects/engine/LookaheadBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvo
+{
+
+namespace
+{
+constexpr int minimumSize = 32;
+constexpr int guardSamples = 8;
+
+// Every index a clamped read touches lies within one ring length below the write index.
+inline size_t wrapOnce (int index, int size) noexcept
+{
+    return static_cast<size_t> (index < 0 ? index + size : index);
+}
+} // namespace
+
+void LookaheadBuffer::prepare (double newSampleRate, double seconds)
+{
+    sampleRate = newSampleRate;
+    const double wanted = std::trunc (newSampleRate * seconds) + guardSamples;
+    const int n = wanted > minimumSize ? static_cast<int> (wanted) : minimumSize;
+    left.assign (static_cast<size_t> (n), 0.0f);
+    right.assign (static_cast<size_t> (n), 0.0f);
+    writeIndex = 0;
+}
+
+void LookaheadBuffer::clear() noexcept
+{
+    std::fill (left.begin(), left.end(), 0.0f);
+    std::fill (right.begin(), right.end(), 0.0f);
+    writeIndex = 0;
+}
+
+void LookaheadBuffer::push (float leftSample, float rightSample) noexcept
+{
+    const int n = size();
+    if (n == 0)
+        return;
+
+    left[static_cast<size_t> (writeIndex)] = leftSample;
+    right[static_cast<size_t> (writeIndex)] = rightSample;
+    if (++writeIndex >= n)
+        writeIndex = 0;
+}
+
+LookaheadBuffer::Frame LookaheadBuffer::readDelayed (int delay) const noexcept
+{
+    const int n = size();
+    if (n == 0)
+        return {};
+
+    delay = std::clamp (delay, 0, n - 1);
+    int index = writeIndex - 1 - delay;
+    if (index < 0)
+        index += n;
+    return { left[static_cast<size_t> (index)], right[static_cast<size_t> (index)] };
+}
+
+float LookaheadBuffer::readCubic (const std::vector<float>& channel, double delay) const noexcept
+{
+    const int n = static_cast<int> (channel.size());
+    if (n == 0)
+        return 0.0f;
+
+    // Comparisons written so that a NaN delay reads as 0 instead of indexing at random.
+    const double maxDelay = std::max (0, n - 4);
+    if (! (delay > 0.0))
+        delay = 0.0;
+    if (delay > maxDelay)
+        delay = maxDelay;
+
+    const int whole = static_cast<int> (delay);
+    const double frac = delay - whole;
+    const int newest = writeIndex < n ? writeIndex : writeIndex % n;
+    const int p = newest - 1 - whole;
+
+    const double y0 = channel[wrapOnce (p, n)];
+    const double y1 = channel[wrapOnce (p - 1, n)];
+    const double y2 = channel[wrapOnce (p - 2, n)];
+    // At delay 0 the slot after the newest sample is the oldest in the ring, not a newer
+    // neighbour; y0 stands in for it so a sub-sample read stays between the two newest.
+    const double yNewer = whole == 0 ? y0 : static_cast<double> (channel[wrapOnce (p + 1, n)]);
+
+    const double c3 = 1.5 * y0 - 0.5 * yNewer - 1.5 * y1 + 0.5 * y2;
+    const double c2 = yNewer - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
+    const double c1 = 0.5 * (y1 - yNewer);
+    return static_cast<float> (((c3 * frac + c2) * frac + c1) * frac + y0);
+}
+
+} // namespace zarvo
