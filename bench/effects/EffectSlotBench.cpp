@@ -31,6 +31,10 @@ const SlotBenchCase benchCases[] {
     { "EffectSlot/mix 0", InstrumentEffectType::Distortion, 0, 0.0f, 0.5f },
     { "EffectSlot/asleep", InstrumentEffectType::Distortion, 0, 50.0f, 0.0f },
     { "EffectSlot/awake Distortion 0", InstrumentEffectType::Distortion, 0, 50.0f, 0.5f },
+    { "EffectSlot/awake Delay 0", InstrumentEffectType::Delay, 0, 50.0f, 0.5f },
+    { "EffectSlot/awake Reverb 0", InstrumentEffectType::Reverb, 0, 50.0f, 0.5f },
+    { "EffectSlot/awake Reverb 2", InstrumentEffectType::Reverb, 2, 50.0f, 0.5f },
+    { "EffectSlot/awake Reverb 3", InstrumentEffectType::Reverb, 3, 50.0f, 0.5f },
 };
 
 void renderSlot (benchmark::State& state, const SlotBenchCase& c)

@@ -41,15 +41,15 @@ struct TwoHeadShifter
         phase += (1.0 - ratio) / window;
         phase -= std::floor (phase);
 
-        float sum = 0.0f;
-        for (int head = 0; head < 2; ++head)
-        {
-            double q = phase + 0.5 * head;
-            q -= std::floor (q);
-            const auto v = readBehind (q * window);
-            const auto gain = (float) (0.5 - 0.5 * std::cos (2.0 * 3.141592653589793 * q));
-            sum += gain * v;
-        }
+        // The second head sits half a cycle on, so its raised cosine is the first one's
+        // complement: one cosine serves both.
+        const double cosine = std::cos (2.0 * 3.141592653589793 * phase);
+        double second = phase + 0.5;
+        second -= std::floor (second);
+        const auto gainFirst = (float) (0.5 - 0.5 * cosine);
+        const auto gainSecond = (float) (0.5 + 0.5 * cosine);
+        float sum = gainFirst * readBehind (phase * window);
+        sum += gainSecond * readBehind (second * window);
 
         if (++writePosition >= n)
             writePosition = 0;
@@ -62,10 +62,12 @@ private:
         const auto n = (std::int32_t) samples.size();
         const auto i = (std::int32_t) delay;
         const double t = delay - i;
+        // Heads stay within the window, at most n - 4 behind, so one wrap is enough.
         const auto at = [&] (std::int32_t k) {
-            k %= n;
             if (k < 0)
                 k += n;
+            else if (k >= n)
+                k -= n;
             return (double) samples[(size_t) k];
         };
         const std::int32_t base = writePosition - i;

@@ -58,6 +58,7 @@ void resetDelayState (DelayState& state, double sampleRate) noexcept
     // Heads half a window apart from the start keep the two channels' shifters in step.
     state.pitchLeft.reset (0.0);
     state.pitchRight.reset (0.5);
+    state.coefficients = {};
 }
 
 void processDelay (DelayState& state, float& left, float& right, const EffectSlotParameters& parameters,
@@ -69,10 +70,17 @@ void processDelay (DelayState& state, float& left, float& right, const EffectSlo
     const float tapL = state.lineLeft.readCubic (timeSeconds);
     const float tapR = state.lineRight.readCubic (timeSeconds);
 
-    auto cutoff = (float) (20000.0 * std::pow (0.075, percent (parameters.c)));
-    const auto highest = (float) (0.45 * sampleRate);
-    cutoff = cutoff > highest ? highest : std::max (cutoff, 20.0f);
-    const float a = 1.0f - std::exp (-twoPiF * cutoff / (float) sampleRate);
+    auto& cached = state.coefficients;
+    if (! (cached.dampingLetter == parameters.c && cached.rate == sampleRate))
+    {
+        auto cutoff = (float) (20000.0 * std::pow (0.075, percent (parameters.c)));
+        const auto highest = (float) (0.45 * sampleRate);
+        cutoff = cutoff > highest ? highest : std::max (cutoff, 20.0f);
+        cached.damping = 1.0f - std::exp (-twoPiF * cutoff / (float) sampleRate);
+        cached.dampingLetter = parameters.c;
+        cached.rate = sampleRate;
+    }
+    const float a = cached.damping;
 
     state.dampingLeft += a * (tapL - state.dampingLeft);
     state.dampingRight += a * (tapR - state.dampingRight);
@@ -107,12 +115,17 @@ void processDelay (DelayState& state, float& left, float& right, const EffectSlo
     const float pitchMix = percentF (parameters.h);
     if (pitchMix > 0.0f)
     {
-        const auto shift = (float) (percent (parameters.g) * 24.0 - 12.0);
-        const auto spread = (float) (percent (parameters.i) * 1.5);
-        const double ratioL = std::pow (2.0, (double) (shift - spread) / 12.0);
-        const double ratioR = std::pow (2.0, (double) (shift + spread) / 12.0);
-        sL = state.pitchLeft.process (eL, pitchWindowSeconds, sampleRate, ratioL);
-        sR = state.pitchRight.process (eR, pitchWindowSeconds, sampleRate, ratioR);
+        if (! (cached.pitchLetter == parameters.g && cached.spreadLetter == parameters.i))
+        {
+            const auto shift = (float) (percent (parameters.g) * 24.0 - 12.0);
+            const auto spread = (float) (percent (parameters.i) * 1.5);
+            cached.ratioLeft = std::pow (2.0, (double) (shift - spread) / 12.0);
+            cached.ratioRight = std::pow (2.0, (double) (shift + spread) / 12.0);
+            cached.pitchLetter = parameters.g;
+            cached.spreadLetter = parameters.i;
+        }
+        sL = state.pitchLeft.process (eL, pitchWindowSeconds, sampleRate, cached.ratioLeft);
+        sR = state.pitchRight.process (eR, pitchWindowSeconds, sampleRate, cached.ratioRight);
     }
 
     // The taps reach the output but only the pitch shifter's share of them is fed back.

@@ -15,6 +15,15 @@ struct DelayState
     float dampingLeft = 0.0f, dampingRight = 0.0f;
     float tapDampingLeft = 0.0f, tapDampingRight = 0.0f;
     TwoHeadShifter pitchLeft, pitchRight;
+
+    // Derived from letters C, G and I and the rate; recomputed only when those change.
+    struct Coefficients
+    {
+        float dampingLetter = -1.0f, pitchLetter = -1.0f, spreadLetter = -1.0f;
+        double rate = 0.0;
+        float damping = 0.0f;
+        double ratioLeft = 1.0, ratioRight = 1.0;
+    } coefficients;
 };
 
 // Sizes the lines and pitch buffers for the rate (allocates; prepare path only), then resets.

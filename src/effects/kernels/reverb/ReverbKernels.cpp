@@ -87,7 +87,7 @@ void sizeLine (DelayLine& line, double seconds, double sampleRate)
 
 // Reads a line at a fractional position (not a delay), interpolating between floor and
 // floor + 1; the caller has wrapped the position into 0..n.
-float readAtPosition (const std::vector<float>& line, double position) noexcept
+inline float readAtPosition (const std::vector<float>& line, double position) noexcept
 {
     const auto n = (std::int32_t) line.size();
     const double whole = std::floor (position);
@@ -107,14 +107,24 @@ float readAtPosition (const std::vector<float>& line, double position) noexcept
 
 // Glides a line's length, moves its modulation and reads it that far behind its writer.
 template <typename Line>
-float readModulated (Line& line, double smoothing, double rateHz, double depthSamples, double sampleRate) noexcept
+float readModulated (Line& line, double smoothing, double depthSamples) noexcept
 {
     line.smoothedLength += ((double) line.targetLength - line.smoothedLength) * smoothing;
-    advancePhase (line.phase, twoPi * rateHz / sampleRate);
+    advancePhase (line.phase, line.phaseIncrement);
     const auto n = (double) line.line.size();
-    double position = std::fmod ((double) line.writePosition - line.smoothedLength - depthSamples * std::sin (line.phase), n);
+    // A fraction of a sample of wobble: the single-precision sine is far finer than audible
+    // and keeps twelve of them a sample affordable. Lengths stay below the line size, so one
+    // wrap usually does what a modulo would.
+    const double wobble = depthSamples * (double) std::sin ((float) line.phase);
+    double position = (double) line.writePosition - line.smoothedLength - wobble;
     if (position < 0.0)
         position += n;
+    if (! (position >= 0.0 && position < n))
+    {
+        position = std::fmod (position, n);
+        if (position < 0.0)
+            position += n;
+    }
     return readAtPosition (line.line, position);
 }
 
@@ -162,9 +172,9 @@ void updateGeneralLengths (GeneralReverbState& state, float size, float decay) n
     state.lastDecay = decay;
 }
 
-float allPassStep (ReverbAllPass& allPass, const ModulatedLine& shape, double smoothing, double sampleRate, float u) noexcept
+float allPassStep (ReverbAllPass& allPass, double smoothing, float u) noexcept
 {
-    const float y = readModulated (allPass, smoothing, shape.rateHz, allPassDepthSamples, sampleRate);
+    const float y = readModulated (allPass, smoothing, allPassDepthSamples);
     writeAndAdvance (allPass, y * 0.55f + u);
     return y - 0.55f * u;
 }
@@ -182,18 +192,22 @@ void sizeGeneral (GeneralReverbState& state, double sampleRate)
 void resetGeneral (GeneralReverbState& state, double sampleRate) noexcept
 {
     state.sampleRate = sampleRate;
-    for (auto& comb : state.combs)
+    for (size_t k = 0; k < state.combs.size(); ++k)
     {
+        auto& comb = state.combs[k];
         std::fill (comb.line.begin(), comb.line.end(), 0.0f);
         comb.writePosition = comb.targetLength = 0;
         comb.feedbackGain = comb.damping = 0.0f;
         comb.smoothedLength = comb.phase = 0.0;
+        comb.phaseIncrement = twoPi * combLines[k].rateHz / sampleRate;
     }
-    for (auto& allPass : state.allPasses)
+    for (size_t k = 0; k < state.allPasses.size(); ++k)
     {
+        auto& allPass = state.allPasses[k];
         std::fill (allPass.line.begin(), allPass.line.end(), 0.0f);
         allPass.writePosition = allPass.targetLength = 0;
         allPass.smoothedLength = allPass.phase = 0.0;
+        allPass.phaseIncrement = twoPi * allPassLines[k].rateHz / sampleRate;
     }
     std::fill (state.preDelay.begin(), state.preDelay.end(), 0.0f);
     state.preDelayPosition = 0;
@@ -303,7 +317,7 @@ void processReverbGeneral (ReverbState& reverb, float& left, float& right,
         for (size_t k = 0; k < state.combs.size(); ++k)
         {
             auto& comb = state.combs[k];
-            const float y = readModulated (comb, state.lengthSmoothing, combLines[k].rateHz, combDepthSamples, state.sampleRate);
+            const float y = readModulated (comb, state.lengthSmoothing, combDepthSamples);
             comb.damping = m * comb.damping + (1.0f - m) * y;
             writeAndAdvance (comb, comb.damping * comb.feedbackGain + p);
             (k % 2 == 0 ? a : b) += y;
@@ -313,12 +327,10 @@ void processReverbGeneral (ReverbState& reverb, float& left, float& right,
 
         for (size_t j = 0; j < 2; ++j)
         {
-            const float out1 = allPassStep (state.allPasses[2 * j], allPassLines[2 * j], state.lengthSmoothing,
-                                            state.sampleRate, (a + b) * 0.5f);
+            const float out1 = allPassStep (state.allPasses[2 * j], state.lengthSmoothing, (a + b) * 0.5f);
             a = 0.28f * out1 + 0.72f * a;
             b = 0.68f * b - 0.24f * out1;
-            const float out2 = allPassStep (state.allPasses[2 * j + 1], allPassLines[2 * j + 1], state.lengthSmoothing,
-                                            state.sampleRate, (a + b) * 0.5f);
+            const float out2 = allPassStep (state.allPasses[2 * j + 1], state.lengthSmoothing, (a + b) * 0.5f);
             b = 0.68f * b - 0.24f * out2;
             a = 0.28f * out2 + 0.72f * a;
         }

@@ -19,6 +19,7 @@ struct ReverbComb
     float damping = 0.0f;
     double smoothedLength = 0.0;
     double phase = 0.0;
+    double phaseIncrement = 0.0; // radians per sample, from the rate of the last reset
 };
 
 struct ReverbAllPass
@@ -28,6 +29,7 @@ struct ReverbAllPass
     std::int32_t targetLength = 0;
     double smoothedLength = 0.0;
     double phase = 0.0;
+    double phaseIncrement = 0.0; // radians per sample, from the rate of the last reset
 };
 
 // Eight modulated combs into four modulated all-passes: Hall and the models folded into it.
