@@ -1,3 +1,4 @@
+#include "effects/engine/EffectSlotNormaliser.h"
 #include "effects/engine/EffectSlotProcessor.h"
 #include "effects/kernels/reverb/ReverbKernels.h"
 #include "support/AllocationGuard.h"
@@ -127,6 +128,51 @@ TEST (ReverbSlot, AddsMixTimesWetOnTopOfTheFullDrySignal)
         }
         EXPECT_GT (wetEnergy, 1.0);
     }
+}
+
+std::vector<float> renderSlot (EffectSlotParameters p, double rate)
+{
+    ReverbSlot slot (rate);
+    const auto in = noise (6000, 17);
+    std::vector<float> out;
+    for (size_t n = 0; n < in.size(); ++n)
+    {
+        float l = in[n], r = -0.5f * in[n];
+        slot.process (p, l, r, rate);
+        out.push_back (l);
+        out.push_back (r);
+    }
+    return out;
+}
+
+// The eight models reach three kernels once the processor has normalised the record:
+// Plate, Reverse, Convolution and Gated sound as Hall, Cloud as Shimmer, each at Character
+// 50 and Motion 35 whatever the stored letters say.
+TEST (ReverbSlot, ModelsReachTheirKernelsThroughTheNormaliser)
+{
+    constexpr double rate = 44100.0;
+    const struct
+    {
+        int model;
+        int soundsLikeModel;
+        bool foldsCharacterAndMotion;
+    } cases[] = {
+        { 1, 0, true }, { 5, 0, true }, { 6, 0, true }, { 7, 0, true }, { 4, 3, true },
+        { 2, 2, false }, { 3, 3, false }, { 0, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.model);
+        auto stored = reverbRecord (c.model);
+        stored.g = 5.0f;
+        stored.h = 90.0f;
+        auto reference = reverbRecord (c.soundsLikeModel);
+        reference.g = c.foldsCharacterAndMotion ? 50.0f : 5.0f;
+        reference.h = c.foldsCharacterAndMotion ? 35.0f : 90.0f;
+        EXPECT_EQ (renderSlot (normaliseEffectSlotParameters (stored), rate), renderSlot (reference, rate));
+    }
+    EXPECT_NE (renderSlot (reverbRecord (0), rate), renderSlot (reverbRecord (2), rate));
+    EXPECT_NE (renderSlot (reverbRecord (0), rate), renderSlot (reverbRecord (3), rate));
 }
 
 struct LowCutCase
