@@ -285,7 +285,7 @@ void EffectSlotProcessor::dispatch (const EffectSlotParameters& p, float& left, 
         case Type::ProgramShelvingEQ:
         case Type::TiltEQ:
         case Type::ToneStack:
-            f.eq.algorithm = getEqAlgorithm (p.type, p.model);
+            f.eq.algorithm = getEqAlgorithm (static_cast<int> (p.type), p.model);
             if (f.eq.algorithm >= 0 && f.eq.algorithm <= 7)
                 processEq (f.eq, left, right, p, mix);
             return;
@@ -308,7 +308,7 @@ void EffectSlotProcessor::dispatch (const EffectSlotParameters& p, float& left, 
         case Type::CodecDigitalDegradation:
         case Type::NoiseMedia:
         case Type::DropoutDamage:
-            f.loFi.algorithm = getLoFiAlgorithm (p.type, p.model);
+            f.loFi.algorithm = getLoFiAlgorithm (static_cast<int> (p.type), p.model);
             processLoFi (f.loFi, left, right, p, mix, sampleRate);
             return;
 
@@ -318,7 +318,7 @@ void EffectSlotProcessor::dispatch (const EffectSlotParameters& p, float& left, 
         case Type::PhasePolarity:
         case Type::Tuner:
         case Type::Metering:
-            f.utility.algorithm = getUtilityAlgorithm (p.type, p.model);
+            f.utility.algorithm = getUtilityAlgorithm (static_cast<int> (p.type), p.model);
             processUtility (f.utility, left, right, p, mix, sampleRate);
             return;
 
