@@ -38,6 +38,8 @@ struct TwoHeadShifter
         samples[(size_t) writePosition] = x;
 
         const double window = std::min (windowSeconds * sampleRate, (double) (n - 4));
+        if (! (window > 0.0)) // a rate of 0 or NaN would send the heads outside the buffer
+            return x;
         phase += (1.0 - ratio) / window;
         phase -= std::floor (phase);
 

@@ -1,5 +1,7 @@
 #include "effects/kernels/delay/DelayKernel.h"
 
+#include "effects/kernels/OnePole.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,6 @@ namespace zarvo
 {
 namespace
 {
-constexpr float twoPiF = 6.2831855f;
 constexpr double pitchBufferSeconds = 0.14;
 constexpr double pitchWindowSeconds = 0.075;
 
@@ -55,7 +56,7 @@ void resetDelayState (DelayState& state, double sampleRate) noexcept
     state.lineRight.clear();
     state.dampingLeft = state.dampingRight = 0.0f;
     state.tapDampingLeft = state.tapDampingRight = 0.0f;
-    // Heads half a window apart from the start keep the two channels' shifters in step.
+    // The right shifter starts half a cycle on, so the channels never crossfade together.
     state.pitchLeft.reset (0.0);
     state.pitchRight.reset (0.5);
     state.coefficients = {};
@@ -73,10 +74,8 @@ void processDelay (DelayState& state, float& left, float& right, const EffectSlo
     auto& cached = state.coefficients;
     if (! (cached.dampingLetter == parameters.c && cached.rate == sampleRate))
     {
-        auto cutoff = (float) (20000.0 * std::pow (0.075, percent (parameters.c)));
-        const auto highest = (float) (0.45 * sampleRate);
-        cutoff = cutoff > highest ? highest : std::max (cutoff, 20.0f);
-        cached.damping = 1.0f - std::exp (-twoPiF * cutoff / (float) sampleRate);
+        const auto cutoff = (float) (20000.0 * std::pow (0.075, percent (parameters.c)));
+        cached.damping = onePoleCoefficient (holdCutoff (cutoff, sampleRate), sampleRate);
         cached.dampingLetter = parameters.c;
         cached.rate = sampleRate;
     }

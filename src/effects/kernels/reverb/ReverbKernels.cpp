@@ -1,5 +1,7 @@
 #include "effects/kernels/reverb/ReverbKernels.h"
 
+#include "effects/kernels/OnePole.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +11,6 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 constexpr float twoPiF = 6.2831855f;
-constexpr float halfPiF = 1.5707964f;
 
 struct ModulatedLine
 {
@@ -55,18 +56,6 @@ constexpr ShimmerLine shimmerLines[4] = {
 };
 
 float percentF (float letter) noexcept { return clampPercent (letter) * 0.01f; }
-
-// Lines above the Nyquist guard or below 20 Hz would make the one-poles misbehave.
-float clampCutoff (float cutoffHz, double sampleRate) noexcept
-{
-    const auto highest = (float) (0.45 * sampleRate);
-    return cutoffHz > highest ? highest : std::max (cutoffHz, 20.0f);
-}
-
-float onePoleCoefficient (float cutoffHz, double sampleRate) noexcept
-{
-    return 1.0f - std::exp (-twoPiF * cutoffHz / (float) sampleRate);
-}
 
 void advancePhase (double& phase, double increment) noexcept
 {
@@ -341,10 +330,7 @@ void processReverbGeneral (ReverbState& reverb, float& left, float& right,
     const float wetR = (1.0f - w) * 0.5f * a + (0.5f + 0.5f * w) * b;
 
     // Kept as the general equal-power law even at mix 1, where cos leaves a trace of dry.
-    const float x = std::clamp (mix, 0.0f, 1.0f) * halfPiF;
-    const float s = std::sin (x), c = std::cos (x);
-    left = wetL * s + left * c;
-    right = wetR * s + right * c;
+    equalPowerCrossfade (left, right, wetL, wetR, mix, left, right);
 }
 
 void processReverbSpring (ReverbState& reverb, float& left, float& right,
@@ -385,7 +371,7 @@ void processReverbSpring (ReverbState& reverb, float& left, float& right,
     const float tL = s * 37.0f + e;
     const float tR = s * 41.7f - 0.81f * e;
 
-    const float c = onePoleCoefficient (clampCutoff (cutoff, sampleRate), sampleRate);
+    const float c = onePoleCoefficient (holdCutoff (cutoff, sampleRate), sampleRate);
     state.dampingLeft += c * (state.tankLeft.readCubicMs (tL) - state.dampingLeft);
     state.dampingRight += c * (state.tankRight.readCubicMs (tR) - state.dampingRight);
     const float memL = state.dampingLeft, memR = state.dampingRight;
@@ -415,7 +401,7 @@ void processReverbShimmer (ReverbState& reverb, float& left, float& right,
     const float r = percentF (parameters.a) + 0.75f;
     const float decay = percentF (parameters.b) * 15.0f + 0.8f;
     const float cutoff = 16000.0f * std::pow (0.12f, percentF (parameters.c));
-    const float k = onePoleCoefficient (clampCutoff (cutoff, sampleRate), sampleRate);
+    const float k = onePoleCoefficient (holdCutoff (cutoff, sampleRate), sampleRate);
     const float shimmer = percentF (parameters.g) * 0.72f;
     const float depth = percentF (parameters.h);
 
@@ -451,7 +437,7 @@ void processReverbShimmer (ReverbState& reverb, float& left, float& right,
 void processReverbLowCut (ReverbState& reverb, float& left, float& right, float cutoffHz) noexcept
 {
     auto& state = reverb.lowCut;
-    const float f = clampCutoff (cutoffHz, state.sampleRate);
+    const float f = holdCutoff (cutoffHz, state.sampleRate);
     const float k = 1.0f / (1.0f + twoPiF * f / (float) state.sampleRate);
     float* channels[2] = { &left, &right };
     for (int ch = 0; ch < 2; ++ch)
