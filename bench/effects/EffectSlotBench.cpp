@@ -24,6 +24,7 @@ struct SlotBenchCase
     int model;
     float mix;
     float inputLevel; // 0 renders silence, which puts the slot to sleep
+    float letters[16] {}; // A to P; rows that leave them out run at 0
 };
 
 // One row per type and model; kernel work adds its rows.
@@ -31,10 +32,16 @@ const SlotBenchCase benchCases[] {
     { "EffectSlot/mix 0", InstrumentEffectType::Distortion, 0, 0.0f, 0.5f },
     { "EffectSlot/asleep", InstrumentEffectType::Distortion, 0, 50.0f, 0.0f },
     { "EffectSlot/awake Distortion 0", InstrumentEffectType::Distortion, 0, 50.0f, 0.5f },
-    { "EffectSlot/awake Delay 0", InstrumentEffectType::Delay, 0, 50.0f, 0.5f },
-    { "EffectSlot/awake Reverb 0", InstrumentEffectType::Reverb, 0, 50.0f, 0.5f },
-    { "EffectSlot/awake Reverb 2", InstrumentEffectType::Reverb, 2, 50.0f, 0.5f },
-    { "EffectSlot/awake Reverb 3", InstrumentEffectType::Reverb, 3, 50.0f, 0.5f },
+    // Settings a patch would use: the Delay with its taps and pitch on, each Reverb kernel
+    // with the engine's low cut and blend.
+    { "EffectSlot/awake Delay taps and pitch", InstrumentEffectType::Delay, 0, 40.0f, 0.5f,
+      { 40, 60, 30, 100, 0, 0, 60, 40, 30, 50, 30, 60, 70, 0, 0, 100 } },
+    { "EffectSlot/awake Reverb 0 general", InstrumentEffectType::Reverb, 0, 40.0f, 0.5f,
+      { 60, 40, 40, 20, 80, 0, 50, 35, 20, 0, 0, 0, 0, 0, 0, 0 } },
+    { "EffectSlot/awake Reverb 2 Spring", InstrumentEffectType::Reverb, 2, 40.0f, 0.5f,
+      { 60, 40, 40, 20, 80, 0, 50, 35, 20, 0, 0, 0, 0, 0, 0, 0 } },
+    { "EffectSlot/awake Reverb 3 Shimmer", InstrumentEffectType::Reverb, 3, 40.0f, 0.5f,
+      { 60, 40, 40, 20, 80, 0, 50, 35, 20, 0, 0, 0, 0, 0, 0, 0 } },
 };
 
 void renderSlot (benchmark::State& state, const SlotBenchCase& c)
@@ -55,6 +62,10 @@ void renderSlot (benchmark::State& state, const SlotBenchCase& c)
     record.type = c.type;
     record.model = c.model;
     record.mix = c.mix;
+    float* letters[] { &record.a, &record.b, &record.c, &record.d, &record.e, &record.f, &record.g, &record.h,
+                       &record.i, &record.j, &record.k, &record.l, &record.m, &record.n, &record.o, &record.p };
+    for (std::size_t k = 0; k < 16; ++k)
+        *letters[k] = c.letters[k];
     record.p = 100.0f;
 
     auto render = [&]

@@ -74,10 +74,14 @@ private:
         };
         const std::int32_t base = writePosition - i;
         const double y0 = at (base), y1 = at (base - 1), yn = at (base + 1), y2 = at (base - 2);
-        const double a1 = 0.5 * (y1 - yn);
-        const double a2 = yn - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
-        const double a3 = 1.5 * (y0 - y1) + 0.5 * (y2 - yn);
-        return (float) (((a3 * t + a2) * t + a1) * t + y0);
+        // Catmull-Rom from y0 towards the older y1, written as four weights for a short
+        // dependency chain.
+        const double t2 = t * t, t3 = t2 * t;
+        const double wn = t2 - 0.5 * (t + t3);
+        const double w0 = 1.0 - 2.5 * t2 + 1.5 * t3;
+        const double w1 = 0.5 * t + 2.0 * t2 - 1.5 * t3;
+        const double w2 = 0.5 * (t3 - t2);
+        return (float) ((wn * yn + w0 * y0) + (w1 * y1 + w2 * y2));
     }
 };
 

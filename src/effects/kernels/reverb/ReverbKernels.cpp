@@ -88,15 +88,18 @@ inline float readAtPosition (const std::vector<float>& line, double position) no
     const double p1 = line[(size_t) i];
     const double p2 = line[(size_t) wrap (i + 1)];
     const double p3 = line[(size_t) wrap (i + 2)];
-    const double a1 = 0.5 * (p2 - p0);
-    const double a2 = p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3;
-    const double a3 = 1.5 * (p1 - p2) + 0.5 * (p3 - p0);
-    return (float) (((a3 * t + a2) * t + a1) * t + p1);
+    // Catmull-Rom as four weights rather than nested in t: the same curve with a much shorter
+    // chain of dependent steps, which twelve reads a sample feel.
+    const double t2 = t * t, t3 = t2 * t;
+    const double w0 = t2 - 0.5 * (t + t3);
+    const double w1 = 1.0 - 2.5 * t2 + 1.5 * t3;
+    const double w2 = 0.5 * t + 2.0 * t2 - 1.5 * t3;
+    const double w3 = 0.5 * (t3 - t2);
+    return (float) ((w0 * p0 + w1 * p1) + (w2 * p2 + w3 * p3));
 }
 
 // Glides a line's length, moves its modulation and reads it that far behind its writer.
-template <typename Line>
-float readModulated (Line& line, double smoothing, double depthSamples) noexcept
+float readModulated (ReverbModulatedLine& line, double smoothing, double depthSamples) noexcept
 {
     line.smoothedLength += ((double) line.targetLength - line.smoothedLength) * smoothing;
     advancePhase (line.phase, line.phaseIncrement);
@@ -117,8 +120,7 @@ float readModulated (Line& line, double smoothing, double depthSamples) noexcept
     return readAtPosition (line.line, position);
 }
 
-template <typename Line>
-void writeAndAdvance (Line& line, float x) noexcept
+void writeAndAdvance (ReverbModulatedLine& line, float x) noexcept
 {
     line.line[(size_t) line.writePosition] = x;
     if (++line.writePosition >= (std::int32_t) line.line.size())
@@ -168,6 +170,14 @@ float allPassStep (ReverbAllPass& allPass, double smoothing, float u) noexcept
     return y - 0.55f * u;
 }
 
+void resetModulatedLine (ReverbModulatedLine& line, double rateHz, double sampleRate) noexcept
+{
+    std::fill (line.line.begin(), line.line.end(), 0.0f);
+    line.writePosition = line.targetLength = 0;
+    line.smoothedLength = line.phase = 0.0;
+    line.phaseIncrement = twoPi * rateHz / sampleRate;
+}
+
 void sizeGeneral (GeneralReverbState& state, double sampleRate)
 {
     state.sampleRate = sampleRate;
@@ -184,20 +194,11 @@ void resetGeneral (GeneralReverbState& state, double sampleRate) noexcept
     for (size_t k = 0; k < state.combs.size(); ++k)
     {
         auto& comb = state.combs[k];
-        std::fill (comb.line.begin(), comb.line.end(), 0.0f);
-        comb.writePosition = comb.targetLength = 0;
+        resetModulatedLine (comb, combLines[k].rateHz, sampleRate);
         comb.feedbackGain = comb.damping = 0.0f;
-        comb.smoothedLength = comb.phase = 0.0;
-        comb.phaseIncrement = twoPi * combLines[k].rateHz / sampleRate;
     }
     for (size_t k = 0; k < state.allPasses.size(); ++k)
-    {
-        auto& allPass = state.allPasses[k];
-        std::fill (allPass.line.begin(), allPass.line.end(), 0.0f);
-        allPass.writePosition = allPass.targetLength = 0;
-        allPass.smoothedLength = allPass.phase = 0.0;
-        allPass.phaseIncrement = twoPi * allPassLines[k].rateHz / sampleRate;
-    }
+        resetModulatedLine (state.allPasses[k], allPassLines[k].rateHz, sampleRate);
     std::fill (state.preDelay.begin(), state.preDelay.end(), 0.0f);
     state.preDelayPosition = 0;
     state.lastSize = -1.0f;

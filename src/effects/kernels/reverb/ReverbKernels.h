@@ -10,26 +10,23 @@
 namespace zarvo
 {
 
-struct ReverbComb
+// A line read behind its writer at a gliding, slowly wobbling length.
+struct ReverbModulatedLine
 {
     std::vector<float> line;
     std::int32_t writePosition = 0;
     std::int32_t targetLength = 0;
-    float feedbackGain = 0.0f;
-    float damping = 0.0f;
     double smoothedLength = 0.0;
     double phase = 0.0;
     double phaseIncrement = 0.0; // radians per sample, from the rate of the last reset
 };
 
-struct ReverbAllPass
+using ReverbAllPass = ReverbModulatedLine;
+
+struct ReverbComb : ReverbModulatedLine
 {
-    std::vector<float> line;
-    std::int32_t writePosition = 0;
-    std::int32_t targetLength = 0;
-    double smoothedLength = 0.0;
-    double phase = 0.0;
-    double phaseIncrement = 0.0; // radians per sample, from the rate of the last reset
+    float feedbackGain = 0.0f;
+    float damping = 0.0f;
 };
 
 // Eight modulated combs into four modulated all-passes: Hall and the models folded into it.
