@@ -10,6 +10,7 @@
 #include "parameters/ParameterReadLog.h"
 #include "parameters/ParameterSmootherSet.h"
 #include "processor/ArpeggiatorState.h"
+#include "processor/BlockMidi.h"
 #include "processor/CurrentPresetIdentity.h"
 #include "processor/EngineParameters.h"
 #include "processor/LiveExportRecorder.h"
@@ -20,6 +21,7 @@
 #include "processor/ScopeTap.h"
 #include "processor/SequencerState.h"
 #include "processor/VoiceEngineState.h"
+#include "presets/PresetFormat.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -88,6 +90,8 @@ public:
         smoothers.build (parameters);
         voiceBookkeeping.resetTables();
         resolveOutputCells();
+        resolveBlockCells();
+        blockMidi.ensureSize (blockMidiCapacity);
 
         for (int slot = 0; slot < numEffectSlots; ++slot)
             effectSlotCells[static_cast<std::size_t> (slot)].fill (slot + 1, parameterPointers, modulationRoutes);
@@ -150,6 +154,14 @@ public:
         return combined;
     }
 
+    // What a preset has to match to load into this instrument.
+    PresetFormat getPresetFormat() const
+    {
+        auto format = makeInstrumentPresetFormat();
+        format.productName = getName();
+        return format;
+    }
+
     juce::String getPresetName() const { return currentPreset.getName(); }
     ScopeTap* getScopeTap() const noexcept { return scopeTap.get(); }
     bool isKeepEffectsEnabled() const noexcept { return keepEffects.load(); }
@@ -195,6 +207,8 @@ public:
 
         noteStopFadeSamples = juce::jmax (1, static_cast<int> (sampleRate * 0.005));
         shortFadeSamples = juce::jmax (1, static_cast<int> (sampleRate * 0.002));
+
+        blockMidi.ensureSize (blockMidiCapacity);
     }
 
     void releaseResources() override
@@ -204,10 +218,9 @@ public:
         limiter.reset();
     }
 
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
-    {
-        buffer.clear();
-    }
+    // Audio thread. Renders the block unless a whole-state change holds processorLock;
+    // the MIDI buffer is always empty on return.
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept override;
 
     double getTailLengthSeconds() const override { return 4.0; }
     bool acceptsMidi() const override { return true; }
@@ -260,10 +273,7 @@ public:
     // the sequencer and the mono modes are emptied.
     void resetVoices() noexcept
     {
-        arpeggiator.heldCount = 0;
-        sequencer.heldKeyCount = 0;
-        sequencer.latestKey = -1;
-        voiceBookkeeping.monoHeldCount = 0;
+        clearHeldNotes();
 
         for (auto& voice : engine.voices)
         {
@@ -273,6 +283,60 @@ public:
         voiceBookkeeping.voiceFadeOut.fill (-1);
         voiceBookkeeping.voiceFadeOutLength.fill (0);
     }
+
+    // Empties the held-note lists of the arpeggiator, the sequencer and the mono modes.
+    void clearHeldNotes() noexcept
+    {
+        arpeggiator.heldCount = 0;
+        sequencer.heldKeyCount = 0;
+        sequencer.latestKey = -1;
+        voiceBookkeeping.monoHeldCount = 0;
+    }
+
+    // Every sounding note fades out over noteStopFadeSamples; tails keep their course. The
+    // same held-note lists as in resetVoices are emptied.
+    void stopAllNotes() noexcept
+    {
+        clearHeldNotes();
+
+        for (int slot = 0; slot < numPlayableVoices; ++slot)
+        {
+            const auto index = static_cast<std::size_t> (slot);
+            if (engine.voices[index].active && voiceBookkeeping.voiceFadeOut[index] < 0)
+            {
+                voiceBookkeeping.voiceFadeOut[index] = noteStopFadeSamples;
+                voiceBookkeeping.voiceFadeOutLength[index] = noteStopFadeSamples;
+            }
+        }
+    }
+
+    // Audio thread: hands the voice sum and the first 16 voices to the visualisation while
+    // it captures. Never locks or allocates.
+    void feedScopeTap (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    //==============================================================================
+    // Block processing calls these in a fixed order; the voice engine, the MIDI input, the
+    // parameter update, the modulation clock, the arpeggiator, the sequencer, MIDI learn
+    // and the output stage give them their work. Until then they leave the block as it is.
+
+    // One MIDI message at its sample position; the voices have been rendered up to it.
+    virtual void handleMidiMessage (const juce::MidiMessage&, int /*samplePosition*/, bool /*fromKeyboard*/) noexcept {}
+
+    // Adds count samples of every voice into the buffer from sample start on.
+    virtual void renderSubBlock (juce::AudioBuffer<float>&, int /*start*/, int /*count*/) noexcept {}
+
+    // A controller message on any channel, before the channel filter: learning and the
+    // learned bindings.
+    virtual void applyMidiLearnController (int /*controllerNumber*/, int /*value*/) noexcept {}
+
+    void updateBlockParameters() noexcept {}
+    std::array<float, 4> readExpressionLevels() const noexcept { return {}; }
+    double getCurrentTempoBpm() const noexcept { return 120.0; }
+    void runArpeggiator (double /*tempoBpm*/, int /*numSamples*/, juce::MidiBuffer&) noexcept {}
+    void runSequencer (double /*tempoBpm*/, juce::MidiBuffer&, int /*numSamples*/) noexcept {}
+    void processOutputStage (juce::AudioBuffer<float>&, double /*tempoBpm*/) noexcept {}
+    bool isEngineMonoMode() const noexcept { return false; }
+    float getAmpEnvelopeLevel (const SynthVoice&) const noexcept { return 0.0f; }
 
     static float decibelsToOutputGain (float decibels) noexcept
     {
@@ -384,7 +448,23 @@ public:
     std::atomic<float> cpuLoadMax { 0.0f };
     int playableVoices = numPlayableVoices;
 
+    // The block's MIDI as walked: the host's events first, then the generated notes. Reserved
+    // ahead, so the arpeggiator and the sequencer adding to it do not allocate.
+    static constexpr int blockMidiCapacity = 1 << 16;  // bytes
+    juce::MidiBuffer blockMidi;
+
 private:
+    // Cells that every block reads, resolved once: a look-up by name would build strings.
+    struct BlockCells
+    {
+        std::atomic<float>* power = nullptr;
+        std::atomic<float>* arpOn = nullptr;
+        std::atomic<float>* seqOn = nullptr;
+        std::atomic<float>* midiChannel = nullptr;
+    };
+
+    BlockCells blockCells;
+
     // Cells that prepareToPlay reads, resolved once.
     struct OutputCells
     {
@@ -425,6 +505,17 @@ private:
         outputCells.masterLimiterEnabled = parameterPointers.find ("masterLimiterEnabled");
     }
 
+    void resolveBlockCells()
+    {
+        blockCells.power = parameterPointers.find ("power");
+        blockCells.arpOn = parameterPointers.find ("arpOn");
+        blockCells.seqOn = parameterPointers.find ("seqOn");
+        blockCells.midiChannel = parameterPointers.find ("midiChannel");
+    }
+
+    void walkBlockMidi (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void handleProgramOrController (const juce::MidiMessageMetadata& event) noexcept;
+
     // The per-user settings (MIDI channel, expression input, MIDI learn) come with the
     // settings files; until then a new processor keeps its layout defaults.
     void restoreMidiChannelSetting() {}
@@ -435,3 +526,5 @@ private:
 };
 
 } // namespace zarvo
+
+#include "processor/CommonSynthProcessorBlock.h"
