@@ -79,6 +79,16 @@ const SlotBenchCase benchCases[] {
       { 80, 50, 30, 0, 30, 0, 30, 60, 0, 0, 0, 0, 0, 0, 0, 0 } },
     { "Octaver/Vintage Tracker", InstrumentEffectType::Octaver, 3, 50.0f, 0.5f,
       { 80, 50, 40, 30, 40, 0, 30, 20, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    // Settings a patch would use: the Delay with its taps and pitch on, each Reverb kernel
+    // with the engine's low cut and blend.
+    { "EffectSlot/awake Delay taps and pitch", InstrumentEffectType::Delay, 0, 40.0f, 0.5f,
+      { 40, 60, 30, 100, 0, 0, 60, 40, 30, 50, 30, 60, 70, 0, 0, 100 } },
+    { "EffectSlot/awake Reverb 0 general", InstrumentEffectType::Reverb, 0, 40.0f, 0.5f,
+      { 60, 40, 40, 20, 80, 0, 50, 35, 20, 0, 0, 0, 0, 0, 0, 0 } },
+    { "EffectSlot/awake Reverb 2 Spring", InstrumentEffectType::Reverb, 2, 40.0f, 0.5f,
+      { 60, 40, 40, 20, 80, 0, 50, 35, 20, 0, 0, 0, 0, 0, 0, 0 } },
+    { "EffectSlot/awake Reverb 3 Shimmer", InstrumentEffectType::Reverb, 3, 40.0f, 0.5f,
+      { 60, 40, 40, 20, 80, 0, 50, 35, 20, 0, 0, 0, 0, 0, 0, 0 } },
 };
 
 void renderSlot (benchmark::State& state, const SlotBenchCase& c)

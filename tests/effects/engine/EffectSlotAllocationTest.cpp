@@ -49,6 +49,9 @@ const AllocationCase allocationCases[] {
     { Type::PitchCorrection, 2, 0, 0 }, { Type::PitchCorrection, 3, 0, 0 }, { Type::Creative, 5, 0, 0 },
     { Type::PitchHarmony, 1, 0, 0 },   { Type::PitchHarmony, 3, 0, 0 },   { Type::Octaver, 0, 0, 0 },
     { Type::Octaver, 3, 0, 0 },
+    { Type::Delay, 3, 0, 0 },          { Type::Delay, 6, 0, 0 },          { Type::Reverb, 1, 0, 0 },
+    { Type::Reverb, 4, 0, 0 },         { Type::Reverb, 5, 0, 0 },         { Type::Reverb, 6, 0, 0 },
+    { Type::Reverb, 7, 0, 0 },
 };
 
 // Awake, going to sleep, asleep, waking, a sleep at another rate than the last prepare, and
