@@ -1,6 +1,7 @@
 #include "processor/SubtractiveProcessor.h"
 
-#include "support/AllocationGuard.h"
+#include "support/MidiBuilder.h"
+#include "support/RenderHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -640,32 +641,45 @@ TEST (MidiInputSettings, RoundingClampingAndWhenVoicesAreTouched)
     EXPECT_DOUBLE_EQ (p.voiceOn (2)->slideTarget, 30 / 127.0);
 }
 
-TEST (MidiInputSettings, NothingAllocatesWhileMpeTrafficIsHandled)
+TEST (MidiInputSettings, BlocksCarryingMpeTrafficApplySettingsAndAllocateNothing)
 {
     SubtractiveProcessor processor;
-    processor.getParameterTree().getParameter ("expressionMode")->setValueNotifyingHost (1.0f);  // "MPE Both"
+    auto& tree = processor.getParameterTree();
+    tree.getParameter ("expressionMode")->setValueNotifyingHost (1.0f);  // "MPE Both"
 
-    std::vector<juce::MidiMessage> messages;
+    // Per block of 256: RPN 6 shrinks the lower zone, then every channel plays, bends,
+    // presses, slides, resets and lets go; the last block stops everything.
+    test::MidiBuilder midi;
     for (const auto event : juce::MidiRPNGenerator::generate (1, 6, 9, false, false))
-        messages.push_back (event.getMessage());
+        midi.add (event.getMessage(), 0);
     for (int channel = 1; channel <= 16; ++channel)
     {
-        messages.push_back (juce::MidiMessage::noteOn (channel, 40 + channel, juce::uint8 (100)));
-        messages.push_back (juce::MidiMessage::pitchWheel (channel, 100 * channel));
-        messages.push_back (juce::MidiMessage::channelPressureChange (channel, 5 * channel));
-        messages.push_back (juce::MidiMessage::controllerEvent (channel, 74, 7 * channel));
-        messages.push_back (juce::MidiMessage::aftertouchChange (channel, 40 + channel, 3));
-        messages.push_back (juce::MidiMessage::controllerEvent (channel, 121, 0));
-        messages.push_back (juce::MidiMessage::noteOff (channel, 40 + channel));
+        const auto at = channel * 40;
+        midi.noteOn (channel, 40 + channel, 100, at)
+            .pitchBend (channel, 500 * channel, at + 1)
+            .channelPressure (channel, 5 * channel, at + 2)
+            .controller (channel, 74, 7 * channel, at + 3)
+            .aftertouch (channel, 40 + channel, 3, at + 4)
+            .controller (channel, 121, 0, at + 5)
+            .noteOff (channel, 40 + channel, at + 6);
     }
-    messages.push_back (juce::MidiMessage::allNotesOff (1));
+    midi.controller (1, 123, 0, 900);
 
-    test::AllocationGuard guard;
-    processor.applyExpressionSettings();
-    for (const auto& message : messages)
-        processor.handleMidiMessage (message, 0, false);
-    processor.getParameterTree().getRawParameterValue ("slideMode")->store (3.0f);
-    processor.applyExpressionSettings();
+    test::render (processor, 1024, midi, {}, [&] (int blockStart)
+    {
+        if (blockStart == 512)
+            tree.getRawParameterValue ("slideMode")->store (3.0f);
+    });
+
+    EXPECT_EQ (processor.appliedExpression.expressionMode, 4);
+    EXPECT_EQ (processor.appliedExpression.slideMode, 3);
+    EXPECT_TRUE (processor.slideBipolar);
+    // The controller's nine members held until the slide-mode change rebuilt the layout.
+    EXPECT_EQ (processor.mpeZoneLayout.getLowerZone().numMemberChannels, 13);
+    // Each channel's reset cleared its own tables; outside "Standard" the last bend stays.
+    EXPECT_DOUBLE_EQ (processor.lastPitchBend, (500 * 16 - 8192) / 8192.0);
+    EXPECT_EQ (processor.channelTables.channelBend[16], 0.0);
+    EXPECT_EQ (processor.channelTables.slideValue[16], 0);
 }
 
 } // namespace
