@@ -141,6 +141,28 @@ void rebuildZoneLayout (juce::MPEZoneLayout& layout, const AppliedExpressionSett
     }
 }
 
+void limitZoneBendRanges (juce::MPEZoneLayout& layout) noexcept
+{
+    const auto inLimits = [] (const juce::MPEZone& zone)
+    {
+        return juce::isPositiveAndNotGreaterThan (zone.perNotePitchbendRange, 96)
+            && juce::isPositiveAndNotGreaterThan (zone.masterPitchbendRange, 96);
+    };
+    // Setting a zone with its own member count never trims the other one: JUCE keeps the
+    // two below 15 channels together.
+    const auto limited = [] (const juce::MPEZone& zone, auto&& setZone)
+    {
+        setZone (juce::jmax (0, zone.numMemberChannels),
+                 juce::jlimit (0, 96, zone.perNotePitchbendRange),
+                 juce::jlimit (0, 96, zone.masterPitchbendRange));
+    };
+
+    if (const auto lower = layout.getLowerZone(); ! inLimits (lower))
+        limited (lower, [&layout] (int members, int perNote, int master) { layout.setLowerZone (members, perNote, master); });
+    if (const auto upper = layout.getUpperZone(); ! inLimits (upper))
+        limited (upper, [&layout] (int members, int perNote, int master) { layout.setUpperZone (members, perNote, master); });
+}
+
 juce::MPEZone findZoneForChannel (const juce::MPEZoneLayout& layout, int expressionMode, int channel) noexcept
 {
     if (usesLowerZone (expressionMode))

@@ -101,6 +101,10 @@ bool expressionSettingsMatch (const AppliedExpressionSettings& a, const AppliedE
 // when two zones would share the channels, and the counts passed here never need trimming.
 void rebuildZoneLayout (juce::MPEZoneLayout& layout, const AppliedExpressionSettings& settings) noexcept;
 
+// JUCE takes a controller's bend-range message (RPN 0) at face value, so a 14-bit value
+// could ask for thousands of semitones; keeps both zones within its own 0 ... 96 limits.
+void limitZoneBendRanges (juce::MPEZoneLayout& layout) noexcept;
+
 // The zone a channel belongs to under the input mode, lower zone first; an inactive zone
 // (0 members, per-note range 48, master range 2) for a channel outside the active zones.
 juce::MPEZone findZoneForChannel (const juce::MPEZoneLayout& layout, int expressionMode, int channel) noexcept;

@@ -139,7 +139,10 @@ void handleMidiInput (Processor& processor, const juce::MidiMessage& message, bo
         // The controller may reconfigure the zones (RPN 6) or their bend ranges (RPN 0).
         processor.mpeZoneLayout.processNextMidiEvent (message);
         if (isController)
+        {
+            limitZoneBendRanges (processor.mpeZoneLayout);
             refreshVoicePitchBends (processor);
+        }
     }
 
     if (controller == 123 || controller == 120)

@@ -258,6 +258,15 @@ TEST (MidiInputZones, ControllerZoneMessagesLastUntilTheNextSettingsChange)
     // Outside the zone: "pitchBendRange" and the voice's own channel.
     EXPECT_DOUBLE_EQ (p.voiceOn (9)->bendTarget, 0.0);
 
+    // A 14-bit range (48 semitones and 0 cents read as 6144) stays within 96 semitones.
+    for (const auto event : juce::MidiRPNGenerator::generate (1, 0, 48 * 128, false, true))
+        p.send (event.getMessage());
+    EXPECT_EQ (p.mpeZoneLayout.getLowerZone().masterPitchbendRange, 96);
+    EXPECT_EQ (p.mpeZoneLayout.getLowerZone().numMemberChannels, 7);
+    EXPECT_DOUBLE_EQ (p.voiceOn (2)->bendTarget, 96.0 * fullUp + 12.0);
+    sendRpn (1, 0, 12);  // JUCE checks the old range here: no assertion
+    EXPECT_EQ (p.mpeZoneLayout.getLowerZone().masterPitchbendRange, 12);
+
     // Unchanged settings keep the controller's layout; a changed one rebuilds it.
     p.applyExpressionSettings();
     EXPECT_EQ (p.mpeZoneLayout.getLowerZone().numMemberChannels, 7);
