@@ -9,13 +9,6 @@ namespace zarvo
 
 namespace
 {
-constexpr float EffectSlotParameters::*letterFields[numEffectValueLetters] = {
-    &EffectSlotParameters::a, &EffectSlotParameters::b, &EffectSlotParameters::c, &EffectSlotParameters::d,
-    &EffectSlotParameters::e, &EffectSlotParameters::f, &EffectSlotParameters::g, &EffectSlotParameters::h,
-    &EffectSlotParameters::i, &EffectSlotParameters::j, &EffectSlotParameters::k, &EffectSlotParameters::l,
-    &EffectSlotParameters::m, &EffectSlotParameters::n, &EffectSlotParameters::o, &EffectSlotParameters::p,
-};
-
 // The order a slot's companions are visited in; it differs from the order they are created in.
 constexpr const char* companionVisitOrder[] = { "On", "At", "Wheel", "Slide", "Expression",
                                                 "Velocity", "Swell", "Lfo", "Min", "Invert" };
@@ -71,14 +64,14 @@ EffectTypeDefaultValues getNormalisedEffectTypeDefaults (int type) noexcept
 
     const auto defaults = getEffectParameterDefaults (type);
     for (int letter = 0; letter < numEffectValueLetters; ++letter)
-        record.*letterFields[letter] = defaults[static_cast<size_t> (letter)];
+        record.*effectSlotLetterFields[letter] = defaults[static_cast<size_t> (letter)];
 
     const auto normalised = normaliseEffectSlotParameters (record);
 
     EffectTypeDefaultValues values;
     values.model = normalised.model;
     for (int letter = 0; letter < numEffectValueLetters; ++letter)
-        values.letters[static_cast<size_t> (letter)] = normalised.*letterFields[letter];
+        values.letters[static_cast<size_t> (letter)] = normalised.*effectSlotLetterFields[letter];
     return values;
 }
 

@@ -68,6 +68,16 @@ public:
             fill (slot, type + slot);
     }
 
+    // Fills the slots with effects of types 4 + slot; returns every slot's values and starts
+    // counting writes afresh.
+    std::vector<std::vector<float>> arrange (const std::vector<int>& occupied)
+    {
+        for (const auto slot : occupied)
+            fill (slot, 4 + slot);
+        counter.writes = 0;
+        return readAll();
+    }
+
     std::vector<float> read (int slot) const
     {
         std::vector<float> values;
@@ -101,18 +111,13 @@ public:
         record.type = static_cast<InstrumentEffectType> (type);
         record.model = getDefaultFamilyAlgorithm (type);
         const auto raw = getEffectParameterDefaults (type);
-        float* fields[] = { &record.a, &record.b, &record.c, &record.d, &record.e, &record.f, &record.g, &record.h,
-                            &record.i, &record.j, &record.k, &record.l, &record.m, &record.n, &record.o, &record.p };
         for (size_t i = 0; i < 16; ++i)
-            *fields[i] = raw[i];
+            record.*effectSlotLetterFields[i] = raw[i];
 
         const auto normalised = normaliseEffectSlotParameters (record);
-        const float* out[] = { &normalised.a, &normalised.b, &normalised.c, &normalised.d, &normalised.e, &normalised.f,
-                               &normalised.g, &normalised.h, &normalised.i, &normalised.j, &normalised.k, &normalised.l,
-                               &normalised.m, &normalised.n, &normalised.o, &normalised.p };
         overwrite (values, slot, "Device", static_cast<float> (normalised.model));
         for (size_t i = 0; i < 16; ++i)
-            overwrite (values, slot, letters[i], *out[i]);
+            overwrite (values, slot, letters[i], normalised.*effectSlotLetterFields[i]);
     }
 
     void overwrite (std::vector<float>& values, int slot, const juce::String& suffix, float plain) const
@@ -227,10 +232,7 @@ TEST (EffectSlotInsert, Scenarios)
     {
         SCOPED_TRACE (c.name);
         Chain chain;
-        for (const auto slot : c.occupied)
-            chain.fill (slot, 4 + slot);
-        const auto before = chain.readAll();
-        chain.counter.writes = 0;
+        const auto before = chain.arrange (c.occupied);
 
         int newSlot = 99;
         EXPECT_EQ (chain.processor.insertEffect (c.afterSlot, c.type, &newSlot), c.accepted);
@@ -292,10 +294,7 @@ TEST (EffectSlotRemove, Scenarios)
     {
         SCOPED_TRACE (c.name);
         Chain chain;
-        for (const auto slot : c.occupied)
-            chain.fill (slot, 4 + slot);
-        const auto before = chain.readAll();
-        chain.counter.writes = 0;
+        const auto before = chain.arrange (c.occupied);
 
         chain.processor.removeEffect (c.slot);
 
