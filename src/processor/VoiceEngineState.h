@@ -1,5 +1,11 @@
 #pragma once
 
+#include "processor/voice/Decimator.h"
+#include "processor/voice/EnvelopeGenerator.h"
+#include "processor/voice/NoiseSource.h"
+#include "processor/voice/Oscillators.h"
+#include "processor/voice/VoiceFilter.h"
+
 #include <array>
 #include <cstdint>
 
@@ -9,7 +15,7 @@ namespace zarvo
 constexpr int numVoiceSlots = 20;     // 16 playable slots, then 4 tail slots
 constexpr int numPlayableVoices = 16;
 
-// The note fields of one voice slot; the signal state joins them with the voice renderer.
+// One voice slot: the note fields and the signal state of its sound.
 struct SynthVoice
 {
     int noteNumber = -1;  // -1: the slot never played
@@ -31,6 +37,14 @@ struct SynthVoice
     bool released = false;
     bool active = false;
     double pitchOrderPan = 0.0;
+
+    // Signal state of the sound source, the filter and the envelopes.
+    OscillatorState oscillators;
+    NoiseState noise;  // seeded once with the slot; a note start resets only its colouring
+    DecimatorState decimator;
+    EnvelopeGenerator ampEnvelope;
+    EnvelopeGenerator filterEnvelope;
+    VoiceFilter filter;
 };
 
 // Per-slot bookkeeping of the voice allocator, and the held-note list of the mono modes.

@@ -1,0 +1,60 @@
+#include "processor/voice/Decimator.h"
+
+#include <cmath>
+
+namespace zarvo
+{
+namespace
+{
+alignas (64) DecimatorKernel kernel {};
+
+// Kernel design: sinc cut-off at 0.1125 of the oversampled rate (0.225 in units of its
+// Nyquist frequency).
+constexpr double cutoffFraction = 0.225;
+} // namespace
+
+const DecimatorKernel& buildDecimatorKernel() noexcept
+{
+    const double pi = 3.14159265358979323846;
+    const int last = decimatorKernelSize - 1;
+    double sum = 0.0;
+
+    for (int i = 0; i < decimatorKernelSize; ++i)
+    {
+        const double window = 0.42 - 0.5 * std::cos (2.0 * pi * i / last) + 0.08 * std::cos (4.0 * pi * i / last);
+        const int d = i - decimatorCentreTap;
+        const double sinc = d == 0 ? cutoffFraction : std::sin (cutoffFraction * pi * d) / (pi * d);
+        kernel[static_cast<std::size_t> (i)] = window * sinc;
+        sum += kernel[static_cast<std::size_t> (i)];
+    }
+
+    for (auto& tap : kernel)
+        tap /= sum;
+
+    return kernel;
+}
+
+namespace
+{
+// Built before main, so no audio callback can see an empty kernel.
+[[maybe_unused]] const bool kernelBuiltAtStart = (buildDecimatorKernel(), true);
+} // namespace
+
+const DecimatorKernel& decimatorKernel() noexcept
+{
+    return kernel;
+}
+
+double decimateFir (const DecimatorHistory& history, int newest) noexcept
+{
+    const double* x = history.data();
+    double acc = kernel[decimatorCentreTap] * x[(newest - decimatorCentreTap) & decimatorHistoryMask];
+
+    for (int k = 0; k < decimatorCentreTap; ++k)
+        acc += kernel[static_cast<std::size_t> (k)]
+               * (x[(newest - k) & decimatorHistoryMask] + x[(newest - (decimatorKernelSize - 1) + k) & decimatorHistoryMask]);
+
+    return acc;
+}
+
+} // namespace zarvo

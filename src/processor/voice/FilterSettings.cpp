@@ -1,0 +1,84 @@
+#include "processor/voice/FilterSettings.h"
+
+#include "processor/Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvo
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double lowestCutoff = 40.0;
+constexpr double cutoffSpan = 17000.0;
+constexpr double highestCutoff = lowestCutoff + cutoffSpan;
+constexpr double twoCentsUp = 1.001155245;
+constexpr double lowestRightCutoff = 20.0;
+constexpr double maxCutoffOfRate = 0.45;
+constexpr double envelopeOctaves = 5.0;
+
+// The engine holds these values in single precision; rounding here keeps a voice that
+// computes them in double on the same cut-off.
+inline double asSingle (double value) noexcept
+{
+    return static_cast<double> (static_cast<float> (value));
+}
+} // namespace
+
+FilterCutoffs computeFilterCutoffs (const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept
+{
+    const double percent = std::clamp (asSingle (input.cutoffPercent), 0.0, 100.0);
+    const double c = percent * 0.01;
+    const double base = c * std::sqrt (c) * cutoffSpan + lowestCutoff;
+
+    const int note = input.noteNumber >= 0
+                         ? input.noteNumber
+                         : roundHalfEven (12.0 * std::log2 (input.targetFrequency / 440.0) + 69.0);
+    const double tracking = std::clamp (asSingle (input.keyTracking) * 0.01, 0.0, 1.0);
+    const double amount = std::clamp (asSingle (input.envelopeAmount) * 0.01, -1.0, 1.0);
+
+    const double f = std::clamp (base * std::pow (2.0, (note - 60) / 12.0 * tracking + envelopeLevel * amount * envelopeOctaves),
+                                 lowestCutoff, highestCutoff);
+    const double ceiling = maxCutoffOfRate * sampleRate;
+    return { std::min (ceiling, f), std::min (ceiling, std::max (lowestRightCutoff, f * twoCentsUp)) };
+}
+
+void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, double sampleRate) noexcept
+{
+    const double left = std::tan (pi * cutoffs.left / sampleRate);
+    const double right = std::tan (pi * cutoffs.right / sampleRate);
+
+    if (filter.leftCoefficient <= 0.0)
+    {
+        filter.leftCoefficient = left;
+        filter.rightCoefficient = right;
+    }
+
+    filter.leftCoefficientStep = (left - filter.leftCoefficient) / filterCoefficientInterval;
+    filter.rightCoefficientStep = (right - filter.rightCoefficient) / filterCoefficientInterval;
+    filter.countdown = filterCoefficientInterval;
+}
+
+void processFilterStage (double& left, double& right, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
+                         const VoiceFilterSettings& settings, double sampleRate) noexcept
+{
+    // Straight attack and release, curved decay.
+    const double envelopeLevel = stepEnvelope (filterEnvelope, settings.released, sampleRate, settings.envelopeAttack,
+                                               settings.envelopeDecay, settings.envelopeSustain * 0.01,
+                                               settings.envelopeRelease, 0.0);
+
+    const double resonance = settings.resonanceOn ? std::clamp (settings.resonance * 0.01, 0.0, 1.0) : 0.0;
+    const double drive = settings.driveOn ? settings.drive : 0.0;
+
+    if (! settings.filterOn)
+        return;
+
+    if (filterCoefficientsDue (filter))
+        setFilterCoefficients (filter, computeFilterCutoffs (settings.cutoff, envelopeLevel, sampleRate), sampleRate);
+
+    advanceFilterCoefficients (filter);
+    processVoiceFilter (left, right, filter, resonance, drive, settings.mode, settings.slope, sampleRate);
+}
+
+} // namespace zarvo

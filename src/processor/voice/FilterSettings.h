@@ -1,0 +1,73 @@
+#pragma once
+
+#include "processor/voice/EnvelopeGenerator.h"
+#include "processor/voice/VoiceFilter.h"
+
+namespace zarvo
+{
+
+constexpr int filterCoefficientInterval = 8;  // samples between tangent updates
+
+// What the cut-off follows, already evaluated for the voice.
+struct FilterCutoffInput
+{
+    double cutoffPercent = 100.0;  // the voice's cut-off route value, 0 to 100
+    int noteNumber = 60;           // -1: derived from the target frequency
+    double targetFrequency = 261.6255653005986;
+    double keyTracking = 0.0;      // 0 to 100
+    double envelopeAmount = 0.0;   // -100 to 100
+};
+
+struct FilterCutoffs
+{
+    double left = 0.0;
+    double right = 0.0;  // two cents above the left
+};
+
+// The left and right cut-off in Hz for a filter-envelope level: 40 Hz to 17,040 Hz from the
+// percent on a c^1.5 curve, moved by key tracking around middle C and by up to five
+// octaves of envelope, kept below 0.45 of the rate.
+FilterCutoffs computeFilterCutoffs (const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept;
+
+inline bool filterCoefficientsDue (const VoiceFilter& filter) noexcept
+{
+    return filter.countdown <= 0;
+}
+
+// New tangent targets reached by a linear ramp over the next 8 samples; the first update
+// after a reset takes them at once.
+void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, double sampleRate) noexcept;
+
+// One sample of the coefficient ramp.
+inline void advanceFilterCoefficients (VoiceFilter& filter) noexcept
+{
+    --filter.countdown;
+    filter.leftCoefficient += filter.leftCoefficientStep;
+    filter.rightCoefficient += filter.rightCoefficientStep;
+}
+
+// The voice's filter settings for one sample, already evaluated for the voice.
+struct VoiceFilterSettings
+{
+    bool filterOn = true;        // the cut-off's route switch
+    bool resonanceOn = true;
+    bool driveOn = true;
+    double resonance = 0.0;      // the voice's resonance route value, 0 to 100
+    double drive = 0.0;          // 0 to 100
+    int mode = filterLowPass;
+    int slope = filterSlope12;
+    FilterCutoffInput cutoff;
+    double envelopeAttack = 0.001;  // seconds
+    double envelopeDecay = 0.005;
+    double envelopeSustain = 100.0;  // 0 to 100
+    double envelopeRelease = 0.005;
+    bool released = false;
+};
+
+// The filter envelope, resonance, drive and the filter for one stereo sample in place.
+// The envelope always runs; with the filter switched off the signal passes unchanged and
+// the filter keeps its state and coefficients for when it comes back.
+void processFilterStage (double& left, double& right, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
+                         const VoiceFilterSettings& settings, double sampleRate) noexcept;
+
+} // namespace zarvo

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "processor/voice/Decimator.h"
+
+#include <array>
+#include <cstdint>
+
+namespace zarvo
+{
+
+enum OscillatorWave
+{
+    waveSine = 0,
+    waveTriangle = 1,
+    waveSaw = 2,
+    waveSquare = 3,
+    wavePulse = 4
+};
+
+enum SubOscillatorWave
+{
+    subWaveSine = 0,
+    subWaveSquare = 1
+};
+
+constexpr int maxUnisonIndex = 3;
+constexpr int maxUnisonVoices = 2 * maxUnisonIndex + 1;
+constexpr int unisonUpdateInterval = 32;  // output samples between set-ups, also the ramp length
+constexpr double maxPhaseIncrement = 0.45;  // per sub-sample
+
+struct StereoSample
+{
+    double left = 0.0;
+    double right = 0.0;
+};
+
+// The phases and unison set-up of one voice's oscillators. Unison voice 0 is the centre
+// voice; voice i >= 1 belongs to pair (i + 1) / 2, odd voices on the lower side.
+struct OscillatorState
+{
+    using PerUnisonVoice = std::array<double, maxUnisonVoices>;
+
+    PerUnisonVoice osc1Phase {};
+    PerUnisonVoice osc2Phase {};
+    PerUnisonVoice syncedOsc2Phase {};
+    double subPhase = 0.0;
+
+    PerUnisonVoice unisonRatio {};
+    PerUnisonVoice unisonLeftGain {};
+    PerUnisonVoice unisonRightGain {};
+    PerUnisonVoice unisonRatioStep {};
+    PerUnisonVoice unisonLeftGainStep {};
+    PerUnisonVoice unisonRightGainStep {};
+    double osc2Ratio = 1.0;
+    double osc2RatioStep = 0.0;
+
+    int unisonCountdown = 0;
+    int unisonIndex = -1;  // the unison index of the last set-up; -1 forces one
+    bool unisonStarted = false;
+
+    // Note start: the centre voice's phases and the sub phase go to 0, unison voices 1 to 6
+    // start from phases drawn from the note's random word so stacked voices do not
+    // reinforce each other on the attack. The next sample runs a full unison set-up.
+    void reset (std::uint32_t randomWord) noexcept;
+};
+
+// The per-note values the unison set-up needs, already evaluated for the voice.
+struct UnisonSettings
+{
+    double interval = 0.0;      // oscillator 2, semitones
+    double detune = 0.0;        // oscillator 2, cents
+    double drift = 0.0;         // 0 to 100
+    double unisonDetune = 0.0;  // cents
+    double detuneSpread = 0.0;  // the voice's detune-spread route value (0 to 100)
+    double unisonWidth = 0.0;   // 0 to 100
+    std::uint32_t randomWord = 0;
+    double time = 0.0;          // seconds since note start
+};
+
+// Per-output-sample values of the oscillator block, already evaluated for the voice.
+struct OscillatorSettings
+{
+    double frequency = 440.0;  // Hz, at the output rate
+    double sampleRate = 44100.0;
+    int unisonIndex = 0;       // 0 to 3: 1, 3, 5 or 7 unison voices
+    int osc1Wave = waveSaw;
+    int osc2Wave = waveSaw;
+    double pulseWidth = 0.5;   // 0.05 to 0.95
+    double sync = 0.0;         // 0 free oscillator 2 ... 1 synced
+    double crossMod = 0.0;     // clamped to 0 to 1 here
+    double mix = 0.0;          // 0 oscillator 1 ... 1 oscillator 2
+    double stereoWidth = 0.0;  // 0 to 1
+    double subLevel = 0.0;     // 0 to 1
+    int subWave = subWaveSine;
+    int subOctave = 0;         // 0 one octave down, 1 two
+    double noise = 0.0;        // this output sample's noise value times the noise level
+    double edge = 0.0;         // 0 to 1
+};
+
+// The band-limiting correction around a phase wrap of a unit step.
+inline double polyBlep (double t, double dt) noexcept
+{
+    if (dt <= 0.0)
+        return 0.0;
+    if (t < dt)
+    {
+        const double x = 1.0 - t / dt;
+        return -(x * x);
+    }
+    if (t > 1.0 - dt)
+    {
+        const double x = (t - 1.0) / dt + 1.0;
+        return x * x;
+    }
+    return 0.0;
+}
+
+// One oscillator wave at phase t (0 to 1) with increment dt. The triangle is deliberately
+// left without band-limiting: its aliasing is low and this is the sound it is known for.
+double oscillatorWave (int wave, double t, double dt, double pulseWidth) noexcept;
+
+// The edge saturation of the mixed signal; edge 0 leaves it untouched.
+double applyEdge (double x, double edge) noexcept;
+
+// Whether the next sample runs a unison set-up: every 32 samples, and at once when the
+// unison index changed.
+inline bool isUnisonUpdateDue (const OscillatorState& state, int unisonIndex) noexcept
+{
+    return state.unisonCountdown <= 0 || unisonIndex != state.unisonIndex;
+}
+
+// Runs the unison set-up when it is due; else does nothing. A regular set-up ramps to its
+// targets over 32 samples; the first one and a change of unison count jump.
+void updateUnison (OscillatorState& state, const UnisonSettings& settings, int unisonIndex) noexcept;
+
+// Four sub-samples at four times the output rate into the decimator histories, one
+// decimated output sample, then one step of the unison ramps and countdown.
+StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimator,
+                                const OscillatorSettings& settings) noexcept;
+
+} // namespace zarvo

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+
+namespace zarvo
+{
+
+enum FilterMode
+{
+    filterLowPass = 0,
+    filterBandPass = 1,
+    filterHighPass = 2,
+    filterNotch = 3
+};
+
+enum FilterSlope
+{
+    filterSlope12 = 0,
+    filterSlope24 = 1
+};
+
+// One filter core's state. The 24 dB core uses all four integrators; the 12 dB core uses
+// s0 and s1 and keeps s2 and s3 at 0.
+struct FilterCoreState
+{
+    double s0 = 0.0;
+    double s1 = 0.0;
+    double s2 = 0.0;
+    double s3 = 0.0;
+};
+
+// A voice's stereo multimode filter. The previous cores keep the old mode sounding during
+// the 10 ms crossfade after a mode or slope change.
+struct VoiceFilter
+{
+    int currentMode = -1;  // -1: nothing processed since reset
+    int currentSlope = -1;
+    int previousMode = 0;
+    int previousSlope = 0;
+    double crossfade = 1.0;  // 1: no crossfade running
+
+    FilterCoreState currentLeft;
+    FilterCoreState currentRight;
+    FilterCoreState previousLeft;
+    FilterCoreState previousRight;
+
+    // Pre-warped coefficients tan(pi f / rate), ramped per sample between updates.
+    double leftCoefficient = 0.0;
+    double rightCoefficient = 0.0;
+    double leftCoefficientStep = 0.0;
+    double rightCoefficientStep = 0.0;
+    int countdown = 0;
+
+    void reset() noexcept { *this = VoiceFilter {}; }
+};
+
+// One sample of one core: drive (0 to 100) saturates the input, then the 12 dB
+// state-variable or the 24 dB four-stage core gives the mode's output (a negative mode
+// gives the low-pass, one above 3 the notch).
+double processFilterCore (double x, double g, double resonance, double drive, int mode, int slope,
+                          FilterCoreState& state) noexcept;
+
+// Filters one stereo sample in place with the filter's current coefficients. A mode or
+// slope change starts a 10 ms crossfade from the old setting; a change requested during a
+// crossfade waits for it to end.
+void processVoiceFilter (double& left, double& right, VoiceFilter& filter, double resonance, double drive,
+                         int mode, int slope, double sampleRate) noexcept;
+
+} // namespace zarvo
