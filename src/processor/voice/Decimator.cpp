@@ -19,13 +19,17 @@ const DecimatorKernel& buildDecimatorKernel() noexcept
     const int last = decimatorKernelSize - 1;
     double sum = 0.0;
 
-    for (int i = 0; i < decimatorKernelSize; ++i)
+    // Taps are computed for one half and mirrored, so the kernel is exactly symmetric and
+    // the pair sums of decimateFir equal the full convolution.
+    for (int i = 0; i <= decimatorCentreTap; ++i)
     {
         const double window = 0.42 - 0.5 * std::cos (2.0 * pi * i / last) + 0.08 * std::cos (4.0 * pi * i / last);
         const int d = i - decimatorCentreTap;
         const double sinc = d == 0 ? cutoffFraction : std::sin (cutoffFraction * pi * d) / (pi * d);
-        kernel[static_cast<std::size_t> (i)] = window * sinc;
-        sum += kernel[static_cast<std::size_t> (i)];
+        const double tap = window * sinc;
+        kernel[static_cast<std::size_t> (i)] = tap;
+        kernel[static_cast<std::size_t> (last - i)] = tap;
+        sum += i == decimatorCentreTap ? tap : 2.0 * tap;
     }
 
     for (auto& tap : kernel)

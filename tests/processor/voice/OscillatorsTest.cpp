@@ -1,0 +1,356 @@
+#include "processor/voice/Oscillators.h"
+
+#include "VoiceSignalMeasures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zarvo
+{
+namespace
+{
+
+using test::renderOscillatorVoice;
+using test::toneAmplitude;
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double rate = 48000.0;
+constexpr std::size_t settle = 2000;  // past the decimator's delay and the first cycles
+
+OscillatorSettings oneOscillator (int wave, double frequency)
+{
+    OscillatorSettings settings;
+    settings.frequency = frequency;
+    settings.sampleRate = rate;
+    settings.osc1Wave = wave;
+    settings.osc2Wave = waveSine;
+    settings.mix = 0.0;
+    return settings;
+}
+
+TEST (Oscillators, WavesPlayAtTheirPitchWithTheirHarmonics)
+{
+    struct Case
+    {
+        int wave;
+        double pulseWidth;
+        int harmonic;
+        double amplitude;  // of the ideal wave's Fourier series
+    };
+    const Case cases[] = {
+        { waveSine, 0.5, 1, 1.0 },
+        { waveSine, 0.5, 2, 0.0 },
+        { waveTriangle, 0.5, 1, 8.0 / (pi * pi) },
+        { waveTriangle, 0.5, 2, 0.0 },
+        { waveTriangle, 0.5, 3, 8.0 / (9.0 * pi * pi) },
+        { waveSaw, 0.5, 1, 2.0 / pi },
+        { waveSaw, 0.5, 2, 1.0 / pi },
+        { waveSaw, 0.5, 5, 2.0 / (5.0 * pi) },
+        { waveSquare, 0.5, 1, 4.0 / pi },
+        { waveSquare, 0.5, 2, 0.0 },
+        { waveSquare, 0.5, 3, 4.0 / (3.0 * pi) },
+        { wavePulse, 0.25, 1, 4.0 * std::sin (pi * 0.25) / pi },
+        { wavePulse, 0.25, 2, 4.0 / (2.0 * pi) },
+        { wavePulse, 0.25, 4, 0.0 },
+    };
+
+    constexpr double frequency = 440.0;
+    for (const auto& c : cases)
+    {
+        auto settings = oneOscillator (c.wave, frequency);
+        settings.pulseWidth = c.pulseWidth;
+        const auto out = renderOscillatorVoice (settings, {}, 24000);
+        const double measured = toneAmplitude (out.left, frequency * c.harmonic, rate, settle);
+        EXPECT_NEAR (measured, c.amplitude, 0.005) << "wave " << c.wave << ", harmonic " << c.harmonic;
+    }
+}
+
+TEST (Oscillators, BandLimitedWavesKeepAliasesFarBelowTheTone)
+{
+    // At 7 kHz the harmonics that fold at the oversampled rate of 192 kHz land on whole
+    // kilohertz between the harmonics; a naive saw puts them about 30 dB below the tone.
+    const double aliasFrequencies[] = { 3000.0, 4000.0, 10000.0, 11000.0, 17000.0, 18000.0 };
+    constexpr double frequency = 7000.0;
+
+    for (int wave : { waveSaw, waveSquare, wavePulse })
+    {
+        auto settings = oneOscillator (wave, frequency);
+        settings.pulseWidth = 0.3;
+        const auto out = renderOscillatorVoice (settings, {}, 50000);
+        const double tone = toneAmplitude (out.left, frequency, rate, settle);
+        for (double alias : aliasFrequencies)
+            EXPECT_LT (test::toDecibels (toneAmplitude (out.left, alias, rate, settle) / tone), -60.0)
+                << "wave " << wave << " at " << alias << " Hz";
+    }
+}
+
+TEST (Oscillators, StereoWidthAndSyncPlaceTheTwoOscillators)
+{
+    // Oscillator 1 a sine at 440 Hz, oscillator 2 a sine a fifth higher; one unison voice.
+    constexpr double f1 = 440.0;
+    const double f2 = 440.0 * std::pow (2.0, 7.0 / 12.0);
+    constexpr double unchecked = -1.0;
+
+    struct Case
+    {
+        double width, mix, sync;
+        double leftAtF1, leftAtF2, rightAtF1, rightAtF2;
+    };
+    const Case cases[] = {
+        { 0.0, 0.5, 0.0, 0.5, 0.5, 0.5, 0.5 },
+        { 1.0, 0.0, 0.0, 2.0, 0.0, 0.0, 0.0 },       // oscillator 1 only on the left, twice as loud
+        { 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 2.0 },       // oscillator 2 only on the right
+        { 1.0, 0.5, 0.0, 1.0, 0.0, 0.0, 1.0 },
+        { 0.5, 0.5, 0.0, 0.75, 0.25, 0.25, 0.75 },
+        { 0.0, 1.0, 1.0, unchecked, 0.0, unchecked, 0.0 },  // synced: repeats at oscillator 1's period
+        { 0.0, 1.0, 0.5, unchecked, 0.5, unchecked, 0.5 },  // half free, half synced
+    };
+
+    UnisonSettings unison;
+    unison.interval = 7.0;
+
+    for (const auto& c : cases)
+    {
+        auto settings = oneOscillator (waveSine, f1);
+        settings.osc2Wave = waveSine;
+        settings.stereoWidth = c.width;
+        settings.mix = c.mix;
+        settings.sync = c.sync;
+        const auto out = renderOscillatorVoice (settings, unison, 24000);
+
+        SCOPED_TRACE (testing::Message() << "width " << c.width << ", mix " << c.mix << ", sync " << c.sync);
+        const auto check = [] (double expected, double measured)
+        {
+            if (expected != unchecked)
+            {
+                EXPECT_NEAR (measured, expected, 0.01);
+            }
+        };
+        check (c.leftAtF1, toneAmplitude (out.left, f1, rate, settle));
+        check (c.leftAtF2, toneAmplitude (out.left, f2, rate, settle));
+        check (c.rightAtF1, toneAmplitude (out.right, f1, rate, settle));
+        check (c.rightAtF2, toneAmplitude (out.right, f2, rate, settle));
+
+        if (c.width == 0.0)
+        {
+            EXPECT_EQ (out.left, out.right);
+        }
+    }
+}
+
+TEST (Oscillators, IncrementsAreClampedPerSubSampleButTheSubIsNot)
+{
+    struct Case
+    {
+        double incrementRequested;  // frequency / (4 x rate)
+        int subOctave;
+        double oscillatorPhase;     // after one output sample
+        double subPhase;
+    };
+    const Case cases[] = {
+        { 0.1, 0, 0.4, 0.2 },
+        { 0.3, 0, 0.2, 0.6 },   // 4 x 0.3 = 1.2 wraps to 0.2
+        { 0.6, 0, 0.8, 0.2 },   // plays at 0.45; the sub takes 0.3 per sub-sample
+        { 1.2, 0, 0.8, 0.4 },
+        { 1.2, 1, 0.8, 0.2 },   // two octaves down: 0.3 per sub-sample
+    };
+
+    for (const auto& c : cases)
+    {
+        auto settings = oneOscillator (waveSaw, c.incrementRequested * 4.0 * rate);
+        settings.subOctave = c.subOctave;
+        settings.subLevel = 1.0;
+
+        OscillatorState state;
+        state.reset (1);
+        DecimatorState decimator;
+        updateUnison (state, {}, 0);
+        renderOscillators (state, decimator, settings);
+
+        EXPECT_NEAR (state.osc1Phase[0], c.oscillatorPhase, 1.0e-12) << "increment " << c.incrementRequested;
+        EXPECT_NEAR (state.osc2Phase[0], c.oscillatorPhase, 1.0e-12) << "increment " << c.incrementRequested;
+        EXPECT_NEAR (state.subPhase, c.subPhase, 1.0e-12) << "increment " << c.incrementRequested;
+    }
+}
+
+TEST (Oscillators, PulseWidthIsClampedAgainInsideTheWave)
+{
+    struct Case
+    {
+        double requested;
+        double effective;
+    };
+    const Case cases[] = { { 0.0, 0.05 }, { -2.0, 0.05 }, { 1.0, 0.95 }, { 7.0, 0.95 }, { 0.3, 0.3 } };
+
+    for (const auto& c : cases)
+        for (double t = 0.0; t < 1.0; t += 0.01)
+            EXPECT_EQ (oscillatorWave (wavePulse, t, 0.004, c.requested), oscillatorWave (wavePulse, t, 0.004, c.effective))
+                << "width " << c.requested << " at phase " << t;
+}
+
+TEST (Oscillators, CrossModulationBendsTheWaveButKeepsThePitch)
+{
+    auto settings = oneOscillator (waveSine, 440.0);
+    settings.osc2Wave = waveSine;
+    settings.crossMod = 1.0;
+    UnisonSettings unison;
+    unison.interval = 7.0;
+
+    const auto modulated = renderOscillatorVoice (settings, unison, 24000);
+    settings.crossMod = 0.0;
+    const auto plain = renderOscillatorVoice (settings, unison, 24000);
+
+    // Only the phase read is bent: the carrier stays at 440 Hz, so the modulation sidebands
+    // sit exactly at 440 Hz +- the oscillator-2 frequency.
+    EXPECT_LT (toneAmplitude (modulated.left, 440.0, rate, settle), 0.9);
+    EXPECT_NEAR (toneAmplitude (plain.left, 440.0, rate, settle), 1.0, 0.005);
+    EXPECT_GT (toneAmplitude (modulated.left, 440.0 * std::pow (2.0, 7.0 / 12.0) - 440.0, rate, settle), 0.05);
+}
+
+TEST (Unison, VoicesSitInPairsWithTheirSpreadLoudnessAndPan)
+{
+    struct Voice
+    {
+        int index;
+        double side;
+        double spread;
+    };
+    const Voice sevenVoices[] = {
+        { 0, 0.0, 0.0 },
+        { 1, -1.0, 0.22692707021615008 }, { 2, 1.0, 0.22692707021615008 },
+        { 3, -1.0, 0.578464617940837 }, { 4, 1.0, 0.578464617940837 },
+        { 5, -1.0, 1.0 }, { 6, 1.0, 1.0 },
+    };
+
+    UnisonSettings unison;
+    unison.unisonDetune = 40.0;
+    unison.detuneSpread = 100.0;  // adds 15 cents
+    unison.unisonWidth = 80.0;
+
+    OscillatorState state;
+    state.reset (1);
+    updateUnison (state, unison, 3);
+
+    const double cents = 55.0;
+    const double width = 0.8;
+    for (const auto& v : sevenVoices)
+    {
+        const auto i = static_cast<std::size_t> (v.index);
+        const double amplitude = v.index == 0 ? 0.5 : 0.5 * 0.7071067811865476;
+        const double pan = v.side * v.spread * width;
+        EXPECT_NEAR (state.unisonRatio[i], std::pow (2.0, v.side * cents * v.spread / 1200.0), 1.0e-15) << "voice " << v.index;
+        EXPECT_NEAR (state.unisonLeftGain[i], std::sqrt (1.0 - pan) * amplitude, 1.0e-15) << "voice " << v.index;
+        EXPECT_NEAR (state.unisonRightGain[i], std::sqrt (1.0 + pan) * amplitude, 1.0e-15) << "voice " << v.index;
+    }
+
+    struct Loudness
+    {
+        int unisonIndex;
+        double centre;
+        double outerSpread;  // of the outermost pair
+    };
+    const Loudness loudness[] = {
+        { 0, 1.0, 0.0 },
+        { 1, 0.7071067811865476, 1.0 },
+        { 2, 0.5773502691896257, 1.0 },
+        { 3, 0.5, 1.0 },
+    };
+    for (const auto& l : loudness)
+    {
+        OscillatorState s;
+        s.reset (1);
+        UnisonSettings plain;
+        plain.unisonDetune = 12.0;
+        updateUnison (s, plain, l.unisonIndex);
+        EXPECT_EQ (s.unisonLeftGain[0], l.centre) << "index " << l.unisonIndex;
+        EXPECT_EQ (s.unisonRightGain[0], l.centre) << "index " << l.unisonIndex;
+        EXPECT_NEAR (s.unisonRatio[static_cast<std::size_t> (2 * l.unisonIndex)], std::pow (2.0, 12.0 * l.outerSpread / 1200.0), 1.0e-15)
+            << "index " << l.unisonIndex;
+    }
+}
+
+TEST (Unison, Oscillator2RatioIsExactWithoutDriftAndDriftsSlowlyWithIt)
+{
+    UnisonSettings unison;
+    unison.interval = -7.0;
+    unison.detune = 13.0;
+
+    OscillatorState state;
+    state.reset (1);
+    updateUnison (state, unison, 0);
+    EXPECT_EQ (state.osc2Ratio, std::pow (2.0, (13.0 / 100.0 - 7.0) / 12.0));
+
+    // Drift 100: up to 3 cents either way at 0.099 to 0.121 Hz, from the note's own phase.
+    for (std::uint32_t word : { 12345u, 987654321u, 4000000000u })
+    {
+        unison.drift = 100.0;
+        unison.randomWord = word;
+        double lowest = 0.0, highest = 0.0, previous = 0.0;
+        int signChanges = 0;
+        constexpr double seconds = 100.0;
+        for (double time = 0.0; time < seconds; time += 0.05)
+        {
+            unison.time = time;
+            state.unisonCountdown = 0;
+            updateUnison (state, unison, 0);
+            const double target = state.osc2Ratio + state.osc2RatioStep * unisonUpdateInterval;  // where the ramp leads
+            const double cents = 1200.0 * std::log2 (target) - (13.0 - 700.0);
+            lowest = std::min (lowest, cents);
+            highest = std::max (highest, cents);
+            if (time > 0.0 && (cents > 0.0) != (previous > 0.0))
+                ++signChanges;
+            previous = cents;
+        }
+        EXPECT_LT (highest, 3.0 + 1.0e-9) << "word " << word;
+        EXPECT_GT (highest, 2.95) << "word " << word;
+        EXPECT_GT (lowest, -3.0 - 1.0e-9) << "word " << word;
+        EXPECT_LT (lowest, -2.95) << "word " << word;
+        EXPECT_GE (signChanges, static_cast<int> (2 * 0.099 * seconds) - 1) << "word " << word;
+        EXPECT_LE (signChanges, static_cast<int> (2 * 0.121 * seconds) + 1) << "word " << word;
+    }
+}
+
+TEST (Unison, SetUpRampsOver32SamplesAndANewCountJumps)
+{
+    auto settings = oneOscillator (waveSaw, 220.0);
+    settings.unisonIndex = 1;
+    UnisonSettings unison;
+    unison.unisonDetune = 20.0;
+
+    OscillatorState state;
+    state.reset (5);
+    DecimatorState decimator;
+    auto runSample = [&]
+    {
+        updateUnison (state, unison, settings.unisonIndex);
+        renderOscillators (state, decimator, settings);
+    };
+
+    runSample();  // the first set-up jumps
+    const double start = state.unisonRatio[2];
+    EXPECT_EQ (start, std::pow (2.0, 20.0 / 1200.0));
+
+    unison.unisonDetune = 50.0;
+    for (int n = 1; n < unisonUpdateInterval; ++n)
+        runSample();
+    EXPECT_EQ (state.unisonRatio[2], start) << "no new set-up before 32 samples";
+
+    const double target = std::pow (2.0, 50.0 / 1200.0);
+    for (int n = 1; n <= unisonUpdateInterval; ++n)
+    {
+        runSample();
+        EXPECT_NEAR (state.unisonRatio[2], start + (target - start) * n / 32.0, 1.0e-14) << "ramp sample " << n;
+    }
+
+    // Five voices from the next sample on, at their places without a ramp.
+    unison.unisonDetune = 10.0;
+    settings.unisonIndex = 2;
+    runSample();
+    EXPECT_EQ (state.unisonRatio[4], std::pow (2.0, 10.0 / 1200.0));
+    EXPECT_DOUBLE_EQ (state.unisonRatio[3], 1.0 / std::pow (2.0, 10.0 / 1200.0));
+    EXPECT_EQ (state.unisonLeftGain[0], 0.5773502691896257);
+}
+
+} // namespace
+} // namespace zarvo
