@@ -52,13 +52,28 @@ const DecimatorKernel& decimatorKernel() noexcept
 double decimateFir (const DecimatorHistory& history, int newest) noexcept
 {
     const double* x = history.data();
-    double acc = kernel[decimatorCentreTap] * x[(newest - decimatorCentreTap) & decimatorHistoryMask];
+    const double* h = kernel.data();
 
-    for (int k = 0; k < decimatorCentreTap; ++k)
-        acc += kernel[static_cast<std::size_t> (k)]
-               * (x[(newest - k) & decimatorHistoryMask] + x[(newest - (decimatorKernelSize - 1) + k) & decimatorHistoryMask]);
+    // Four partial sums break the chain of dependent additions; 63 pairs = 15 x 4 + 3.
+    double acc0 = h[decimatorCentreTap] * x[(newest - decimatorCentreTap) & decimatorHistoryMask];
+    double acc1 = 0.0, acc2 = 0.0, acc3 = 0.0;
+    const auto pair = [x, newest] (int k) noexcept
+    {
+        return x[(newest - k) & decimatorHistoryMask] + x[(newest - (decimatorKernelSize - 1) + k) & decimatorHistoryMask];
+    };
 
-    return acc;
+    int k = 0;
+    for (; k + 3 < decimatorCentreTap; k += 4)
+    {
+        acc0 += h[k] * pair (k);
+        acc1 += h[k + 1] * pair (k + 1);
+        acc2 += h[k + 2] * pair (k + 2);
+        acc3 += h[k + 3] * pair (k + 3);
+    }
+    for (; k < decimatorCentreTap; ++k)
+        acc0 += h[k] * pair (k);
+
+    return (acc0 + acc1) + (acc2 + acc3);
 }
 
 } // namespace zarvo

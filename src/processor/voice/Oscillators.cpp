@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zarvo
 {
@@ -42,25 +43,132 @@ inline std::size_t at (int index) noexcept
 {
     return static_cast<std::size_t> (index);
 }
+
+// A phase below 1 advanced by at most 0.45 wraps by at most one; the same as subtracting
+// the floor, without the call.
+inline double wrapAdvanced (double phase) noexcept
+{
+    return phase >= 1.0 ? phase - 1.0 : phase;
+}
+
+inline int clampWave (int wave) noexcept
+{
+    return std::clamp (wave, static_cast<int> (waveSine), static_cast<int> (wavePulse));
+}
+
+template <int Wave>
+inline double waveAt (double t, double dt, double pulseWidth) noexcept
+{
+    if constexpr (Wave == waveSine)
+    {
+        return std::sin (twoPi * t);
+    }
+    else if constexpr (Wave == waveTriangle)
+    {
+        return t < 0.5 ? 4.0 * t - 1.0 : 3.0 - 4.0 * t;
+    }
+    else if constexpr (Wave == waveSaw)
+    {
+        return 2.0 * t - 1.0 - polyBlep (t, dt);
+    }
+    else if constexpr (Wave == waveSquare)
+    {
+        return (t < 0.5 ? 1.0 : -1.0) + polyBlep (t, dt) - polyBlep (wrapAdvanced (t + 0.5), dt);
+    }
+    else
+    {
+        const double q = std::clamp (pulseWidth, 0.05, 0.95);
+        return (t < q ? 1.0 : -1.0) + polyBlep (t, dt) - polyBlep (wrapAdvanced (t - q + 1.0), dt);
+    }
+}
+
+// The per-output-sample values the unison voices share.
+struct SubSampleContext
+{
+    double perSubSample;
+    double crossMod;
+    double sync;
+    double mix;
+    double width;
+    double pulseWidth;
+    double osc2Ratio;
+};
+
+// Adds one unison voice's four sub-samples to the sums; the waves are fixed at compile
+// time so that they inline.
+template <int Wave1, int Wave2>
+void addUnisonVoice (OscillatorState& state, int voice, const SubSampleContext& c,
+                     std::array<double, oversamplingFactor>& left,
+                     std::array<double, oversamplingFactor>& right) noexcept
+{
+    const auto v = at (voice);
+    const double ratio = state.unisonRatio[v];
+    const double dt1 = clampIncrement (c.perSubSample * ratio);
+    const double dt2 = clampIncrement (c.perSubSample * ratio * c.osc2Ratio);
+    const double leftGain = state.unisonLeftGain[v];
+    const double rightGain = state.unisonRightGain[v];
+    double phase1 = state.osc1Phase[v];
+    double phase2 = state.osc2Phase[v];
+    double synced = state.syncedOsc2Phase[v];
+
+    for (int sub = 0; sub < oversamplingFactor; ++sub)
+    {
+        const double advanced1 = phase1 + dt1;
+        phase1 = wrapAdvanced (advanced1);
+        phase2 = wrapAdvanced (phase2 + dt2);
+        synced = wrapAdvanced (synced + dt2);
+
+        if (advanced1 >= 1.0)
+            synced = dt1 > 0.0 ? std::fmod (phase1 / dt1 * dt2, 1.0) : 0.0;
+
+        double osc2 = waveAt<Wave2> (phase2, dt2, c.pulseWidth);
+        // At sync 0 the blend is exactly the free oscillator; skip the second wave.
+        if (c.sync != 0.0)
+            osc2 += (waveAt<Wave2> (synced, dt2, c.pulseWidth) - osc2) * c.sync;
+
+        // Cross-modulation bends only the phase read, so oscillator 1 keeps its pitch.
+        const double readPhase = c.crossMod != 0.0 ? wrapPhase (phase1 + c.crossMod * osc2) : phase1;
+        const double osc1 = waveAt<Wave1> (readPhase, dt1, c.pulseWidth);
+
+        const double a = osc1 * (1.0 - c.mix);
+        const double b = osc2 * c.mix;
+        left[at (sub)] += ((1.0 + c.width) * a + (1.0 - c.width) * b) * leftGain;
+        right[at (sub)] += ((1.0 - c.width) * a + (1.0 + c.width) * b) * rightGain;
+    }
+
+    state.osc1Phase[v] = phase1;
+    state.osc2Phase[v] = phase2;
+    state.syncedOsc2Phase[v] = synced;
+}
+
+using UnisonVoiceRenderer = void (*) (OscillatorState&, int, const SubSampleContext&,
+                                      std::array<double, oversamplingFactor>&,
+                                      std::array<double, oversamplingFactor>&) noexcept;
+
+template <int Wave1, int... Waves2>
+constexpr std::array<UnisonVoiceRenderer, sizeof... (Waves2)> renderersFor (std::integer_sequence<int, Waves2...>) noexcept
+{
+    return { &addUnisonVoice<Wave1, Waves2>... };
+}
+
+template <int... Waves1>
+constexpr auto rendererTable (std::integer_sequence<int, Waves1...> waves) noexcept
+{
+    return std::array<std::array<UnisonVoiceRenderer, sizeof... (Waves1)>, sizeof... (Waves1)> { renderersFor<Waves1> (waves)... };
+}
+
+constexpr auto unisonVoiceRenderers = rendererTable (std::make_integer_sequence<int, wavePulse + 1> {});
 } // namespace
 
 double oscillatorWave (int wave, double t, double dt, double pulseWidth) noexcept
 {
-    switch (wave)
+    switch (clampWave (wave))
     {
-        case waveSine:
-            return std::sin (twoPi * t);
-        case waveTriangle:
-            return t < 0.5 ? 4.0 * t - 1.0 : 3.0 - 4.0 * t;
-        case waveSaw:
-            return 2.0 * t - 1.0 - polyBlep (t, dt);
-        case waveSquare:
-            return (t < 0.5 ? 1.0 : -1.0) + polyBlep (t, dt) - polyBlep (std::fmod (t + 0.5, 1.0), dt);
-        default:
-        {
-            const double q = std::clamp (pulseWidth, 0.05, 0.95);
-            return (t < q ? 1.0 : -1.0) + polyBlep (t, dt) - polyBlep (std::fmod (t - q + 1.0, 1.0), dt);
-        }
+        case waveSine: return waveAt<waveSine> (t, dt, pulseWidth);
+        case waveTriangle: return waveAt<waveTriangle> (t, dt, pulseWidth);
+        case waveSaw: return waveAt<waveSaw> (t, dt, pulseWidth);
+        case waveSquare: return waveAt<waveSquare> (t, dt, pulseWidth);
+        default: return waveAt<wavePulse> (t, dt, pulseWidth);
     }
 }
 
@@ -159,61 +267,35 @@ StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimato
 {
     const int voices = 2 * std::clamp (settings.unisonIndex, 0, maxUnisonIndex) + 1;
     const double perSubSample = settings.frequency / (oversamplingFactor * settings.sampleRate);
-    const double subIncrement = perSubSample * (settings.subOctave == 0 ? 0.5 : 0.25);
-    const double crossMod = std::pow (std::clamp (settings.crossMod, 0.0, 1.0), crossModCurve) * crossModDepth;
-    const double sync = settings.sync;
-    const double mix = settings.mix;
-    const double width = settings.stereoWidth;
-    const double pulseWidth = settings.pulseWidth;
-    const int wave1 = settings.osc1Wave;
-    const int wave2 = settings.osc2Wave;
+    const SubSampleContext context { perSubSample,
+                                     std::pow (std::clamp (settings.crossMod, 0.0, 1.0), crossModCurve) * crossModDepth,
+                                     settings.sync,
+                                     settings.mix,
+                                     settings.stereoWidth,
+                                     settings.pulseWidth,
+                                     state.osc2Ratio };
 
+    // Sums per sub-sample, taken voice by voice in the same order as sub-sample by sub-sample.
+    std::array<double, oversamplingFactor> left {};
+    std::array<double, oversamplingFactor> right {};
+    const auto render = unisonVoiceRenderers[at (clampWave (settings.osc1Wave))][at (clampWave (settings.osc2Wave))];
+    for (int i = 0; i < voices; ++i)
+        render (state, i, context, left, right);
+
+    const double subIncrement = perSubSample * (settings.subOctave == 0 ? 0.5 : 0.25);
     for (int sub = 0; sub < oversamplingFactor; ++sub)
     {
-        double left = 0.0;
-        double right = 0.0;
-
-        for (int i = 0; i < voices; ++i)
-        {
-            const auto v = at (i);
-            const double dt1 = clampIncrement (perSubSample * state.unisonRatio[v]);
-            const double dt2 = clampIncrement (perSubSample * state.unisonRatio[v] * state.osc2Ratio);
-
-            const double advanced1 = state.osc1Phase[v] + dt1;
-            const double phase1 = wrapPhase (advanced1);
-            state.osc1Phase[v] = phase1;
-            state.osc2Phase[v] = wrapPhase (state.osc2Phase[v] + dt2);
-            state.syncedOsc2Phase[v] = wrapPhase (state.syncedOsc2Phase[v] + dt2);
-
-            if (advanced1 >= 1.0)
-                state.syncedOsc2Phase[v] = dt1 > 0.0 ? std::fmod (phase1 / dt1 * dt2, 1.0) : 0.0;
-
-            double osc2 = oscillatorWave (wave2, state.osc2Phase[v], dt2, pulseWidth);
-            // At sync 0 the blend is exactly the free oscillator; skip the second wave.
-            if (sync != 0.0)
-                osc2 += (oscillatorWave (wave2, state.syncedOsc2Phase[v], dt2, pulseWidth) - osc2) * sync;
-
-            // Cross-modulation bends only the phase read, so oscillator 1 keeps its pitch.
-            const double readPhase = crossMod != 0.0 ? wrapPhase (phase1 + crossMod * osc2) : phase1;
-            const double osc1 = oscillatorWave (wave1, readPhase, dt1, pulseWidth);
-
-            const double a = osc1 * (1.0 - mix);
-            const double b = osc2 * mix;
-            left += ((1.0 + width) * a + (1.0 - width) * b) * state.unisonLeftGain[v];
-            right += ((1.0 - width) * a + (1.0 + width) * b) * state.unisonRightGain[v];
-        }
-
         state.subPhase = wrapPhase (state.subPhase + subIncrement);
         double subSample = 0.0;
         if (settings.subLevel != 0.0)
         {
             const double shape = settings.subWave == subWaveSine ? std::sin (twoPi * state.subPhase)
-                                                                 : oscillatorWave (waveSquare, state.subPhase, subIncrement, 0.5);
+                                                                 : waveAt<waveSquare> (state.subPhase, subIncrement, 0.5);
             subSample = shape * settings.subLevel;
         }
 
-        decimator.write (applyEdge (subSample + left + settings.noise, settings.edge),
-                         applyEdge (subSample + right + settings.noise, settings.edge));
+        decimator.write (applyEdge (subSample + left[at (sub)] + settings.noise, settings.edge),
+                         applyEdge (subSample + right[at (sub)] + settings.noise, settings.edge));
     }
 
     const int newest = decimator.newestIndex();
