@@ -208,6 +208,39 @@ TEST (Oscillators, CrossModulationBendsTheWaveButKeepsThePitch)
     EXPECT_GT (toneAmplitude (modulated.left, 440.0 * std::pow (2.0, 7.0 / 12.0) - 440.0, rate, settle), 0.05);
 }
 
+TEST (Oscillators, NoteStartPhasesComeFromTheRandomWord)
+{
+    struct Case
+    {
+        std::uint32_t word;
+        double voice1Osc1, voice1Osc2, voice6Osc1, voice6Osc2;
+    };
+    const Case cases[] = {
+        { 1u, 0.5042420324180839, 0.7048832638433397, 0.5906901975606312, 0.8369336593516482 },
+        { 0xDEADBEEFu, 0.03725326155248407, 0.22123918384808097, 0.020413651601507713, 0.26949206117295943 },
+    };
+
+    for (const auto& c : cases)
+    {
+        OscillatorState state;
+        state.osc1Phase.fill (0.3);
+        state.syncedOsc2Phase.fill (0.3);
+        state.subPhase = 0.3;
+        state.unisonIndex = 2;
+        state.reset (c.word);
+
+        EXPECT_EQ (state.osc1Phase[0], 0.0);
+        EXPECT_EQ (state.osc2Phase[0], 0.0);
+        EXPECT_EQ (state.subPhase, 0.0);
+        EXPECT_EQ (state.osc1Phase[1], c.voice1Osc1) << c.word;
+        EXPECT_EQ (state.osc2Phase[1], c.voice1Osc2) << c.word;
+        EXPECT_EQ (state.osc1Phase[6], c.voice6Osc1) << c.word;
+        EXPECT_EQ (state.osc2Phase[6], c.voice6Osc2) << c.word;
+        EXPECT_EQ (state.syncedOsc2Phase[6], 0.0);
+        EXPECT_EQ (state.unisonIndex, -1) << "the next sample sets the unison up";
+    }
+}
+
 TEST (Unison, VoicesSitInPairsWithTheirSpreadLoudnessAndPan)
 {
     struct Voice
