@@ -267,8 +267,9 @@ StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimato
 {
     const int voices = 2 * std::clamp (settings.unisonIndex, 0, maxUnisonIndex) + 1;
     const double perSubSample = settings.frequency / (oversamplingFactor * settings.sampleRate);
+    const double crossMod = settings.crossMod > 0.0 ? std::pow (std::min (settings.crossMod, 1.0), crossModCurve) * crossModDepth : 0.0;
     const SubSampleContext context { perSubSample,
-                                     std::pow (std::clamp (settings.crossMod, 0.0, 1.0), crossModCurve) * crossModDepth,
+                                     crossMod,
                                      settings.sync,
                                      settings.mix,
                                      settings.stereoWidth,
