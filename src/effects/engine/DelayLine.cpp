@@ -1,0 +1,78 @@
+#include "effects/engine/DelayLine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvo
+{
+
+void DelayLine::setSize (int n, double rate)
+{
+    samples.assign (static_cast<std::size_t> (std::max (n, 0)), 0.0f);
+    writePosition = 0;
+    sampleRate = rate;
+}
+
+void DelayLine::clear() noexcept
+{
+    std::fill (samples.begin(), samples.end(), 0.0f);
+    writePosition = 0;
+}
+
+float DelayLine::readCubic (double seconds) const noexcept
+{
+    return readCubicSamples (seconds * sampleRate);
+}
+
+float DelayLine::readCubicMs (double milliseconds) const noexcept
+{
+    return readCubicSamples (milliseconds * 0.001 * sampleRate);
+}
+
+float DelayLine::readCubicSamples (double d) const noexcept
+{
+    const auto n = static_cast<std::int32_t> (samples.size());
+    if (n == 0)
+        return 0.0f;
+
+    // The upper bound is tested before the lower one, so lines shorter than 5 samples read
+    // at n − 4 (possibly below 1). A NaN delay falls to the lower bound.
+    if (d > static_cast<double> (n - 4))
+        d = static_cast<double> (n - 4);
+    else if (! (d >= 1.0))
+        d = 1.0;
+
+    const double whole = std::trunc (d);
+    const double t = d - whole;
+    const std::int32_t base = writePosition - static_cast<std::int32_t> (whole);
+
+    const auto at = [this, n] (std::int32_t index) noexcept
+    {
+        std::int32_t wrapped = index % n;
+        if (wrapped < 0)
+            wrapped += n;
+        return static_cast<double> (samples[static_cast<std::size_t> (wrapped)]);
+    };
+
+    const double y0 = at (base);
+    const double y1 = at (base - 1); // one sample older
+    const double yn = at (base + 1); // one sample newer
+    const double y2 = at (base - 2);
+
+    const double a1 = 0.5 * (y1 - yn);
+    const double a2 = yn - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
+    const double a3 = 1.5 * (y0 - y1) + 0.5 * (y2 - yn);
+    return static_cast<float> (((a3 * t + a2) * t + a1) * t + y0);
+}
+
+void equalPowerCrossfade (float dryLeft, float dryRight, float wetLeft, float wetRight,
+                          float amount, float& outLeft, float& outRight) noexcept
+{
+    const float a = std::clamp (amount, 0.0f, 1.0f) * 1.5707964f;
+    const float c = std::cos (a);
+    const float s = std::sin (a);
+    outLeft = s * wetLeft + c * dryLeft;
+    outRight = s * wetRight + c * dryRight;
+}
+
+} // namespace zarvo

@@ -1,0 +1,447 @@
+#include "effects/engine/EffectSlotProcessor.h"
+
+#include "effects/engine/EffectSlotNormaliser.h"
+#include "effects/engine/SyncDivisions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zarvo
+{
+namespace
+{
+using Type = InstrumentEffectType;
+
+constexpr float silenceThreshold = 0.00001f;
+constexpr double mixSmoothingSeconds = 0.02;
+
+constexpr std::uint64_t familyMaskBit (int bit) noexcept
+{
+    return std::uint64_t { 1 } << bit;
+}
+
+// The prepare and reset of every family, by its mask bit. A kernel's prepare sizes its
+// buffers (allocating) and resets; its reset works in place at the sizes of the last prepare.
+struct FamilyLifecycle
+{
+    int bit;
+    void (*prepare) (EffectFamilyStates&, double);
+    void (*reset) (EffectFamilyStates&, double) noexcept;
+};
+
+constexpr FamilyLifecycle familyLifecycles[] = {
+    { 1,  [] (EffectFamilyStates& f, double r) { prepareDelayState (f.delay, r); },                       [] (EffectFamilyStates& f, double r) noexcept { resetDelayState (f.delay, r); } },
+    { 2,  [] (EffectFamilyStates& f, double r) { prepareReverbState (f.reverb, r); },                     [] (EffectFamilyStates& f, double r) noexcept { resetReverbState (f.reverb, r); } },
+    { 3,  [] (EffectFamilyStates& f, double r) { preparePhaserState (f.phaser, r); },                     [] (EffectFamilyStates& f, double r) noexcept { resetPhaserState (f.phaser, r); } },
+    { 4,  [] (EffectFamilyStates& f, double r) { prepareFlangerState (f.flanger, r); },                   [] (EffectFamilyStates& f, double r) noexcept { resetFlangerState (f.flanger, r); } },
+    { 5,  [] (EffectFamilyStates& f, double r) { prepareChorusState (f.chorus, r); },                     [] (EffectFamilyStates& f, double r) noexcept { resetChorusState (f.chorus, r); } },
+    { 6,  [] (EffectFamilyStates& f, double r) { prepareDoublerState (f.doubler, r); },                   [] (EffectFamilyStates& f, double r) noexcept { resetDoublerState (f.doubler, r); } },
+    { 7,  [] (EffectFamilyStates& f, double r) { prepareRotarySpeakerState (f.rotarySpeaker, r); },       [] (EffectFamilyStates& f, double r) noexcept { resetRotarySpeakerState (f.rotarySpeaker, r); } },
+    { 8,  [] (EffectFamilyStates& f, double r) { prepareTremoloState (f.tremolo, r); },                   [] (EffectFamilyStates& f, double r) noexcept { resetTremoloState (f.tremolo, r); } },
+    { 9,  [] (EffectFamilyStates& f, double r) { prepareRingModState (f.ringMod, r); },                   [] (EffectFamilyStates& f, double r) noexcept { resetRingModState (f.ringMod, r); } },
+    { 10, [] (EffectFamilyStates& f, double r) { preparePitchShiftState (f.pitchShift, r); },             [] (EffectFamilyStates& f, double r) noexcept { resetPitchShiftState (f.pitchShift, r); } },
+    { 11, [] (EffectFamilyStates& f, double r) { prepareCompressorState (f.compressor, r); },             [] (EffectFamilyStates& f, double r) noexcept { resetCompressorState (f.compressor, r); } },
+    { 12, [] (EffectFamilyStates& f, double r) { prepareDistortionState (f.distortion, r); },             [] (EffectFamilyStates& f, double r) noexcept { resetDistortionState (f.distortion, r); } },
+    { 13, [] (EffectFamilyStates& f, double r) { prepareFilterState (f.filter, r); },                     [] (EffectFamilyStates& f, double r) noexcept { resetFilterState (f.filter, r); } },
+    { 14, [] (EffectFamilyStates& f, double r) { prepareEqState (f.eq, r); },                             [] (EffectFamilyStates& f, double r) noexcept { resetEqState (f.eq, r); } },
+    { 15, [] (EffectFamilyStates& f, double r) { prepareNoiseGateState (f.noiseGate, r); },               [] (EffectFamilyStates& f, double r) noexcept { resetNoiseGateState (f.noiseGate, r); } },
+    { 16, [] (EffectFamilyStates& f, double r) { prepareLimiterState (f.limiter, r); },                   [] (EffectFamilyStates& f, double r) noexcept { resetLimiterState (f.limiter, r); } },
+    { 17, [] (EffectFamilyStates& f, double r) { prepareLoFiState (f.loFi, r); },                         [] (EffectFamilyStates& f, double r) noexcept { resetLoFiState (f.loFi, r); } },
+    { 19, [] (EffectFamilyStates& f, double r) { prepareVibratoState (f.vibrato, r); },                   [] (EffectFamilyStates& f, double r) noexcept { resetVibratoState (f.vibrato, r); } },
+    { 20, [] (EffectFamilyStates& f, double r) { prepareFrequencyShifterState (f.frequencyShifter, r); }, [] (EffectFamilyStates& f, double r) noexcept { resetFrequencyShifterState (f.frequencyShifter, r); } },
+    { 21, [] (EffectFamilyStates& f, double r) { prepareScannerState (f.scanner, r); },                   [] (EffectFamilyStates& f, double r) noexcept { resetScannerState (f.scanner, r); } },
+    { 22, [] (EffectFamilyStates& f, double r) { prepareDopplerOrbitState (f.dopplerOrbit, r); },         [] (EffectFamilyStates& f, double r) noexcept { resetDopplerOrbitState (f.dopplerOrbit, r); } },
+    { 23, [] (EffectFamilyStates& f, double r) { preparePhaseModulatorState (f.phaseModulator, r); },     [] (EffectFamilyStates& f, double r) noexcept { resetPhaseModulatorState (f.phaseModulator, r); } },
+    { 24, [] (EffectFamilyStates& f, double r) { prepareCombModulatorState (f.combModulator, r); },       [] (EffectFamilyStates& f, double r) noexcept { resetCombModulatorState (f.combModulator, r); } },
+    { 25, [] (EffectFamilyStates& f, double r) { preparePitchHarmonyState (f.pitchHarmony, r); },         [] (EffectFamilyStates& f, double r) noexcept { resetPitchHarmonyState (f.pitchHarmony, r); } },
+    { 26, [] (EffectFamilyStates& f, double r) { prepareOctaverState (f.octaver, r); },                   [] (EffectFamilyStates& f, double r) noexcept { resetOctaverState (f.octaver, r); } },
+    { 27, [] (EffectFamilyStates& f, double r) { prepareSaturationState (f.saturation, r); },             [] (EffectFamilyStates& f, double r) noexcept { resetSaturationState (f.saturation, r); } },
+    { 28, [] (EffectFamilyStates& f, double r) { prepareAmpPreampState (f.ampPreamp, r); },               [] (EffectFamilyStates& f, double r) noexcept { resetAmpPreampState (f.ampPreamp, r); } },
+    { 29, [] (EffectFamilyStates& f, double r) { prepareExciterState (f.exciter, r); },                   [] (EffectFamilyStates& f, double r) noexcept { resetExciterState (f.exciter, r); } },
+    { 39, [] (EffectFamilyStates& f, double r) { prepareUtilityState (f.utility, r); },                   [] (EffectFamilyStates& f, double r) noexcept { resetUtilityState (f.utility, r); } },
+    { 44, [] (EffectFamilyStates& f, double r) { preparePannerState (f.panner, r); },                     [] (EffectFamilyStates& f, double r) noexcept { resetPannerState (f.panner, r); } },
+    { 45, [] (EffectFamilyStates& f, double r) { preparePitchCorrectionState (f.pitchCorrection, r); },   [] (EffectFamilyStates& f, double r) noexcept { resetPitchCorrectionState (f.pitchCorrection, r); } },
+    { 46, [] (EffectFamilyStates& f, double r) { prepareCreativeState (f.creative, r); },                 [] (EffectFamilyStates& f, double r) noexcept { resetCreativeState (f.creative, r); } },
+};
+
+// A model held to its family's range: negative values become 0, values above the last model.
+int clampModel (int model, int lastModel) noexcept
+{
+    return std::clamp (model, 0, lastModel);
+}
+
+bool isAudible (float left, float right) noexcept
+{
+    return std::abs (left) > silenceThreshold || std::abs (right) > silenceThreshold;
+}
+} // namespace
+
+float EffectSlotProcessor::getTailSeconds (InstrumentEffectType type) noexcept
+{
+    switch (type)
+    {
+        case Type::Delay:          return 6.0f;
+        case Type::Reverb:         return 8.0f;
+        case Type::Phaser:
+        case Type::Flanger:
+        case Type::Chorus:
+        case Type::Doubler:
+        case Type::RotarySpeaker:
+        case Type::CombModulator:  return 0.5f;
+        case Type::PitchShift:
+        case Type::PitchHarmony:   return 1.0f;
+        default:                   return 0.05f;
+    }
+}
+
+float EffectSlotProcessor::getMixTarget (const EffectSlotParameters& p) noexcept
+{
+    if (p.type == Type::None)
+        return 0.0f;
+    // The Parametric EQ runs at full strength whenever it is on; its bands set the amount.
+    if (p.type == Type::ParametricEQ)
+        return p.mix > 0.0f ? 1.0f : 0.0f;
+    const float target = p.mix * 0.01f;
+    return target > 0.0f ? std::min (target, 1.0f) : 0.0f; // NaN reads as off
+}
+
+double EffectSlotProcessor::getDelaySeconds (const EffectSlotParameters& p, float tempoBpm) noexcept
+{
+    if (p.tempoSync >= 1)
+    {
+        const int index = std::clamp (percentToSyncDivisionIndex (p.a), 0, numSyncDivisions - 1);
+        const float beats = syncDivisionBeats[static_cast<std::size_t> (index)];
+        if (beats > 0.0f)
+        {
+            const float tempo = tempoBpm >= 1.0f ? tempoBpm : 1.0f;
+            return static_cast<double> (60.0f / tempo * beats);
+        }
+    }
+    return static_cast<double> ((clampPercent (p.a) * 9.8f + 20.0f) * 0.001f);
+}
+
+float EffectSlotProcessor::getReverbLowCutHz (const EffectSlotParameters& p) noexcept
+{
+    return 20.0f * std::pow (30.0f, clampPercent (p.i) / 100.0f);
+}
+
+int EffectSlotProcessor::getFamilyBit (InstrumentEffectType type) noexcept
+{
+    const auto t = static_cast<int> (type);
+    if (t == 14 || (t >= 30 && t <= 34))
+        return 14;
+    if (t == 17 || (t >= 35 && t <= 38))
+        return 17;
+    if (t == 18 || (t >= 39 && t <= 43))
+        return 39; // the utility family's reset sits on bit 39, not 18
+    if (t >= 1 && t <= 46)
+        return t;
+    return 0;
+}
+
+void EffectSlotProcessor::prepare (double sampleRate)
+{
+    smoothedMix = 0.0f;
+    silenceCounter = 0;
+    asleep = false;
+    for (const auto& family : familyLifecycles)
+        if ((prepareMask & familyMaskBit (family.bit)) != 0)
+            family.prepare (families, sampleRate);
+    dirtyMask &= ~prepareMask;
+    lastResetRate = sampleRate;
+}
+
+void EffectSlotProcessor::reset (double sampleRate) noexcept
+{
+    smoothedMix = 0.0f;
+    silenceCounter = 0;
+    asleep = false;
+    // Families whose state is untouched since a reset at this rate already hold what a reset
+    // would give; a reset at another rate changes every stored rate, so all are redone.
+    const std::uint64_t mask = prepareMask & (sampleRate == lastResetRate ? dirtyMask : ~std::uint64_t { 0 });
+    resetFamilies (sampleRate, mask);
+    lastResetRate = sampleRate;
+}
+
+void EffectSlotProcessor::resetFamilies (double sampleRate, std::uint64_t mask) noexcept
+{
+    for (const auto& family : familyLifecycles)
+        if ((mask & familyMaskBit (family.bit)) != 0)
+            family.reset (families, sampleRate);
+    dirtyMask &= ~mask;
+}
+
+bool EffectSlotProcessor::usesInputOnlySilenceRule (InstrumentEffectType type) const noexcept
+{
+    // The codecs, "Tape Noise" and "Vinyl / Crackle" make noise of their own on silence; an
+    // output test would keep them awake for ever.
+    return getFamilyBit (type) == 17 && families.loFi.algorithm >= 3 && families.loFi.algorithm <= 7;
+}
+
+void EffectSlotProcessor::processSample (const EffectSlotParameters& parameters, float& left, float& right,
+                                         double sampleRate, float tempoBpm, float lastNoteHz,
+                                         const NoteActivityInfo& noteActivity) noexcept
+{
+    if (! std::isfinite (left))
+        left = 0.0f;
+    if (! std::isfinite (right))
+        right = 0.0f;
+
+    const float target = getMixTarget (parameters);
+    if (std::abs (sampleRate - coefficientRate) > 2.220446049250313e-16)
+    {
+        coefficientRate = sampleRate;
+        mixCoefficient = 1.0f - std::exp (-1.0f / static_cast<float> (sampleRate * mixSmoothingSeconds));
+    }
+    // Runs while asleep too, so the mix is near its target when sound returns.
+    smoothedMix += (target - smoothedMix) * mixCoefficient;
+
+    if (smoothedMix <= silenceThreshold || parameters.type == Type::None)
+        return;
+
+    if (isAudible (left, right))
+    {
+        silenceCounter = 0;
+        asleep = false;
+    }
+    else
+    {
+        if (asleep)
+            return;
+        const double tailSamples = std::trunc (static_cast<double> (getTailSeconds (parameters.type)) * sampleRate);
+        if (silenceCounter < std::numeric_limits<std::int32_t>::max())
+            ++silenceCounter;
+        if (static_cast<double> (silenceCounter) > tailSamples)
+        {
+            reset (sampleRate);
+            asleep = true;
+            return;
+        }
+    }
+
+    const auto typeNumber = static_cast<int> (parameters.type);
+    if (typeNumber < 1 || typeNumber > 46)
+        return;
+
+    dispatch (parameters, left, right, sampleRate, tempoBpm, lastNoteHz, noteActivity);
+
+    if (! std::isfinite (left) || ! std::isfinite (right))
+    {
+        // A kernel that blew up starts again from its start values rather than sticking on NaN.
+        reset (sampleRate);
+        left = 0.0f;
+        right = 0.0f;
+        return;
+    }
+
+    // Ringing output keeps the slot awake, so echoes and tails are heard out.
+    if (isAudible (left, right) && ! usesInputOnlySilenceRule (parameters.type))
+        silenceCounter = 0;
+}
+
+void EffectSlotProcessor::dispatch (const EffectSlotParameters& p, float& left, float& right,
+                                    double sampleRate, float tempoBpm, float lastNoteHz,
+                                    const NoteActivityInfo& noteActivity) noexcept
+{
+    const float mix = smoothedMix;
+    auto& f = families;
+    dirtyMask |= familyMaskBit (getFamilyBit (p.type));
+
+    switch (p.type)
+    {
+        case Type::Delay:
+        {
+            const double seconds = getDelaySeconds (p, tempoBpm);
+            if (isCurrentDelayLayout (p))
+                processDelay (f.delay, left, right, p, mix, sampleRate, seconds);
+            else
+                processDelay (f.delay, left, right, applyDelayLayoutRule (p), mix, sampleRate, seconds);
+            return;
+        }
+
+        case Type::Reverb:
+        {
+            // The kernels return their wet signal (mix 1); the dry signal is never attenuated.
+            const float dryLeft = left;
+            const float dryRight = right;
+            f.reverb.model = clampModel (p.model, 7);
+            if (f.reverb.model == 2)
+                processReverbSpring (f.reverb, left, right, p, 1.0f, sampleRate);
+            else if (f.reverb.model == 3)
+                processReverbShimmer (f.reverb, left, right, p, 1.0f, sampleRate);
+            else
+                processReverbGeneral (f.reverb, left, right, p, 1.0f);
+            processReverbLowCut (f.reverb, left, right, getReverbLowCutHz (p));
+            const float m = std::clamp (mix, 0.0f, 1.0f);
+            left = dryLeft + m * left;
+            right = dryRight + m * right;
+            return;
+        }
+
+        case Type::Phaser:  processPhaser (f.phaser, left, right, p, mix, sampleRate); return;
+        case Type::Flanger: processFlanger (f.flanger, left, right, p, mix, sampleRate); return;
+        case Type::Chorus:  processChorus (f.chorus, left, right, p, mix, sampleRate); return;
+
+        case Type::Doubler:
+            switch (sevenWayLetterPosition (p.c))
+            {
+                case 2:  processDoublerTapeAdt (f.doubler, left, right, p, mix, sampleRate); return;
+                case 3:  processDoublerDetune (f.doubler, left, right, p, mix, sampleRate); return;
+                default: processDoublerClassicAdt (f.doubler, left, right, p.a, p.b, mix); return;
+            }
+
+        case Type::RotarySpeaker: processRotarySpeaker (f.rotarySpeaker, left, right, p.a, p.b, mix); return;
+        case Type::Tremolo:       processTremolo (f.tremolo, left, right, p, mix, sampleRate, tempoBpm); return;
+        case Type::RingMod:       processRingMod (f.ringMod, left, right, p, mix, lastNoteHz); return;
+
+        case Type::PitchShift:
+            f.pitchShift.model = clampModel (p.model, 3);
+            processPitchShift (f.pitchShift, left, right, p, mix, sampleRate);
+            return;
+
+        case Type::Compressor: processCompressor (f.compressor, left, right, p, mix); return;
+
+        case Type::Distortion:
+            f.distortion.model = clampModel (p.model, 4);
+            processDistortion (f.distortion, left, right, p, mix, sampleRate);
+            return;
+
+        case Type::Filter:
+            f.filter.model = clampModel (p.model, 5);
+            processFilter (f.filter, left, right, p, mix, sampleRate);
+            return;
+
+        case Type::ParametricEQ:
+        case Type::GraphicEQ:
+        case Type::DynamicEQ:
+        case Type::ProgramShelvingEQ:
+        case Type::TiltEQ:
+        case Type::ToneStack:
+            f.eq.algorithm = getEqAlgorithm (p.type, p.model);
+            if (f.eq.algorithm >= 0 && f.eq.algorithm <= 7)
+                processEq (f.eq, left, right, p, mix);
+            return;
+
+        case Type::NoiseGate:
+            f.noiseGate.model = clampModel (p.model, 4);
+            processNoiseGate (f.noiseGate, left, right, p, mix, sampleRate);
+            return;
+
+        case Type::Limiter:
+            f.limiter.model = clampModel (p.model, 4);
+            if (f.limiter.model == 0)
+                processSafetyLimiter (f.limiter, left, right, p.a, p.b, mix);
+            else
+                processLimiter (f.limiter, left, right, p, mix, sampleRate);
+            return;
+
+        case Type::Bitcrusher:
+        case Type::SampleRateReduction:
+        case Type::CodecDigitalDegradation:
+        case Type::NoiseMedia:
+        case Type::DropoutDamage:
+            f.loFi.algorithm = getLoFiAlgorithm (p.type, p.model);
+            processLoFi (f.loFi, left, right, p, mix, sampleRate);
+            return;
+
+        case Type::StereoWidth:
+        case Type::GainTrim:
+        case Type::StereoMono:
+        case Type::PhasePolarity:
+        case Type::Tuner:
+        case Type::Metering:
+            f.utility.algorithm = getUtilityAlgorithm (p.type, p.model);
+            processUtility (f.utility, left, right, p, mix, sampleRate);
+            return;
+
+        case Type::Vibrato:
+            switch (sevenWayLetterPosition (p.f))
+            {
+                case 1:  f.vibrato.model = 1; break; // "Tape"
+                case 2:  f.vibrato.model = 2; break; // "BBD"
+                case 6:  f.vibrato.model = 3; break; // "Extreme / Warped"
+                default: f.vibrato.model = 0; break; // positions without a kernel run "Classic"
+            }
+            processVibrato (f.vibrato, left, right, p, mix, sampleRate, tempoBpm);
+            return;
+
+        case Type::FrequencyShifter:
+            // The normalised record always holds F at 0, so the model is what reaches the
+            // Barberpole kernel; a stored F at "Barberpole" still selects it too.
+            if (clampModel (p.model, 1) == 1 || sevenWayLetterPosition (p.f) == 4)
+                processFrequencyShifterBarberpole (f.frequencyShifter, left, right, p, mix, sampleRate);
+            else
+                processFrequencyShifterClassic (f.frequencyShifter, left, right, p, mix, sampleRate);
+            return;
+
+        case Type::Scanner: processScanner (f.scanner, left, right, p, mix, sampleRate, tempoBpm); return;
+
+        case Type::DopplerOrbit:
+            f.dopplerOrbit.sampleRate = sampleRate;
+            f.dopplerOrbit.path = std::clamp (roundHalfAwayFromZero (static_cast<double> (clampPercent (p.f) * 0.01f * 6.0f)), 0, 6);
+            processDopplerOrbit (f.dopplerOrbit, left, right, p, mix, sampleRate, tempoBpm);
+            return;
+
+        case Type::PhaseModulator: processPhaseModulator (f.phaseModulator, left, right, p, mix, sampleRate, tempoBpm); return;
+
+        case Type::CombModulator:
+            if (sevenWayLetterPosition (p.f) == 4)
+                processTunedResonator (f.combModulator, left, right, p, mix, sampleRate, lastNoteHz);
+            else
+                processCombModulator (f.combModulator, left, right, p, mix, sampleRate);
+            return;
+
+        case Type::PitchHarmony:
+            f.pitchHarmony.model = clampModel (p.model, 3);
+            if (f.pitchHarmony.model == 0)
+                processPitchHarmonyClassic (f.pitchHarmony, left, right, p, mix);
+            else
+                processPitchHarmony (f.pitchHarmony, left, right, p, mix, lastNoteHz);
+            return;
+
+        case Type::Octaver:
+            f.octaver.model = clampModel (p.model, 3);
+            if (f.octaver.model == 2)
+                processSynthOctaver (f.octaver, left, right, p, mix, sampleRate, lastNoteHz);
+            else
+                processOctaver (f.octaver, left, right, p, mix, sampleRate);
+            return;
+
+        case Type::Saturation:
+            f.saturation.model = clampModel (p.model, 3);
+            processSaturation (f.saturation, left, right, p, mix, sampleRate);
+            return;
+
+        case Type::AmpPreamp:
+            f.ampPreamp.model = clampModel (p.model, 3);
+            processAmpPreamp (f.ampPreamp, left, right, p, mix, sampleRate);
+            return;
+
+        case Type::Exciter:
+            f.exciter.model = clampModel (p.model, 2);
+            processExciter (f.exciter, left, right, p, mix, sampleRate);
+            return;
+
+        case Type::Panner: processPanner (f.panner, left, right, p, mix, sampleRate, tempoBpm); return;
+
+        case Type::PitchCorrection:
+            f.pitchCorrection.model = clampModel (p.model, 3);
+            if (f.pitchCorrection.model == 3)
+                processPitchCorrectionSpectral (f.pitchCorrection, left, right, p, mix);
+            else
+                processPitchCorrection (f.pitchCorrection, left, right, p, mix, sampleRate, lastNoteHz);
+            return;
+
+        case Type::Creative:
+            f.creative.model = clampModel (p.model, 5);
+            processCreative (f.creative, left, right, p, mix, sampleRate, noteActivity);
+            return;
+
+        case Type::None:
+        default:
+            return;
+    }
+}
+
+} // namespace zarvo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "effects/engine/EffectKernelTypes.h"
+
+namespace zarvo
+{
+
+// Pass-through stand-in for the Filter kernels: the slot engine's dispatch and reset
+// tables already call these with their final arguments, so the real kernels replace this
+// header's contents (and add their sources) without touching the engine.
+struct FilterState
+{
+    int model = 0; // 0..5, written by the engine
+};
+
+// Puts the state back to its start values in place, at the sizes of the last prepare;
+// never allocates (the sleep path calls it).
+inline void resetFilterState (FilterState&, double) noexcept {}
+// Sizes every buffer for the rate (allocates; prepare path only), then resets.
+inline void prepareFilterState (FilterState& state, double sampleRate) { resetFilterState (state, sampleRate); }
+
+// Runs the kernel of state.model.
+inline void processFilter (FilterState&, float&, float&, const EffectSlotParameters&, float, double) noexcept {}
+
+} // namespace zarvo

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "effects/engine/EffectKernelTypes.h"
+
+namespace zarvo
+{
+
+// Pass-through stand-in for the Tremolo kernels: the slot engine's dispatch and reset
+// tables already call these with their final arguments, so the real kernels replace this
+// header's contents (and add their sources) without touching the engine.
+struct TremoloState
+{
+};
+
+// Puts the state back to its start values in place, at the sizes of the last prepare;
+// never allocates (the sleep path calls it).
+inline void resetTremoloState (TremoloState&, double) noexcept {}
+// Sizes every buffer for the rate (allocates; prepare path only), then resets.
+inline void prepareTremoloState (TremoloState& state, double sampleRate) { resetTremoloState (state, sampleRate); }
+
+inline void processTremolo (TremoloState&, float&, float&, const EffectSlotParameters&, float, double, float) noexcept {}
+
+} // namespace zarvo

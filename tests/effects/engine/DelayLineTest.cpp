@@ -1,0 +1,92 @@
+#include "effects/engine/DelayLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zarvo
+{
+namespace
+{
+
+// A line of n samples holding 0, 1, 2, ... written in order, so the value d samples back
+// from the write position is (written − d).
+DelayLine rampLine (int n, int written, double rate)
+{
+    DelayLine line;
+    line.setSize (n, rate);
+    for (int i = 0; i < written; ++i)
+        line.push (static_cast<float> (i));
+    return line;
+}
+
+TEST (DelayLine, ReadsAreHeldBetweenOneSampleAndSizeMinusFour)
+{
+    // 1000 Hz: a delay in ms is a delay in samples. 20 ms on a 10-sample line reads at 6.
+    const auto line = rampLine (10, 10, 1000.0);
+    struct Case { double ms; float expected; };
+    const Case cases[] {
+        { 20.0, 10.0f - 6.0f },  // clamped to n − 4
+        { 0.2, 10.0f - 1.0f },   // clamped to 1
+        { -5.0, 10.0f - 1.0f },
+        { std::nan (""), 10.0f - 1.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (line.readCubicMs (c.ms), c.expected) << c.ms;
+    EXPECT_FLOAT_EQ (line.readCubic (0.02), 4.0f);
+}
+
+TEST (DelayLine, IntegerDelaysAreExactAndHalfwayIsTheMidpoint)
+{
+    const auto line = rampLine (64, 100, 48000.0);
+    for (int d = 1; d <= 60; ++d)
+        EXPECT_EQ (line.readCubicSamples (d), static_cast<float> (100 - d)) << d;
+    // From 2 up: below that the newer neighbour is the slot about to be overwritten.
+    for (int d = 2; d < 60; ++d)
+        EXPECT_FLOAT_EQ (line.readCubicSamples (d + 0.5), 100.0f - static_cast<float> (d) - 0.5f) << d;
+}
+
+TEST (DelayLine, ShortEmptyAndClearedLines)
+{
+    DelayLine empty;
+    EXPECT_EQ (empty.readCubic (0.01), 0.0f);
+
+    // Shorter than 5 samples: the upper bound wins, so the read sits at n − 4 (here 0: the
+    // oldest sample) and wraps without leaving the line.
+    auto tiny = rampLine (4, 6, 1000.0);
+    EXPECT_EQ (tiny.readCubicSamples (3.0), tiny.samples[static_cast<std::size_t> (tiny.writePosition)]);
+    auto two = rampLine (2, 3, 1000.0);
+    EXPECT_TRUE (std::isfinite (two.readCubicSamples (1.0)));
+
+    auto line = rampLine (32, 40, 1000.0);
+    line.clear();
+    EXPECT_EQ (line.samples.size(), 32u);
+    EXPECT_EQ (line.writePosition, 0);
+    for (double d : { 1.0, 2.5, 17.0, 28.0 })
+        EXPECT_EQ (line.readCubicSamples (d), 0.0f);
+}
+
+TEST (EqualPowerCrossfade, EndsAndClamping)
+{
+    struct Case { float amount; float left; float right; };
+    const float dryL = 0.25f, dryR = -0.5f, wetL = 0.75f, wetR = 1.0f;
+    const float leak = std::cos (1.5707964f); // ≈ −4.4e-8 of the dry signal stays at full wet
+    const Case cases[] {
+        { 0.0f, dryL, dryR },
+        { -2.0f, dryL, dryR },
+        { 1.0f, wetL + leak * dryL, wetR + leak * dryR },
+        { 3.0f, wetL + leak * dryL, wetR + leak * dryR },
+        { 0.5f, 0.70710677f * (wetL + dryL), 0.70710677f * (wetR + dryR) },
+    };
+    for (const auto& c : cases)
+    {
+        float outL = 0.0f, outR = 0.0f;
+        equalPowerCrossfade (dryL, dryR, wetL, wetR, c.amount, outL, outR);
+        EXPECT_NEAR (outL, c.left, 1.0e-7f) << c.amount;
+        EXPECT_NEAR (outR, c.right, 1.0e-7f) << c.amount;
+    }
+    EXPECT_NEAR (leak, -4.4e-8f, 0.1e-8f);
+}
+
+} // namespace
+} // namespace zarvo
