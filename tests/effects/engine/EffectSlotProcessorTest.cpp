@@ -1,0 +1,343 @@
+#include "effects/engine/EffectSlotProcessor.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+
+namespace zarvo
+{
+namespace
+{
+
+using Type = InstrumentEffectType;
+
+// One slot fed sample by sample. The slot state is large, so it lives on the heap.
+struct SlotRig
+{
+    SlotRig (Type type, float mix, double rate = 48000.0) : sampleRate (rate)
+    {
+        slot->prepare (rate);
+        record.type = type;
+        record.mix = mix;
+        record.p = 100.0f; // current Delay layout
+    }
+
+    std::pair<float, float> run (float left, float right)
+    {
+        slot->processSample (record, left, right, sampleRate, 120.0f, 440.0f, notes);
+        return { left, right };
+    }
+
+    void runFor (int samples, float value)
+    {
+        for (int i = 0; i < samples; ++i)
+            run (value, value);
+    }
+
+    // Silent samples the slot processes before it falls asleep (−1 if it stays awake).
+    int silentSamplesBeforeSleep (float level, int limit)
+    {
+        for (int n = 0; n <= limit; ++n)
+        {
+            run (level, -level);
+            if (slot->isAsleep())
+                return n;
+        }
+        return -1;
+    }
+
+    juce::ScopedNoDenormals noDenormals;
+    std::unique_ptr<EffectSlotProcessor> slot = std::make_unique<EffectSlotProcessor>();
+    EffectSlotParameters record;
+    NoteActivityInfo notes;
+    double sampleRate;
+};
+
+// The Reverb blend adds the kernel's wet signal on top of the dry one, so with the pass-through
+// stand-in kernel a Reverb slot outputs (1 + mix) × input: the engine's mix made audible.
+constexpr Type audibleMixType = Type::Reverb;
+
+TEST (EffectSlotProcessor, MixZeroAndInactiveTypesLeaveTheSignalBitExact)
+{
+    struct Case { Type type; float mix; };
+    const Case cases[] {
+        { Type::Reverb, 0.0f }, { Type::Delay, 0.0f }, { Type::ParametricEQ, 0.0f }, { Type::Creative, 0.0f },
+        { Type::None, 100.0f }, { static_cast<Type> (47), 100.0f }, { static_cast<Type> (-4), 100.0f },
+    };
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (const auto& c : cases)
+    {
+        SlotRig rig (c.type, c.mix);
+        for (int i = 0; i < 4096; ++i)
+        {
+            const float l = noise (random) * (i % 3 == 0 ? 1.0e-30f : 1.0f);
+            const float r = noise (random) * 1000.0f;
+            const auto out = rig.run (l, r);
+            ASSERT_EQ (out.first, l) << static_cast<int> (c.type) << " at " << i;
+            ASSERT_EQ (out.second, r) << static_cast<int> (c.type) << " at " << i;
+        }
+    }
+}
+
+TEST (EffectSlotProcessor, SwitchedOffSlotFadesOutThenBypassesExactly)
+{
+    SlotRig rig (audibleMixType, 100.0f);
+    rig.runFor (4800, 0.5f);
+    rig.record.mix = 0.0f;
+    const auto fading = rig.run (0.5f, 0.5f);
+    EXPECT_GT (fading.first, 0.9f); // no click: the wet path leaves over 20 ms
+
+    rig.runFor (static_cast<int> (0.3 * rig.sampleRate), 0.5f); // 1 → 0.00001 takes ln(1e5) × 20 ms
+    EXPECT_LE (rig.slot->getSmoothedMix(), 0.00001f);
+    const auto out = rig.run (0.3f, -0.7f);
+    EXPECT_EQ (out.first, 0.3f);
+    EXPECT_EQ (out.second, -0.7f);
+}
+
+TEST (EffectSlotProcessor, MixFadesInWithTwentyMillisecondOnePole)
+{
+    for (double rate : { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        SlotRig rig (audibleMixType, 100.0f, rate);
+        const float coefficient = 1.0f - std::exp (-1.0f / static_cast<float> (rate * 0.02));
+        const auto first = rig.run (0.5f, 0.5f);
+        EXPECT_FLOAT_EQ (rig.slot->getSmoothedMix(), coefficient) << rate;
+        EXPECT_FLOAT_EQ (first.first, 0.5f * (1.0f + coefficient)) << rate;
+
+        rig.runFor (static_cast<int> (std::lround (0.02 * rate)) - 1, 0.5f);
+        EXPECT_NEAR (rig.slot->getSmoothedMix(), 1.0 - std::exp (-1.0), 2.0e-3) << rate;
+    }
+}
+
+TEST (EffectSlotProcessor, ProcessingAtAnotherRateRecomputesTheCoefficient)
+{
+    SlotRig rig (audibleMixType, 100.0f, 48000.0);
+    rig.run (0.5f, 0.5f);
+    const float afterFirst = rig.slot->getSmoothedMix();
+
+    rig.sampleRate = 96000.0; // not re-prepared: the processor changed rate without telling
+    rig.run (0.5f, 0.5f);
+    const float c96 = 1.0f - std::exp (-1.0f / static_cast<float> (96000.0 * 0.02));
+    EXPECT_FLOAT_EQ (rig.slot->getSmoothedMix(), afterFirst + (1.0f - afterFirst) * c96);
+}
+
+TEST (EffectSlotProcessor, MixTargets)
+{
+    struct Case { Type type; float mix; float target; };
+    const Case cases[] {
+        { Type::None, 50.0f, 0.0f },
+        { Type::ParametricEQ, 1.0f, 1.0f },   // the Parametric EQ runs at full mix whenever on
+        { Type::ParametricEQ, 0.0f, 0.0f },
+        { Type::GraphicEQ, 1.0f, 0.01f },     // the other EQ types follow the general rule
+        { Type::Delay, 150.0f, 1.0f },
+        { Type::Delay, -5.0f, 0.0f },
+        { Type::Delay, std::numeric_limits<float>::quiet_NaN(), 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        EffectSlotParameters p;
+        p.type = c.type;
+        p.mix = c.mix;
+        EXPECT_FLOAT_EQ (EffectSlotProcessor::getMixTarget (p), c.target) << static_cast<int> (c.type) << " " << c.mix;
+    }
+
+    for (const auto& c : { cases[1], cases[3] })
+    {
+        SlotRig rig (c.type, c.mix);
+        rig.runFor (48000, 0.5f);
+        EXPECT_NEAR (rig.slot->getSmoothedMix(), c.target, 1.0e-4f); // a float one-pole stalls ~3e-5 short
+    }
+}
+
+TEST (EffectSlotProcessor, SleepsAfterExactlyTheTailInSamples)
+{
+    struct Case { Type type; double rate; int tailSamples; };
+    const Case cases[] {
+        { Type::Delay, 48000.0, 288000 },       // 6 s
+        { Type::Reverb, 44100.0, 352800 },      // 8 s
+        { Type::Chorus, 48000.0, 24000 },       // 0.5 s
+        { Type::Doubler, 96000.0, 48000 },
+        { Type::CombModulator, 8000.0, 4000 },
+        { Type::PitchShift, 48000.0, 48000 },   // 1 s
+        { Type::PitchHarmony, 44100.0, 44100 },
+        { Type::Distortion, 48000.0, 2400 },    // 0.05 s
+        { Type::GainTrim, 44100.0, 2205 },
+        { Type::Creative, 192000.0, 9600 },
+    };
+    for (const auto& c : cases)
+    {
+        SlotRig rig (c.type, 100.0f, c.rate);
+        rig.runFor (100, 0.5f);
+        EXPECT_EQ (rig.silentSamplesBeforeSleep (0.0f, c.tailSamples + 10), c.tailSamples) << static_cast<int> (c.type);
+
+        // A sample at the threshold is still silence; one above it wakes the slot.
+        rig.run (0.00001f, -0.00001f);
+        EXPECT_TRUE (rig.slot->isAsleep());
+        rig.run (0.0f, 0.0000101f);
+        EXPECT_FALSE (rig.slot->isAsleep());
+        EXPECT_EQ (rig.slot->getSilenceCounter(), 0);
+    }
+}
+
+TEST (EffectSlotProcessor, AudibleOutputKeepsTheSlotAwake)
+{
+    // Reverb at full mix doubles the stand-in kernel's input: 8e-6 in (silent) is 1.6e-5 out
+    // (audible), so the slot must stay awake; 4e-6 in stays silent on both sides.
+    const double rate = 8000.0;
+    const int tail = 64000;
+    struct Case { float level; int expected; };
+    for (const auto& c : { Case { 8.0e-6f, -1 }, Case { 4.0e-6f, tail } })
+    {
+        SlotRig rig (audibleMixType, 100.0f, rate);
+        rig.runFor (2000, 0.5f); // mix settles near 1
+        EXPECT_EQ (rig.silentSamplesBeforeSleep (c.level, tail + 1000), c.expected) << c.level;
+    }
+}
+
+TEST (EffectSlotProcessor, MixSmoothingRunsWhileAsleepAndWakingProcessesAtOnce)
+{
+    SlotRig rig (audibleMixType, 100.0f, 8000.0);
+    rig.runFor (200, 0.5f);
+    ASSERT_EQ (rig.silentSamplesBeforeSleep (0.0f, 70000), 64000);
+    EXPECT_EQ (rig.slot->getSmoothedMix(), 0.0f); // sleep resets the slot
+
+    rig.runFor (1600, 0.0f); // 0.2 s asleep = 10 time constants
+    EXPECT_TRUE (rig.slot->isAsleep());
+    EXPECT_GT (rig.slot->getSmoothedMix(), 0.999f);
+
+    const auto out = rig.run (0.5f, -0.5f);
+    EXPECT_FALSE (rig.slot->isAsleep());
+    EXPECT_NEAR (out.first, 1.0f, 1.0e-3f);
+    EXPECT_NEAR (out.second, -1.0f, 1.0e-3f);
+}
+
+TEST (EffectSlotProcessor, NonFiniteInputNeverReachesTheOutput)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Input { float l, r; };
+    const Input inputs[] { { nan, 0.5f }, { 0.5f, nan }, { inf, -inf }, { -inf, 0.25f }, { nan, nan } };
+
+    for (Type type : { Type::Reverb, Type::Delay, Type::Distortion, Type::None })
+    {
+        for (float mix : { 0.0f, 100.0f })
+        {
+            SlotRig rig (type, mix);
+            rig.runFor (480, 0.25f);
+            for (const auto& in : inputs)
+            {
+                const auto out = rig.run (in.l, in.r);
+                EXPECT_TRUE (std::isfinite (out.first) && std::isfinite (out.second))
+                    << static_cast<int> (type) << " mix " << mix;
+            }
+            const auto after = rig.run (0.25f, 0.25f);
+            EXPECT_TRUE (std::isfinite (after.first) && std::isfinite (after.second));
+        }
+    }
+}
+
+TEST (EffectSlotProcessor, NonFiniteKernelOutputResetsTheSlotAndLeavesSilence)
+{
+    // Finite input that the Reverb blend (dry + mix × wet) overflows to infinity.
+    SlotRig rig (audibleMixType, 100.0f);
+    rig.runFor (4800, 0.5f);
+    const auto out = rig.run (3.0e38f, -3.0e38f);
+    EXPECT_EQ (out.first, 0.0f);
+    EXPECT_EQ (out.second, 0.0f);
+    EXPECT_EQ (rig.slot->getSmoothedMix(), 0.0f);
+
+    const auto next = rig.run (0.5f, 0.5f);
+    EXPECT_TRUE (std::isfinite (next.first));
+    EXPECT_GT (next.first, 0.5f); // processing resumes, fading the wet path back in
+}
+
+TEST (EffectSlotProcessor, DelayTimeFreeAndSynced)
+{
+    struct Case { int sync; float a; float tempo; double seconds; };
+    const Case cases[] {
+        { 1, 70.0f, 120.0f, 0.5 },    // "1/4" at 120 BPM
+        { 1, 100.0f, 120.0f, 2.0 },   // "1 bar"
+        { 1, 0.0f, 90.0f, 60.0 / 90.0 / 6.0 }, // "1/16T"
+        { 1, 70.0f, 0.0f, 60.0 },     // tempo 0 counts as 1 BPM
+        { 0, 0.0f, 120.0f, 0.02 },
+        { 0, 100.0f, 120.0f, 1.0 },
+        { 0, 50.0f, 120.0f, 0.51 },
+        { 0, -30.0f, 120.0f, 0.02 },
+        { 0, 130.0f, 120.0f, 1.0 },
+    };
+    for (const auto& c : cases)
+    {
+        EffectSlotParameters p;
+        p.type = Type::Delay;
+        p.tempoSync = c.sync;
+        p.a = c.a;
+        EXPECT_NEAR (EffectSlotProcessor::getDelaySeconds (p, c.tempo), c.seconds, 1.0e-6 * c.seconds)
+            << c.sync << " " << c.a << " " << c.tempo;
+    }
+}
+
+TEST (EffectSlotProcessor, ReverbLowCutFollowsLetterI)
+{
+    struct Case { float i; float hz; };
+    const Case cases[] { { 0.0f, 20.0f }, { 50.0f, 20.0f * std::sqrt (30.0f) }, { 100.0f, 600.0f },
+                         { -10.0f, 20.0f }, { 180.0f, 600.0f } };
+    for (const auto& c : cases)
+    {
+        EffectSlotParameters p;
+        p.i = c.i;
+        EXPECT_NEAR (EffectSlotProcessor::getReverbLowCutHz (p), c.hz, c.hz * 1.0e-5f) << c.i;
+    }
+}
+
+TEST (EffectSlotProcessor, DispatchWritesTheClampedModelOrAlgorithmIntoTheFamilyState)
+{
+    // Read back from the family state: the word the family's kernels switch on.
+    using States = EffectFamilyStates;
+    struct Case { Type type; int model; float letterF; int (*word) (const States&); int expected; };
+    const Case cases[] {
+        { Type::Distortion, 9, 0.0f, [] (const States& s) { return s.distortion.model; }, 4 },
+        { Type::Distortion, -3, 0.0f, [] (const States& s) { return s.distortion.model; }, 0 },
+        { Type::Filter, 5, 0.0f, [] (const States& s) { return s.filter.model; }, 5 },
+        { Type::Reverb, 12, 0.0f, [] (const States& s) { return s.reverb.model; }, 7 },
+        { Type::Exciter, 3, 0.0f, [] (const States& s) { return s.exciter.model; }, 2 },
+        { Type::Creative, 10, 0.0f, [] (const States& s) { return s.creative.model; }, 5 },
+        { Type::ParametricEQ, 3, 0.0f, [] (const States& s) { return s.eq.algorithm; }, 1 },
+        { Type::ProgramShelvingEQ, 5, 0.0f, [] (const States& s) { return s.eq.algorithm; }, 5 },
+        { Type::CodecDigitalDegradation, 4, 0.0f, [] (const States& s) { return s.loFi.algorithm; }, 4 },
+        { Type::NoiseMedia, 2, 0.0f, [] (const States& s) { return s.loFi.algorithm; }, 6 },
+        { Type::Metering, 12, 0.0f, [] (const States& s) { return s.utility.algorithm; }, 12 },
+        { Type::PhasePolarity, 2, 0.0f, [] (const States& s) { return s.utility.algorithm; }, 6 },
+        // Vibrato letter F: "Tape", "BBD" and "Extreme / Warped" have kernels; "Dual" runs Classic.
+        { Type::Vibrato, 0, 100.0f / 6.0f, [] (const States& s) { return s.vibrato.model; }, 1 },
+        { Type::Vibrato, 0, 200.0f / 6.0f, [] (const States& s) { return s.vibrato.model; }, 2 },
+        { Type::Vibrato, 0, 50.0f, [] (const States& s) { return s.vibrato.model; }, 0 },
+        { Type::Vibrato, 0, 100.0f, [] (const States& s) { return s.vibrato.model; }, 3 },
+        // Doppler Orbit path: 75 % is exactly 4.5 positions, which rounds away from zero.
+        { Type::DopplerOrbit, 0, 75.0f, [] (const States& s) { return s.dopplerOrbit.path; }, 5 },
+        { Type::DopplerOrbit, 0, 49.0f, [] (const States& s) { return s.dopplerOrbit.path; }, 3 },
+        { Type::DopplerOrbit, 0, 500.0f, [] (const States& s) { return s.dopplerOrbit.path; }, 6 },
+    };
+    for (const auto& c : cases)
+    {
+        SlotRig rig (c.type, 100.0f);
+        rig.record.model = c.model;
+        rig.record.f = c.letterF;
+        rig.run (0.5f, 0.5f);
+        EXPECT_EQ (c.word (rig.slot->getFamilyStates()), c.expected)
+            << static_cast<int> (c.type) << " model " << c.model << " F " << c.letterF;
+    }
+
+    SlotRig doppler (Type::DopplerOrbit, 100.0f, 44100.0);
+    doppler.sampleRate = 32000.0;
+    doppler.run (0.5f, 0.5f);
+    EXPECT_EQ (doppler.slot->getFamilyStates().dopplerOrbit.sampleRate, 32000.0);
+}
+
+} // namespace
+} // namespace zarvo
