@@ -1,8 +1,11 @@
 #pragma once
 
-#include "effects/kernels/eq/EqFilterDesigns.h"
+#include "effects/catalogue/EffectDefaults.h"
+#include "effects/kernels/eq/EqControls.h"
+#include "effects/kernels/eq/EqKernels.h"
 
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <functional>
 
@@ -50,5 +53,62 @@ inline double measuredGainDb (const std::function<void (float&, float&)>& proces
     const double measured = 2.0 * std::hypot (sinSum, cosSum) / static_cast<double> (length);
     return 20.0 * std::log10 (measured / amplitude);
 }
+
+// An EQ family state prepared at a rate, with a slot record of one EQ type at that type's
+// defaults, run through the family's dispatch as the slot engine runs it.
+struct EqRig
+{
+    EqRig (InstrumentEffectType type, int model, double rate = 48000.0) : sampleRate (rate)
+    {
+        parameters.type = type;
+        parameters.model = model;
+        parameters.mix = 100.0f;
+        const auto defaults = getEffectParameterDefaults (static_cast<int> (type));
+        for (int i = 0; i < 16; ++i)
+            parameters.*eqLetterMembers[i] = defaults[static_cast<std::size_t> (i)];
+        state.algorithm = getEqAlgorithm (type, model);
+        prepareEqState (state, rate);
+    }
+
+    EqRig& set (char letter, float value)
+    {
+        parameters.*eqLetterMembers[letter - 'A'] = value;
+        return *this;
+    }
+
+    EqRig& setAll (float value)
+    {
+        for (auto member : eqLetterMembers)
+            parameters.*member = value;
+        return *this;
+    }
+
+    void process (float& left, float& right) noexcept { processEq (state, left, right, parameters, mix); }
+
+    double gainDb (double hz, double amplitude = 0.01, double settleSeconds = 0.5)
+    {
+        return measuredGainDb ([this] (float& l, float& r) { process (l, r); }, hz, sampleRate, amplitude, settleSeconds);
+    }
+
+    double sampleRate;
+    EqFamilyState state;
+    EffectSlotParameters parameters;
+    float mix = 1.0f;
+};
+
+// A reproducible test signal: xorshift noise scaled to ±amplitude.
+struct TestNoise
+{
+    std::uint32_t seed = 0x2545f491u;
+    float amplitude = 0.5f;
+
+    float next() noexcept
+    {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return amplitude * (static_cast<float> (seed) / 2147483648.0f - 1.0f);
+    }
+};
 
 } // namespace zarvo::test

@@ -1,0 +1,224 @@
+#include "effects/kernels/eq/CharacterEqKernels.h"
+
+#include "effects/kernels/eq/EqControls.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvo
+{
+namespace
+{
+// A control in 0..1, held.
+double unit (float percent) noexcept
+{
+    return static_cast<double> (eqClampPercent (percent)) * 0.01;
+}
+
+// The saturation every colouring EQ starts with; it runs at 0 dB drive too, so even a flat
+// setting rounds off peaks.
+struct DriveStage
+{
+    double driveDb, gain;
+
+    explicit DriveStage (double db) noexcept : driveDb (db), gain (eqDbToGain (db)) {}
+
+    double operator() (float x) const noexcept { return std::tanh (gain * static_cast<double> (x)); }
+
+    // Output trim less a share of the drive, so more drive is not simply louder.
+    double outputGain (float outputPercent, double compensation) const noexcept
+    {
+        return eqDbToGain (eqOutputTrimDb (outputPercent) - compensation * driveDb);
+    }
+};
+
+// out = m · gain · wet + (1 − m) · x, with x the untouched input.
+void blendDriven (float& left, float& right, double wetL, double wetR, double outputGain, float mix) noexcept
+{
+    const float m = eqMixAmount (mix);
+    left = m * static_cast<float> (outputGain * wetL) + (1.0f - m) * left;
+    right = m * static_cast<float> (outputGain * wetR) + (1.0f - m) * right;
+}
+
+// A one-pole low-pass step on a float state, computed in double.
+void onePole (float& state, double coefficient, double input) noexcept
+{
+    const double z = static_cast<double> (state);
+    state = static_cast<float> (z + coefficient * (input - z));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Passive Program EQ
+
+void ProgramEqState::reset (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    for (auto* s : { &lowBoost, &lowCut, &highBoost, &highCut })
+        s->clearState();
+    std::fill (std::begin (lastSettings), std::end (lastSettings), -999.0f);
+    blockCounter = designInterval - 1;
+    forceDesign = true;
+}
+
+void ProgramEqState::designBands (const EffectSlotParameters& p) noexcept
+{
+    float letters[8];
+    if (! eqCopyLettersAndCompare (p, lastSettings, letters, 8, 0.02f) && ! forceDesign)
+        return;
+    forceDesign = false;
+    std::copy (std::begin (letters), std::end (letters), std::begin (lastSettings));
+
+    const double lowHz = 30.0 * std::pow (10.0, unit (p.c));
+    designLowShelfSection (lowBoost, sampleRate, lowHz, unit (p.a) * 12.0, 0.65);
+    // The cut sits a little above the boost: the boost-and-cut shape of passive program EQs.
+    designLowShelfSection (lowCut, sampleRate, lowHz * 1.35, -unit (p.b) * 12.0, 0.7);
+    designPeakingSection (highBoost, sampleRate, 2000.0 * std::pow (8.0, unit (p.e)), unit (p.d) * 18.0,
+                          unit (p.f) * 2.65 + 0.35);
+    designHighShelfSection (highCut, sampleRate, 4000.0 * std::pow (5.0, unit (p.h)), -unit (p.g) * 12.0, 0.75);
+}
+
+void ProgramEqState::processSample (float& left, float& right, const EffectSlotParameters& p, float mix) noexcept
+{
+    if (++blockCounter >= designInterval)
+    {
+        blockCounter = 0;
+        designBands (p);
+    }
+    const DriveStage drive (unit (p.i) * 18.0);
+    double l = drive (left);
+    double r = drive (right);
+    lowBoost.processSample (l, r);
+    lowCut.processSample (l, r);
+    highBoost.processSample (l, r);
+    highCut.processSample (l, r);
+    blendDriven (left, right, l, r, drive.outputGain (p.j, 0.3), mix);
+}
+
+// ---------------------------------------------------------------------------------------
+// Baxandall
+
+void BaxandallEqState::reset (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    for (auto* s : { &lowShelf, &midPeak, &highShelf })
+        s->clearState();
+    std::fill (std::begin (lastSettings), std::end (lastSettings), -999.0f);
+    blockCounter = designInterval - 1;
+}
+
+void BaxandallEqState::designBands (const EffectSlotParameters& p) noexcept
+{
+    float letters[7];
+    if (! eqCopyLettersAndCompare (p, lastSettings, letters, 7, 0.02f))
+        return;
+    std::copy (std::begin (letters), std::end (letters), std::begin (lastSettings));
+
+    const double slope = unit (p.g) * 1.15 + 0.35;
+    // The gains read the letters unheld: a stored value beyond 0..100 reaches further.
+    designLowShelfSection (lowShelf, sampleRate, 40.0 * std::pow (12.5, unit (p.b)),
+                           (static_cast<double> (p.a) - 50.0) * 0.3, slope);
+    designPeakingSection (midPeak, sampleRate, 300.0 * std::pow (13.3333333333, unit (p.f)),
+                          (static_cast<double> (p.e) - 50.0) * 0.12, 0.65);
+    designHighShelfSection (highShelf, sampleRate, 2000.0 * std::pow (8.0, unit (p.d)),
+                            (static_cast<double> (p.c) - 50.0) * 0.3, slope);
+}
+
+void BaxandallEqState::processSample (float& left, float& right, const EffectSlotParameters& p, float mix) noexcept
+{
+    if (++blockCounter >= designInterval)
+    {
+        blockCounter = 0;
+        designBands (p);
+    }
+    const DriveStage drive (unit (p.h) * 12.0);
+    double l = drive (left);
+    double r = drive (right);
+    lowShelf.processSample (l, r);
+    midPeak.processSample (l, r);
+    highShelf.processSample (l, r);
+    blendDriven (left, right, l, r, drive.outputGain (p.i, 0.2), mix);
+}
+
+// ---------------------------------------------------------------------------------------
+// Tilt EQ
+
+void TiltEqState::reset (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    lp1L = lp1R = lp2L = lp2R = 0.0f;
+}
+
+void TiltEqState::processSample (float& left, float& right, const EffectSlotParameters& p, float mix) noexcept
+{
+    const double a = eqOnePoleCoefficient (sampleRate, 100.0 * std::pow (40.0, unit (p.b)));
+    // "Depth" scales the ±12 dB tilt to between a quarter and all of it.
+    const double tiltDb = eqBellGainDb (static_cast<double> (eqClampPercent (p.a))) * (unit (p.d) * 0.75 + 0.25);
+    const double lowGain = eqDbToGain (-tiltDb / 2.0);
+    const double highGain = eqDbToGain (tiltDb / 2.0);
+    const DriveStage drive (unit (p.e) * 12.0);
+    // "Slope" blends the one- and two-pole split: 6 to 12 dB per octave.
+    const double slope = unit (p.c);
+
+    auto tilt = [&] (float x, float& lp1, float& lp2)
+    {
+        const double s = drive (x);
+        onePole (lp1, a, s);
+        onePole (lp2, a, static_cast<double> (lp1));
+        const double low = slope * static_cast<double> (lp2) + (1.0 - slope) * static_cast<double> (lp1);
+        return (s - low) * highGain + low * lowGain;
+    };
+    const double wetL = tilt (left, lp1L, lp2L);
+    const double wetR = tilt (right, lp1R, lp2R);
+    blendDriven (left, right, wetL, wetR, drive.outputGain (p.f, 0.18), mix);
+}
+
+// ---------------------------------------------------------------------------------------
+// Interactive Tone Stack
+
+ToneStackGains interactToneStackGains (double bassDb, double midDb, double trebleDb, double k) noexcept
+{
+    const double bass = bassDb - (trebleDb + midDb) * 0.18 * k;
+    const double mid = midDb - (bass + trebleDb) * 0.22 * k;
+    const double treble = trebleDb - (bass + mid) * 0.18 * k;
+    return { bass, mid, treble };
+}
+
+void ToneStackState::reset (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    lowL = lowR = highL = highR = 0.0f;
+}
+
+void ToneStackState::processSample (float& left, float& right, const EffectSlotParameters& p, float mix) noexcept
+{
+    const DriveStage drive (unit (p.g) * 15.0);
+    const double lowHz = 70.0 * std::pow (7.1428571429, unit (p.d));
+    const double shift = std::pow (2.0, (unit (p.i) - 0.5) * 1.5);
+    const double highHz = 1200.0 * std::pow (5.0, unit (p.e)) * shift;
+    const double aLow = eqOnePoleCoefficient (sampleRate, lowHz);
+    const double aHigh = eqOnePoleCoefficient (sampleRate, highHz);
+
+    const auto gains = interactToneStackGains (eqBellGainDb (static_cast<double> (eqClampPercent (p.a))),
+                                               eqBellGainDb (static_cast<double> (eqClampPercent (p.b))),
+                                               eqBellGainDb (static_cast<double> (eqClampPercent (p.c))),
+                                               unit (p.f));
+    const double bassGain = eqDbToGain (gains.bassDb);
+    const double midGain = eqDbToGain (gains.midDb);
+    const double trebleGain = eqDbToGain (gains.trebleDb);
+
+    auto stack = [&] (float x, float& low, float& high)
+    {
+        const double s = drive (x);
+        onePole (low, aLow, s);
+        onePole (high, aHigh, s);
+        const double lo = static_cast<double> (low);
+        const double hi = static_cast<double> (high);
+        return lo * bassGain + (hi - lo) * midGain + (s - hi) * trebleGain;
+    };
+    const double wetL = stack (left, lowL, highL);
+    const double wetR = stack (right, lowR, highR);
+    blendDriven (left, right, wetL, wetR, drive.outputGain (p.h, 0.2), mix);
+}
+
+} // namespace zarvo
