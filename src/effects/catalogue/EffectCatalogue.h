@@ -4,5 +4,6 @@
 #include "effects/catalogue/EffectDefaults.h"
 #include "effects/catalogue/EffectFamilies.h"
 #include "effects/catalogue/EffectModels.h"
+#include "effects/catalogue/EffectSlotParameters.h"
 #include "effects/catalogue/EffectTypes.h"
 #include "effects/catalogue/EffectVariantCaptions.h"

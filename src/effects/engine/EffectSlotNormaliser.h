@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/engine/CatalogueStandIns.h"
+#include "effects/catalogue/EffectSlotParameters.h"
 
 namespace zarvo
 {

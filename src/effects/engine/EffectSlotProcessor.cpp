@@ -13,8 +13,6 @@ namespace
 {
 using Type = InstrumentEffectType;
 
-constexpr float silenceThreshold = 0.00001f;
-constexpr double mixSmoothingSeconds = 0.02;
 
 constexpr std::uint64_t familyMaskBit (int bit) noexcept
 {
@@ -70,11 +68,6 @@ int clampModel (int model, int lastModel) noexcept
 {
     return std::clamp (model, 0, lastModel);
 }
-
-bool isAudible (float left, float right) noexcept
-{
-    return std::abs (left) > silenceThreshold || std::abs (right) > silenceThreshold;
-}
 } // namespace
 
 float EffectSlotProcessor::getTailSeconds (InstrumentEffectType type) noexcept
@@ -93,17 +86,6 @@ float EffectSlotProcessor::getTailSeconds (InstrumentEffectType type) noexcept
         case Type::PitchHarmony:   return 1.0f;
         default:                   return 0.05f;
     }
-}
-
-float EffectSlotProcessor::getMixTarget (const EffectSlotParameters& p) noexcept
-{
-    if (p.type == Type::None)
-        return 0.0f;
-    // The Parametric EQ runs at full strength whenever it is on; its bands set the amount.
-    if (p.type == Type::ParametricEQ)
-        return p.mix > 0.0f ? 1.0f : 0.0f;
-    const float target = p.mix * 0.01f;
-    return target > 0.0f ? std::min (target, 1.0f) : 0.0f; // NaN reads as off
 }
 
 double EffectSlotProcessor::getDelaySeconds (const EffectSlotParameters& p, float tempoBpm) noexcept
@@ -143,6 +125,7 @@ int EffectSlotProcessor::getFamilyBit (InstrumentEffectType type) noexcept
 void EffectSlotProcessor::prepare (double sampleRate)
 {
     smoothedMix = 0.0f;
+    mixSettled = false;
     silenceCounter = 0;
     asleep = false;
     for (const auto& family : familyLifecycles)
@@ -155,6 +138,7 @@ void EffectSlotProcessor::prepare (double sampleRate)
 void EffectSlotProcessor::reset (double sampleRate) noexcept
 {
     smoothedMix = 0.0f;
+    mixSettled = false;
     silenceCounter = 0;
     asleep = false;
     // Families whose state is untouched since a reset at this rate already hold what a reset
@@ -179,27 +163,10 @@ bool EffectSlotProcessor::usesInputOnlySilenceRule (InstrumentEffectType type) c
     return getFamilyBit (type) == 17 && families.loFi.algorithm >= 3 && families.loFi.algorithm <= 7;
 }
 
-void EffectSlotProcessor::processSample (const EffectSlotParameters& parameters, float& left, float& right,
-                                         double sampleRate, float tempoBpm, float lastNoteHz,
-                                         const NoteActivityInfo& noteActivity) noexcept
+void EffectSlotProcessor::processAwake (const EffectSlotParameters& parameters, float& left, float& right,
+                                        double sampleRate, float tempoBpm, float lastNoteHz,
+                                        const NoteActivityInfo& noteActivity) noexcept
 {
-    if (! std::isfinite (left))
-        left = 0.0f;
-    if (! std::isfinite (right))
-        right = 0.0f;
-
-    const float target = getMixTarget (parameters);
-    if (std::abs (sampleRate - coefficientRate) > 2.220446049250313e-16)
-    {
-        coefficientRate = sampleRate;
-        mixCoefficient = 1.0f - std::exp (-1.0f / static_cast<float> (sampleRate * mixSmoothingSeconds));
-    }
-    // Runs while asleep too, so the mix is near its target when sound returns.
-    smoothedMix += (target - smoothedMix) * mixCoefficient;
-
-    if (smoothedMix <= silenceThreshold || parameters.type == Type::None)
-        return;
-
     if (isAudible (left, right))
     {
         silenceCounter = 0;
@@ -318,7 +285,7 @@ void EffectSlotProcessor::dispatch (const EffectSlotParameters& p, float& left, 
         case Type::ProgramShelvingEQ:
         case Type::TiltEQ:
         case Type::ToneStack:
-            f.eq.algorithm = getEqAlgorithm (p.type, p.model);
+            f.eq.algorithm = getEqAlgorithm (static_cast<int> (p.type), p.model);
             if (f.eq.algorithm >= 0 && f.eq.algorithm <= 7)
                 processEq (f.eq, left, right, p, mix);
             return;
@@ -341,7 +308,7 @@ void EffectSlotProcessor::dispatch (const EffectSlotParameters& p, float& left, 
         case Type::CodecDigitalDegradation:
         case Type::NoiseMedia:
         case Type::DropoutDamage:
-            f.loFi.algorithm = getLoFiAlgorithm (p.type, p.model);
+            f.loFi.algorithm = getLoFiAlgorithm (static_cast<int> (p.type), p.model);
             processLoFi (f.loFi, left, right, p, mix, sampleRate);
             return;
 
@@ -351,7 +318,7 @@ void EffectSlotProcessor::dispatch (const EffectSlotParameters& p, float& left, 
         case Type::PhasePolarity:
         case Type::Tuner:
         case Type::Metering:
-            f.utility.algorithm = getUtilityAlgorithm (p.type, p.model);
+            f.utility.algorithm = getUtilityAlgorithm (static_cast<int> (p.type), p.model);
             processUtility (f.utility, left, right, p, mix, sampleRate);
             return;
 

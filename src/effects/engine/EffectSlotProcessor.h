@@ -35,6 +35,8 @@
 #include "effects/kernels/utility/UtilityKernels.h"
 #include "effects/kernels/creative/CreativeKernels.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace zarvo
@@ -94,10 +96,24 @@ public:
     // at the sizes of the last prepare. Never allocates.
     void reset (double sampleRate) noexcept;
 
-    // One stereo sample in place. Audio thread only.
+    // One stereo sample in place. Audio thread only. The bypassed and asleep paths stay
+    // inline: eight slots run this per output sample, most of them idle.
     void processSample (const EffectSlotParameters& parameters, float& left, float& right,
                         double sampleRate, float tempoBpm, float lastNoteHz,
-                        const NoteActivityInfo& noteActivity) noexcept;
+                        const NoteActivityInfo& noteActivity) noexcept
+    {
+        if (! std::isfinite (left))
+            left = 0.0f;
+        if (! std::isfinite (right))
+            right = 0.0f;
+
+        advanceMix (getMixTarget (parameters), sampleRate);
+        if (smoothedMix <= silenceThreshold || parameters.type == InstrumentEffectType::None)
+            return;
+        if (asleep && ! isAudible (left, right))
+            return;
+        processAwake (parameters, left, right, sampleRate, tempoBpm, lastNoteHz, noteActivity);
+    }
 
     float getSmoothedMix() const noexcept { return smoothedMix; }
     bool isAsleep() const noexcept { return asleep; }
@@ -108,7 +124,16 @@ public:
     static float getTailSeconds (InstrumentEffectType type) noexcept;
 
     // The mix the smoothing heads for: 0 to 1.
-    static float getMixTarget (const EffectSlotParameters& parameters) noexcept;
+    static float getMixTarget (const EffectSlotParameters& parameters) noexcept
+    {
+        if (parameters.type == InstrumentEffectType::None)
+            return 0.0f;
+        // The Parametric EQ runs at full strength whenever it is on; its bands set the amount.
+        if (parameters.type == InstrumentEffectType::ParametricEQ)
+            return parameters.mix > 0.0f ? 1.0f : 0.0f;
+        const float target = parameters.mix * 0.01f;
+        return target > 0.0f ? std::min (target, 1.0f) : 0.0f; // NaN reads as off
+    }
 
     // The Delay kernel's time in seconds: synced division or 20 to 1000 ms.
     static double getDelaySeconds (const EffectSlotParameters& parameters, float tempoBpm) noexcept;
@@ -120,6 +145,35 @@ public:
     static int getFamilyBit (InstrumentEffectType type) noexcept;
 
 private:
+    static constexpr float silenceThreshold = 0.00001f;
+
+    static bool isAudible (float left, float right) noexcept
+    {
+        return std::abs (left) > silenceThreshold || std::abs (right) > silenceThreshold;
+    }
+
+    // The 20 ms one-pole towards the target. Once a step no longer changes the value, later
+    // steps towards the same target at the same coefficient cannot either, so they are
+    // skipped: that keeps an idle slot free of a serial float dependency per sample.
+    void advanceMix (float target, double sampleRate) noexcept
+    {
+        if (std::abs (sampleRate - coefficientRate) > 2.220446049250313e-16)
+        {
+            coefficientRate = sampleRate;
+            mixCoefficient = 1.0f - std::exp (-1.0f / static_cast<float> (sampleRate * 0.02));
+            mixSettled = false;
+        }
+        if (mixSettled && target == settledTarget)
+            return;
+        const float previous = smoothedMix;
+        smoothedMix += (target - smoothedMix) * mixCoefficient;
+        mixSettled = smoothedMix == previous;
+        settledTarget = target;
+    }
+
+    void processAwake (const EffectSlotParameters& parameters, float& left, float& right,
+                       double sampleRate, float tempoBpm, float lastNoteHz,
+                       const NoteActivityInfo& noteActivity) noexcept;
     void resetFamilies (double sampleRate, std::uint64_t mask) noexcept;
     void dispatch (const EffectSlotParameters& parameters, float& left, float& right,
                    double sampleRate, float tempoBpm, float lastNoteHz,
@@ -139,6 +193,8 @@ private:
     double coefficientRate = 0.0;
     std::int32_t silenceCounter = 0;
     bool asleep = false;
+    bool mixSettled = false;
+    float settledTarget = 0.0f;
 };
 
 } // namespace zarvo

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace zarvo
 {
@@ -255,6 +256,44 @@ TEST (EffectSlotProcessor, NonFiniteKernelOutputResetsTheSlotAndLeavesSilence)
     const auto next = rig.run (0.5f, 0.5f);
     EXPECT_TRUE (std::isfinite (next.first));
     EXPECT_GT (next.first, 0.5f); // processing resumes, fading the wet path back in
+}
+
+// A slot woken right after falling asleep, or reset in place, must sound exactly like a
+// freshly prepared one: the sleep resets only the families that ran, so a kernel whose reset
+// misses part of its state shows up here.
+TEST (EffectSlotProcessor, SleepAndResetReturnToTheFreshState)
+{
+    constexpr double rate = 8000.0;
+    auto render = [] (SlotRig& rig)
+    {
+        std::vector<float> out;
+        std::mt19937 random (3);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+        for (int i = 0; i < 800; ++i)
+        {
+            const auto o = rig.run (noise (random), noise (random));
+            out.push_back (o.first);
+            out.push_back (o.second);
+        }
+        return out;
+    };
+
+    for (int t = 1; t <= 46; ++t)
+    {
+        const auto type = static_cast<Type> (t);
+        SlotRig fresh (type, 60.0f, rate);
+        const auto expected = render (fresh);
+
+        SlotRig slept (type, 60.0f, rate);
+        render (slept);
+        ASSERT_GE (slept.silentSamplesBeforeSleep (0.0f, 10 * static_cast<int> (rate)), 0) << t;
+        EXPECT_EQ (render (slept), expected) << "after sleep, type " << t;
+
+        SlotRig reset (type, 60.0f, rate);
+        render (reset);
+        reset.slot->reset (rate);
+        EXPECT_EQ (render (reset), expected) << "after reset, type " << t;
+    }
 }
 
 TEST (EffectSlotProcessor, DelayTimeFreeAndSynced)

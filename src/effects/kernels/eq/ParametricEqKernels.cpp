@@ -79,7 +79,9 @@ void MinPhaseEqState::reset (double newSampleRate) noexcept
 
 void MinPhaseEqState::designBand (int band, float gainPercent, float freqPercent, float qPercent) noexcept
 {
-    const double gainDb = eqBellGainDb (static_cast<double> (gainPercent));
+    // Held to ±12 dB: an out-of-range stored letter would otherwise ask for hundreds of dB
+    // per band and overflow the float output.
+    const double gainDb = eqBellGainDb (static_cast<double> (eqClampPercent (gainPercent)));
     const double amplitude = std::pow (10.0, gainDb / 40.0);
     const double hz = static_cast<double> (eqFrequencyFromPercent (eqClampPercent (freqPercent)));
     // Held by the normalised frequency, not by 20 Hz..0.45 × rate as the shared design is.
@@ -307,7 +309,8 @@ void GraphicEqState::designBands (const EffectSlotParameters& p) noexcept
     const double shape = static_cast<double> (eqClampPercent (p.l)) * 0.01;
     for (int b = 0; b < numBands; ++b)
     {
-        const double g = (static_cast<double> (gain[b]) - 50.0) * 0.02 * range;
+        // Held to ±range, for the same reason as the minimum-phase bands.
+        const double g = (static_cast<double> (eqClampPercent (gain[b])) - 50.0) * 0.02 * range;
         const double q = std::max (1.35 * (1.0 + 2.75 * shape * std::min (std::abs (g) / std::max (range, 0.001), 1.0)), 0.1);
         designPeakingSection (bands[b], sampleRate, graphicBandHz[b], g, q);
     }

@@ -66,7 +66,7 @@ struct EqRig
         const auto defaults = getEffectParameterDefaults (static_cast<int> (type));
         for (int i = 0; i < 16; ++i)
             parameters.*eqLetterMembers[i] = defaults[static_cast<std::size_t> (i)];
-        state.algorithm = getEqAlgorithm (type, model);
+        state.algorithm = getEqAlgorithm (static_cast<int> (type), model);
         prepareEqState (state, rate);
     }
 
