@@ -6,19 +6,20 @@ namespace
 {
 constexpr double twoPi = 2.0 * 3.141592653589793;
 
-// What the three bell and shelf designs share: the corner held to 20 Hz..0.45 × rate (the
-// upper limit first, so a very low rate still designs at 20 Hz), the shelf/bell amplitude
-// and the sine and cosine of the corner.
+// What the three bell and shelf designs share: the corner and the shelf/bell amplitude.
 struct CornerTerms
 {
     double amplitude, cosW0, sinW0;
 };
 
+CornerTerms cornerTerms (const EqCorner& corner, double gainDb) noexcept
+{
+    return { std::pow (10.0, gainDb / 40.0), corner.cosW0, corner.sinW0 };
+}
+
 CornerTerms cornerTerms (double sampleRate, double hz, double gainDb) noexcept
 {
-    const double f = std::max (std::min (hz, 0.45 * sampleRate), 20.0);
-    const double w0 = twoPi * f / sampleRate;
-    return { std::pow (10.0, gainDb / 40.0), std::cos (w0), std::sin (w0) };
+    return cornerTerms (eqCorner (sampleRate, hz), gainDb);
 }
 
 // The shelf's slope term; a slope that would put a negative value under the root flattens
@@ -32,9 +33,21 @@ double shelfK (const CornerTerms& t, double slope) noexcept
 }
 } // namespace
 
+EqCorner eqCorner (double sampleRate, double hz) noexcept
+{
+    const double f = std::max (std::min (hz, 0.45 * sampleRate), 20.0);
+    const double w0 = twoPi * f / sampleRate;
+    return { std::cos (w0), std::sin (w0) };
+}
+
 void designPeakingSection (StereoBiquad& section, double sampleRate, double hz, double gainDb, double q) noexcept
 {
-    const auto t = cornerTerms (sampleRate, hz, gainDb);
+    designPeakingSection (section, eqCorner (sampleRate, hz), gainDb, q);
+}
+
+void designPeakingSection (StereoBiquad& section, const EqCorner& corner, double gainDb, double q) noexcept
+{
+    const auto t = cornerTerms (corner, gainDb);
     const double alpha = t.sinW0 / (2.0 * std::max (q, 0.1));
     const double a0 = std::max (1.0 + alpha / t.amplitude, 1e-12);
     section.b0 = (1.0 + alpha * t.amplitude) / a0;

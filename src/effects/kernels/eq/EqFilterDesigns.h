@@ -36,8 +36,18 @@ struct StereoBiquad
     void clearState() noexcept { z1L = z2L = z1R = z2R = 0.0; }
 };
 
+// Cosine and sine of a design's corner, hz held to 20 Hz..0.45 × rate (the upper limit
+// first, so a very low rate still designs at 20 Hz). A caller that redesigns every sample
+// at a fixed frequency keeps these and skips the trigonometry; the result is the same.
+struct EqCorner
+{
+    double cosW0, sinW0;
+};
+EqCorner eqCorner (double sampleRate, double hz) noexcept;
+
 // Bell around hz; q is held to at least 0.1.
 void designPeakingSection (StereoBiquad& section, double sampleRate, double hz, double gainDb, double q) noexcept;
+void designPeakingSection (StereoBiquad& section, const EqCorner& corner, double gainDb, double q) noexcept;
 // Shelves with the slope held to 0.1..4 (1 is the steepest without overshoot).
 void designLowShelfSection (StereoBiquad& section, double sampleRate, double hz, double gainDb, double slope) noexcept;
 void designHighShelfSection (StereoBiquad& section, double sampleRate, double hz, double gainDb, double slope) noexcept;

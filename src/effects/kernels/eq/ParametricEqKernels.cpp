@@ -270,21 +270,33 @@ void LinearPhaseEqState::processSample (float& left, float& right, const EffectS
         }
     }
 
-    historyL[writePos] = historyL[writePos + numTaps] = left;
-    historyR[writePos] = historyR[writePos + numTaps] = right;
+    // The rings run backwards from the end, each sample written twice, so the newest sample
+    // and the 256 before it lie in one forward run: history[(writePos − i) mod 257] is
+    // ring[newest + i].
+    const int newest = numTaps - 1 - writePos;
+    historyL[newest] = historyL[newest + numTaps] = left;
+    historyR[newest] = historyR[newest + numTaps] = right;
+    const float* hl = historyL + newest;
+    const float* hr = historyR + newest;
 
-    // history[(writePos − i) mod 257] sits at writePos + 257 − i; both channels in one pass,
-    // each summed in tap order.
-    const float* hl = historyL + writePos + numTaps;
-    const float* hr = historyR + writePos + numTaps;
-    double wetL = 0.0, wetR = 0.0;
-    for (int i = 0; i < numTaps; ++i)
+    // Four partial sums per channel instead of one chain of 257 dependent additions: the
+    // double result differs from the in-order sum in its last bits only, below what the
+    // float output can show.
+    double partialL[4] {}, partialR[4] {};
+    for (int i = 0; i < numTaps - 1; i += 4)
     {
-        wetL += taps[i] * static_cast<double> (hl[-i]);
-        wetR += taps[i] * static_cast<double> (hr[-i]);
+        for (int k = 0; k < 4; ++k)
+        {
+            partialL[k] += taps[i + k] * static_cast<double> (hl[i + k]);
+            partialR[k] += taps[i + k] * static_cast<double> (hr[i + k]);
+        }
     }
-    const float dryL = hl[-centreTap];
-    const float dryR = hr[-centreTap];
+    const double wetL = ((partialL[0] + partialL[1]) + (partialL[2] + partialL[3]))
+                        + taps[numTaps - 1] * static_cast<double> (hl[numTaps - 1]);
+    const double wetR = ((partialR[0] + partialR[1]) + (partialR[2] + partialR[3]))
+                        + taps[numTaps - 1] * static_cast<double> (hr[numTaps - 1]);
+    const float dryL = hl[centreTap];
+    const float dryR = hr[centreTap];
     writePos = writePos + 1 == numTaps ? 0 : writePos + 1;
 
     left = blend (static_cast<float> (wetL), dryL, mix);
@@ -364,6 +376,7 @@ const DynamicEqState::BandCache& DynamicEqState::bandTerms (int band, float freq
     c.rate = sampleRate;
     c.hz = static_cast<double> (eqFrequencyFromPercent (eqClampPercent (freqLetter)));
     c.bellQ = static_cast<double> (eqClampPercent (qLetter)) * 0.0565 + 0.35;
+    c.corner = eqCorner (sampleRate, c.hz);
     const double centre = std::max (std::min (c.hz, 0.4 * sampleRate), 30.0);
     const double octaves = std::clamp (1.5 / std::max (c.bellQ, 0.25), 0.18, 2.5);
     const double ratio = std::pow (2.0, octaves / 2.0);
@@ -419,7 +432,7 @@ void DynamicEqState::updateBand (int band, double input, float freqLetter, float
     g += (std::abs (target) > std::abs (g) ? timeCache.attackGain : timeCache.releaseGain) * (target - g);
     gainDb[band] = static_cast<float> (g);
 
-    designPeakingSection (bands[band], sampleRate, terms.hz, static_cast<double> (gainDb[band]), terms.bellQ);
+    designPeakingSection (bands[band], terms.corner, static_cast<double> (gainDb[band]), terms.bellQ);
 }
 
 void DynamicEqState::processSample (float& left, float& right, const EffectSlotParameters& p, float mix) noexcept

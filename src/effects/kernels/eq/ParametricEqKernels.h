@@ -56,8 +56,8 @@ struct LinearPhaseEqState
     LinearPhaseEqState() noexcept;
 
     double sampleRate = 44100.0;
-    // Each ring is written twice, at writePos and writePos + 257, so the convolution reads
-    // one contiguous run without a modulo.
+    // Each ring is written twice, 257 apart and newest first, so the convolution reads one
+    // contiguous forward run without a modulo.
     float historyL[2 * numTaps] {};
     float historyR[2 * numTaps] {};
     double taps[numTaps] {};
@@ -114,6 +114,7 @@ struct DynamicEqState
         float freq = -1.0f, q = -1.0f;
         double rate = 0.0;
         double hz = 0.0, bellQ = 0.0, lowCoefficient = 0.0, highCoefficient = 0.0;
+        EqCorner corner { 1.0, 0.0 };
     };
     struct TimeCache
     {

@@ -53,6 +53,12 @@ TEST (EqFilterDesigns, CornersAreHeldTo20HzAndNearNyquist)
         expectSameCoefficients (tooHigh, atLimit, d.name);
         expectSameCoefficients (tooLow, atFloor, d.name);
     }
+
+    // A kept corner designs the same bell as the frequency it came from.
+    StereoBiquad direct, kept;
+    designPeakingSection (direct, 48000.0, 30000.0, 9.0, 0.8);
+    designPeakingSection (kept, eqCorner (48000.0, 30000.0), 9.0, 0.8);
+    expectSameCoefficients (direct, kept, "kept corner");
 }
 
 TEST (EqFilterDesigns, ShelfSlopeIsHeldAndANegativeRadicandFlattensTheCorner)

@@ -151,6 +151,32 @@ TEST (LinearPhaseEq, FlatSettingsDelayByExactly128SamplesAtAnyMix)
     }
 }
 
+TEST (LinearPhaseEq, OutputMatchesTheInOrderSumOfTheTaps)
+{
+    EqRig rig (Type::ParametricEQ, 1);
+    rig.set ('A', 90.0f).set ('B', 5.0f).set ('E', 80.0f).set ('M', 30.0f).set ('N', 100.0f).set ('O', 75.0f);
+    test::TestNoise noise;
+    std::vector<float> input;
+    int differing = 0;
+    for (int n = 0; n < 20000; ++n)
+    {
+        const float x = noise.next() * (n % 3000 < 1500 ? 1.0f : 1e-4f);
+        input.push_back (x);
+        float l = x, r = x;
+        rig.process (l, r);
+        double inOrder = 0.0;
+        for (int i = 0; i <= 256 && i <= n; ++i)
+            inOrder += rig.state.linearPhase.taps[i] * static_cast<double> (input[static_cast<std::size_t> (n - i)]);
+        const float expected = static_cast<float> (inOrder);
+        if (l != expected)
+        {
+            ++differing;
+            ASSERT_LE (std::abs (l - expected), std::nextafter (std::abs (expected), 1.0f) - std::abs (expected)) << n;
+        }
+    }
+    EXPECT_LT (differing, 20); // a rare last-bit tie, never more than one step of the float
+}
+
 TEST (LinearPhaseEq, BandsAndSlopesShapeTheResponse)
 {
     expectFrequencyPoints (Type::ParametricEQ, 3, {
