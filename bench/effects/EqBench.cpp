@@ -6,6 +6,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -55,16 +56,20 @@ void renderEq (benchmark::State& state, const EqBenchCase& c)
     for (int i = 0; i < 16; ++i)
         record.*zarvo::eqLetterMembers[i] = defaults[static_cast<std::size_t> (i)];
 
-    std::vector<float> left (benchSamples), right (benchSamples);
+    std::vector<float> sourceLeft (benchSamples), sourceRight (benchSamples);
     for (int i = 0; i < benchSamples; ++i)
     {
-        left[static_cast<std::size_t> (i)] = 0.5f * std::sin (0.031f * static_cast<float> (i));
-        right[static_cast<std::size_t> (i)] = 0.5f * std::sin (0.017f * static_cast<float> (i));
+        sourceLeft[static_cast<std::size_t> (i)] = 0.5f * std::sin (0.031f * static_cast<float> (i));
+        sourceRight[static_cast<std::size_t> (i)] = 0.5f * std::sin (0.017f * static_cast<float> (i));
     }
+    std::vector<float> left (benchSamples), right (benchSamples);
 
     int blockIndex = 0;
+    // Every pass starts from the same signal, not from the last pass's output.
     auto render = [&]
     {
+        std::copy (sourceLeft.begin(), sourceLeft.end(), left.begin());
+        std::copy (sourceRight.begin(), sourceRight.end(), right.begin());
         for (int start = 0; start < benchSamples; start += benchBlock)
         {
             if (c.moveEveryBlock)

@@ -147,30 +147,38 @@ void TiltEqState::reset (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     lp1L = lp1R = lp2L = lp2R = 0.0f;
+    terms = {};
 }
 
 void TiltEqState::processSample (float& left, float& right, const EffectSlotParameters& p, float mix) noexcept
 {
-    const double a = eqOnePoleCoefficient (sampleRate, 100.0 * std::pow (40.0, unit (p.b)));
-    // "Depth" scales the ±12 dB tilt to between a quarter and all of it.
-    const double tiltDb = eqBellGainDb (static_cast<double> (eqClampPercent (p.a))) * (unit (p.d) * 0.75 + 0.25);
-    const double lowGain = eqDbToGain (-tiltDb / 2.0);
-    const double highGain = eqDbToGain (tiltDb / 2.0);
-    const DriveStage drive (unit (p.e) * 12.0);
-    // "Slope" blends the one- and two-pole split: 6 to 12 dB per octave.
-    const double slope = unit (p.c);
-
-    auto tilt = [&] (float x, float& lp1, float& lp2)
+    if (eqStoreLettersIfChanged (p, terms.letters, 6) || terms.rate != sampleRate)
     {
-        const double s = drive (x);
-        onePole (lp1, a, s);
-        onePole (lp2, a, static_cast<double> (lp1));
-        const double low = slope * static_cast<double> (lp2) + (1.0 - slope) * static_cast<double> (lp1);
-        return (s - low) * highGain + low * lowGain;
+        terms.rate = sampleRate;
+        terms.coefficient = eqOnePoleCoefficient (sampleRate, 100.0 * std::pow (40.0, unit (p.b)));
+        // "Depth" scales the ±12 dB tilt to between a quarter and all of it.
+        const double tiltDb = eqBellGainDb (static_cast<double> (eqClampPercent (p.a))) * (unit (p.d) * 0.75 + 0.25);
+        terms.lowGain = eqDbToGain (-tiltDb / 2.0);
+        terms.highGain = eqDbToGain (tiltDb / 2.0);
+        // "Slope" blends the one- and two-pole split: 6 to 12 dB per octave.
+        terms.slope = unit (p.c);
+        const DriveStage drive (unit (p.e) * 12.0);
+        terms.driveGain = drive.gain;
+        terms.outputGain = drive.outputGain (p.f, 0.18);
+    }
+
+    const auto& t = terms;
+    auto tilt = [&t] (float x, float& lp1, float& lp2)
+    {
+        const double s = std::tanh (t.driveGain * static_cast<double> (x));
+        onePole (lp1, t.coefficient, s);
+        onePole (lp2, t.coefficient, static_cast<double> (lp1));
+        const double low = t.slope * static_cast<double> (lp2) + (1.0 - t.slope) * static_cast<double> (lp1);
+        return (s - low) * t.highGain + low * t.lowGain;
     };
     const double wetL = tilt (left, lp1L, lp2L);
     const double wetR = tilt (right, lp1R, lp2R);
-    blendDriven (left, right, wetL, wetR, drive.outputGain (p.f, 0.18), mix);
+    blendDriven (left, right, wetL, wetR, t.outputGain, mix);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -188,37 +196,44 @@ void ToneStackState::reset (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     lowL = lowR = highL = highR = 0.0f;
+    terms = {};
 }
 
 void ToneStackState::processSample (float& left, float& right, const EffectSlotParameters& p, float mix) noexcept
 {
-    const DriveStage drive (unit (p.g) * 15.0);
-    const double lowHz = 70.0 * std::pow (7.1428571429, unit (p.d));
-    const double shift = std::pow (2.0, (unit (p.i) - 0.5) * 1.5);
-    const double highHz = 1200.0 * std::pow (5.0, unit (p.e)) * shift;
-    const double aLow = eqOnePoleCoefficient (sampleRate, lowHz);
-    const double aHigh = eqOnePoleCoefficient (sampleRate, highHz);
-
-    const auto gains = interactToneStackGains (eqBellGainDb (static_cast<double> (eqClampPercent (p.a))),
-                                               eqBellGainDb (static_cast<double> (eqClampPercent (p.b))),
-                                               eqBellGainDb (static_cast<double> (eqClampPercent (p.c))),
-                                               unit (p.f));
-    const double bassGain = eqDbToGain (gains.bassDb);
-    const double midGain = eqDbToGain (gains.midDb);
-    const double trebleGain = eqDbToGain (gains.trebleDb);
-
-    auto stack = [&] (float x, float& low, float& high)
+    if (eqStoreLettersIfChanged (p, terms.letters, 9) || terms.rate != sampleRate)
     {
-        const double s = drive (x);
-        onePole (low, aLow, s);
-        onePole (high, aHigh, s);
+        terms.rate = sampleRate;
+        const double lowHz = 70.0 * std::pow (7.1428571429, unit (p.d));
+        const double shift = std::pow (2.0, (unit (p.i) - 0.5) * 1.5);
+        const double highHz = 1200.0 * std::pow (5.0, unit (p.e)) * shift;
+        terms.lowCoefficient = eqOnePoleCoefficient (sampleRate, lowHz);
+        terms.highCoefficient = eqOnePoleCoefficient (sampleRate, highHz);
+        const auto gains = interactToneStackGains (eqBellGainDb (static_cast<double> (eqClampPercent (p.a))),
+                                                   eqBellGainDb (static_cast<double> (eqClampPercent (p.b))),
+                                                   eqBellGainDb (static_cast<double> (eqClampPercent (p.c))),
+                                                   unit (p.f));
+        terms.bassGain = eqDbToGain (gains.bassDb);
+        terms.midGain = eqDbToGain (gains.midDb);
+        terms.trebleGain = eqDbToGain (gains.trebleDb);
+        const DriveStage drive (unit (p.g) * 15.0);
+        terms.driveGain = drive.gain;
+        terms.outputGain = drive.outputGain (p.h, 0.2);
+    }
+
+    const auto& t = terms;
+    auto stack = [&t] (float x, float& low, float& high)
+    {
+        const double s = std::tanh (t.driveGain * static_cast<double> (x));
+        onePole (low, t.lowCoefficient, s);
+        onePole (high, t.highCoefficient, s);
         const double lo = static_cast<double> (low);
         const double hi = static_cast<double> (high);
-        return lo * bassGain + (hi - lo) * midGain + (s - hi) * trebleGain;
+        return lo * t.bassGain + (hi - lo) * t.midGain + (s - hi) * t.trebleGain;
     };
     const double wetL = stack (left, lowL, highL);
     const double wetR = stack (right, lowR, highR);
-    blendDriven (left, right, wetL, wetR, drive.outputGain (p.h, 0.2), mix);
+    blendDriven (left, right, wetL, wetR, t.outputGain, mix);
 }
 
 } // namespace zarvo

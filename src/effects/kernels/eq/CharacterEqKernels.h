@@ -51,6 +51,17 @@ struct TiltEqState
     double sampleRate = 44100.0;
     float lp1L = 0.0f, lp1R = 0.0f, lp2L = 0.0f, lp2R = 0.0f;
 
+    // The per-sample laws' results for the letters and rate they were made from, so a
+    // steady setting skips their exponentials; the values are those the laws give.
+    struct Terms
+    {
+        float letters[6] {};
+        double rate = 0.0;
+        double coefficient = 0.0, lowGain = 1.0, highGain = 1.0, slope = 0.0;
+        double driveDb = 0.0, driveGain = 1.0, outputGain = 1.0;
+    };
+    Terms terms;
+
     void reset (double newSampleRate) noexcept;
     void processSample (float& left, float& right, const EffectSlotParameters& parameters, float mix) noexcept;
 };
@@ -63,6 +74,17 @@ struct ToneStackState
     double sampleRate = 44100.0;
     float lowL = 0.0f, lowR = 0.0f;
     float highL = 0.0f, highR = 0.0f;
+
+    // As the tilt EQ's: the laws' results for the letters and rate they were made from.
+    struct Terms
+    {
+        float letters[9] {};
+        double rate = 0.0;
+        double lowCoefficient = 0.0, highCoefficient = 0.0;
+        double bassGain = 1.0, midGain = 1.0, trebleGain = 1.0;
+        double driveGain = 1.0, outputGain = 1.0;
+    };
+    Terms terms;
 
     void reset (double newSampleRate) noexcept;
     void processSample (float& left, float& right, const EffectSlotParameters& parameters, float mix) noexcept;

@@ -29,4 +29,19 @@ inline bool eqCopyLettersAndCompare (const EffectSlotParameters& parameters, con
     return moved;
 }
 
+// For caches of values derived from letters: stores the first count letters and reports
+// whether any was not exactly the stored one (a NaN always counts as changed).
+inline bool eqStoreLettersIfChanged (const EffectSlotParameters& parameters, float* stored, int count) noexcept
+{
+    bool changed = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const float letter = parameters.*eqLetterMembers[i];
+        if (! (letter == stored[i]))
+            changed = true;
+        stored[i] = letter;
+    }
+    return changed;
+}
+
 } // namespace zarvo

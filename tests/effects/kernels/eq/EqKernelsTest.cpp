@@ -129,6 +129,35 @@ TEST (EqFamily, AResetReproducesTheOutput)
     }
 }
 
+TEST (EqFamily, KeptLawResultsFollowEveryLetterChange)
+{
+    // The dynamic, tilt and tone stack EQs keep per-sample law results while their letters
+    // hold; a twin that forgets them before every sample must sound bit for bit the same.
+    juce::ScopedNoDenormals noDenormals;
+    for (const auto& c : { algorithmCases[3], algorithmCases[7], algorithmCases[8] })
+    {
+        EqRig kept (c.type, c.model), forgetful (c.type, c.model);
+        test::TestNoise noise;
+        for (int n = 0; n < 6000; ++n)
+        {
+            if (n % 1000 == 0)
+                for (auto* rig : { &kept, &forgetful })
+                    rig->setAll (static_cast<float> ((n / 1000 * 41) % 101)).set ('B', n == 3000 ? std::nanf ("") : 60.0f);
+            forgetful.state.dynamic.bandCache[0] = {};
+            forgetful.state.dynamic.bandCache[1] = {};
+            forgetful.state.dynamic.timeCache = {};
+            forgetful.state.tilt.terms = {};
+            forgetful.state.toneStack.terms = {};
+            const float x = noise.next();
+            float l1 = x, r1 = -x, l2 = x, r2 = -x;
+            kept.process (l1, r1);
+            forgetful.process (l2, r2);
+            ASSERT_TRUE ((l1 == l2 && r1 == r2) || (std::isnan (l1) && std::isnan (l2)))
+                << "algorithm " << c.algorithm << " sample " << n;
+        }
+    }
+}
+
 TEST (EqFamily, ExtremeLettersAndRatesStayFinite)
 {
     juce::ScopedNoDenormals noDenormals;
