@@ -180,15 +180,22 @@ LinearPhaseEqState::LinearPhaseEqState() noexcept
             cosineTable[512 - m] = cosineTable[m];
     }
     taps[centreTap] = 1.0;
+    pairTaps();
+}
+
+void LinearPhaseEqState::pairTaps() noexcept
+{
+    for (int j = 0; j < numTaps; ++j)
+        pairedTaps[2 * j] = pairedTaps[2 * j + 1] = taps[j];
 }
 
 void LinearPhaseEqState::reset (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
-    std::fill (std::begin (historyL), std::end (historyL), 0.0f);
-    std::fill (std::begin (historyR), std::end (historyR), 0.0f);
+    std::fill (std::begin (history), std::end (history), 0.0);
     std::fill (std::begin (taps), std::end (taps), 0.0);
     taps[centreTap] = 1.0;
+    pairTaps();
     writePos = 0;
     blockCounter = designInterval - 1;
     forceDesign = true;
@@ -254,6 +261,7 @@ void LinearPhaseEqState::synthesiseTaps (const double* magnitude) noexcept
         for (const int j : { centreTap + t, centreTap - t })
             taps[j] = (0.5 - 0.5 * std::cos (twoPi * static_cast<double> (j) / 256.0)) * s / 512.0;
     }
+    pairTaps();
 }
 
 void LinearPhaseEqState::processSample (float& left, float& right, const EffectSlotParameters& p, float mix) noexcept
@@ -270,33 +278,27 @@ void LinearPhaseEqState::processSample (float& left, float& right, const EffectS
         }
     }
 
-    // The rings run backwards from the end, each sample written twice, so the newest sample
-    // and the 256 before it lie in one forward run: history[(writePos − i) mod 257] is
-    // ring[newest + i].
+    // The ring runs backwards from the end, each stereo pair written twice, so the newest
+    // pair and the 256 before it lie in one forward run: history[(writePos − i) mod 257] of
+    // a channel is ring[2 × (newest + i) + channel].
     const int newest = numTaps - 1 - writePos;
-    historyL[newest] = historyL[newest + numTaps] = left;
-    historyR[newest] = historyR[newest + numTaps] = right;
-    const float* hl = historyL + newest;
-    const float* hr = historyR + newest;
+    double* const slot = history + 2 * newest;
+    slot[0] = slot[2 * numTaps] = static_cast<double> (left);
+    slot[1] = slot[2 * numTaps + 1] = static_cast<double> (right);
+    const double* const h = slot;
 
-    // Four partial sums per channel instead of one chain of 257 dependent additions: the
-    // double result differs from the in-order sum in its last bits only, below what the
-    // float output can show.
-    double partialL[4] {}, partialR[4] {};
-    for (int i = 0; i < numTaps - 1; i += 4)
-    {
-        for (int k = 0; k < 4; ++k)
-        {
-            partialL[k] += taps[i + k] * static_cast<double> (hl[i + k]);
-            partialR[k] += taps[i + k] * static_cast<double> (hr[i + k]);
-        }
-    }
-    const double wetL = ((partialL[0] + partialL[1]) + (partialL[2] + partialL[3]))
-                        + taps[numTaps - 1] * static_cast<double> (hl[numTaps - 1]);
-    const double wetR = ((partialR[0] + partialR[1]) + (partialR[2] + partialR[3]))
-                        + taps[numTaps - 1] * static_cast<double> (hr[numTaps - 1]);
-    const float dryL = hl[centreTap];
-    const float dryR = hr[centreTap];
+    // Four partial sums per channel instead of one chain of 257 dependent additions, with
+    // left and right side by side so the compiler pairs them: the double result differs
+    // from the in-order sum in its last bits only, below what the float output can show.
+    double partial[8] {};
+    for (int i = 0; i < 2 * (numTaps - 1); i += 8)
+        for (int k = 0; k < 8; ++k)
+            partial[k] += pairedTaps[i + k] * h[i + k];
+    const double lastTap = taps[numTaps - 1];
+    const double wetL = ((partial[0] + partial[2]) + (partial[4] + partial[6])) + lastTap * h[2 * (numTaps - 1)];
+    const double wetR = ((partial[1] + partial[3]) + (partial[5] + partial[7])) + lastTap * h[2 * (numTaps - 1) + 1];
+    const float dryL = static_cast<float> (h[2 * centreTap]);
+    const float dryR = static_cast<float> (h[2 * centreTap + 1]);
     writePos = writePos + 1 == numTaps ? 0 : writePos + 1;
 
     left = blend (static_cast<float> (wetL), dryL, mix);

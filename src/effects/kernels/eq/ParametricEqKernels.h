@@ -56,11 +56,13 @@ struct LinearPhaseEqState
     LinearPhaseEqState() noexcept;
 
     double sampleRate = 44100.0;
-    // Each ring is written twice, 257 apart and newest first, so the convolution reads one
-    // contiguous forward run without a modulo.
-    float historyL[2 * numTaps] {};
-    float historyR[2 * numTaps] {};
+    // Both channels' last 257 inputs as left/right pairs, newest first, each pair written
+    // twice 257 pairs apart, so the convolution reads one contiguous forward run without a
+    // modulo. Doubles hold the float inputs exactly and spare a conversion per tap.
+    double history[2 * 2 * numTaps] {};
     double taps[numTaps] {};
+    // Every tap twice, to multiply a left/right pair at once.
+    double pairedTaps[2 * numTaps] {};
     float lastSettings[16] {};
     int writePos = 0;
     int blockCounter = designInterval - 1;
@@ -76,6 +78,9 @@ struct LinearPhaseEqState
     void designMagnitudes (const float* letters, double* magnitude) const noexcept;
     // Taps from bin magnitudes: a Hann-windowed real, even response centred on tap 128.
     void synthesiseTaps (const double* magnitude) noexcept;
+
+private:
+    void pairTaps() noexcept;
 };
 
 // Ten fixed-frequency bells an octave apart, from 31.25 Hz. Letters: A..J band gains,
