@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace zarvo
 {
@@ -38,6 +39,26 @@ void blendDriven (float& left, float& right, double wetL, double wetR, double ou
     const float m = eqMixAmount (mix);
     left = m * static_cast<float> (outputGain * wetL) + (1.0f - m) * left;
     right = m * static_cast<float> (outputGain * wetR) + (1.0f - m) * right;
+}
+
+// The two stored-design EQs: every 24th sample the design step (which redesigns only when a
+// letter moved), then the drive stage, the sections in order and the compensated output.
+template <typename Design, std::size_t numSections>
+void runStoredDesign (int& blockCounter, int designInterval, Design&& design, StereoBiquad* const (&sections)[numSections],
+                      double driveDb, float outputLetter, double compensation, float& left, float& right,
+                      float mix) noexcept
+{
+    if (++blockCounter >= designInterval)
+    {
+        blockCounter = 0;
+        design();
+    }
+    const DriveStage drive (driveDb);
+    double l = drive (left);
+    double r = drive (right);
+    for (auto* section : sections)
+        section->processSample (l, r);
+    blendDriven (left, right, l, r, drive.outputGain (outputLetter, compensation), mix);
 }
 
 // A one-pole low-pass step on a float state, computed in double.
@@ -80,19 +101,9 @@ void ProgramEqState::designBands (const EffectSlotParameters& p) noexcept
 
 void ProgramEqState::processSample (float& left, float& right, const EffectSlotParameters& p, float mix) noexcept
 {
-    if (++blockCounter >= designInterval)
-    {
-        blockCounter = 0;
-        designBands (p);
-    }
-    const DriveStage drive (unit (p.i) * 18.0);
-    double l = drive (left);
-    double r = drive (right);
-    lowBoost.processSample (l, r);
-    lowCut.processSample (l, r);
-    highBoost.processSample (l, r);
-    highCut.processSample (l, r);
-    blendDriven (left, right, l, r, drive.outputGain (p.j, 0.3), mix);
+    StereoBiquad* const sections[] = { &lowBoost, &lowCut, &highBoost, &highCut };
+    runStoredDesign (blockCounter, designInterval, [&] { designBands (p); }, sections, unit (p.i) * 18.0, p.j, 0.3,
+                     left, right, mix);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -126,18 +137,9 @@ void BaxandallEqState::designBands (const EffectSlotParameters& p) noexcept
 
 void BaxandallEqState::processSample (float& left, float& right, const EffectSlotParameters& p, float mix) noexcept
 {
-    if (++blockCounter >= designInterval)
-    {
-        blockCounter = 0;
-        designBands (p);
-    }
-    const DriveStage drive (unit (p.h) * 12.0);
-    double l = drive (left);
-    double r = drive (right);
-    lowShelf.processSample (l, r);
-    midPeak.processSample (l, r);
-    highShelf.processSample (l, r);
-    blendDriven (left, right, l, r, drive.outputGain (p.i, 0.2), mix);
+    StereoBiquad* const sections[] = { &lowShelf, &midPeak, &highShelf };
+    runStoredDesign (blockCounter, designInterval, [&] { designBands (p); }, sections, unit (p.h) * 12.0, p.i, 0.2,
+                     left, right, mix);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -14,13 +14,8 @@ namespace zarvo
 namespace
 {
 using test::EqRig;
+using test::Letter;
 using Type = InstrumentEffectType;
-
-struct Letter
-{
-    char letter;
-    float value;
-};
 
 struct PointCase
 {
@@ -66,8 +61,7 @@ TEST (CharacterEq, FrequencyPoints)
             rig.set ('E', 0.0f).set ('F', 50.0f);
         if (c.type == Type::ToneStack)
             rig.set ('B', 50.0f).set ('G', 0.0f).set ('H', 50.0f);
-        for (const auto& l : c.letters)
-            rig.set (l.letter, l.value);
+        rig.set (c.letters);
         EXPECT_NEAR (rig.gainDb (c.probeHz, 0.001, 1.0), c.expectedDb, c.toleranceDb) << c.name << " at " << c.probeHz << " Hz";
     }
 }

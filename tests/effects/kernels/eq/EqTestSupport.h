@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <complex>
 #include <functional>
+#include <vector>
 
 namespace zarvo::test
 {
@@ -54,6 +55,12 @@ inline double measuredGainDb (const std::function<void (float&, float&)>& proces
     return 20.0 * std::log10 (measured / amplitude);
 }
 
+struct Letter
+{
+    char letter;
+    float value;
+};
+
 // An EQ family state prepared at a rate, with a slot record of one EQ type at that type's
 // defaults, run through the family's dispatch as the slot engine runs it.
 struct EqRig
@@ -73,6 +80,13 @@ struct EqRig
     EqRig& set (char letter, float value)
     {
         parameters.*eqLetterMembers[letter - 'A'] = value;
+        return *this;
+    }
+
+    EqRig& set (const std::vector<Letter>& letters)
+    {
+        for (const auto& l : letters)
+            set (l.letter, l.value);
         return *this;
     }
 

@@ -14,13 +14,8 @@ namespace zarvo
 namespace
 {
 using test::EqRig;
+using test::Letter;
 using Type = InstrumentEffectType;
-
-struct Letter
-{
-    char letter;
-    float value;
-};
 
 struct PointCase
 {
@@ -35,8 +30,7 @@ void expectFrequencyPoints (Type type, int model, const std::vector<PointCase>& 
     for (const auto& c : cases)
     {
         EqRig rig (type, model);
-        for (const auto& l : c.letters)
-            rig.set (l.letter, l.value);
+        rig.set (c.letters);
         EXPECT_NEAR (rig.gainDb (c.probeHz), c.expectedDb, c.toleranceDb) << c.name << " at " << c.probeHz << " Hz";
     }
 }
