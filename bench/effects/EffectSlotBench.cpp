@@ -24,6 +24,8 @@ struct SlotBenchCase
     int model;
     float mix;
     float inputLevel; // 0 renders silence, which puts the slot to sleep
+    float letters = 0.0f;  // A to P, for kernels whose typical settings are not all zero
+    float letterC = -1.0f; // when not negative, C instead (voices, kernel choices)
 };
 
 // One row per type and model; kernel work adds its rows.
@@ -31,14 +33,24 @@ const SlotBenchCase benchCases[] {
     { "EffectSlot/mix 0", InstrumentEffectType::Distortion, 0, 0.0f, 0.5f },
     { "EffectSlot/asleep", InstrumentEffectType::Distortion, 0, 50.0f, 0.0f },
     { "EffectSlot/awake Distortion 0", InstrumentEffectType::Distortion, 0, 50.0f, 0.5f },
-    { "EffectSlot/awake Parametric EQ 0", InstrumentEffectType::ParametricEQ, 0, 100.0f, 0.5f },
-    { "EffectSlot/awake Parametric EQ 1", InstrumentEffectType::ParametricEQ, 1, 100.0f, 0.5f },
-    { "EffectSlot/awake Graphic EQ 0", InstrumentEffectType::GraphicEQ, 0, 50.0f, 0.5f },
-    { "EffectSlot/awake Dynamic EQ 0", InstrumentEffectType::DynamicEQ, 0, 50.0f, 0.5f },
-    { "EffectSlot/awake Program / Shelving EQ 0", InstrumentEffectType::ProgramShelvingEQ, 0, 50.0f, 0.5f },
-    { "EffectSlot/awake Program / Shelving EQ 5", InstrumentEffectType::ProgramShelvingEQ, 5, 50.0f, 0.5f },
-    { "EffectSlot/awake Tilt EQ 0", InstrumentEffectType::TiltEQ, 0, 50.0f, 0.5f },
-    { "EffectSlot/awake Tone Stack 0", InstrumentEffectType::ToneStack, 0, 50.0f, 0.5f },
+    { "EffectSlot/Phaser", InstrumentEffectType::Phaser, 0, 50.0f, 0.5f, 50.0f, 100.0f },
+    { "EffectSlot/Flanger", InstrumentEffectType::Flanger, 0, 50.0f, 0.5f, 50.0f, 70.0f },
+    // The Chorus rows hold I at the current layout's position so the normaliser keeps C.
+    { "EffectSlot/Chorus 4 voices", InstrumentEffectType::Chorus, 0, 50.0f, 0.5f, 100.0f / 3.0f, 50.0f },
+    { "EffectSlot/Chorus 6 voices", InstrumentEffectType::Chorus, 0, 50.0f, 0.5f, 100.0f / 3.0f, 100.0f },
+    { "EffectSlot/Doubler Classic ADT", InstrumentEffectType::Doubler, 0, 50.0f, 0.5f, 50.0f, 0.0f },
+    { "EffectSlot/Doubler Tape ADT", InstrumentEffectType::Doubler, 0, 50.0f, 0.5f, 50.0f, 100.0f / 3.0f },
+    { "EffectSlot/Doubler Detune", InstrumentEffectType::Doubler, 0, 50.0f, 0.5f, 50.0f, 50.0f },
+    { "EffectSlot/Rotary Speaker", InstrumentEffectType::RotarySpeaker, 0, 50.0f, 0.5f, 50.0f },
+    { "EffectSlot/Tremolo", InstrumentEffectType::Tremolo, 0, 50.0f, 0.5f, 50.0f },
+    { "EffectSlot/Parametric EQ 0", InstrumentEffectType::ParametricEQ, 0, 100.0f, 0.5f, 50.0f },
+    { "EffectSlot/Parametric EQ 1", InstrumentEffectType::ParametricEQ, 1, 100.0f, 0.5f, 50.0f },
+    { "EffectSlot/Graphic EQ 0", InstrumentEffectType::GraphicEQ, 0, 50.0f, 0.5f, 50.0f },
+    { "EffectSlot/Dynamic EQ 0", InstrumentEffectType::DynamicEQ, 0, 50.0f, 0.5f, 50.0f },
+    { "EffectSlot/Program / Shelving EQ 0", InstrumentEffectType::ProgramShelvingEQ, 0, 50.0f, 0.5f, 50.0f },
+    { "EffectSlot/Program / Shelving EQ 5", InstrumentEffectType::ProgramShelvingEQ, 5, 50.0f, 0.5f, 50.0f },
+    { "EffectSlot/Tilt EQ 0", InstrumentEffectType::TiltEQ, 0, 50.0f, 0.5f, 50.0f },
+    { "EffectSlot/Tone Stack 0", InstrumentEffectType::ToneStack, 0, 50.0f, 0.5f, 50.0f },
 };
 
 void renderSlot (benchmark::State& state, const SlotBenchCase& c)
@@ -59,6 +71,11 @@ void renderSlot (benchmark::State& state, const SlotBenchCase& c)
     record.type = c.type;
     record.model = c.model;
     record.mix = c.mix;
+    for (float* letter : { &record.a, &record.b, &record.c, &record.d, &record.e, &record.f, &record.g, &record.h,
+                           &record.i, &record.j, &record.k, &record.l, &record.m, &record.n, &record.o })
+        *letter = c.letters;
+    if (c.letterC >= 0.0f)
+        record.c = c.letterC;
     record.p = 100.0f;
 
     auto render = [&]

@@ -40,6 +40,22 @@ struct SlotRig
             run (value, value);
     }
 
+    // Silent input samples after which the slot falls asleep, counted from the last audible
+    // output, so kernels that ring on after their input stops count from their own end
+    // (−1 if it stays awake).
+    int quietOutputSamplesBeforeSleep (int limit)
+    {
+        int quiet = 0;
+        for (int n = 0; n <= limit; ++n)
+        {
+            const auto [left, right] = run (0.0f, 0.0f);
+            if (slot->isAsleep())
+                return quiet;
+            quiet = (std::abs (left) > 0.00001f || std::abs (right) > 0.00001f) ? 0 : quiet + 1;
+        }
+        return -1;
+    }
+
     // Silent samples the slot processes before it falls asleep (−1 if it stays awake).
     int silentSamplesBeforeSleep (float level, int limit)
     {
@@ -175,7 +191,7 @@ TEST (EffectSlotProcessor, SleepsAfterExactlyTheTailInSamples)
     {
         SlotRig rig (c.type, 100.0f, c.rate);
         rig.runFor (100, 0.5f);
-        EXPECT_EQ (rig.silentSamplesBeforeSleep (0.0f, c.tailSamples + 10), c.tailSamples) << static_cast<int> (c.type);
+        EXPECT_EQ (rig.quietOutputSamplesBeforeSleep (c.tailSamples + 48000), c.tailSamples) << static_cast<int> (c.type);
 
         // A sample at the threshold is still silence; one above it wakes the slot.
         rig.run (0.00001f, -0.00001f);

@@ -1,23 +1,36 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/ModulationBlocks.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
 
 namespace zarvo
 {
 
-// Pass-through stand-in for the Chorus kernels: the slot engine's dispatch and reset
-// tables already call these with their final arguments, so the real kernels replace this
-// header's contents (and add their sources) without touching the engine.
+// One kernel for every Chorus model. The record arrives after the Chorus layout rule of the
+// normaliser; letter I (the legacy algorithm) is never read.
 struct ChorusState
 {
+    std::vector<float> leftRing, rightRing; // sized by prepare only
+    std::int32_t writePosition = 0;
+    std::array<double, 6> voicePhases {}; // radians
+    double sampleRate = 44100.0;
+    float smoothA = 50.0f, smoothB = 50.0f, smoothC = 50.0f, smoothD = 40.0f, smoothE = 70.0f, smoothF = 50.0f, smoothG = 20.0f;
+    CachedLaw smoothing, rate, stereoCos, stereoSin; // derived values, keyed by their inputs
 };
 
-// Puts the state back to its start values in place, at the sizes of the last prepare;
-// never allocates (the sleep path calls it).
-inline void resetChorusState (ChorusState&, double) noexcept {}
-// Sizes every buffer for the rate (allocates; prepare path only), then resets.
-inline void prepareChorusState (ChorusState& state, double sampleRate) { resetChorusState (state, sampleRate); }
+// Rings and phases to 0 and the start values the controls glide from; never allocates.
+void resetChorus (ChorusState& state) noexcept;
+void resetChorusState (ChorusState& state, double sampleRate) noexcept;
+// Sizes both rings to 60 ms (allocates; prepare path only), then resets.
+void prepareChorusState (ChorusState& state, double sampleRate);
 
-inline void processChorus (ChorusState&, float&, float&, const EffectSlotParameters&, float, double) noexcept {}
+// Voices 2 to 6 from the smoothed letter C (ties to even).
+int chorusVoiceCount (float smoothedC) noexcept;
+
+void processChorus (ChorusState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
 
 } // namespace zarvo

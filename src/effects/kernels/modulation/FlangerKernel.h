@@ -1,23 +1,34 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/ModulationBlocks.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace zarvo
 {
 
-// Pass-through stand-in for the Flanger kernels: the slot engine's dispatch and reset
-// tables already call these with their final arguments, so the real kernels replace this
-// header's contents (and add their sources) without touching the engine.
+// One kernel for every Flanger model; the models differ only by their presets.
 struct FlangerState
 {
+    std::vector<float> leftRing, rightRing; // sized by prepare only
+    std::int32_t writePosition = 0;
+    double lfoPhase = 0.0; // radians
+    double sampleRate = 44100.0;
+    float smoothA = 50.0f, smoothB = 50.0f, smoothC = 50.0f, smoothD = 50.0f, smoothE = 50.0f, smoothG = 0.0f;
+    double dampLeft = 0.0, dampRight = 0.0;
+    bool started = false; // the first sample adopts the controls without a glide
+    CachedLaw smoothing, rate; // derived values, keyed by their inputs
 };
 
-// Puts the state back to its start values in place, at the sizes of the last prepare;
-// never allocates (the sleep path calls it).
-inline void resetFlangerState (FlangerState&, double) noexcept {}
-// Sizes every buffer for the rate (allocates; prepare path only), then resets.
-inline void prepareFlangerState (FlangerState& state, double sampleRate) { resetFlangerState (state, sampleRate); }
+// Zeroes the rings in place at their current size and sets the start values; never
+// allocates (the sleep path calls it).
+void resetFlanger (FlangerState& state, double sampleRate) noexcept;
+inline void resetFlangerState (FlangerState& state, double sampleRate) noexcept { resetFlanger (state, sampleRate); }
+// Sizes both rings to 50 ms (allocates; prepare path only), then resets.
+void prepareFlangerState (FlangerState& state, double sampleRate);
 
-inline void processFlanger (FlangerState&, float&, float&, const EffectSlotParameters&, float, double) noexcept {}
+void processFlanger (FlangerState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
 
 } // namespace zarvo

@@ -1,23 +1,35 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/ModulationBlocks.h"
+
+#include <array>
 
 namespace zarvo
 {
 
-// Pass-through stand-in for the Phaser kernels: the slot engine's dispatch and reset
-// tables already call these with their final arguments, so the real kernels replace this
-// header's contents (and add their sources) without touching the engine.
+// One kernel for every Phaser model; the models differ only by their presets.
 struct PhaserState
 {
+    double lfoPhase = 0.0; // radians
+    std::array<double, 10> left {};
+    std::array<double, 10> right {};
+    double lastLeft = 0.0; // previous chain output, fed back
+    double lastRight = 0.0;
+    CachedLaw rate, centre; // derived values, keyed by their inputs
 };
 
-// Puts the state back to its start values in place, at the sizes of the last prepare;
-// never allocates (the sleep path calls it).
-inline void resetPhaserState (PhaserState&, double) noexcept {}
-// Sizes every buffer for the rate (allocates; prepare path only), then resets.
+// Zeroes the whole state; nothing to size.
+void resetPhaserState (PhaserState& state, double sampleRate) noexcept;
 inline void preparePhaserState (PhaserState& state, double sampleRate) { resetPhaserState (state, sampleRate); }
 
-inline void processPhaser (PhaserState&, float&, float&, const EffectSlotParameters&, float, double) noexcept {}
+// Runs `stages` first-order all-passes in series on input + feedback × last; states beyond
+// `stages` keep their values while fewer stages run.
+double allpassCascade (double input, double coefficient, double feedback, int stages, double* states, double& last) noexcept;
+
+// Stages 4, 6, 8 or 10 from letter D (ties to even).
+int phaserStageCount (float d) noexcept;
+
+void processPhaser (PhaserState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
 
 } // namespace zarvo

@@ -1,23 +1,33 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/ModulationBlocks.h"
+
+#include <cstdint>
 
 namespace zarvo
 {
 
-// Pass-through stand-in for the Tremolo kernels: the slot engine's dispatch and reset
-// tables already call these with their final arguments, so the real kernels replace this
-// header's contents (and add their sources) without touching the engine.
+// Amplitude tremolo that blends into an equal-power auto-pan with letter C; one kernel for
+// every model.
 struct TremoloState
 {
+    double phase = 0.0; // radians
+    float smoothA = 60.0f, smoothB = 50.0f, smoothC = 0.0f;
+    float gainLeft = 1.0f, gainRight = 1.0f;
+    std::int32_t currentShape = 0, previousShape = 0;
+    float shapeCrossfade = 0.0f; // 1 down to 0 after a shape change
+    double sampleRate = 44100.0;
+    // Derived values, keyed by their inputs.
+    double coefficientRate = 0.0;
+    float smoothing = 0.0f, shapeFade = 0.0f, gainSmoothing = 0.0f;
+    CachedLaw freeRate;
 };
 
-// Puts the state back to its start values in place, at the sizes of the last prepare;
-// never allocates (the sleep path calls it).
-inline void resetTremoloState (TremoloState&, double) noexcept {}
-// Sizes every buffer for the rate (allocates; prepare path only), then resets.
+// Start values; nothing to size.
+void resetTremoloState (TremoloState& state, double sampleRate) noexcept;
 inline void prepareTremoloState (TremoloState& state, double sampleRate) { resetTremoloState (state, sampleRate); }
 
-inline void processTremolo (TremoloState&, float&, float&, const EffectSlotParameters&, float, double, float) noexcept {}
+void processTremolo (TremoloState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate, float tempoBpm) noexcept;
 
 } // namespace zarvo

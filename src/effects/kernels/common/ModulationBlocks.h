@@ -1,0 +1,190 @@
+#pragma once
+
+// Small operations shared by the modulation, spatial, drive, lo-fi and creative kernels:
+// control laws, LFO phases and shapes, modulated delay reads, the Hilbert transformer and
+// the noise generator. Everything here is audio-thread safe and allocation free.
+
+#include "effects/engine/EffectMath.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+namespace zarvo
+{
+
+constexpr double twoPi = 6.283185307179586;
+constexpr double pi = 3.141592653589793;
+
+// A letter read as 0..1: clamped to 0..100 first (NaN reads as 0), then × 0.01 in single
+// precision, which some laws depend on bit for bit.
+inline float letterFraction (float letter) noexcept
+{
+    return clampPercent (letter) * 0.01f;
+}
+
+// Phase wraps: "once" subtracts a single cycle when the phase passes 2π (enough for any
+// sensible rate), "fully" brings any value back into [0, 2π).
+inline void wrapPhaseOnce (double& phase) noexcept
+{
+    if (phase > twoPi)
+        phase -= twoPi;
+}
+
+inline void wrapPhaseFully (double& phase) noexcept
+{
+    if (! std::isfinite (phase)) // would never leave the loops below
+        phase = 0.0;
+    while (phase >= twoPi)
+        phase -= twoPi;
+    while (phase < 0.0)
+        phase += twoPi;
+}
+
+// Keeps only the fractional part of a phase counted in cycles.
+inline double wrapCycles (double phase) noexcept
+{
+    return phase - std::floor (phase);
+}
+
+// One-pole coefficients, single precision as the kernels' laws are stated:
+// time constant form k = 1 − exp(−1 / (τ × fs)), cutoff form a = 1 − exp(−2π fc / fs).
+inline float timeConstantCoefficient (float seconds, double sampleRate) noexcept
+{
+    return 1.0f - std::exp (-1.0f / (seconds * static_cast<float> (sampleRate)));
+}
+
+inline float cutoffCoefficient (float hz, double sampleRate) noexcept
+{
+    return 1.0f - std::exp (-6.2831855f * hz / static_cast<float> (sampleRate));
+}
+
+// A value derived from one input by an expensive law (pow, exp), recomputed only when the
+// input changes. Starts empty, so the first call always computes.
+struct CachedLaw
+{
+    template <typename Law>
+    double get (double x, Law&& law) noexcept
+    {
+        if (! (x == input))
+        {
+            input = x;
+            value = law (x);
+        }
+        return value;
+    }
+
+    double input = std::numeric_limits<double>::quiet_NaN();
+    double value = 0.0;
+};
+
+// The LFO rate of a tempo-syncable kernel. Synced, the rate letter picks a division by
+// rounding halves away from zero (not the ties-to-even rule of the division knobs, which
+// it disagrees with at 15, 25, 45, 65 and 85); free, lowHz × (highHz / lowHz)^rate.
+double syncableRateHz (float ratePercent, bool synced, float tempoBpm, double lowHz, double highHz) noexcept;
+
+// Division index 1..11 that a synced rate letter selects.
+int syncableRateDivisionIndex (float ratePercent) noexcept;
+
+// LFO shape sets; the phase is in radians, the index is clamped into each set's range.
+int vibratoShapeIndex (float percent) noexcept;
+float vibratoShape (int index, double phase) noexcept;
+float tremoloShape (int index, double phase) noexcept;
+float pannerShape (int index, double phase) noexcept;
+float phaseModShape (int index, double phase) noexcept;
+// Carrier in cycles; an index above 2 gives silence.
+float ringCarrierWave (int index, double cycles) noexcept;
+
+// Four-point Catmull-Rom read of a ring `d` samples behind `position` (0 ≤ d ≤ length − 3,
+// not checked): buffer[position − i] and buffer[position − i − 1] are interpolated, their
+// neighbours complete the four. T is the precision the caller's law asks for.
+template <typename T>
+T readRingCubic (const float* buffer, int length, int position, T d) noexcept
+{
+    const T whole = std::trunc (d);
+    const T f = d - whole;
+
+    // Wrap the base index once; its neighbours then step across the ends one at a time.
+    int j = position - static_cast<int> (whole);
+    while (j < 0)
+        j += length;
+    while (j >= length)
+        j -= length;
+    const int newerIndex = j + 1 == length ? 0 : j + 1;
+    const int olderIndex = j == 0 ? length - 1 : j - 1;
+    const int oldestIndex = olderIndex == 0 ? length - 1 : olderIndex - 1;
+
+    const auto p0 = static_cast<T> (buffer[j]);
+    const auto newer = static_cast<T> (buffer[newerIndex]);
+    const auto p1 = static_cast<T> (buffer[olderIndex]);
+    const auto p2 = static_cast<T> (buffer[oldestIndex]);
+
+    const T a3 = T (1.5) * p0 - T (0.5) * newer - T (1.5) * p1 + T (0.5) * p2;
+    const T a2 = newer - T (2.5) * p0 + T (2) * p1 - T (0.5) * p2;
+    const T a1 = T (0.5) * p1 - T (0.5) * newer;
+    return ((a3 * f + a2) * f + a1) * f + p0;
+}
+
+// Four-point Catmull-Rom read of a modulation ring before the current input is written at
+// `position`: returns the input of `ms` milliseconds ago. The delay is held to
+// 1 .. length − 3 samples; a read under one sample would wrap onto the oldest sample.
+double readModTapMs (const float* buffer, int length, int position, double ms, double sampleRate) noexcept;
+
+// Advances the write position shared by the rings of one kernel.
+inline void advanceRingPosition (std::int32_t& position, std::int32_t length) noexcept
+{
+    if (++position >= length)
+        position = 0;
+}
+
+// 31-tap windowed FIR Hilbert transformer: the quadrature output lags the in-phase output
+// (the input delayed by 15 samples) by 90 degrees; its gain falls off below about 2 kHz
+// at 44.1 kHz, so low frequencies are shifted incompletely.
+class FirHilbertTransformer
+{
+public:
+    static constexpr int numTaps = 31;
+    static constexpr int centreTap = 15;
+
+    struct Output
+    {
+        float inPhase;
+        float quadrature;
+    };
+
+    FirHilbertTransformer() noexcept;
+
+    Output process (float x) noexcept;
+    // Zeroes the history; the taps stay.
+    void clear() noexcept;
+    // Shifts the phase of every frequency by `angle` radians.
+    float phaseRotate (float x, double angle) noexcept;
+
+    const std::array<float, numTaps>& getTaps() const noexcept { return taps; }
+
+private:
+    std::array<float, numTaps> history {};
+    std::array<float, numTaps> taps {};
+    std::int32_t index = 0;
+};
+
+// Single-sideband shift of an (in-phase, quadrature) pair; a positive shift moves the
+// spectrum up. Uses the phase before advancing it, then wraps it into [0, 2π).
+float shiftQuadrature (float inPhase, float quadrature, double& phase, double shiftHz, double sampleRate) noexcept;
+
+// Noise generator step. A non-zero seed never reaches 0.
+inline std::uint32_t xorshift32 (std::uint32_t& state) noexcept
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// The generator's new state as 0..1.
+inline float xorshiftUnit (std::uint32_t& state) noexcept
+{
+    return static_cast<float> (static_cast<double> (xorshift32 (state)) / 4294967295.0);
+}
+
+} // namespace zarvo

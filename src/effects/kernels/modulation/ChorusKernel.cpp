@@ -1,0 +1,125 @@
+#include "effects/kernels/modulation/ChorusKernel.h"
+
+#include "effects/kernels/common/ModulationBlocks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvo
+{
+
+void resetChorus (ChorusState& state) noexcept
+{
+    std::fill (state.leftRing.begin(), state.leftRing.end(), 0.0f);
+    std::fill (state.rightRing.begin(), state.rightRing.end(), 0.0f);
+    state.writePosition = 0;
+    state.voicePhases.fill (0.0);
+    state.smoothA = 50.0f;
+    state.smoothB = 50.0f;
+    state.smoothC = 50.0f;
+    state.smoothD = 40.0f;
+    state.smoothE = 70.0f;
+    state.smoothF = 50.0f;
+    state.smoothG = 20.0f;
+}
+
+void resetChorusState (ChorusState& state, double sampleRate) noexcept
+{
+    state.sampleRate = sampleRate;
+    resetChorus (state);
+}
+
+void prepareChorusState (ChorusState& state, double sampleRate)
+{
+    const auto length = static_cast<std::size_t> (std::max (1, static_cast<int> (0.06 * sampleRate)));
+    state.leftRing.assign (length, 0.0f);
+    state.rightRing.assign (length, 0.0f);
+    resetChorusState (state, sampleRate);
+}
+
+int chorusVoiceCount (float smoothedC) noexcept
+{
+    return std::clamp (roundHalfToEven (static_cast<double> (letterFraction (smoothedC) * 4.0f)) + 2, 2, 6);
+}
+
+void processChorus (ChorusState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept
+{
+    if (state.leftRing.empty() || state.rightRing.size() != state.leftRing.size())
+        return;
+
+    // No adoption on the first call: after a reset the controls glide from the start values.
+    const auto k = static_cast<float> (state.smoothing.get (sampleRate, [] (double fs) { return timeConstantCoefficient (0.03f, fs); }));
+    state.smoothA += k * (p.a - state.smoothA);
+    state.smoothB += k * (p.b - state.smoothB);
+    state.smoothC += k * (p.c - state.smoothC);
+    state.smoothD += k * (p.d - state.smoothD);
+    state.smoothE += k * (p.e - state.smoothE);
+    state.smoothF += k * (p.f - state.smoothF);
+    state.smoothG += k * (p.g - state.smoothG);
+
+    const double rate = state.rate.get (static_cast<double> (letterFraction (state.smoothA)),
+                                        [] (double x) { return 0.05 * std::pow (100.0, x); });
+    const int voices = chorusVoiceCount (state.smoothC);
+    const double base = static_cast<double> (letterFraction (state.smoothD)) * 22.0 + 8.0;
+    const double depth = static_cast<double> (letterFraction (state.smoothB)) * 6.0;
+    const double stereo = static_cast<double> (letterFraction (state.smoothE)) * pi;
+    const double voiceSpread = static_cast<double> (letterFraction (state.smoothF)) * 4.0;
+    const double rateSpread = static_cast<double> (letterFraction (state.smoothG)) * 0.08;
+    const bool triangle = p.h >= 50.0f;
+    // The right channel's sine is the left one turned by the stereo angle.
+    const double stereoCos = state.stereoCos.get (stereo, [] (double x) { return std::cos (x); });
+    const double stereoSin = state.stereoSin.get (stereo, [] (double x) { return std::sin (x); });
+
+    const auto triangleAt = [] (double theta) noexcept
+    {
+        const double x = theta / twoPi;
+        return 4.0 * std::abs (x - std::floor (x) - 0.5) - 1.0;
+    };
+
+    const int length = static_cast<int> (state.leftRing.size());
+    const double step = twoPi * rate / sampleRate;
+    double sumLeft = 0.0, sumRight = 0.0;
+    for (int i = 0; i < voices; ++i)
+    {
+        const double f = static_cast<double> (i) / static_cast<double> (voices);
+        // Alternating rate offsets make neighbouring voices drift apart.
+        const double sign = (i % 2 == 0) ? 1.0 : -1.0;
+        auto& phase = state.voicePhases[static_cast<std::size_t> (i)];
+        phase += (1.0 + sign * rateSpread * (0.7 * f + 0.3)) * step;
+        wrapPhaseOnce (phase);
+
+        const double thetaLeft = twoPi * f + phase;
+        const double thetaRight = thetaLeft + stereo;
+        const double offset = (f - 0.5) * voiceSpread + base;
+        double lfoLeft, lfoRight;
+        if (triangle)
+        {
+            lfoLeft = triangleAt (thetaLeft);
+            lfoRight = triangleAt (thetaRight);
+        }
+        else
+        {
+            const double s = std::sin (thetaLeft), c = std::cos (thetaLeft);
+            lfoLeft = s;
+            lfoRight = s * stereoCos + c * stereoSin;
+        }
+        const double delayLeft = (0.5 * lfoLeft + 0.5) * depth + offset;
+        const double delayRight = (0.5 * lfoRight + 0.5) * depth + offset;
+
+        sumLeft += readModTapMs (state.leftRing.data(), length, state.writePosition, delayLeft, sampleRate);
+        sumRight += readModTapMs (state.rightRing.data(), length, state.writePosition, delayRight, sampleRate);
+    }
+
+    const double root = std::sqrt (static_cast<double> (voices));
+    const auto wetLeft = static_cast<float> (sumLeft / root);
+    const auto wetRight = static_cast<float> (sumRight / root);
+
+    const auto at = static_cast<std::size_t> (state.writePosition);
+    state.leftRing[at] = left;
+    state.rightRing[at] = right;
+    advanceRingPosition (state.writePosition, length);
+
+    equalPowerCrossfade (left, right, wetLeft, wetRight, mix, left, right);
+}
+
+} // namespace zarvo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+namespace zarvo
+{
+
+// One binding of a MIDI controller to a parameter. The atomics are shared between the
+// audio thread (which captures and applies controllers) and the editor; the two id
+// strings are written only by the message thread while the row is not armed.
+struct MidiLearnMapping
+{
+    std::atomic<int> cc { -1 };  // -1: free or waiting for a controller
+    std::atomic<juce::RangedAudioParameter*> parameter { nullptr };
+    std::atomic<bool> enabled { true };
+    juce::String parameterId;  // empty marks a free row
+    juce::String modeId;
+    std::atomic<std::atomic<float>*> routeLevel { nullptr };  // the route's fixed-level cell
+    std::atomic<float> pedalValue { 0.0f };
+    bool pressed = false;
+};
+
+constexpr int numMidiLearnMappings = 64;
+
+using MidiLearnTable = std::array<MidiLearnMapping, numMidiLearnMappings>;
+
+} // namespace zarvo

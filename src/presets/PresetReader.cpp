@@ -1,0 +1,333 @@
+#include "presets/PresetReader.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+#include <string_view>
+#include <unordered_set>
+
+namespace zarvo
+{
+namespace
+{
+constexpr int maximumPresetDepth = 2;
+
+bool tagIs (const juce::XmlElement& element, const char* tag)
+{
+    // hasTagName asserts when only the letter case differs, which files are allowed to do.
+    return element.getTagName().equalsIgnoreCase (tag);
+}
+
+// One pass over the raw text before the XML parser sees it: refuses declarations and
+// character-data sections, and bounds depth and element count so that a hostile file
+// cannot make the parser build a huge or deep tree.
+bool passesStructuralPreScan (std::string_view text)
+{
+    int depth = 0;
+    int elements = 0;
+    const auto size = text.size();
+    size_t i = 0;
+
+    while (i < size)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+
+        if (i + 1 < size && text[i + 1] == '!')
+        {
+            if (text.compare (i + 1, 3, "!--") != 0)
+                return false;
+
+            const auto end = text.find ("-->", i + 4);
+            if (end == std::string_view::npos)
+                return false;
+
+            i = end + 3;
+            continue;
+        }
+
+        if (i + 1 < size && text[i + 1] == '?')
+        {
+            const auto end = text.find ("?>", i + 2);
+            if (end == std::string_view::npos)
+                return false;
+
+            i = end + 2;
+            continue;
+        }
+
+        size_t j = i + 1;
+        char quote = 0;
+
+        for (;; ++j)
+        {
+            if (j >= size)
+                return false;
+
+            const auto c = text[j];
+
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '<')
+            {
+                return false;
+            }
+            else if (c == '>')
+            {
+                break;
+            }
+        }
+
+        if (i + 1 < j && text[i + 1] == '/')
+        {
+            if (--depth < 0)
+                return false;
+        }
+        else
+        {
+            if (++elements > maximumPresetElements)
+                return false;
+
+            if (depth + 1 > maximumPresetDepth)
+                return false;
+
+            if (text[j - 1] != '/')
+                ++depth;
+        }
+
+        i = j + 1;
+    }
+
+    return depth == 0;
+}
+
+locale_t classicLocale()
+{
+    // Made once and kept for the life of the program: the user's locale must never decide
+    // what a number in a preset means.
+    static const locale_t locale = newlocale (LC_ALL_MASK, "C", static_cast<locale_t> (nullptr));
+    return locale;
+}
+
+bool fitsInFloat (double value)
+{
+    static_assert (std::numeric_limits<float>::is_iec559, "conversion beyond float range must give infinity");
+    return std::isfinite (value) && std::isfinite (static_cast<float> (value));
+}
+
+bool isDiscreteParameter (const juce::RangedAudioParameter& parameter, const juce::String& id)
+{
+    return dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr
+        || parameter.isBoolean()
+        || id.endsWith ("Type")
+        || id.endsWith ("Device")
+        || id.contains ("Algorithm")
+        || id.endsWith ("Curve");
+}
+
+juce::String unsupportedChoiceMessage (const juce::String& id)
+{
+    return "Unsupported parameter choice: " + id + ". This preset may require a newer instrument version.";
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> loadPresetXmlFile (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > maximumPresetFileBytes)
+        return {};
+
+    juce::FileInputStream input (file);
+
+    if (! input.openedOk())
+        return {};
+
+    return readPresetFileBytes (input);
+}
+
+std::unique_ptr<juce::XmlElement> readPresetFileBytes (juce::InputStream& input)
+{
+    juce::MemoryBlock bytes;
+    const auto count = input.readIntoMemoryBlock (bytes, static_cast<ssize_t> (maximumPresetFileBytes + 1));
+
+    if (count < 1 || count > static_cast<size_t> (maximumPresetFileBytes))
+        return {};
+
+    const auto* data = static_cast<const char*> (bytes.getData());
+
+    // The UTF-8 test stops at the first NUL, so NULs are looked for over the whole buffer first.
+    for (size_t i = 0; i < count; ++i)
+        if (data[i] == 0)
+            return {};
+
+    if (! juce::CharPointer_UTF8::isValidString (data, static_cast<int> (count)))
+        return {};
+
+    // JUCE's own conversion: UTF-8, with a leading byte-order mark (as Windows editors write
+    // it) dropped, just as JUCE's file parser drops it.
+    return parsePresetXmlText (juce::String::createStringFromData (data, static_cast<int> (count)));
+}
+
+std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)
+{
+    const auto byteCount = text.getNumBytesAsUTF8();
+
+    if (byteCount == 0 || byteCount > static_cast<size_t> (maximumPresetFileBytes))
+        return {};
+
+    if (! passesStructuralPreScan (std::string_view (text.toRawUTF8(), byteCount)))
+        return {};
+
+    juce::XmlDocument document (text);
+    document.setEmptyTextElementsIgnored (true);
+    auto element = document.getDocumentElement();
+
+    if (element == nullptr || ! isValidPresetTree (*element))
+        return {};
+
+    return element;
+}
+
+bool isValidPresetTree (const juce::XmlElement& element)
+{
+    if (! tagIs (element, "PARAMETERS"))
+        return false;
+
+    double number = 0.0;
+
+    if (element.hasAttribute ("schemaVersion"))
+        if (! parsePresetNumber (element.getStringAttribute ("schemaVersion"), number) || number != 1.0)
+            return false;
+
+    for (const auto* name : { "maximumCpuPercent", "maximumOutputDb" })
+        if (element.hasAttribute (name) && ! parsePresetNumber (element.getStringAttribute (name), number))
+            return false;
+
+    std::unordered_set<juce::String> ids;
+
+    for (const auto* child : element.getChildIterator())
+    {
+        if (! tagIs (*child, "PARAM") || child->getNumChildElements() != 0)
+            return false;
+
+        const auto id = child->getStringAttribute ("id");
+
+        if (id.isEmpty() || ! ids.insert (id).second)
+            return false;
+
+        if (! child->hasAttribute ("value") || ! parsePresetNumber (child->getStringAttribute ("value"), number))
+            return false;
+    }
+
+    return ! ids.empty();
+}
+
+bool parsePresetNumber (const juce::String& text, double& result)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty())
+        return false;
+
+    const auto* start = trimmed.toRawUTF8();
+    char* end = nullptr;
+    errno = 0;
+    const auto value = strtod_l (start, &end, classicLocale());
+
+    if (end != start + trimmed.getNumBytesAsUTF8() || errno == ERANGE || ! std::isfinite (value))
+        return false;
+
+    result = value;
+    return true;
+}
+
+juce::String findPresetValueError (const juce::XmlElement& element, const PresetParameterResolver& resolver)
+{
+    for (const auto* child : element.getChildIterator())
+    {
+        if (! tagIs (*child, "PARAM"))
+            continue;
+
+        const auto id = child->getStringAttribute ("id");
+        auto* parameter = resolver != nullptr ? resolver (id) : nullptr;
+
+        if (parameter == nullptr)
+            continue;
+
+        // Only read after the strict checks, so JUCE's lenient conversion is enough here.
+        const auto value = child->getDoubleAttribute ("value", 0.0);
+
+        if (! fitsInFloat (value))
+            return "Invalid parameter value: " + id;
+
+        if (! isDiscreteParameter (*parameter, id))
+            continue;
+
+        const auto& range = parameter->getNormalisableRange();
+
+        if (value < range.start || value > range.end)
+            return unsupportedChoiceMessage (id);
+
+        if (range.interval > 0.0f)
+        {
+            const auto steps = (value - range.start) / range.interval;
+
+            if (std::abs (steps - std::round (steps)) > 0.0001)
+                return unsupportedChoiceMessage (id);
+        }
+    }
+
+    return {};
+}
+
+juce::String checkPresetCompatibility (juce::XmlElement& element, const PresetFormat& format, bool acceptLegacy)
+{
+    if (! isValidPresetTree (element))
+        return presetMessages::invalidFormat;
+
+    if (element.hasAttribute ("productId"))
+    {
+        if (element.getStringAttribute ("productId") != format.pluginIdentifier)
+            return presetMessages::otherInstrument;
+    }
+    else if (element.hasAttribute ("product"))
+    {
+        if (element.getStringAttribute ("product") != format.productName)
+            return presetMessages::otherInstrument;
+    }
+    else if (! acceptLegacy && ! (format.isLegacyTree != nullptr && format.isLegacyTree (element)))
+    {
+        return presetMessages::noIdentity;
+    }
+
+    double version = 1.0;
+
+    if (element.hasAttribute ("soundVersion"))
+        if (! parsePresetNumber (element.getStringAttribute ("soundVersion"), version)
+            || version < 1.0 || version != std::floor (version))
+            return presetMessages::invalidSoundVersion;
+
+    if (version > format.formatVersion)
+        return presetMessages::newerSoundVersion;
+
+    if (version == 1.0 && format.upgradeTree != nullptr)
+        format.upgradeTree (element);
+
+    element.setAttribute ("productId", format.pluginIdentifier);
+    element.setAttribute ("product", format.productName);
+    element.setAttribute ("soundVersion", static_cast<int> (version));
+    return {};
+}
+
+} // namespace zarvo

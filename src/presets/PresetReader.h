@@ -1,0 +1,58 @@
+#pragma once
+
+#include "presets/PresetFormat.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+namespace zarvo
+{
+
+// Every preset file or text that enters the program passes this chain before anything
+// uses it. Message thread only; nothing here touches shared state.
+
+inline constexpr juce::int64 maximumPresetFileBytes = 2097152;
+inline constexpr int maximumPresetElements = 32768;
+
+// Maps a parameter id to the processor's parameter, or null when no parameter has that id.
+using PresetParameterResolver = std::function<juce::RangedAudioParameter* (const juce::String&)>;
+
+// None for a file above the size limit (it is then not opened), an unreadable file or
+// contents that fail readPresetFileBytes.
+std::unique_ptr<juce::XmlElement> loadPresetXmlFile (const juce::File& file);
+
+// Reads at most one byte more than the limit; refuses empty or oversized input, NUL bytes
+// and invalid UTF-8, then hands the text to parsePresetXmlText.
+std::unique_ptr<juce::XmlElement> readPresetFileBytes (juce::InputStream& input);
+
+// Structural pre-scan (no declarations, no character data, depth 2, element count), then
+// the XML parser, then isValidPresetTree.
+std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text);
+
+bool isValidPresetTree (const juce::XmlElement& element);
+
+// Strict, locale-independent number reading: trimmed, not empty, consumed whole by the
+// C locale's strtod without a range error, finite. `result` is only written on success.
+bool parsePresetNumber (const juce::String& text, double& result);
+
+// First value that the parameters cannot take, as the message shown to the user; empty
+// when every value is acceptable. Ids the resolver does not know are skipped.
+juce::String findPresetValueError (const juce::XmlElement& element, const PresetParameterResolver& resolver);
+
+// Empty when the preset belongs to this instrument and its sound version is understood;
+// the element is then stamped with the current identity. On failure it is left unchanged.
+juce::String checkPresetCompatibility (juce::XmlElement& element, const PresetFormat& format, bool acceptLegacy);
+
+// Messages of the compatibility and value checks, shown to the user unchanged.
+namespace presetMessages
+{
+    inline constexpr const char* invalidFormat = "Invalid preset XML or unsupported file format.";
+    inline constexpr const char* otherInstrument = "This preset belongs to a different instrument.";
+    inline constexpr const char* noIdentity = "This old preset has no instrument identifier. Export it from its original instrument first.";
+    inline constexpr const char* invalidSoundVersion = "Invalid preset sound version.";
+    inline constexpr const char* newerSoundVersion = "This preset needs a newer version of the instrument. Nothing was imported.";
+} // namespace presetMessages
+
+} // namespace zarvo

@@ -1,0 +1,172 @@
+#include "presets/PresetWriter.h"
+
+#include "parameters/SettingsParameterStrippers.h"
+#include "presets/PresetDescription.h"
+#include "presets/PresetIdentity.h"
+#include "presets/PresetReader.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace zarvo
+{
+namespace
+{
+// Not carried by a preset: the output volume is part of the listening setup.
+constexpr const char* volumeParameterIds[] = { "volumeDb", "volumeMode" };
+
+juce::XmlElement::TextFormat presetTextFormat()
+{
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 1000000;
+    format.newLineChars = "\n";
+    return format;
+}
+
+bool isVolumeParameterId (const juce::String& id)
+{
+    for (const auto* volumeId : volumeParameterIds)
+        if (id == volumeId)
+            return true;
+
+    return false;
+}
+
+juce::String orIfBlank (const juce::String& text, const juce::String& fallback)
+{
+    const auto trimmed = text.trim();
+    return trimmed.isEmpty() ? fallback : trimmed;
+}
+} // namespace
+
+juce::String formatPresetNumber (float value)
+{
+    // to_chars with a precision prints exactly like "%.9g" in the C locale, whatever the
+    // user's locale says about decimal points.
+    char buffer[32];
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::general, 9);
+    return juce::String (buffer, static_cast<size_t> (result.ptr - buffer));
+}
+
+bool canonicalisePresetValues (juce::XmlElement& element)
+{
+    if (! isValidPresetTree (element))
+        return false;
+
+    for (auto* child : element.getChildIterator())
+    {
+        double value = 0.0;
+
+        if (child->getStringAttribute ("id").isEmpty() || ! child->hasAttribute ("value")
+            || ! parsePresetNumber (child->getStringAttribute ("value"), value))
+            return false;
+
+        const auto single = static_cast<float> (value);
+
+        if (! std::isfinite (single))
+            return false;
+
+        child->setAttribute ("value", formatPresetNumber (single));
+    }
+
+    return true;
+}
+
+bool writePresetXmlVerified (const juce::File& target, juce::XmlElement& element)
+{
+    if (! canonicalisePresetValues (element))
+        return false;
+
+    // Renaming over an empty folder would silently delete it.
+    if (target == juce::File() || target.isDirectory())
+        return false;
+
+    const auto parent = target.getParentDirectory();
+
+    if (! parent.isDirectory() && ! parent.createDirectory().wasOk())
+        return false;
+
+    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream output (temporary.getFile());
+
+        if (! output.openedOk() || ! output.setPosition (0) || ! output.truncate().wasOk())
+            return false;
+
+        element.writeTo (output, presetTextFormat());
+        output.flush();
+
+        if (output.getStatus().failed())
+            return false;
+    }
+
+    const auto readBack = loadPresetXmlFile (temporary.getFile());
+
+    if (readBack == nullptr || ! element.isEquivalentTo (readBack.get(), true))
+        return false;
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool writeUserPresetFile (const juce::File& target,
+                          juce::ValueTree state,
+                          const PresetFormat& format,
+                          const juce::String& name,
+                          const juce::String& category,
+                          const juce::String& description,
+                          float maximumCpuPercent,
+                          float maximumOutputDb,
+                          const juce::String& author,
+                          const juce::String& bankTitle,
+                          const juce::String& bankId,
+                          const juce::String& presetId)
+{
+    // A ValueTree copy shares its children with the original: strip a deep copy instead.
+    auto preset = state.createCopy();
+    removeMidiChannelParameter (preset);
+    removeExpressionInputParameters (preset);
+
+    for (auto i = preset.getNumChildren(); --i >= 0;)
+        if (isVolumeParameterId (preset.getChild (i).getProperty ("id").toString()))
+            preset.removeChild (i, nullptr);
+
+    auto element = preset.createXml();
+
+    if (element == nullptr)
+        return false;
+
+    element->setTagName ("PARAMETERS");
+    element->removeAllAttributes();
+
+    element->setAttribute ("name", name.trim());
+    element->setAttribute ("presetId", presetId.isEmpty() ? makeRandomPresetUuid() : presetId);
+    element->setAttribute ("bankId", bankId.isEmpty() ? juce::String (defaultUserBankId) : bankId);
+
+    if (! ensurePresetIdentity (*element, false))
+        return false;
+
+    element->setAttribute ("category", category);
+    element->setAttribute ("factory", 0);
+    element->setAttribute ("bank", orIfBlank (bankTitle, defaultUserBankTitle));
+    element->setAttribute ("featured", 0);
+    element->setAttribute ("description", orIfBlank (description, describePreset (*element, category)));
+
+    if (author.trim().isNotEmpty())
+        element->setAttribute ("author", author.trim());
+
+    if (maximumCpuPercent >= 0.0f)
+        element->setAttribute ("maximumCpuPercent", static_cast<double> (maximumCpuPercent));
+
+    if (maximumOutputDb > presetOutputDbNotMeasured)
+        element->setAttribute ("maximumOutputDb", static_cast<double> (maximumOutputDb));
+
+    element->setAttribute ("schemaVersion", 1);
+    element->setAttribute ("productId", format.pluginIdentifier);
+    element->setAttribute ("product", format.productName);
+    element->setAttribute ("soundVersion", format.formatVersion);
+
+    return writePresetXmlVerified (target, *element);
+}
+
+} // namespace zarvo

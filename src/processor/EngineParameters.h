@@ -1,0 +1,67 @@
+#pragma once
+
+#include "effects/builtin/BuiltInFlanger.h"
+#include "effects/builtin/BuiltInPhaser.h"
+#include "effects/builtin/BuiltInReverb.h"
+#include "processor/VoiceEngineState.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace zarvo
+{
+
+// The built-in echo's stereo delay lines (2 s, sized by prepareToPlay; empty before it).
+struct BuiltInEcho
+{
+    std::vector<float> left;
+    std::vector<float> right;
+    int writePosition = 0;
+
+    void prepare (double sampleRate)
+    {
+        const auto length = static_cast<std::size_t> (juce::jmax (1, static_cast<int> (2.0 * sampleRate)));
+        left.assign (length, 0.0f);
+        right.assign (length, 0.0f);
+        writePosition = 0;
+    }
+};
+
+// The engine block: the voices and the built-in effects, rewritten by the per-block
+// parameter update and read by the voices and the output stage. Audio thread only once
+// the processor is prepared.
+struct EngineParameters
+{
+    std::array<SynthVoice, numVoiceSlots> voices {};
+    double referencePitch = 440.0;
+    double sampleRate = 44100.0;
+
+    BuiltInEcho echo;
+    BuiltInPhaser phaser;
+    BuiltInFlanger flanger;
+    BuiltInReverb reverb;
+};
+
+// The modulation clock's LFO and swell, and the block update's values that the editor
+// reads. The levels are atomics because the editor's timer reads them.
+struct ModulationClockState
+{
+    float lfoPhase = 0.0f;
+    float swellPhase = 1.0f;
+    std::atomic<float> lfoLevel { 0.0f };
+    std::atomic<float> swellLevel { 1.0f };
+
+    // The swell has run out and the LFO starts from its beginning.
+    void rest() noexcept
+    {
+        lfoPhase = 0.0f;
+        swellPhase = 1.0f;
+        lfoLevel.exchange (0.0f);
+        swellLevel.exchange (1.0f);
+    }
+};
+
+} // namespace zarvo

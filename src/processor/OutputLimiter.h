@@ -1,0 +1,36 @@
+#pragma once
+
+#include "effects/engine/LookaheadBuffer.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace zarvo
+{
+
+// The master safety limiter's state. It always delays the output by its lookahead, on or
+// off, so the latency the processor reports stays true either way.
+struct OutputLimiter
+{
+    static constexpr float ceiling = 0.89125097f;  // -1 dBFS
+    static constexpr double delaySeconds = 0.006;
+
+    LookaheadBuffer delay;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> onOffRamp { 1.0f };
+    double rate = 44100.0;
+    float release = 0.0f;
+    float gain = 1.0f;
+    std::array<float, 4> history {};  // previous and the one before, left then right
+    int lookahead = 1;
+    int hold = 0;
+
+    // Sizes the delay for the rate (allocates: prepareToPlay only); the on/off ramp jumps
+    // to the switch's state.
+    void prepare (double sampleRate, bool enabled);
+
+    // Clears the delay and the gain state in place.
+    void reset() noexcept;
+};
+
+} // namespace zarvo

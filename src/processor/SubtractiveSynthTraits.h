@@ -1,0 +1,19 @@
+#pragma once
+
+#include "parameters/SubtractiveEngineParameters.h"
+
+namespace zarvo
+{
+
+// What the shared processor needs to know about the subtractive engine.
+struct SubtractiveSynthTraits
+{
+    static void addEngineParameters (ParameterList& list,
+                                     const ModulationParameterAdder& addModulationParameters,
+                                     const FloatAttributesMaker& oneDecimalAttributes)
+    {
+        addSubtractiveEngineParameters (list, addModulationParameters, oneDecimalAttributes);
+    }
+};
+
+} // namespace zarvo

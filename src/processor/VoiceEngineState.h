@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace zarvo
+{
+
+constexpr int numVoiceSlots = 20;     // 16 playable slots, then 4 tail slots
+constexpr int numPlayableVoices = 16;
+
+// The note fields of one voice slot; the signal state joins them with the voice renderer.
+struct SynthVoice
+{
+    int noteNumber = -1;  // -1: the slot never played
+    int channel = 1;
+    double targetFrequency = 440.0;
+    double currentFrequency = 440.0;
+    double velocityGain = 1.0;
+    double smoothedVelocityGain = 1.0;
+    double pressure = 0.0;
+    double pressureTarget = 0.0;
+    double slide = 0.0;
+    double slideTarget = 0.0;
+    double noteBend = 0.0;
+    double bendTarget = 0.0;
+    bool bendLatch = true;
+    std::uint32_t randomWord = 1;
+    double samplesSinceStart = 0.0;
+    double samplesSinceRelease = 0.0;
+    bool released = false;
+    bool active = false;
+    double pitchOrderPan = 0.0;
+};
+
+// Per-slot bookkeeping of the voice allocator, and the held-note list of the mono modes.
+struct VoiceBookkeeping
+{
+    struct MonoHeldNote
+    {
+        int key = 0;
+        int channel = 0;
+        int velocity = 0;
+    };
+
+    static constexpr int maxMonoHeldNotes = 8;
+
+    std::array<std::uint32_t, numVoiceSlots> voiceStartStamp {};
+    std::array<float, numVoiceSlots> voiceLevel {};
+    std::array<std::int32_t, numVoiceSlots> voiceFadeOut {};
+    std::array<std::int32_t, numVoiceSlots> voiceFadeOutLength {};
+    std::array<std::int32_t, numVoiceSlots> voiceFadeIn {};
+    std::array<std::int32_t, numVoiceSlots> voiceFadeInLength {};
+    std::uint32_t noteOnCounter = 0;
+    std::uint32_t voiceRandomSeed = 1;
+    double lastStartedFrequency = 440.0;
+    std::array<MonoHeldNote, maxMonoHeldNotes> monoHeldNotes {};
+    int monoHeldCount = 0;
+
+    // No slot has a note age, a level or a fade; the note counter starts again.
+    void resetTables() noexcept
+    {
+        voiceStartStamp.fill (0);
+        voiceLevel.fill (0.0f);
+        voiceFadeOut.fill (-1);
+        voiceFadeOutLength.fill (-1);
+        voiceFadeIn.fill (-1);
+        voiceFadeInLength.fill (-1);
+        noteOnCounter = 0;
+    }
+};
+
+// The copy of the expression parameters last applied to the MPE zone layout. Its values
+// before the first application are the parameters' layout defaults.
+struct AppliedExpressionSettings
+{
+    int expressionMode = 1;
+    int pitchBendRange = 2;
+    int mpePitchBendRange = 48;
+    int lowerMembers = 15;
+    int upperMembers = 15;
+    int slideController = 74;
+    int slideMode = 1;
+    double slideRange = 100.0;
+    double tuneLock = 0.0;
+    bool applied = false;  // the first block applies the parameters' values
+};
+
+} // namespace zarvo

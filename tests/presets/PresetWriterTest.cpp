@@ -1,0 +1,270 @@
+#include "presets/PresetIdentity.h"
+#include "presets/PresetReader.h"
+#include "presets/PresetDescription.h"
+#include "presets/PresetTestSupport.h"
+#include "presets/PresetWriter.h"
+
+namespace zarvo
+{
+namespace
+{
+using test::attributeNames;
+using test::xml;
+
+juce::ValueTree stateWith (std::initializer_list<std::pair<const char*, juce::var>> params)
+{
+    juce::ValueTree state ("PARAMETERS");
+
+    for (const auto& [id, value] : params)
+        state.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+
+    return state;
+}
+
+// What the processor's combined state looks like: sound parameters mixed with the
+// settings that belong to the user's setup.
+juce::ValueTree typicalState()
+{
+    return stateWith ({
+        { "volumeDb", -6.0 },
+        { "midiChannel", 1 },
+        { "filterCutoff", 0.1 },
+        { "expressionMode", 1 },
+        { "pitchBendRange", 2 },
+        { "masterLimiterEnabled", 1 },
+        { "mpePitchBendRange", 48 },
+        { "mpeLowerMembers", 15 },
+        { "mpeUpperMembers", 15 },
+        { "slideController", 74 },
+        { "slideMode", 1 },
+        { "volumeMode", 0 },
+        { "attackMs", 900 },
+        { "drive", 1e-10 },
+        { "filterCutoffModeAt", 1 },
+    });
+}
+
+juce::StringArray childIds (const juce::XmlElement& element)
+{
+    juce::StringArray ids;
+
+    for (const auto* child : element.getChildIterator())
+        ids.add (child->getStringAttribute ("id"));
+
+    return ids;
+}
+
+TEST (PresetWriting, CanonicalNumbers)
+{
+    struct Case { float value; const char* text; };
+    const Case cases[] = {
+        { 0.5f, "0.5" },
+        { 100.0f, "100" },
+        { 0.1f, "0.100000001" },
+        { 1e-10f, "1.00000001e-10" },
+        { -3.25f, "-3.25" },
+        { 0.0f, "0" },
+        { 16777217.0f, "16777216" },
+        { 1e20f, "1.00000002e+20" },
+        { 123456789.0f, "123456792" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (formatPresetNumber (c.value), c.text);
+    }
+
+    auto element = xml ("<PARAMETERS name=\"x\"><PARAM id=\"a\" value=\" 0.1 \"/><PARAM id=\"b\" value=\"100.000\"/><PARAM id=\"c\" value=\"0x10\"/></PARAMETERS>");
+    ASSERT_TRUE (canonicalisePresetValues (*element));
+    EXPECT_EQ (childIds (*element).joinIntoString (","), "a,b,c");
+    EXPECT_EQ (element->getChildElement (0)->getStringAttribute ("value"), "0.100000001");
+    EXPECT_EQ (element->getChildElement (1)->getStringAttribute ("value"), "100");
+    EXPECT_EQ (element->getChildElement (2)->getStringAttribute ("value"), "16");
+    EXPECT_EQ (element->getStringAttribute ("name"), "x");
+
+    for (const auto* bad : { "<PARAMETERS><PARAM id=\"a\" value=\"1e39\"/></PARAMETERS>",
+                             "<PARAMETERS><PARAM id=\"a\" value=\"abc\"/></PARAMETERS>",
+                             "<PARAMETERS/>" })
+    {
+        SCOPED_TRACE (bad);
+        auto refused = xml (bad);
+        EXPECT_FALSE (canonicalisePresetValues (*refused));
+    }
+}
+
+TEST (PresetWriting, UserPresetFileLayout)
+{
+    test::TemporaryFolder temp;
+    const auto target = temp.folder.getChildFile ("bank").getChildFile ("preset.xml");
+    const auto format = makeInstrumentPresetFormat();
+    auto state = typicalState();
+    const auto stateBefore = state.toXmlString();
+
+    ASSERT_TRUE (writeUserPresetFile (target, state, format, "  Warm Pad  ", "FX", "  ", presetCpuNotMeasured,
+                                      presetOutputDbNotMeasured, "   ", "  ", {}, {}));
+
+    EXPECT_EQ (state.toXmlString(), stateBefore) << "the caller's state must stay untouched";
+    EXPECT_EQ (temp.folder.getChildFile ("bank").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (temp.folder.getChildFile ("bank").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (target.loadFileAsData (bytes));
+    const auto text = bytes.toString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
+    EXPECT_FALSE (text.containsChar ('\r'));
+
+    // The root's attributes stand on one line, however long it gets.
+    const auto lines = juce::StringArray::fromLines (text);
+    int rootLines = 0;
+
+    for (const auto& line : lines)
+        if (line.contains ("<PARAMETERS"))
+        {
+            ++rootLines;
+            EXPECT_TRUE (line.contains ("soundVersion=\"1\""));
+        }
+
+    EXPECT_EQ (rootLines, 1);
+
+    const auto element = loadPresetXmlFile (target);
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getTagName(), "PARAMETERS");
+    EXPECT_EQ (attributeNames (*element).joinIntoString (" "),
+               "name presetId bankId bank category factory featured description schemaVersion productId product soundVersion");
+
+    const auto presetId = element->getStringAttribute ("presetId");
+    EXPECT_TRUE (isPresetUuid (presetId)) << presetId;
+    EXPECT_EQ (element->getStringAttribute ("name"), "Warm Pad");
+    EXPECT_EQ (element->getStringAttribute ("bankId"), "5a5c631b-7d96-4d84-945c-99db5f7b7860");
+    EXPECT_EQ (element->getStringAttribute ("bank"), "User");
+    EXPECT_EQ (element->getStringAttribute ("category"), "FX");
+    EXPECT_EQ (element->getStringAttribute ("factory"), "0");
+    EXPECT_EQ (element->getStringAttribute ("featured"), "0");
+    EXPECT_EQ (element->getStringAttribute ("description"), "Slow, dark, clean effect. Pressure shapes filter cutoff.");
+    EXPECT_EQ (element->getStringAttribute ("schemaVersion"), "1");
+    EXPECT_EQ (element->getStringAttribute ("productId"), "com.zarvoaudio.kestan");
+    EXPECT_EQ (element->getStringAttribute ("product"), "Zarvo Kestan");
+    EXPECT_EQ (element->getStringAttribute ("soundVersion"), "1");
+
+    EXPECT_EQ (childIds (*element).joinIntoString (","), "filterCutoff,masterLimiterEnabled,attackMs,drive,filterCutoffModeAt");
+
+    for (const auto* child : element->getChildIterator())
+    {
+        SCOPED_TRACE (child->getStringAttribute ("id"));
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_EQ (attributeNames (*child).joinIntoString (" "), "id value");
+    }
+
+    EXPECT_EQ (element->getChildByAttribute ("id", "filterCutoff")->getStringAttribute ("value"), "0.100000001");
+    EXPECT_EQ (element->getChildByAttribute ("id", "attackMs")->getStringAttribute ("value"), "900");
+    EXPECT_EQ (element->getChildByAttribute ("id", "drive")->getStringAttribute ("value"), "1.00000001e-10");
+
+    // What the writer produces passes the whole reading chain, import included.
+    auto imported = loadPresetXmlFile (target);
+    EXPECT_EQ (checkPresetCompatibility (*imported, format, false), juce::String());
+    EXPECT_EQ (findPresetValueError (*imported, [] (const juce::String&) { return nullptr; }), juce::String());
+    EXPECT_TRUE (ensurePresetIdentity (*imported, false));
+}
+
+TEST (PresetWriting, OptionalAttributesAndGivenIdentity)
+{
+    test::TemporaryFolder temp;
+    const auto target = temp.folder.getChildFile ("preset.xml");
+    const juce::String presetId = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    const juce::String bankId = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
+    const juce::String longDescription = "A description long enough to pass the sixty characters where attributes would otherwise wrap <&> \"quoted\"";
+
+    ASSERT_TRUE (writeUserPresetFile (target, stateWith ({ { "filterCutoff", 50 } }), makeInstrumentPresetFormat(), "Lead",
+                                      "Lead", "  " + longDescription + "  ", 12.0f, -3.5f, " Ann ", " My Bank ", bankId, presetId));
+
+    const auto element = loadPresetXmlFile (target);
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (attributeNames (*element).joinIntoString (" "),
+               "name presetId bankId bank category factory featured description author maximumCpuPercent maximumOutputDb "
+               "schemaVersion productId product soundVersion");
+    EXPECT_EQ (element->getStringAttribute ("presetId"), presetId);
+    EXPECT_EQ (element->getStringAttribute ("bankId"), bankId);
+    EXPECT_EQ (element->getStringAttribute ("bank"), "My Bank");
+    EXPECT_EQ (element->getStringAttribute ("description"), longDescription);
+    EXPECT_EQ (element->getStringAttribute ("author"), "Ann");
+    EXPECT_EQ (element->getStringAttribute ("maximumCpuPercent"), "12.0");
+    EXPECT_EQ (element->getStringAttribute ("maximumOutputDb"), "-3.5");
+
+    // Measured zero is still a measurement.
+    ASSERT_TRUE (writeUserPresetFile (target, stateWith ({ { "filterCutoff", 50 } }), makeInstrumentPresetFormat(), "Lead",
+                                      "Lead", {}, 0.0f, -999.0f, {}, {}, bankId, presetId));
+    const auto measured = loadPresetXmlFile (target);
+    ASSERT_NE (measured, nullptr);
+    EXPECT_EQ (measured->getStringAttribute ("maximumCpuPercent"), "0.0");
+    EXPECT_EQ (measured->getStringAttribute ("maximumOutputDb"), "-999.0");
+}
+
+TEST (PresetWriting, FailedSaveLeavesTargetUntouched)
+{
+    const auto format = makeInstrumentPresetFormat();
+    const juce::String oldBytes = "previous preset bytes";
+
+    juce::ValueTree tooManyParams ("PARAMETERS");
+
+    for (int i = 0; i < maximumPresetElements; ++i)
+        tooManyParams.appendChild (juce::ValueTree ("PARAM", { { "id", "p" + juce::String (i) }, { "value", 0 } }), nullptr);
+
+    struct Case { const char* name; juce::ValueTree state; const char* presetId; };
+    const Case cases[] = {
+        { "value beyond float range", stateWith ({ { "filterCutoff", 50 }, { "drive", 1e39 } }), "" },
+        { "value not a number", stateWith ({ { "filterCutoff", "loud" } }), "" },
+        { "nothing left to store", stateWith ({ { "midiChannel", 1 }, { "volumeDb", 0 } }), "" },
+        { "preset id not in UUID form", stateWith ({ { "filterCutoff", 50 } }), "my-preset" },
+        { "more elements than a reader accepts", tooManyParams, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test::TemporaryFolder temp;
+        const auto target = temp.folder.getChildFile ("preset.xml");
+        ASSERT_TRUE (target.replaceWithText (oldBytes));
+
+        EXPECT_FALSE (writeUserPresetFile (target, c.state, format, "Name", "Pads", {}, presetCpuNotMeasured,
+                                           presetOutputDbNotMeasured, {}, {}, {}, c.presetId));
+        EXPECT_EQ (target.loadFileAsString(), oldBytes);
+        EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "temporary file left behind";
+    }
+
+    test::TemporaryFolder temp;
+    const auto folderTarget = temp.folder.getChildFile ("preset.xml");
+    ASSERT_TRUE (folderTarget.createDirectory().wasOk());
+    const auto inside = folderTarget.getChildFile ("keep.txt");
+    ASSERT_TRUE (inside.replaceWithText (oldBytes));
+
+    auto element = xml ("<PARAMETERS name=\"x\"><PARAM id=\"a\" value=\"1\"/></PARAMETERS>");
+    EXPECT_FALSE (writePresetXmlVerified (folderTarget, *element));
+    EXPECT_TRUE (folderTarget.isDirectory());
+    EXPECT_EQ (inside.loadFileAsString(), oldBytes);
+
+    const auto emptyFolderTarget = temp.folder.getChildFile ("empty.xml");
+    ASSERT_TRUE (emptyFolderTarget.createDirectory().wasOk());
+    EXPECT_FALSE (writePresetXmlVerified (emptyFolderTarget, *element));
+    EXPECT_TRUE (emptyFolderTarget.isDirectory());
+    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+}
+
+TEST (PresetWriting, VerifiedWriteReplacesAndCreatesFolders)
+{
+    test::TemporaryFolder temp;
+    const auto target = temp.folder.getChildFile ("a").getChildFile ("b").getChildFile ("preset.xml");
+    auto element = xml ("<PARAMETERS b=\"2\" a=\"1\"><PARAM id=\"x\" value=\"0.25\"/></PARAMETERS>");
+
+    ASSERT_TRUE (writePresetXmlVerified (target, *element));
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    ASSERT_TRUE (writePresetXmlVerified (target, *element));
+
+    const auto readBack = loadPresetXmlFile (target);
+    ASSERT_NE (readBack, nullptr);
+    EXPECT_TRUE (readBack->isEquivalentTo (element.get(), false));
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+} // namespace
+} // namespace zarvo
