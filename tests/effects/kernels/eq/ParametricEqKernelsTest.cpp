@@ -82,6 +82,27 @@ TEST (MinPhaseEq, AWokenSlotRedesignsFromItsSmoothedSettings)
     EXPECT_NEAR (rig.gainDb (120.0, 0.01, 0.05), 12.0, 0.3);
 }
 
+TEST (MinPhaseEq, ASleepClearsSmoothingSpoiledByANonFiniteLetter)
+{
+    // A NaN letter leaves its smoothed value NaN for good, and a reset keeps smoothed values;
+    // only the spoiled one restarts, so the band answers its control again after a sleep.
+    EqRig rig (Type::ParametricEQ, 0);
+    rig.set ('A', std::nanf ("")).set ('M', std::nanf (""));
+    float l = 0.1f, r = 0.1f;
+    rig.process (l, r);
+    ASSERT_TRUE (std::isnan (rig.state.minPhase.gain[0]));
+    rig.set ('A', 100.0f).set ('M', 0.0f).set ('B', 75.0f);
+    for (int i = 0; i < 24000; ++i)
+        rig.process (l, r);
+    const float keptGain = rig.state.minPhase.gain[1];
+
+    resetEqState (rig.state, 48000.0);
+    EXPECT_EQ (rig.state.minPhase.gain[0], 50.0f);
+    EXPECT_EQ (rig.state.minPhase.hpPercent, 0.0f);
+    EXPECT_EQ (rig.state.minPhase.gain[1], keptGain);
+    EXPECT_NEAR (rig.gainDb (120.0), 12.0, 0.3);
+}
+
 TEST (MinPhaseEq, ASecondPassStageJoinsFromRest)
 {
     juce::ScopedNoDenormals noDenormals;
