@@ -5,6 +5,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -24,33 +26,86 @@ struct SlotBenchCase
     int model;
     float mix;
     float inputLevel; // 0 renders silence, which puts the slot to sleep
-    float letters = 0.0f;  // A to P, for kernels whose typical settings are not all zero
-    float letterC = -1.0f; // when not negative, C instead (voices, kernel choices)
+    std::array<float, 16> letters {}; // A to P; rows that leave them out run at 0 (P is forced to 100 below)
 };
+
+// Every letter A to O at one value, with C set apart (voice counts, kernel choices).
+std::array<float, 16> uniformLetters (float value, float c)
+{
+    std::array<float, 16> letters {};
+    std::fill (letters.begin(), letters.end() - 1, value);
+    letters[2] = c;
+    return letters;
+}
 
 // One row per type and model; kernel work adds its rows.
 const SlotBenchCase benchCases[] {
     { "EffectSlot/mix 0", InstrumentEffectType::Distortion, 0, 0.0f, 0.5f },
     { "EffectSlot/asleep", InstrumentEffectType::Distortion, 0, 50.0f, 0.0f },
     { "EffectSlot/awake Distortion 0", InstrumentEffectType::Distortion, 0, 50.0f, 0.5f },
-    { "EffectSlot/Phaser", InstrumentEffectType::Phaser, 0, 50.0f, 0.5f, 50.0f, 100.0f },
-    { "EffectSlot/Flanger", InstrumentEffectType::Flanger, 0, 50.0f, 0.5f, 50.0f, 70.0f },
+    { "EffectSlot/Phaser", InstrumentEffectType::Phaser, 0, 50.0f, 0.5f,
+      uniformLetters (50.0f, 100.0f) },
+    { "EffectSlot/Flanger", InstrumentEffectType::Flanger, 0, 50.0f, 0.5f,
+      uniformLetters (50.0f, 70.0f) },
     // The Chorus rows hold I at the current layout's position so the normaliser keeps C.
-    { "EffectSlot/Chorus 4 voices", InstrumentEffectType::Chorus, 0, 50.0f, 0.5f, 100.0f / 3.0f, 50.0f },
-    { "EffectSlot/Chorus 6 voices", InstrumentEffectType::Chorus, 0, 50.0f, 0.5f, 100.0f / 3.0f, 100.0f },
-    { "EffectSlot/Doubler Classic ADT", InstrumentEffectType::Doubler, 0, 50.0f, 0.5f, 50.0f, 0.0f },
-    { "EffectSlot/Doubler Tape ADT", InstrumentEffectType::Doubler, 0, 50.0f, 0.5f, 50.0f, 100.0f / 3.0f },
-    { "EffectSlot/Doubler Detune", InstrumentEffectType::Doubler, 0, 50.0f, 0.5f, 50.0f, 50.0f },
-    { "EffectSlot/Rotary Speaker", InstrumentEffectType::RotarySpeaker, 0, 50.0f, 0.5f, 50.0f },
-    { "EffectSlot/Tremolo", InstrumentEffectType::Tremolo, 0, 50.0f, 0.5f, 50.0f },
-    { "EffectSlot/Parametric EQ 0", InstrumentEffectType::ParametricEQ, 0, 100.0f, 0.5f, 50.0f },
-    { "EffectSlot/Parametric EQ 1", InstrumentEffectType::ParametricEQ, 1, 100.0f, 0.5f, 50.0f },
-    { "EffectSlot/Graphic EQ 0", InstrumentEffectType::GraphicEQ, 0, 50.0f, 0.5f, 50.0f },
-    { "EffectSlot/Dynamic EQ 0", InstrumentEffectType::DynamicEQ, 0, 50.0f, 0.5f, 50.0f },
-    { "EffectSlot/Program / Shelving EQ 0", InstrumentEffectType::ProgramShelvingEQ, 0, 50.0f, 0.5f, 50.0f },
-    { "EffectSlot/Program / Shelving EQ 5", InstrumentEffectType::ProgramShelvingEQ, 5, 50.0f, 0.5f, 50.0f },
-    { "EffectSlot/Tilt EQ 0", InstrumentEffectType::TiltEQ, 0, 50.0f, 0.5f, 50.0f },
-    { "EffectSlot/Tone Stack 0", InstrumentEffectType::ToneStack, 0, 50.0f, 0.5f, 50.0f },
+    { "EffectSlot/Chorus 4 voices", InstrumentEffectType::Chorus, 0, 50.0f, 0.5f,
+      uniformLetters (100.0f / 3.0f, 50.0f) },
+    { "EffectSlot/Chorus 6 voices", InstrumentEffectType::Chorus, 0, 50.0f, 0.5f,
+      uniformLetters (100.0f / 3.0f, 100.0f) },
+    { "EffectSlot/Doubler Classic ADT", InstrumentEffectType::Doubler, 0, 50.0f, 0.5f,
+      uniformLetters (50.0f, 0.0f) },
+    { "EffectSlot/Doubler Tape ADT", InstrumentEffectType::Doubler, 0, 50.0f, 0.5f,
+      uniformLetters (50.0f, 100.0f / 3.0f) },
+    { "EffectSlot/Doubler Detune", InstrumentEffectType::Doubler, 0, 50.0f, 0.5f,
+      uniformLetters (50.0f, 50.0f) },
+    { "EffectSlot/Rotary Speaker", InstrumentEffectType::RotarySpeaker, 0, 50.0f, 0.5f,
+      uniformLetters (50.0f, 50.0f) },
+    { "EffectSlot/Tremolo", InstrumentEffectType::Tremolo, 0, 50.0f, 0.5f,
+      uniformLetters (50.0f, 50.0f) },
+    // Pitch: both voices sounding, windows near 60 ms.
+    { "PitchHarmony/Classic", InstrumentEffectType::PitchHarmony, 0, 50.0f, 0.5f,
+      { 75, 30, 80, 40, 50, 0, 100, 50, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "PitchHarmony/Diatonic", InstrumentEffectType::PitchHarmony, 1, 50.0f, 0.5f,
+      { 0, 0, 50, 50, 80, 0, 40, 50, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "PitchHarmony/Chord Aware", InstrumentEffectType::PitchHarmony, 2, 50.0f, 0.5f,
+      { 0, 0, 67, 100, 80, 0, 40, 50, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "PitchHarmony/Adaptive", InstrumentEffectType::PitchHarmony, 3, 50.0f, 0.5f,
+      { 0, 0, 100, 50, 80, 0, 40, 50, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "Octaver/Classic Divider", InstrumentEffectType::Octaver, 0, 50.0f, 0.5f,
+      { 80, 50, 50, 50, 30, 0, 20, 50, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "Octaver/Polyphonic", InstrumentEffectType::Octaver, 1, 50.0f, 0.5f,
+      { 80, 40, 30, 15, 50, 0, 30, 70, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "Octaver/Synth Octaver", InstrumentEffectType::Octaver, 2, 50.0f, 0.5f,
+      { 80, 50, 30, 0, 30, 0, 30, 60, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "Octaver/Vintage Tracker", InstrumentEffectType::Octaver, 3, 50.0f, 0.5f,
+      { 80, 50, 40, 30, 40, 0, 30, 20, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    // Settings a patch would use: the Delay with its taps and pitch on, each Reverb kernel
+    // with the engine's low cut and blend.
+    { "EffectSlot/awake Delay taps and pitch", InstrumentEffectType::Delay, 0, 40.0f, 0.5f,
+      { 40, 60, 30, 100, 0, 0, 60, 40, 30, 50, 30, 60, 70, 0, 0, 100 } },
+    { "EffectSlot/awake Reverb 0 general", InstrumentEffectType::Reverb, 0, 40.0f, 0.5f,
+      { 60, 40, 40, 20, 80, 0, 50, 35, 20, 0, 0, 0, 0, 0, 0, 0 } },
+    { "EffectSlot/awake Reverb 2 Spring", InstrumentEffectType::Reverb, 2, 40.0f, 0.5f,
+      { 60, 40, 40, 20, 80, 0, 50, 35, 20, 0, 0, 0, 0, 0, 0, 0 } },
+    { "EffectSlot/awake Reverb 3 Shimmer", InstrumentEffectType::Reverb, 3, 40.0f, 0.5f,
+      { 60, 40, 40, 20, 80, 0, 50, 35, 20, 0, 0, 0, 0, 0, 0, 0 } },
+    // EQ family at settings a patch would use.
+    { "EffectSlot/Parametric EQ 0", InstrumentEffectType::ParametricEQ, 0, 100.0f, 0.5f,
+      { 60, 45, 25, 50, 55, 70, 50, 85, 50, 50, 50, 50, 0, 0, 100, 0 } },
+    { "EffectSlot/Parametric EQ 1", InstrumentEffectType::ParametricEQ, 1, 100.0f, 0.5f,
+      { 60, 45, 25, 50, 55, 70, 50, 85, 50, 50, 50, 50, 0, 0, 100, 0 } },
+    { "EffectSlot/Graphic EQ", InstrumentEffectType::GraphicEQ, 0, 50.0f, 0.5f,
+      { 60, 55, 50, 45, 50, 55, 60, 50, 45, 50, 50, 50, 50, 0, 0, 0 } },
+    { "EffectSlot/Dynamic EQ", InstrumentEffectType::DynamicEQ, 0, 50.0f, 0.5f,
+      { 62, 55, 58, 32, 78, 48, 52, 38, 55, 22, 58, 0, 50, 50, 0, 0 } },
+    { "EffectSlot/Program / Shelving EQ 0", InstrumentEffectType::ProgramShelvingEQ, 0, 50.0f, 0.5f,
+      { 30, 20, 50, 40, 50, 50, 20, 50, 20, 50, 0, 0, 0, 0, 0, 0 } },
+    { "EffectSlot/Program / Shelving EQ 5", InstrumentEffectType::ProgramShelvingEQ, 5, 50.0f, 0.5f,
+      { 60, 50, 60, 50, 45, 50, 50, 20, 50, 0, 0, 0, 0, 0, 0, 0 } },
+    { "EffectSlot/Tilt EQ", InstrumentEffectType::TiltEQ, 0, 50.0f, 0.5f,
+      { 65, 50, 0, 100, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "EffectSlot/Tone Stack", InstrumentEffectType::ToneStack, 0, 50.0f, 0.5f,
+      { 60, 45, 55, 50, 50, 50, 20, 50, 50, 0, 0, 0, 0, 0, 0, 0 } },
 };
 
 void renderSlot (benchmark::State& state, const SlotBenchCase& c)
@@ -71,11 +126,10 @@ void renderSlot (benchmark::State& state, const SlotBenchCase& c)
     record.type = c.type;
     record.model = c.model;
     record.mix = c.mix;
-    for (float* letter : { &record.a, &record.b, &record.c, &record.d, &record.e, &record.f, &record.g, &record.h,
-                           &record.i, &record.j, &record.k, &record.l, &record.m, &record.n, &record.o })
-        *letter = c.letters;
-    if (c.letterC >= 0.0f)
-        record.c = c.letterC;
+    float* letters[] { &record.a, &record.b, &record.c, &record.d, &record.e, &record.f, &record.g, &record.h,
+                       &record.i, &record.j, &record.k, &record.l, &record.m, &record.n, &record.o, &record.p };
+    for (std::size_t k = 0; k < 16; ++k)
+        *letters[k] = c.letters[k];
     record.p = 100.0f;
 
     auto render = [&]

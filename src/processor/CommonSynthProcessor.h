@@ -13,7 +13,9 @@
 #include "processor/BlockMidi.h"
 #include "processor/CurrentPresetIdentity.h"
 #include "processor/EngineParameters.h"
+#include "processor/ExpressionInput.h"
 #include "processor/LiveExportRecorder.h"
+#include "processor/MidiInput.h"
 #include "processor/MidiMessageFifo.h"
 #include "processor/OutputLimiter.h"
 #include "processor/PresetListCache.h"
@@ -87,6 +89,7 @@ public:
         buildModulationRouteCache();
         ampEnvelope.build ([this] (const juce::String& id) { return findParameter (id); }, parameterPointers, modulationRoutes);
         sequencer.bind (*this, 0, 60);
+        expressionCells.bind ([this] (const juce::String& id) { return findRawParameterValue (id); });
         smoothers.build (parameters);
         voiceBookkeeping.resetTables();
         resolveOutputCells();
@@ -319,9 +322,6 @@ public:
     // parameter update, the modulation clock, the arpeggiator, the sequencer, MIDI learn
     // and the output stage give them their work. Until then they leave the block as it is.
 
-    // One MIDI message at its sample position; the voices have been rendered up to it.
-    virtual void handleMidiMessage (const juce::MidiMessage&, int /*samplePosition*/, bool /*fromKeyboard*/) noexcept {}
-
     // Adds count samples of every voice into the buffer from sample start on.
     virtual void renderSubBlock (juce::AudioBuffer<float>&, int /*start*/, int /*count*/) noexcept {}
 
@@ -329,7 +329,8 @@ public:
     // learned bindings.
     virtual void applyMidiLearnController (int /*controllerNumber*/, int /*value*/) noexcept {}
 
-    void updateBlockParameters() noexcept {}
+    // Until the whole update lands it brings at least the expression settings up to date.
+    void updateBlockParameters() noexcept { applyExpressionSettings(); }
     std::array<float, 4> readExpressionLevels() const noexcept { return {}; }
     double getCurrentTempoBpm() const noexcept { return 120.0; }
     void runArpeggiator (double /*tempoBpm*/, int /*numSamples*/, juce::MidiBuffer&) noexcept {}
@@ -337,6 +338,49 @@ public:
     void processOutputStage (juce::AudioBuffer<float>&, double /*tempoBpm*/) noexcept {}
     bool isEngineMonoMode() const noexcept { return false; }
     float getAmpEnvelopeLevel (const SynthVoice&) const noexcept { return 0.0f; }
+
+    //==============================================================================
+    // MIDI and MPE input, audio thread only (processor/MidiInput.h). One message at its
+    // sample position: the caller has rendered the voices up to it, so the position needs
+    // no handling here.
+    virtual void handleMidiMessage (const juce::MidiMessage& message, int /*samplePosition*/, bool fromKeyboard) noexcept
+    {
+        handleMidiInput (*this, message, fromKeyboard);
+    }
+
+    void applyExpressionSettings() noexcept { zarvo::applyExpressionSettings (*this); }
+    void refreshVoicePitchBends() noexcept { zarvo::refreshVoicePitchBends (*this); }
+    void captureSlideReference (int channel) noexcept { zarvo::captureSlideReference (*this, channel); }
+
+    double computeVoicePitchBend (SynthVoice& voice) noexcept
+    {
+        return zarvo::computeVoicePitchBend (voice, appliedExpression, mpeZoneLayout, channelTables);
+    }
+
+    double initialChannelValue (const ChannelDoubleTable& table, int channel) const noexcept
+    {
+        return zarvo::initialChannelValue (table, mpeZoneLayout, appliedExpression.expressionMode, channel);
+    }
+
+    double normaliseSlide (int channel) const noexcept
+    {
+        return zarvo::normaliseSlide (channelTables, appliedExpression.slideMode, channel);
+    }
+
+    juce::MPEZone findZoneForChannel (int channel) const noexcept
+    {
+        return zarvo::findZoneForChannel (mpeZoneLayout, appliedExpression.expressionMode, clampChannel (channel));
+    }
+
+    // Stand-ins for the voice engine, the expression tracker and the held-note lists of the
+    // arpeggiator and the sequencer, which the MIDI input drives.
+    void requestNoteOn (int /*velocity*/, int /*key*/, int /*channel*/) noexcept {}
+    void releaseNote (int /*key*/, int /*channel*/) noexcept {}
+    void trackExpression (const juce::MidiMessage&) noexcept {}
+    void addArpeggiatorHeldNote (int /*key*/, int /*velocity*/) noexcept {}
+    void removeArpeggiatorHeldNote (int /*key*/) noexcept {}
+    void pushSequencerHeldKey (int /*key*/) noexcept {}
+    void removeSequencerHeldKey (int /*key*/) noexcept {}
 
     static float decibelsToOutputGain (float decibels) noexcept
     {
@@ -405,6 +449,9 @@ public:
 
     juce::MPEZoneLayout mpeZoneLayout;
     AppliedExpressionSettings appliedExpression;
+    ExpressionInputCells expressionCells;
+    ChannelExpressionTables channelTables;
+    double lastPitchBend = 0.0;
     bool slideBipolar = false;
     double generatedNotePressure = 0.0;
     double generatedNoteSlide = 0.0;

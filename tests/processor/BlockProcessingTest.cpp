@@ -413,7 +413,7 @@ TEST (BlockOutcome, RequestedVoiceResetIsHardAndResetsTheGeneratedNoteExpression
     {
         SCOPED_TRACE (testing::Message() << "slide mode " << c.slideMode);
         auto processor = preparedProbe();
-        processor->appliedExpression.slideMode = c.slideMode;
+        setPlainValue (*processor, "slideMode", static_cast<float> (c.slideMode));  // applied by the block
         processor->generatedNotePressure = 0.8;
         processor->generatedNoteSlide = 0.3;
         holdNotes (*processor);

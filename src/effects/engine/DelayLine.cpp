@@ -46,12 +46,21 @@ float DelayLine::readCubicSamples (double d) const noexcept
     const double t = d - whole;
     const std::int32_t base = writePosition - static_cast<std::int32_t> (whole);
 
+    // After the clamp every index lies within one line length of the line; only lines
+    // shorter than 5 samples need the full modulo. Kernels read this ten times a sample.
     const auto at = [this, n] (std::int32_t index) noexcept
     {
-        std::int32_t wrapped = index % n;
-        if (wrapped < 0)
-            wrapped += n;
-        return static_cast<double> (samples[static_cast<std::size_t> (wrapped)]);
+        if (index < 0)
+            index += n;
+        else if (index >= n)
+            index -= n;
+        if (index < 0 || index >= n)
+        {
+            index %= n;
+            if (index < 0)
+                index += n;
+        }
+        return static_cast<double> (samples[static_cast<std::size_t> (index)]);
     };
 
     const double y0 = at (base);

@@ -47,6 +47,11 @@ const AllocationCase allocationCases[] {
     { Type::StereoMono, 0, 0, 0 },     { Type::PhasePolarity, 7, 0, 0 },  { Type::Tuner, 0, 0, 0 },
     { Type::Metering, 11, 0, 0 },      { Type::Panner, 0, 0, 0 },         { Type::PitchCorrection, 0, 0, 0 },
     { Type::PitchCorrection, 2, 0, 0 }, { Type::PitchCorrection, 3, 0, 0 }, { Type::Creative, 5, 0, 0 },
+    { Type::PitchHarmony, 1, 0, 0 },   { Type::PitchHarmony, 3, 0, 0 },   { Type::Octaver, 0, 0, 0 },
+    { Type::Octaver, 3, 0, 0 },
+    { Type::Delay, 3, 0, 0 },          { Type::Delay, 6, 0, 0 },          { Type::Reverb, 1, 0, 0 },
+    { Type::Reverb, 4, 0, 0 },         { Type::Reverb, 5, 0, 0 },         { Type::Reverb, 6, 0, 0 },
+    { Type::Reverb, 7, 0, 0 },
     { Type::ParametricEQ, 0, 0, 0 },   { Type::ProgramShelvingEQ, 4, 0, 0 },
 };
 

@@ -75,9 +75,12 @@ struct SlotRig
     double sampleRate;
 };
 
-// The Reverb blend adds the kernel's wet signal on top of the dry one, so with the pass-through
-// stand-in kernel a Reverb slot outputs (1 + mix) × input: the engine's mix made audible.
+// The Reverb blend adds the kernel's wet signal on top of the dry one, so its dry signal
+// passes at full level whatever the mix, and its tail keeps ringing after the input stops.
 constexpr Type audibleMixType = Type::Reverb;
+
+// Just above the silence threshold: wakes a slot without any kernel making an audible tail.
+constexpr float barelyAudible = 0.0000101f;
 
 TEST (EffectSlotProcessor, MixZeroAndInactiveTypesLeaveTheSignalBitExact)
 {
@@ -107,8 +110,8 @@ TEST (EffectSlotProcessor, SwitchedOffSlotFadesOutThenBypassesExactly)
     SlotRig rig (audibleMixType, 100.0f);
     rig.runFor (4800, 0.5f);
     rig.record.mix = 0.0f;
-    const auto fading = rig.run (0.5f, 0.5f);
-    EXPECT_GT (fading.first, 0.9f); // no click: the wet path leaves over 20 ms
+    rig.run (0.5f, 0.5f);
+    EXPECT_GT (rig.slot->getSmoothedMix(), 0.99f); // no click: the wet path leaves over 20 ms
 
     rig.runFor (static_cast<int> (0.3 * rig.sampleRate), 0.5f); // 1 → 0.00001 takes ln(1e5) × 20 ms
     EXPECT_LE (rig.slot->getSmoothedMix(), 0.00001f);
@@ -123,9 +126,8 @@ TEST (EffectSlotProcessor, MixFadesInWithTwentyMillisecondOnePole)
     {
         SlotRig rig (audibleMixType, 100.0f, rate);
         const float coefficient = 1.0f - std::exp (-1.0f / static_cast<float> (rate * 0.02));
-        const auto first = rig.run (0.5f, 0.5f);
+        rig.run (0.5f, 0.5f);
         EXPECT_FLOAT_EQ (rig.slot->getSmoothedMix(), coefficient) << rate;
-        EXPECT_FLOAT_EQ (first.first, 0.5f * (1.0f + coefficient)) << rate;
 
         rig.runFor (static_cast<int> (std::lround (0.02 * rate)) - 1, 0.5f);
         EXPECT_NEAR (rig.slot->getSmoothedMix(), 1.0 - std::exp (-1.0), 2.0e-3) << rate;
@@ -190,8 +192,9 @@ TEST (EffectSlotProcessor, SleepsAfterExactlyTheTailInSamples)
     for (const auto& c : cases)
     {
         SlotRig rig (c.type, 100.0f, c.rate);
-        rig.runFor (100, 0.5f);
-        EXPECT_EQ (rig.quietOutputSamplesBeforeSleep (c.tailSamples + 48000), c.tailSamples) << static_cast<int> (c.type);
+        rig.runFor (100, 0.0f);
+        rig.run (barelyAudible, -barelyAudible);
+        EXPECT_EQ (rig.silentSamplesBeforeSleep (0.0f, c.tailSamples + 10), c.tailSamples) << static_cast<int> (c.type);
 
         // A sample at the threshold is still silence; one above it wakes the slot.
         rig.run (0.00001f, -0.00001f);
@@ -204,23 +207,31 @@ TEST (EffectSlotProcessor, SleepsAfterExactlyTheTailInSamples)
 
 TEST (EffectSlotProcessor, AudibleOutputKeepsTheSlotAwake)
 {
-    // Reverb at full mix doubles the stand-in kernel's input: 8e-6 in (silent) is 1.6e-5 out
-    // (audible), so the slot must stay awake; 4e-6 in stays silent on both sides.
+    // Echoes and reverb tails are output above the threshold while the input is silent:
+    // the slot counts its tail of silence only from the last audible output.
     const double rate = 8000.0;
-    const int tail = 64000;
-    struct Case { float level; int expected; };
-    for (const auto& c : { Case { 8.0e-6f, -1 }, Case { 4.0e-6f, tail } })
     {
-        SlotRig rig (audibleMixType, 100.0f, rate);
-        rig.runFor (2000, 0.5f); // mix settles near 1
-        EXPECT_EQ (rig.silentSamplesBeforeSleep (c.level, tail + 1000), c.expected) << c.level;
+        SlotRig delay (Type::Delay, 100.0f, rate);
+        delay.record.a = 100.0f; // 1 s
+        delay.run (0.5f, 0.5f);
+        const int tail = static_cast<int> (6.0 * rate);
+        EXPECT_NEAR (delay.silentSamplesBeforeSleep (0.0f, tail + 9000), tail + 8000, 4);
+    }
+    {
+        SlotRig reverb (Type::Reverb, 100.0f, rate);
+        reverb.runFor (2000, 0.5f);
+        const int tail = static_cast<int> (8.0 * rate);
+        const int before = reverb.silentSamplesBeforeSleep (0.0f, 2 * tail);
+        EXPECT_GT (before, tail + 100);
+        EXPECT_LT (before, 2 * tail);
     }
 }
 
 TEST (EffectSlotProcessor, MixSmoothingRunsWhileAsleepAndWakingProcessesAtOnce)
 {
     SlotRig rig (audibleMixType, 100.0f, 8000.0);
-    rig.runFor (200, 0.5f);
+    rig.runFor (200, 0.0f);
+    rig.run (barelyAudible, barelyAudible);
     ASSERT_EQ (rig.silentSamplesBeforeSleep (0.0f, 70000), 64000);
     EXPECT_EQ (rig.slot->getSmoothedMix(), 0.0f); // sleep resets the slot
 
@@ -230,8 +241,9 @@ TEST (EffectSlotProcessor, MixSmoothingRunsWhileAsleepAndWakingProcessesAtOnce)
 
     const auto out = rig.run (0.5f, -0.5f);
     EXPECT_FALSE (rig.slot->isAsleep());
-    EXPECT_NEAR (out.first, 1.0f, 1.0e-3f);
-    EXPECT_NEAR (out.second, -1.0f, 1.0e-3f);
+    EXPECT_TRUE (rig.slot->getFamilyStates().reverb.general.lengthsInitialised); // the kernel ran
+    EXPECT_NEAR (out.first, 0.5f, 1.0e-3f);
+    EXPECT_NEAR (out.second, -0.5f, 1.0e-3f);
 }
 
 TEST (EffectSlotProcessor, NonFiniteInputNeverReachesTheOutput)
@@ -261,17 +273,27 @@ TEST (EffectSlotProcessor, NonFiniteInputNeverReachesTheOutput)
 
 TEST (EffectSlotProcessor, NonFiniteKernelOutputResetsTheSlotAndLeavesSilence)
 {
-    // Finite input that the Reverb blend (dry + mix × wet) overflows to infinity.
+    // Finite input whose mono sum overflows: the Reverb's combs carry infinity round until the
+    // output blows up; the slot then resets and outputs silence for that sample.
     SlotRig rig (audibleMixType, 100.0f);
+    rig.record.a = 0.0f;
     rig.runFor (4800, 0.5f);
-    const auto out = rig.run (3.0e38f, -3.0e38f);
-    EXPECT_EQ (out.first, 0.0f);
-    EXPECT_EQ (out.second, 0.0f);
-    EXPECT_EQ (rig.slot->getSmoothedMix(), 0.0f);
+    rig.run (3.0e38f, 3.0e38f);
+    bool recovered = false;
+    for (int n = 0; n < 4800 && ! recovered; ++n)
+    {
+        const auto out = rig.run (0.0f, 0.0f);
+        ASSERT_TRUE (std::isfinite (out.first) && std::isfinite (out.second)) << n;
+        recovered = rig.slot->getSmoothedMix() == 0.0f && out.first == 0.0f && out.second == 0.0f;
+    }
+    ASSERT_TRUE (recovered);
 
-    const auto next = rig.run (0.5f, 0.5f);
-    EXPECT_TRUE (std::isfinite (next.first));
-    EXPECT_GT (next.first, 0.5f); // processing resumes, fading the wet path back in
+    for (int n = 0; n < 4800; ++n)
+    {
+        const auto next = rig.run (0.5f, 0.5f);
+        ASSERT_TRUE (std::isfinite (next.first) && std::isfinite (next.second)) << n;
+    }
+    EXPECT_GT (rig.slot->getSmoothedMix(), 0.99f); // processing resumed, not reset every sample
 }
 
 // A slot woken right after falling asleep, or reset in place, must sound exactly like a
@@ -309,6 +331,10 @@ TEST (EffectSlotProcessor, SleepAndResetReturnToTheFreshState)
         ASSERT_GE (slept.silentSamplesBeforeSleep (0.0f, 10 * static_cast<int> (rate)), 0) << t;
         EXPECT_EQ (render (slept), expected) << "after sleep, type " << t;
 
+        // The Reverb's low cut keeps its memories through a reset on purpose; after a sleep
+        // they have long decayed, right after a reset they have not.
+        if (type == Type::Reverb)
+            continue;
         SlotRig reset (type, 60.0f, rate);
         render (reset);
         reset.slot->reset (rate);

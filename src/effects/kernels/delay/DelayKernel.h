@@ -1,23 +1,40 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/TwoHeadShifter.h"
 
 namespace zarvo
 {
 
-// Pass-through stand-in for the Delay kernels: the slot engine's dispatch and reset
-// tables already call these with their final arguments, so the real kernels replace this
-// header's contents (and add their sources) without touching the engine.
+// The stereo feedback delay behind every Delay model: the record reaching it is always in
+// the Classic layout, so it never looks at the model.
 struct DelayState
 {
+    double sampleRate = 44100.0;
+    DelayLine lineLeft, lineRight;
+    float dampingLeft = 0.0f, dampingRight = 0.0f;
+    float tapDampingLeft = 0.0f, tapDampingRight = 0.0f;
+    TwoHeadShifter pitchLeft, pitchRight;
+
+    // Derived from letters C, G and I and the rate; recomputed only when those change.
+    struct Coefficients
+    {
+        float dampingLetter = -1.0f, pitchLetter = -1.0f, spreadLetter = -1.0f;
+        double rate = 0.0;
+        float damping = 0.0f;
+        double ratioLeft = 1.0, ratioRight = 1.0;
+    } coefficients;
 };
 
-// Puts the state back to its start values in place, at the sizes of the last prepare;
-// never allocates (the sleep path calls it).
-inline void resetDelayState (DelayState&, double) noexcept {}
-// Sizes every buffer for the rate (allocates; prepare path only), then resets.
-inline void prepareDelayState (DelayState& state, double sampleRate) { resetDelayState (state, sampleRate); }
+// Sizes the lines and pitch buffers for the rate (allocates; prepare path only), then resets.
+void prepareDelayState (DelayState& state, double sampleRate);
 
-inline void processDelay (DelayState&, float&, float&, const EffectSlotParameters&, float, double, double) noexcept {}
+// Silences the state at the sizes of the last prepare and restores the start phases;
+// never allocates (the sleep path calls it).
+void resetDelayState (DelayState& state, double sampleRate) noexcept;
+
+// One stereo sample in place; delaySeconds is the engine's free or synced time.
+void processDelay (DelayState& state, float& left, float& right, const EffectSlotParameters& parameters,
+                   float mix, double sampleRate, double delaySeconds) noexcept;
 
 } // namespace zarvo

@@ -1,0 +1,403 @@
+#include "effects/kernels/pitch/GrainPitchShifters.h"
+
+#include "effects/engine/EffectMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvo
+{
+namespace
+{
+
+constexpr double twoPi = 6.283185307179586;
+
+double frac (double x) noexcept { return x - std::floor (x); }
+
+// Indices stay within a couple of ring lengths of the ring, so a few steps wrap them.
+int wrapIndex (int index, int n) noexcept
+{
+    while (index < 0)
+        index += n;
+    while (index >= n)
+        index -= n;
+    return index;
+}
+
+// The four ring positions and the fraction of a Catmull-Rom read `position` samples before
+// the newest sample (the anchor).
+struct RingTap
+{
+    std::size_t newer, at, older, oldest;
+    float fraction;
+
+    RingTap (std::size_t length, std::int32_t anchor, double position) noexcept
+    {
+        const int n = static_cast<int> (length);
+        const int whole = static_cast<int> (position);
+        fraction = static_cast<float> (position - whole);
+        int i0 = anchor - whole;
+        if (i0 < 0 || i0 >= n) // grain reads need one step; other delays may need more
+            i0 = wrapIndex (i0, n);
+        const int im = i0 + 1 == n ? 0 : i0 + 1;
+        const int i1 = i0 == 0 ? n - 1 : i0 - 1;
+        const int i2 = i1 == 0 ? n - 1 : i1 - 1;
+        newer = static_cast<std::size_t> (im);
+        at = static_cast<std::size_t> (i0);
+        older = static_cast<std::size_t> (i1);
+        oldest = static_cast<std::size_t> (i2);
+    }
+
+    // Single precision like the rings themselves: a voice makes sixteen of these per channel.
+    float read (const std::vector<float>& ring) const noexcept
+    {
+        const float y0 = ring[at], ym = ring[newer], y1 = ring[older], y2 = ring[oldest];
+        const float f = fraction;
+        return y0 + f * (0.5f * (y1 - ym)
+                         + f * ((ym - 2.5f * y0 + 2.0f * y1 - 0.5f * y2)
+                                + f * (1.5f * y0 - 0.5f * ym - 1.5f * y1 + 0.5f * y2)));
+    }
+};
+
+// Four Hann grains a quarter cycle apart sum to 2, hence the 0.5. The grains' weights come
+// from one sine/cosine pair: cos 2π(p + k/4) is ∓sin or −cos of 2πp. The right ring reads
+// `rightOffset` of a cycle away from the left grain, with the left grain's weight.
+void readFourGrains (const std::vector<float>& left, const std::vector<float>& right,
+                     std::int32_t anchor, double& phase, double windowSamples, double ratio,
+                     double rightOffset, float& outLeft, float& outRight) noexcept
+{
+    phase = frac (phase + (1.0 - ratio) / windowSamples);
+    const double c = std::cos (twoPi * phase);
+    const double s = std::sin (twoPi * phase);
+    const float weights[4] { static_cast<float> (0.5 - 0.5 * c), static_cast<float> (0.5 + 0.5 * s),
+                             static_cast<float> (0.5 + 0.5 * c), static_cast<float> (0.5 - 0.5 * s) };
+
+    float sumLeft = 0.0f, sumRight = 0.0f;
+    for (int g = 0; g < 4; ++g)
+    {
+        double p = phase + 0.25 * g; // phase is in [0, 1): one step is frac
+        if (p >= 1.0)
+            p -= 1.0;
+        const RingTap tap (left.size(), anchor, p * windowSamples);
+        sumLeft += weights[g] * tap.read (left);
+        if (rightOffset == 0.0)
+            sumRight += weights[g] * tap.read (right);
+        else
+            sumRight += weights[g] * RingTap (right.size(), anchor, frac (p + rightOffset) * windowSamples).read (right);
+    }
+    outLeft = 0.5f * sumLeft;
+    outRight = 0.5f * sumRight;
+}
+
+double cappedWindow (double windowMs, double rate, std::size_t ringLength) noexcept
+{
+    return std::min (windowMs * rate * 0.001, static_cast<double> (ringLength) - 4.0);
+}
+
+void zeroRing (std::vector<float>& ring) noexcept { std::fill (ring.begin(), ring.end(), 0.0f); }
+
+void advanceRing (std::int32_t& position, std::size_t length) noexcept
+{
+    if (++position >= static_cast<std::int32_t> (length))
+        position = 0;
+}
+
+// Double-precision Catmull-Rom read of a delay line at the window position
+// P = frac(q) × (W − 4) + 2, delay 1 being the newest sample. P is held to 1 .. N − 4 (as the
+// line's own read does), so the neighbours wrap with one step and no division. The left and
+// right lines of a shifter are pushed together, so one tap serves both.
+struct LineTap
+{
+    int at = 0, newer = 0, older = 0, oldest = 0;
+    double fraction = 0.0;
+    bool valid = false;
+
+    LineTap (const DelayLine& line, double q, double windowSamples) noexcept
+    {
+        const int n = static_cast<int> (line.samples.size());
+        if (n < 5)
+            return; // unprepared lines read silence
+        valid = true;
+
+        double position = frac (q) * (windowSamples - 4.0) + 2.0;
+        if (position > static_cast<double> (n - 4))
+            position = static_cast<double> (n - 4);
+        else if (! (position >= 1.0))
+            position = 1.0;
+
+        const int whole = static_cast<int> (position);
+        fraction = position - whole;
+        at = line.writePosition - whole;
+        if (at < 0)
+            at += n;
+        newer = at + 1 == n ? 0 : at + 1;
+        older = at == 0 ? n - 1 : at - 1;
+        oldest = older == 0 ? n - 1 : older - 1;
+    }
+
+    float read (const DelayLine& line) const noexcept
+    {
+        if (! valid)
+            return 0.0f;
+        const auto* x = line.samples.data();
+        const double y0 = x[at], ym = x[newer], y1 = x[older], y2 = x[oldest];
+        const double f = fraction;
+        return static_cast<float> (y0 + f * (0.5 * (y1 - ym)
+                                             + f * ((ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2)
+                                                    + f * (1.5 * y0 - 0.5 * ym - 1.5 * y1 + 0.5 * y2))));
+    }
+};
+
+bool linesInStep (const DelayLine& a, const DelayLine& b) noexcept
+{
+    return a.samples.size() == b.samples.size() && a.writePosition == b.writePosition;
+}
+
+} // namespace
+
+double ShiftRatioCache::ratioFor (float semitones) noexcept
+{
+    if (semitones == shifts[0])
+        return ratios[0];
+    if (semitones == shifts[1])
+        return ratios[1];
+    const int slot = next;
+    next = 1 - next;
+    shifts[slot] = semitones;
+    ratios[slot] = std::pow (2.0, static_cast<double> (semitones) / 12.0);
+    return ratios[slot];
+}
+
+int granularRingLength (double rate) noexcept { return std::max (1, static_cast<int> (0.16 * rate)); }
+int harmonyRingLength (double rate) noexcept { return std::max (1, static_cast<int> (0.18 * rate)); }
+int varispeedLineLength (double rate) noexcept { return std::max (256, 16 + static_cast<int> (0.5 * rate)); }
+int octaveShifterLineLength (double rate) noexcept { return std::max (256, 16 + static_cast<int> (0.35 * rate)); }
+
+//==============================================================================
+void GranularShiftState::prepare (double rate)
+{
+    sampleRate = rate;
+    left.assign (static_cast<std::size_t> (granularRingLength (rate)), 0.0f);
+    right.assign (left.size(), 0.0f);
+    clear();
+}
+
+void GranularShiftState::clear() noexcept
+{
+    zeroRing (left);
+    zeroRing (right);
+    writePosition = 0;
+    upPhase = 0.0;
+    downPhase = 0.5;
+}
+
+void GranularShiftState::write (float inLeft, float inRight) noexcept
+{
+    if (left.empty())
+        return;
+    left[static_cast<std::size_t> (writePosition)] = inLeft;
+    right[static_cast<std::size_t> (writePosition)] = inRight;
+}
+
+void GranularShiftState::advance() noexcept { advanceRing (writePosition, left.size()); }
+
+void GranularShiftState::addVoice (float& sumLeft, float& sumRight, int& count, float shiftSemitones,
+                                   double& phase, double windowMs) noexcept
+{
+    if (! (std::abs (shiftSemitones) >= 0.05f))
+        return;
+    const double w = cappedWindow (windowMs, sampleRate, left.size());
+    if (! (w > 4.0))
+        return;
+
+    float voiceLeft = 0.0f, voiceRight = 0.0f;
+    readFourGrains (left, right, writePosition, phase, w, ratios.ratioFor (shiftSemitones), 0.0, voiceLeft, voiceRight);
+    sumLeft += voiceLeft;
+    sumRight += voiceRight;
+    ++count;
+}
+
+//==============================================================================
+void HarmonyVoiceState::prepare (double rate)
+{
+    sampleRate = rate;
+    left.assign (static_cast<std::size_t> (harmonyRingLength (rate)), 0.0f);
+    right.assign (left.size(), 0.0f);
+    clear();
+}
+
+void HarmonyVoiceState::clear() noexcept
+{
+    zeroRing (left);
+    zeroRing (right);
+    writePosition = 0;
+    phase1 = 0.0;
+    phase2 = 0.5;
+}
+
+void HarmonyVoiceState::readShifted (float shiftSemitones, double& phase, double windowMs,
+                                     float& outLeft, float& outRight) noexcept
+{
+    const double w = cappedWindow (windowMs, sampleRate, left.size());
+    // A window of a few samples only occurs at absurd rates; it would make the phase step
+    // non-finite, so it reads like an unshifted voice instead.
+    if (std::abs (shiftSemitones) < 0.001f || ! (w > 4.0))
+    {
+        outLeft = readDelayed (left, 1.0);
+        outRight = readDelayed (right, 1.0);
+        return;
+    }
+    readFourGrains (left, right, writePosition, phase, w, ratios.ratioFor (shiftSemitones), 0.0, outLeft, outRight);
+}
+
+float HarmonyVoiceState::readDelayed (const std::vector<float>& ring, double delaySamples) const noexcept
+{
+    if (ring.empty())
+        return 0.0f;
+    // Held inside the ring so a stray delay can neither alias nor overflow the index.
+    const double longest = std::max (0.0, static_cast<double> (ring.size()) - 4.0);
+    const double delay = delaySamples >= 0.0 ? std::min (delaySamples, longest) : 0.0;
+    return RingTap (ring.size(), writePosition, delay).read (ring);
+}
+
+//==============================================================================
+void CorrectionShifterState::prepare (double rate)
+{
+    sampleRate = rate;
+    left.assign (static_cast<std::size_t> (harmonyRingLength (rate)), 0.0f);
+    right.assign (left.size(), 0.0f);
+    clear();
+}
+
+void CorrectionShifterState::clear() noexcept
+{
+    zeroRing (left);
+    zeroRing (right);
+    writePosition = 0;
+    phase = 0.0;
+}
+
+void CorrectionShifterState::process (float inLeft, float inRight, float shiftSemitones, float windowLetter,
+                                      float skewLetter, float& outLeft, float& outRight) noexcept
+{
+    outLeft = inLeft;
+    outRight = inRight;
+    if (left.empty())
+        return;
+
+    left[static_cast<std::size_t> (writePosition)] = inLeft;
+    right[static_cast<std::size_t> (writePosition)] = inRight;
+
+    const double windowMs = static_cast<double> (clampPercent (windowLetter)) + 20.0;
+    const double w = cappedWindow (windowMs, sampleRate, left.size());
+    if (std::abs (shiftSemitones) >= 0.001f && w > 4.0)
+    {
+        const double skew = (static_cast<double> (clampPercent (skewLetter)) * 0.01 - 0.5) * 0.08;
+        readFourGrains (left, right, writePosition, phase, w, ratios.ratioFor (shiftSemitones), skew, outLeft, outRight);
+    }
+    advanceRing (writePosition, left.size());
+}
+
+//==============================================================================
+void VarispeedShiftState::prepare (double rate)
+{
+    sampleRate = rate;
+    left.setSize (varispeedLineLength (rate), rate);
+    right.setSize (varispeedLineLength (rate), rate);
+    clear();
+}
+
+void VarispeedShiftState::clear() noexcept
+{
+    upPhase = 0.0;
+    downPhase = 0.5;
+    wowPhase = 0.0;
+    left.clear();
+    right.clear();
+    toneLeft = 0.0f;
+    toneRight = 0.0f;
+}
+
+void VarispeedShiftState::addVoice (float shiftSemitones, double& phase, double windowMs, double rateFactor,
+                                    double rightPhaseOffset, double crossfadeExponent,
+                                    float& sumLeft, float& sumRight, int& count) noexcept
+{
+    if (! (std::abs (shiftSemitones) >= 0.05f))
+        return;
+
+    const double w = windowMs * sampleRate * 0.001;
+    phase = frac (phase + (1.0 - ratios.ratioFor (shiftSemitones) * rateFactor) / w);
+    const double h = 0.5 - 0.5 * std::cos (twoPi * phase);
+    const double t = std::pow (std::clamp (h, 0.0, 1.0), crossfadeExponent);
+    const double other = frac (phase + 0.5);
+
+    const LineTap a (left, phase, w), b (left, other, w);
+    sumLeft += static_cast<float> (t * a.read (left) + (1.0 - t) * b.read (left));
+    if (rightPhaseOffset == 0.0 && linesInStep (left, right))
+        sumRight += static_cast<float> (t * a.read (right) + (1.0 - t) * b.read (right));
+    else
+        sumRight += static_cast<float> (t * readTap (right, phase + rightPhaseOffset, w)
+                                        + (1.0 - t) * readTap (right, other + rightPhaseOffset, w));
+    ++count;
+}
+
+float VarispeedShiftState::readTap (const DelayLine& line, double fraction, double windowSamples) noexcept
+{
+    return LineTap (line, fraction, windowSamples).read (line);
+}
+
+//==============================================================================
+void OctaveShifterVoice::prepare (double rate)
+{
+    sampleRate = rate;
+    left.setSize (octaveShifterLineLength (rate), rate);
+    right.setSize (octaveShifterLineLength (rate), rate);
+    phase = 0.0;
+}
+
+void OctaveShifterVoice::clear() noexcept
+{
+    left.clear();
+    right.clear();
+    phase = 0.0;
+}
+
+void OctaveShifterVoice::process (float inLeft, float inRight, float shiftSemitones, float windowLetter,
+                                  float& outLeft, float& outRight) noexcept
+{
+    left.push (inLeft);
+    right.push (inRight);
+
+    const double windowMs = static_cast<double> (clampPercent (windowLetter)) * 0.01 * 165.0 + 35.0;
+    const double w = windowMs * sampleRate * 0.001;
+    phase = frac (phase + (1.0 - ratios.ratioFor (shiftSemitones)) / w);
+    const double h = 0.5 - 0.5 * std::cos (twoPi * phase);
+    const double other = frac (phase + 0.5);
+    const LineTap a (left, phase, w), b (left, other, w);
+    outLeft = static_cast<float> (h * a.read (left) + (1.0 - h) * b.read (left));
+    if (linesInStep (left, right))
+        outRight = static_cast<float> (h * a.read (right) + (1.0 - h) * b.read (right));
+    else
+        outRight = static_cast<float> (h * readTap (right, phase, w) + (1.0 - h) * readTap (right, other, w));
+}
+
+float OctaveShifterVoice::readTap (const DelayLine& line, double fraction, double windowSamples) noexcept
+{
+    return VarispeedShiftState::readTap (line, fraction, windowSamples);
+}
+
+//==============================================================================
+float onePoleLowPass (float& state, float input, float cornerHz, double sampleRate) noexcept
+{
+    const auto top = static_cast<float> (0.45 * sampleRate);
+    float corner = cornerHz;
+    if (corner > top)
+        corner = top;
+    else if (corner < 20.0f)
+        corner = 20.0f;
+    const float a = std::exp (-6.2831855f * corner / static_cast<float> (sampleRate));
+    state += (1.0f - a) * (input - state);
+    return state;
+}
+
+} // namespace zarvo

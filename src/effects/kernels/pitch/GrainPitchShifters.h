@@ -1,0 +1,143 @@
+#pragma once
+
+#include "effects/engine/DelayLine.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zarvo
+{
+
+// Time-domain pitch shifters: read taps that drift through recent input, cross-faded so the
+// jump where a tap wraps is never heard. Every prepare allocates (prepare path only); clear
+// and the process/read members are audio-thread safe and never allocate.
+
+// The ratio 2^(s / 12) of the last two shifts asked for: a pure cache (every state holds
+// one; resets may leave it), so steady shifts cost no pow per sample.
+struct ShiftRatioCache
+{
+    float shifts[2] { 0.0f, 0.0f };
+    double ratios[2] { 1.0, 1.0 };
+    int next = 0;
+
+    double ratioFor (float semitones) noexcept;
+};
+
+// Four Hann-weighted grains a quarter cycle apart over a ring of 0.16 s; the caller writes
+// the input, adds its voices, then advances.
+struct GranularShiftState
+{
+    std::vector<float> left, right;
+    std::int32_t writePosition = 0;
+    double upPhase = 0.0;
+    double downPhase = 0.5;
+    double sampleRate = 44100.0;
+    ShiftRatioCache ratios;
+
+    void prepare (double rate);
+    void clear() noexcept;
+
+    void write (float inLeft, float inRight) noexcept;
+    void advance() noexcept;
+
+    // Adds 0.5 × the four grains of both channels to the sums and counts the voice; shifts
+    // under 0.05 semitones are skipped and not counted.
+    void addVoice (float& sumLeft, float& sumRight, int& count, float shiftSemitones,
+                   double& phase, double windowMs) noexcept;
+};
+
+// Two four-grain voices over shared 0.18 s rings, for the harmony kernels.
+struct HarmonyVoiceState
+{
+    double sampleRate = 44100.0;
+    std::vector<float> left, right;
+    std::int32_t writePosition = 0;
+    double phase1 = 0.0;
+    double phase2 = 0.5;
+    ShiftRatioCache ratios;
+
+    void prepare (double rate); // sizes the rings, then clears
+    void clear() noexcept;
+
+    // The caller has written the current input at the write position. Shifts under 0.001
+    // semitones return the previous input sample.
+    void readShifted (float shiftSemitones, double& phase, double windowMs,
+                      float& outLeft, float& outRight) noexcept;
+    // One of the rings read `delaySamples` before the newest sample (delay 1 is the previous
+    // input); the delay is held to 0 .. N − 4.
+    float readDelayed (const std::vector<float>& ring, double delaySamples) const noexcept;
+};
+
+// One four-grain voice whose right channel may read a little ahead or behind (skew), for
+// the correction kernels.
+struct CorrectionShifterState
+{
+    double sampleRate = 44100.0;
+    std::vector<float> left, right;
+    std::int32_t writePosition = 0;
+    double phase = 0.0;
+    ShiftRatioCache ratios;
+
+    void prepare (double rate); // sizes the rings, then clears
+    void clear() noexcept;
+
+    // Writes the input, reads, advances. Window letter: 20..120 ms; skew letter 50 reads
+    // both channels at the same positions. Shifts under 0.001 semitones pass the input.
+    void process (float inLeft, float inRight, float shiftSemitones, float windowLetter,
+                  float skewLetter, float& outLeft, float& outRight) noexcept;
+};
+
+// Two taps half a cycle apart over 0.5 s delay lines, with a rate factor (wow) and a
+// shaped crossfade, plus the tone-filter memories of its kernel.
+struct VarispeedShiftState
+{
+    double sampleRate = 44100.0;
+    double upPhase = 0.0;
+    double downPhase = 0.5;
+    double wowPhase = 0.0;
+    DelayLine left, right;
+    float toneLeft = 0.0f, toneRight = 0.0f;
+    ShiftRatioCache ratios;
+
+    void prepare (double rate); // sizes the lines, then clears
+    void clear() noexcept;
+
+    // The caller has pushed the input into both lines. Shifts under 0.05 semitones are
+    // skipped and not counted.
+    void addVoice (float shiftSemitones, double& phase, double windowMs, double rateFactor,
+                   double rightPhaseOffset, double crossfadeExponent,
+                   float& sumLeft, float& sumRight, int& count) noexcept;
+
+    static float readTap (const DelayLine& line, double fraction, double windowSamples) noexcept;
+};
+
+// Two-tap voice over 0.35 s lines for the polyphonic octaver: writes before reading, never
+// skips.
+struct OctaveShifterVoice
+{
+    double sampleRate = 44100.0;
+    double phase = 0.0;
+    DelayLine left, right;
+    ShiftRatioCache ratios;
+
+    void prepare (double rate); // stores the rate, sizes and clears the lines, phase 0
+    void clear() noexcept;
+
+    // Window letter: 35..200 ms.
+    void process (float inLeft, float inRight, float shiftSemitones, float windowLetter,
+                  float& outLeft, float& outRight) noexcept;
+
+    static float readTap (const DelayLine& line, double fraction, double windowSamples) noexcept;
+};
+
+// One-pole low-pass as the pitch kernels' tone filter: the corner is held to 20 Hz ..
+// 0.45 fs and a = exp(−2π f / fs) in single precision; returns the new state.
+float onePoleLowPass (float& state, float input, float cornerHz, double sampleRate) noexcept;
+
+// Ring and line lengths for a rate (what the prepares allocate).
+int granularRingLength (double rate) noexcept;
+int harmonyRingLength (double rate) noexcept; // also the correction rings
+int varispeedLineLength (double rate) noexcept;
+int octaveShifterLineLength (double rate) noexcept;
+
+} // namespace zarvo

@@ -1,0 +1,256 @@
+#include "effects/kernels/pitch/OctaverKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zarvo
+{
+namespace
+{
+
+constexpr double twoPi = 6.283185307179586;
+constexpr double pi = 3.141592653589793;
+
+float percent (float letter) noexcept { return clampPercent (letter) * 0.01f; }
+
+float smootherCoefficient (double seconds, double sampleRate) noexcept
+{
+    const double samples = std::max (std::max (seconds, 0.00001) * sampleRate, 1.0);
+    return static_cast<float> (1.0 - std::exp (-1.0 / samples));
+}
+
+void smooth (float& state, float target, float coefficient) noexcept { state += coefficient * (target - state); }
+
+// Increments stay below a cycle for any audible note; the fmod only guards absurd ones.
+void advancePhase (double& phase, double increment) noexcept
+{
+    phase += increment;
+    if (phase >= twoPi)
+        phase -= twoPi;
+    if (phase >= twoPi)
+        phase = std::fmod (phase, twoPi);
+}
+
+void blendDryPlusWet (float& left, float& right, float wet, float mix) noexcept
+{
+    const float m = std::clamp (mix, 0.0f, 1.0f);
+    left = (1.0f - m) * left + wet;
+    right = (1.0f - m) * right + wet;
+}
+
+void blendTrimmedWet (float& left, float& right, float wetLeft, float wetRight, float trim, float mix) noexcept
+{
+    const float m = std::clamp (mix, 0.0f, 1.0f);
+    left = trim * wetLeft * m + (1.0f - m) * left;
+    right = trim * wetRight * m + (1.0f - m) * right;
+}
+
+float standardTrim (float letter) noexcept { return percent (letter) * 0.7f + 0.65f; }
+
+} // namespace
+
+float octaverWave (int shape, double phase) noexcept
+{
+    switch (shape)
+    {
+        case 1: return static_cast<float> (std::asin (std::sin (phase)) * 2.0 / pi);
+        case 2: return std::sin (phase) >= 0.0 ? 1.0f : -1.0f;
+        case 3: return static_cast<float> (2.0 * (phase / twoPi - std::floor (phase / twoPi)) - 1.0);
+        default: return static_cast<float> (std::sin (phase));
+    }
+}
+
+void resetOctaverState (OctaverState& state, double sampleRate) noexcept
+{
+    state.classicDivider = ClassicDividerState {};
+    state.classicDivider.sampleRate = sampleRate;
+
+    for (auto* voice : { &state.polyphonic.down1, &state.polyphonic.up1, &state.polyphonic.down2 })
+    {
+        voice->sampleRate = sampleRate;
+        voice->left.sampleRate = sampleRate;
+        voice->right.sampleRate = sampleRate;
+        voice->clear();
+    }
+    state.polyphonic.toneLeft = 0.0f;
+    state.polyphonic.toneRight = 0.0f;
+
+    state.synthOctaver = SynthOctaverState {};
+    state.synthOctaver.sampleRate = sampleRate;
+
+    state.vintageTracker = VintageTrackerState {};
+    state.vintageTracker.sampleRate = sampleRate;
+}
+
+void prepareOctaverState (OctaverState& state, double sampleRate)
+{
+    for (auto* voice : { &state.polyphonic.down1, &state.polyphonic.up1, &state.polyphonic.down2 })
+        voice->prepare (sampleRate);
+    resetOctaverState (state, sampleRate);
+}
+
+void processClassicDivider (ClassicDividerState& s, float& left, float& right,
+                            const EffectSlotParameters& p, float mix, double sampleRate) noexcept
+{
+    const float mono = (left + right) * 0.5f;
+    onePoleLowPass (s.trackingState, mono, 250.0f * std::pow (18.0f, percent (p.c)), sampleRate);
+    smooth (s.envelope, std::abs (mono),
+            smootherCoefficient (static_cast<double> (percent (p.h) * 0.06f + 0.002f), sampleRate));
+    const float threshold = percent (p.g) * 0.035f + 0.0005f;
+
+    const bool positive = s.trackingState >= 0.0f;
+    if (positive && ! s.previousSign)
+    {
+        s.flipFlop1 = ! s.flipFlop1;
+        if (s.flipFlop1)
+            s.flipFlop2 = ! s.flipFlop2;
+    }
+    s.previousSign = positive;
+
+    const float s1 = s.flipFlop1 ? 1.0f : -1.0f;
+    const float s2 = s.flipFlop2 ? 1.0f : -1.0f;
+    float sub = percent (p.a) * s.envelope * s1 + percent (p.b) * s.envelope * s2;
+    if (s.envelope < threshold)
+        sub = 0.0f;
+
+    const float drive = percent (p.e) * 3.0f + 1.0f;
+    const float shaped = std::tanh (sub * drive) / std::max (std::tanh (drive), 0.001f);
+    const float tone = onePoleLowPass (s.toneState, shaped, 180.0f * std::pow (35.0f, percent (p.d)), sampleRate);
+
+    const float m = std::clamp (mix, 0.0f, 1.0f);
+    blendDryPlusWet (left, right, (percent (p.i) * 0.8f + 0.6f) * tone * m, mix);
+}
+
+void processPolyphonicOctaver (PolyphonicOctaverState& s, float& left, float& right,
+                               const EffectSlotParameters& p, float mix, double sampleRate) noexcept
+{
+    float down1Left = 0.0f, down1Right = 0.0f, up1Left = 0.0f, up1Right = 0.0f, down2Left = 0.0f, down2Right = 0.0f;
+    s.down1.process (left, right, -12.0f, p.d, down1Left, down1Right);
+    s.up1.process (left, right, 12.0f, p.d, up1Left, up1Right);
+    s.down2.process (left, right, -24.0f, p.d, down2Left, down2Right);
+
+    const float a = percent (p.a), b = percent (p.b), c = percent (p.c), d = percent (p.g);
+    const float n = std::max (a + b + c + d, 1.0f);
+    const float wetLeft = (a * down1Left + b * up1Left + c * down2Left + d * left) / n;
+    const float wetRight = (a * down1Right + b * up1Right + c * down2Right + d * right) / n;
+
+    const float mid = (wetLeft + wetRight) * 0.5f;
+    const float side = (wetLeft - wetRight) * 0.5f * percent (p.e) * 1.5f;
+    const float corner = 1200.0f * std::pow (15.0f, percent (p.h));
+    onePoleLowPass (s.toneLeft, mid + side, corner, sampleRate);
+    onePoleLowPass (s.toneRight, mid - side, corner, sampleRate);
+
+    blendTrimmedWet (left, right, s.toneLeft, s.toneRight, standardTrim (p.i), mix);
+}
+
+void processSynthOctaver (SynthOctaverState& s, float& left, float& right,
+                          const EffectSlotParameters& p, float mix, double sampleRate, float lastNoteHz) noexcept
+{
+    if (! (lastNoteHz > 0.0f))
+    {
+        const float m = std::clamp (mix, 0.0f, 1.0f);
+        left *= 1.0f - m;
+        right *= 1.0f - m;
+        return;
+    }
+
+    // The first note after a reset starts at its pitch; later notes glide.
+    if (s.glidedHz > 0.0f)
+        smooth (s.glidedHz, lastNoteHz,
+                smootherCoefficient (static_cast<double> (percent (p.e) * 0.35f + 0.001f), sampleRate));
+    else
+        s.glidedHz = lastNoteHz;
+
+    const int shape = std::clamp (roundHalfAwayFromZero (static_cast<double> (percent (p.d) * 3.0f)), 0, 3);
+    const double step = twoPi * static_cast<double> (s.glidedHz) / sampleRate;
+    advancePhase (s.phaseDown1, step * 0.5);
+    advancePhase (s.phaseDown2, step * 0.25);
+    advancePhase (s.phaseUp1, step * 2.0);
+
+    smooth (s.envelope, std::abs ((left + right) * 0.5f), smootherCoefficient (0.012, sampleRate));
+
+    const float a = percent (p.a), b = percent (p.b), c = percent (p.c);
+    const float osc = (a * octaverWave (shape, s.phaseDown1) + b * octaverWave (shape, s.phaseDown2)
+                       + c * octaverWave (shape, s.phaseUp1))
+                      / std::max (a + b + c, 1.0f) * std::min (4.0f * s.envelope, 1.0f);
+
+    const float spread = percent (p.g) * 0.35f;
+    const float corner = 500.0f * std::pow (25.0f, percent (p.h));
+    const float wetLeft = onePoleLowPass (s.toneLeft, osc * (1.0f - spread), corner, sampleRate);
+    const float wetRight = onePoleLowPass (s.toneRight, osc * (1.0f + spread), corner, sampleRate);
+    blendTrimmedWet (left, right, wetLeft, wetRight, standardTrim (p.i), mix);
+}
+
+void processVintageTracker (VintageTrackerState& s, float& left, float& right,
+                            const EffectSlotParameters& p, float mix, double sampleRate) noexcept
+{
+    const float mono = (left + right) * 0.5f;
+    onePoleLowPass (s.trackingState, mono, 180.0f * std::pow (22.0f, percent (p.c)), sampleRate);
+
+    // Crossings closer than five samples are noise: ignored, and the count runs on.
+    if (s.crossingCounter < std::numeric_limits<std::int32_t>::max()) // a crossing-free input must not overflow it
+        ++s.crossingCounter;
+    const bool positive = s.trackingState >= 0.0f;
+    if (positive && ! s.previousSign && s.crossingCounter > 4)
+    {
+        const auto f = static_cast<float> (sampleRate / s.crossingCounter);
+        s.crossingCounter = 0;
+        if (f > 25.0f && f < 3000.0f)
+            s.detectedHz = f;
+    }
+    s.previousSign = positive;
+
+    smooth (s.laggedHz, s.detectedHz,
+            smootherCoefficient (static_cast<double> (percent (p.d) * 0.18f + 0.003f), sampleRate));
+
+    const float instability = percent (p.e);
+    s.driftClock += static_cast<double> (instability * 0.004f + 0.0007f);
+    if (s.driftClock >= 1.0)
+    {
+        s.driftClock -= 1.0;
+        std::uint32_t x = s.random;
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        s.random = x;
+        s.driftTarget = static_cast<float> (2.0 * static_cast<double> (x) / 4294967295.0 - 1.0);
+    }
+    smooth (s.smoothedDrift, s.driftTarget, smootherCoefficient (0.12, sampleRate));
+
+    const float f = std::max (s.laggedHz * (1.0f + instability * s.smoothedDrift * 0.025f), 20.0f);
+    const double step = twoPi * static_cast<double> (f) / sampleRate;
+    advancePhase (s.phaseDown1, step * 0.5);
+    advancePhase (s.phaseDown2, step * 0.25);
+
+    smooth (s.envelope, std::abs (mono), smootherCoefficient (0.018, sampleRate));
+
+    const float w = percent (p.g);
+    const auto sub = [w] (double phase) { return (1.0f - w) * octaverWave (2, phase) + w * octaverWave (1, phase); };
+    const float a = percent (p.a), b = percent (p.b);
+    float x = (a * sub (s.phaseDown1) + b * sub (s.phaseDown2)) / std::max (a + b, 1.0f) * std::min (4.0f * s.envelope, 1.0f);
+    if (s.envelope < percent (p.h) * 0.04f + 0.0008f)
+        x = 0.0f;
+
+    const float m = std::clamp (mix, 0.0f, 1.0f);
+    blendDryPlusWet (left, right, std::tanh (1.35f * x) * standardTrim (p.i) * m, mix);
+}
+
+void processOctaver (OctaverState& state, float& left, float& right, const EffectSlotParameters& p,
+                     float mix, double sampleRate) noexcept
+{
+    switch (state.model)
+    {
+        case 1: processPolyphonicOctaver (state.polyphonic, left, right, p, mix, sampleRate); break;
+        case 3: processVintageTracker (state.vintageTracker, left, right, p, mix, sampleRate); break;
+        default: processClassicDivider (state.classicDivider, left, right, p, mix, sampleRate); break;
+    }
+}
+
+void processSynthOctaver (OctaverState& state, float& left, float& right, const EffectSlotParameters& p,
+                          float mix, double sampleRate, float lastNoteHz) noexcept
+{
+    processSynthOctaver (state.synthOctaver, left, right, p, mix, sampleRate, lastNoteHz);
+}
+
+} // namespace zarvo
