@@ -259,6 +259,15 @@ public:
     virtual void processExtraSample (float&, float&) {}
 
     //==============================================================================
+    // Effect-chain edits through the slot parameters; message thread only, no lock
+    // (CommonSynthProcessorEffectSlots.h).
+    int getEffectSlotType (int slot) const;
+    bool insertEffect (int afterSlot, int type, int* newSlot = nullptr);
+    void removeEffect (int slot);
+    void swapEffectSlots (int slotA, int slotB, const juce::String& prefix);
+    bool setEffectType (int slot, int type);
+
+    //==============================================================================
     // Keeps the arpeggiator and the sequencer apart: switching one on switches the other
     // off. Runs on whatever thread set the parameter (the audio thread when a learned
     // controller toggles it), so it only touches the stored parameter pointers.
@@ -575,3 +584,4 @@ private:
 } // namespace zarvo
 
 #include "processor/CommonSynthProcessorBlock.h"
+#include "processor/CommonSynthProcessorEffectSlots.h"

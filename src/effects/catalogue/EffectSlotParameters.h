@@ -19,4 +19,12 @@ struct EffectSlotParameters
     std::int32_t tempoSync = 0; // 1 when the slot's E is at least 50
 };
 
+// The fields of "A" to "P" in letter order, for walking a record letter by letter.
+constexpr float EffectSlotParameters::*effectSlotLetterFields[16] = {
+    &EffectSlotParameters::a, &EffectSlotParameters::b, &EffectSlotParameters::c, &EffectSlotParameters::d,
+    &EffectSlotParameters::e, &EffectSlotParameters::f, &EffectSlotParameters::g, &EffectSlotParameters::h,
+    &EffectSlotParameters::i, &EffectSlotParameters::j, &EffectSlotParameters::k, &EffectSlotParameters::l,
+    &EffectSlotParameters::m, &EffectSlotParameters::n, &EffectSlotParameters::o, &EffectSlotParameters::p,
+};
+
 } // namespace zarvo

@@ -12,13 +12,6 @@ namespace zarvo
 
 namespace
 {
-constexpr float EffectSlotParameters::*letterFields[numEffectValueLetters] = {
-    &EffectSlotParameters::a, &EffectSlotParameters::b, &EffectSlotParameters::c, &EffectSlotParameters::d,
-    &EffectSlotParameters::e, &EffectSlotParameters::f, &EffectSlotParameters::g, &EffectSlotParameters::h,
-    &EffectSlotParameters::i, &EffectSlotParameters::j, &EffectSlotParameters::k, &EffectSlotParameters::l,
-    &EffectSlotParameters::m, &EffectSlotParameters::n, &EffectSlotParameters::o, &EffectSlotParameters::p,
-};
-
 constexpr const char* letterKeys[numEffectValueLetters] = { "A", "B", "C", "D", "E", "F", "G", "H",
                                                              "I", "J", "K", "L", "M", "N", "O", "P" };
 
@@ -64,13 +57,13 @@ EffectFactoryPreset completeFactoryPreset (int type, const EffectFactoryPreset& 
 
     const auto defaults = getEffectParameterDefaults (type);
     for (int letter = 0; letter < numEffectValueLetters; ++letter)
-        record.*letterFields[letter] = defaults[(size_t) letter];
+        record.*effectSlotLetterFields[letter] = defaults[(size_t) letter];
 
     // The Delay tables keep their presets in the per-model layout, which a Delay record marks
     // with a low P; starting P at 0 lets the normaliser convert every preset that does not
     // declare the current layout itself.
     if (isDelay)
-        record.*letterFields[pLetter] = 0.0f;
+        record.*effectSlotLetterFields[pLetter] = 0.0f;
 
     bool presetSetsE = false;
     for (const auto& pair : preset.values)
@@ -81,7 +74,7 @@ EffectFactoryPreset completeFactoryPreset (int type, const EffectFactoryPreset& 
         }
         else if (const auto letter = letterIndexOfKey (pair.key); letter >= 0)
         {
-            record.*letterFields[letter] = pair.value;
+            record.*effectSlotLetterFields[letter] = pair.value;
             presetSetsE = presetSetsE || letter == eLetter;
         }
     }
@@ -91,13 +84,13 @@ EffectFactoryPreset completeFactoryPreset (int type, const EffectFactoryPreset& 
     // Sync only the presets that leave the rate mode open: a preset that sets E chose a
     // free-running rate on purpose, and syncing would read its rate knob as a division.
     if ((isDelay || hasTempoSyncSwitch (type)) && ! presetSetsE)
-        record.*letterFields[eLetter] = 100.0f;
+        record.*effectSlotLetterFields[eLetter] = 100.0f;
 
     std::vector<EffectPresetValue> values;
     values.reserve (1 + numEffectValueLetters);
     values.push_back (makePresetValue ("Mix", record.mix));
     for (int letter = 0; letter < numEffectValueLetters; ++letter)
-        values.push_back (makePresetValue (letterKeys[letter], record.*letterFields[letter]));
+        values.push_back (makePresetValue (letterKeys[letter], record.*effectSlotLetterFields[letter]));
 
     return { juce::String (preset.name), record.model, std::move (values) };
 }

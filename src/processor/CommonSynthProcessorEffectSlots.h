@@ -1,0 +1,72 @@
+#pragma once
+
+// Effect-chain edits of CommonSynthProcessor: included at the end of its header.
+#include "processor/CommonSynthProcessor.h"
+#include "processor/EffectSlotOperations.h"
+
+namespace zarvo
+{
+
+template <typename Traits>
+int CommonSynthProcessor<Traits>::getEffectSlotType (int slot) const
+{
+    if (slot < 0 || slot >= getNumEffectSlots())
+        return 0;
+
+    // The parameter's own value cell, which a write updates at once; the tree's ValueTree copy
+    // would lag behind until its timer flushes it, and the chain compaction reads types right
+    // after swapping them.
+    const auto* value = parameters.getRawParameterValue (makeSlotParameterPrefix (slot, getEffectSlotIdPrefix()) + "Type");
+    if (value == nullptr)
+        return 0;
+
+    return juce::jlimit (0, getEffectTypeNames().size() - 1, roundHalfEven (value->load()));
+}
+
+template <typename Traits>
+bool CommonSynthProcessor<Traits>::insertEffect (int afterSlot, int type, int* newSlot)
+{
+    if (! isEffectTypeSupported (type))
+        return false;
+
+    return insertEffectIntoSlots (*this, afterSlot, type, getNumEffectSlots(), getEffectSlotIdPrefix(), newSlot);
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::removeEffect (int slot)
+{
+    const auto slotCount = getNumEffectSlots();
+    if (slot < 0 || slot >= slotCount)
+        return;
+
+    const auto prefix = getEffectSlotIdPrefix();
+    setPlainValueNotifyingHost (parameters.getParameter (makeSlotParameterPrefix (slot, prefix) + "Type"), 0.0f);
+
+    // The removed effect's values travel to the end of the chain and are reset there.
+    for (int emptySlot = compactEffectSlots (*this, slotCount, prefix); emptySlot < slotCount; ++emptySlot)
+        resetEffectSlot (*this, emptySlot, prefix);
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::swapEffectSlots (int slotA, int slotB, const juce::String& prefix)
+{
+    zarvo::swapEffectSlots (*this, slotA, slotB, prefix);
+}
+
+template <typename Traits>
+bool CommonSynthProcessor<Traits>::setEffectType (int slot, int type)
+{
+    if (slot < 0 || slot >= getNumEffectSlots() || ! isInsertableEffectType (type) || ! isEffectTypeSupported (type))
+        return false;
+
+    const auto prefix = getEffectSlotIdPrefix();
+    auto* typeParameter = parameters.getParameter (makeSlotParameterPrefix (slot, prefix) + "Type");
+    if (typeParameter == nullptr)
+        return false;
+
+    setPlainValueNotifyingHost (typeParameter, static_cast<float> (type));
+    applyEffectTypeDefaults (*this, slot, type, prefix);
+    return true;
+}
+
+} // namespace zarvo
