@@ -89,6 +89,23 @@ const SlotBenchCase benchCases[] {
       { 60, 40, 40, 20, 80, 0, 50, 35, 20, 0, 0, 0, 0, 0, 0, 0 } },
     { "EffectSlot/awake Reverb 3 Shimmer", InstrumentEffectType::Reverb, 3, 40.0f, 0.5f,
       { 60, 40, 40, 20, 80, 0, 50, 35, 20, 0, 0, 0, 0, 0, 0, 0 } },
+    // EQ family at settings a patch would use.
+    { "EffectSlot/Parametric EQ 0", InstrumentEffectType::ParametricEQ, 0, 100.0f, 0.5f,
+      { 60, 45, 25, 50, 55, 70, 50, 85, 50, 50, 50, 50, 0, 0, 100, 0 } },
+    { "EffectSlot/Parametric EQ 1", InstrumentEffectType::ParametricEQ, 1, 100.0f, 0.5f,
+      { 60, 45, 25, 50, 55, 70, 50, 85, 50, 50, 50, 50, 0, 0, 100, 0 } },
+    { "EffectSlot/Graphic EQ", InstrumentEffectType::GraphicEQ, 0, 50.0f, 0.5f,
+      { 60, 55, 50, 45, 50, 55, 60, 50, 45, 50, 50, 50, 50, 0, 0, 0 } },
+    { "EffectSlot/Dynamic EQ", InstrumentEffectType::DynamicEQ, 0, 50.0f, 0.5f,
+      { 62, 55, 58, 32, 78, 48, 52, 38, 55, 22, 58, 0, 50, 50, 0, 0 } },
+    { "EffectSlot/Program / Shelving EQ 0", InstrumentEffectType::ProgramShelvingEQ, 0, 50.0f, 0.5f,
+      { 30, 20, 50, 40, 50, 50, 20, 50, 20, 50, 0, 0, 0, 0, 0, 0 } },
+    { "EffectSlot/Program / Shelving EQ 5", InstrumentEffectType::ProgramShelvingEQ, 5, 50.0f, 0.5f,
+      { 60, 50, 60, 50, 45, 50, 50, 20, 50, 0, 0, 0, 0, 0, 0, 0 } },
+    { "EffectSlot/Tilt EQ", InstrumentEffectType::TiltEQ, 0, 50.0f, 0.5f,
+      { 65, 50, 0, 100, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "EffectSlot/Tone Stack", InstrumentEffectType::ToneStack, 0, 50.0f, 0.5f,
+      { 60, 45, 55, 50, 50, 50, 20, 50, 50, 0, 0, 0, 0, 0, 0, 0 } },
 };
 
 void renderSlot (benchmark::State& state, const SlotBenchCase& c)

@@ -52,6 +52,7 @@ const AllocationCase allocationCases[] {
     { Type::Delay, 3, 0, 0 },          { Type::Delay, 6, 0, 0 },          { Type::Reverb, 1, 0, 0 },
     { Type::Reverb, 4, 0, 0 },         { Type::Reverb, 5, 0, 0 },         { Type::Reverb, 6, 0, 0 },
     { Type::Reverb, 7, 0, 0 },
+    { Type::ParametricEQ, 0, 0, 0 },   { Type::ProgramShelvingEQ, 4, 0, 0 },
 };
 
 // Awake, going to sleep, asleep, waking, a sleep at another rate than the last prepare, and

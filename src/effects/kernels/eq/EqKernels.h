@@ -1,25 +1,42 @@
 #pragma once
 
+// The EQ family: one state for the six EQ types (14, 30 to 34), holding all eight algorithm
+// states side by side so a change of type or Device switches without allocating. The slot
+// engine writes `algorithm` (getEqAlgorithm) before each call.
+
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/eq/CharacterEqKernels.h"
+#include "effects/kernels/eq/EqFilterDesigns.h"
+#include "effects/kernels/eq/ParametricEqKernels.h"
 
 namespace zarvo
 {
 
-// Pass-through stand-in for the EQ family kernels: the slot engine's dispatch and reset
-// tables already call these with their final arguments, so the real kernels replace this
-// header's contents (and add their sources) without touching the engine.
-struct EqState
+struct EqFamilyState
 {
-    int algorithm = 0; // getEqAlgorithm, written by the engine
+    int algorithm = 0; // 0..7, written by the engine
+    MinPhaseEqState minPhase;
+    LinearPhaseEqState linearPhase;
+    GraphicEqState graphic;
+    DynamicEqState dynamic;
+    ProgramEqState program;
+    BaxandallEqState baxandall;
+    TiltEqState tilt;
+    ToneStackState toneStack;
+
+    // Every algorithm back to its start values at this rate, in place. The kernels get no
+    // rate of their own: they run at the one stored here.
+    void reset (double sampleRate) noexcept;
 };
 
-// Puts the state back to its start values in place, at the sizes of the last prepare;
-// never allocates (the sleep path calls it).
-inline void resetEqState (EqState&, double) noexcept {}
-// Sizes every buffer for the rate (allocates; prepare path only), then resets.
-inline void prepareEqState (EqState& state, double sampleRate) { resetEqState (state, sampleRate); }
+using EqState = EqFamilyState;
 
-// Runs algorithm 0..7 of state.algorithm.
-inline void processEq (EqState&, float&, float&, const EffectSlotParameters&, float) noexcept {}
+// Sleep and non-finite recovery; never allocates.
+inline void resetEqState (EqState& state, double sampleRate) noexcept { state.reset (sampleRate); }
+// All EQ memory is fixed-size, so preparing is resetting.
+inline void prepareEqState (EqState& state, double sampleRate) { state.reset (sampleRate); }
+
+// One stereo sample in place through algorithm state.algorithm (0..7; others pass).
+void processEq (EqState& state, float& left, float& right, const EffectSlotParameters& parameters, float mix) noexcept;
 
 } // namespace zarvo
