@@ -13,8 +13,10 @@ namespace zarvo::test
 struct TemporaryFolder
 {
     TemporaryFolder()
+        // ctest runs tests as parallel processes: a name that is merely free now could be
+        // taken by another process before createDirectory, so make it unique outright.
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("zarvo-preset-test", {}, false))
+                      .getChildFile ("zarvo-preset-test-" + juce::Uuid().toDashedString()))
     {
         folder.createDirectory();
     }
