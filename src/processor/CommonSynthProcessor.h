@@ -17,11 +17,14 @@
 #include "processor/LiveExportRecorder.h"
 #include "processor/MidiInput.h"
 #include "processor/MidiMessageFifo.h"
+#include "processor/ModulationClock.h"
 #include "processor/OutputLimiter.h"
 #include "processor/PresetListCache.h"
 #include "processor/Rounding.h"
 #include "processor/ScopeTap.h"
 #include "processor/SequencerState.h"
+#include "processor/SubBlockRenderer.h"
+#include "processor/VoiceAllocator.h"
 #include "processor/VoiceEngineState.h"
 #include "presets/PresetFormat.h"
 
@@ -90,6 +93,7 @@ public:
         ampEnvelope.build ([this] (const juce::String& id) { return findParameter (id); }, parameterPointers, modulationRoutes);
         sequencer.bind (*this, 0, 60);
         expressionCells.bind ([this] (const juce::String& id) { return findRawParameterValue (id); });
+        modulationClockCells.bind ([this] (const juce::String& id) { return findRawParameterValue (id); });
         smoothers.build (parameters);
         voiceBookkeeping.resetTables();
         resolveOutputCells();
@@ -332,7 +336,10 @@ public:
     // and the output stage give them their work. Until then they leave the block as it is.
 
     // Adds count samples of every voice into the buffer from sample start on.
-    virtual void renderSubBlock (juce::AudioBuffer<float>&, int /*start*/, int /*count*/) noexcept {}
+    virtual void renderSubBlock (juce::AudioBuffer<float>& buffer, int start, int count) noexcept
+    {
+        zarvo::renderSubBlock (*this, buffer, start, count);
+    }
 
     // A controller message on any channel, before the channel filter: learning and the
     // learned bindings.
@@ -340,12 +347,12 @@ public:
 
     // Until the whole update lands it brings at least the expression settings up to date.
     void updateBlockParameters() noexcept { applyExpressionSettings(); }
-    std::array<float, 4> readExpressionLevels() const noexcept { return {}; }
-    double getCurrentTempoBpm() const noexcept { return 120.0; }
+    std::array<float, 4> readExpressionLevels() const noexcept { return zarvo::readExpressionLevels (*this); }
+    double getCurrentTempoBpm() const noexcept { return currentTempoBpm (getPlayHead(), modulationClockCells); }
     void runArpeggiator (double /*tempoBpm*/, int /*numSamples*/, juce::MidiBuffer&) noexcept {}
     void runSequencer (double /*tempoBpm*/, juce::MidiBuffer&, int /*numSamples*/) noexcept {}
     void processOutputStage (juce::AudioBuffer<float>&, double /*tempoBpm*/) noexcept {}
-    bool isEngineMonoMode() const noexcept { return false; }
+    bool isEngineMonoMode() const noexcept { return engine.monoMode; }
     float getAmpEnvelopeLevel (const SynthVoice&) const noexcept { return 0.0f; }
 
     //==============================================================================
@@ -381,10 +388,28 @@ public:
         return zarvo::findZoneForChannel (mpeZoneLayout, appliedExpression.expressionMode, clampChannel (channel));
     }
 
-    // Stand-ins for the voice engine, the expression tracker and the held-note lists of the
-    // arpeggiator and the sequencer, which the MIDI input drives.
-    void requestNoteOn (int /*velocity*/, int /*key*/, int /*channel*/) noexcept {}
-    void releaseNote (int /*key*/, int /*channel*/) noexcept {}
+    //==============================================================================
+    // Voice engine, audio thread only (processor/VoiceAllocator.h, processor/SubBlockRenderer.h).
+    void requestNoteOn (int velocity, int key, int channel) noexcept { zarvo::requestNoteOn (*this, velocity, key, channel); }
+    void noteOn (int velocity, int key, int channel, bool legatoTransition) noexcept
+    {
+        zarvo::noteOn (*this, velocity, key, channel, legatoTransition);
+    }
+    void releaseNote (int key, int channel) noexcept { zarvo::releaseNote (*this, key, channel); }
+    int chooseVoice() noexcept { return zarvo::chooseVoice (*this); }
+    int moveVoiceToTail (int slot) noexcept { return zarvo::moveVoiceToTail (*this, slot); }
+    void startVoice (int slot, int velocity, int key, int channel) noexcept { zarvo::startVoice (*this, slot, velocity, key, channel); }
+    void updateNoteActivity (int numSamples) noexcept { zarvo::updateNoteActivity (*this, numSamples); }
+
+    // Stand-ins for the per-voice sample chain and the expression tracker: every voice
+    // gives a constant level.
+    StereoSample renderVoiceSample (SynthVoice&, double /*secondsSinceStart*/, double /*sampleRate*/) noexcept { return { 0.1, 0.1 }; }
+    void resetVoiceDsp (SynthVoice&) noexcept {}
+    std::array<float, 2> readTrackedExpression() const noexcept { return {}; }
+    void smoothTrackedExpression (int /*numSamples*/) noexcept {}
+
+    // Stand-ins for the held-note lists of the arpeggiator and the sequencer and for the
+    // expression tracker, which the MIDI input drives.
     void trackExpression (const juce::MidiMessage&) noexcept {}
     void addArpeggiatorHeldNote (int /*key*/, int /*velocity*/) noexcept {}
     void removeArpeggiatorHeldNote (int /*key*/) noexcept {}
@@ -485,6 +510,7 @@ public:
     LiveExportRecorder liveExportRecorder;
 
     ModulationClockState modulationClock;
+    ModulationClockCells modulationClockCells;
     std::atomic<float> publishedPressure { 0.0f };
     std::atomic<float> publishedSlide { 0.0f };
     std::atomic<float> publishedWheel { 0.0f };

@@ -39,6 +39,15 @@ struct EngineParameters
     double referencePitch = 440.0;
     double sampleRate = 44100.0;
 
+    // Play-mode switches: "Poly" is mono off, "Mono" mono with retrigger, "Legato" mono
+    // without it.
+    bool monoMode = false;
+    bool retrigger = false;
+    bool glideOn = false;
+    float velocitySensitivity = 1.0f;  // 0 to 1, read at note start
+    float ampRelease = 2.0f;           // seconds
+    int panSpreadMode = 0;             // 0 random side, 1 pitch order, 2 keyboard, 3 keyboard reversed
+
     BuiltInEcho echo;
     BuiltInPhaser phaser;
     BuiltInFlanger flanger;

@@ -36,6 +36,7 @@ struct SynthVoice
     double samplesSinceRelease = 0.0;
     bool released = false;
     bool active = false;
+    double pan = 0.0;
     double pitchOrderPan = 0.0;
 
     // Signal state of the sound source, the filter and the envelopes.
@@ -71,6 +72,10 @@ struct VoiceBookkeeping
     std::array<MonoHeldNote, maxMonoHeldNotes> monoHeldNotes {};
     int monoHeldCount = 0;
 
+    // What the note activity summary remembers from the previous block.
+    std::uint32_t previousNoteOnCounter = 0;
+    int previousHeldCount = 0;
+
     // No slot has a note age, a level or a fade; the note counter starts again.
     void resetTables() noexcept
     {
@@ -81,6 +86,8 @@ struct VoiceBookkeeping
         voiceFadeIn.fill (-1);
         voiceFadeInLength.fill (-1);
         noteOnCounter = 0;
+        previousNoteOnCounter = 0;
+        previousHeldCount = 0;
     }
 };
 

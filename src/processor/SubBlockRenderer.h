@@ -1,0 +1,292 @@
+#pragma once
+
+#include "processor/ModulationClock.h"
+#include "processor/NoteActivityInfo.h"
+#include "processor/VoiceAllocator.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cmath>
+
+namespace zarvo
+{
+
+// The voice loop and the renderer that cuts every rendered stretch into pieces, bringing
+// modulation up to date between them. Audio thread only; no allocation, no lock, no look-up
+// by name. Hooks (renderVoiceSample, updateBlockParameters, readTrackedExpression,
+// smoothTrackedExpression, getCurrentTempoBpm) are called on the processor type given.
+
+constexpr int maxPieceSamples = 32;
+constexpr float voiceOutputGain = 0.70794576f;  // -3 dB
+constexpr float modulationMoveThreshold = 1.0e-5f;
+constexpr double silentEndAfterReleaseSeconds = 0.4;
+constexpr double minimumReleasedLifeSeconds = 2.0;
+
+// Source-mask bits of the modulation sources.
+constexpr std::uint32_t pressureSourceBit = 1;
+constexpr std::uint32_t slideSourceBit = 2;
+constexpr std::uint32_t wheelSourceBit = 8;
+constexpr std::uint32_t expressionSourceBit = 16;
+constexpr std::uint32_t swellSourceBit = 32;
+constexpr std::uint32_t lfoSourceBit = 64;
+
+struct StereoSample
+{
+    double left = 0.0;
+    double right = 0.0;
+};
+
+// Spreads the held notes across the stereo field by pitch: the lowest in the centre, each
+// higher one further out, alternate sides from the notes' random words.
+template <typename Processor>
+void spreadPanByPitchOrder (Processor& processor) noexcept
+{
+    const auto& stamps = processor.voiceBookkeeping.voiceStartStamp;
+    std::array<int, numVoiceSlots> order {};
+    int count = 0;
+
+    for (int slot = 0; slot < numVoiceSlots; ++slot)
+    {
+        voiceAt (processor, slot).pitchOrderPan = 0.0;
+        if (isHeldVoice (processor, slot))
+            order[static_cast<std::size_t> (count++)] = slot;
+    }
+
+    const auto lowerThan = [&] (int a, int b)
+    {
+        const auto noteA = voiceAt (processor, a).noteNumber;
+        const auto noteB = voiceAt (processor, b).noteNumber;
+        return noteA != noteB ? noteA < noteB : stamps[static_cast<std::size_t> (a)] < stamps[static_cast<std::size_t> (b)];
+    };
+
+    // Insertion sort: twenty entries at most, in place, stable.
+    for (int i = 1; i < count; ++i)
+    {
+        const auto slot = order[static_cast<std::size_t> (i)];
+        auto j = i;
+        for (; j > 0 && lowerThan (slot, order[static_cast<std::size_t> (j - 1)]); --j)
+            order[static_cast<std::size_t> (j)] = order[static_cast<std::size_t> (j - 1)];
+        order[static_cast<std::size_t> (j)] = slot;
+    }
+
+    if (count < 2)
+        return;
+
+    for (int i = 1; i < count; ++i)
+    {
+        auto& voice = voiceAt (processor, order[static_cast<std::size_t> (i)]);
+        const auto position = static_cast<double> (i) / (count - 1);
+        voice.pitchOrderPan = (voice.randomWord & 1u) != 0 ? -position : position;
+    }
+}
+
+// Renders one piece of every active slot into the buffer and applies the end rules.
+template <typename Processor>
+void renderVoices (Processor& processor, juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
+{
+    auto& book = processor.voiceBookkeeping;
+    const auto sampleRate = processor.engineSampleRate;
+    const auto stopFade = processor.noteStopFadeSamples;
+
+    if (processor.engine.panSpreadMode == 1)
+        spreadPanByPitchOrder (processor);
+
+    const auto follow = 1.0f - static_cast<float> (std::exp (-1.0 / (sampleRate * 0.02)));
+    const auto releasedLife = juce::jmax (minimumReleasedLifeSeconds, static_cast<double> (processor.engine.ampRelease) + 0.5);
+
+    const auto channels = buffer.getNumChannels();
+    if (channels < 1)
+        return;
+    auto* left = buffer.getWritePointer (0, start);
+    auto* right = channels > 1 ? buffer.getWritePointer (1, start) : nullptr;
+
+    for (int slot = 0; slot < numVoiceSlots; ++slot)
+    {
+        auto& voice = voiceAt (processor, slot);
+        if (! voice.active)
+            continue;
+
+        const auto index = static_cast<std::size_t> (slot);
+        auto& fadeIn = book.voiceFadeIn[index];
+        auto& fadeOut = book.voiceFadeOut[index];
+        auto& level = book.voiceLevel[index];
+        const auto fadeInLength = static_cast<float> (juce::jmax (1, book.voiceFadeInLength[index]));
+
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto gain = (fadeIn >= 0 ? 1.0f - static_cast<float> (fadeIn) / fadeInLength : 1.0f) * voiceOutputGain;
+            const auto sample = processor.renderVoiceSample (voice, voice.samplesSinceStart / sampleRate, sampleRate);
+            auto l = static_cast<float> (sample.left) * gain;
+            auto r = static_cast<float> (sample.right) * gain;
+
+            if (fadeOut >= 0)
+            {
+                // The end rules below may start a fade inside this loop: read its length here.
+                const auto u = static_cast<float> (fadeOut) / static_cast<float> (juce::jmax (1, book.voiceFadeOutLength[index]));
+                const auto smooth = (3.0f - 2.0f * u) * u * u;
+                l *= smooth;
+                r *= smooth;
+            }
+
+            left[j] += l;
+            if (right != nullptr)
+                right[j] += r;
+
+            voice.samplesSinceStart += 1.0;
+            if (voice.released)
+                voice.samplesSinceRelease += 1.0;
+
+            if (fadeIn >= 0)
+                --fadeIn;
+
+            if (fadeOut >= 0)
+            {
+                if (--fadeOut < 0)
+                {
+                    voice.active = false;
+                    level = 0.0f;
+                    break;
+                }
+                continue;
+            }
+
+            level += (juce::jmax (std::abs (l), std::abs (r)) - level) * follow;
+
+            if (voice.released)
+            {
+                const auto sinceRelease = voice.samplesSinceRelease / sampleRate;
+                if ((level < silentVoiceLevel && sinceRelease > silentEndAfterReleaseSeconds) || sinceRelease > releasedLife)
+                    fadeOut = book.voiceFadeOutLength[index] = stopFade;
+            }
+        }
+    }
+}
+
+// The wheel, the expression, the highest pressure and the highest slide of the active
+// voices: the four expression levels the renderer watches.
+template <typename Processor>
+std::array<float, 4> readExpressionLevels (const Processor& processor) noexcept
+{
+    const auto tracked = processor.readTrackedExpression();
+    auto pressure = 0.0f;
+    auto slide = 0.0f;
+    for (const auto& voice : processor.engine.voices)
+    {
+        if (! voice.active)
+            continue;
+        auto voiceSlide = static_cast<float> (voice.slide);
+        if (processor.slideBipolar)
+            voiceSlide = juce::jlimit (0.0f, 1.0f, (voiceSlide - 0.5f) * 2.0f);
+        pressure = juce::jmax (pressure, static_cast<float> (voice.pressure));
+        slide = juce::jmax (slide, voiceSlide);
+    }
+    return { tracked[0], tracked[1], pressure, slide };
+}
+
+template <typename Processor>
+bool needsParameterUpdate (Processor& processor, bool anyActive, std::array<float, 4>& expression) noexcept
+{
+    const auto mask = processor.effectSourceMask;
+    const auto moved = [] (float a, float b) { return std::abs (a - b) > modulationMoveThreshold; };
+    const auto& clock = processor.modulationClock;
+
+    if (processor.forceUpdate)
+        return true;
+
+    if (processor.lfoInUse && (anyActive || (mask & lfoSourceBit) != 0)
+        && moved (clock.lfoLevel.load(), processor.lastComparedLfo))
+        return true;
+
+    if (processor.swellInUse && (anyActive || (mask & swellSourceBit) != 0)
+        && moved (clock.swellLevel.load(), processor.lastComparedSwell))
+        return true;
+
+    constexpr auto expressionBits = pressureSourceBit | slideSourceBit | wheelSourceBit | expressionSourceBit;
+    if (processor.expressionInUse && (anyActive || (mask & expressionBits) != 0))
+        for (std::size_t i = 0; i < expression.size(); ++i)
+            if (moved (expression[i], processor.lastComparedExpression[i]))
+                return true;
+
+    return false;
+}
+
+// Renders count samples from start on in pieces of at most 32 samples.
+template <typename Processor>
+void renderSubBlock (Processor& processor, juce::AudioBuffer<float>& buffer, int start, int count) noexcept
+{
+    for (int offset = 0; offset < count; offset += maxPieceSamples)
+    {
+        const auto n = juce::jmin (maxPieceSamples, count - offset);
+
+        if (processor.midiLearnChanged.exchange (false))
+        {
+            processor.smoothers.retarget();
+            processor.parametersChanged = true;
+            processor.forceUpdate = true;
+        }
+
+        advanceModulationClock (processor.modulationClockCells,
+                                processor.getCurrentTempoBpm(),
+                                processor.engineSampleRate,
+                                n,
+                                processor.modulationClock);
+
+        const auto anyActive = anyActiveVoice (processor);
+        auto expression = readExpressionLevels (processor);
+        if (needsParameterUpdate (processor, anyActive, expression))
+        {
+            processor.lastComparedLfo = processor.modulationClock.lfoLevel.load();
+            processor.lastComparedSwell = processor.modulationClock.swellLevel.load();
+            processor.lastComparedExpression = expression;
+            processor.forceUpdate = false;
+            processor.updateBlockParameters();
+        }
+
+        renderVoices (processor, buffer, start + offset, n);
+
+        const auto ramping = ! processor.smoothers.getActiveList().empty();
+        processor.smoothers.advance (n);
+        if (ramping)
+            processor.forceUpdate = true;
+
+        processor.smoothTrackedExpression (n);
+    }
+}
+
+// The per-block summary of the held notes for the effect slots.
+template <typename Processor>
+void updateNoteActivity (Processor& processor, int numSamples) noexcept
+{
+    auto& book = processor.voiceBookkeeping;
+    auto& info = processor.noteActivity;
+
+    int heldCount = 0;
+    for (int slot = 0; slot < numPlayableVoices; ++slot)
+        heldCount += isHeldVoice (processor, slot) ? 1 : 0;
+    const auto newest = newestSlot (processor, numPlayableVoices, [&processor] (int s) { return isHeldVoice (processor, s); });
+
+    const auto blockSeconds = static_cast<float> (numSamples / juce::jmax (processor.engineSampleRate, 1.0));
+    info.noteStarted = book.noteOnCounter != book.previousNoteOnCounter;
+    info.allReleased = book.previousHeldCount > 0 && heldCount == 0;
+    info.timeSinceNoteOn = info.noteStarted ? 0.0f : info.timeSinceNoteOn + blockSeconds;
+    info.timeSinceRelease = info.allReleased ? 0.0f : info.timeSinceRelease + blockSeconds;
+    info.heldTime = heldCount > 0 ? info.heldTime + blockSeconds : 0.0f;
+
+    info.heldCount = heldCount;
+    info.noteOnCounter = book.noteOnCounter;
+    info.pitchBend = static_cast<float> (processor.lastPitchBend);
+    if (newest >= 0)
+    {
+        const auto& voice = voiceAt (processor, newest);
+        info.newestFrequency = static_cast<float> (voice.currentFrequency);
+        info.newestVelocity = static_cast<float> (voice.velocityGain);
+        info.newestPressure = static_cast<float> (voice.pressure);
+        info.newestSlide = static_cast<float> (voice.slide);
+    }
+
+    book.previousNoteOnCounter = book.noteOnCounter;
+    book.previousHeldCount = heldCount;
+}
+
+} // namespace zarvo
