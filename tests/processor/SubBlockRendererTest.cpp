@@ -165,6 +165,25 @@ TEST (SubBlockRenderer, RendersAtTheGivenStartOnly)
     EXPECT_DOUBLE_EQ (p.voice (0).samplesSinceStart, 50.0);
 }
 
+TEST (SubBlockRenderer, BlockEventsSplitThePiecesAndNotesStartOnTheirSample)
+{
+    VoiceTestProcessor p;
+    p.noteLevels.fill (1.0);
+    test::RenderOptions options;
+    options.sampleRate = VoiceTestProcessor::rate;
+    options.blockSize = 100;
+    const auto midi = test::MidiBuilder().noteOn (1, 60, 100, 40).noteOn (1, 64, 100, 45).noteOff (1, 60, 180).build();
+    p.pieces.clear();
+    const auto out = test::render (p, 200, midi, options);
+
+    EXPECT_EQ (p.pieces, (std::vector<int> { 32, 8, 5, 32, 23, 32, 32, 16, 20 }));
+    EXPECT_EQ (out.getSample (0, 39), 0.0f);
+    EXPECT_FLOAT_EQ (out.getSample (0, 40), minus3Db);
+    EXPECT_FLOAT_EQ (out.getSample (0, 45), 2 * minus3Db);
+    EXPECT_TRUE (p.voice (0).released);
+    EXPECT_DOUBLE_EQ (p.voice (0).samplesSinceRelease, 20.0);
+}
+
 struct TriggerCase
 {
     const char* name;

@@ -31,6 +31,12 @@ struct VoiceTestProcessor : SubtractiveProcessor
         return { level, level };
     }
 
+    // Block processing reaches the renderer through this, so blocks use the stand-in too.
+    void renderSubBlock (juce::AudioBuffer<float>& target, int start, int count) noexcept override
+    {
+        zarvo::renderSubBlock (*this, target, start, count);
+    }
+
     void updateBlockParameters() noexcept { ++updates; }
     void smoothTrackedExpression (int numSamples) noexcept
     {
