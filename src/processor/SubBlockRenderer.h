@@ -3,6 +3,7 @@
 #include "processor/ModulationClock.h"
 #include "processor/NoteActivityInfo.h"
 #include "processor/VoiceAllocator.h"
+#include "processor/voice/Oscillators.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -30,12 +31,6 @@ constexpr std::uint32_t wheelSourceBit = 8;
 constexpr std::uint32_t expressionSourceBit = 16;
 constexpr std::uint32_t swellSourceBit = 32;
 constexpr std::uint32_t lfoSourceBit = 64;
-
-struct StereoSample
-{
-    double left = 0.0;
-    double right = 0.0;
-};
 
 // Spreads the held notes across the stereo field by pitch: the lowest in the centre, each
 // higher one further out, alternate sides from the notes' random words.
