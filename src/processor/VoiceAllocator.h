@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace zarvo
 {
@@ -17,6 +18,9 @@ namespace zarvo
 // nothing here allocates or locks. The processor's members of the same names delegate here.
 // Every hook (resetVoiceDsp, computeVoicePitchBend, initialChannelValue) is called on the
 // processor type given, so a test may stand in its own voice.
+
+// Moving a voice into a tail is one plain copy on the audio thread.
+static_assert (std::is_trivially_copyable_v<SynthVoice>, "a voice must not own heap memory");
 
 constexpr int firstTailSlot = numPlayableVoices;
 constexpr float silentVoiceLevel = 3.0e-5f;
