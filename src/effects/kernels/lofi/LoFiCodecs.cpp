@@ -25,6 +25,28 @@ inline float clampUnit (float x) noexcept
 }
 } // namespace
 
+int compandedCodecBits (const EffectSlotParameters& p) noexcept
+{
+    return 14 - roundAway (fraction (p.a) * 10.0);
+}
+
+int adpcmCodecBits (const EffectSlotParameters& p) noexcept
+{
+    return 6 - roundAway (fraction (p.a) * 4.0);
+}
+
+LowBitrateDepths lowBitrateDepths (const EffectSlotParameters& p) noexcept
+{
+    // The low-band depth rounds a single-precision product; the high one rounds in double.
+    const int low = std::clamp (12 - roundAway (static_cast<double> (fractionF (p.a) * 7.0f)), 3, 12);
+    return { low, std::clamp (low - roundAway (fraction (p.c) * 3.0) - 1, 2, 11) };
+}
+
+int lowBitrateFrameLength (const EffectSlotParameters& p) noexcept
+{
+    return std::max (8, roundAway (std::pow (32.0, fraction (p.b)) * 16.0));
+}
+
 float companderQuantise (float x, const CompanderQuantiser& settings) noexcept
 {
     const float v = clampUnit (x * settings.drive);
@@ -41,7 +63,7 @@ void processCompandedCodec (CompandedCodecState& s, float& left, float& right, c
     const float dryLeft = left, dryRight = right;
 
     CompanderQuantiser settings;
-    settings.bits = 14 - roundAway (fraction (p.a) * 10.0);
+    settings.bits = compandedCodecBits (p);
     settings.mu = fractionF (p.b) * 254.0f + 1.0f;
     const float driveDecibels = fractionF (p.c) * 18.0f;
     settings.drive = gainFromDecibels (driveDecibels);
@@ -91,7 +113,7 @@ void processAdpcmCodec (AdpcmCodecState& s, float& left, float& right, const Eff
     s.sampleRate = sampleRate;
     const float dryLeft = left, dryRight = right;
 
-    const int bits = 6 - roundAway (fraction (p.a) * 4.0);
+    const int bits = adpcmCodecBits (p);
     float inLeft = dryLeft, inRight = dryRight;
     linkChannels (inLeft, inRight, fractionF (p.g) * 0.18f);
 
@@ -125,10 +147,7 @@ void processLowBitrateCodec (LowBitrateCodecState& s, float& left, float& right,
     s.lowBandRight += crossover * (dryRight - s.lowBandRight);
     const float highLeft = dryLeft - s.lowBandLeft, highRight = dryRight - s.lowBandRight;
 
-    // The low-band depth rounds a single-precision product; the others round in double.
-    const int lowBits = std::clamp (12 - roundAway (static_cast<double> (fractionF (p.a) * 7.0f)), 3, 12);
-    const int highBits = std::clamp (lowBits - roundAway (fraction (p.c) * 3.0) - 1, 2, 11);
-    const int frame = roundAway (std::pow (32.0, fraction (p.b)) * 16.0);
+    const auto depths = lowBitrateDepths (p);
 
     // The scale comes from the single sample that opens the frame, so a quiet opening clips
     // the louder samples after it for the whole frame.
@@ -138,14 +157,14 @@ void processLowBitrateCodec (LowBitrateCodecState& s, float& left, float& right,
                                      std::max (std::abs (highLeft), std::abs (highRight)));
         const float pump = fractionF (p.h) * 0.75f;
         s.frameScale = std::max (peak, 0.001f) * (1.0f - pump) + pump * s.frameScale;
-        s.frameCountdown = std::max (8, frame);
+        s.frameCountdown = lowBitrateFrameLength (p);
     }
     --s.frameCountdown;
 
     const float scale = std::max (s.frameScale, 0.001f);
     const float highGain = 1.0f - fractionF (p.c) * 0.92f;
-    const float yLeft = quantiseScaled (scale, highLeft, highBits) * highGain + quantiseScaled (scale, s.lowBandLeft, lowBits);
-    const float yRight = quantiseScaled (scale, highRight, highBits) * highGain + quantiseScaled (scale, s.lowBandRight, lowBits);
+    const float yLeft = quantiseScaled (scale, highLeft, depths.high) * highGain + quantiseScaled (scale, s.lowBandLeft, depths.low);
+    const float yRight = quantiseScaled (scale, highRight, depths.high) * highGain + quantiseScaled (scale, s.lowBandRight, depths.low);
 
     const float collapse = fractionF (p.d);
     const float monoPart = (yLeft + yRight) * 0.5f * collapse;

@@ -194,6 +194,15 @@ float companderQuantise (float x, const CompanderQuantiser& settings) noexcept;
 float adpcmCodeSample (float x, AdpcmChannel& channel, int bits, float adaptation, float predictor, float preEmphasis) noexcept;
 // Quantises x on a grid scaled to ±scale; anything beyond ±scale clips.
 float quantiseScaled (float scale, float x, int bits) noexcept;
+// Bit depths and frame length the codecs read from their letters.
+int compandedCodecBits (const EffectSlotParameters& p) noexcept;
+int adpcmCodecBits (const EffectSlotParameters& p) noexcept;
+struct LowBitrateDepths
+{
+    int low, high;
+};
+LowBitrateDepths lowBitrateDepths (const EffectSlotParameters& p) noexcept;
+int lowBitrateFrameLength (const EffectSlotParameters& p) noexcept;
 // Starts a "Glitch Hold" repeat at the current write position.
 void startGlitchSegment (GlitchHoldState& state, const EffectSlotParameters& p, double sampleRate) noexcept;
 
