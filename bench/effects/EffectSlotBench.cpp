@@ -106,6 +106,27 @@ const SlotBenchCase benchCases[] {
       { 65, 50, 0, 100, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
     { "EffectSlot/Tone Stack", InstrumentEffectType::ToneStack, 0, 50.0f, 0.5f,
       { 60, 45, 55, 50, 50, 50, 20, 50, 50, 0, 0, 0, 0, 0, 0, 0 } },
+    // Lo-fi: one row per algorithm at typical settings.
+    { "LoFi/Digital Crusher", InstrumentEffectType::Bitcrusher, 0, 50.0f, 0.5f,
+      { 60, 0, 0, 0, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "LoFi/Sample & Hold", InstrumentEffectType::SampleRateReduction, 1, 50.0f, 0.5f,
+      { 50, 30, 40, 60, 60, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "LoFi/Clocked Resampler", InstrumentEffectType::SampleRateReduction, 2, 50.0f, 0.5f,
+      { 50, 50, 40, 30, 60, 50, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "LoFi/Companded Codec", InstrumentEffectType::CodecDigitalDegradation, 3, 50.0f, 0.5f,
+      { 50, 70, 30, 50, 20, 50, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "LoFi/ADPCM-style Codec", InstrumentEffectType::CodecDigitalDegradation, 4, 50.0f, 0.5f,
+      { 50, 50, 80, 30, 60, 50, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "LoFi/Low-Bitrate Codec", InstrumentEffectType::CodecDigitalDegradation, 5, 50.0f, 0.5f,
+      { 50, 40, 50, 20, 30, 50, 40, 30, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "LoFi/Tape Noise", InstrumentEffectType::NoiseMedia, 6, 50.0f, 0.5f,
+      { 40, 20, 20, 50, 40, 50, 60, 30, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "LoFi/Vinyl Crackle", InstrumentEffectType::NoiseMedia, 7, 50.0f, 0.5f,
+      { 40, 50, 30, 30, 40, 50, 60, 30, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "LoFi/Tape Dropout", InstrumentEffectType::DropoutDamage, 8, 50.0f, 0.5f,
+      { 40, 70, 30, 50, 40, 50, 50, 30, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "LoFi/Glitch Hold", InstrumentEffectType::DropoutDamage, 9, 50.0f, 0.5f,
+      { 40, 40, 30, 0, 30, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
 };
 
 void renderSlot (benchmark::State& state, const SlotBenchCase& c)

@@ -47,14 +47,21 @@ int lowBitrateFrameLength (const EffectSlotParameters& p) noexcept
     return std::max (8, roundAway (std::pow (32.0, fraction (p.b)) * 16.0));
 }
 
-float companderQuantise (float x, const CompanderQuantiser& settings) noexcept
+namespace
+{
+float compand (float x, const CompanderQuantiser& settings, float logMu) noexcept
 {
     const float v = clampUnit (x * settings.drive);
-    const float logMu = std::log1p (settings.mu);
     const float c = std::copysign (std::log1p (std::abs (v) * settings.mu) / logMu, v);
     const float q = std::ldexp (1.0f, std::clamp (settings.bits, 1, 24) - 1);
     const float y = clampUnit (std::floor (q * c + 0.5f) / q);
     return std::copysign (std::expm1 (std::abs (y) * logMu) / settings.mu, y);
+}
+} // namespace
+
+float companderQuantise (float x, const CompanderQuantiser& settings) noexcept
+{
+    return compand (x, settings, std::log1p (settings.mu));
 }
 
 void processCompandedCodec (CompandedCodecState& s, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept
@@ -62,26 +69,42 @@ void processCompandedCodec (CompandedCodecState& s, float& left, float& right, c
     s.sampleRate = sampleRate;
     const float dryLeft = left, dryRight = right;
 
+    auto& laws = s.laws;
+    if (! (laws.keyB == p.b && laws.keyC == p.c && laws.keyD == p.d && laws.keyE == p.e && laws.keyF == p.f
+           && laws.keyRate == sampleRate))
+    {
+        laws.keyB = p.b;
+        laws.keyC = p.c;
+        laws.keyD = p.d;
+        laws.keyE = p.e;
+        laws.keyF = p.f;
+        laws.keyRate = sampleRate;
+        laws.mu = fractionF (p.b) * 254.0f + 1.0f;
+        laws.logMu = std::log1p (laws.mu);
+        const float driveDecibels = fractionF (p.c) * 18.0f;
+        laws.drive = gainFromDecibels (driveDecibels);
+        laws.band = lowPassCoefficient (2600.0f * std::pow (7.5f, fractionF (p.d)), sampleRate);
+        // A noise floor even at E = 0: a codec is never perfectly quiet.
+        laws.noise = gainFromDecibels (fractionF (p.e) * 48.0f - 90.0f);
+        // The output takes back 28 % of the drive.
+        laws.gain = gainFromDecibels (fractionF (p.f) * 12.0f - 6.0f - 0.28f * driveDecibels);
+    }
+
     CompanderQuantiser settings;
     settings.bits = compandedCodecBits (p);
-    settings.mu = fractionF (p.b) * 254.0f + 1.0f;
-    const float driveDecibels = fractionF (p.c) * 18.0f;
-    settings.drive = gainFromDecibels (driveDecibels);
+    settings.mu = laws.mu;
+    settings.drive = laws.drive;
 
     float inLeft = dryLeft, inRight = dryRight;
     linkChannels (inLeft, inRight, fractionF (p.g) * 0.12f);
 
-    const float band = lowPassCoefficient (2600.0f * std::pow (7.5f, fractionF (p.d)), sampleRate);
-    s.bandLimitLeft += band * (companderQuantise (inLeft, settings) - s.bandLimitLeft);
-    s.bandLimitRight += band * (companderQuantise (inRight, settings) - s.bandLimitRight);
+    s.bandLimitLeft += laws.band * (compand (inLeft, settings, laws.logMu) - s.bandLimitLeft);
+    s.bandLimitRight += laws.band * (compand (inRight, settings, laws.logMu) - s.bandLimitRight);
 
-    // A noise floor even at E = 0: a codec is never perfectly quiet.
-    const float noise = gainFromDecibels (fractionF (p.e) * 48.0f - 90.0f);
-    const float wetLeft = s.bandLimitLeft + bipolarDraw (s.generatorLeft) * noise;
-    const float wetRight = s.bandLimitRight + bipolarDraw (s.generatorRight) * noise;
+    const float wetLeft = s.bandLimitLeft + bipolarDraw (s.generatorLeft) * laws.noise;
+    const float wetRight = s.bandLimitRight + bipolarDraw (s.generatorRight) * laws.noise;
 
-    // The output takes back 28 % of the drive.
-    const float g = gainFromDecibels (fractionF (p.f) * 12.0f - 6.0f - 0.28f * driveDecibels);
+    const float g = laws.gain;
     const float m = mixAmount (mix);
     left = wetDry (g * wetLeft, dryLeft, m);
     right = wetDry (g * wetRight, dryRight, m);

@@ -3,6 +3,7 @@
 #include "effects/engine/EffectKernelTypes.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace zarvo
@@ -45,6 +46,15 @@ struct CompandedCodecState
     double sampleRate = 44100.0;
     float bandLimitLeft = 0.0f, bandLimitRight = 0.0f;
     std::uint32_t generatorLeft = 0x82c13571u, generatorRight = 0x51b942ddu;
+
+    // The control laws, recomputed only when a letter or the rate changes (the key starts
+    // as NaN, so the first call computes).
+    struct Laws
+    {
+        float keyB = std::numeric_limits<float>::quiet_NaN(), keyC = 0.0f, keyD = 0.0f, keyE = 0.0f, keyF = 0.0f;
+        double keyRate = 0.0;
+        float mu = 1.0f, logMu = 0.0f, drive = 1.0f, band = 0.0f, noise = 0.0f, gain = 1.0f;
+    } laws;
 };
 
 struct CompanderQuantiser
