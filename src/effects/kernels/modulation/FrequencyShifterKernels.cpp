@@ -70,8 +70,9 @@ void processFrequencyShifterBarberpole (FrequencyShifterState& state, float& lef
     for (std::size_t v = 0; v < 3; ++v)
     {
         state.sweep[v] = wrapCycles (state.sweep[v] + step);
-        const double ramp = direction > 0.0 ? state.sweep[v] : 1.0 - state.sweep[v];
-        const double f = (ramp - 0.5) * 2.0 * range + shift;
+        // The sweep itself runs backwards for a falling glide; reading it as 1 − sweep as
+        // well would turn the glide round again, so both directions would rise.
+        const double f = (state.sweep[v] - 0.5) * 2.0 * range + shift;
         const double weight = 0.5 - 0.5 * std::cos (twoPi * state.sweep[v]);
 
         double& phaseL = state.leftVoicePhase[v];
