@@ -53,6 +53,9 @@ const AllocationCase allocationCases[] {
     { Type::Reverb, 4, 0, 0 },         { Type::Reverb, 5, 0, 0 },         { Type::Reverb, 6, 0, 0 },
     { Type::Reverb, 7, 0, 0 },
     { Type::ParametricEQ, 0, 0, 0 },   { Type::ProgramShelvingEQ, 4, 0, 0 },
+    { Type::Vibrato, 0, 0, 0 },        { Type::Vibrato, 0, 0, 100.0f / 6.0f }, { Type::Vibrato, 0, 0, 200.0f / 6.0f },
+    { Type::DopplerOrbit, 0, 0, 0 },   { Type::DopplerOrbit, 0, 0, 100.0f / 6.0f }, { Type::DopplerOrbit, 0, 0, 200.0f / 6.0f },
+    { Type::DopplerOrbit, 0, 0, 400.0f / 6.0f }, { Type::DopplerOrbit, 0, 0, 500.0f / 6.0f }, { Type::DopplerOrbit, 0, 0, 100 },
 };
 
 // Awake, going to sleep, asleep, waking, a sleep at another rate than the last prepare, and
