@@ -8,16 +8,6 @@ namespace zarvo
 
 namespace
 {
-constexpr std::array<DopplerPathRateRange, 7> pathRateRanges { {
-    { 0.025, 1.8 }, // "Linear Pass"
-    { 0.02, 2.8 },  // "Circular Orbit"
-    { 0.02, 2.5 },  // "Elliptical Orbit"
-    { 0.018, 2.2 }, // "Figure-8"
-    { 0.025, 2.0 }, // "Stereo Flyby"
-    { 0.025, 1.4 }, // "Random Orbit"
-    { 0.02, 3.8 },  // "Extreme Doppler"
-} };
-
 double pct (float letter) noexcept
 {
     return static_cast<double> (letterFraction (letter));
@@ -25,7 +15,7 @@ double pct (float letter) noexcept
 
 double pathRate (DopplerOrbitState& state, const EffectSlotParameters& p, float tempoBpm, int path) noexcept
 {
-    const auto range = pathRateRanges[static_cast<std::size_t> (path)];
+    const auto range = dopplerPathRateRanges[static_cast<std::size_t> (path)];
     if (p.e >= 50.0f)
         return syncableRateHz (p.a, true, tempoBpm, range.lowHz, range.highHz);
     if (state.freeRatePath != path)
@@ -59,11 +49,6 @@ void blend (float& left, float& right, float wetL, float wetR, float mix) noexce
 }
 } // namespace
 
-const std::array<DopplerPathRateRange, 7>& getDopplerPathRateRanges() noexcept
-{
-    return pathRateRanges;
-}
-
 void prepareDopplerOrbitState (DopplerOrbitState& state, double sampleRate)
 {
     const int n = std::max (128, 16 + static_cast<int> (0.28 * sampleRate));
@@ -82,11 +67,6 @@ void resetDopplerOrbitState (DopplerOrbitState& state, double sampleRate) noexce
     state.xGenerator = 0x83a51d27u;
     state.yGenerator = 0x4b729ce1u;
     state.currentX = state.currentY = state.targetX = state.targetY = 0.0f;
-}
-
-int dopplerPathIndex (float f) noexcept
-{
-    return std::clamp (roundHalfAwayFromZero (static_cast<double> (letterFraction (f) * 6.0f)), 0, 6);
 }
 
 DopplerGeometry dopplerGeometry (double x, double y, double scale, double width) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/catalogue/DopplerPathRates.h"
 #include "effects/engine/EffectKernelTypes.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 
@@ -31,22 +32,11 @@ struct DopplerGeometry
     float leftGain, rightGain;
 };
 
-// Free rate limits of one path; synced, every path runs one cycle per division.
-struct DopplerPathRateRange
-{
-    double lowHz, highHz;
-};
-
-// One row per path, in path order.
-const std::array<DopplerPathRateRange, 7>& getDopplerPathRateRanges() noexcept;
-
 // Sizes the six lines for the rate (allocates; prepare path only), then resets.
 void prepareDopplerOrbitState (DopplerOrbitState& state, double sampleRate);
 // Clears the lines in place, restores position, countdown and seeds; never allocates.
 void resetDopplerOrbitState (DopplerOrbitState& state, double sampleRate) noexcept;
 
-// Letter F to path 0..6, halves away from zero.
-int dopplerPathIndex (float f) noexcept;
 DopplerGeometry dopplerGeometry (double x, double y, double scale, double width) noexcept;
 void renderDopplerPair (DopplerOrbitState& state, float leftIn, float rightIn, const DopplerGeometry& geometry, float mix, float& leftOut, float& rightOut) noexcept;
 
