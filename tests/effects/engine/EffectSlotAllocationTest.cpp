@@ -55,6 +55,9 @@ const AllocationCase allocationCases[] {
     { Type::ParametricEQ, 0, 0, 0 },   { Type::ProgramShelvingEQ, 4, 0, 0 },
     { Type::SampleRateReduction, 0, 0, 0 }, { Type::CodecDigitalDegradation, 0, 0, 0 }, { Type::CodecDigitalDegradation, 4, 0, 0 },
     { Type::NoiseMedia, 0, 0, 0 },     { Type::DropoutDamage, 0, 0, 0 },
+    { Type::Vibrato, 0, 0, 0 },        { Type::Vibrato, 0, 0, 100.0f / 6.0f }, { Type::Vibrato, 0, 0, 200.0f / 6.0f },
+    { Type::DopplerOrbit, 0, 0, 0 },   { Type::DopplerOrbit, 0, 0, 100.0f / 6.0f }, { Type::DopplerOrbit, 0, 0, 200.0f / 6.0f },
+    { Type::DopplerOrbit, 0, 0, 400.0f / 6.0f }, { Type::DopplerOrbit, 0, 0, 500.0f / 6.0f }, { Type::DopplerOrbit, 0, 0, 100 },
 };
 
 // Awake, going to sleep, asleep, waking, a sleep at another rate than the last prepare, and
