@@ -53,6 +53,11 @@ const AllocationCase allocationCases[] {
     { Type::Reverb, 4, 0, 0 },         { Type::Reverb, 5, 0, 0 },         { Type::Reverb, 6, 0, 0 },
     { Type::Reverb, 7, 0, 0 },
     { Type::ParametricEQ, 0, 0, 0 },   { Type::ProgramShelvingEQ, 4, 0, 0 },
+    { Type::NoiseGate, 0, 0, 0 },      { Type::NoiseGate, 1, 0, 0 },      { Type::NoiseGate, 2, 0, 0 },
+    { Type::NoiseGate, 4, 0, 0 },      { Type::Limiter, 2, 0, 0 },        { Type::Limiter, 3, 0, 0 },
+    { Type::Limiter, 4, 0, 0 },        { Type::StereoWidth, 0, 0, 0 },    { Type::StereoWidth, 1, 0, 0 },
+    { Type::StereoWidth, 3, 0, 0 },    { Type::PhasePolarity, 6, 0, 0 },  { Type::PhasePolarity, 8, 0, 0 },
+    { Type::Metering, 10, 0, 0 },      { Type::Metering, 12, 0, 0 },
 };
 
 // Awake, going to sleep, asleep, waking, a sleep at another rate than the last prepare, and

@@ -1,3 +1,4 @@
+#include "effects/engine/EffectSlotProcessor.h"
 #include "effects/kernels/dynamics/LimiterKernels.h"
 #include "KernelRigSupport.h"
 
@@ -233,6 +234,47 @@ TEST (LimiterKernels, ResetKeepsTheBuffersOfTheLastPrepare)
     EXPECT_EQ (state.brickwall.buffer.size(), size);
     EXPECT_EQ (state.truePeak.buffer.size(), size);
     EXPECT_EQ (state.truePeak.sampleRate, 192000.0);
+}
+
+TEST (LimiterKernels, SlotsAsleepAndAwakeKeepTheirBufferSizesAndNeverAllocate)
+{
+    // A sleep at another rate resets in place: the lookahead, Haas and alignment buffers keep
+    // the sizes of the last prepare.
+    struct Case { InstrumentEffectType type; int model; };
+    const Case cases[] { { InstrumentEffectType::Limiter, 1 }, { InstrumentEffectType::Limiter, 2 }, { InstrumentEffectType::StereoWidth, 1 } };
+    const NoteActivityInfo notes;
+    for (const auto& c : cases)
+    {
+        auto slot = std::make_unique<EffectSlotProcessor>();
+        slot->prepare (44100.0);
+        auto sizes = [&]
+        {
+            const auto& f = slot->getFamilyStates();
+            return std::array<int, 4> { f.limiter.brickwall.buffer.size(), f.limiter.truePeak.buffer.size(),
+                                        f.utility.haas.buffer.size(), f.utility.timeAlignment.buffer.size() };
+        };
+        const auto prepared = sizes();
+        auto record = makeLetters ({});
+        record.type = c.type;
+        record.model = c.model;
+        record.mix = 100.0f;
+        auto render = [&] (int samples, float level, double rate)
+        {
+            for (int n = 0; n < samples; ++n)
+            {
+                float l = level * std::sin (0.05f * static_cast<float> (n)), r = l;
+                slot->processSample (record, l, r, rate, 120.0f, 220.0f, notes);
+            }
+        };
+        {
+            test::AllocationGuard guard;
+            render (4000, 0.5f, 44100.0);
+            render (20000, 0.0f, 96000.0); // falls asleep and resets at 96 kHz
+            EXPECT_TRUE (slot->isAsleep());
+            render (4000, 0.5f, 96000.0);
+        }
+        EXPECT_EQ (sizes(), prepared) << static_cast<int> (c.type) << " " << c.model;
+    }
 }
 
 } // namespace
