@@ -295,17 +295,18 @@ constexpr CaptionText loFiCaptions[][16] = {
     { "Density", "Length", "Repeats", "Reverse", "Jitter", "Output", "Stereo Swap", "Trigger Mode" }, // Glitch Hold
 };
 
-// A to P, by utility algorithm
+// A to P, by utility algorithm. Each caption names what its letter does in the kernel;
+// a letter the kernel does not read has none.
 constexpr CaptionText utilityCaptions[][16] = {
     { "Width", "Bass Mono" }, // M/S Width
-    { "Delay", "Bass Mono", "Side", "Crossfeed", "Output" }, // Haas Width
-    { "Amount", "Stages", "Frequency", "Spread", "Bass Mono", "Output" }, // All-Pass Decorrelator
+    { "Amount", "Delay", "Side", "Crossfeed", "Bass Mono", "Output" }, // Haas Width
+    { "Amount", "Frequency", "Stages", "Spread", "Bass Mono", "Output" }, // All-Pass Decorrelator
     { "Low Width", "Mid Width", "High Width", "Low Crossover", "High Crossover", "Output" }, // Multiband Width
-    { "Gain", "Fine", "Left Trim", "Right Trim", "Link", "Output" }, // Gain Utility
-    { "Mode", "Balance", "Width", "Bass Mono", "Output" }, // Channel Utility
+    { "Gain", "Fine", "Left Trim", "Right Trim", "Smoothing", "Output" }, // Gain Utility
+    { "Mode", "Balance", "Mono Level", "Output" }, // Channel Utility
     { "Polarity", "Output" }, // Polarity Utility
-    { "Delay Side", "Delay", "Fractional", "Smoothing", "Output" }, // Time Alignment
-    { "Frequency", "Stages", "Amount", "Stereo Offset", "Output" }, // All-Pass Phase
+    { "Delay Side", "Delay", "Fractional", "Output" }, // Time Alignment
+    { "Frequency", "Channels", "Stages", "Output" }, // All-Pass Phase
     { "Reference", "Sensitivity", "Smoothing" }, // Pitch Tuner
     { "Window", "Hold" }, // Level Meter
     { "Window", "Smoothing" }, // Stereo / Correlation Meter

@@ -58,6 +58,11 @@ const AllocationCase allocationCases[] {
     { Type::Vibrato, 0, 0, 0 },        { Type::Vibrato, 0, 0, 100.0f / 6.0f }, { Type::Vibrato, 0, 0, 200.0f / 6.0f },
     { Type::DopplerOrbit, 0, 0, 0 },   { Type::DopplerOrbit, 0, 0, 100.0f / 6.0f }, { Type::DopplerOrbit, 0, 0, 200.0f / 6.0f },
     { Type::DopplerOrbit, 0, 0, 400.0f / 6.0f }, { Type::DopplerOrbit, 0, 0, 500.0f / 6.0f }, { Type::DopplerOrbit, 0, 0, 100 },
+    { Type::NoiseGate, 0, 0, 0 },      { Type::NoiseGate, 1, 0, 0 },      { Type::NoiseGate, 2, 0, 0 },
+    { Type::NoiseGate, 4, 0, 0 },      { Type::Limiter, 2, 0, 0 },        { Type::Limiter, 3, 0, 0 },
+    { Type::Limiter, 4, 0, 0 },        { Type::StereoWidth, 0, 0, 0 },    { Type::StereoWidth, 1, 0, 0 },
+    { Type::StereoWidth, 3, 0, 0 },    { Type::PhasePolarity, 6, 0, 0 },  { Type::PhasePolarity, 8, 0, 0 },
+    { Type::Metering, 10, 0, 0 },      { Type::Metering, 12, 0, 0 },
 };
 
 // Awake, going to sleep, asleep, waking, a sleep at another rate than the last prepare, and
