@@ -53,6 +53,8 @@ const AllocationCase allocationCases[] {
     { Type::Reverb, 4, 0, 0 },         { Type::Reverb, 5, 0, 0 },         { Type::Reverb, 6, 0, 0 },
     { Type::Reverb, 7, 0, 0 },
     { Type::ParametricEQ, 0, 0, 0 },   { Type::ProgramShelvingEQ, 4, 0, 0 },
+    { Type::PitchShift, 0, 0, 0 },     { Type::PitchShift, 2, 0, 0 },     { Type::PitchShift, 3, 0, 0 },
+    { Type::PitchCorrection, 1, 0, 0 },
 };
 
 // Awake, going to sleep, asleep, waking, a sleep at another rate than the last prepare, and
