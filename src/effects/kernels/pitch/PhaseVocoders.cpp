@@ -23,8 +23,12 @@ void fillSymmetricHann (std::array<float, N>& window) noexcept
         window[n] = static_cast<float> (0.5 - 0.5 * std::cos (twoPi * static_cast<double> (n) / static_cast<double> (N - 1)));
 }
 
+// The expected bin advance makes d reach hundreds of radians in the top bins; whole turns
+// come off in one step, the loops only settle the last rounding at ±π.
 double wrapToPi (double d) noexcept
 {
+    if (d > pi || d < -pi)
+        d -= twoPi * std::round (d / twoPi);
     while (d > pi)
         d -= twoPi;
     while (d < -pi)
@@ -39,8 +43,8 @@ double keepPhaseBounded (double phase) noexcept
     return phase - twoPi * std::floor (phase / twoPi + 0.5);
 }
 
-// Nearest integer, halves away from zero.
-long nearestBin (double x) noexcept { return std::lround (x); }
+// Nearest integer, halves away from zero (bins and ratios are never negative).
+long nearestBin (double x) noexcept { return static_cast<long> (std::floor (x + 0.5)); }
 
 // Steps 1 to 6 of every call, shared by both vocoders: returns true when a frame is due.
 template <int N, int H>
@@ -141,16 +145,22 @@ void PhaseVocoder512::processFrame (float semitones, float phaseLock, float spec
                                                           + (1.0f - spectralSmooth) * magnitudeAt (k);
     }
 
-    for (int j = 0; j < binCount; ++j)
+    // Only the formant correction reads the envelope; a running sum over the window keeps
+    // wide envelopes as cheap as narrow ones.
+    if (formant > 0.001f)
     {
-        float sum = 0.0f;
-        int count = 0;
-        for (int i = std::max (j - envelopeWidth, 0); i <= std::min (j + envelopeWidth, last); ++i)
-        {
+        double sum = 0.0;
+        for (int i = 0; i <= std::min (envelopeWidth, last); ++i)
             sum += smoothedMagnitudes[static_cast<std::size_t> (i)];
-            ++count;
+        for (int j = 0; j < binCount; ++j)
+        {
+            const int low = std::max (j - envelopeWidth, 0), high = std::min (j + envelopeWidth, last);
+            envelope[static_cast<std::size_t> (j)] = static_cast<float> (sum / static_cast<double> (high - low + 1));
+            if (j + envelopeWidth + 1 <= last)
+                sum += smoothedMagnitudes[static_cast<std::size_t> (j + envelopeWidth + 1)];
+            if (j - envelopeWidth >= 0)
+                sum -= smoothedMagnitudes[static_cast<std::size_t> (j - envelopeWidth)];
         }
-        envelope[static_cast<std::size_t> (j)] = sum / static_cast<float> (count);
     }
 
     const bool transient = transientReset > 0.001f && runningMagnitude > 0.0f
