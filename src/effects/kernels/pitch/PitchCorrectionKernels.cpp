@@ -40,6 +40,31 @@ void clearShifter (CorrectionShifterState& shifter, double sampleRate) noexcept
 
 } // namespace
 
+void NearestNoteMemo::update (float newHz, int newKey, int newScale) noexcept
+{
+    if (newHz == hz && newKey == key && newScale == scale)
+        return;
+    hz = newHz;
+    key = newKey;
+    scale = newScale;
+    note = std::log2 (static_cast<double> (newHz) / 440.0) * 12.0 + 69.0;
+    nearest = nearestAllowedNote (note, newKey, newScale);
+}
+
+float CorrectionTargetMemo::get (float newHz, int newKey, int newScale, float newStrength, float newTolerance) noexcept
+{
+    if (! (newHz == hz && newKey == key && newScale == scale && newStrength == strength && newTolerance == tolerance))
+    {
+        hz = newHz;
+        key = newKey;
+        scale = newScale;
+        strength = newStrength;
+        tolerance = newTolerance;
+        value = correctionSemitones (newHz, newKey, newScale, newStrength, newTolerance);
+    }
+    return value;
+}
+
 void resetPitchCorrectionState (PitchCorrectionState& state, double sampleRate) noexcept
 {
     auto& natural = state.natural;
@@ -83,7 +108,7 @@ void preparePitchCorrectionState (PitchCorrectionState& state, double sampleRate
 void processNaturalCorrection (NaturalCorrectionState& s, float& left, float& right, const EffectSlotParameters& p,
                                float mix, double sampleRate, float lastNoteHz) noexcept
 {
-    const float target = correctionSemitones (lastNoteHz, keyOf (p), scaleOf (p), percent (p.c), percent (p.e) * 45.0f);
+    const float target = s.memo.get (lastNoteHz, keyOf (p), scaleOf (p), percent (p.c), percent (p.e) * 45.0f);
     smoothToward (s.smoothedCorrection, target, (1.0 - clampPercent (p.d) * 0.01) * 0.285 + 0.015, sampleRate);
     float wetLeft = left, wetRight = right;
     s.shifter.process (left, right, s.smoothedCorrection, p.g, p.h, wetLeft, wetRight);
@@ -96,8 +121,8 @@ void processHardTuneCorrection (HardTuneCorrectionState& s, float& left, float& 
     float target = 0.0f;
     if (lastNoteHz > 0.0f)
     {
-        const double note = std::log2 (static_cast<double> (lastNoteHz) / 440.0) * 12.0 + 69.0;
-        const double nearest = nearestAllowedNote (note, keyOf (p), scaleOf (p));
+        s.memo.update (lastNoteHz, keyOf (p), scaleOf (p));
+        const double note = s.memo.note, nearest = s.memo.nearest;
         // Both notes are whole, so any change of the nearest note passes this hysteresis.
         if (! s.held || std::abs (nearest - static_cast<double> (s.heldNote)) > percent (p.e) * 0.35)
         {
@@ -116,7 +141,7 @@ void processHardTuneCorrection (HardTuneCorrectionState& s, float& left, float& 
 void processFormantSafeCorrection (FormantSafeCorrectionState& s, float& left, float& right,
                                    const EffectSlotParameters& p, float mix, double sampleRate, float lastNoteHz) noexcept
 {
-    const float target = correctionSemitones (lastNoteHz, keyOf (p), scaleOf (p), percent (p.c), 0.0f);
+    const float target = s.memo.get (lastNoteHz, keyOf (p), scaleOf (p), percent (p.c), 0.0f);
     smoothToward (s.smoothedCorrection, target, (1.0 - clampPercent (p.d) * 0.01) * 0.16 + 0.003, sampleRate);
 
     const float formant = percent (p.e);

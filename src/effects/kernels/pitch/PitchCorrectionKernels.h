@@ -12,11 +12,33 @@ namespace zarvo
 // started note; Polyphonic Spectral finds the strongest partials of the audio itself and
 // moves each to its nearest allowed note.
 
+// The note and its nearest allowed note for the last frequency, key and scale asked for: a
+// pure cache (the last note changes once per block at most), never part of the sound.
+struct NearestNoteMemo
+{
+    float hz = -1.0f;
+    int key = -1, scale = -1;
+    double note = 69.0, nearest = 69.0;
+
+    void update (float newHz, int newKey, int newScale) noexcept;
+};
+
+// correctionSemitones for the last arguments asked for, the same kind of pure cache.
+struct CorrectionTargetMemo
+{
+    float hz = -1.0f, strength = -1.0f, tolerance = -1.0f;
+    int key = -1, scale = -1;
+    float value = 0.0f;
+
+    float get (float newHz, int newKey, int newScale, float newStrength, float newTolerance) noexcept;
+};
+
 struct NaturalCorrectionState
 {
     double sampleRate = 44100.0;
     float smoothedCorrection = 0.0f; // semitones
     CorrectionShifterState shifter;
+    CorrectionTargetMemo memo;
 };
 
 struct HardTuneCorrectionState
@@ -26,6 +48,7 @@ struct HardTuneCorrectionState
     float heldNote = 69.0f;
     bool held = false;
     CorrectionShifterState shifter;
+    NearestNoteMemo memo;
 };
 
 struct FormantSafeCorrectionState
@@ -33,6 +56,7 @@ struct FormantSafeCorrectionState
     double sampleRate = 44100.0;
     float smoothedCorrection = 0.0f;
     PhaseVocoder512 left, right;
+    CorrectionTargetMemo memo;
 };
 
 struct PolyphonicSpectralCorrectionState

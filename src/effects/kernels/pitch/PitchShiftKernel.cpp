@@ -117,8 +117,18 @@ void processFormantPreservingShift (SpectralShiftRecord& record, float& left, fl
     processSpectralVoices (record, left, right, p, mix, s);
 }
 
-void processVarispeedShift (VarispeedShiftState& v, float& left, float& right, const EffectSlotParameters& p,
-                            float mix, double sampleRate) noexcept
+void TapeColourCache::update (double newColour) noexcept
+{
+    if (newColour == colour)
+        return;
+    colour = newColour;
+    cutoffHz = static_cast<float> (16000.0 * std::pow (0.22, newColour));
+    drive = static_cast<float> (1.0 + 0.85 * newColour);
+    driveNormaliser = std::tanh (drive);
+}
+
+void processVarispeedShift (VarispeedShiftState& v, TapeColourCache& colourCache, float& left, float& right,
+                            const EffectSlotParameters& p, float mix, double sampleRate) noexcept
 {
     v.left.push (left);
     v.right.push (right);
@@ -141,14 +151,15 @@ void processVarispeedShift (VarispeedShiftState& v, float& left, float& right, c
     if (count == 0)
         return;
 
-    const auto cutoff = static_cast<float> (16000.0 * std::pow (0.22, colour));
+    colourCache.update (colour);
+    const float cutoff = colourCache.cutoffHz;
     float wetLeft = onePoleLowPass (v.toneLeft, sumLeft / static_cast<float> (count), cutoff, sampleRate);
     float wetRight = onePoleLowPass (v.toneRight, sumRight / static_cast<float> (count), cutoff, sampleRate);
     if (colour > 0.001)
     {
-        const auto drive = static_cast<float> (1.0 + 0.85 * colour);
-        wetLeft = std::tanh (wetLeft * drive) / std::tanh (drive);
-        wetRight = std::tanh (wetRight * drive) / std::tanh (drive);
+        const float drive = colourCache.drive;
+        wetLeft = std::tanh (wetLeft * drive) / colourCache.driveNormaliser;
+        wetRight = std::tanh (wetRight * drive) / colourCache.driveNormaliser;
     }
     blendVoices (left, right, wetLeft, wetRight, 1, percent (p.i) * 0.6f + 0.7f, mix);
 }
@@ -159,7 +170,7 @@ void processPitchShift (PitchShiftState& state, float& left, float& right, const
     switch (state.model)
     {
         case 1: processPhaseVocoderShift (state.phaseVocoder, left, right, p, mix); break;
-        case 2: processVarispeedShift (state.varispeed, left, right, p, mix, sampleRate); break;
+        case 2: processVarispeedShift (state.varispeed, state.tapeColour, left, right, p, mix, sampleRate); break;
         case 3: processFormantPreservingShift (state.formantPreserving, left, right, p, mix); break;
         default: processGranularShift (state.granular, left, right, p, mix); break;
     }

@@ -18,6 +18,16 @@ struct SpectralShiftRecord
     PhaseVocoder512 upperLeft, upperRight, lowerLeft, lowerRight;
 };
 
+// The Varispeed tone corner and drive for the last colour asked for: a pure cache, so a
+// steady colour costs no pow or tanh of its own per sample.
+struct TapeColourCache
+{
+    double colour = -1.0;
+    float cutoffHz = 16000.0f, drive = 1.0f, driveNormaliser = 1.0f;
+
+    void update (double newColour) noexcept;
+};
+
 struct PitchShiftState
 {
     int model = 0; // 0 Granular, 1 Phase Vocoder, 2 Varispeed, 3 Formant Preserving; written by the engine
@@ -25,6 +35,7 @@ struct PitchShiftState
     SpectralShiftRecord phaseVocoder;
     VarispeedShiftState varispeed;
     SpectralShiftRecord formantPreserving;
+    TapeColourCache tapeColour;
 };
 
 // Puts every model back to its start values in place, at the sizes of the last prepare;
@@ -38,7 +49,7 @@ void processPhaseVocoderShift (SpectralShiftRecord& record, float& left, float& 
                                const EffectSlotParameters& p, float mix) noexcept;
 void processFormantPreservingShift (SpectralShiftRecord& record, float& left, float& right,
                                     const EffectSlotParameters& p, float mix) noexcept;
-void processVarispeedShift (VarispeedShiftState& state, float& left, float& right,
+void processVarispeedShift (VarispeedShiftState& state, TapeColourCache& colourCache, float& left, float& right,
                             const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
 
 // Model 1 → Phase Vocoder, 2 → Varispeed, 3 → Formant Preserving, anything else Granular.
