@@ -253,10 +253,10 @@ constexpr CaptionText exciterCaptions[][8] = {
 
 // A, B, C, D, E, G, H, I, by model
 constexpr CaptionText pitchCorrectionCaptions[][8] = {
-    { "Key", "Scale", "Strength", "Speed", "Tolerance", "Pitch Window", "Smoothing", "Output" }, // Natural
-    { "Key", "Scale", "Strength", "Speed", "Tolerance", "Pitch Window", "Snap", "Output" }, // Hard Tune
-    { "Key", "Scale", "Strength", "Speed", "Formant", "Pitch Window", "Envelope", "Output" }, // Formant Safe
-    { "Key", "Scale", "Strength", "Region Speed", "Region Width", "Pitch Window", "Transient", "Output" }, // Polyphonic Spectral
+    { "Key", "Scale", "Strength", "Speed", "Tolerance", "Pitch Window", "Stereo Skew", "Output" }, // Natural
+    { "Key", "Scale", "Strength", "Speed", "Tolerance", "Pitch Window", "Stereo Skew", "Output" }, // Hard Tune
+    { "Key", "Scale", "Strength", "Speed", "Formant", "Envelope Width", "Phase Lock", "Output" }, // Formant Safe
+    { "Key", "Scale", "Strength", "Peak Threshold", "Region Width", "Ratio Smoothing", "Transient", "Output" }, // Polyphonic Spectral
 };
 
 // A to I, by model

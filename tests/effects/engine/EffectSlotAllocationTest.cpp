@@ -63,6 +63,8 @@ const AllocationCase allocationCases[] {
     { Type::Limiter, 4, 0, 0 },        { Type::StereoWidth, 0, 0, 0 },    { Type::StereoWidth, 1, 0, 0 },
     { Type::StereoWidth, 3, 0, 0 },    { Type::PhasePolarity, 6, 0, 0 },  { Type::PhasePolarity, 8, 0, 0 },
     { Type::Metering, 10, 0, 0 },      { Type::Metering, 12, 0, 0 },
+    { Type::PitchShift, 0, 0, 0 },     { Type::PitchShift, 2, 0, 0 },     { Type::PitchShift, 3, 0, 0 },
+    { Type::PitchCorrection, 1, 0, 0 },
 };
 
 // Awake, going to sleep, asleep, waking, a sleep at another rate than the last prepare, and
