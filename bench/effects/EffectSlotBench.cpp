@@ -127,6 +127,19 @@ const SlotBenchCase benchCases[] {
       { 40, 70, 30, 50, 40, 50, 50, 30, 0, 0, 0, 0, 0, 0, 0, 0 } },
     { "LoFi/Glitch Hold", InstrumentEffectType::DropoutDamage, 9, 50.0f, 0.5f,
       { 40, 40, 30, 0, 30, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    // Evolution and motion on: every amount and speed letter at 60.
+    { "EffectSlot/Creative 0 Evolving Resonator", InstrumentEffectType::Creative, 0, 50.0f, 0.5f,
+      uniformLetters (60.0f, 60.0f) },
+    { "EffectSlot/Creative 1 Feedback Matrix", InstrumentEffectType::Creative, 1, 50.0f, 0.5f,
+      uniformLetters (60.0f, 60.0f) },
+    { "EffectSlot/Creative 2 Spectral Animator", InstrumentEffectType::Creative, 2, 50.0f, 0.5f,
+      uniformLetters (60.0f, 60.0f) },
+    { "EffectSlot/Creative 3 Granular Motion", InstrumentEffectType::Creative, 3, 50.0f, 0.5f,
+      uniformLetters (60.0f, 60.0f) },
+    { "EffectSlot/Creative 4 Evolving Diffusion", InstrumentEffectType::Creative, 4, 50.0f, 0.5f,
+      uniformLetters (60.0f, 60.0f) },
+    { "EffectSlot/Creative 5 Frequency Shift Motion", InstrumentEffectType::Creative, 5, 50.0f, 0.5f,
+      uniformLetters (60.0f, 60.0f) },
 };
 
 void renderSlot (benchmark::State& state, const SlotBenchCase& c)

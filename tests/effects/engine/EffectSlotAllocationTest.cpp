@@ -55,6 +55,8 @@ const AllocationCase allocationCases[] {
     { Type::ParametricEQ, 0, 0, 0 },   { Type::ProgramShelvingEQ, 4, 0, 0 },
     { Type::SampleRateReduction, 0, 0, 0 }, { Type::CodecDigitalDegradation, 0, 0, 0 }, { Type::CodecDigitalDegradation, 4, 0, 0 },
     { Type::NoiseMedia, 0, 0, 0 },     { Type::DropoutDamage, 0, 0, 0 },
+    { Type::Creative, 0, 0, 70 },      { Type::Creative, 1, 0, 70 },      { Type::Creative, 2, 0, 70 },
+    { Type::Creative, 3, 0, 70 },      { Type::Creative, 4, 0, 70 },
 };
 
 // Awake, going to sleep, asleep, waking, a sleep at another rate than the last prepare, and
