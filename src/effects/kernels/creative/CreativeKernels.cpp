@@ -23,9 +23,9 @@ double unitDraw (std::uint32_t& generator) noexcept
     return static_cast<double> (xorshift32 (generator)) / 4294967295.0;
 }
 
-float bipolarDraw (std::uint32_t& generator) noexcept
+double bipolarDraw (std::uint32_t& generator) noexcept
 {
-    return static_cast<float> (2.0 * unitDraw (generator) - 1.0);
+    return 2.0 * unitDraw (generator) - 1.0;
 }
 
 // One-pole coefficient with the family's limits (20 Hz .. 0.45 fs), single precision.
