@@ -563,11 +563,11 @@ void resetCreativeKernels (CreativeFamilyState& state, double sampleRate) noexce
     mat.damping.fill (0.0f);
     mat.motion.reset (sampleRate);
 
-    auto& spec = state.spectral;
-    spec.sampleRate = sampleRate;
-    spec.left.fill ({});
-    spec.right.fill ({});
-    spec.motion.reset (sampleRate);
+    auto& animator = state.spectral;
+    animator.sampleRate = sampleRate;
+    animator.left.fill ({});
+    animator.right.fill ({});
+    animator.motion.reset (sampleRate);
 
     auto& gran = state.granular;
     gran.sampleRate = sampleRate;
