@@ -206,6 +206,19 @@ const SlotBenchCase benchCases[] {
     { "EffectSlot/Utility All-Pass Phase", InstrumentEffectType::PhasePolarity, 8, 100.0f, 0.5f, uniformLetters (60.0f, 100.0f) },
     { "EffectSlot/Utility Pitch Tuner", InstrumentEffectType::Tuner, 9, 100.0f, 0.5f, uniformLetters (60.0f, 60.0f) },
     { "EffectSlot/Utility Level Meter", InstrumentEffectType::Metering, 10, 100.0f, 0.5f, uniformLetters (60.0f, 60.0f) },
+    // Evolution and motion on: every amount and speed letter at 60.
+    { "EffectSlot/Creative 0 Evolving Resonator", InstrumentEffectType::Creative, 0, 50.0f, 0.5f,
+      uniformLetters (60.0f, 60.0f) },
+    { "EffectSlot/Creative 1 Feedback Matrix", InstrumentEffectType::Creative, 1, 50.0f, 0.5f,
+      uniformLetters (60.0f, 60.0f) },
+    { "EffectSlot/Creative 2 Spectral Animator", InstrumentEffectType::Creative, 2, 50.0f, 0.5f,
+      uniformLetters (60.0f, 60.0f) },
+    { "EffectSlot/Creative 3 Granular Motion", InstrumentEffectType::Creative, 3, 50.0f, 0.5f,
+      uniformLetters (60.0f, 60.0f) },
+    { "EffectSlot/Creative 4 Evolving Diffusion", InstrumentEffectType::Creative, 4, 50.0f, 0.5f,
+      uniformLetters (60.0f, 60.0f) },
+    { "EffectSlot/Creative 5 Frequency Shift Motion", InstrumentEffectType::Creative, 5, 50.0f, 0.5f,
+      uniformLetters (60.0f, 60.0f) },
 };
 
 void renderSlot (benchmark::State& state, const SlotBenchCase& c)

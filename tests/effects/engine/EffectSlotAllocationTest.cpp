@@ -65,6 +65,8 @@ const AllocationCase allocationCases[] {
     { Type::Metering, 10, 0, 0 },      { Type::Metering, 12, 0, 0 },
     { Type::PitchShift, 0, 0, 0 },     { Type::PitchShift, 2, 0, 0 },     { Type::PitchShift, 3, 0, 0 },
     { Type::PitchCorrection, 1, 0, 0 },
+    { Type::Creative, 0, 0, 70 },      { Type::Creative, 1, 0, 70 },      { Type::Creative, 2, 0, 70 },
+    { Type::Creative, 3, 0, 70 },      { Type::Creative, 4, 0, 70 },
 };
 
 // Awake, going to sleep, asleep, waking, a sleep at another rate than the last prepare, and

@@ -1,25 +1,162 @@
 #pragma once
 
+// The Creative family: six textures that move by themselves and follow the playing through
+// the block's note record. Models 0 and 4 drift between random targets paced by an
+// evolution clock; models 1, 2, 3 and 5 are driven by a motion source (LFO, random walk and
+// a bump on note events).
+
 #include "effects/engine/EffectKernelTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
 
 namespace zarvo
 {
 
-// Pass-through stand-in for the Creative kernels: the slot engine's dispatch and reset
-// tables already call these with their final arguments, so the real kernels replace this
-// header's contents (and add their sources) without touching the engine.
-struct CreativeState
+// Slowly turning clock that paces the evolving models; `pending` asks for a new set of
+// random targets.
+struct EvolutionClock
 {
-    int model = 0; // 0..5, written by the engine
+    double sampleRate = 44100.0;
+    double phase = 0.0;
+    std::uint32_t generator = 0x91e10da5u;
+    bool pending = true;
+
+    // Advances one sample with the "Evolution Time" letter and returns the smoothstep 0..1.
+    float advance (float timePercent) noexcept;
 };
 
-// Puts the state back to its start values in place, at the sizes of the last prepare;
+// LFO + smoothed random walk + a bump on note events, shared by the motion models.
+struct CreativeMotionSource
+{
+    double sampleRate = 44100.0;
+    double lfoPhase = 0.0; // radians
+    float bump = 0.0f;
+    float smoothedRandom = 0.0f;
+    float randomTarget = 0.0f;
+    std::uint32_t generator = 0x7f4a7c15u;
+    std::int32_t countdown = 1;
+
+    // Speed-only values, kept bit-identical to computing them every sample.
+    float cachedSpeed = std::numeric_limits<float>::quiet_NaN();
+    double cachedRate = 0.0;
+    float cachedSmoothing = 0.0f;
+    std::int32_t cachedPeriod = 1;
+
+    // One modulation value within ± amount%; advances everything even at amount 0.
+    float next (float speedPercent, float amountPercent, const NoteActivityInfo& activity) noexcept;
+    void reset (double rate) noexcept;
+};
+
+struct EvolvingResonatorState
+{
+    double sampleRate = 44100.0;
+    std::array<DelayLine, 6> left, right;
+    std::array<float, 6> dampingLeft {}, dampingRight {};
+    std::array<float, 6> fromTune {}, fromLevel {}, fromDecay {}, fromDamping {}, fromSpread {};
+    std::array<float, 6> toTune {}, toLevel {}, toDecay {}, toDamping {}, toSpread {};
+    EvolutionClock clock;
+};
+
+struct FeedbackMatrixState
+{
+    double sampleRate = 44100.0;
+    std::array<DelayLine, 4> lines;
+    std::array<float, 4> damping {};
+    CreativeMotionSource motion;
+};
+
+struct SpectralAnimatorState
+{
+    struct Band
+    {
+        double ic1 = 0.0, ic2 = 0.0;
+    };
+
+    double sampleRate = 44100.0;
+    std::array<Band, 8> left {}, right {};
+    CreativeMotionSource motion;
+
+    // Letter-only values: band gains from the tilt, the channel offset factors, and k.
+    float cachedTilt = std::numeric_limits<float>::quiet_NaN();
+    std::array<double, 8> bandGain {};
+    float cachedOffset = std::numeric_limits<float>::quiet_NaN();
+    double offsetDown = 1.0, offsetUp = 1.0;
+};
+
+struct GranularMotionState
+{
+    double sampleRate = 44100.0;
+    DelayLine left, right;
+    std::array<double, 6> grainPhase {};
+    CreativeMotionSource motion;
+};
+
+struct EvolvingDiffusionState
+{
+    double sampleRate = 44100.0;
+    std::array<DelayLine, 6> left, right;
+    float dampingLeft = 0.0f, dampingRight = 0.0f;
+    std::array<float, 6> fromSizeLeft {}, fromDiffusion {}, fromSizeRight {};
+    float fromDamping = 0.0f, fromLevel = 0.0f;
+    std::array<float, 6> toSizeLeft {}, toDiffusion {}, toSizeRight {};
+    float toDamping = 0.0f, toLevel = 0.0f;
+    EvolutionClock clock;
+};
+
+struct FrequencyShiftMotionState
+{
+    double sampleRate = 44100.0;
+    std::array<float, 31> taps {};
+    std::array<float, 31> historyLeft {}, historyRight {};
+    std::int32_t indexLeft = 0, indexRight = 0;
+    double phaseLeft = 0.0, phaseRight = 0.25; // cycles
+    DelayLine feedbackLeft, feedbackRight;
+    float dampingLeft = 0.0f, dampingRight = 0.0f;
+    CreativeMotionSource motion;
+};
+
+struct CreativeFamilyState
+{
+    int model = 0; // 0..5, written by the engine
+    EvolvingResonatorState resonator;
+    FeedbackMatrixState matrix;
+    SpectralAnimatorState spectral;
+    GranularMotionState granular;
+    EvolvingDiffusionState diffusion;
+    FrequencyShiftMotionState shift;
+};
+
+// The slot engine knows the family state by this name.
+using CreativeState = CreativeFamilyState;
+
+// Evolution steps: the current targets become the start values and new targets are drawn.
+void evolveResonatorTargets (EvolvingResonatorState& state, float amount) noexcept;
+void evolveDiffusionTargets (EvolvingDiffusionState& state, float amount) noexcept;
+void resetEvolvingResonator (EvolvingResonatorState& state) noexcept;
+void resetEvolvingDiffusion (EvolvingDiffusionState& state) noexcept;
+
+// Clears every line at its prepared size and restores every clock, seed and start value;
 // never allocates (the sleep path calls it).
-inline void resetCreativeState (CreativeState&, double) noexcept {}
-// Sizes every buffer for the rate (allocates; prepare path only), then resets.
-inline void prepareCreativeState (CreativeState& state, double sampleRate) { resetCreativeState (state, sampleRate); }
+void resetCreativeKernels (CreativeFamilyState& state, double sampleRate) noexcept;
+inline void resetCreativeState (CreativeFamilyState& state, double sampleRate) noexcept { resetCreativeKernels (state, sampleRate); }
+// Sizes every line for the rate (allocates; prepare path only), then resets.
+void prepareCreativeState (CreativeFamilyState& state, double sampleRate);
+
+// One channel of the motion shifter: Hamming-windowed Hilbert pair, then the quadrature mix.
+float shiftMotionChannel (FrequencyShiftMotionState& state, float x, std::array<float, 31>& history,
+                          std::int32_t& index, double& phase, double shiftHz) noexcept;
+
+void processEvolvingResonator (EvolvingResonatorState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, const NoteActivityInfo&) noexcept;
+void processFeedbackMatrix (FeedbackMatrixState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, const NoteActivityInfo&) noexcept;
+void processSpectralAnimator (SpectralAnimatorState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, const NoteActivityInfo&) noexcept;
+void processGranularMotion (GranularMotionState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, const NoteActivityInfo&) noexcept;
+void processEvolvingDiffusion (EvolvingDiffusionState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, const NoteActivityInfo&) noexcept;
+void processFrequencyShiftMotion (FrequencyShiftMotionState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, const NoteActivityInfo&) noexcept;
 
 // Runs the kernel of state.model.
-inline void processCreative (CreativeState&, float&, float&, const EffectSlotParameters&, float, double, const NoteActivityInfo&) noexcept {}
+void processCreative (CreativeFamilyState& state, float& left, float& right, const EffectSlotParameters& parameters,
+                      float mix, double sampleRate, const NoteActivityInfo& activity) noexcept;
 
 } // namespace zarvo

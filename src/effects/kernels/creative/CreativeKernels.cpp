@@ -1,0 +1,635 @@
+#include "effects/kernels/creative/CreativeKernels.h"
+
+#include "effects/kernels/common/ModulationBlocks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvo
+{
+namespace
+{
+constexpr std::uint32_t evolutionSeed = 0x91e10da5u;
+constexpr std::uint32_t motionSeed = 0x7f4a7c15u;
+
+// Letters as 0..1 in double precision.
+double pct (float letter) noexcept
+{
+    return static_cast<double> (clampPercent (letter)) * 0.01;
+}
+
+double unitDraw (std::uint32_t& generator) noexcept
+{
+    return static_cast<double> (xorshift32 (generator)) / 4294967295.0;
+}
+
+double bipolarDraw (std::uint32_t& generator) noexcept
+{
+    return 2.0 * unitDraw (generator) - 1.0;
+}
+
+// One-pole coefficient with the family's limits (20 Hz .. 0.45 fs), single precision.
+float onePoleCoefficient (double hz, double sampleRate) noexcept
+{
+    const double limited = std::min (std::max (hz, 20.0), 0.45 * sampleRate);
+    return cutoffCoefficient (static_cast<float> (limited), sampleRate);
+}
+
+double noteFrequency (const NoteActivityInfo& activity) noexcept
+{
+    const auto f = static_cast<double> (activity.newestFrequency);
+    return f > 20.0 ? f : 110.0; // also before any note (−1)
+}
+
+int lineLength (double seconds, double sampleRate) noexcept
+{
+    return std::max (16, 16 + static_cast<int> (std::trunc (seconds * sampleRate)));
+}
+
+float evolved (float from, float to, float s) noexcept
+{
+    return (to - from) * s + from;
+}
+
+constexpr std::array<double, 6> partialRatio { 1.0, 2.0, 3.0, 4.03, 5.02, 6.11 };
+constexpr std::array<double, 6> partialWeight { 1.0, 0.78, 0.62, 0.48, 0.37, 0.29 };
+constexpr std::array<double, 6> diffusionDelayLeftMs { 3.1, 5.3, 7.7, 11.3, 17.1, 23.9 };
+constexpr std::array<double, 6> grainStart { 0.0, 0.16, 0.33, 0.5, 0.67, 0.84 };
+
+double diffusionDelayRightMs (int i) noexcept
+{
+    return diffusionDelayLeftMs[static_cast<std::size_t> (5 - i)] * 1.071;
+}
+
+void equalPowerOut (float dryLeft, float dryRight, float wetLeft, float wetRight, float mix, float& left, float& right) noexcept
+{
+    equalPowerCrossfade (dryLeft, dryRight, wetLeft, wetRight, std::clamp (mix, 0.0f, 1.0f), left, right);
+}
+
+float mixAmount (float mix) noexcept
+{
+    return std::clamp (mix, 0.0f, 1.0f); // NaN passes; the engine's mix is finite
+}
+} // namespace
+
+float EvolutionClock::advance (float timePercent) noexcept
+{
+    const double period = std::max (0.25, pct (timePercent) * 28.0 + 2.0);
+    phase += 1.0 / (period * sampleRate);
+    if (phase >= 1.0)
+    {
+        phase -= 1.0;
+        pending = true;
+    }
+    const float p = static_cast<float> (std::clamp (phase, 0.0, 1.0));
+    return p * p * (3.0f - 2.0f * p);
+}
+
+void CreativeMotionSource::reset (double rate) noexcept
+{
+    sampleRate = rate;
+    lfoPhase = 0.0;
+    bump = 0.0f;
+    smoothedRandom = 0.0f;
+    randomTarget = 0.0f;
+    generator = motionSeed;
+    countdown = 1;
+    cachedSpeed = std::numeric_limits<float>::quiet_NaN();
+}
+
+float CreativeMotionSource::next (float speedPercent, float amountPercent, const NoteActivityInfo& activity) noexcept
+{
+    const float speed = clampPercent (speedPercent);
+    if (! (speed == cachedSpeed))
+    {
+        cachedSpeed = speed;
+        cachedRate = pct (speed) * 1.985 + 0.015;
+        const double tau = (0.65 / (cachedRate + 0.05) + 0.08) * sampleRate;
+        cachedSmoothing = 1.0f - std::exp (-1.0f / static_cast<float> (tau));
+        cachedPeriod = std::max (1, static_cast<std::int32_t> (std::trunc (sampleRate / std::max (0.02, cachedRate * 0.65))));
+    }
+
+    lfoPhase += cachedRate * twoPi / sampleRate;
+    if (lfoPhase >= twoPi)
+        lfoPhase -= twoPi;
+
+    if (--countdown < 1)
+    {
+        randomTarget = static_cast<float> (2.0 * unitDraw (generator) - 1.0);
+        countdown = cachedPeriod;
+    }
+
+    smoothedRandom += cachedSmoothing * (randomTarget - smoothedRandom);
+
+    if (activity.noteStarted)
+        bump += std::clamp (activity.newestVelocity, 0.0f, 1.0f) * 0.35f + 0.65f;
+    if (activity.allReleased)
+        bump -= 0.75f;
+    bump = std::clamp (bump * 0.9992f, -1.0f, 1.0f);
+
+    return static_cast<float> ((std::sin (lfoPhase) * 0.45 + static_cast<double> (smoothedRandom) * 0.35
+                                + static_cast<double> (bump) * 0.2)
+                               * pct (amountPercent));
+}
+
+//==============================================================================
+void evolveResonatorTargets (EvolvingResonatorState& s, float amount) noexcept
+{
+    s.fromTune = s.toTune;
+    s.fromLevel = s.toLevel;
+    s.fromDecay = s.toDecay;
+    s.fromDamping = s.toDamping;
+    s.fromSpread = s.toSpread;
+
+    const double x = static_cast<double> (amount);
+    auto& gen = s.clock.generator;
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        const double g = static_cast<double> (i) / 5.0;
+        s.toTune[i] = static_cast<float> (bipolarDraw (gen) * (0.025 + 0.115 * g) * (0.25 + 0.75 * x));
+        s.toLevel[i] = static_cast<float> (bipolarDraw (gen) * (0.18 + 0.62 * g) * (0.3 + 0.7 * x));
+        s.toDecay[i] = static_cast<float> (bipolarDraw (gen) * (0.2 + 0.55 * g) * (0.3 + 0.7 * x));
+        s.toDamping[i] = static_cast<float> (bipolarDraw (gen) * (0.16 + 0.42 * g) * (0.3 + 0.7 * x));
+        s.toSpread[i] = static_cast<float> (bipolarDraw (gen) * (0.2 + 0.55 * g) * (0.3 + 0.7 * x));
+    }
+    // The fundamental moves less, so the pitch stays recognisable.
+    s.toTune[0] *= 0.12f;
+    s.toLevel[0] *= 0.3f;
+    s.toDecay[0] *= 0.45f;
+    s.toSpread[0] *= 0.35f;
+}
+
+void resetEvolvingResonator (EvolvingResonatorState& s) noexcept
+{
+    for (auto& line : s.left)
+        line.clear();
+    for (auto& line : s.right)
+        line.clear();
+    s.dampingLeft.fill (0.0f);
+    s.dampingRight.fill (0.0f);
+    for (auto* a : { &s.fromTune, &s.fromLevel, &s.fromDecay, &s.fromDamping, &s.fromSpread,
+                     &s.toTune, &s.toLevel, &s.toDecay, &s.toDamping, &s.toSpread })
+        a->fill (0.0f);
+    s.clock.phase = 0.0;
+    s.clock.generator = evolutionSeed;
+    s.clock.pending = true;
+}
+
+void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& right, const EffectSlotParameters& p,
+                               float mix, double sampleRate, const NoteActivityInfo& activity) noexcept
+{
+    const float dryLeft = left;
+    const float dryRight = right;
+    const double fs = sampleRate;
+
+    const float sm = s.clock.advance (p.g);
+    const double evo = pct (p.f);
+    if (s.clock.pending)
+    {
+        s.clock.pending = false;
+        evolveResonatorTargets (s, static_cast<float> (evo));
+    }
+
+    const double note = noteFrequency (activity);
+    const double track = pct (p.h);
+    const double base = 55.0 * std::pow (8.0, pct (p.a)) * (1.0 - track) + note * track;
+    const double t0 = pct (p.b) * 5.2 + 0.12;
+    const double fd = 13500.0 * std::pow (0.09, pct (p.c));
+    const double st = pct (p.e);
+    const double pressBoost = pct (p.i) * static_cast<double> (std::clamp (activity.newestPressure, 0.0f, 1.0f)) * 0.045;
+    const double harmonicSpread = pct (p.d) * 0.035;
+
+    float sumLeft = 0.0f;
+    float sumRight = 0.0f;
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        const double index = static_cast<double> (i);
+        const double f = std::clamp ((evolved (s.fromTune[i], s.toTune[i], sm) * evo + index / 5.0 * harmonicSpread + 1.0)
+                                         * partialRatio[i] * base,
+                                     35.0, 0.42 * fs);
+        const double period = 1.0 / f;
+        const double fc = std::clamp ((evolved (s.fromDamping[i], s.toDamping[i], sm) * evo + 1.0) * fd, 300.0, 0.43 * fs);
+        const float a = onePoleCoefficient (fc, fs);
+
+        s.dampingLeft[i] += a * (s.left[i].readCubic (period) - s.dampingLeft[i]);
+        const double e = evolved (s.fromSpread[i], s.toSpread[i], sm) * evo;
+        s.dampingRight[i] += a * (s.right[i].readCubic (((index + 1.0) * 0.0017 + 1.0 + e * 0.004) * period) - s.dampingRight[i]);
+
+        const double decay = std::max (0.08, (evolved (s.fromDecay[i], s.toDecay[i], sm) * evo + 1.0) * t0);
+        const double feedback = std::min (0.972, std::pow (0.001, period / decay) + pressBoost);
+        const double inputGain = (1.0 - partialWeight[i]) * 0.025 + 0.105;
+
+        const double dl = s.dampingLeft[i];
+        const double dr = s.dampingRight[i];
+        s.left[i].push (static_cast<float> (dl * feedback + inputGain * dryLeft + dr * 0.03 * st));
+        s.right[i].push (static_cast<float> (dr * feedback + inputGain * dryRight + dl * 0.03 * st));
+
+        const double level = std::max (0.08, evolved (s.fromLevel[i], s.toLevel[i], sm) * evo + 1.0) * partialWeight[i];
+        const double pan = std::clamp ((2.0 * index / 5.0 - 1.0) * st + e * 0.65, -1.0, 1.0);
+        sumLeft += static_cast<float> ((1.0 - pan * 0.42) * dl * level + dr * level * 0.045);
+        sumRight += static_cast<float> ((1.0 + pan * 0.42) * dr * level + dl * level * 0.045);
+    }
+
+    const float m = mixAmount (mix);
+    left = dryLeft + sumLeft * 0.22f * m;
+    right = dryRight + sumRight * 0.22f * m;
+}
+
+//==============================================================================
+void evolveDiffusionTargets (EvolvingDiffusionState& s, float amount) noexcept
+{
+    s.fromSizeLeft = s.toSizeLeft;
+    s.fromDiffusion = s.toDiffusion;
+    s.fromSizeRight = s.toSizeRight;
+    s.fromDamping = s.toDamping;
+    s.fromLevel = s.toLevel;
+
+    const double scale = 0.3 + 0.7 * static_cast<double> (amount);
+    auto& gen = s.clock.generator;
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        const double index = static_cast<double> (i);
+        s.toSizeLeft[i] = static_cast<float> (bipolarDraw (gen) * (0.2 + 0.055 * index) * scale);
+        s.toDiffusion[i] = static_cast<float> (bipolarDraw (gen) * (0.045 + 0.018 * index) * scale);
+        s.toSizeRight[i] = static_cast<float> (bipolarDraw (gen) * (0.15 + 0.05 * index) * scale);
+    }
+    s.toDamping = static_cast<float> (bipolarDraw (gen) * 0.52 * scale);
+    s.toLevel = static_cast<float> (bipolarDraw (gen) * 0.28 * scale);
+}
+
+void resetEvolvingDiffusion (EvolvingDiffusionState& s) noexcept
+{
+    for (auto& line : s.left)
+        line.clear();
+    for (auto& line : s.right)
+        line.clear();
+    s.dampingLeft = s.dampingRight = 0.0f;
+    for (auto* a : { &s.fromSizeLeft, &s.fromDiffusion, &s.fromSizeRight, &s.toSizeLeft, &s.toDiffusion, &s.toSizeRight })
+        a->fill (0.0f);
+    s.fromDamping = s.fromLevel = s.toDamping = s.toLevel = 0.0f;
+    s.clock.phase = 0.0;
+    s.clock.generator = evolutionSeed;
+    s.clock.pending = true;
+}
+
+void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& right, const EffectSlotParameters& p,
+                               float mix, double sampleRate, const NoteActivityInfo& activity) noexcept
+{
+    const float dryLeft = left;
+    const float dryRight = right;
+    const double fs = sampleRate;
+
+    const float sm = s.clock.advance (p.g);
+    const double evo = pct (p.f);
+    if (s.clock.pending)
+    {
+        s.clock.pending = false;
+        evolveDiffusionTargets (s, static_cast<float> (evo));
+    }
+
+    const double c0 = pct (p.c) * 0.72 * 0.13 + pct (p.a) * 0.58 + 0.22;
+    const double sizeFactor = pct (p.b) * 1.6 + 0.5;
+    const double fd = 16500.0 * std::pow (0.07, pct (p.d));
+    const double width = pct (p.e);
+    const double bloom = (activity.noteStarted || activity.allReleased) ? pct (p.h) * 0.24 : 0.0;
+
+    double xl = dryLeft;
+    double xr = dryRight;
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        const double g = std::clamp (evolved (s.fromDiffusion[i], s.toDiffusion[i], sm) * evo + c0, 0.08, 0.87);
+        const double delayLeft = std::max (0.55, evolved (s.fromSizeLeft[i], s.toSizeLeft[i], sm) * evo + 1.0)
+                                 * sizeFactor * diffusionDelayLeftMs[i] * 0.001;
+        const double rl = s.left[i].readCubic (delayLeft);
+        const double vl = rl - g * xl;
+        s.left[i].push (static_cast<float> (vl * g + xl));
+        xl = vl;
+
+        const double gr = std::clamp (g * 0.985, 0.05, 0.87);
+        const double delayRight = std::max (0.55, evolved (s.fromSizeRight[i], s.toSizeRight[i], sm) * evo + 1.0)
+                                  * sizeFactor * diffusionDelayRightMs (static_cast<int> (i)) * 0.001;
+        const double rr = s.right[i].readCubic (delayRight);
+        const double vr = rr - gr * xr;
+        s.right[i].push (static_cast<float> (vr * gr + xr));
+        xr = vr;
+    }
+
+    const double fc = std::clamp ((evolved (s.fromDamping, s.toDamping, sm) * evo + 1.0) * fd, 350.0, 0.43 * fs);
+    const float a = onePoleCoefficient (fc, fs);
+    s.dampingLeft += a * (static_cast<float> (xl) - s.dampingLeft);
+    s.dampingRight += a * (static_cast<float> (xr) - s.dampingRight);
+
+    const double yl = std::tanh ((bloom + 1.0) * s.dampingLeft);
+    const double yr = std::tanh ((bloom + 1.0) * s.dampingRight);
+    const double mid = (yl + yr) * 0.5;
+    const double side = (yl - yr) * 0.5 * width;
+    const double level = std::max (0.45, evolved (s.fromLevel, s.toLevel, sm) * evo + 1.0) * (pct (p.i) * 0.65 + 0.5);
+
+    const double m = mixAmount (mix);
+    left = static_cast<float> (dryLeft + (mid + side) * level * m);
+    right = static_cast<float> (dryRight + (mid - side) * level * m);
+}
+
+//==============================================================================
+void processFeedbackMatrix (FeedbackMatrixState& s, float& left, float& right, const EffectSlotParameters& p,
+                            float mix, double sampleRate, const NoteActivityInfo& activity) noexcept
+{
+    static constexpr std::array<double, 4> ratio { 1.0, 1.333, 1.667, 2.117 };
+    const float dryLeft = left;
+    const float dryRight = right;
+
+    const double mot = s.motion.next (p.g, p.f, activity);
+    const double base = pct (p.a) * 0.86 + 0.04;
+    const double feedback = pct (p.b) * 0.91;
+    const float a = onePoleCoefficient (18000.0 * std::pow (0.07, pct (p.c)), sampleRate);
+    const double skew = 2.0 * (pct (p.d) - 0.5);
+    const double spread = pct (p.e);
+    const double cross = pct (p.i);
+
+    std::array<double, 4> t {};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const double seconds = ((0.012 * static_cast<double> (i) + 0.025) * mot + 1.0) * base * ratio[i];
+        s.damping[i] += a * (s.lines[i].readCubic (seconds) - s.damping[i]);
+        t[i] = s.damping[i];
+    }
+
+    const std::array<double, 4> h { (t[0] + t[1] + t[2] + t[3]) / 2.0, (t[0] - t[1] + t[2] - t[3]) / 2.0,
+                                    (t[0] + t[1] - t[2] - t[3]) / 2.0, (t[0] - t[1] - t[2] + t[3]) / 2.0 };
+    const double kick = activity.noteStarted ? pct (p.h) * 0.16 : 0.0;
+    const double skewAmount = std::abs (skew) * 0.24;
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        const double neighbour = skew > 0.0 ? h[(k + 1) % 4] : h[(k + 3) % 4];
+        const double in = (k % 2 == 0) ? dryLeft : dryRight;
+        const double v = (skewAmount * neighbour + (1.0 - skewAmount) * h[k]) * feedback + (kick + 0.18) * in
+                         + t[(k + 1) % 4] * cross * 0.08;
+        s.lines[k].push (static_cast<float> (std::tanh (v)));
+    }
+
+    const double oLeft = (t[0] + t[2]) * 0.42;
+    const double oRight = (t[1] + t[3]) * 0.42;
+    const double mid = (oLeft + oRight) / 2.0;
+    const double side = (oLeft - oRight) / 2.0 * spread;
+    const double m = mixAmount (mix);
+    left = static_cast<float> (dryLeft + (mid + side) * m);
+    right = static_cast<float> (dryRight + (mid - side) * m);
+}
+
+//==============================================================================
+namespace
+{
+double svfBand (SpectralAnimatorState::Band& b, double x, double g, double k) noexcept
+{
+    const double a1 = 1.0 / (1.0 + g * (g + k));
+    const double a2 = g * a1;
+    const double a3 = g * a2;
+    const double r = x - b.ic2;
+    const double band = a1 * b.ic1 + a2 * r;
+    const double low = b.ic2 + a2 * b.ic1 + a3 * r;
+    b.ic1 = 2.0 * band - b.ic1;
+    b.ic2 = 2.0 * low - b.ic2;
+    return band;
+}
+} // namespace
+
+void processSpectralAnimator (SpectralAnimatorState& s, float& left, float& right, const EffectSlotParameters& p,
+                              float mix, double sampleRate, const NoteActivityInfo& activity) noexcept
+{
+    const float dryLeft = left;
+    const float dryRight = right;
+    const double fs = sampleRate;
+
+    const double mot = s.motion.next (p.f, p.e, activity);
+    const double centre = 180.0 * std::pow (18.0, pct (p.a));
+    const double spread = pct (p.b) * 2.4 + 0.45;
+    const double k = 1.0 / (pct (p.c) * 13.0 + 1.0);
+    const double press = pct (p.h) * static_cast<double> (activity.newestPressure) * 0.1;
+
+    if (! (clampPercent (p.d) == s.cachedTilt))
+    {
+        s.cachedTilt = clampPercent (p.d);
+        const double tilt = 2.0 * (pct (p.d) - 0.5);
+        for (std::size_t j = 0; j < 8; ++j)
+        {
+            const double pos = 2.0 * (static_cast<double> (j) / 7.0 - 0.5);
+            s.bandGain[j] = std::pow (10.0, pos * tilt * 5.0 / 20.0);
+        }
+    }
+    if (! (clampPercent (p.g) == s.cachedOffset))
+    {
+        s.cachedOffset = clampPercent (p.g);
+        const double offset = pct (p.g) * 0.045;
+        s.offsetDown = std::pow (2.0, -offset);
+        s.offsetUp = std::pow (2.0, offset);
+    }
+
+    const double lowest = 20.0;
+    const double highest = 0.45 * fs;
+    const double tanScale = pi / fs;
+    float sumLeft = 0.0f;
+    float sumRight = 0.0f;
+    for (std::size_t j = 0; j < 8; ++j)
+    {
+        const double pos = 2.0 * (static_cast<double> (j) / 7.0 - 0.5);
+        const double fc = std::clamp (centre * std::exp2 ((0.03 * static_cast<double> (j) + 0.12) * mot + pos * press + pos * spread),
+                                      40.0, 0.42 * fs);
+        const double gLeft = std::tan (tanScale * std::clamp (fc, lowest, highest));
+        const double fcRight = fc * ((j % 2 == 0) ? s.offsetDown : s.offsetUp);
+        const double gRight = std::tan (tanScale * std::clamp (fcRight, lowest, highest));
+
+        const double bandLeft = svfBand (s.left[j], dryLeft, gLeft, k);
+        const double bandRight = svfBand (s.right[j], dryRight, gRight, k);
+        sumLeft += static_cast<float> (bandLeft * s.bandGain[j]);
+        sumRight += static_cast<float> (bandRight * s.bandGain[j]);
+    }
+
+    const double focus = pct (p.i);
+    const double focusGain = 0.3 * (focus * 0.35 + 0.65);
+    const auto wetLeft = static_cast<float> (sumLeft * focusGain + (1.0 - focus) * dryLeft * 0.12);
+    const auto wetRight = static_cast<float> (sumRight * focusGain + (1.0 - focus) * dryRight * 0.12);
+    equalPowerOut (dryLeft, dryRight, wetLeft, wetRight, mix, left, right);
+}
+
+//==============================================================================
+void processGranularMotion (GranularMotionState& s, float& left, float& right, const EffectSlotParameters& p,
+                            float mix, double sampleRate, const NoteActivityInfo& activity) noexcept
+{
+    const float dryLeft = left;
+    const float dryRight = right;
+    const double fs = sampleRate;
+
+    const double mot = s.motion.next (p.h, p.g, activity);
+    const double delay = pct (p.a) * 1.6 + 0.02;
+    const double grain = pct (p.b) * 0.285 + 0.015;
+    const double n = std::max (grain, 0.006) * fs;
+    const double scatter = pct (p.c) * 0.22;
+    const double pitch = 2.0 * (pct (p.d) - 0.5);
+    const double density = pct (p.e) * 0.7 + 0.3;
+    const double feedback = pct (p.f) * 0.88;
+    const double stereo = pct (p.i) * 0.5 + 0.5;
+
+    double sumLeft = 0.0;
+    double sumRight = 0.0;
+    for (std::size_t g = 0; g < 6; ++g)
+    {
+        const double index = static_cast<double> (g);
+        const double a = (0.08 * index + 0.15) * pitch + (0.03 * index + 0.16) * mot;
+        double& phase = s.grainPhase[g];
+        phase = wrapCycles (phase + (1.0 + a) / n);
+        const float window = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * phase));
+        const double offset = (phase - 0.5) * grain;
+        const double w = std::sin (twoPi * (phase + 0.213 * index));
+        const double dLeft = std::max (0.001, delay + offset + w * scatter);
+        const double dRight = std::max (0.001, delay - offset * 0.71 - stereo * w * scatter);
+        sumLeft += static_cast<double> (s.left.readCubic (dLeft)) * window * density;
+        sumRight += static_cast<double> (s.right.readCubic (dRight)) * window * density;
+    }
+
+    s.left.push (static_cast<float> (sumLeft * 0.27 * feedback + dryLeft));
+    s.right.push (static_cast<float> (sumRight * 0.27 * feedback + dryRight));
+    equalPowerOut (dryLeft, dryRight, static_cast<float> (sumLeft * 0.27), static_cast<float> (sumRight * 0.27), mix, left, right);
+}
+
+//==============================================================================
+float shiftMotionChannel (FrequencyShiftMotionState& s, float x, std::array<float, 31>& history,
+                          std::int32_t& index, double& phase, double shiftHz) noexcept
+{
+    history[static_cast<std::size_t> (index)] = x;
+    double q = 0.0;
+    for (std::int32_t k = 0; k < 31; ++k)
+    {
+        std::int32_t at = index - k;
+        if (at < 0)
+            at += 31;
+        q += static_cast<double> (s.taps[static_cast<std::size_t> (k)] * history[static_cast<std::size_t> (at)]);
+    }
+    std::int32_t centre = index - 15;
+    if (centre < 0)
+        centre += 31;
+    const double d = history[static_cast<std::size_t> (centre)];
+
+    phase = wrapCycles (phase + shiftHz / s.sampleRate);
+    const double angle = twoPi * phase;
+    const double y = std::cos (angle) * d - std::sin (angle) * q;
+    index = index >= 30 ? 0 : index + 1;
+    return static_cast<float> (y);
+}
+
+void processFrequencyShiftMotion (FrequencyShiftMotionState& s, float& left, float& right, const EffectSlotParameters& p,
+                                  float mix, double sampleRate, const NoteActivityInfo& activity) noexcept
+{
+    const float dryLeft = left;
+    const float dryRight = right;
+
+    const double mot = s.motion.next (p.d, p.c, activity);
+    const double centre = (pct (p.a) - 0.5) * 200.0;
+    const double motionShift = mot * pct (p.b) * 1200.0;
+    const double press = pct (p.g) * static_cast<double> (activity.newestPressure) * 350.0;
+    const double direction = activity.noteStarted ? 1.0 : (activity.allReleased ? -1.0 : 0.0);
+    const double jump = pct (p.h) * direction * 240.0;
+    const double feedback = pct (p.f) * 0.6;
+    const double opposition = pct (p.e);
+
+    const double shiftLeft = motionShift + centre + press + jump;
+    const double shiftRight = (1.0 - 2.0 * opposition) * motionShift + centre - press * 0.35 - jump * 0.5;
+
+    const auto inLeft = static_cast<float> (dryLeft + feedback * s.feedbackLeft.readCubic (0.017));
+    const auto inRight = static_cast<float> (dryRight + feedback * s.feedbackRight.readCubic (0.019));
+    const float yLeft = shiftMotionChannel (s, inLeft, s.historyLeft, s.indexLeft, s.phaseLeft, shiftLeft);
+    const float yRight = shiftMotionChannel (s, inRight, s.historyRight, s.indexRight, s.phaseRight, shiftRight);
+
+    const float a = onePoleCoefficient (18000.0 * std::pow (0.09, pct (p.i)), sampleRate);
+    s.dampingLeft += a * (yLeft - s.dampingLeft);
+    s.dampingRight += a * (yRight - s.dampingRight);
+    s.feedbackLeft.push (s.dampingLeft);
+    s.feedbackRight.push (s.dampingRight);
+
+    equalPowerOut (dryLeft, dryRight, s.dampingLeft, s.dampingRight, mix, left, right);
+}
+
+//==============================================================================
+void resetCreativeKernels (CreativeFamilyState& state, double sampleRate) noexcept
+{
+    auto& res = state.resonator;
+    res.sampleRate = sampleRate;
+    res.clock.sampleRate = sampleRate;
+    resetEvolvingResonator (res);
+
+    auto& mat = state.matrix;
+    mat.sampleRate = sampleRate;
+    for (auto& line : mat.lines)
+        line.clear();
+    mat.damping.fill (0.0f);
+    mat.motion.reset (sampleRate);
+
+    auto& animator = state.spectral;
+    animator.sampleRate = sampleRate;
+    animator.left.fill ({});
+    animator.right.fill ({});
+    animator.motion.reset (sampleRate);
+
+    auto& gran = state.granular;
+    gran.sampleRate = sampleRate;
+    gran.left.clear();
+    gran.right.clear();
+    for (std::size_t g = 0; g < 6; ++g)
+        gran.grainPhase[g] = grainStart[g];
+    gran.motion.reset (sampleRate);
+
+    auto& dif = state.diffusion;
+    dif.sampleRate = sampleRate;
+    dif.clock.sampleRate = sampleRate;
+    resetEvolvingDiffusion (dif);
+
+    auto& sh = state.shift;
+    sh.sampleRate = sampleRate;
+    for (int n = 0; n < 31; ++n)
+    {
+        const int i = n - 15;
+        const double h = (i % 2 != 0) ? 2.0 / (pi * static_cast<double> (i)) : 0.0;
+        sh.taps[static_cast<std::size_t> (n)] = static_cast<float> (h * (0.54 - 0.46 * std::cos (twoPi * static_cast<double> (n) / 30.0)));
+    }
+    sh.historyLeft.fill (0.0f);
+    sh.historyRight.fill (0.0f);
+    sh.indexLeft = sh.indexRight = 0;
+    sh.phaseLeft = 0.0;
+    sh.phaseRight = 0.25;
+    sh.feedbackLeft.clear();
+    sh.feedbackRight.clear();
+    sh.dampingLeft = sh.dampingRight = 0.0f;
+    sh.motion.reset (sampleRate);
+}
+
+void prepareCreativeState (CreativeFamilyState& state, double sampleRate)
+{
+    for (auto* lines : { &state.resonator.left, &state.resonator.right })
+        for (auto& line : *lines)
+            line.setSize (lineLength (0.3, sampleRate), sampleRate);
+    for (auto* lines : { &state.diffusion.left, &state.diffusion.right })
+        for (auto& line : *lines)
+            line.setSize (lineLength (0.16, sampleRate), sampleRate);
+    for (auto& line : state.matrix.lines)
+        line.setSize (lineLength (2.5, sampleRate), sampleRate);
+    state.granular.left.setSize (lineLength (3.2, sampleRate), sampleRate);
+    state.granular.right.setSize (lineLength (3.2, sampleRate), sampleRate);
+    state.shift.feedbackLeft.setSize (lineLength (0.08, sampleRate), sampleRate);
+    state.shift.feedbackRight.setSize (lineLength (0.08, sampleRate), sampleRate);
+    resetCreativeKernels (state, sampleRate);
+}
+
+void processCreative (CreativeFamilyState& state, float& left, float& right, const EffectSlotParameters& parameters,
+                      float mix, double sampleRate, const NoteActivityInfo& activity) noexcept
+{
+    switch (state.model)
+    {
+        case 1:  processFeedbackMatrix (state.matrix, left, right, parameters, mix, sampleRate, activity); return;
+        case 2:  processSpectralAnimator (state.spectral, left, right, parameters, mix, sampleRate, activity); return;
+        case 3:  processGranularMotion (state.granular, left, right, parameters, mix, sampleRate, activity); return;
+        case 4:  processEvolvingDiffusion (state.diffusion, left, right, parameters, mix, sampleRate, activity); return;
+        case 5:  processFrequencyShiftMotion (state.shift, left, right, parameters, mix, sampleRate, activity); return;
+        default: processEvolvingResonator (state.resonator, left, right, parameters, mix, sampleRate, activity); return;
+    }
+}
+
+} // namespace zarvo
