@@ -53,6 +53,10 @@ const AllocationCase allocationCases[] {
     { Type::Reverb, 4, 0, 0 },         { Type::Reverb, 5, 0, 0 },         { Type::Reverb, 6, 0, 0 },
     { Type::Reverb, 7, 0, 0 },
     { Type::ParametricEQ, 0, 0, 0 },   { Type::ProgramShelvingEQ, 4, 0, 0 },
+    { Type::Distortion, 0, 0, 0 },     { Type::Distortion, 1, 0, 0 },     { Type::Distortion, 2, 0, 0 },
+    { Type::Distortion, 3, 0, 0 },     { Type::Saturation, 0, 0, 0 },     { Type::Saturation, 1, 0, 0 },
+    { Type::Saturation, 2, 0, 0 },     { Type::AmpPreamp, 0, 0, 0 },      { Type::AmpPreamp, 1, 0, 0 },
+    { Type::AmpPreamp, 3, 0, 0 },      { Type::Exciter, 0, 0, 0 },        { Type::Exciter, 2, 0, 0 },
 };
 
 // Awake, going to sleep, asleep, waking, a sleep at another rate than the last prepare, and

@@ -94,7 +94,7 @@ void processCleanPreamp (CleanPreampState& s, float& left, float& right, const E
     for (std::size_t ch = 0; ch < 2; ++ch)
     {
         const float cut = onePoleHighPassWith (s.lowCut[ch], inputs[ch], c.auxCoefficient);
-        const float shaped = c.paramB * std::tanh (c.driveGain * cut / c.paramB);
+        const float shaped = c.paramB * shaperTanh (c.driveGain * cut / c.paramB);
         const float tone = onePoleLowPass (s.tone[ch], shaped, c.toneCoefficient);
         const float wet = presenceLift (s.presence[ch], tone, c.aux2Coefficient, c.paramC) * c.output;
         *outputs[ch] = blendDryWet (*outputs[ch], wet, m);
@@ -148,7 +148,7 @@ void processSolidStatePreamp (SolidStatePreampState& s, float& left, float& righ
     {
         const float dry = *outputs[ch];
         const float x = onePoleHighPassWith (s.lowCut[ch], dry, c.auxCoefficient) * c.driveGain / c.paramA;
-        const float y = c.paramA * ((1.0f - c.paramC) * std::tanh (x) + c.paramC * std::clamp (x, -1.0f, 1.0f));
+        const float y = c.paramA * ((1.0f - c.paramC) * shaperTanh (x) + c.paramC * std::clamp (x, -1.0f, 1.0f));
         s.slew[ch] += std::clamp (y - s.slew[ch], -c.paramB, c.paramB);
         *outputs[ch] = blendDryWet (dry, onePoleLowPass (s.tone[ch], s.slew[ch], c.toneCoefficient) * c.output, m);
     }
@@ -177,8 +177,8 @@ void processOverdriveAmp (OverdriveAmpState& s, float& left, float& right, const
     const float preDrive = c.driveGain * c.paramA;
     const auto y = runOversampledFrame<2> (s.frame, left, right, [preDrive, powerDrive] (float x, int) noexcept
     {
-        const float y1 = std::tanh (x * preDrive);
-        const float y2 = std::tanh (y1 * powerDrive);
+        const float y1 = shaperTanh (x * preDrive);
+        const float y2 = shaperTanh (y1 * powerDrive);
         return 0.65f * y2 + 0.35f * y1;
     });
     const float m = clampedMix (mix);

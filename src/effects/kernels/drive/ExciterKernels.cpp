@@ -69,7 +69,7 @@ void processHarmonicExciter (HarmonicExciterState& s, float& left, float& right,
         k.lowPassCoefficient = limitedCoefficient (3500.0f * std::pow (4.5f, letterFraction (p.e)), sampleRate);
         k.paramA = 1.0f + 5.0f * letterFraction (p.c);  // drive
         k.paramB = letterFraction (p.d);                // even/odd balance
-        k.paramC = std::tanh (0.18f * k.paramA);        // offset of the even curve
+        k.paramC = shaperTanh (0.18f * k.paramA);        // offset of the even curve
         k.paramD = letterFraction (p.i);                // harmonic mix
         return k;
     });
@@ -79,7 +79,7 @@ void processHarmonicExciter (HarmonicExciterState& s, float& left, float& right,
     const float k = c.paramA, v = c.paramB, evenOffset = c.paramC;
     const auto y = runOversampledFrame<2> (s.frame, bandLeft, bandRight, [k, v, evenOffset] (float x, int) noexcept
     {
-        return v * (std::tanh (k * (x + 0.18f)) - evenOffset) + (1.0f - v) * std::tanh (k * x);
+        return v * (shaperTanh (k * (x + 0.18f)) - evenOffset) + (1.0f - v) * shaperTanh (k * x);
     });
     // 72 % of the unshaped band is taken out again, leaving mostly the new harmonics.
     const float excitationLeft = (onePoleLowPass (s.tone[0], y.left, c.lowPassCoefficient) - 0.72f * bandLeft) * c.paramD;
@@ -118,7 +118,7 @@ void processPresenceExciter (PresenceExciterState& s, float& left, float& right,
     for (std::size_t ch = 0; ch < 2; ++ch)
     {
         const float b = band[ch];
-        excitation[ch] = (1.0f - q) * std::tanh (c.paramA * b * dynamicGain) + q * (b - 0.28f * b * b * b);
+        excitation[ch] = (1.0f - q) * shaperTanh (c.paramA * b * dynamicGain) + q * (b - 0.28f * b * b * b);
     }
     finishExciter (excitation[0], excitation[1], c, left, right, mix);
 }
@@ -149,7 +149,7 @@ void processAirExciter (AirExciterState& s, float& left, float& right, const Eff
     const auto y = runOversampledFrame<2> (s.frame, bandLeft, bandRight, [k, sigma, direct] (float x, int) noexcept
     {
         const float u = k * x;
-        return (1.0f - sigma) * std::sin (std::clamp (u, -1.5f, 1.5f)) + sigma * std::tanh (u) + direct * x;
+        return (1.0f - sigma) * std::sin (std::clamp (u, -1.5f, 1.5f)) + sigma * shaperTanh (u) + direct * x;
     });
     s.envelope += c.envelopeCoefficient * (std::max (std::abs (bandLeft), std::abs (bandRight)) - s.envelope);
     const float deEss = 1.0f / (1.0f + s.envelope * c.paramD);

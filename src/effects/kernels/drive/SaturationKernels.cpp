@@ -139,9 +139,9 @@ void processConsoleSaturation (ConsoleSaturationState& s, float& left, float& ri
     {
         const float a = 1.0f + 0.55f * c.paramC + 0.08f * static_cast<float> (i);
         const float beta = (i % 2 == 0 ? 0.018f : -0.018f) * c.paramC;
-        const float offset = std::tanh (a * beta);
-        l = 0.94f * (std::tanh (a * (l + beta)) - offset);
-        r = 0.94f * (std::tanh (a * (r + beta)) - offset);
+        const float offset = shaperTanh (a * beta);
+        l = 0.94f * (shaperTanh (a * (l + beta)) - offset);
+        r = 0.94f * (shaperTanh (a * (r + beta)) - offset);
     }
     finishToneDrive (s.tone, l, r, c, left, right, mix);
 }
@@ -172,8 +172,8 @@ void processTransformerSaturation (TransformerSaturationState& s, float& left, f
         float& mem = s.core[ch];
         mem += (low - mem) * c.paramD;
         const float shift = c.paramB * mem;
-        wet[ch] = std::tanh (c.paramA * ((1.0f + c.paramC * std::abs (mem)) * c.driveGain * inputs[ch] + shift))
-                - std::tanh (c.paramA * shift);
+        wet[ch] = shaperTanh (c.paramA * ((1.0f + c.paramC * std::abs (mem)) * c.driveGain * inputs[ch] + shift))
+                - shaperTanh (c.paramA * shift);
     }
     finishToneDrive (s.tone, wet[0], wet[1], c, left, right, mix);
 }

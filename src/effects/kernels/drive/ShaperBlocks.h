@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -46,6 +47,46 @@ struct StereoSample
     float right = 0.0f;
 };
 
+// exp(−y) for y ≥ 0 in double, accurate far beyond single precision: a power of two times a
+// Taylor series on a reduced argument of at most ±0.5 ln 2. Plain arithmetic, so it inlines
+// into the shaper curves where a library call would not.
+inline double expOfNegative (double y) noexcept
+{
+    const double n = std::min (y, 700.0) * -1.4426950408889634; // log2(e)
+    // Round to nearest by the 1.5·2^52 shift (exact for |n| < 2^51); a library call here
+    // would keep the curves from being vectorised.
+    const double k = (n + 6755399441055744.0) - 6755399441055744.0;
+    const double f = (n - k) * 0.6931471805599453; // ln 2
+    double p = 1.0 / 40320.0;
+    p = p * f + 1.0 / 5040.0;
+    p = p * f + 1.0 / 720.0;
+    p = p * f + 1.0 / 120.0;
+    p = p * f + 1.0 / 24.0;
+    p = p * f + 1.0 / 6.0;
+    p = p * f + 0.5;
+    p = p * f + 1.0;
+    p = p * f + 1.0;
+    const auto bits = static_cast<std::uint64_t> (static_cast<std::int64_t> (k) + 1023) << 52;
+    double scale;
+    std::memcpy (&scale, &bits, sizeof scale);
+    return p * scale;
+}
+
+// tanh for the shaper curves, which run up to sixteen times per stereo sample: the library's
+// single-precision tanh costs several times more. Computed in double and rounded once, it
+// stays within an ulp of the float tanh; odd symmetry and tanh(0) = 0 are exact, so silence
+// stays exact silence.
+inline float shaperTanh (float x) noexcept
+{
+    const double a = std::abs (static_cast<double> (x));
+    const double t = expOfNegative (2.0 * a);
+    const double r = (1.0 - t) / (1.0 + t);
+    // Below 1e-5 tanh rounds to the argument itself, and 1 − t would cancel. A select rather
+    // than an early return keeps the curves vectorisable.
+    const double magnitude = a < 1.0e-5 ? a : r;
+    return std::copysign (static_cast<float> (magnitude), x);
+}
+
 // Linear interpolation up from the previous input, the curve on every sub-sample, one or two
 // one-poles at the high rate and the last filter state kept: no decimation filter, on purpose,
 // as the drive sound depends on this exact frame. curve (x, channel) gets channel 0 or 1.
@@ -53,25 +94,38 @@ template <int subSamples, typename Curve>
 StereoSample runOversampledFrame (OversampledShaperStage& stage, float left, float right, Curve&& curve) noexcept
 {
     static_assert (subSamples == 2 || subSamples == 4);
-    const float inputs[2] { left, right };
-    float* const previous[2] { &stage.previousLeft, &stage.previousRight };
-    float outputs[2] {};
+    constexpr int n = subSamples;
 
+    // All sub-samples of both channels first, then the curves in one loop (independent of each
+    // other except the Tape memories, which follow channel by channel in order), then filters.
+    float xs[2 * n];
+    const float steps[2] { left - stage.previousLeft, right - stage.previousRight };
+    const float prevs[2] { stage.previousLeft, stage.previousRight };
+    for (int i = 0; i < n - 1; ++i)
+    {
+        const float fraction = static_cast<float> (i + 1) / static_cast<float> (n);
+        xs[i] = prevs[0] + steps[0] * fraction;
+        xs[n + i] = prevs[1] + steps[1] * fraction;
+    }
+    xs[n - 1] = left; // the last sub-sample is the input itself
+    xs[2 * n - 1] = right;
+
+    float ys[2 * n];
+    for (int i = 0; i < 2 * n; ++i)
+        ys[i] = curve (xs[i], i / n);
+
+    float outputs[2];
     for (int channel = 0; channel < 2; ++channel)
     {
-        const float in = inputs[channel];
-        const float prev = *previous[channel];
-        const float step = in - prev;
-        if constexpr (subSamples == 4)
+        const float* y = ys + channel * n;
+        if constexpr (n == 4)
         {
             const float alpha = shaperAlpha4x;
             float s1 = stage.lowPass[static_cast<std::size_t> (2 * channel)];
             float s2 = stage.lowPass[static_cast<std::size_t> (2 * channel + 1)];
-            const float xs[4] { prev + step * 0.25f, prev + step * 0.5f, prev + step * 0.75f, in };
-            for (float x : xs)
+            for (int i = 0; i < n; ++i)
             {
-                const float y = curve (x, channel);
-                s1 += (y - s1) * alpha;
+                s1 += (y[i] - s1) * alpha;
                 s2 += (s1 - s2) * alpha;
             }
             stage.lowPass[static_cast<std::size_t> (2 * channel)] = s1;
@@ -82,14 +136,14 @@ StereoSample runOversampledFrame (OversampledShaperStage& stage, float left, flo
         {
             const float alpha = shaperAlpha2x;
             float s = stage.lowPass[static_cast<std::size_t> (channel)];
-            const float xs[2] { prev + step * 0.5f, in };
-            for (float x : xs)
-                s += (curve (x, channel) - s) * alpha;
+            for (int i = 0; i < n; ++i)
+                s += (y[i] - s) * alpha;
             stage.lowPass[static_cast<std::size_t> (channel)] = s;
             outputs[channel] = s;
         }
-        *previous[channel] = in;
     }
+    stage.previousLeft = left;
+    stage.previousRight = right;
     return { outputs[0], outputs[1] };
 }
 
@@ -100,15 +154,15 @@ inline StereoSample shapeTubeDistortion4x (OversampledShaperStage& stage, float 
 {
     const float o = b + 0.18f * e;
     const float u = 0.35f * k + 0.75f;
-    const float offset1 = std::tanh (k * o);
-    const float offset2 = std::tanh (u * 0.35f * o);
+    const float offset1 = shaperTanh (k * o);
+    const float offset2 = shaperTanh (u * 0.35f * o);
     const float drive = g * s;
     const float blend2 = 0.65f + 0.15f * c;
     const float blend1 = 0.35f - 0.15f * c;
     return runOversampledFrame<4> (stage, left, right, [&] (float x, int) noexcept
     {
-        const float y1 = std::tanh (k * (x * drive + o)) - offset1;
-        const float y2 = std::tanh (u * (y1 + 0.35f * o)) - offset2;
+        const float y1 = shaperTanh (k * (x * drive + o)) - offset1;
+        const float y2 = shaperTanh (u * (y1 + 0.35f * o)) - offset2;
         return blend2 * y2 + blend1 * y1;
     });
 }
@@ -126,7 +180,7 @@ inline StereoSample shapeFuzz4x (OversampledShaperStage& stage, float left, floa
     return runOversampledFrame<4> (stage, left, right, [&] (float x, int) noexcept
     {
         const float v = x * g + b;
-        const float p = (1.0f - h) * std::tanh (a * v) + h * std::clamp (v, -1.0f, 1.0f);
+        const float p = (1.0f - h) * shaperTanh (a * v) + h * std::clamp (v, -1.0f, 1.0f);
         const float z = k * (p - w * p * p * p);
         return std::clamp (z, -1.0f, 1.0f) - offset;
     });
@@ -143,7 +197,7 @@ inline StereoSample shapeRectifier4x (OversampledShaperStage& stage, float left,
     {
         const float v = x * g + b;
         const float rectified = mode == 1 ? std::max (v, 0.0f) : (mode == 2 ? std::min (v, 0.0f) : std::abs (v));
-        return std::tanh (outerGain * (straight * v + r * rectified));
+        return shaperTanh (outerGain * (straight * v + r * rectified));
     });
 }
 
@@ -151,7 +205,10 @@ inline StereoSample shapeRectifier4x (OversampledShaperStage& stage, float left,
 // fmod keeps the sign of the dividend, so negative remainders are lifted by one period.
 inline float wavefold (float v, float f) noexcept
 {
-    float p = std::fmod (v * f + 1.0f, 4.0f);
+    // Same value as fmod: the quotient by 4 and its truncation are exact, and so is the
+    // difference, which is a multiple of the dividend's ulp below 4 in magnitude.
+    const float dividend = v * f + 1.0f;
+    float p = dividend - 4.0f * std::trunc (dividend * 0.25f);
     if (p < 0.0f)
         p += 4.0f;
     return 1.0f - std::abs (p - 2.0f);
@@ -179,12 +236,12 @@ inline StereoSample shapeTape2x (OversampledShaperStage& stage, float left, floa
     const float memoryShare = 0.25f * h;
     const float directShare = 1.0f - 0.25f * h;
     const float drive = g * s;
-    const float offset = std::tanh (1.4f * b);
+    const float offset = shaperTanh (1.4f * b);
     return runOversampledFrame<2> (stage, left, right, [&] (float x, int channel) noexcept
     {
         float& mem = memories[static_cast<std::size_t> (channel)];
         mem += (x - mem) * beta;
-        return std::tanh (1.4f * ((memoryShare * mem + directShare * x) * drive + b)) - offset;
+        return shaperTanh (1.4f * ((memoryShare * mem + directShare * x) * drive + b)) - offset;
     });
 }
 
@@ -194,13 +251,13 @@ inline StereoSample shapeTubeSaturation2x (OversampledShaperStage& stage, float 
 {
     const float o = b + 0.1f * e;
     const float r = 0.45f * o;
-    const float offset1 = std::tanh (1.25f * o);
-    const float offset2 = std::tanh (r);
+    const float offset1 = shaperTanh (1.25f * o);
+    const float offset2 = shaperTanh (r);
     const float drive = g * s;
     return runOversampledFrame<2> (stage, left, right, [&] (float x, int) noexcept
     {
-        const float y1 = std::tanh (1.25f * (x * drive + o)) - offset1;
-        const float y2 = std::tanh (1.1f * y1 + r) - offset2;
+        const float y1 = shaperTanh (1.25f * (x * drive + o)) - offset1;
+        const float y2 = shaperTanh (1.1f * y1 + r) - offset2;
         return blend * y2 + (1.0f - blend) * y1;
     });
 }
@@ -212,13 +269,13 @@ inline StereoSample shapeTubePreamp2x (OversampledShaperStage& stage, float left
     const float k = 1.0f + 1.8f * c;
     const float t = 0.9f + 0.8f * c;
     const float u = 0.35f * b;
-    const float offset1 = std::tanh (k * b);
-    const float offset2 = std::tanh (t * u);
+    const float offset1 = shaperTanh (k * b);
+    const float offset2 = shaperTanh (t * u);
     const float drive = g * s;
     return runOversampledFrame<2> (stage, left, right, [&] (float x, int) noexcept
     {
-        const float y1 = std::tanh (k * (x * drive + b)) - offset1;
-        const float y2 = std::tanh (t * (y1 + u)) - offset2;
+        const float y1 = shaperTanh (k * (x * drive + b)) - offset1;
+        const float y2 = shaperTanh (t * (y1 + u)) - offset2;
         return blend * y2 + (1.0f - blend) * y1;
     });
 }
@@ -230,8 +287,8 @@ inline float shapeDistortionCurve (float v, int mode) noexcept
     if (mode == 1)
         return std::clamp (v, -1.0f, 1.0f);
     if (mode == 2)
-        return v >= 0.0f ? std::tanh (v) : 0.7f * std::tanh (1.6f * v);
-    return std::tanh (v);
+        return v >= 0.0f ? shaperTanh (v) : 0.7f * shaperTanh (1.6f * v);
+    return shaperTanh (v);
 }
 
 // A level in dB as a gain; −100 dB or less is silence.
