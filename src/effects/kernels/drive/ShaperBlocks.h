@@ -155,7 +155,7 @@ inline StereoSample shapeTubeDistortion4x (OversampledShaperStage& stage, float 
     const float o = b + 0.18f * e;
     const float u = 0.35f * k + 0.75f;
     const float offset1 = shaperTanh (k * o);
-    const float offset2 = shaperTanh (u * 0.35f * o);
+    const float offset2 = shaperTanh (u * (0.35f * o)); // grouped as in the curve, so silence cancels exactly
     const float drive = g * s;
     const float blend2 = 0.65f + 0.15f * c;
     const float blend1 = 0.35f - 0.15f * c;
