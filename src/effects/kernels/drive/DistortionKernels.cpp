@@ -39,7 +39,7 @@ float cappedCorner (float hz, double sampleRate) noexcept
 }
 
 // DC blocker, compensation (times an extra gain: the Fuzz gate), tone, trim and the blend.
-void finishStageModel (StageDistortionState& s, StereoSample y, const DistortionCoefficients& c, float extraGain,
+void finishStageModel (StageDistortionState& s, ShaperOutput y, const DistortionCoefficients& c, float extraGain,
                        float& left, float& right, float mix) noexcept
 {
     const float m = clampedMix (mix);

@@ -41,7 +41,7 @@ struct OversampledShaperStage
     }
 };
 
-struct StereoSample
+struct ShaperOutput
 {
     float left = 0.0f;
     float right = 0.0f;
@@ -91,7 +91,7 @@ inline float shaperTanh (float x) noexcept
 // one-poles at the high rate and the last filter state kept: no decimation filter, on purpose,
 // as the drive sound depends on this exact frame. curve (x, channel) gets channel 0 or 1.
 template <int subSamples, typename Curve>
-StereoSample runOversampledFrame (OversampledShaperStage& stage, float left, float right, Curve&& curve) noexcept
+ShaperOutput runOversampledFrame (OversampledShaperStage& stage, float left, float right, Curve&& curve) noexcept
 {
     static_assert (subSamples == 2 || subSamples == 4);
     constexpr int n = subSamples;
@@ -149,7 +149,7 @@ StereoSample runOversampledFrame (OversampledShaperStage& stage, float left, flo
 
 // Tube Distortion: two tanh stages with the bias offset removed; e even-harmonic amount,
 // k curve gain, s sag gain (1 = none), c character.
-inline StereoSample shapeTubeDistortion4x (OversampledShaperStage& stage, float left, float right,
+inline ShaperOutput shapeTubeDistortion4x (OversampledShaperStage& stage, float left, float right,
                                           float g, float b, float e, float k, float s, float c) noexcept
 {
     const float o = b + 0.18f * e;
@@ -169,7 +169,7 @@ inline StereoSample shapeTubeDistortion4x (OversampledShaperStage& stage, float 
 
 // Fuzz: soft/hard blend, a cubic texture fold and a hard ceiling; only part of the bias offset
 // is taken out, the kernel's DC blocker removes the rest.
-inline StereoSample shapeFuzz4x (OversampledShaperStage& stage, float left, float right,
+inline ShaperOutput shapeFuzz4x (OversampledShaperStage& stage, float left, float right,
                                 float g, float b, float h, float t) noexcept
 {
     const float k = 1.0f + 1.8f * t;
@@ -188,7 +188,7 @@ inline StereoSample shapeFuzz4x (OversampledShaperStage& stage, float left, floa
 
 // Rectifier: mode 1 keeps the positive half, mode 2 the negative half, any other mode folds
 // to the magnitude (full-wave). r rectify amount, q asymmetry.
-inline StereoSample shapeRectifier4x (OversampledShaperStage& stage, float left, float right,
+inline ShaperOutput shapeRectifier4x (OversampledShaperStage& stage, float left, float right,
                                      float g, float b, int mode, float r, float q) noexcept
 {
     const float outerGain = 1.0f + 1.5f * r;
@@ -215,7 +215,7 @@ inline float wavefold (float v, float f) noexcept
 }
 
 // Wavefolder: m symmetry offset, f fold gain, sigma softness (sine-rounded folds).
-inline StereoSample shapeWavefolder4x (OversampledShaperStage& stage, float left, float right,
+inline ShaperOutput shapeWavefolder4x (OversampledShaperStage& stage, float left, float right,
                                       float g, float b, float m, float f, float sigma) noexcept
 {
     const float offset = 0.3f * wavefold (b + m, f);
@@ -229,7 +229,7 @@ inline StereoSample shapeWavefolder4x (OversampledShaperStage& stage, float left
 
 // Tape: the hysteresis memories live with the Tape kernel and follow every sub-sample before
 // the curve; h hysteresis amount, s compression gain.
-inline StereoSample shapeTape2x (OversampledShaperStage& stage, float left, float right,
+inline ShaperOutput shapeTape2x (OversampledShaperStage& stage, float left, float right,
                                 std::array<float, 2>& memories, float g, float b, float h, float s) noexcept
 {
     const float beta = 0.002f + 0.025f * h;
@@ -246,7 +246,7 @@ inline StereoSample shapeTape2x (OversampledShaperStage& stage, float left, floa
 }
 
 // Tube Saturation: e even-harmonic amount, blend between the first and the second stage, s sag.
-inline StereoSample shapeTubeSaturation2x (OversampledShaperStage& stage, float left, float right,
+inline ShaperOutput shapeTubeSaturation2x (OversampledShaperStage& stage, float left, float right,
                                           float g, float b, float e, float blend, float s) noexcept
 {
     const float o = b + 0.1f * e;
@@ -263,7 +263,7 @@ inline StereoSample shapeTubeSaturation2x (OversampledShaperStage& stage, float 
 }
 
 // Tube Preamp: c tube drive, blend between the stages, s sag.
-inline StereoSample shapeTubePreamp2x (OversampledShaperStage& stage, float left, float right,
+inline ShaperOutput shapeTubePreamp2x (OversampledShaperStage& stage, float left, float right,
                                       float g, float b, float c, float blend, float s) noexcept
 {
     const float k = 1.0f + 1.8f * c;

@@ -11,7 +11,7 @@ namespace zarvo
 namespace
 {
 
-using StageCall = std::function<StereoSample (OversampledShaperStage&, float, float, float bias)>;
+using StageCall = std::function<ShaperOutput (OversampledShaperStage&, float, float, float bias)>;
 
 struct StageCase
 {
@@ -42,7 +42,7 @@ TEST (ShaperBlocks, StagesKeepSilenceAndTreatTheBiasOffsetAsTheirModelsDo)
             OversampledShaperStage stage;
             stage.reset (48000.0);
             tapeMemories.fill (0.0f);
-            StereoSample out;
+            ShaperOutput out;
             for (int i = 0; i < 400; ++i)
                 out = c.call (stage, 0.0f, 0.0f, bias);
             if (bias == 0.0f || c.biasCancelledInStage)
@@ -94,7 +94,7 @@ TEST (ShaperBlocks, FrameFeedsInterpolatedSubSamplesThroughFixedLowPasses)
             EXPECT_NEAR (out.left, s2, 1.0e-5f); // last filter state, no averaging
             EXPECT_NEAR (out.right, -2.0f * s2, 2.0e-5f);
 
-            StereoSample settled;
+            ShaperOutput settled;
             for (int i = 0; i < 60; ++i)
                 settled = n == 4 ? runOversampledFrame<4> (stage, 1.0f, -2.0f, record) : runOversampledFrame<2> (stage, 1.0f, -2.0f, record);
             EXPECT_FLOAT_EQ (settled.left, 1.0f);
@@ -106,7 +106,7 @@ TEST (ShaperBlocks, FrameFeedsInterpolatedSubSamplesThroughFixedLowPasses)
 // Steady state of a constant input: the curve's own value at that constant.
 TEST (ShaperBlocks, ConstantsSettleOnTheCurve)
 {
-    struct Case { const char* name; std::function<StereoSample (OversampledShaperStage&, float)> call; float in, expected; };
+    struct Case { const char* name; std::function<ShaperOutput (OversampledShaperStage&, float)> call; float in, expected; };
     const auto fold = [] (OversampledShaperStage& s, float x) { return shapeWavefolder4x (s, x, x, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f); };
     const auto rect = [] (int mode) { return [mode] (OversampledShaperStage& s, float x) { return shapeRectifier4x (s, x, x, 1.0f, 0.0f, mode, 1.0f, 0.0f); }; };
     const Case cases[] {
@@ -126,7 +126,7 @@ TEST (ShaperBlocks, ConstantsSettleOnTheCurve)
         SCOPED_TRACE (c.name);
         OversampledShaperStage stage;
         stage.reset (48000.0);
-        StereoSample out;
+        ShaperOutput out;
         for (int i = 0; i < 60; ++i)
             out = c.call (stage, c.in);
         EXPECT_NEAR (out.left, c.expected, 1.0e-5f);
@@ -136,7 +136,7 @@ TEST (ShaperBlocks, ConstantsSettleOnTheCurve)
     // Wavefolder with softness 0 and silence settles at 0.7 × fold(b + m).
     OversampledShaperStage stage;
     stage.reset (48000.0);
-    StereoSample out;
+    ShaperOutput out;
     for (int i = 0; i < 60; ++i)
         out = shapeWavefolder4x (stage, 0.0f, 0.0f, 2.0f, 0.3f, 0.2f, 1.0f, 0.0f);
     EXPECT_NEAR (out.left, 0.7f * 0.5f, 1.0e-6f);
