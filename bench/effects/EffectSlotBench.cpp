@@ -219,6 +219,23 @@ const SlotBenchCase benchCases[] {
       uniformLetters (60.0f, 60.0f) },
     { "EffectSlot/Creative 5 Frequency Shift Motion", InstrumentEffectType::Creative, 5, 50.0f, 0.5f,
       uniformLetters (60.0f, 60.0f) },
+    // Drive and tone: every letter at 50 (drive near half), mix 100.
+    { "Drive/Modern Waveshaper", InstrumentEffectType::Distortion, 0, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
+    { "Drive/Tube Distortion", InstrumentEffectType::Distortion, 1, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
+    { "Drive/Fuzz", InstrumentEffectType::Distortion, 2, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
+    { "Drive/Rectifier", InstrumentEffectType::Distortion, 3, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
+    { "Drive/Wavefolder", InstrumentEffectType::Distortion, 4, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
+    { "Drive/Tape", InstrumentEffectType::Saturation, 0, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
+    { "Drive/Tube Saturation", InstrumentEffectType::Saturation, 1, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
+    { "Drive/Console", InstrumentEffectType::Saturation, 2, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
+    { "Drive/Transformer", InstrumentEffectType::Saturation, 3, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
+    { "Drive/Clean Preamp", InstrumentEffectType::AmpPreamp, 0, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
+    { "Drive/Tube Preamp", InstrumentEffectType::AmpPreamp, 1, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
+    { "Drive/Solid-State Preamp", InstrumentEffectType::AmpPreamp, 2, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
+    { "Drive/Overdrive Amp", InstrumentEffectType::AmpPreamp, 3, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
+    { "Drive/Harmonic Exciter", InstrumentEffectType::Exciter, 0, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
+    { "Drive/Presence Exciter", InstrumentEffectType::Exciter, 1, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
+    { "Drive/Air Exciter", InstrumentEffectType::Exciter, 2, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
 };
 
 void renderSlot (benchmark::State& state, const SlotBenchCase& c)

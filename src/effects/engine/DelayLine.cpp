@@ -74,6 +74,24 @@ float DelayLine::readCubicSamples (double d) const noexcept
     return static_cast<float> (((a3 * t + a2) * t + a1) * t + y0);
 }
 
+float DelayLine::readScannerTaps (double position, double centreMs, double spreadMs) const noexcept
+{
+    constexpr int taps = 12;
+    double q = (position - std::floor (position)) * static_cast<double> (taps);
+    if (! std::isfinite (q)) // a non-finite position reads the first tap
+        q = 0.0;
+    const double whole = std::floor (q);
+    const int j = static_cast<int> (whole) % taps; // q can round up to exactly 12
+    const int n = (j + 1) % taps;
+    const auto tapDelayMs = [centreMs, spreadMs] (int i) noexcept
+    {
+        return std::max ((static_cast<double> (i) / 11.0 - 0.5) * spreadMs + centreMs, 0.15);
+    };
+    const double theta = (q - whole) * 1.5707963267948966;
+    return static_cast<float> (static_cast<double> (readCubicMs (tapDelayMs (j))) * std::cos (theta)
+                               + static_cast<double> (readCubicMs (tapDelayMs (n))) * std::sin (theta));
+}
+
 void equalPowerCrossfade (float dryLeft, float dryRight, float wetLeft, float wetRight,
                           float amount, float& outLeft, float& outRight) noexcept
 {

@@ -37,6 +37,11 @@ struct DelayLine
 
     // The same read with the delay already in samples.
     float readCubicSamples (double delaySamples) const noexcept;
+
+    // Twelve taps spread evenly from centre − spread/2 to centre + spread/2 ms (never under
+    // 0.15 ms); the fractional part of the position scans across them, blending each pair of
+    // neighbours at equal power and wrapping from the longest tap back to the shortest.
+    float readScannerTaps (double position, double centreMs, double spreadMs) const noexcept;
 };
 
 // Equal-power dry/wet blend: amount 0 gives the dry pair, 1 the wet pair.

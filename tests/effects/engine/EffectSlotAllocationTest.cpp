@@ -67,6 +67,10 @@ const AllocationCase allocationCases[] {
     { Type::PitchCorrection, 1, 0, 0 },
     { Type::Creative, 0, 0, 70 },      { Type::Creative, 1, 0, 70 },      { Type::Creative, 2, 0, 70 },
     { Type::Creative, 3, 0, 70 },      { Type::Creative, 4, 0, 70 },
+    { Type::Distortion, 0, 0, 0 },     { Type::Distortion, 1, 0, 0 },     { Type::Distortion, 2, 0, 0 },
+    { Type::Distortion, 3, 0, 0 },     { Type::Saturation, 0, 0, 0 },     { Type::Saturation, 1, 0, 0 },
+    { Type::Saturation, 2, 0, 0 },     { Type::AmpPreamp, 0, 0, 0 },      { Type::AmpPreamp, 1, 0, 0 },
+    { Type::AmpPreamp, 3, 0, 0 },      { Type::Exciter, 0, 0, 0 },        { Type::Exciter, 2, 0, 0 },
 };
 
 // Awake, going to sleep, asleep, waking, a sleep at another rate than the last prepare, and

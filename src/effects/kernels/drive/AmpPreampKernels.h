@@ -1,25 +1,71 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/drive/SaturationKernels.h"
+#include "effects/kernels/drive/ShaperBlocks.h"
 
 namespace zarvo
 {
 
-// Pass-through stand-in for the Amp / Preamp kernels: the slot engine's dispatch and reset
-// tables already call these with their final arguments, so the real kernels replace this
-// header's contents (and add their sources) without touching the engine.
+struct CleanPreampState
+{
+    double sampleRate = 44100.0;
+    std::array<float, 2> tone {};
+    std::array<float, 2> lowCut {};
+    std::array<float, 2> presence {};
+    LetterCache<ToneDriveCoefficients> cache;
+};
+
+struct TubePreampState
+{
+    double sampleRate = 44100.0;
+    OversampledShaperStage stage;
+    std::array<float, 2> tone {};
+    std::array<float, 2> dcBlocker {};
+    float envelope = 0.0f;
+    LetterCache<ToneDriveCoefficients> cache;
+};
+
+struct SolidStatePreampState
+{
+    double sampleRate = 44100.0;
+    std::array<float, 2> tone {};
+    std::array<float, 2> lowCut {};
+    std::array<float, 2> slew {};
+    LetterCache<ToneDriveCoefficients> cache;
+};
+
+// The frame keeps its own rate copy, previous inputs and one low-pass per channel.
+struct OverdriveAmpState
+{
+    double sampleRate = 44100.0;
+    OversampledShaperStage frame;
+    std::array<float, 2> tone {};
+    std::array<float, 2> presence {};
+    float envelope = 0.0f;
+    LetterCache<ToneDriveCoefficients> cache;
+};
+
 struct AmpPreampState
 {
     int model = 0; // 0..3, written by the engine
+    CleanPreampState clean;
+    TubePreampState tube;
+    SolidStatePreampState solidState;
+    OverdriveAmpState overdrive;
 };
 
-// Puts the state back to its start values in place, at the sizes of the last prepare;
-// never allocates (the sleep path calls it).
-inline void resetAmpPreampState (AmpPreampState&, double) noexcept {}
-// Sizes every buffer for the rate (allocates; prepare path only), then resets.
+// Puts the state back to its start values in place; never allocates (the sleep path calls it).
+void resetAmpPreampState (AmpPreampState& state, double sampleRate) noexcept;
+// Nothing to size; resets.
 inline void prepareAmpPreampState (AmpPreampState& state, double sampleRate) { resetAmpPreampState (state, sampleRate); }
 
+void processCleanPreamp (CleanPreampState& s, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
+void processTubePreamp (TubePreampState& s, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
+void processSolidStatePreamp (SolidStatePreampState& s, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
+void processOverdriveAmp (OverdriveAmpState& s, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
+
 // Runs the kernel of state.model.
-inline void processAmpPreamp (AmpPreampState&, float&, float&, const EffectSlotParameters&, float, double) noexcept {}
+void processAmpPreamp (AmpPreampState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
 
 } // namespace zarvo

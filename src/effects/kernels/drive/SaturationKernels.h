@@ -1,25 +1,82 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/drive/ShaperBlocks.h"
 
 namespace zarvo
 {
 
-// Pass-through stand-in for the Saturation kernels: the slot engine's dispatch and reset
-// tables already call these with their final arguments, so the real kernels replace this
-// header's contents (and add their sources) without touching the engine.
+// Values of the Saturation and Amp / Preamp kernels that follow from the letters and the rate.
+struct ToneDriveCoefficients
+{
+    float driveGain = 1.0f;
+    float bias = 0.0f;
+    float output = 1.0f; // compensation × output trim
+    float toneCoefficient = 0.0f;
+    float auxCoefficient = 0.0f;  // DC blocker, head bump, low follower, low cut or presence
+    float aux2Coefficient = 0.0f; // presence of the Overdrive Amp
+    float paramA = 0.0f, paramB = 0.0f, paramC = 0.0f, paramD = 0.0f, paramE = 0.0f;
+    int count = 1;
+    float envelopeRising = 0.0f, envelopeFalling = 0.0f;
+};
+
+struct TapeSaturationState
+{
+    double sampleRate = 44100.0;
+    OversampledShaperStage stage;
+    std::array<float, 2> tone {};
+    std::array<float, 2> headBump {};
+    std::array<float, 2> hysteresis {};
+    float envelope = 0.0f;
+    LetterCache<ToneDriveCoefficients> cache;
+};
+
+struct TubeSaturationState
+{
+    double sampleRate = 44100.0;
+    OversampledShaperStage stage;
+    std::array<float, 2> tone {};
+    std::array<float, 2> dcBlocker {};
+    float envelope = 0.0f;
+    LetterCache<ToneDriveCoefficients> cache;
+};
+
+struct ConsoleSaturationState
+{
+    double sampleRate = 44100.0;
+    std::array<float, 2> tone {};
+    LetterCache<ToneDriveCoefficients> cache;
+};
+
+struct TransformerSaturationState
+{
+    double sampleRate = 44100.0;
+    std::array<float, 2> lowFrequency {};
+    std::array<float, 2> tone {};
+    std::array<float, 2> core {};
+    LetterCache<ToneDriveCoefficients> cache;
+};
+
 struct SaturationState
 {
     int model = 0; // 0..3, written by the engine
+    TapeSaturationState tape;
+    TubeSaturationState tubeSaturation;
+    ConsoleSaturationState console;
+    TransformerSaturationState transformer;
 };
 
-// Puts the state back to its start values in place, at the sizes of the last prepare;
-// never allocates (the sleep path calls it).
-inline void resetSaturationState (SaturationState&, double) noexcept {}
-// Sizes every buffer for the rate (allocates; prepare path only), then resets.
+// Puts the state back to its start values in place; never allocates (the sleep path calls it).
+void resetSaturationState (SaturationState& state, double sampleRate) noexcept;
+// Nothing to size; resets.
 inline void prepareSaturationState (SaturationState& state, double sampleRate) { resetSaturationState (state, sampleRate); }
 
+void processTapeSaturation (TapeSaturationState& s, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
+void processTubeSaturation (TubeSaturationState& s, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
+void processConsoleSaturation (ConsoleSaturationState& s, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
+void processTransformerSaturation (TransformerSaturationState& s, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
+
 // Runs the kernel of state.model.
-inline void processSaturation (SaturationState&, float&, float&, const EffectSlotParameters&, float, double) noexcept {}
+void processSaturation (SaturationState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
 
 } // namespace zarvo
