@@ -32,18 +32,6 @@ double scannerRateHz (const EffectSlotParameters& p, float tempoBpm) noexcept
     return syncableRateHz (p.a, p.e >= 50.0f, tempoBpm, lowHz, highHz);
 }
 
-float readScannerTapRow (const DelayLine& line, double position, double centreMs, double spreadMs) noexcept
-{
-    const double q = (position - std::floor (position)) * 12.0;
-    const double whole = std::floor (q);
-    const int j = static_cast<int> (whole) % 12;
-    const int n = (j + 1) % 12;
-    const auto tapMs = [centreMs, spreadMs] (int i) { return std::max ((i / 11.0 - 0.5) * spreadMs + centreMs, 0.15); };
-    const double theta = (q - whole) * (pi / 2.0);
-    return static_cast<float> (static_cast<double> (line.readCubicMs (tapMs (j))) * std::cos (theta)
-                               + static_cast<double> (line.readCubicMs (tapMs (n))) * std::sin (theta));
-}
-
 void processScanner (ScannerState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate, float tempoBpm) noexcept
 {
     const double rate = p.e >= 50.0f ? scannerRateHz (p, tempoBpm)
@@ -63,10 +51,10 @@ void processScanner (ScannerState& state, float& left, float& right, const Effec
     const double pL = std::clamp (0.5 + 0.5 * depth * std::sin (twoPi * state.scanPhase), 0.0, lastHead);
     const double pR = std::clamp (0.5 + 0.5 * depth * std::sin (twoPi * wrapCycles (state.scanPhase + stereo)), 0.0, lastHead);
 
-    const float headsL = (readScannerTapRow (state.left, pL, centre, spread)
-                          + readScannerTapRow (state.left, wrapCycles (pL + separation), centre, spread)) * 0.5f;
-    const float headsR = (readScannerTapRow (state.right, pR, centre, spread)
-                          + readScannerTapRow (state.right, wrapCycles (pR + separation), centre, spread)) * 0.5f;
+    const float headsL = (state.left.readScannerTaps (pL, centre, spread)
+                          + state.left.readScannerTaps (wrapCycles (pL + separation), centre, spread)) * 0.5f;
+    const float headsR = (state.right.readScannerTaps (pR, centre, spread)
+                          + state.right.readScannerTaps (wrapCycles (pR + separation), centre, spread)) * 0.5f;
     state.left.push (left);
     state.right.push (right);
 

@@ -23,10 +23,6 @@ void resetScannerState (ScannerState& state, double sampleRate) noexcept;
 // 0.04 to 5.5 Hz free, one cycle per division synced (E ≥ 50).
 double scannerRateHz (const EffectSlotParameters& p, float tempoBpm) noexcept;
 
-// Twelve taps spread evenly over centre ± spread / 2 ms (none shorter than 0.15 ms); the
-// position's fraction of twelve crossfades two neighbouring taps at equal power, the last
-// one back into the first.
-float readScannerTapRow (const DelayLine& line, double position, double centreMs, double spreadMs) noexcept;
 
 void processScanner (ScannerState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate, float tempoBpm) noexcept;
 
