@@ -1,5 +1,6 @@
 #include "effects/catalogue/EffectDefaults.h"
 
+#include "effects/catalogue/DopplerPathRates.h"
 #include "effects/catalogue/EffectTypes.h"
 
 #include <cmath>
@@ -120,8 +121,7 @@ struct RateRangeRow
 constexpr RateRangeRow rateRangeRows[] = {
     { 8, 0.05, 300.0 },
     { 19, 0.05, 240.0 },
-    { 21, 0.05, 160.0 },
-    { 22, 0.02, 200.0 },
+    { 21, 0.04, 137.5 }, // the Scanner's own law: 0.04 to 5.5 Hz
     { 23, 0.03, 400.0 },
     { 44, 0.03, 800.0 / 3.0 }, // tops out at exactly 8 Hz
 };
@@ -184,6 +184,16 @@ bool hasTempoSyncSwitch (int type) noexcept
 
 std::pair<double, double> getEffectRateRange (int type) noexcept
 {
+    return getEffectRateRange (type, 0.0f);
+}
+
+std::pair<double, double> getEffectRateRange (int type, float letterF) noexcept
+{
+    if (type == 22) // each Doppler Orbit path runs its own range
+    {
+        const auto range = dopplerPathRateRanges[static_cast<std::size_t> (dopplerPathIndex (letterF))];
+        return { range.lowHz, range.highHz / range.lowHz };
+    }
     for (const auto& row : rateRangeRows)
         if (row.type == type)
             return { row.baseRate, row.span };

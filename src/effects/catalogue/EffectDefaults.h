@@ -26,7 +26,10 @@ bool hasTempoSyncSwitch (int type) noexcept;
 
 // (base rate in Hz, span factor): knob "A" at p percent stands for base * span^(p / 100) Hz.
 // (1, 1) marks a type without a free-rate knob.
+// Doppler Orbit answers with its "Linear Pass" path here; the path-aware form below gives
+// the limits of the path that letter "F" selects.
 std::pair<double, double> getEffectRateRange (int type) noexcept;
+std::pair<double, double> getEffectRateRange (int type, float letterF) noexcept;
 
 // True for the types that the effect picker offers a curated quick-preset list for.
 bool hasCuratedEffectPresets (int type) noexcept;

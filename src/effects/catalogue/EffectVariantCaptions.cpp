@@ -253,10 +253,10 @@ constexpr CaptionText exciterCaptions[][8] = {
 
 // A, B, C, D, E, G, H, I, by model
 constexpr CaptionText pitchCorrectionCaptions[][8] = {
-    { "Key", "Scale", "Strength", "Speed", "Tolerance", "Pitch Window", "Smoothing", "Output" }, // Natural
-    { "Key", "Scale", "Strength", "Speed", "Tolerance", "Pitch Window", "Snap", "Output" }, // Hard Tune
-    { "Key", "Scale", "Strength", "Speed", "Formant", "Pitch Window", "Envelope", "Output" }, // Formant Safe
-    { "Key", "Scale", "Strength", "Region Speed", "Region Width", "Pitch Window", "Transient", "Output" }, // Polyphonic Spectral
+    { "Key", "Scale", "Strength", "Speed", "Tolerance", "Pitch Window", "Stereo Skew", "Output" }, // Natural
+    { "Key", "Scale", "Strength", "Speed", "Tolerance", "Pitch Window", "Stereo Skew", "Output" }, // Hard Tune
+    { "Key", "Scale", "Strength", "Speed", "Formant", "Envelope Width", "Phase Lock", "Output" }, // Formant Safe
+    { "Key", "Scale", "Strength", "Peak Threshold", "Region Width", "Ratio Smoothing", "Transient", "Output" }, // Polyphonic Spectral
 };
 
 // A to I, by model
@@ -295,17 +295,18 @@ constexpr CaptionText loFiCaptions[][16] = {
     { "Density", "Length", "Repeats", "Reverse", "Jitter", "Output", "Stereo Swap", "Trigger Mode" }, // Glitch Hold
 };
 
-// A to P, by utility algorithm
+// A to P, by utility algorithm. Each caption names what its letter does in the kernel;
+// a letter the kernel does not read has none.
 constexpr CaptionText utilityCaptions[][16] = {
     { "Width", "Bass Mono" }, // M/S Width
-    { "Delay", "Bass Mono", "Side", "Crossfeed", "Output" }, // Haas Width
-    { "Amount", "Stages", "Frequency", "Spread", "Bass Mono", "Output" }, // All-Pass Decorrelator
+    { "Amount", "Delay", "Side", "Crossfeed", "Bass Mono", "Output" }, // Haas Width
+    { "Amount", "Frequency", "Stages", "Spread", "Bass Mono", "Output" }, // All-Pass Decorrelator
     { "Low Width", "Mid Width", "High Width", "Low Crossover", "High Crossover", "Output" }, // Multiband Width
-    { "Gain", "Fine", "Left Trim", "Right Trim", "Link", "Output" }, // Gain Utility
-    { "Mode", "Balance", "Width", "Bass Mono", "Output" }, // Channel Utility
+    { "Gain", "Fine", "Left Trim", "Right Trim", "Smoothing", "Output" }, // Gain Utility
+    { "Mode", "Balance", "Mono Level", "Output" }, // Channel Utility
     { "Polarity", "Output" }, // Polarity Utility
-    { "Delay Side", "Delay", "Fractional", "Smoothing", "Output" }, // Time Alignment
-    { "Frequency", "Stages", "Amount", "Stereo Offset", "Output" }, // All-Pass Phase
+    { "Delay Side", "Delay", "Fractional", "Output" }, // Time Alignment
+    { "Frequency", "Channels", "Stages", "Output" }, // All-Pass Phase
     { "Reference", "Sensitivity", "Smoothing" }, // Pitch Tuner
     { "Window", "Hold" }, // Level Meter
     { "Window", "Smoothing" }, // Stereo / Correlation Meter

@@ -128,8 +128,8 @@ TEST (EffectDefaults, FreeRateRangesReachTheirTopRates)
     const Case cases[] = {
         { 8, 0.05, 300, 15 },
         { 19, 0.05, 240, 12 },
-        { 21, 0.05, 160, 8 },
-        { 22, 0.02, 200, 4 },
+        { 21, 0.04, 137.5, 5.5 },
+        { 22, 0.025, 1.8 / 0.025, 1.8 }, // "Linear Pass", the path of F = 0
         { 23, 0.03, 400, 12 },
         { 44, 0.03, 800.0 / 3.0, 8 },
     };
@@ -144,6 +144,18 @@ TEST (EffectDefaults, FreeRateRangesReachTheirTopRates)
 
     for (const int type : { -1, 0, 1, 7, 20, 24, 45, 46, 47 })
         EXPECT_EQ (getEffectRateRange (type), std::make_pair (1.0, 1.0)) << type;
+
+    // Doppler Orbit: the free range of the path letter F selects (ties away from zero).
+    struct PathCase { float f; double low, high; };
+    const PathCase paths[] { { 0, 0.025, 1.8 }, { 8.4f, 0.02, 2.8 }, { 100.0f / 3.0f, 0.02, 2.5 }, { 50, 0.018, 2.2 },
+                             { 200.0f / 3.0f, 0.025, 2.0 }, { 250.0f / 3.0f, 0.025, 1.4 }, { 100, 0.02, 3.8 } };
+    for (const auto& c : paths)
+    {
+        const auto [base, span] = getEffectRateRange (22, c.f);
+        EXPECT_EQ (base, c.low) << c.f;
+        EXPECT_NEAR (base * span, c.high, 1e-12) << c.f;
+    }
+    EXPECT_EQ (getEffectRateRange (21, 100.0f), getEffectRateRange (21));
 }
 
 TEST (EffectDefaults, CuratedPresetTypes)

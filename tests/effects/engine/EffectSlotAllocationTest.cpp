@@ -53,6 +53,18 @@ const AllocationCase allocationCases[] {
     { Type::Reverb, 4, 0, 0 },         { Type::Reverb, 5, 0, 0 },         { Type::Reverb, 6, 0, 0 },
     { Type::Reverb, 7, 0, 0 },
     { Type::ParametricEQ, 0, 0, 0 },   { Type::ProgramShelvingEQ, 4, 0, 0 },
+    { Type::SampleRateReduction, 0, 0, 0 }, { Type::CodecDigitalDegradation, 0, 0, 0 }, { Type::CodecDigitalDegradation, 4, 0, 0 },
+    { Type::NoiseMedia, 0, 0, 0 },     { Type::DropoutDamage, 0, 0, 0 },
+    { Type::Vibrato, 0, 0, 0 },        { Type::Vibrato, 0, 0, 100.0f / 6.0f }, { Type::Vibrato, 0, 0, 200.0f / 6.0f },
+    { Type::DopplerOrbit, 0, 0, 0 },   { Type::DopplerOrbit, 0, 0, 100.0f / 6.0f }, { Type::DopplerOrbit, 0, 0, 200.0f / 6.0f },
+    { Type::DopplerOrbit, 0, 0, 400.0f / 6.0f }, { Type::DopplerOrbit, 0, 0, 500.0f / 6.0f }, { Type::DopplerOrbit, 0, 0, 100 },
+    { Type::NoiseGate, 0, 0, 0 },      { Type::NoiseGate, 1, 0, 0 },      { Type::NoiseGate, 2, 0, 0 },
+    { Type::NoiseGate, 4, 0, 0 },      { Type::Limiter, 2, 0, 0 },        { Type::Limiter, 3, 0, 0 },
+    { Type::Limiter, 4, 0, 0 },        { Type::StereoWidth, 0, 0, 0 },    { Type::StereoWidth, 1, 0, 0 },
+    { Type::StereoWidth, 3, 0, 0 },    { Type::PhasePolarity, 6, 0, 0 },  { Type::PhasePolarity, 8, 0, 0 },
+    { Type::Metering, 10, 0, 0 },      { Type::Metering, 12, 0, 0 },
+    { Type::PitchShift, 0, 0, 0 },     { Type::PitchShift, 2, 0, 0 },     { Type::PitchShift, 3, 0, 0 },
+    { Type::PitchCorrection, 1, 0, 0 },
 };
 
 // Awake, going to sleep, asleep, waking, a sleep at another rate than the last prepare, and

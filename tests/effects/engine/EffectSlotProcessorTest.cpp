@@ -176,7 +176,7 @@ TEST (EffectSlotProcessor, MixTargets)
 
 TEST (EffectSlotProcessor, SleepsAfterExactlyTheTailInSamples)
 {
-    struct Case { Type type; double rate; int tailSamples; };
+    struct Case { Type type; double rate; int tailSamples; int model = 0; float letters = 0.0f; };
     const Case cases[] {
         { Type::Delay, 48000.0, 288000 },       // 6 s
         { Type::Reverb, 44100.0, 352800 },      // 8 s
@@ -188,10 +188,20 @@ TEST (EffectSlotProcessor, SleepsAfterExactlyTheTailInSamples)
         { Type::Distortion, 48000.0, 2400 },    // 0.05 s
         { Type::GainTrim, 44100.0, 2205 },
         { Type::Creative, 192000.0, 9600 },
+        // Lo-fi algorithms that make noise of their own on silence count the input alone.
+        { Type::NoiseMedia, 48000.0, 2400, 6, 50.0f },                // "Tape Noise"
+        { Type::NoiseMedia, 48000.0, 2400, 7, 50.0f },                // "Vinyl / Crackle"
+        { Type::CodecDigitalDegradation, 44100.0, 2205, 3, 50.0f },   // "Companded Codec"
+        { Type::CodecDigitalDegradation, 44100.0, 2205, 4, 50.0f },   // "ADPCM-style Codec"
+        { Type::CodecDigitalDegradation, 44100.0, 2205, 5, 50.0f },   // "Low-Bitrate Codec"
     };
     for (const auto& c : cases)
     {
         SlotRig rig (c.type, 100.0f, c.rate);
+        rig.record.model = c.model;
+        for (float* letter : { &rig.record.a, &rig.record.b, &rig.record.c, &rig.record.d, &rig.record.e,
+                               &rig.record.f, &rig.record.g, &rig.record.h })
+            *letter = c.letters;
         rig.runFor (100, 0.0f);
         rig.run (barelyAudible, -barelyAudible);
         EXPECT_EQ (rig.silentSamplesBeforeSleep (0.0f, c.tailSamples + 10), c.tailSamples) << static_cast<int> (c.type);
@@ -224,6 +234,55 @@ TEST (EffectSlotProcessor, AudibleOutputKeepsTheSlotAwake)
         const int before = reverb.silentSamplesBeforeSleep (0.0f, 2 * tail);
         EXPECT_GT (before, tail + 100);
         EXPECT_LT (before, 2 * tail);
+    }
+}
+
+TEST (EffectSlotProcessor, LoFiSilenceRuleFollowsTheRunningAlgorithm)
+{
+    constexpr double rate = 8000.0;
+    constexpr int tail = 400; // 0.05 s
+    // "Tape Noise" hums on through the silence, yet the slot sleeps a tail after its input.
+    {
+        SlotRig noise (Type::NoiseMedia, 100.0f, rate);
+        noise.record.b = 100.0f; // hum at −40 dB
+        noise.record.f = 50.0f;
+        noise.runFor (800, 0.25f);
+        int audible = 0;
+        int silent = 0;
+        for (; silent <= tail + 10 && ! noise.slot->isAsleep(); ++silent)
+        {
+            const auto out = noise.run (0.0f, 0.0f);
+            audible += std::abs (out.first) > 0.00001f ? 1 : 0;
+        }
+        EXPECT_EQ (silent - 1, tail);
+        EXPECT_GT (audible, tail / 2);
+    }
+    // "Glitch Hold" is heard out: its replay keeps the slot awake, and it sleeps a tail
+    // after the replay falls silent.
+    {
+        SlotRig glitch (Type::DropoutDamage, 100.0f, rate);
+        glitch.record.model = 9;
+        glitch.record.a = 100.0f; // clocked every 0.08 s
+        glitch.record.b = 100.0f; // 250 ms segments
+        glitch.record.f = 50.0f;
+        glitch.record.h = 100.0f; // Trigger Mode
+        glitch.runFor (2000 + 600, 0.5f); // the first segment replays the empty capture
+        glitch.record.c = 100.0f;          // sixteen passes from the next one on
+        glitch.runFor (60, 0.5f);
+        ASSERT_TRUE (glitch.slot->getFamilyStates().loFi.glitchHold.active);
+        int silent = 0;
+        int lastAudible = -1;
+        for (; silent < 40000 && ! glitch.slot->isAsleep(); ++silent)
+        {
+            const auto out = glitch.run (0.0f, 0.0f);
+            if (std::abs (out.first) > 0.00001f)
+                lastAudible = silent;
+        }
+        ASSERT_TRUE (glitch.slot->isAsleep());
+        // The passes replay input until the capture's writes (0.6 s ring) come round to the
+        // segment and fill it with the silence: about 0.5 s of audible replay here.
+        EXPECT_GT (lastAudible, 3000);
+        EXPECT_EQ (silent - 1 - lastAudible, tail + 1);
     }
 }
 

@@ -1,25 +1,41 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/ModulationBlocks.h"
+
+#include <array>
 
 namespace zarvo
 {
 
-// Pass-through stand-in for the Frequency Shifter kernels: the slot engine's dispatch and reset
-// tables already call these with their final arguments, so the real kernels replace this
-// header's contents (and add their sources) without touching the engine.
+// Single-sideband frequency shift: the Classic path shifts each channel by one amount, the
+// Barberpole kernel runs three Hann-weighted voices that glide through a range so the shift
+// seems to rise or fall forever.
 struct FrequencyShifterState
 {
+    double sampleRate = 44100.0;
+
+    // Classic path.
+    FirHilbertTransformer leftTransformer, rightTransformer;
+    double leftPhase = 0.0, rightPhase = 0.0; // radians
+
+    // Barberpole kernel.
+    FirHilbertTransformer barberpoleLeft, barberpoleRight;
+    std::array<double, 3> sweep {};            // cycles
+    std::array<double, 3> leftVoicePhase {};   // radians
+    std::array<double, 3> rightVoicePhase {};  // radians
+
+    CachedLaw coarseShift;
 };
 
-// Puts the state back to its start values in place, at the sizes of the last prepare;
-// never allocates (the sleep path calls it).
-inline void resetFrequencyShifterState (FrequencyShifterState&, double) noexcept {}
-// Sizes every buffer for the rate (allocates; prepare path only), then resets.
+void resetFrequencyShifterState (FrequencyShifterState& state, double sampleRate) noexcept;
 inline void prepareFrequencyShifterState (FrequencyShifterState& state, double sampleRate) { resetFrequencyShifterState (state, sampleRate); }
 
-inline void processFrequencyShifterClassic (FrequencyShifterState&, float&, float&, const EffectSlotParameters&, float, double) noexcept {}
+// Coarse A (±5000 Hz, fine near the centre) plus fine B (±50 Hz).
+double frequencyShiftHz (const EffectSlotParameters& p) noexcept;
+
+void processFrequencyShifterClassic (FrequencyShifterState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
 // Model 1, or letter F at position 4.
-inline void processFrequencyShifterBarberpole (FrequencyShifterState&, float&, float&, const EffectSlotParameters&, float, double) noexcept {}
+void processFrequencyShifterBarberpole (FrequencyShifterState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
 
 } // namespace zarvo

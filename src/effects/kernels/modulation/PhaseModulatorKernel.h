@@ -1,23 +1,26 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/ModulationBlocks.h"
 
 namespace zarvo
 {
 
-// Pass-through stand-in for the Phase Modulator kernels: the slot engine's dispatch and reset
-// tables already call these with their final arguments, so the real kernels replace this
-// header's contents (and add their sources) without touching the engine.
+// Turns the phase of the input's analytic signal by an LFO.
 struct PhaseModulatorState
 {
+    double sampleRate = 44100.0;
+    double phase = 0.0; // radians
+    FirHilbertTransformer leftTransformer, rightTransformer;
+    CachedLaw freeRate, softClipNorm;
 };
 
-// Puts the state back to its start values in place, at the sizes of the last prepare;
-// never allocates (the sleep path calls it).
-inline void resetPhaseModulatorState (PhaseModulatorState&, double) noexcept {}
-// Sizes every buffer for the rate (allocates; prepare path only), then resets.
+void resetPhaseModulatorState (PhaseModulatorState& state, double sampleRate) noexcept;
 inline void preparePhaseModulatorState (PhaseModulatorState& state, double sampleRate) { resetPhaseModulatorState (state, sampleRate); }
 
-inline void processPhaseModulator (PhaseModulatorState&, float&, float&, const EffectSlotParameters&, float, double, float) noexcept {}
+// 0.03 to 12 Hz free, one cycle per division synced (E ≥ 50).
+double phaseModulatorRateHz (const EffectSlotParameters& p, float tempoBpm) noexcept;
+
+void processPhaseModulator (PhaseModulatorState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate, float tempoBpm) noexcept;
 
 } // namespace zarvo

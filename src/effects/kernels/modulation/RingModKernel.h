@@ -1,24 +1,27 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/ModulationBlocks.h"
 
 namespace zarvo
 {
 
-// Pass-through stand-in for the Ring Mod kernels: the slot engine's dispatch and reset
-// tables already call these with their final arguments, so the real kernels replace this
-// header's contents (and add their sources) without touching the engine.
+// Multiplies the input by a carrier in hertz or at a harmonic of the last played note.
 struct RingModState
 {
+    double sampleRate = 1.0;   // max(rate, 1), stored by the reset
+    double carrierPhase = 0.0; // cycles; runs on through resets and prepares
+    CachedLaw hzLaw;
 };
 
-// Puts the state back to its start values in place, at the sizes of the last prepare;
-// never allocates (the sleep path calls it).
-inline void resetRingModState (RingModState&, double) noexcept {}
-// Sizes every buffer for the rate (allocates; prepare path only), then resets.
+// Stores the rate; the carrier phase keeps its value so a re-prepare does not click.
+void resetRingModState (RingModState& state, double sampleRate) noexcept;
 inline void prepareRingModState (RingModState& state, double sampleRate) { resetRingModState (state, sampleRate); }
 
+// The carrier frequency the record asks for ("Ratio" from E ≥ 50, else "Hz").
+double ringModCarrierHz (const EffectSlotParameters& p, float lastNoteHz) noexcept;
+
 // Uses the rate stored by its reset.
-inline void processRingMod (RingModState&, float&, float&, const EffectSlotParameters&, float, float) noexcept {}
+void processRingMod (RingModState& state, float& left, float& right, const EffectSlotParameters& p, float mix, float lastNoteHz) noexcept;
 
 } // namespace zarvo

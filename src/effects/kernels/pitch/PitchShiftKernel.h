@@ -1,24 +1,59 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/pitch/GrainPitchShifters.h"
+#include "effects/kernels/pitch/PhaseVocoders.h"
 
 namespace zarvo
 {
 
-// Pass-through stand-in for the Pitch Shift kernels: the slot engine's dispatch and reset
-// tables already call these with their final arguments, so the real kernels replace this
-// header's contents (and add their sources) without touching the engine.
-struct PitchShiftState
+// Up to two transposed copies of the input, an upper voice (A, 0 to +12 semitones) and a
+// lower voice (B, 0 to −12), four ways: moving grains, a phase vocoder, tape-style taps
+// with wow and colour, or a phase vocoder that keeps the spectral envelope in place.
+
+// Four vocoders: upper voice left and right, lower voice left and right.
+struct SpectralShiftRecord
 {
-    int model = 0; // 0..3, written by the engine
+    double sampleRate = 44100.0;
+    PhaseVocoder512 upperLeft, upperRight, lowerLeft, lowerRight;
 };
 
-// Puts the state back to its start values in place, at the sizes of the last prepare;
-// never allocates (the sleep path calls it).
-inline void resetPitchShiftState (PitchShiftState&, double) noexcept {}
-// Sizes every buffer for the rate (allocates; prepare path only), then resets.
-inline void preparePitchShiftState (PitchShiftState& state, double sampleRate) { resetPitchShiftState (state, sampleRate); }
+// The Varispeed tone corner and drive for the last colour asked for: a pure cache, so a
+// steady colour costs no pow or tanh of its own per sample.
+struct TapeColourCache
+{
+    double colour = -1.0;
+    float cutoffHz = 16000.0f, drive = 1.0f, driveNormaliser = 1.0f;
 
-inline void processPitchShift (PitchShiftState&, float&, float&, const EffectSlotParameters&, float, double) noexcept {}
+    void update (double newColour) noexcept;
+};
+
+struct PitchShiftState
+{
+    int model = 0; // 0 Granular, 1 Phase Vocoder, 2 Varispeed, 3 Formant Preserving; written by the engine
+    GranularShiftState granular;
+    SpectralShiftRecord phaseVocoder;
+    VarispeedShiftState varispeed;
+    SpectralShiftRecord formantPreserving;
+    TapeColourCache tapeColour;
+};
+
+// Puts every model back to its start values in place, at the sizes of the last prepare;
+// never allocates (the sleep path calls it). The model word keeps its value.
+void resetPitchShiftState (PitchShiftState& state, double sampleRate) noexcept;
+// Sizes the granular rings and the varispeed lines for the rate (allocates; prepare path
+// only), then resets.
+void preparePitchShiftState (PitchShiftState& state, double sampleRate);
+
+void processPhaseVocoderShift (SpectralShiftRecord& record, float& left, float& right,
+                               const EffectSlotParameters& p, float mix) noexcept;
+void processFormantPreservingShift (SpectralShiftRecord& record, float& left, float& right,
+                                    const EffectSlotParameters& p, float mix) noexcept;
+void processVarispeedShift (VarispeedShiftState& state, TapeColourCache& colourCache, float& left, float& right,
+                            const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
+
+// Model 1 → Phase Vocoder, 2 → Varispeed, 3 → Formant Preserving, anything else Granular.
+void processPitchShift (PitchShiftState& state, float& left, float& right, const EffectSlotParameters& p,
+                        float mix, double sampleRate) noexcept;
 
 } // namespace zarvo

@@ -1,26 +1,54 @@
 #pragma once
 
+#include "effects/catalogue/DopplerPathRates.h"
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/ModulationBlocks.h"
+
+#include <array>
+#include <cstdint>
 
 namespace zarvo
 {
 
-// Pass-through stand-in for the Doppler Orbit kernels: the slot engine's dispatch and reset
-// tables already call these with their final arguments, so the real kernels replace this
-// header's contents (and add their sources) without touching the engine.
+// A virtual source moves around the listener along one of seven paths; each ear hears it
+// through its own delay (distance, hence the Doppler shift) and gain (distance and an
+// equal-power pan). All paths share one state, so a path change carries the source over.
 struct DopplerOrbitState
 {
     double sampleRate = 44100.0; // written by the engine before each call
-    int path = 0; // 0..6, written by the engine from letter F
+    int path = 0;                // 0..6, written by the engine from letter F
+    double position = 0.0;       // cycles
+    std::array<DelayLine, 6> lines; // A and B: one source; C to F: the flyby's two
+    double countdown = 1.0;      // samples until the next random target
+    std::uint32_t xGenerator = 0x83a51d27u, yGenerator = 0x4b729ce1u;
+    float currentX = 0.0f, currentY = 0.0f, targetX = 0.0f, targetY = 0.0f;
+    CachedLaw freeRate;
+    int freeRatePath = -1;
 };
 
-// Puts the state back to its start values in place, at the sizes of the last prepare;
-// never allocates (the sleep path calls it).
-inline void resetDopplerOrbitState (DopplerOrbitState&, double) noexcept {}
-// Sizes every buffer for the rate (allocates; prepare path only), then resets.
-inline void prepareDopplerOrbitState (DopplerOrbitState& state, double sampleRate) { resetDopplerOrbitState (state, sampleRate); }
+struct DopplerGeometry
+{
+    double leftDelayMs, rightDelayMs;
+    float leftGain, rightGain;
+};
+
+// Sizes the six lines for the rate (allocates; prepare path only), then resets.
+void prepareDopplerOrbitState (DopplerOrbitState& state, double sampleRate);
+// Clears the lines in place, restores position, countdown and seeds; never allocates.
+void resetDopplerOrbitState (DopplerOrbitState& state, double sampleRate) noexcept;
+
+DopplerGeometry dopplerGeometry (double x, double y, double scale, double width) noexcept;
+void renderDopplerPair (DopplerOrbitState& state, float leftIn, float rightIn, const DopplerGeometry& geometry, float mix, float& leftOut, float& rightOut) noexcept;
+
+void processLinearPass (DopplerOrbitState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, float tempoBpm) noexcept;
+void processCircularOrbit (DopplerOrbitState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, float tempoBpm) noexcept;
+void processEllipticalOrbit (DopplerOrbitState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, float tempoBpm) noexcept;
+void processFigureEight (DopplerOrbitState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, float tempoBpm) noexcept;
+void processStereoFlyby (DopplerOrbitState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, float tempoBpm) noexcept;
+void processRandomOrbit (DopplerOrbitState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, float tempoBpm) noexcept;
+void processExtremeDoppler (DopplerOrbitState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, float tempoBpm) noexcept;
 
 // Runs the kernel of state.path.
-inline void processDopplerOrbit (DopplerOrbitState&, float&, float&, const EffectSlotParameters&, float, double, float) noexcept {}
+void processDopplerOrbit (DopplerOrbitState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate, float tempoBpm) noexcept;
 
 } // namespace zarvo

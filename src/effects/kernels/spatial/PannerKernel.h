@@ -1,23 +1,33 @@
 #pragma once
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/ModulationBlocks.h"
 
 namespace zarvo
 {
 
-// Pass-through stand-in for the Panner kernels: the slot engine's dispatch and reset
-// tables already call these with their final arguments, so the real kernels replace this
-// header's contents (and add their sources) without touching the engine.
+// Equal-power LFO pan of the mono sum, with crossfeed of each side's own input. The pan
+// gains and the crossfeed glide over 1 ms so square and saw shapes do not click; the audio
+// itself is never filtered.
 struct PannerState
 {
+    double phase = 0.0; // radians
+    double sampleRate = 44100.0;
+    float gainLeft = 0.0f, gainRight = 0.0f, crossfeed = 0.0f; // smoothed, 0 after a reset
+    double coefficientRate = 0.0;
+    float smoothing = 0.0f;
+    CachedLaw freeRate;
 };
 
-// Puts the state back to its start values in place, at the sizes of the last prepare;
-// never allocates (the sleep path calls it).
-inline void resetPannerState (PannerState&, double) noexcept {}
-// Sizes every buffer for the rate (allocates; prepare path only), then resets.
+void resetPannerState (PannerState& state, double sampleRate) noexcept;
 inline void preparePannerState (PannerState& state, double sampleRate) { resetPannerState (state, sampleRate); }
 
-inline void processPanner (PannerState&, float&, float&, const EffectSlotParameters&, float, double, float) noexcept {}
+// 0.03 to 8 Hz free, one cycle per division synced (E ≥ 50).
+double pannerRateHz (const EffectSlotParameters& p, float tempoBpm) noexcept;
+
+// Pan position −1..1 for the LFO value v.
+float pannerPosition (const EffectSlotParameters& p, float v) noexcept;
+
+void processPanner (PannerState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate, float tempoBpm) noexcept;
 
 } // namespace zarvo

@@ -1,25 +1,119 @@
 #pragma once
 
+// The utility family: one state for the six utility types (18, 39 to 43), every algorithm's
+// state side by side so a change of type or Device switches without allocating. The slot
+// engine writes `algorithm` (getUtilityAlgorithm) before each call.
+
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/engine/LookaheadBuffer.h"
+
+#include <array>
 
 namespace zarvo
 {
 
-// Pass-through stand-in for the utility family kernels: the slot engine's dispatch and reset
-// tables already call these with their final arguments, so the real kernels replace this
-// header's contents (and add their sources) without touching the engine.
-struct UtilityState
+// Four first-order all-pass stages of one channel: previous input and output per stage.
+struct AllPassChain
 {
-    int algorithm = 0; // getUtilityAlgorithm, written by the engine
+    std::array<float, 4> previousInput {};
+    std::array<float, 4> previousOutput {};
 };
 
-// Puts the state back to its start values in place, at the sizes of the last prepare;
-// never allocates (the sleep path calls it).
-inline void resetUtilityState (UtilityState&, double) noexcept {}
-// Sizes every buffer for the rate (allocates; prepare path only), then resets.
-inline void prepareUtilityState (UtilityState& state, double sampleRate) { resetUtilityState (state, sampleRate); }
+struct MidSideWidthState
+{
+    double sampleRate = 44100.0;
+    float lowL = 0.0f, lowR = 0.0f;
 
-// Dispatches on state.algorithm.
-inline void processUtility (UtilityState&, float&, float&, const EffectSlotParameters&, float, double) noexcept {}
+    void processSample (float& left, float& right, const EffectSlotParameters& p, float mix, double rate) noexcept;
+};
+
+struct HaasWidthState
+{
+    static constexpr double bufferSeconds = 0.04;
+
+    double sampleRate = 44100.0;
+    LookaheadBuffer buffer;
+    float lowL = 0.0f, lowR = 0.0f;
+
+    void processSample (float& left, float& right, const EffectSlotParameters& p, float mix, double rate) noexcept;
+};
+
+struct DecorrelatorState
+{
+    double sampleRate = 44100.0;
+    float lowL = 0.0f, lowR = 0.0f;
+    AllPassChain chainL, chainR;
+
+    void processSample (float& left, float& right, const EffectSlotParameters& p, float mix, double rate) noexcept;
+};
+
+struct MultibandWidthState
+{
+    double sampleRate = 44100.0;
+    float lowL = 0.0f, lowR = 0.0f, midL = 0.0f, midR = 0.0f;
+
+    void processSample (float& left, float& right, const EffectSlotParameters& p, float mix, double rate) noexcept;
+};
+
+struct GainUtilityState
+{
+    double sampleRate = 44100.0;
+    float gainL = 1.0f, gainR = 1.0f;
+    float targetL = 1.0f, targetR = 1.0f;
+
+    void processSample (float& left, float& right, const EffectSlotParameters& p, float mix, double rate) noexcept;
+};
+
+struct TimeAlignmentState
+{
+    static constexpr double bufferSeconds = 0.01;
+
+    double sampleRate = 44100.0;
+    LookaheadBuffer buffer;
+
+    void processSample (float& left, float& right, const EffectSlotParameters& p, float mix, double rate) noexcept;
+};
+
+struct AllPassPhaseState
+{
+    AllPassChain chainL, chainR;
+
+    void processSample (float& left, float& right, const EffectSlotParameters& p, float mix, double rate) noexcept;
+};
+
+// Routing, balance and output level; keeps no memory.
+void processChannelUtility (float& left, float& right, const EffectSlotParameters& p, float mix) noexcept;
+// Inverts neither, the left, the right or both channels; keeps no memory.
+void processPolarityUtility (float& left, float& right, const EffectSlotParameters& p, float mix) noexcept;
+
+struct UtilityFamilyState
+{
+    double sampleRate = 44100.0;
+    int algorithm = 0; // getUtilityAlgorithm, written by the engine
+    MidSideWidthState midSide;
+    HaasWidthState haas;
+    DecorrelatorState decorrelator;
+    MultibandWidthState multiband;
+    GainUtilityState gainUtility;
+    TimeAlignmentState timeAlignment;
+    AllPassPhaseState allPassPhase;
+
+    // Sizes the Haas and time-alignment buffers for the rate (allocates), then resets.
+    void prepare (double rate);
+    // Start values at this rate; the buffers are cleared at the sizes of the last prepare.
+    void reset (double rate) noexcept;
+    // Runs `algorithm`; the tuner and the three meters (9 to 12) leave the audio as it is.
+    void processSample (float& left, float& right, const EffectSlotParameters& p, float mix, double rate) noexcept;
+};
+
+using UtilityState = UtilityFamilyState;
+
+inline void resetUtilityState (UtilityState& state, double sampleRate) noexcept { state.reset (sampleRate); }
+inline void prepareUtilityState (UtilityState& state, double sampleRate) { state.prepare (sampleRate); }
+
+inline void processUtility (UtilityState& state, float& left, float& right, const EffectSlotParameters& parameters, float mix, double sampleRate) noexcept
+{
+    state.processSample (left, right, parameters, mix, sampleRate);
+}
 
 } // namespace zarvo

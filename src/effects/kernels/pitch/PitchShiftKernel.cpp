@@ -1,0 +1,179 @@
+#include "effects/kernels/pitch/PitchShiftKernel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvo
+{
+namespace
+{
+
+constexpr double twoPi = 6.283185307179586;
+
+// Voices below this many semitones are off: they are neither fed nor counted.
+constexpr float activeShift = 0.05f;
+
+float percent (float letter) noexcept { return clampPercent (letter) * 0.01f; }
+
+float upperShift (const EffectSlotParameters& p) noexcept { return clampPercent (p.a) * 0.12f; }
+float lowerShift (const EffectSlotParameters& p) noexcept { return -clampPercent (p.b) * 0.12f; }
+
+// One active voice plays at full level, two are averaged; no active voice leaves the
+// sample exactly as it came in, whatever the mix.
+void blendVoices (float& left, float& right, float sumLeft, float sumRight, int count, float trim, float mix) noexcept
+{
+    if (count == 0)
+        return;
+    const float m = std::clamp (mix, 0.0f, 1.0f);
+    const float wetLeft = sumLeft / static_cast<float> (count);
+    const float wetRight = sumRight / static_cast<float> (count);
+    left = wetLeft * trim * m + (1.0f - m) * left;
+    right = wetRight * trim * m + (1.0f - m) * right;
+}
+
+struct VocoderSettings
+{
+    float phaseLock, spectralSmooth, transientReset, formant;
+    int envelopeWidth;
+    float trim;
+};
+
+void processSpectralVoices (SpectralShiftRecord& r, float& left, float& right, const EffectSlotParameters& p,
+                            float mix, const VocoderSettings& s) noexcept
+{
+    float sumLeft = 0.0f, sumRight = 0.0f;
+    int count = 0;
+    const auto voice = [&] (PhaseVocoder512& l, PhaseVocoder512& rt, float shift)
+    {
+        if (std::abs (shift) <= activeShift)
+            return;
+        sumLeft += l.pushSample (left, shift, s.phaseLock, s.spectralSmooth, s.transientReset, s.formant, s.envelopeWidth);
+        sumRight += rt.pushSample (right, shift, s.phaseLock, s.spectralSmooth, s.transientReset, s.formant, s.envelopeWidth);
+        ++count;
+    };
+    voice (r.upperLeft, r.upperRight, upperShift (p));
+    voice (r.lowerLeft, r.lowerRight, lowerShift (p));
+    blendVoices (left, right, sumLeft, sumRight, count, s.trim, mix);
+}
+
+float standardTrim (float letter) noexcept { return percent (letter) * 0.7f + 0.65f; }
+
+void resetSpectralRecord (SpectralShiftRecord& r, double sampleRate) noexcept
+{
+    r.sampleRate = sampleRate;
+    for (auto* v : { &r.upperLeft, &r.upperRight, &r.lowerLeft, &r.lowerRight })
+    {
+        v->sampleRate = sampleRate;
+        v->reset();
+    }
+}
+
+void processGranularShift (GranularShiftState& g, float& left, float& right, const EffectSlotParameters& p,
+                           float mix) noexcept
+{
+    const double windowMs = static_cast<double> (clampPercent (p.c)) + 20.0;
+    g.write (left, right);
+    float sumLeft = 0.0f, sumRight = 0.0f;
+    int count = 0;
+    g.addVoice (sumLeft, sumRight, count, upperShift (p), g.upPhase, windowMs);
+    g.addVoice (sumLeft, sumRight, count, lowerShift (p), g.downPhase, windowMs);
+    g.advance();
+    blendVoices (left, right, sumLeft, sumRight, count, 1.0f, mix);
+}
+
+} // namespace
+
+void resetPitchShiftState (PitchShiftState& state, double sampleRate) noexcept
+{
+    state.granular.sampleRate = sampleRate;
+    state.granular.clear();
+    resetSpectralRecord (state.phaseVocoder, sampleRate);
+    state.varispeed.sampleRate = sampleRate;
+    state.varispeed.left.sampleRate = sampleRate;
+    state.varispeed.right.sampleRate = sampleRate;
+    state.varispeed.clear();
+    resetSpectralRecord (state.formantPreserving, sampleRate);
+}
+
+void preparePitchShiftState (PitchShiftState& state, double sampleRate)
+{
+    state.granular.prepare (sampleRate);
+    state.varispeed.prepare (sampleRate);
+    resetPitchShiftState (state, sampleRate);
+}
+
+void processPhaseVocoderShift (SpectralShiftRecord& record, float& left, float& right,
+                               const EffectSlotParameters& p, float mix) noexcept
+{
+    const VocoderSettings s { percent (p.c), percent (p.d), percent (p.e), 0.0f, 8, standardTrim (p.g) };
+    processSpectralVoices (record, left, right, p, mix, s);
+}
+
+void processFormantPreservingShift (SpectralShiftRecord& record, float& left, float& right,
+                                    const EffectSlotParameters& p, float mix) noexcept
+{
+    const int width = 3 + static_cast<int> (std::lround (percent (p.d) * 21.0f));
+    const VocoderSettings s { percent (p.e), percent (p.h) * 0.45f, percent (p.g), percent (p.c), width, standardTrim (p.i) };
+    processSpectralVoices (record, left, right, p, mix, s);
+}
+
+void TapeColourCache::update (double newColour) noexcept
+{
+    if (newColour == colour)
+        return;
+    colour = newColour;
+    cutoffHz = static_cast<float> (16000.0 * std::pow (0.22, newColour));
+    drive = static_cast<float> (1.0 + 0.85 * newColour);
+    driveNormaliser = std::tanh (drive);
+}
+
+void processVarispeedShift (VarispeedShiftState& v, TapeColourCache& colourCache, float& left, float& right,
+                            const EffectSlotParameters& p, float mix, double sampleRate) noexcept
+{
+    v.left.push (left);
+    v.right.push (right);
+
+    const double bufferMs = static_cast<double> (clampPercent (p.c)) * 0.01 * 220.0 + 40.0;
+    const double colour = static_cast<double> (clampPercent (p.d)) * 0.01;
+    const double wow = static_cast<double> (clampPercent (p.e)) * 0.01;
+    const double skew = static_cast<double> (clampPercent (p.g)) * 0.01 * 0.12;
+    const double exponent = static_cast<double> (clampPercent (p.h)) * 0.01 * 2.2 + 0.55;
+
+    v.wowPhase += (wow * 0.55 + 0.08) * twoPi / sampleRate;
+    while (v.wowPhase >= twoPi)
+        v.wowPhase -= twoPi;
+    const double rateFactor = std::pow (2.0, std::sin (v.wowPhase) * wow * 8.0 / 1200.0);
+
+    float sumLeft = 0.0f, sumRight = 0.0f;
+    int count = 0;
+    v.addVoice (upperShift (p), v.upPhase, bufferMs, rateFactor, skew, exponent, sumLeft, sumRight, count);
+    v.addVoice (lowerShift (p), v.downPhase, bufferMs, rateFactor, -skew, exponent, sumLeft, sumRight, count);
+    if (count == 0)
+        return;
+
+    colourCache.update (colour);
+    const float cutoff = colourCache.cutoffHz;
+    float wetLeft = onePoleLowPass (v.toneLeft, sumLeft / static_cast<float> (count), cutoff, sampleRate);
+    float wetRight = onePoleLowPass (v.toneRight, sumRight / static_cast<float> (count), cutoff, sampleRate);
+    if (colour > 0.001)
+    {
+        const float drive = colourCache.drive;
+        wetLeft = std::tanh (wetLeft * drive) / colourCache.driveNormaliser;
+        wetRight = std::tanh (wetRight * drive) / colourCache.driveNormaliser;
+    }
+    blendVoices (left, right, wetLeft, wetRight, 1, percent (p.i) * 0.6f + 0.7f, mix);
+}
+
+void processPitchShift (PitchShiftState& state, float& left, float& right, const EffectSlotParameters& p,
+                        float mix, double sampleRate) noexcept
+{
+    switch (state.model)
+    {
+        case 1: processPhaseVocoderShift (state.phaseVocoder, left, right, p, mix); break;
+        case 2: processVarispeedShift (state.varispeed, state.tapeColour, left, right, p, mix, sampleRate); break;
+        case 3: processFormantPreservingShift (state.formantPreserving, left, right, p, mix); break;
+        default: processGranularShift (state.granular, left, right, p, mix); break;
+    }
+}
+
+} // namespace zarvo

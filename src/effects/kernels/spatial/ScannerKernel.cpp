@@ -1,0 +1,80 @@
+#include "effects/kernels/spatial/ScannerKernel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvo
+{
+
+namespace
+{
+constexpr double lowHz = 0.04, highHz = 5.5;
+constexpr double lastHead = 0.999999999;
+}
+
+void prepareScannerState (ScannerState& state, double sampleRate)
+{
+    const int n = std::max (64, 16 + static_cast<int> (0.08 * sampleRate));
+    state.left.setSize (n, sampleRate);
+    state.right.setSize (n, sampleRate);
+    resetScannerState (state, sampleRate);
+}
+
+void resetScannerState (ScannerState& state, double) noexcept
+{
+    state.scanPhase = 0.0;
+    state.left.clear();
+    state.right.clear();
+}
+
+double scannerRateHz (const EffectSlotParameters& p, float tempoBpm) noexcept
+{
+    return syncableRateHz (p.a, p.e >= 50.0f, tempoBpm, lowHz, highHz);
+}
+
+float readScannerTapRow (const DelayLine& line, double position, double centreMs, double spreadMs) noexcept
+{
+    const double q = (position - std::floor (position)) * 12.0;
+    const double whole = std::floor (q);
+    const int j = static_cast<int> (whole) % 12;
+    const int n = (j + 1) % 12;
+    const auto tapMs = [centreMs, spreadMs] (int i) { return std::max ((i / 11.0 - 0.5) * spreadMs + centreMs, 0.15); };
+    const double theta = (q - whole) * (pi / 2.0);
+    return static_cast<float> (static_cast<double> (line.readCubicMs (tapMs (j))) * std::cos (theta)
+                               + static_cast<double> (line.readCubicMs (tapMs (n))) * std::sin (theta));
+}
+
+void processScanner (ScannerState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate, float tempoBpm) noexcept
+{
+    const double rate = p.e >= 50.0f ? scannerRateHz (p, tempoBpm)
+                                     : state.freeRate.get (static_cast<double> (p.a), [] (double a)
+                                                           { return syncableRateHz (static_cast<float> (a), false, 0.0f, lowHz, highHz); });
+    state.scanPhase = wrapCycles (state.scanPhase + rate / sampleRate);
+    if (! std::isfinite (state.scanPhase))
+        state.scanPhase = 0.0;
+
+    const double depth = static_cast<double> (letterFraction (p.b));
+    const double centre = static_cast<double> (letterFraction (p.c)) * 18.0 + 4.0;
+    const double spread = static_cast<double> (letterFraction (p.d)) * 14.0 + 0.8;
+    const double separation = static_cast<double> (letterFraction (p.g)) * 0.42 + 0.08;
+    const float direct = letterFraction (p.h);
+    const double stereo = static_cast<double> (letterFraction (p.i)) * 0.33;
+
+    const double pL = std::clamp (0.5 + 0.5 * depth * std::sin (twoPi * state.scanPhase), 0.0, lastHead);
+    const double pR = std::clamp (0.5 + 0.5 * depth * std::sin (twoPi * wrapCycles (state.scanPhase + stereo)), 0.0, lastHead);
+
+    const float headsL = (readScannerTapRow (state.left, pL, centre, spread)
+                          + readScannerTapRow (state.left, wrapCycles (pL + separation), centre, spread)) * 0.5f;
+    const float headsR = (readScannerTapRow (state.right, pR, centre, spread)
+                          + readScannerTapRow (state.right, wrapCycles (pR + separation), centre, spread)) * 0.5f;
+    state.left.push (left);
+    state.right.push (right);
+
+    const float wetL = (headsL + direct * left) / (direct + 1.0f);
+    const float wetR = (headsR + direct * right) / (direct + 1.0f);
+    const float w = std::clamp (mix, 0.0f, 1.0f);
+    left = w * wetL + (1.0f - w) * left;
+    right = w * wetR + (1.0f - w) * right;
+}
+
+} // namespace zarvo
