@@ -26,6 +26,7 @@
 #include "processor/SubBlockRenderer.h"
 #include "processor/VoiceAllocator.h"
 #include "processor/VoiceEngineState.h"
+#include "processor/VoiceSampleChain.h"
 #include "presets/PresetFormat.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -346,7 +347,11 @@ public:
     virtual void applyMidiLearnController (int /*controllerNumber*/, int /*value*/) noexcept {}
 
     // Until the whole update lands it brings at least the expression settings up to date.
-    void updateBlockParameters() noexcept { applyExpressionSettings(); }
+    void updateBlockParameters() noexcept
+    {
+        applyExpressionSettings();
+        engine.slideBipolar = slideBipolar;
+    }
     std::array<float, 4> readExpressionLevels() const noexcept { return zarvo::readExpressionLevels (*this); }
     double getCurrentTempoBpm() const noexcept { return currentTempoBpm (getPlayHead(), modulationClockCells); }
     void runArpeggiator (double /*tempoBpm*/, int /*numSamples*/, juce::MidiBuffer&) noexcept {}
@@ -401,16 +406,23 @@ public:
     void startVoice (int slot, int velocity, int key, int channel) noexcept { zarvo::startVoice (*this, slot, velocity, key, channel); }
     void updateNoteActivity (int numSamples) noexcept { zarvo::updateNoteActivity (*this, numSamples); }
 
-    // Stand-ins for the per-voice sample chain and the expression tracker: every voice
-    // gives a constant level.
-    StereoSample renderVoiceSample (SynthVoice&, double /*secondsSinceStart*/, double /*sampleRate*/) noexcept { return { 0.1, 0.1 }; }
-    void resetVoiceDsp (SynthVoice&) noexcept {}
-    std::array<float, 2> readTrackedExpression() const noexcept { return {}; }
-    void smoothTrackedExpression (int /*numSamples*/) noexcept {}
+    // The per-voice sample chain and the expression tracker (processor/VoiceSampleChain.h).
+    StereoSample renderVoiceSample (SynthVoice& voice, double secondsSinceStart, double sampleRate) noexcept
+    {
+        return zarvo::renderVoiceSample (engine, voice, secondsSinceStart, sampleRate);
+    }
+    void resetVoiceDsp (SynthVoice& voice) noexcept { zarvo::resetVoiceDsp (voice); }
+    std::array<float, 2> readTrackedExpression() const noexcept { return { expressionTracker.wheel, expressionTracker.expression }; }
+    void smoothTrackedExpression (int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            smoothExpression (expressionTracker);
+    }
 
-    // Stand-ins for the held-note lists of the arpeggiator and the sequencer and for the
-    // expression tracker, which the MIDI input drives.
-    void trackExpression (const juce::MidiMessage&) noexcept {}
+    void trackExpression (const juce::MidiMessage& message) noexcept { trackExpressionMessage (expressionTracker, message); }
+
+    // Stand-ins for the held-note lists of the arpeggiator and the sequencer, which the
+    // MIDI input drives.
     void addArpeggiatorHeldNote (int /*key*/, int /*velocity*/) noexcept {}
     void removeArpeggiatorHeldNote (int /*key*/) noexcept {}
     void pushSequencerHeldKey (int /*key*/) noexcept {}
@@ -446,6 +458,7 @@ public:
     bool parametersChanged = true;
 
     EngineParameters engine;
+    ExpressionTracker expressionTracker;
 
     juce::ValueTree defaultState;
     static constexpr const std::array<EnvelopeIdPair, 4>& envelopeIds = envelopeIdTable;

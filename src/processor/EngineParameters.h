@@ -3,6 +3,7 @@
 #include "effects/builtin/BuiltInFlanger.h"
 #include "effects/builtin/BuiltInPhaser.h"
 #include "effects/builtin/BuiltInReverb.h"
+#include "parameters/ModulationRoutes.h"
 #include "processor/VoiceEngineState.h"
 
 #include <juce_core/juce_core.h>
@@ -30,6 +31,18 @@ struct BuiltInEcho
     }
 };
 
+// The engine parameters' layout defaults, unmodulated.
+inline ModulatedTargets defaultModulatedTargets() noexcept
+{
+    constexpr std::array<float, numModulatedTargets> defaults {
+        0, 0, 0, 0, 0, 0, 0, waveSaw, waveSaw, 0, 0, 15, 0, 0, 0, 0, 0, 0.01f, 0.3f, 0, 0.2f, 0, 0, 0.15f, 65, 0,
+    };
+    ModulatedTargets targets {};
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        targets[i].value = targets[i].minimumEnd = defaults[i];
+    return targets;
+}
+
 // The engine block: the voices and the built-in effects, rewritten by the per-block
 // parameter update and read by the voices and the output stage. Audio thread only once
 // the processor is prepared.
@@ -47,6 +60,26 @@ struct EngineParameters
     float velocitySensitivity = 1.0f;  // 0 to 1, read at note start
     float ampRelease = 2.0f;           // seconds
     int panSpreadMode = 0;             // 0 random side, 1 pitch order, 2 keyboard, 3 keyboard reversed
+
+    // What the voices read, at the layout defaults until the first parameter update.
+    float ampAttack = 0.004f;   // seconds
+    float ampDecay = 0.4f;
+    float ampSustain = 1.0f;    // 0 to 1
+    float glideTime = 0.06f;    // seconds
+    float vibratoRate = 6.0f;   // Hz
+    bool slideBipolar = false;
+    bool filterOn = true;
+    bool resonanceOn = true;
+    bool driveOn = true;
+    float filterCutoff = 100.0f;    // 0 to 100, route slot 3
+    float filterResonance = 0.0f;   // 0 to 100, route slot 4
+    float pulseWidth = 0.3f;        // 0 to 1, route slot 9
+    float oscillatorMix = 0.55f;    // 0 to 1, route slot 27
+    float sync = 0.0f;              // 0 to 100, route slot 22
+    float crossMod = 0.0f;          // 0 to 100, route slot 37
+    float highPass = 0.0f;          // 0 to 100, route slot 39
+    ModulatedTargets targets = defaultModulatedTargets();
+    VoiceRouteSlots routeSlots {};
 
     BuiltInEcho echo;
     BuiltInPhaser phaser;

@@ -39,6 +39,33 @@ struct SynthVoice
     double pan = 0.0;
     double pitchOrderPan = 0.0;
 
+    // Pitch envelope: recomputed every 8 samples, ramped in between.
+    double pitchEnvelopeValue = 1.0;
+    double pitchEnvelopeStep = 0.0;
+    int pitchEnvelopeCountdown = 0;
+    bool pitchEnvelopeStarted = false;
+
+    // The glide coefficient with the inputs it was made for; a time of -1 forces a new one.
+    double glideCoefficient = 0.0;
+    double glideCachedTime = -1.0;
+    double glideCachedRate = 0.0;
+    bool glideCachedOn = false;
+
+    // The low cut: one-pole high-pass per side with a coefficient ramped over 32 samples.
+    double highPassPreviousInLeft = 0.0;
+    double highPassPreviousInRight = 0.0;
+    double highPassPreviousOutLeft = 0.0;
+    double highPassPreviousOutRight = 0.0;
+    double highPassCoefficient = 0.0;
+    double highPassStep = 0.0;
+    int highPassCountdown = 0;
+
+    // The per-sample smoothing coefficients of the velocity gain (8 ms) and the pan
+    // (25 ms), kept for the rate they were made for.
+    double smoothingRate = 0.0;
+    double velocitySmoothing = 0.0;
+    double panSmoothing = 0.0;
+
     // Signal state of the sound source, the filter and the envelopes.
     OscillatorState oscillators;
     NoiseState noise;  // seeded once with the slot; a note start resets only its colouring

@@ -334,7 +334,10 @@ TEST (VoiceEngineBlock, BusyBlocksRenderWithoutAllocation)
     }
     EXPECT_GT (peak, 0.0f);
     // Tails play out their course after the stop and are gone within 2.5 s.
-    EXPECT_NEAR (out.getSample (0, out.getNumSamples() - 1), 6 * 0.1f * minus3Db, 1e-6f) << "six held notes";
+    int sounding = 0;
+    for (const auto& voice : processor.engine.voices)
+        sounding += voice.active ? 1 : 0;
+    EXPECT_EQ (sounding, 6) << "six held notes";
 }
 
 } // namespace

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "parameters/ModulationRoutes.h"
+#include "processor/EngineParameters.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace zarvo
+{
+
+// One voice's note into one stereo sample: glide, pitch, per-voice route evaluation, the
+// sound source, low cut, filter, envelopes, gain and pan. Audio thread only; everything
+// runs in double precision on fields of the voice, without allocation or look-up.
+
+// A target's value for this voice: the block level raised by the routed per-note sources.
+// Whole-number targets round (halves to even) and clamp to their range.
+double evaluateVoiceTarget (const ModulatedTarget& target, const VoiceModulationFrame& frame) noexcept;
+int evaluateVoiceChoice (const ModulatedTarget& target, const VoiceModulationFrame& frame, int maximum) noexcept;
+
+// A range slot's value for this voice; 0 when its feature is off.
+inline double voiceRouteSlotValue (const VoiceRouteSlot& slot, const VoiceModulationFrame& frame) noexcept
+{
+    if (slot.hasVoiceSource())
+        return voiceRouteValue (slot, slot.baseValue, frame);
+    return slot.staticSwitch ? static_cast<double> (slot.baseValue) : 0.0;
+}
+
+// Moves the voice's pressure and slide one sample on and returns this sample's per-note
+// sources with the vibrato and transpose pitch multiplier; updates the pan.
+VoiceModulationFrame buildVoiceModulationFrame (const EngineParameters& engine, SynthVoice& voice, double time) noexcept;
+
+// Renders one output sample of the voice and advances its whole signal state by one sample.
+StereoSample renderVoiceSample (const EngineParameters& engine, SynthVoice& voice, double secondsSinceStart,
+                                double sampleRate) noexcept;
+
+// Puts the voice's signal state at the start of a note; the note fields are already set.
+void resetVoiceDsp (SynthVoice& voice) noexcept;
+
+// The smoothed mod wheel (controller 1) and expression (controller 11).
+struct ExpressionTracker
+{
+    float wheelTarget = 0.0f;
+    float expressionTarget = 0.0f;
+    float wheel = 0.0f;
+    float expression = 0.0f;
+};
+
+void trackExpressionMessage (ExpressionTracker& tracker, const juce::MidiMessage& message) noexcept;
+
+// One sample of smoothing.
+inline void smoothExpression (ExpressionTracker& tracker) noexcept
+{
+    tracker.wheel += (tracker.wheelTarget - tracker.wheel) * 0.0015f;
+    tracker.expression += (tracker.expressionTarget - tracker.expression) * 0.0015f;
+}
+
+} // namespace zarvo
