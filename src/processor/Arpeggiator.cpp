@@ -152,12 +152,11 @@ void ArpeggiatorState::run (double tempoBpm, int numSamples, double sampleRate, 
 
         if (samplesToNextStep <= dueTolerance)
         {
-            if (mode != patternMode)
-            {
-                for (int i = 0; i < stepNoteCount; ++i)
-                    writeGeneratedNoteOff (midi, stepNotes[static_cast<std::size_t> (i)], at);
-                stepNoteCount = 0;
-            }
+            // Pattern mode never fills the step notes, but a switch into it finds the last
+            // step of the previous mode sounding: it ends here instead of hanging on.
+            for (int i = 0; i < stepNoteCount; ++i)
+                writeGeneratedNoteOff (midi, stepNotes[static_cast<std::size_t> (i)], at);
+            stepNoteCount = 0;
 
             step (mode, at, stepSamples, midi);
             samplesToNextStep = stepSamples;

@@ -263,6 +263,17 @@ TEST (Arpeggiator, BlockEdgesModeChangesAndStops)
         EXPECT_EQ (tail, (std::vector<GeneratedMessage> { { 13000, 0x8f, e4, 0 }, { 13000, 0x9f, g4, 100 } }));
     }
 
+    // A switch into Pattern ends the last note of the previous mode where the pattern starts.
+    {
+        ArpRig rig;
+        rig.hold ({ c4, e4 });
+        rig.run (13000);
+        rig.set ("arpMode", 8.0f);
+        rig.run (1000);
+        const std::vector<GeneratedMessage> tail (rig.messages.end() - 2, rig.messages.end());
+        EXPECT_EQ (tail, (std::vector<GeneratedMessage> { { 13000, 0x8f, e4, 0 }, { 13000, 0x9f, c4, 79 } }));
+    }
+
     // Releasing the last key or switching off ends the note at sample 0 of the next run.
     for (const auto viaSwitch : { false, true })
     {
