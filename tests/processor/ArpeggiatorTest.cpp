@@ -353,6 +353,32 @@ TEST (ArpeggiatorBlocks, TempoSourcesAndWhenReleasesAct)
     }
 }
 
+TEST (ArpeggiatorBlocks, ATransportStopEndsTheNoteAndANewPressStartsAtTheBlockStart)
+{
+    test::GeneratedNoteListener processor;
+    test::HostTempo host (120.0);
+    host.playing = true;
+    processor.setPlayHead (&host);
+    test::setPlain (processor, "midiChannel", 1.0f);
+    test::setPlain (processor, "arpOn", 1.0f);
+    processor.setRateAndBufferSizeDetails (sampleRate, 10000);
+    processor.prepareToPlay (sampleRate, 10000);
+    juce::AudioBuffer<float> buffer (2, 10000);
+
+    processor.block (buffer, {});
+    processor.noteQueue.push (juce::MidiMessage::noteOn (1, c4, juce::uint8 (100)));
+    processor.block (buffer, {});
+    host.playing = false;
+    processor.block (buffer, {});
+    host.playing = true;
+    processor.block (buffer, {});
+    processor.noteQueue.push (juce::MidiMessage::noteOn (1, c4, juce::uint8 (100)));
+    processor.block (buffer, {});
+
+    EXPECT_EQ (processor.heard, (std::vector<GeneratedMessage> { { 10000, 0x9f, c4, 100 }, { 20000, 0x8f, c4, 0 }, { 40000, 0x9f, c4, 100 } }));
+    processor.setPlayHead (nullptr);
+}
+
 TEST (GeneratorAllocation, BusyBlocksWithBothGeneratorsAllocateNothing)
 {
     SubtractiveProcessor processor;

@@ -99,10 +99,12 @@ struct HostTempo : juce::AudioPlayHead
     {
         PositionInfo info;
         info.setBpm (bpm);
+        info.setIsPlaying (playing);
         return info;
     }
 
     double bpm;
+    bool playing = false;
 };
 
 } // namespace zarvo::test
