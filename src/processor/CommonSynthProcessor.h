@@ -93,6 +93,7 @@ public:
         buildModulationRouteCache();
         ampEnvelope.build ([this] (const juce::String& id) { return findParameter (id); }, parameterPointers, modulationRoutes);
         sequencer.bind (*this, 0, 60);
+        arpeggiator.bind (*this);
         expressionCells.bind ([this] (const juce::String& id) { return findRawParameterValue (id); });
         modulationClockCells.bind ([this] (const juce::String& id) { return findRawParameterValue (id); });
         smoothers.build (parameters);
@@ -354,8 +355,14 @@ public:
     }
     std::array<float, 4> readExpressionLevels() const noexcept { return zarvo::readExpressionLevels (*this); }
     double getCurrentTempoBpm() const noexcept { return currentTempoBpm (getPlayHead(), modulationClockCells); }
-    void runArpeggiator (double /*tempoBpm*/, int /*numSamples*/, juce::MidiBuffer&) noexcept {}
-    void runSequencer (double /*tempoBpm*/, juce::MidiBuffer&, int /*numSamples*/) noexcept {}
+    void runArpeggiator (double tempoBpm, int numSamples, juce::MidiBuffer& midi) noexcept
+    {
+        arpeggiator.run (tempoBpm, numSamples, engineSampleRate, midi);
+    }
+    void runSequencer (double tempoBpm, juce::MidiBuffer& midi, int numSamples) noexcept
+    {
+        runSequencerBlock (sequencer, static_cast<int> (readCell (blockCells.midiChannel)), tempoBpm, midi, numSamples, engineSampleRate);
+    }
     void processOutputStage (juce::AudioBuffer<float>&, double /*tempoBpm*/) noexcept {}
     bool isEngineMonoMode() const noexcept { return engine.monoMode; }
     float getAmpEnvelopeLevel (const SynthVoice&) const noexcept { return 0.0f; }
@@ -421,12 +428,11 @@ public:
 
     void trackExpression (const juce::MidiMessage& message) noexcept { trackExpressionMessage (expressionTracker, message); }
 
-    // Stand-ins for the held-note lists of the arpeggiator and the sequencer, which the
-    // MIDI input drives.
-    void addArpeggiatorHeldNote (int /*key*/, int /*velocity*/) noexcept {}
-    void removeArpeggiatorHeldNote (int /*key*/) noexcept {}
-    void pushSequencerHeldKey (int /*key*/) noexcept {}
-    void removeSequencerHeldKey (int /*key*/) noexcept {}
+    // The held-note lists of the arpeggiator and the sequencer, which the MIDI input drives.
+    void addArpeggiatorHeldNote (int key, int velocity) noexcept { arpeggiator.addHeldNote (key, velocity); }
+    void removeArpeggiatorHeldNote (int key) noexcept { arpeggiator.removeHeldNote (key); }
+    void pushSequencerHeldKey (int key) noexcept { sequencer.pushHeldKey (key); }
+    void removeSequencerHeldKey (int key) noexcept { sequencer.removeHeldKey (key); }
 
     static float decibelsToOutputGain (float decibels) noexcept
     {

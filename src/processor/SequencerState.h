@@ -2,7 +2,7 @@
 
 #include "processor/GeneratedNote.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <atomic>
@@ -57,6 +57,35 @@ struct SequencerState
     {
         bind ([&processor] (const juce::String& id) { return processor.findRawParameterValue (id); }, lanes, baseNoteNumber);
     }
+
+    // The target of the sequencer's messages: a block's MIDI, a channel and the offset of
+    // the span being run within the block.
+    struct NoteWriter
+    {
+        juce::MidiBuffer& midi;
+        int channel = 16;
+        int offset = 0;
+
+        void noteOn (int key, int velocity, int position) const noexcept;
+        void noteOff (int key, int position) const noexcept;
+    };
+
+    // A captured press becomes the transposition key; a ninth key is not stored.
+    void pushHeldKey (int key) noexcept;
+    void removeHeldKey (int key) noexcept;
+
+    // One span of count samples; the clock and sounding notes carry over between spans.
+    void run (const NoteWriter& writer, int count, double tempoBpm, double sampleRate) noexcept;
+    void playStep (const NoteWriter& writer, int samplePosition, double stepSamples) noexcept;
+
+private:
+    void stop (const NoteWriter& writer) noexcept;
 };
+
+// Runs the sequencer over a block. The block's own key presses and releases (those that pass
+// the channel setting, channel 16 never) cut it into spans, so a key pressed mid-block
+// transposes the steps from its sample on. midiChannelSetting is "midiChannel" truncated.
+void runSequencerBlock (SequencerState& sequencer, int midiChannelSetting, double tempoBpm,
+                        juce::MidiBuffer& midi, int numSamples, double sampleRate) noexcept;
 
 } // namespace zarvo
