@@ -9,7 +9,6 @@ namespace zarvo
 {
 namespace
 {
-constexpr double dueTolerance = 1e-6;
 
 float readCell (const std::atomic<float>* cell, float fallback) noexcept
 {
@@ -125,32 +124,10 @@ void ArpeggiatorState::run (double tempoBpm, int numSamples, double sampleRate, 
     if (numSamples <= 0)
         return;
 
-    for (double w = 0.0; w < numSamples;)
-    {
-        auto next = samplesToNextStep;
-        for (const auto& note : patternNotes)
-            if (note.active)
-                next = std::min (next, note.samplesLeft);
-
-        const auto advance = std::clamp (next, 0.0, numSamples - w);
-        samplesToNextStep -= advance;
-        for (auto& note : patternNotes)
-            if (note.active)
-                note.samplesLeft -= advance;
-        w += advance;
-
-        const auto at = std::clamp (static_cast<int> (w), 0, numSamples - 1);
-
-        for (auto& note : patternNotes)
-        {
-            if (note.active && note.samplesLeft <= dueTolerance)
-            {
-                writeGeneratedNoteOff (midi, note.key, at);
-                note.active = false;
-            }
-        }
-
-        if (samplesToNextStep <= dueTolerance)
+    walkGeneratedNoteTimeline (
+        samplesToNextStep, patternNotes, numSamples,
+        [&] (int key, int at) { writeGeneratedNoteOff (midi, key, at); },
+        [&] (int at)
         {
             // Pattern mode never fills the step notes, but a switch into it finds the last
             // step of the previous mode sounding: it ends here instead of hanging on.
@@ -160,11 +137,7 @@ void ArpeggiatorState::run (double tempoBpm, int numSamples, double sampleRate, 
 
             step (mode, at, stepSamples, midi);
             samplesToNextStep = stepSamples;
-        }
-
-        if (advance <= 0.0 && samplesToNextStep <= 0.0)
-            break;
-    }
+        });
 }
 
 void ArpeggiatorState::playHeldNote (int index, int samplePosition, juce::MidiBuffer& midi) noexcept

@@ -7,7 +7,6 @@ namespace zarvo
 {
 namespace
 {
-constexpr double dueTolerance = 1e-6;
 constexpr int maxBlockEvents = 128;
 
 constexpr std::array<double, 12> sequencerRateBeats {
@@ -128,42 +127,16 @@ void SequencerState::run (const NoteWriter& writer, int count, double tempoBpm, 
     const auto rate = std::clamp (static_cast<int> (readCell (seqRateDivisionIndex, 5.0f)), 0, 11);
     const auto stepSamples = generatorStepSamples (tempoBpm, sequencerRateBeats[static_cast<std::size_t> (rate)], sampleRate);
 
-    for (double w = 0.0; w < count;)
-    {
-        auto next = samplesToNextStep;
-        for (const auto& note : notes)
-            if (note.active)
-                next = std::min (next, note.samplesLeft);
-
-        const auto advance = std::clamp (next, 0.0, count - w);
-        samplesToNextStep -= advance;
-        for (auto& note : notes)
-            if (note.active)
-                note.samplesLeft -= advance;
-        w += advance;
-
-        const auto at = std::clamp (static_cast<int> (w), 0, count - 1);
-
-        for (auto& note : notes)
-        {
-            if (note.active && note.samplesLeft <= dueTolerance)
-            {
-                writer.noteOff (note.key, at);
-                note.active = false;
-            }
-        }
-
-        if (samplesToNextStep <= dueTolerance)
+    walkGeneratedNoteTimeline (
+        samplesToNextStep, notes, count,
+        [&] (int key, int at) { writer.noteOff (key, at); },
+        [&] (int at)
         {
             position = (position + 1) % length;
             currentStep.exchange (position);
             playStep (writer, at, stepSamples);
             samplesToNextStep = stepSamples;
-        }
-
-        if (advance <= 0.0 && samplesToNextStep <= 0.0)
-            break;
-    }
+        });
 }
 
 void SequencerState::playStep (const NoteWriter& writer, int samplePosition, double stepSamples) noexcept
