@@ -1,6 +1,7 @@
 #include "processor/ArpeggiatorState.h"
 
 #include "effects/engine/SyncDivisions.h"
+#include "parameters/ParameterCell.h"
 #include "processor/Rounding.h"
 
 #include <algorithm>
@@ -9,11 +10,6 @@ namespace zarvo
 {
 namespace
 {
-
-float readCell (const std::atomic<float>* cell, float fallback) noexcept
-{
-    return cell != nullptr ? cell->load (std::memory_order_relaxed) : fallback;
-}
 
 int defaultStepNote (int step) noexcept { return step < 8 ? step + 1 : 0; }
 } // namespace

@@ -1,5 +1,6 @@
 #include "processor/ExpressionInput.h"
 
+#include "parameters/ParameterCell.h"
 #include "processor/Rounding.h"
 
 #include <cmath>
@@ -9,11 +10,6 @@ namespace zarvo
 
 namespace
 {
-
-float readCell (const std::atomic<float>* cell, double fallback) noexcept
-{
-    return cell != nullptr ? cell->load() : static_cast<float> (fallback);
-}
 
 int readInteger (const std::atomic<float>* cell, int fallback, int minimum, int maximum) noexcept
 {

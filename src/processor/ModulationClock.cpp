@@ -1,5 +1,6 @@
 #include "processor/ModulationClock.h"
 
+#include "parameters/ParameterCell.h"
 #include "parameters/TempoAndLfoParameters.h"
 #include "processor/Rounding.h"
 
@@ -26,11 +27,6 @@ enum LfoWaveform
     lfoSaw = 2,
     lfoSquare = 3
 };
-
-float readCell (const std::atomic<float>* cell, float fallback) noexcept
-{
-    return cell != nullptr ? cell->load() : fallback;
-}
 
 double clampTempo (double bpm) noexcept
 {

@@ -1,6 +1,8 @@
 #include "processor/ArpeggiatorState.h"
 #include "processor/SequencerState.h"
 
+#include "parameters/ParameterCell.h"
+
 #include <algorithm>
 
 namespace zarvo
@@ -12,11 +14,6 @@ constexpr int maxBlockEvents = 128;
 constexpr std::array<double, 12> sequencerRateBeats {
     1.0 / 8.0, 1.0 / 6.0, 1.0 / 4.0, 3.0 / 8.0, 1.0 / 3.0, 1.0 / 2.0, 3.0 / 4.0, 2.0 / 3.0, 1.0, 3.0 / 2.0, 2.0, 4.0
 };
-
-float readCell (const std::atomic<float>* cell, float fallback) noexcept
-{
-    return cell != nullptr ? cell->load (std::memory_order_relaxed) : fallback;
-}
 
 struct KeyEvent
 {
