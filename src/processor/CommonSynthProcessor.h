@@ -172,6 +172,9 @@ public:
     }
 
     juce::String getPresetName() const { return currentPreset.getName(); }
+    int getSlideControllerNumber() const noexcept { return readSlideControllerNumber (expressionCells); }
+    int getPitchBendRange() const noexcept { return readPitchBendRange (expressionCells); }
+    int getMemberChannelForNote (int n) const noexcept { return memberChannelForNote (expressionCells, n); }
     ScopeTap* getScopeTap() const noexcept { return scopeTap.get(); }
     bool isKeepEffectsEnabled() const noexcept { return keepEffects.load(); }
     bool isKeepPerformanceEnabled() const noexcept { return keepPerformance.load(); }

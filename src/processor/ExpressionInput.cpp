@@ -76,6 +76,38 @@ bool ExpressionInputCells::isGeneratedNoteMode() const noexcept
     return isArpeggiatorOn() || readCell (seqOn, 0.0) >= 0.5f;
 }
 
+int readSlideControllerNumber (const ExpressionInputCells& cells) noexcept
+{
+    if (cells.slideController == nullptr)
+        return 74;
+    return juce::jlimit (0, 127, roundHalfEven (cells.slideController->load()));
+}
+
+int readPitchBendRange (const ExpressionInputCells& cells) noexcept
+{
+    const auto mode = cells.expressionMode != nullptr ? roundHalfEven (cells.expressionMode->load()) : 0;
+    const auto perNote = mode == 1 || mode == 2 || mode == 4;
+    const auto* cell = perNote ? cells.mpePitchBendRange : cells.pitchBendRange;
+    if (cell == nullptr)
+        return 2;
+    return juce::jmax (1, roundHalfEven (cell->load()));
+}
+
+int memberChannelForNote (const ExpressionInputCells& cells, int n) noexcept
+{
+    if (cells.expressionMode == nullptr)
+        return 1;
+
+    const auto mode = roundHalfEven (cells.expressionMode->load());
+    if (mode != 1 && mode != 2 && mode != 4)
+        return 1;
+
+    const auto* cell = mode == 2 ? cells.upperMembers : cells.lowerMembers;
+    const auto members = cell != nullptr ? juce::jlimit (1, 15, roundHalfEven (cell->load())) : 15;
+    const auto k = juce::jlimit (0, members - 1, n);
+    return mode == 2 ? 15 - k : 2 + k;
+}
+
 AppliedExpressionSettings readExpressionSettings (const ExpressionInputCells& cells) noexcept
 {
     const AppliedExpressionSettings defaults;

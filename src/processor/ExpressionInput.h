@@ -91,6 +91,17 @@ struct ExpressionInputCells
     bool isGeneratedNoteMode() const noexcept;
 };
 
+// The controller number that carries slide: 0 ... 127, 74 without the setting.
+int readSlideControllerNumber (const ExpressionInputCells& cells) noexcept;
+
+// The bend range in semitones of the input mode (the per-note range in the MPE modes),
+// at least 1; 2 without the setting.
+int readPitchBendRange (const ExpressionInputCells& cells) noexcept;
+
+// The 1-based channel the on-screen keyboard sends its n-th note on: one member channel per
+// note in the MPE modes, the last member once n passes the zone; 1 in the other modes.
+int memberChannelForNote (const ExpressionInputCells& cells, int n) noexcept;
+
 // The nine settings as the cells hold them now: integers rounded halves to even, then clamped.
 AppliedExpressionSettings readExpressionSettings (const ExpressionInputCells& cells) noexcept;
 
