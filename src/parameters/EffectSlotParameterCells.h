@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parameters/ModulationRouteCache.h"
+#include "parameters/ModulationRoutes.h"
 #include "parameters/ParameterPointerMap.h"
 
 #include <array>
@@ -44,6 +45,10 @@ struct EffectSlotParameterCells
     void clear() noexcept { cells.fill (nullptr); }
 
     std::atomic<float>* cell (int index) const noexcept { return cells[static_cast<std::size_t> (index)]; }
+
+    // One control's route (0 Mix ... 16 P) from the plain values: unsmoothed, unlogged.
+    // A missing switch reads as off; a missing fixed level as none.
+    ModulationRoute readRoute (int control) const noexcept;
 };
 
 } // namespace zarvo

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace zarvo
 {
@@ -75,6 +76,61 @@ TEST_F (ParameterCaches, EffectSlotCellsPointAtTheirParameters)
         EXPECT_EQ (cells.cell (Cells::numCells - 17), &processor->modulationRoutes.find (prefix + "MixMode")->fixedLevel);
         EXPECT_EQ (cells.cell (Cells::numCells - 1), &processor->modulationRoutes.find (prefix + "PMode")->fixedLevel);
     }
+}
+
+TEST (EffectSlotRoutes, ReadRouteFromPlainValues)
+{
+    SubtractiveProcessor processor;
+    const auto& cells = processor.effectSlotCells[2];  // slot 3
+    const auto setCell = [&] (const char* suffix, float value) { processor.findRawParameterValue (juce::String ("effectSlot3") + suffix)->store (value); };
+
+    struct Case
+    {
+        const char* label;
+        int control;
+        std::vector<std::pair<const char*, float>> values;
+        float fixedLevel;
+        ModulationRoute expected;
+    };
+    const auto route = [] (bool on, bool at, bool wheel, bool invert, float minimum, float fixed)
+    {
+        ModulationRoute r;
+        r.on = on;
+        r.pressure = at;
+        r.wheel = wheel;
+        r.invert = invert;
+        r.minimum = minimum;
+        r.fixedLevel = fixed;
+        return r;
+    };
+    const Case cases[] = {
+        { "switches at one half are on", 5, { { "EModeOn", 0.5f }, { "EModeAt", 0.5f }, { "EModeInvert", 0.49f }, { "EModeMin", 40.0f } }, -1.0f, route (true, true, false, false, 0.4f, -1.0f) },
+        { "mix with wheel and a learned level", 0, { { "MixModeOn", 1.0f }, { "MixModeWheel", 1.0f }, { "MixModeMin", 100.0f } }, 0.25f, route (true, false, true, false, 1.0f, 0.25f) },
+        { "invert without on", 16, { { "PModeOn", 0.0f }, { "PModeInvert", 1.0f } }, -1.0f, route (false, false, false, true, 0.0f, -1.0f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto& [suffix, value] : c.values)
+            setCell (suffix, value);
+        cells.cell (EffectSlotParameterCells::fixedLevelIndex (c.control))->store (c.fixedLevel);
+
+        const auto r = cells.readRoute (c.control);
+        EXPECT_EQ (r.on, c.expected.on) << c.label;
+        EXPECT_EQ (r.pressure, c.expected.pressure) << c.label;
+        EXPECT_EQ (r.wheel, c.expected.wheel) << c.label;
+        EXPECT_EQ (r.invert, c.expected.invert) << c.label;
+        EXPECT_FALSE (r.slide || r.expression || r.velocity || r.swell || r.lfo) << c.label;
+        EXPECT_FLOAT_EQ (r.minimum, c.expected.minimum) << c.label;
+        EXPECT_EQ (r.fixedLevel, c.expected.fixedLevel) << c.label;
+    }
+
+    // A table with no cells reads as a plain, unrouted control.
+    EffectSlotParameterCells empty;
+    const auto r = empty.readRoute (3);
+    EXPECT_FALSE (r.on || r.invert);
+    EXPECT_EQ (r.minimum, 0.0f);
+    EXPECT_EQ (r.fixedLevel, -1.0f);
 }
 
 TEST_F (ParameterCaches, AmpEnvelopeTableCopiesTheRanges)
