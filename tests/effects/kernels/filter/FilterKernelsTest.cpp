@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -175,6 +176,37 @@ TEST (FilterKernels, StateVariableCutoffStopsAtQuarterRate)
         }
         EXPECT_LT (differenceTop, 1e-6) << rate;
         EXPECT_GT (differenceBelow, 1e-3) << rate;
+    }
+}
+
+// A change of mode glides with a 15 ms time constant, cutoff and resonance with 20 ms, from
+// the start values 70 % cutoff, 25 % resonance, low-pass.
+TEST (FilterKernels, ControlsGlideFromTheStartValues)
+{
+    const double rate = 48000.0;
+    const auto p = slotRecord ({ { 'A', 0 }, { 'B', 100 }, { 'C', 100 } });
+    const auto oneOverE = std::exp (-1.0f);
+    for (int model = 0; model < 4; ++model)
+    {
+        auto state = preparedState (model, rate);
+        const auto values = [&] {
+            const auto read = [] (const auto& sub) { return std::array<float, 3> { sub.cutoff, sub.resonance, sub.mode }; };
+            switch (model)
+            {
+                case 0: return read (state->stateVariable);
+                case 1: return read (state->ladder);
+                case 2: return read (state->ota);
+                default: return read (state->sallenKey);
+            }
+        };
+        EXPECT_EQ (values(), (std::array<float, 3> { 70.0f, 25.0f, 0.0f }));
+        test::runKernel ([&] (float& l, float& r) { processFilter (*state, l, r, p, 1.0f, rate); },
+                         std::vector<float> (720, 0.0f)); // 15 ms
+        EXPECT_NEAR (values()[2], 2.0f * (1.0f - oneOverE), 2e-3f) << modelNames[model];
+        test::runKernel ([&] (float& l, float& r) { processFilter (*state, l, r, p, 1.0f, rate); },
+                         std::vector<float> (240, 0.0f)); // 20 ms in all
+        EXPECT_NEAR (values()[0], 70.0f * oneOverE, 0.05f) << modelNames[model];
+        EXPECT_NEAR (values()[1], 100.0f - 75.0f * oneOverE, 0.05f) << modelNames[model];
     }
 }
 
