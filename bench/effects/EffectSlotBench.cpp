@@ -236,6 +236,12 @@ const SlotBenchCase benchCases[] {
     { "Drive/Harmonic Exciter", InstrumentEffectType::Exciter, 0, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
     { "Drive/Presence Exciter", InstrumentEffectType::Exciter, 1, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
     { "Drive/Air Exciter", InstrumentEffectType::Exciter, 2, 100.0f, 0.5f, uniformLetters (50.0f, 50.0f) },
+    { "Filter/State Variable", InstrumentEffectType::Filter, 0, 100.0f, 0.5f, { 50, 40, 0, 30, 100, 70, 30, 40, 50, 0, 0, 0, 0, 0, 0, 0 } },
+    { "Filter/Ladder", InstrumentEffectType::Filter, 1, 100.0f, 0.5f, { 50, 40, 0, 30, 100, 70, 30, 40, 50, 0, 0, 0, 0, 0, 0, 0 } },
+    { "Filter/OTA", InstrumentEffectType::Filter, 2, 100.0f, 0.5f, { 50, 40, 0, 30, 100, 70, 30, 40, 50, 0, 0, 0, 0, 0, 0, 0 } },
+    { "Filter/Sallen-Key", InstrumentEffectType::Filter, 3, 100.0f, 0.5f, { 50, 40, 0, 30, 100, 70, 30, 40, 50, 0, 0, 0, 0, 0, 0, 0 } },
+    { "Filter/Wah", InstrumentEffectType::Filter, 4, 100.0f, 0.5f, { 50, 40, 50, 30, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "Filter/Auto Wah", InstrumentEffectType::Filter, 5, 100.0f, 0.5f, { 40, 40, 50, 30, 100, 70, 30, 40, 50, 0, 0, 0, 0, 0, 0, 0 } },
 };
 
 void renderSlot (benchmark::State& state, const SlotBenchCase& c)

@@ -71,6 +71,8 @@ const AllocationCase allocationCases[] {
     { Type::Distortion, 3, 0, 0 },     { Type::Saturation, 0, 0, 0 },     { Type::Saturation, 1, 0, 0 },
     { Type::Saturation, 2, 0, 0 },     { Type::AmpPreamp, 0, 0, 0 },      { Type::AmpPreamp, 1, 0, 0 },
     { Type::AmpPreamp, 3, 0, 0 },      { Type::Exciter, 0, 0, 0 },        { Type::Exciter, 2, 0, 0 },
+    { Type::Filter, 0, 0, 0 },         { Type::Filter, 1, 0, 0 },         { Type::Filter, 2, 0, 0 },
+    { Type::Filter, 3, 0, 0 },         { Type::Filter, 4, 0, 0 },
 };
 
 // Awake, going to sleep, asleep, waking, a sleep at another rate than the last prepare, and

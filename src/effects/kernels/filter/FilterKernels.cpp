@@ -1,0 +1,367 @@
+#include "effects/kernels/filter/FilterKernels.h"
+
+#include "effects/kernels/common/ModulationBlocks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvo
+{
+
+namespace
+{
+float percent (float letter) noexcept { return clampPercent (letter) * 0.01f; }
+
+// Smoothing coefficient for a time constant; the guarded form keeps it at most 1 at very low rates.
+float smoothing (float seconds, double sampleRate) noexcept
+{
+    return 1.0f - std::exp (-1.0f / (seconds * static_cast<float> (sampleRate)));
+}
+
+float guardedSmoothing (float seconds, double sampleRate) noexcept
+{
+    return 1.0f - std::exp (-1.0f / std::max (seconds * static_cast<float> (sampleRate), 1.0f));
+}
+
+template <typename Smoothed>
+void smoothControls (Smoothed& s, const EffectSlotParameters& p, float slow, float modeCoefficient) noexcept
+{
+    s.cutoff += (clampPercent (p.a) - s.cutoff) * slow;
+    s.resonance += (clampPercent (p.b) - s.resonance) * slow;
+    s.mode += (2.0f * percent (p.c) - s.mode) * modeCoefficient;
+}
+
+bool twentyFourDb (const EffectSlotParameters& p) noexcept { return clampPercent (p.e) >= 50.0f; }
+
+float mixOut (float wet, float dry, float mix) noexcept
+{
+    const float m = std::clamp (mix, 0.0f, 1.0f);
+    return m * wet + (1.0f - m) * dry;
+}
+
+template <typename Smoothed>
+float smoothedCutoffPercent (Smoothed& s, float left, float right, const EffectSlotParameters& p,
+                             double sampleRate) noexcept
+{
+    smoothControls (s, p, guardedSmoothing (0.02f, sampleRate), guardedSmoothing (0.015f, sampleRate));
+    const float e = followFilterEnvelope (s.envelope, left, right, p, sampleRate);
+    return modulatedCutoffPercent (s.cutoff, e, p.f);
+}
+
+// Four one-poles with a saturated feedback from the last.
+float tickLadderStage (std::array<float, 4>& pole, float x, float g, float k, float drive, bool steep,
+                       float mode) noexcept
+{
+    const float feedback = std::tanh ((1.0f + 0.22f * k) * pole[3]);
+    const float u = applyFilterDrive (x - k * feedback, drive);
+    pole[0] += (u - pole[0]) * g;
+    pole[1] += (pole[0] - pole[1]) * g;
+    pole[2] += (pole[1] - pole[2]) * g;
+    pole[3] += (pole[2] - pole[3]) * g;
+    const float lp = steep ? pole[3] : pole[1];
+    const float bp = steep ? pole[1] - pole[3] : pole[0] - pole[1];
+    return morphFilterModes (lp, 1.8f * bp, x - lp, mode);
+}
+
+// Each pole saturates its input and its own state.
+float tickOtaStage (std::array<float, 4>& pole, float x, float g, float k, float drive, bool steep,
+                    float mode) noexcept
+{
+    const float t4 = std::tanh (pole[3]);
+    const float u = applyFilterDrive (x - k * t4, drive);
+    const float t1 = std::tanh (pole[0]);
+    const float t2 = std::tanh (pole[1]);
+    const float t3 = std::tanh (pole[2]);
+    pole[0] += (std::tanh (u) - t1) * g;
+    const float n1 = std::tanh (pole[0]);
+    pole[1] += (n1 - t2) * g;
+    const float n2 = std::tanh (pole[1]);
+    pole[2] += (n2 - t3) * g;
+    const float n3 = std::tanh (pole[2]);
+    pole[3] += (n3 - t4) * g;
+    const float lp = steep ? pole[3] : pole[1];
+    const float bp = steep ? pole[1] - pole[3] : pole[0] - pole[1];
+    return morphFilterModes (lp, 1.65f * bp, x - lp, mode);
+}
+
+float tickSallenKeyStage (std::array<float, 8>& v, float x, float g, float k, float drive, bool steep,
+                          float mode) noexcept
+{
+    const float a = applyFilterDrive (x, drive) - k * v[3];
+    v[0] += (a - v[0]) * g;
+    v[1] += (v[0] - v[1]) * g;
+    v[2] = v[0];
+    v[3] = v[1];
+    float bp = 2.0f * (v[0] - v[1]);
+    if (! steep)
+        return morphFilterModes (v[1], bp, a - 2.0f * v[0] + v[1], mode);
+
+    v[4] += (v[1] - k * v[7] - v[4]) * g;
+    v[5] += (v[4] - v[5]) * g;
+    v[6] = v[4];
+    v[7] = v[5];
+    bp = 0.75f * 2.0f * (v[4] - v[5]) + 0.55f * bp;
+    return morphFilterModes (v[5], bp, x - v[5], mode);
+}
+
+void resetSmoothed (float& cutoff, float& resonance, float& mode, float& envelope) noexcept
+{
+    cutoff = 70.0f;
+    resonance = 25.0f;
+    mode = 0.0f;
+    envelope = 0.0f;
+}
+} // namespace
+
+void FilterState::reset (double sampleRate) noexcept
+{
+    auto& sv = stateVariable;
+    sv.sections.fill ({});
+    resetSmoothed (sv.cutoff, sv.resonance, sv.mode, sv.envelope);
+    sv.sampleRate = sampleRate;
+    sv.driveFrame.reset (sampleRate);
+
+    for (auto* pole : { &ladder, &ota })
+    {
+        pole->sampleRate = sampleRate;
+        pole->left.fill (0.0f);
+        pole->right.fill (0.0f);
+        resetSmoothed (pole->cutoff, pole->resonance, pole->mode, pole->envelope);
+    }
+
+    sallenKey.sampleRate = sampleRate;
+    sallenKey.left.fill (0.0f);
+    sallenKey.right.fill (0.0f);
+    resetSmoothed (sallenKey.cutoff, sallenKey.resonance, sallenKey.mode, sallenKey.envelope);
+
+    wah = {};
+    wah.sampleRate = sampleRate;
+    autoWah = {};
+    autoWah.sampleRate = sampleRate;
+}
+
+float filterCutoffHz (float cutoffPercent, double sampleRate) noexcept
+{
+    const float hz = std::pow (10.0f, 3.0f * percent (cutoffPercent) + 1.30103f);
+    return std::clamp (hz, 20.0f, std::max (20.0f, static_cast<float> (0.49 * sampleRate)));
+}
+
+float morphFilterModes (float lp, float bp, float hp, float mode) noexcept
+{
+    const float m = std::clamp (mode, 0.0f, 2.0f);
+    return m <= 1.0f ? lp + (bp - lp) * m : bp + (hp - bp) * (m - 1.0f);
+}
+
+float followFilterEnvelope (float& envelope, float left, float right, const EffectSlotParameters& p,
+                            double sampleRate) noexcept
+{
+    const float target = std::pow (4.0f, (clampPercent (p.i) - 50.0f) * 0.02f) * std::max (std::abs (left), std::abs (right));
+    const float time = target > envelope ? 0.001f + 0.00099f * clampPercent (p.g)
+                                         : 0.02f + 0.0048f * clampPercent (p.h);
+    envelope += (target - envelope) * (1.0f - std::exp (-1.0f / (time * static_cast<float> (sampleRate))));
+    return std::clamp (envelope, 0.0f, 1.0f);
+}
+
+float modulatedCutoffPercent (float basePercent, float envelope, float amountPercent) noexcept
+{
+    return std::clamp ((clampPercent (amountPercent) - 50.0f) * 0.02f * envelope * 100.0f + basePercent, 0.0f, 100.0f);
+}
+
+float applyFilterDrive (float x, float drivePercent) noexcept
+{
+    const float d = percent (drivePercent);
+    if (d <= 0.00001f)
+        return x;
+    return std::tanh ((4.0f * d + 1.0f) * x) * d + (1.0f - d) * x;
+}
+
+float tickMorphingSvf (MorphingSvfSection& s, float x, double a1, double a2, double a3, double k, float mode) noexcept
+{
+    const double w = static_cast<double> (x) - s.ic2;
+    const double band = a1 * s.ic1 + a2 * w;
+    const double low = s.ic2 + a2 * s.ic1 + a3 * w;
+    s.ic1 = 2.0 * band - s.ic1;
+    s.ic2 = 2.0 * low - s.ic2;
+    const double high = static_cast<double> (x) - k * band - low;
+    const double m = static_cast<double> (mode);
+    const double y = m <= 1.0 ? low + (band - low) * m : band + (high - band) * (m - 1.0);
+    return static_cast<float> (y);
+}
+
+void processStateVariableFilter (StateVariableFilterState& s, float& left, float& right, const EffectSlotParameters& p,
+                                  float mix, double sampleRate) noexcept
+{
+    const float dryL = left, dryR = right;
+    smoothControls (s, p, smoothing (0.02f, sampleRate), smoothing (0.015f, sampleRate));
+    const float e = followFilterEnvelope (s.envelope, dryL, dryR, p, sampleRate);
+    const float cutoffPercent = modulatedCutoffPercent (s.cutoff, e, p.f);
+    // Half of the other models' ceiling: this model tops out an octave lower.
+    const double fc = std::clamp (static_cast<double> (std::pow (10.0f, 3.0f * cutoffPercent * 0.01f + 1.30103f)),
+                                  20.0, std::max (20.0, 0.245 * sampleRate));
+    const double g = std::tan (pi * fc / sampleRate);
+    const double k = 1.0 / (static_cast<double> (s.resonance) * 0.01 * 9.5 + 0.5);
+    const double a1 = 1.0 / (1.0 + g * (g + k));
+    const double a2 = g * a1;
+    const double a3 = g * a2;
+
+    const float d = percent (p.d);
+    const auto driven = runOversampledFrame<4> (s.driveFrame, dryL, dryR, [d] (float x, int) noexcept {
+        return std::tanh (x * (4.0f * d + 1.0f)) * d + x * (1.0f - d);
+    });
+
+    const float mode = std::clamp (s.mode, 0.0f, 2.0f);
+    float yL = tickMorphingSvf (s.sections[0], driven.left, a1, a2, a3, k, mode);
+    float yR = tickMorphingSvf (s.sections[1], driven.right, a1, a2, a3, k, mode);
+    if (twentyFourDb (p))
+    {
+        yL = tickMorphingSvf (s.sections[2], yL, a1, a2, a3, k, mode);
+        yR = tickMorphingSvf (s.sections[3], yR, a1, a2, a3, k, mode);
+    }
+    left = mixOut (yL, dryL, mix);
+    right = mixOut (yR, dryR, mix);
+}
+
+void processLadderFilter (PoleFilterState& s, float& left, float& right, const EffectSlotParameters& p, float mix,
+                          double sampleRate) noexcept
+{
+    s.sampleRate = sampleRate;
+    const float dryL = left, dryR = right;
+    const float fc = filterCutoffHz (smoothedCutoffPercent (s, dryL, dryR, p, sampleRate), sampleRate);
+    const float g = std::clamp (cutoffCoefficient (fc, sampleRate), 0.0001f, 0.82f);
+    const float k = 3.65f * s.resonance * 0.01f;
+    const bool steep = twentyFourDb (p);
+    left = mixOut (tickLadderStage (s.left, dryL, g, k, p.d, steep, s.mode), dryL, mix);
+    right = mixOut (tickLadderStage (s.right, dryR, g, k, p.d, steep, s.mode), dryR, mix);
+}
+
+void processOtaFilter (PoleFilterState& s, float& left, float& right, const EffectSlotParameters& p, float mix,
+                       double sampleRate) noexcept
+{
+    s.sampleRate = sampleRate;
+    const float dryL = left, dryR = right;
+    const float fc = filterCutoffHz (smoothedCutoffPercent (s, dryL, dryR, p, sampleRate), sampleRate);
+    const float g = std::clamp (2.0f * std::sin (static_cast<float> (pi) * fc / static_cast<float> (sampleRate)), 0.0001f, 0.92f);
+    const float k = 3.2f * s.resonance * 0.01f;
+    const bool steep = twentyFourDb (p);
+    left = mixOut (tickOtaStage (s.left, dryL, g, k, p.d, steep, s.mode), dryL, mix);
+    right = mixOut (tickOtaStage (s.right, dryR, g, k, p.d, steep, s.mode), dryR, mix);
+}
+
+void processSallenKeyFilter (SallenKeyFilterState& s, float& left, float& right, const EffectSlotParameters& p,
+                             float mix, double sampleRate) noexcept
+{
+    s.sampleRate = sampleRate;
+    const float dryL = left, dryR = right;
+    const float fc = filterCutoffHz (smoothedCutoffPercent (s, dryL, dryR, p, sampleRate), sampleRate);
+    const float g = std::clamp (cutoffCoefficient (fc, sampleRate), 0.0001f, 0.78f);
+    const float k = 1.78f * s.resonance * 0.01f;
+    const bool steep = twentyFourDb (p);
+    left = mixOut (tickSallenKeyStage (s.left, dryL, g, k, p.d, steep, s.mode), dryL, mix);
+    right = mixOut (tickSallenKeyStage (s.right, dryR, g, k, p.d, steep, s.mode), dryR, mix);
+}
+
+WahBandOutput tickWahBandFilter (MorphingSvfSection& s, float x, float centreHz, float resonancePercent,
+                                 double sampleRate) noexcept
+{
+    const double f = std::clamp (static_cast<double> (centreHz), 20.0, std::max (0.45 * sampleRate, 40.0));
+    const double k = 1.0 / (static_cast<double> (percent (resonancePercent)) * 7.3 + 0.7);
+    const double g = std::tan (pi * f / sampleRate);
+    const double a1 = 1.0 / (1.0 + g * (g + k));
+    const double a2 = g * a1;
+    const double a3 = g * a2;
+    const double w = static_cast<double> (x) - s.ic2;
+    const double band = a1 * s.ic1 + a2 * w;
+    const double low = s.ic2 + a2 * s.ic1 + a3 * w;
+    s.ic1 = 2.0 * band - s.ic1;
+    s.ic2 = 2.0 * low - s.ic2;
+    const double high = static_cast<double> (x) - k * band - low;
+    return { static_cast<float> (low), static_cast<float> (band), static_cast<float> (high) };
+}
+
+float voiceWah (float low, float band, float resonancePercent, float characterPercent) noexcept
+{
+    const float r = percent (resonancePercent);
+    const float c = percent (characterPercent);
+    const float pushed = (1.0f + 0.55f * r) * band + 0.42f * low;
+    const float bright = (1.35f + 1.05f * r) * band + 0.1f * low;
+    const float y = pushed + c * (bright - pushed);
+    return std::tanh (1.08f * y / (1.0f + 0.32f * r)) / std::tanh (1.08f);
+}
+
+float wahCentreHz (float positionPercent, float rangePercent) noexcept
+{
+    const float r = percent (rangePercent);
+    const float low = std::max (420.0f - 140.0f * r, 20.0f);
+    const float high = std::max (1800.0f + 1400.0f * r, low + 1.0f);
+    return low * std::pow (high / low, percent (positionPercent));
+}
+
+float autoWahCentreHz (float basePercent, float sweepRangePercent, float envelope, float directionPercent,
+                       double sampleRate) noexcept
+{
+    const float baseHz = 260.0f * std::pow (6.923077f, percent (basePercent)); // 1800 / 260
+    const float octaves = 0.25f + 0.03f * clampPercent (sweepRangePercent);
+    const float direction = clampPercent (directionPercent) >= 50.0f ? 1.0f : -1.0f;
+    const float ceiling = std::min (4200.0f, static_cast<float> (0.4 * sampleRate));
+    return std::clamp (baseHz * std::exp2 (direction * envelope * octaves), 180.0f, std::max (180.0f, ceiling));
+}
+
+void processWah (WahFilterState& s, float& left, float& right, const EffectSlotParameters& p, float mix,
+                 double sampleRate) noexcept
+{
+    s.sampleRate = sampleRate;
+    const float twenty = guardedSmoothing (0.02f, sampleRate);
+    s.position += (clampPercent (p.a) - s.position) * guardedSmoothing (0.012f, sampleRate);
+    s.resonance += (clampPercent (p.b) - s.resonance) * guardedSmoothing (0.018f, sampleRate);
+    s.range += (clampPercent (p.c) - s.range) * twenty;
+    s.character += (clampPercent (p.e) - s.character) * twenty;
+
+    const float fc = wahCentreHz (s.position, s.range);
+    const float dryL = left, dryR = right;
+    const auto bandL = tickWahBandFilter (s.left, applyFilterDrive (dryL, p.d), fc, s.resonance, sampleRate);
+    const auto bandR = tickWahBandFilter (s.right, applyFilterDrive (dryR, p.d), fc, s.resonance, sampleRate);
+    left = mixOut (voiceWah (bandL.low, bandL.band, s.resonance, s.character), dryL, mix);
+    right = mixOut (voiceWah (bandR.low, bandR.band, s.resonance, s.character), dryR, mix);
+}
+
+void processAutoWah (AutoWahFilterState& s, float& left, float& right, const EffectSlotParameters& p, float mix,
+                     double sampleRate) noexcept
+{
+    s.sampleRate = sampleRate;
+    const float twenty = guardedSmoothing (0.02f, sampleRate);
+    s.base += (clampPercent (p.a) - s.base) * twenty;
+    s.sweepRange += (clampPercent (p.c) - s.sweepRange) * twenty;
+    s.character += (clampPercent (p.i) - s.character) * twenty;
+    s.resonance += (clampPercent (p.b) - s.resonance) * guardedSmoothing (0.018f, sampleRate);
+
+    const float dryL = left, dryR = right;
+    const float target = std::min (1.0f, std::pow (32.0f, (clampPercent (p.f) - 50.0f) * 0.01f) * 0.70710678f
+                                             * std::max (std::abs (dryL), std::abs (dryR)));
+    const float time = target > s.envelope ? 0.001f + 0.00079f * clampPercent (p.g)
+                                           : 0.03f + 0.0067f * clampPercent (p.h);
+    s.envelope += (target - s.envelope) * (1.0f - std::exp (-1.0f / (time * static_cast<float> (sampleRate))));
+    s.envelope = std::clamp (s.envelope, 0.0f, 1.0f);
+
+    const float fc = autoWahCentreHz (s.base, s.sweepRange, s.envelope, p.e, sampleRate);
+
+    const auto bandL = tickWahBandFilter (s.left, applyFilterDrive (dryL, p.d), fc, s.resonance, sampleRate);
+    const auto bandR = tickWahBandFilter (s.right, applyFilterDrive (dryR, p.d), fc, s.resonance, sampleRate);
+    left = mixOut (voiceWah (bandL.low, bandL.band, s.resonance, s.character), dryL, mix);
+    right = mixOut (voiceWah (bandR.low, bandR.band, s.resonance, s.character), dryR, mix);
+}
+
+void processFilter (FilterState& s, float& left, float& right, const EffectSlotParameters& p, float mix,
+                    double sampleRate) noexcept
+{
+    switch (s.model)
+    {
+        case 0: processStateVariableFilter (s.stateVariable, left, right, p, mix, sampleRate); return;
+        case 1: processLadderFilter (s.ladder, left, right, p, mix, sampleRate); return;
+        case 2: processOtaFilter (s.ota, left, right, p, mix, sampleRate); return;
+        case 3: processSallenKeyFilter (s.sallenKey, left, right, p, mix, sampleRate); return;
+        case 4: processWah (s.wah, left, right, p, mix, sampleRate); return;
+        default: processAutoWah (s.autoWah, left, right, p, mix, sampleRate); return;
+    }
+}
+
+} // namespace zarvo
