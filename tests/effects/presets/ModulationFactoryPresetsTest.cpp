@@ -18,19 +18,9 @@ using namespace zarvo::test;
 constexpr const char* tremoloSteppedKeys = "A B C D E F G H I J K L M N O";
 constexpr const char* vibratoVariantKeys = "A B C D E F G H";
 
-struct ListCase
-{
-    PresetTableFunction table;
-    int model;
-    size_t count;
-    const char* first;
-    const char* last;
-    const char* keys;
-};
-
 TEST (ModulationFactoryPresets, EachModelHasItsOwnListAndEveryOtherIndexIsEmpty)
 {
-    const ListCase cases[] = {
+    const PresetListCase cases[] = {
         { getRotarySpeakerFactoryPresets, -1, 0, "", "", "" },
         { getRotarySpeakerFactoryPresets, INT_MIN, 0, "", "", "" },
         { getRotarySpeakerFactoryPresets, 0, 10, "Chorale", "Full", "Mix A B C" },
@@ -56,22 +46,7 @@ TEST (ModulationFactoryPresets, EachModelHasItsOwnListAndEveryOtherIndexIsEmpty)
     };
 
     for (const auto& c : cases)
-    {
-        const auto presets = c.table (c.model);
-        SCOPED_TRACE (testing::Message() << "model " << c.model << " first " << c.first);
-        ASSERT_EQ (presets.size(), c.count);
-        if (presets.empty())
-            continue;
-
-        EXPECT_EQ (presets.front().name, c.first);
-        EXPECT_EQ (presets.back().name, c.last);
-        EXPECT_TRUE (namesAreUnique (presets));
-        for (const auto& preset : presets)
-        {
-            EXPECT_EQ (preset.model, EffectFactoryPreset::anyModel) << preset.name;
-            EXPECT_EQ (keySequence (preset), c.keys) << preset.name;
-        }
-    }
+        expectPresetListCase (c);
 }
 
 TEST (ModulationFactoryPresets, ColumnsHoldTheirStatedValues)

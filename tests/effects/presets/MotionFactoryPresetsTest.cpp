@@ -22,19 +22,9 @@ PresetList pannerList (int) { return getPannerFactoryPresets(); }
 
 constexpr const char* mixAndAToI = "Mix A B C D E F G H I";
 
-struct ListCase
-{
-    PresetTableFunction table;
-    int model;
-    size_t count;
-    const char* first;
-    const char* last;
-    const char* keys;
-};
-
 TEST (MotionFactoryPresets, EachModelHasItsOwnListAndEveryOtherIndexIsEmpty)
 {
-    const ListCase cases[] = {
+    const PresetListCase cases[] = {
         { getFrequencyShifterFactoryPresets, INT_MIN, 0, "", "", "" },
         { getFrequencyShifterFactoryPresets, -1, 0, "", "", "" },
         { getFrequencyShifterFactoryPresets, 0, 10, "-20Hz", "Wide Up", "Mix A B F G" },
@@ -56,22 +46,7 @@ TEST (MotionFactoryPresets, EachModelHasItsOwnListAndEveryOtherIndexIsEmpty)
     };
 
     for (const auto& c : cases)
-    {
-        const auto presets = c.table (c.model);
-        SCOPED_TRACE (testing::Message() << "model " << c.model << " first " << c.first);
-        ASSERT_EQ (presets.size(), c.count);
-        if (presets.empty())
-            continue;
-
-        EXPECT_EQ (presets.front().name, c.first);
-        EXPECT_EQ (presets.back().name, c.last);
-        EXPECT_TRUE (namesAreUnique (presets));
-        for (const auto& preset : presets)
-        {
-            EXPECT_EQ (preset.model, EffectFactoryPreset::anyModel) << preset.name;
-            EXPECT_EQ (keySequence (preset), c.keys) << preset.name;
-        }
-    }
+        expectPresetListCase (c);
 }
 
 TEST (MotionFactoryPresets, AlgorithmValueSelectsThePathHalvesAwayFromZero)

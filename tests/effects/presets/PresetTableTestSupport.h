@@ -117,4 +117,35 @@ void expectIndependentResults (Table table)
     EXPECT_EQ (table(), original);
 }
 
+// One row of a "which index gives which list" table for a per-model table function: an
+// empty list has count 0; otherwise its first and last names, and the key order every
+// preset of it keeps, each preset carrying "any model".
+struct PresetListCase
+{
+    PresetTableFunction table;
+    int model;
+    size_t count;
+    const char* first;
+    const char* last;
+    const char* keys;
+};
+
+inline void expectPresetListCase (const PresetListCase& c)
+{
+    const auto presets = c.table (c.model);
+    SCOPED_TRACE (testing::Message() << "model " << c.model << " first " << c.first);
+    ASSERT_EQ (presets.size(), c.count);
+    if (presets.empty())
+        return;
+
+    EXPECT_EQ (presets.front().name, c.first);
+    EXPECT_EQ (presets.back().name, c.last);
+    EXPECT_TRUE (namesAreUnique (presets));
+    for (const auto& preset : presets)
+    {
+        EXPECT_EQ (preset.model, EffectFactoryPreset::anyModel) << preset.name;
+        EXPECT_EQ (keySequence (preset), c.keys) << preset.name;
+    }
+}
+
 } // namespace zarvo::test
