@@ -31,6 +31,29 @@ struct BuiltInEcho
     }
 };
 
+// The built-in effects' values as the block update leaves them, after their routes: time in
+// ms, rates in Hz, reverb decay in s, everything else in percent. Layout defaults until the
+// first update.
+struct BuiltInEffectSettings
+{
+    bool echoOn = false;
+    float echoTimeMs = 250.0f;
+    float echoFeedback = 35.0f;
+    float echoMix = 30.0f;
+    bool phaserOn = false;
+    float phaserRate = 0.4f;
+    float phaserDepth = 60.0f;
+    float phaserMix = 50.0f;
+    bool flangerOn = false;
+    float flangerRate = 0.25f;
+    float flangerDepth = 60.0f;
+    float flangerMix = 50.0f;
+    bool reverbOn = false;
+    float reverbSize = 65.0f;
+    float reverbDecay = 2.5f;
+    float reverbMix = 30.0f;
+};
+
 // The engine parameters' layout defaults, unmodulated.
 inline ModulatedTargets defaultModulatedTargets() noexcept
 {
@@ -81,6 +104,7 @@ struct EngineParameters
     ModulatedTargets targets = defaultModulatedTargets();
     VoiceRouteSlots routeSlots {};
 
+    BuiltInEffectSettings builtIn;
     BuiltInEcho echo;
     BuiltInPhaser phaser;
     BuiltInFlanger flanger;
