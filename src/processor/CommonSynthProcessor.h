@@ -9,6 +9,7 @@
 #include "parameters/ParameterPointerMap.h"
 #include "parameters/ParameterReadLog.h"
 #include "parameters/ParameterSmootherSet.h"
+#include "parameters/PresetLoad.h"
 #include "processor/ArpeggiatorState.h"
 #include "processor/BlockMidi.h"
 #include "processor/CurrentPresetIdentity.h"
@@ -246,8 +247,16 @@ public:
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    // Plug-in state and preset load (CommonSynthProcessorState.h).
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void applyStateTree (const juce::ValueTree& source);
+    bool loadPresetState (const juce::XmlElement& preset);
+    juce::ValueTree mergePresetState (const juce::ValueTree& incoming);
+    void reapplyKeptParameterGroups (const juce::ValueTree& captured);
+    bool isSoundSwitchSafe() const;
+    PresetParameterResolver getParameterResolver() const;
+    KeptParameterGroups getKeptParameterGroups() const;
 
     // Only the main output's channel set matters; there is no input bus.
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override
@@ -633,3 +642,4 @@ private:
 
 #include "processor/CommonSynthProcessorBlock.h"
 #include "processor/CommonSynthProcessorEffectSlots.h"
+#include "processor/CommonSynthProcessorState.h"

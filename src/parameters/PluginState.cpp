@@ -1,0 +1,183 @@
+#include "parameters/PluginState.h"
+
+#include "presets/PresetFormat.h"
+
+#include <cfloat>
+#include <cmath>
+#include <unordered_map>
+
+namespace zarvo
+{
+namespace
+{
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
+
+constexpr const char* rootTag = "PARAMETERS";
+
+// A state that leaves a sequencer lane out holds that lane at its default: the lane must
+// not keep the previous sound's pattern.
+bool isSequencerLaneId (const juce::String& id)
+{
+    return id.startsWith ("seqLane");
+}
+
+// The tree sets a parameter through its normalised value, and its value cell is the plain
+// value normalised and converted back once more; through a range such as 0.02 .. 2 either
+// float round trip can land one step away from the stored number. A host expects a restored
+// project to hold the very values it saved, so the normalised values next to the tree's are
+// tried until one ends in the stored number; when none does, the tree's result stands.
+void landExactly (juce::RangedAudioParameter& parameter, std::atomic<float>& cell, float stored)
+{
+    const auto& range = parameter.getNormalisableRange();
+    const auto wanted = range.snapToLegalValue (juce::jlimit (range.start, range.end, stored));
+
+    if (cell.load() == wanted)
+        return;
+
+    const auto cellAfter = [&parameter] (float normalised)
+    {
+        return parameter.convertFrom0to1 (parameter.convertTo0to1 (parameter.convertFrom0to1 (normalised)));
+    };
+
+    const auto normalised = parameter.convertTo0to1 (wanted);
+    auto below = normalised;
+    auto above = normalised;
+
+    for (int step = 0; step < 8; ++step)
+    {
+        for (const auto candidate : { above, below })
+        {
+            if (cellAfter (candidate) == wanted)
+            {
+                parameter.setValueNotifyingHost (candidate);
+                return;
+            }
+        }
+
+        below = std::nextafter (below, 0.0f);
+        above = std::nextafter (above, 1.0f);
+    }
+}
+
+} // namespace
+
+juce::String presetAttributePrefix()
+{
+    return juce::String (presetProductName).removeCharacters (" ").toLowerCase() + "PresetName";
+}
+
+void writePluginState (const juce::ValueTree& combinedState, const PresetIdentity& identity, juce::MemoryBlock& destData)
+{
+    const auto xml = combinedState.createXml();
+
+    if (xml == nullptr)
+        return;
+
+    const auto prefix = presetAttributePrefix();
+    xml->setAttribute (prefix, identity.name);
+    xml->setAttribute (prefix + "Category", identity.category);
+    xml->setAttribute (prefix + "IsFactory", identity.factory ? 1 : 0);
+    xml->setAttribute (prefix + "Author", identity.author);
+    xml->setAttribute ("currentPresetId", identity.presetId);
+    xml->setAttribute ("currentBankId", identity.bankId);
+
+    juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+}
+
+std::unique_ptr<juce::XmlElement> readPluginStateXml (const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return {};
+
+    // JUCE's reader applies the size, magic, signed length and cut rules.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+
+    // hasTagName would assert on a root in other letter case, which is accepted here.
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootTag))
+        return {};
+
+    return xml;
+}
+
+void readPresetIdentityAttributes (const juce::XmlElement& root, PresetIdentity& identity)
+{
+    const auto prefix = presetAttributePrefix();
+
+    const auto readKept = [&root] (const juce::String& attribute, juce::String& field)
+    {
+        if (root.hasAttribute (attribute))
+            field = root.getStringAttribute (attribute);
+    };
+
+    readKept (prefix, identity.name);
+    readKept (prefix + "Category", identity.category);
+    readKept (prefix + "Author", identity.author);
+
+    if (root.hasAttribute (prefix + "IsFactory"))
+        identity.factory = root.getBoolAttribute (prefix + "IsFactory");
+
+    identity.presetId = root.getStringAttribute ("currentPresetId");
+    identity.bankId = root.getStringAttribute ("currentBankId");
+}
+
+void applyCombinedStateToTree (const juce::ValueTree& source, juce::AudioProcessorValueTreeState& tree)
+{
+    auto state = tree.copyState();
+
+    // One pass over each side instead of a search per parameter: the trees hold thousands.
+    std::unordered_map<juce::String, juce::ValueTree> ownChildren;
+    ownChildren.reserve (static_cast<std::size_t> (state.getNumChildren()));
+
+    for (auto child : state)
+        ownChildren.emplace (child.getProperty (idProperty).toString(), child);
+
+    std::unordered_map<juce::String, juce::ValueTree> sourceChildren;
+    sourceChildren.reserve (static_cast<std::size_t> (source.getNumChildren()));
+
+    for (const auto& child : source)
+        sourceChildren.emplace (child.getProperty (idProperty).toString(), child);
+
+    for (auto& [id, child] : ownChildren)
+    {
+        if (! isSequencerLaneId (id) || sourceChildren.count (id) != 0)
+            continue;
+
+        if (auto* parameter = tree.getParameter (id))
+            child.setProperty (valueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+    }
+
+    for (const auto& child : source)
+    {
+        if (! child.hasProperty (valueProperty))
+            continue;
+
+        const auto id = child.getProperty (idProperty).toString();
+
+        if (tree.getParameter (id) == nullptr)
+            continue;
+
+        const auto own = ownChildren.find (id);
+
+        if (own != ownChildren.end())
+            own->second.setProperty (valueProperty, child.getProperty (valueProperty), nullptr);
+    }
+
+    tree.replaceState (state);
+
+    for (const auto& child : source)
+    {
+        if (! child.hasProperty (valueProperty))
+            continue;
+
+        const auto id = child.getProperty (idProperty).toString();
+        auto* parameter = tree.getParameter (id);
+        auto* cell = tree.getRawParameterValue (id);
+        const auto stored = static_cast<double> (child.getProperty (valueProperty));
+
+        if (parameter != nullptr && cell != nullptr && std::isfinite (stored) && std::abs (stored) <= FLT_MAX)
+            landExactly (*parameter, *cell, static_cast<float> (stored));
+    }
+}
+
+} // namespace zarvo

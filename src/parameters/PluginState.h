@@ -1,0 +1,39 @@
+#pragma once
+
+#include "processor/CurrentPresetIdentity.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace zarvo
+{
+
+// The processor's whole state as hosts and the standalone holder store it: the combined
+// parameter tree as XML, with the current preset's identity on the root, inside JUCE's
+// binary XML wrapper ("VC2!", length = size - 9, single-line UTF-8 text, a zero byte).
+
+// "zarvokestanPresetName": the product name as one lower-case word, then "PresetName".
+// The first four identity attributes of a saved state start with it.
+juce::String presetAttributePrefix();
+
+// Writes the combined tree with the six identity attributes; writes nothing when the tree
+// cannot be turned into XML.
+void writePluginState (const juce::ValueTree& combinedState, const PresetIdentity& identity, juce::MemoryBlock& destData);
+
+// The root element of a stored state, or null when the block must be ignored as a whole:
+// too short, no magic, a length of 0 or less, text that is not XML or a root other than
+// "PARAMETERS" (letter case ignored). A length beyond the data reads the bytes present.
+std::unique_ptr<juce::XmlElement> readPluginStateXml (const void* data, int sizeInBytes);
+
+// Takes each identity field from its own root attribute. An absent name, category, author
+// or factory flag keeps the field; an absent preset or bank id clears it.
+void readPresetIdentityAttributes (const juce::XmlElement& root, PresetIdentity& identity);
+
+// Hands one parameter tree a new state built from its own: every "PARAM" that `source`
+// names takes the source's value unconverted (the tree converts and clamps it), a
+// "seqLane" parameter that `source` leaves out returns to its default, and every other
+// parameter keeps its value. Host and listeners hear of every value that changes.
+void applyCombinedStateToTree (const juce::ValueTree& source, juce::AudioProcessorValueTreeState& tree);
+
+} // namespace zarvo

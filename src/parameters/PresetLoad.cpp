@@ -1,0 +1,276 @@
+#include "parameters/PresetLoad.h"
+
+#include "effects/catalogue/EffectDefaults.h"
+#include "effects/catalogue/EffectFamilies.h"
+#include "effects/engine/EffectSlotNormaliser.h"
+#include "parameters/GlobalSettings.h"
+#include "parameters/ParameterLayout.h"
+#include "processor/Rounding.h"
+
+#include <cfloat>
+#include <unordered_map>
+
+namespace zarvo
+{
+namespace
+{
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
+
+constexpr const char* effectGroupPrefixes[] = { "effectSlot", "echo", "phaser", "flanger", "reverb" };
+constexpr const char* performanceGroupPrefixes[] = { "arp", "seq", "virtualKeyboard" };
+
+bool startsWithAny (const juce::String& id, const char* const* prefixes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (id.startsWith (prefixes[i]))
+            return true;
+    return false;
+}
+
+bool isEffectGroupId (const juce::String& id, const KeptParameterGroups& kept)
+{
+    return (kept.isEngineEffectParameter != nullptr && kept.isEngineEffectParameter (id))
+        || id == "effectsEnabled"
+        || startsWithAny (id, effectGroupPrefixes, std::size (effectGroupPrefixes));
+}
+
+bool isPerformanceGroupId (const juce::String& id)
+{
+    return id == "standaloneTempoBpm" || startsWithAny (id, performanceGroupPrefixes, std::size (performanceGroupPrefixes));
+}
+
+bool isParamElement (const juce::XmlElement& element)
+{
+    // hasTagName asserts on other letter case, which the preset checks accept.
+    return element.getTagName().equalsIgnoreCase ("PARAM");
+}
+
+juce::XmlElement* findParamElement (juce::XmlElement& preset, const juce::String& id)
+{
+    for (auto* child : preset.getChildIterator())
+        if (isParamElement (*child) && child->getStringAttribute (idProperty) == id)
+            return child;
+    return nullptr;
+}
+
+// The element's number, or the fallback when it has no readable "value".
+double readParamNumber (const juce::XmlElement* element, double fallback)
+{
+    double number = 0.0;
+
+    if (element != nullptr && element->hasAttribute (valueProperty)
+        && parsePresetNumber (element->getStringAttribute (valueProperty), number))
+        return number;
+
+    return fallback;
+}
+
+// Type and model numbers are stored as floats; a huge one must not overflow the conversion.
+int roundStoredIndex (double value)
+{
+    return roundHalfEven (juce::jlimit (-1.0e9, 1.0e9, value));
+}
+
+float toFloatInRange (double value)
+{
+    return static_cast<float> (juce::jlimit (static_cast<double> (-FLT_MAX), static_cast<double> (FLT_MAX), value));
+}
+
+std::unordered_map<juce::String, juce::ValueTree> indexChildrenById (const juce::ValueTree& tree)
+{
+    std::unordered_map<juce::String, juce::ValueTree> children;
+    children.reserve (static_cast<std::size_t> (tree.getNumChildren()));
+
+    for (const auto& child : tree)
+        children.emplace (child.getProperty (idProperty).toString(), child);
+
+    return children;
+}
+
+void migrateEffectSlot (juce::XmlElement& preset, const juce::String& prefix)
+{
+    const auto type = roundStoredIndex (readParamNumber (findParamElement (preset, prefix + "Type"), 0.0));
+
+    if (type == 0)
+        return;
+
+    const auto defaultDevice = getDefaultFamilyAlgorithm (type);
+    const auto* deviceElement = findParamElement (preset, prefix + "Device");
+    const auto device = deviceElement != nullptr ? roundStoredIndex (readParamNumber (deviceElement, defaultDevice)) : defaultDevice;
+
+    auto defaults = getEffectParameterDefaults (type);
+
+    // A Delay slot saved before its last letter existed reads P as 0, which the normaliser
+    // recognises as the older layout.
+    if (type == static_cast<int> (InstrumentEffectType::Delay))
+        defaults[numEffectValueLetters - 1] = 0.0f;
+
+    EffectSlotParameters record;
+    record.type = static_cast<InstrumentEffectType> (type);
+    record.model = device;
+    record.mix = 0.0f;
+    record.tempoSync = 0;
+
+    for (int letter = 0; letter < numEffectValueLetters; ++letter)
+    {
+        const auto index = static_cast<std::size_t> (letter);
+        const auto id = prefix + juce::String::charToString (static_cast<juce::juce_wchar> ('A' + letter));
+        record.*effectSlotLetterFields[index] = toFloatInRange (readParamNumber (findParamElement (preset, id), defaults[index]));
+    }
+
+    const auto normalised = normaliseEffectSlotParameters (record);
+
+    if (normalised.model != record.model)
+        setPresetParamValue (preset, prefix + "Device", static_cast<float> (normalised.model));
+
+    for (int letter = 0; letter < numEffectValueLetters; ++letter)
+    {
+        const auto field = effectSlotLetterFields[static_cast<std::size_t> (letter)];
+
+        if (normalised.*field != record.*field)
+            setPresetParamValue (preset, prefix + juce::String::charToString (static_cast<juce::juce_wchar> ('A' + letter)), normalised.*field);
+    }
+}
+
+void copyValue (const juce::ValueTree& from, std::unordered_map<juce::String, juce::ValueTree>& targets, const juce::String& id)
+{
+    if (! from.hasProperty (valueProperty))
+        return;
+
+    const auto target = targets.find (id);
+
+    if (target != targets.end())
+        target->second.setProperty (valueProperty, from.getProperty (valueProperty), nullptr);
+}
+} // namespace
+
+bool isKeptParameterId (const juce::String& parameterId, const KeptParameterGroups& kept)
+{
+    return (kept.effects && isEffectGroupId (parameterId, kept))
+        || (kept.performance && isPerformanceGroupId (parameterId));
+}
+
+float snapToParameterValue (const juce::RangedAudioParameter& parameter, float value)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return range.snapToLegalValue (juce::jlimit (range.start, range.end, value));
+}
+
+void setPresetParamValue (juce::XmlElement& preset, const juce::String& parameterId, float value)
+{
+    auto* element = findParamElement (preset, parameterId);
+
+    if (element == nullptr)
+    {
+        element = preset.createNewChildElement ("PARAM");
+        element->setAttribute (idProperty, parameterId);
+    }
+
+    element->setAttribute (valueProperty, static_cast<double> (value));
+}
+
+void migrateEffectSlotLayout (juce::XmlElement& preset)
+{
+    for (int slot = 1; slot <= numEffectSlots; ++slot)
+        migrateEffectSlot (preset, effectSlotIdPrefix + juce::String (slot));
+}
+
+std::unique_ptr<juce::XmlElement> prepareIncomingPreset (const juce::XmlElement& preset,
+                                                         const PresetFormat& format,
+                                                         const PresetParameterResolver& resolver)
+{
+    if (! preset.getTagName().equalsIgnoreCase ("PARAMETERS") || ! isValidPresetTree (preset))
+        return {};
+
+    auto copy = std::make_unique<juce::XmlElement> (preset);
+
+    // Presets without an instrument identity predate it and are taken as this instrument's.
+    if (checkPresetCompatibility (*copy, format, true).isNotEmpty())
+        return {};
+
+    if (findPresetValueError (*copy, resolver).isNotEmpty())
+        return {};
+
+    migrateEffectSlotLayout (*copy);
+    return copy;
+}
+
+juce::ValueTree mergePresetTrees (const juce::ValueTree& incoming,
+                                  const juce::ValueTree& defaultState,
+                                  const juce::ValueTree& current,
+                                  const PresetParameterResolver& resolver,
+                                  const KeptParameterGroups& kept)
+{
+    if (! incoming.isValid() || ! defaultState.isValid())
+        return {};
+
+    // A parameter the preset leaves out starts from its construction-time default, never
+    // from whatever the previous sound set.
+    auto result = defaultState.createCopy();
+    auto resultChildren = indexChildrenById (result);
+
+    for (const auto& child : incoming)
+    {
+        const auto id = child.getProperty (idProperty).toString();
+
+        if (id.isEmpty() || isGlobalParameterId (id) || ! child.hasProperty (valueProperty))
+            continue;
+
+        auto* parameter = resolver != nullptr ? resolver (id) : nullptr;
+        const auto target = resultChildren.find (id);
+        double number = 0.0;
+
+        if (parameter == nullptr || target == resultChildren.end()
+            || ! parsePresetNumber (child.getProperty (valueProperty).toString(), number))
+            continue;
+
+        target->second.setProperty (valueProperty, static_cast<double> (snapToParameterValue (*parameter, toFloatInRange (number))), nullptr);
+    }
+
+    const auto keepsAny = kept.effects || kept.performance;
+
+    for (const auto& child : current)
+    {
+        const auto id = child.getProperty (idProperty).toString();
+
+        if (isGlobalParameterId (id) || (keepsAny && isKeptParameterId (id, kept)))
+            copyValue (child, resultChildren, id);
+    }
+
+    return result;
+}
+
+void reapplyKeptGroups (const juce::ValueTree& captured, const PresetParameterResolver& resolver, const KeptParameterGroups& kept)
+{
+    if (! kept.effects && ! kept.performance)
+        return;
+
+    for (const auto& child : captured)
+    {
+        const auto id = child.getProperty (idProperty).toString();
+
+        if (! isKeptParameterId (id, kept) || ! child.hasProperty (valueProperty))
+            continue;
+
+        auto* parameter = resolver != nullptr ? resolver (id) : nullptr;
+
+        if (parameter == nullptr)
+            continue;
+
+        const auto value = snapToParameterValue (*parameter, toFloatInRange (static_cast<double> (child.getProperty (valueProperty))));
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+}
+
+bool isSoundSwitchSafe (const SoundSwitchClock& clock)
+{
+    if (clock.outputSilent || clock.blockTimestamp == 0 || clock.suspended)
+        return true;
+
+    const auto elapsedSeconds = static_cast<double> (clock.nowTicks - clock.blockTimestamp)
+                              / static_cast<double> (juce::jmax<juce::int64> (1, clock.ticksPerSecond));
+    return elapsedSeconds > clock.blockSize / juce::jmax (clock.sampleRate, 1.0) + 0.1;
+}
+
+} // namespace zarvo

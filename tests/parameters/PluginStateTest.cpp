@@ -1,0 +1,395 @@
+#include "parameters/PluginState.h"
+#include "processor/SubtractiveProcessor.h"
+
+#include "support/MidiBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <random>
+
+namespace zarvo
+{
+namespace
+{
+
+using Processor = SubtractiveProcessor;
+
+void setPlain (Processor& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.findParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+float plain (Processor& processor, const juce::String& id)
+{
+    auto* cell = processor.findRawParameterValue (id);
+    EXPECT_NE (cell, nullptr) << id;
+    return cell != nullptr ? cell->load() : -12345.0f;
+}
+
+juce::MemoryBlock saveState (Processor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void restoreState (Processor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+std::uint32_t readLittleEndian32 (const juce::MemoryBlock& block, std::size_t offset)
+{
+    const auto* bytes = static_cast<const std::uint8_t*> (block.getData()) + offset;
+    return static_cast<std::uint32_t> (bytes[0]) | (static_cast<std::uint32_t> (bytes[1]) << 8)
+         | (static_cast<std::uint32_t> (bytes[2]) << 16) | (static_cast<std::uint32_t> (bytes[3]) << 24);
+}
+
+// A block as a host would hand it over, built from raw parts so that any of them can be damaged.
+juce::MemoryBlock makeBlock (const juce::String& text, std::optional<std::int32_t> lengthField = {}, std::uint32_t magic = 0x21324356)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (static_cast<int> (magic));
+    const auto bytes = static_cast<int> (text.getNumBytesAsUTF8());
+    out.writeInt (lengthField.value_or (bytes));
+    out.write (text.toRawUTF8(), static_cast<std::size_t> (bytes));
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+PresetIdentity makeIdentity (const juce::String& tag, bool factory)
+{
+    PresetIdentity identity;
+    identity.name = tag + " Name";
+    identity.category = tag + " Category";
+    identity.author = tag + " Author";
+    identity.presetId = tag + "-preset";
+    identity.bankId = tag + "-bank";
+    identity.factory = factory;
+    return identity;
+}
+
+void expectIdentity (const PresetIdentity& actual, const PresetIdentity& expected)
+{
+    EXPECT_EQ (actual.name, expected.name);
+    EXPECT_EQ (actual.category, expected.category);
+    EXPECT_EQ (actual.author, expected.author);
+    EXPECT_EQ (actual.presetId, expected.presetId);
+    EXPECT_EQ (actual.bankId, expected.bankId);
+    EXPECT_EQ (actual.factory, expected.factory);
+}
+
+TEST (PluginState, WrittenBlockIsJuceBinaryXmlOfTheCombinedTreeWithTheIdentity)
+{
+    auto processor = std::make_unique<Processor>();
+    processor->currentPreset.set (makeIdentity ("Saved", true));
+    setPlain (*processor, "glideMs", 250.0f);
+    setPlain (*processor, "volumeDb", -6.5f);
+
+    const auto block = saveState (*processor);
+    ASSERT_GT (block.getSize(), 9u);
+
+    EXPECT_EQ (std::memcmp (block.getData(), "VC2!", 4), 0);
+    EXPECT_EQ (readLittleEndian32 (block, 4), block.getSize() - 9);
+    EXPECT_EQ (static_cast<const char*> (block.getData())[block.getSize() - 1], 0);
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, static_cast<int> (block.getSize() - 9));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n")) << "one line";
+
+    const auto root = juce::parseXML (text);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getTagName(), "PARAMETERS");
+
+    const juce::StringArray expectedAttributes { "zarvokestanPresetName", "zarvokestanPresetNameCategory",
+                                                 "zarvokestanPresetNameIsFactory", "zarvokestanPresetNameAuthor",
+                                                 "currentPresetId", "currentBankId" };
+    ASSERT_EQ (root->getNumAttributes(), expectedAttributes.size());
+    for (int i = 0; i < expectedAttributes.size(); ++i)
+        EXPECT_EQ (root->getAttributeName (i), expectedAttributes[i]);
+
+    EXPECT_EQ (presetAttributePrefix(), "zarvokestanPresetName");
+    EXPECT_EQ (root->getStringAttribute ("zarvokestanPresetName"), "Saved Name");
+    EXPECT_EQ (root->getStringAttribute ("zarvokestanPresetNameIsFactory"), "1");
+    EXPECT_EQ (root->getStringAttribute ("currentBankId"), "Saved-bank");
+
+    // Host-visible parameters in their tree's order, then the internal ones, plain values.
+    std::vector<juce::String> expectedIds;
+    for (auto* tree : { &processor->parameters, &processor->internalParameters })
+        for (const auto& child : tree->state)
+            expectedIds.push_back (child.getProperty ("id").toString());
+
+    ASSERT_EQ (expectedIds.size(), 2476u);
+    ASSERT_EQ (root->getNumChildElements(), 2476);
+
+    std::size_t index = 0;
+    for (auto* child : root->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_EQ (child->getStringAttribute ("id"), expectedIds[index++]);
+    }
+
+    EXPECT_EQ (root->getChildByAttribute ("id", "glideMs")->getStringAttribute ("value"), "250.0");
+    EXPECT_EQ (root->getChildByAttribute ("id", "volumeDb")->getStringAttribute ("value"), "-6.5");
+}
+
+TEST (PluginState, RoundTripIntoAFreshInstanceRestoresEveryParameterAndTheIdentity)
+{
+    auto source = std::make_unique<Processor>();
+    std::mt19937 random (1234);
+    std::uniform_real_distribution<float> normalised (0.0f, 1.0f);
+
+    for (auto* tree : { &source->parameters, &source->internalParameters })
+        for (auto* parameter : tree->processor.getParameters())
+            parameter->setValueNotifyingHost (normalised (random));
+
+    const auto identity = makeIdentity (juce::String (juce::CharPointer_UTF8 ("Round Trip \xc3\xbc")), true);
+    source->currentPreset.set (identity);
+
+    auto restored = std::make_unique<Processor>();
+    restoreState (*restored, saveState (*source));
+
+    int compared = 0;
+    for (const auto& child : source->copyCombinedState())
+    {
+        const auto id = child.getProperty ("id").toString();
+        EXPECT_EQ (plain (*restored, id), plain (*source, id)) << id;
+        ++compared;
+    }
+
+    EXPECT_EQ (compared, 2476);
+    expectIdentity (restored->currentPreset.get(), identity);
+    EXPECT_TRUE (restored->stateLoaded.load());
+}
+
+TEST (PluginState, DamagedBlocksAreIgnoredWhole)
+{
+    auto source = std::make_unique<Processor>();
+    source->currentPreset.set (makeIdentity ("Stored", false));
+    setPlain (*source, "glideMs", 250.0f);
+    const auto valid = saveState (*source);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (valid.getData()) + 8, static_cast<int> (valid.getSize() - 9));
+    const auto textBytes = static_cast<std::int32_t> (text.getNumBytesAsUTF8());
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+        bool accepted;
+    };
+
+    juce::MemoryBlock eightBytes (valid.getData(), 8);
+    const Case cases[] = {
+        { "empty", {}, false },
+        { "eight bytes", eightBytes, false },
+        { "wrong magic", makeBlock (text, {}, 0x21324357), false },
+        { "length zero", makeBlock (text, 0), false },
+        { "negative length", makeBlock (text, -20), false },
+        { "length cuts the text short", makeBlock (text, textBytes / 2), false },
+        { "not XML", makeBlock ("this is not a state"), false },
+        { "other root tag", makeBlock (text.replace ("PARAMETERS", "SETTINGS")), false },
+        { "root tag in other letter case", makeBlock (text.replace ("PARAMETERS", "Parameters")), true },
+        { "length beyond the data", makeBlock (text, textBytes + 5000), true },
+        { "unchanged", valid, true },
+    };
+
+    auto target = std::make_unique<Processor>();
+    const auto before = makeIdentity ("Before", true);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        target->currentPreset.set (before);
+        setPlain (*target, "glideMs", 60.0f);
+        target->stateLoaded = false;
+
+        target->setStateInformation (c.block.getData(), static_cast<int> (c.block.getSize()));
+
+        if (c.accepted)
+        {
+            expectIdentity (target->currentPreset.get(), source->currentPreset.get());
+            EXPECT_EQ (plain (*target, "glideMs"), 250.0f);
+        }
+        else
+        {
+            expectIdentity (target->currentPreset.get(), before);
+            EXPECT_EQ (plain (*target, "glideMs"), 60.0f);
+        }
+        EXPECT_EQ (target->stateLoaded.load(), c.accepted);
+    }
+
+    target->setStateInformation (nullptr, 100);
+    expectIdentity (target->currentPreset.get(), source->currentPreset.get());
+}
+
+TEST (PluginState, EachIdentityFieldComesFromItsOwnAttribute)
+{
+    struct Case
+    {
+        const char* attributes;
+        bool factoryBefore;
+        PresetIdentity expected;
+    };
+
+    const auto kept = [] (bool factory)
+    {
+        auto identity = makeIdentity ("Old", factory);
+        identity.presetId = {};
+        identity.bankId = {};
+        return identity;
+    };
+
+    const auto withFactory = [&kept] (bool factory) { return kept (factory); };
+
+    const auto named = [&kept]
+    {
+        auto identity = kept (true);
+        identity.name = "";
+        identity.presetId = "p-1";
+        return identity;
+    }();
+
+    const Case cases[] = {
+        { "", true, kept (true) },
+        { "", false, kept (false) },
+        { "zarvokestanPresetName=\"\" currentPresetId=\"p-1\"", true, named },
+        { "zarvokestanPresetNameIsFactory=\"1\"", false, withFactory (true) },
+        { "zarvokestanPresetNameIsFactory=\"  true\"", false, withFactory (true) },
+        { "zarvokestanPresetNameIsFactory=\"T\"", false, withFactory (true) },
+        { "zarvokestanPresetNameIsFactory=\"yes\"", false, withFactory (true) },
+        { "zarvokestanPresetNameIsFactory=\"Y\"", false, withFactory (true) },
+        { "zarvokestanPresetNameIsFactory=\"0\"", true, withFactory (false) },
+        { "zarvokestanPresetNameIsFactory=\"false\"", true, withFactory (false) },
+        { "zarvokestanPresetNameIsFactory=\"no\"", true, withFactory (false) },
+        { "zarvokestanPresetNameIsFactory=\"\"", true, withFactory (false) },
+    };
+
+    auto processor = std::make_unique<Processor>();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        processor->currentPreset.set (makeIdentity ("Old", c.factoryBefore));
+        const auto block = makeBlock (juce::String ("<PARAMETERS ") + c.attributes + "><PARAM id=\"glideMs\" value=\"61\"/></PARAMETERS>");
+        restoreState (*processor, block);
+        expectIdentity (processor->currentPreset.get(), c.expected);
+    }
+}
+
+TEST (PluginState, PartialStateChangesOnlyWhatItListsGlobalsIncluded)
+{
+    auto processor = std::make_unique<Processor>();
+    setPlain (*processor, "filterCutoff", 40.0f);
+    setPlain (*processor, "filterResonance", 20.0f);
+    setPlain (*processor, "effectSlot2A", 12.0f);
+
+    restoreState (*processor, makeBlock ("<PARAMETERS>"
+                                         "<PARAM id=\"filterCutoff\" value=\"70.0\"/>"
+                                         "<PARAM id=\"midiChannel\" value=\"5\"/>"
+                                         "<PARAM id=\"volumeDb\" value=\"-6\"/>"
+                                         "<PARAM id=\"masterLimiterEnabled\" value=\"0\"/>"
+                                         "<PARAM id=\"expressionMode\" value=\"3\"/>"
+                                         "<PARAM id=\"effectSlot2B\" value=\"77\"/>"
+                                         "<PARAM id=\"noSuchParameter\" value=\"3\"/>"
+                                         "<PARAM id=\"glideMs\"/>"
+                                         "<PARAM id=\"slideRange\" value=\"1000\"/>"
+                                         "</PARAMETERS>"));
+
+    EXPECT_EQ (plain (*processor, "filterCutoff"), 70.0f);
+    EXPECT_EQ (plain (*processor, "effectSlot2B"), 77.0f);
+    EXPECT_EQ (plain (*processor, "midiChannel"), 5.0f);
+    EXPECT_EQ (plain (*processor, "volumeDb"), -6.0f);
+    EXPECT_EQ (plain (*processor, "masterLimiterEnabled"), 0.0f);
+    EXPECT_EQ (plain (*processor, "expressionMode"), 3.0f);
+
+    // Not listed, or listed without a value: as before.
+    EXPECT_EQ (plain (*processor, "filterResonance"), 20.0f);
+    EXPECT_EQ (plain (*processor, "effectSlot2A"), 12.0f);
+    EXPECT_EQ (plain (*processor, "glideMs"), 60.0f);
+
+    // Out of range: the parameter's nearest value.
+    const auto& slideRange = processor->findParameter ("slideRange")->getNormalisableRange();
+    EXPECT_EQ (plain (*processor, "slideRange"), slideRange.end);
+}
+
+TEST (PluginState, RestoreLeavesSoundingNotesPlaying)
+{
+    auto processor = std::make_unique<Processor>();
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+    processor->prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    auto midi = test::MidiBuilder().noteOn (1, 60, 100, 0).build();
+    processor->processBlock (buffer, midi);
+
+    const auto countActive = [&processor]
+    {
+        int active = 0;
+        for (const auto& voice : processor->engine.voices)
+            active += voice.active ? 1 : 0;
+        return active;
+    };
+    ASSERT_EQ (countActive(), 1);
+
+    auto other = std::make_unique<Processor>();
+    setPlain (*other, "filterCutoff", 30.0f);
+    restoreState (*processor, saveState (*other));
+
+    juce::MidiBuffer none;
+    processor->processBlock (buffer, none);
+    EXPECT_EQ (plain (*processor, "filterCutoff"), plain (*other, "filterCutoff"));
+    EXPECT_EQ (countActive(), 1);
+}
+
+// The host-visible trees of this instrument hold no sequencer lane; a small tree shows the rule.
+class LaneTreeProcessor : public juce::AudioProcessor
+{
+public:
+    LaneTreeProcessor()
+        : tree (*this, nullptr, "PARAMETERS",
+                { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "seqLane1Level", 0 }, "Lane", juce::NormalisableRange<float> (0.0f, 10.0f), 4.0f),
+                  std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "seqLaneKept", 0 }, "Kept", juce::NormalisableRange<float> (0.0f, 10.0f), 4.0f),
+                  std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "other", 0 }, "Other", juce::NormalisableRange<float> (0.0f, 10.0f), 4.0f) })
+    {
+    }
+
+    const juce::String getName() const override { return "Lanes"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState tree;
+};
+
+TEST (PluginState, ASequencerLaneTheStateLeavesOutReturnsToItsDefault)
+{
+    LaneTreeProcessor processor;
+    for (const char* id : { "seqLane1Level", "seqLaneKept", "other" })
+        processor.tree.getParameter (id)->setValueNotifyingHost (0.9f);
+
+    const auto source = juce::ValueTree::fromXml ("<PARAMETERS><PARAM id=\"seqLaneKept\" value=\"7\"/></PARAMETERS>");
+    applyCombinedStateToTree (source, processor.tree);
+
+    EXPECT_EQ (processor.tree.getRawParameterValue ("seqLane1Level")->load(), 4.0f);
+    EXPECT_EQ (processor.tree.getRawParameterValue ("seqLaneKept")->load(), 7.0f);
+    EXPECT_EQ (processor.tree.getRawParameterValue ("other")->load(), 9.0f);
+}
+
+} // namespace
+} // namespace zarvo
