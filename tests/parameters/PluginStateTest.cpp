@@ -1,6 +1,8 @@
 #include "parameters/PluginState.h"
 #include "processor/SubtractiveProcessor.h"
 
+#include "parameters/ParameterTestSupport.h"
+
 #include "support/MidiBuilder.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +19,8 @@ namespace
 
 using Processor = SubtractiveProcessor;
 
-void setPlain (Processor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.findParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-float plain (Processor& processor, const juce::String& id)
-{
-    auto* cell = processor.findRawParameterValue (id);
-    EXPECT_NE (cell, nullptr) << id;
-    return cell != nullptr ? cell->load() : -12345.0f;
-}
+using test::plain;
+using test::setPlain;
 
 juce::MemoryBlock saveState (Processor& processor)
 {
