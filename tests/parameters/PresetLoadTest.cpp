@@ -159,6 +159,33 @@ TEST (PresetLoad, AcceptedPresetStartsFromTheDefaultsAndKeepsThePlayersSettings)
     EXPECT_EQ (processor->currentPreset.getName(), "Init");
 }
 
+TEST (PresetLoad, OldSoundStopsAtTheNextBlockAfterALoad)
+{
+    auto processor = std::make_unique<Processor>();
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+    processor->prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    processor->processBlock (buffer, midi);
+
+    const auto activeVoices = [&processor]
+    {
+        return std::count_if (processor->engine.voices.begin(), processor->engine.voices.end(), [] (const auto& voice) { return voice.active; });
+    };
+    ASSERT_EQ (activeVoices(), 1);
+
+    ASSERT_TRUE (processor->loadPresetState (*makePreset (param ("filterCutoff", "30"))));
+    EXPECT_EQ (activeVoices(), 1) << "nothing stops before the audio thread takes the request";
+
+    juce::MidiBuffer none;
+    processor->processBlock (buffer, none);
+    EXPECT_EQ (activeVoices(), 0);
+    EXPECT_FALSE (processor->voiceResetRequested.load());
+    EXPECT_FALSE (processor->stateLoaded.load());
+}
+
 TEST (PresetLoad, KeepSwitchesHoldTheirGroups)
 {
     enum Group { effects, performance, sound };
