@@ -9,6 +9,7 @@
 #include "parameters/ParameterPointerMap.h"
 #include "parameters/ParameterReadLog.h"
 #include "parameters/ParameterSmootherSet.h"
+#include "parameters/SettingsFiles.h"
 #include "processor/ArpeggiatorState.h"
 #include "processor/BlockMidi.h"
 #include "processor/CurrentPresetIdentity.h"
@@ -16,6 +17,7 @@
 #include "processor/ExpressionInput.h"
 #include "processor/LiveExportRecorder.h"
 #include "processor/MidiInput.h"
+#include "processor/MidiLearn.h"
 #include "processor/MidiMessageFifo.h"
 #include "processor/ModulationClock.h"
 #include "processor/OutputLimiter.h"
@@ -178,6 +180,17 @@ public:
     ScopeTap* getScopeTap() const noexcept { return scopeTap.get(); }
     bool isKeepEffectsEnabled() const noexcept { return keepEffects.load(); }
     bool isKeepPerformanceEnabled() const noexcept { return keepPerformance.load(); }
+
+    // MIDI learn, message thread (processor/MidiLearn.h has arm, cancel and enable).
+    MidiLearnMapping* findMidiLearnMapping (const juce::String& parameterId) noexcept
+    {
+        return findMidiLearnRow (midiLearnMappings, parameterId);
+    }
+    std::atomic<float>* findMidiLearnTargetValue (const juce::String& parameterId, const juce::String& modeId)
+    {
+        return findMidiLearnRouteLevel (modulationRoutes, parameterId, modeId);
+    }
+    bool saveMidiLearnIfChanged() { return zarvo::saveMidiLearnIfChanged (*this); }
 
     //==============================================================================
     const juce::String getName() const override { return "Zarvo Kestan"; }
@@ -348,7 +361,10 @@ public:
 
     // A controller message on any channel, before the channel filter: learning and the
     // learned bindings.
-    virtual void applyMidiLearnController (int /*controllerNumber*/, int /*value*/) noexcept {}
+    virtual void applyMidiLearnController (int controllerNumber, int value) noexcept
+    {
+        applyMidiLearnControllerToTable (midiLearnMappings, midiLearnSlot, midiLearnChanged, controllerNumber, value);
+    }
 
     // Until the whole update lands it brings at least the expression settings up to date.
     void updateBlockParameters() noexcept
@@ -620,11 +636,10 @@ private:
     void walkBlockMidi (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void handleProgramOrController (const juce::MidiMessageMetadata& event) noexcept;
 
-    // The per-user settings (MIDI channel, expression input, MIDI learn) come with the
-    // settings files; until then a new processor keeps its layout defaults.
-    void restoreMidiChannelSetting() {}
-    void restoreExpressionInputSettings() {}
-    void restoreMidiLearnMappings() {}
+    // The per-user settings files (parameters/SettingsFiles.h); the route cache must exist.
+    void restoreMidiChannelSetting() { zarvo::restoreMidiChannelSetting (parameters); }
+    void restoreExpressionInputSettings() { zarvo::restoreExpressionInputSettings (parameters); }
+    void restoreMidiLearnMappings() { zarvo::restoreMidiLearnMappings (*this); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonSynthProcessor)
 };
