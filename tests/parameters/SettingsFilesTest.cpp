@@ -58,7 +58,16 @@ TEST (SettingsFiles, FolderAndNames)
     EXPECT_TRUE (getApplicationDataFolder().isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
 }
 
-// Set through the parameter's range: 17 is the last of the 18 choices; the default is 1.
+struct HostChangeCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    int changes = 0;
+};
+
+// Set through the parameter's range, and the host hears of it: 17 is the last of the 18
+// choices; the default is 1. Text that is no number leaves the parameter untouched.
 TEST (SettingsFiles, MidiChannelFileSetsTheChoice)
 {
     struct Case
@@ -66,27 +75,31 @@ TEST (SettingsFiles, MidiChannelFileSetsTheChoice)
         FileKind kind;
         const char* text;
         int expectedChoice;
+        bool set;
     };
 
     const Case cases[] = {
-        { FileKind::text, " 5 ", 5 },
-        { FileKind::text, "5", 5 },
-        { FileKind::text, "\r\n7\r\n", 7 },
-        { FileKind::text, "3x", 3 },
-        { FileKind::text, "0", 0 },
-        { FileKind::text, "99", 17 },
-        { FileKind::text, "99999999999999", 17 },
-        { FileKind::text, "-1", 1 },
-        { FileKind::text, "abc", 1 },
-        { FileKind::text, "+4", 1 },
-        { FileKind::text, "", 1 },
-        { FileKind::none, nullptr, 1 },
-        { FileKind::folder, nullptr, 1 },
+        { FileKind::text, " 5 ", 5, true },
+        { FileKind::text, "5", 5, true },
+        { FileKind::text, "\r\n7\r\n", 7, true },
+        { FileKind::text, "3x", 3, true },
+        { FileKind::text, "0", 0, true },
+        { FileKind::text, "1", 1, true },
+        { FileKind::text, "99", 17, true },
+        { FileKind::text, "99999999999999", 17, true },
+        { FileKind::text, "-1", 1, false },
+        { FileKind::text, "abc", 1, false },
+        { FileKind::text, "+4", 1, false },
+        { FileKind::text, "", 1, false },
+        { FileKind::none, nullptr, 1, false },
+        { FileKind::folder, nullptr, 1, false },
     };
 
     SubtractiveProcessor processor;
     auto& tree = processor.getParameterTree();
     auto* channel = tree.getParameter ("midiChannel");
+    HostChangeCounter host;
+    processor.addListener (&host);
 
     for (const auto& c : cases)
     {
@@ -94,10 +107,13 @@ TEST (SettingsFiles, MidiChannelFileSetsTheChoice)
         ScopedSettingsFolder folder;
         placeSettingsFile (getMidiChannelSettingsFile(), c.kind, c.text);
         channel->setValueNotifyingHost (channel->getDefaultValue());
+        host.changes = 0;
 
         restoreMidiChannelSetting (tree);
         EXPECT_EQ (plainValue (tree, "midiChannel"), static_cast<float> (c.expectedChoice));
+        EXPECT_EQ (host.changes, c.set ? 1 : 0);
     }
+    processor.removeListener (&host);
 }
 
 TEST (SettingsFiles, ExpressionFileReading)
