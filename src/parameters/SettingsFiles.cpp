@@ -16,6 +16,12 @@ std::optional<juce::File>& applicationDataFolderOverride()
     return folder;
 }
 
+// ASCII digits only, as C's atol reads them.
+bool isDecimalDigit (juce::juce_wchar c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
+
 // C's atol without its undefined overflow: leading white space, an optional sign, then
 // digits up to the first other character; no digits reads as 0, and a number beyond the
 // 32-bit range reads as the nearest end of it.
@@ -31,7 +37,7 @@ int parseLeadingInteger (const juce::String& text)
 
     constexpr auto limit = static_cast<long long> (std::numeric_limits<int>::max()) + 1;
     long long magnitude = 0;
-    for (; juce::CharacterFunctions::isDigit (*p); ++p)
+    for (; isDecimalDigit (*p); ++p)
         magnitude = juce::jmin (limit, magnitude * 10 + static_cast<long long> (*p - '0'));
 
     const auto value = negative ? -magnitude : magnitude;
@@ -201,7 +207,7 @@ std::optional<int> readMidiChannelSetting()
 
     // Text that is no number at all changes nothing rather than switching MIDI off.
     const auto trimmed = text->trim();
-    if (! juce::CharacterFunctions::isDigit (trimmed[0]))
+    if (! isDecimalDigit (trimmed[0]))
         return std::nullopt;
     return parseLeadingInteger (trimmed);
 }
