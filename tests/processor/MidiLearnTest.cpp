@@ -268,27 +268,39 @@ TEST_F (MidiLearn, CancelFreesOnlyAnArmedRow)
     EXPECT_EQ (value ("filterResonance"), before);
 }
 
-// The audio thread's capture and the editor's cancel race for the armed slot: exactly one wins.
+// The audio thread's capture and the editor's cancel race for the armed slot: exactly one
+// wins, and a row that a cancel freed never receives the controller afterwards.
 TEST_F (MidiLearn, CaptureAndCancelNeverBothWin)
 {
-    for (int round = 0; round < 200; ++round)
+    std::atomic<bool> stop { false };
+    std::atomic<int> audioSteps { 0 };
+    std::thread audio ([&]
+                       {
+                           while (! stop.load())
+                           {
+                               processor->applyMidiLearnController (21, 0);
+                               audioSteps.fetch_add (1);
+                           }
+                       });
+
+    auto cancels = 0;
+    for (int round = 0; round < 1000; ++round)
     {
         auto* row = armMidiLearn (*processor, "filterCutoff", {});
         ASSERT_NE (row, nullptr);
-
-        std::atomic<bool> go { false };
-        std::thread audio ([&]
-                           {
-                               while (! go.load()) {}
-                               processor->applyMidiLearnController (21, 0);
-                           });
-        go.store (true);
         const auto cancelled = cancelMidiLearn (*processor, "filterCutoff");
-        audio.join();
+
+        // Let the audio thread finish whatever step it was in.
+        for (const auto seen = audioSteps.load(); audioSteps.load() < seen + 2;) {}
 
         EXPECT_EQ (processor->midiLearnSlot.load(), -1);
         EXPECT_NE (cancelled, row->cc.load() == 21) << "round " << round;
+        cancels += cancelled ? 1 : 0;
     }
+
+    stop.store (true);
+    audio.join();
+    EXPECT_GT (cancels, 0);
 }
 
 // The timer retries a write that failed.
