@@ -9,7 +9,6 @@
 #include "parameters/ParameterPointerMap.h"
 #include "parameters/ParameterReadLog.h"
 #include "parameters/ParameterSmootherSet.h"
-#include "parameters/SettingsFiles.h"
 #include "processor/ArpeggiatorState.h"
 #include "processor/BlockMidi.h"
 #include "processor/CurrentPresetIdentity.h"
@@ -636,7 +635,8 @@ private:
     void walkBlockMidi (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void handleProgramOrController (const juce::MidiMessageMetadata& event) noexcept;
 
-    // The per-user settings files (parameters/SettingsFiles.h); the route cache must exist.
+    // The per-user settings files (parameters/SettingsFiles.h, through processor/MidiLearn.h);
+    // the route cache must exist.
     void restoreMidiChannelSetting() { zarvo::restoreMidiChannelSetting (parameters); }
     void restoreExpressionInputSettings() { zarvo::restoreExpressionInputSettings (parameters); }
     void restoreMidiLearnMappings() { zarvo::restoreMidiLearnMappings (*this); }
