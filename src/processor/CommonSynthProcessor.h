@@ -153,6 +153,17 @@ public:
         return internalParameters.getRawParameterValue (parameterId);
     }
 
+    // MIDI learn, message thread (processor/MidiLearn.h has arm, cancel and enable).
+    MidiLearnMapping* findMidiLearnMapping (const juce::String& parameterId) noexcept
+    {
+        return findMidiLearnRow (midiLearnMappings, parameterId);
+    }
+    std::atomic<float>* findMidiLearnTargetValue (const juce::String& parameterId, const juce::String& modeId)
+    {
+        return findMidiLearnRouteLevel (modulationRoutes, parameterId, modeId);
+    }
+    bool saveMidiLearnIfChanged() { return zarvo::saveMidiLearnIfChanged (*this); }
+
     // The whole state as one tree: the host-visible parameters, then the internal ones.
     // A deep copy sharing nothing with the live trees; each tree is copied under its own lock.
     juce::ValueTree copyCombinedState()
@@ -179,17 +190,6 @@ public:
     ScopeTap* getScopeTap() const noexcept { return scopeTap.get(); }
     bool isKeepEffectsEnabled() const noexcept { return keepEffects.load(); }
     bool isKeepPerformanceEnabled() const noexcept { return keepPerformance.load(); }
-
-    // MIDI learn, message thread (processor/MidiLearn.h has arm, cancel and enable).
-    MidiLearnMapping* findMidiLearnMapping (const juce::String& parameterId) noexcept
-    {
-        return findMidiLearnRow (midiLearnMappings, parameterId);
-    }
-    std::atomic<float>* findMidiLearnTargetValue (const juce::String& parameterId, const juce::String& modeId)
-    {
-        return findMidiLearnRouteLevel (modulationRoutes, parameterId, modeId);
-    }
-    bool saveMidiLearnIfChanged() { return zarvo::saveMidiLearnIfChanged (*this); }
 
     //==============================================================================
     const juce::String getName() const override { return "Zarvo Kestan"; }
