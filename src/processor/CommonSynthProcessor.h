@@ -17,6 +17,7 @@
 #include "processor/ExpressionInput.h"
 #include "processor/LiveExportRecorder.h"
 #include "processor/MidiInput.h"
+#include "processor/MidiLearn.h"
 #include "processor/MidiMessageFifo.h"
 #include "processor/ModulationClock.h"
 #include "processor/OutputLimiter.h"
@@ -152,6 +153,17 @@ public:
             return value;
         return internalParameters.getRawParameterValue (parameterId);
     }
+
+    // MIDI learn, message thread (processor/MidiLearn.h has arm, cancel and enable).
+    MidiLearnMapping* findMidiLearnMapping (const juce::String& parameterId) noexcept
+    {
+        return findMidiLearnRow (midiLearnMappings, parameterId);
+    }
+    std::atomic<float>* findMidiLearnTargetValue (const juce::String& parameterId, const juce::String& modeId)
+    {
+        return findMidiLearnRouteLevel (modulationRoutes, parameterId, modeId);
+    }
+    bool saveMidiLearnIfChanged() { return zarvo::saveMidiLearnIfChanged (*this); }
 
     // The whole state as one tree: the host-visible parameters, then the internal ones.
     // A deep copy sharing nothing with the live trees; each tree is copied under its own lock.
@@ -357,7 +369,10 @@ public:
 
     // A controller message on any channel, before the channel filter: learning and the
     // learned bindings.
-    virtual void applyMidiLearnController (int /*controllerNumber*/, int /*value*/) noexcept {}
+    virtual void applyMidiLearnController (int controllerNumber, int value) noexcept
+    {
+        applyMidiLearnControllerToTable (midiLearnMappings, midiLearnSlot, midiLearnChanged, controllerNumber, value);
+    }
 
     // Until the whole update lands it brings at least the expression settings up to date.
     void updateBlockParameters() noexcept
@@ -629,11 +644,11 @@ private:
     void walkBlockMidi (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void handleProgramOrController (const juce::MidiMessageMetadata& event) noexcept;
 
-    // The per-user settings (MIDI channel, expression input, MIDI learn) come with the
-    // settings files; until then a new processor keeps its layout defaults.
-    void restoreMidiChannelSetting() {}
-    void restoreExpressionInputSettings() {}
-    void restoreMidiLearnMappings() {}
+    // The per-user settings files (parameters/SettingsFiles.h, through processor/MidiLearn.h);
+    // the route cache must exist.
+    void restoreMidiChannelSetting() { zarvo::restoreMidiChannelSetting (parameters); }
+    void restoreExpressionInputSettings() { zarvo::restoreExpressionInputSettings (parameters); }
+    void restoreMidiLearnMappings() { zarvo::restoreMidiLearnMappings (*this); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonSynthProcessor)
 };

@@ -1,0 +1,304 @@
+#include "parameters/SettingsFiles.h"
+
+#include <iterator>
+#include <limits>
+
+namespace zarvo
+{
+namespace
+{
+constexpr const char* productName = "Zarvo Kestan";
+constexpr const char* lineEnd = "\r\n";
+
+std::optional<juce::File>& applicationDataFolderOverride()
+{
+    static std::optional<juce::File> folder;
+    return folder;
+}
+
+// ASCII digits only, as C's atol reads them.
+bool isDecimalDigit (juce::juce_wchar c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
+
+// C's atol without its undefined overflow: leading white space, an optional sign, then
+// digits up to the first other character; no digits reads as 0, and a number beyond the
+// 32-bit range reads as the nearest end of it.
+int parseLeadingInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+
+    auto negative = false;
+    if (*p == '+' || *p == '-')
+        negative = p.getAndAdvance() == '-';
+
+    constexpr auto limit = static_cast<long long> (std::numeric_limits<int>::max()) + 1;
+    long long magnitude = 0;
+    for (; isDecimalDigit (*p); ++p)
+        magnitude = juce::jmin (limit, magnitude * 10 + static_cast<long long> (*p - '0'));
+
+    const auto value = negative ? -magnitude : magnitude;
+    return static_cast<int> (juce::jlimit<long long> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value));
+}
+
+// Splits at every separator; an empty text or a trailing separator gives an empty last part.
+juce::StringArray splitAt (const juce::String& text, juce::juce_wchar separator)
+{
+    juce::StringArray parts;
+    auto start = 0;
+    for (;;)
+    {
+        const auto end = text.indexOfChar (start, separator);
+        if (end < 0)
+        {
+            parts.add (text.substring (start));
+            return parts;
+        }
+        parts.add (text.substring (start, end));
+        start = end + 1;
+    }
+}
+
+// Null when the path is unknown or is not a file; otherwise the whole text.
+std::optional<juce::String> readSettingsText (const juce::File& file)
+{
+    if (file == juce::File() || ! file.existsAsFile())
+        return std::nullopt;
+    return file.loadFileAsString();
+}
+
+// The same hidden-temporary-file replace as juce::File::replaceWithText, except that a
+// failed or short write is noticed: then the old file stays as it was and the caller hears
+// of it, instead of a truncated file replacing a good one.
+bool replaceSettingsFile (const juce::File& file, const juce::String& text)
+{
+    if (file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (out.failedToOpen() || ! out.writeText (text, false, false, lineEnd))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+struct ExpressionField
+{
+    int ExpressionInputSettings::*member;
+    int minimum;
+    int maximum;
+    int partsNeeded;  // the field is read only when the file has at least this many parts
+};
+
+// In file order.
+constexpr ExpressionField expressionFields[] = {
+    { &ExpressionInputSettings::expressionMode, 0, 4, 3 },
+    { &ExpressionInputSettings::pitchBendRange, 1, 96, 3 },
+    { &ExpressionInputSettings::mpePitchBendRange, 1, 96, 3 },
+    { &ExpressionInputSettings::mpeLowerMembers, 1, 15, 6 },
+    { &ExpressionInputSettings::mpeUpperMembers, 1, 15, 6 },
+    { &ExpressionInputSettings::slideController, 0, 127, 6 },
+    { &ExpressionInputSettings::controllerProfile, 0, 7, 7 },
+    { &ExpressionInputSettings::slideMode, 0, 3, 8 },
+    { &ExpressionInputSettings::customExpressionMode, 0, 4, 15 },
+    { &ExpressionInputSettings::customPitchBendRange, 1, 96, 15 },
+    { &ExpressionInputSettings::customMpePitchBendRange, 1, 96, 15 },
+    { &ExpressionInputSettings::customMpeLowerMembers, 1, 15, 15 },
+    { &ExpressionInputSettings::customMpeUpperMembers, 1, 15, 15 },
+    { &ExpressionInputSettings::customSlideController, 0, 127, 15 },
+    { &ExpressionInputSettings::customSlideMode, 0, 3, 15 },
+};
+
+constexpr int numExpressionFields = 15;
+static_assert (std::size (expressionFields) == numExpressionFields);
+
+// The seven parameters that the file's current values set, with their fields.
+struct ExpressionParameter
+{
+    const char* parameterId;
+    int ExpressionInputSettings::*member;
+};
+
+constexpr ExpressionParameter expressionParameters[] = {
+    { "expressionMode", &ExpressionInputSettings::expressionMode },
+    { "pitchBendRange", &ExpressionInputSettings::pitchBendRange },
+    { "mpePitchBendRange", &ExpressionInputSettings::mpePitchBendRange },
+    { "mpeLowerMembers", &ExpressionInputSettings::mpeLowerMembers },
+    { "mpeUpperMembers", &ExpressionInputSettings::mpeUpperMembers },
+    { "slideController", &ExpressionInputSettings::slideController },
+    { "slideMode", &ExpressionInputSettings::slideMode },
+};
+
+// A stored profile 8 is the old number of profile 5.
+int readExpressionField (const ExpressionField& field, const juce::String& part)
+{
+    auto value = parseLeadingInteger (part);
+    if (field.member == &ExpressionInputSettings::controllerProfile && value == 8)
+        value = 5;
+    return juce::jlimit (field.minimum, field.maximum, value);
+}
+
+// The plain value goes through the parameter's range, so a value past either end selects
+// that end; listeners and the host hear of the change.
+void setPlainValueNotifyingHost (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, int value)
+{
+    if (auto* parameter = tree.getParameter (parameterId))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (value)));
+}
+} // namespace
+
+bool ExpressionInputSettings::operator== (const ExpressionInputSettings& other) const
+{
+    for (const auto& field : expressionFields)
+        if (this->*field.member != other.*field.member)
+            return false;
+    return true;
+}
+
+bool ExpressionInputSettings::write() const
+{
+    juce::StringArray parts;
+    for (const auto& field : expressionFields)
+        parts.add (juce::String (this->*field.member));
+    return replaceSettingsFile (getExpressionInputSettingsFile(), parts.joinIntoString (","));
+}
+
+void setApplicationDataFolderOverride (std::optional<juce::File> folder)
+{
+    applicationDataFolderOverride() = std::move (folder);
+}
+
+juce::File getApplicationDataFolder()
+{
+    if (const auto& folder = applicationDataFolderOverride())
+        return *folder;
+
+    // Without a home folder JUCE would resolve the folder against the file-system root.
+    if (juce::File::getSpecialLocation (juce::File::userHomeDirectory) == juce::File())
+        return {};
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+}
+
+juce::File getSettingsFile (const juce::String& fileName)
+{
+    const auto folder = getApplicationDataFolder();
+    if (folder == juce::File())
+        return {};
+    return folder.getChildFile ("Zarvo Audio").getChildFile ("Settings").getChildFile (fileName);
+}
+
+juce::File getMidiChannelSettingsFile() { return getSettingsFile (juce::String (productName) + "-midi-channel.txt"); }
+juce::File getMidiLearnSettingsFile() { return getSettingsFile (juce::String (productName) + "-midi-learn.txt"); }
+juce::File getExpressionInputSettingsFile() { return getSettingsFile (juce::String (productName) + "-expression-input.txt"); }
+
+std::optional<int> readMidiChannelSetting()
+{
+    const auto text = readSettingsText (getMidiChannelSettingsFile());
+    if (! text)
+        return std::nullopt;
+
+    // Text that is no number at all changes nothing rather than switching MIDI off.
+    const auto trimmed = text->trim();
+    if (! isDecimalDigit (trimmed[0]))
+        return std::nullopt;
+    return parseLeadingInteger (trimmed);
+}
+
+bool writeMidiChannelSetting (int choiceIndex)
+{
+    return replaceSettingsFile (getMidiChannelSettingsFile(), juce::String (choiceIndex));
+}
+
+std::vector<MidiLearnEntry> readMidiLearnSettings()
+{
+    std::vector<MidiLearnEntry> entries;
+    const auto text = readSettingsText (getMidiLearnSettingsFile());
+    if (! text)
+        return entries;
+
+    juce::StringArray lines;
+    lines.addLines (*text);
+
+    for (const auto& line : lines)
+    {
+        const auto fields = splitAt (line, '|');
+        if (fields.size() < 2)
+            continue;
+
+        MidiLearnEntry entry;
+        entry.cc = parseLeadingInteger (fields[0]);
+        entry.parameterId = fields[1];
+        entry.enabled = fields.size() < 3 || parseLeadingInteger (fields[2]) != 0;
+        entry.modeId = fields.size() > 3 ? fields[3] : juce::String();
+
+        if (entry.cc >= 0 && entry.parameterId.isNotEmpty())
+            entries.push_back (std::move (entry));
+    }
+    return entries;
+}
+
+bool writeMidiLearnSettings (const std::vector<MidiLearnEntry>& entries)
+{
+    juce::String text;
+    for (const auto& entry : entries)
+        if (entry.cc >= 0 && entry.parameterId.isNotEmpty())
+            text << entry.cc << "|" << entry.parameterId << "|" << (entry.enabled ? "1" : "0") << "|" << entry.modeId << "\n";
+
+    return replaceSettingsFile (getMidiLearnSettingsFile(), text);
+}
+
+ExpressionInputSettings readExpressionInputSettings()
+{
+    ExpressionInputSettings settings;
+    const auto text = readSettingsText (getExpressionInputSettingsFile());
+    if (! text)
+        return settings;
+
+    const auto parts = splitAt (*text, ',');
+    for (int i = 0; i < numExpressionFields; ++i)
+    {
+        const auto& field = expressionFields[i];
+        if (parts.size() >= field.partsNeeded)
+            settings.*field.member = readExpressionField (field, parts[i]);
+    }
+
+    // An older, shorter file has no custom profile of its own: under the custom profile it
+    // is the current values, under any other the defaults.
+    if (parts.size() < numExpressionFields)
+    {
+        const ExpressionInputSettings defaults;
+        const auto fromCurrent = settings.controllerProfile == 0;
+        const auto& source = fromCurrent ? settings : defaults;
+        settings.customExpressionMode = source.expressionMode;
+        settings.customPitchBendRange = source.pitchBendRange;
+        settings.customMpePitchBendRange = source.mpePitchBendRange;
+        settings.customMpeLowerMembers = source.mpeLowerMembers;
+        settings.customMpeUpperMembers = source.mpeUpperMembers;
+        settings.customSlideController = source.slideController;
+        settings.customSlideMode = source.slideMode;
+    }
+    return settings;
+}
+
+void restoreMidiChannelSetting (juce::AudioProcessorValueTreeState& tree)
+{
+    if (const auto choice = readMidiChannelSetting())
+        setPlainValueNotifyingHost (tree, "midiChannel", *choice);
+}
+
+void restoreExpressionInputSettings (juce::AudioProcessorValueTreeState& tree)
+{
+    const auto settings = readExpressionInputSettings();
+    for (const auto& parameter : expressionParameters)
+        setPlainValueNotifyingHost (tree, parameter.parameterId, settings.*parameter.member);
+}
+
+} // namespace zarvo

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+#include <vector>
+
+namespace zarvo
+{
+
+// Settings that belong to the player's setup rather than to a sound live in small text
+// files in a per-user folder that the plug-in and the standalone program share. Readers are
+// lenient (a missing or malformed file gives defaults, silently); writers replace the whole
+// file through a hidden temporary one, with CR LF line ends. Message thread only.
+
+// One learned controller as the MIDI-learn file stores it: "cc|parameterId|enabled|modeId".
+struct MidiLearnEntry
+{
+    int cc = -1;
+    juce::String parameterId;
+    bool enabled = true;
+    juce::String modeId;
+
+    bool operator== (const MidiLearnEntry& other) const
+    {
+        return cc == other.cc && parameterId == other.parameterId && enabled == other.enabled && modeId == other.modeId;
+    }
+};
+
+// The expression-input file's fifteen fields, in file order. The first eight mirror the
+// live parameters (the controller profile excepted); the custom ones are the custom
+// profile's stored values, which the editor restores when that profile is picked.
+struct ExpressionInputSettings
+{
+    int expressionMode = 1;
+    int pitchBendRange = 2;
+    int mpePitchBendRange = 48;
+    int mpeLowerMembers = 15;
+    int mpeUpperMembers = 15;
+    int slideController = 74;
+    int controllerProfile = 0;  // 0: the custom profile
+    int slideMode = 1;
+    int customExpressionMode = 1;
+    int customPitchBendRange = 2;
+    int customMpePitchBendRange = 48;
+    int customMpeLowerMembers = 15;
+    int customMpeUpperMembers = 15;
+    int customSlideController = 74;
+    int customSlideMode = 1;
+
+    // Replaces the file with the fields as they are (no range checks); true when it was replaced.
+    bool write() const;
+
+    bool operator== (const ExpressionInputSettings& other) const;
+};
+
+// The user's application-data folder; an empty file when it cannot be determined, in which
+// case no settings file is read or written.
+juce::File getApplicationDataFolder();
+
+// Tests point the settings at a folder of their own so they never touch the user's: a
+// folder replaces the application-data folder, an empty file stands for "cannot be
+// determined", and no value goes back to the real one. Set before any processor exists.
+void setApplicationDataFolderOverride (std::optional<juce::File> folder);
+
+// <application data>/Zarvo Audio/Settings/<fileName>; empty when the folder is unknown.
+juce::File getSettingsFile (const juce::String& fileName);
+
+juce::File getMidiChannelSettingsFile();
+juce::File getMidiLearnSettingsFile();
+juce::File getExpressionInputSettingsFile();
+
+// The stored choice index of "midiChannel", or nothing when the file is missing, is a
+// folder, or its trimmed text does not start with a digit.
+std::optional<int> readMidiChannelSetting();
+bool writeMidiChannelSetting (int choiceIndex);
+
+std::vector<MidiLearnEntry> readMidiLearnSettings();
+bool writeMidiLearnSettings (const std::vector<MidiLearnEntry>& entries);
+
+ExpressionInputSettings readExpressionInputSettings();
+
+// Set the host-visible tree's parameters from the files, with host notification: the MIDI
+// channel, and the seven expression-input parameters (never the profile or custom fields).
+void restoreMidiChannelSetting (juce::AudioProcessorValueTreeState& tree);
+void restoreExpressionInputSettings (juce::AudioProcessorValueTreeState& tree);
+
+} // namespace zarvo

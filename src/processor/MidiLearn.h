@@ -1,0 +1,214 @@
+#pragma once
+
+#include "parameters/MidiLearnMapping.h"
+#include "parameters/ModulationRouteCache.h"
+#include "parameters/SettingsFiles.h"
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace zarvo
+{
+
+// Controller learning: a table of 64 bindings of a MIDI controller to a parameter, kept in
+// the MIDI-learn settings file. The editor arms a row, the audio thread stores the next
+// controller number into it, and from then on that controller sets the parameter. Bound to
+// a knob, the sustain pedal (controller 64) leaves the knob alone and holds the knob's
+// modulation route fully on while it is down; bound to a switch, any controller toggles it
+// on each press.
+//
+// Threads: the id strings are written on the message thread only (and at construction);
+// the audio thread touches only the rows' atomics, `pressed`, the slot and the route cells.
+
+// Message thread. The first row bound to the id (exact, case-sensitive), or null; an empty
+// id names no row.
+MidiLearnMapping* findMidiLearnRow (MidiLearnTable& table, const juce::String& parameterId) noexcept;
+
+// Message thread. The first row bound to nothing, or null.
+MidiLearnMapping* findFreeMidiLearnRow (MidiLearnTable& table) noexcept;
+
+// Message thread. The fixed-level cell of the route that a controller bound to the
+// parameter drives, or null: the route keyed by modeId, else by the id followed by "Mode",
+// else the envelope stages' own route, else the id without a unit suffix plus "Mode".
+std::atomic<float>* findMidiLearnRouteLevel (ModulationRouteCache& routes, const juce::String& parameterId,
+                                             const juce::String& modeId);
+
+// Message thread. The bound rows with a learned controller, in row order.
+std::vector<MidiLearnEntry> collectMidiLearnEntries (const MidiLearnTable& table);
+
+// Audio thread: one controller message of any channel. Captures it into the armed row, then
+// lets every enabled row bound to it act. Raises `changed` when a value or route level moved.
+void applyMidiLearnControllerToTable (MidiLearnTable& table, std::atomic<int>& slot, std::atomic<bool>& changed,
+                                      int controllerNumber, int value) noexcept;
+
+//==============================================================================
+// The processor's side; Processor is CommonSynthProcessor. Message thread only.
+
+namespace detail
+{
+template <typename Processor>
+void bindMidiLearnRow (Processor& processor, MidiLearnMapping& row, const juce::String& parameterId, const juce::String& modeId)
+{
+    row.parameterId = parameterId;
+    row.modeId = modeId;
+    row.parameter.store (processor.findParameter (parameterId));
+    row.routeLevel.store (processor.findMidiLearnTargetValue (parameterId, modeId));
+    row.pedalValue.store (0.0f);
+}
+} // namespace detail
+
+// Binds the first free row to the parameter; null when all 64 rows are in use. The row's
+// controller and press state stay as they were.
+template <typename Processor>
+MidiLearnMapping* assignMidiLearnSlot (Processor& processor, const juce::String& parameterId, const juce::String& modeId)
+{
+    // An empty id would leave the row looking free.
+    if (parameterId.isEmpty())
+        return nullptr;
+
+    auto* row = findFreeMidiLearnRow (processor.midiLearnMappings);
+    if (row == nullptr)
+        return nullptr;
+
+    detail::bindMidiLearnRow (processor, *row, parameterId, modeId);
+    row->enabled.store (true);
+    return row;
+}
+
+// Fills the table from the settings file; entries beyond 64 rows are dropped. Every row's
+// controller counts as saved afterwards.
+template <typename Processor>
+void restoreMidiLearnMappings (Processor& processor)
+{
+    processor.lastSavedMidiLearnCc.fill (-1);
+
+    for (const auto& entry : readMidiLearnSettings())
+    {
+        auto* row = findFreeMidiLearnRow (processor.midiLearnMappings);
+        if (row == nullptr)
+            break;
+
+        detail::bindMidiLearnRow (processor, *row, entry.parameterId, entry.modeId);
+        row->cc.store (entry.cc);
+        row->enabled.store (entry.enabled);
+
+        // The pedal starts up: its route gets a fixed level of 0 rather than none.
+        if (auto* level = row->routeLevel.load(); entry.cc == 64 && entry.enabled && level != nullptr)
+            level->store (0.0f);
+    }
+
+    for (std::size_t i = 0; i < processor.midiLearnMappings.size(); ++i)
+        processor.lastSavedMidiLearnCc[i] = processor.midiLearnMappings[i].cc.load();
+}
+
+// Writes the file whatever changed.
+template <typename Processor>
+bool saveMidiLearnMappings (Processor& processor)
+{
+    return writeMidiLearnSettings (collectMidiLearnEntries (processor.midiLearnMappings));
+}
+
+// The editor's timer: writes the file when a row's controller changed since the last
+// successful write. A failed write leaves the saved numbers alone, so the next tick retries.
+template <typename Processor>
+bool saveMidiLearnIfChanged (Processor& processor)
+{
+    auto& table = processor.midiLearnMappings;
+    std::array<int, numMidiLearnMappings> controllers {};
+    auto changed = false;
+
+    for (std::size_t i = 0; i < table.size(); ++i)
+    {
+        controllers[i] = table[i].cc.load();
+        changed = changed || controllers[i] != processor.lastSavedMidiLearnCc[i];
+    }
+
+    if (! changed)
+        return false;
+
+    // Built from the numbers just compared, so a capture in between is seen by the next tick.
+    std::vector<MidiLearnEntry> entries;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (table[i].parameterId.isNotEmpty() && controllers[i] >= 0)
+            entries.push_back ({ controllers[i], table[i].parameterId, table[i].enabled.load(), table[i].modeId });
+
+    if (! writeMidiLearnSettings (entries))
+        return false;
+
+    for (std::size_t i = 0; i < table.size(); ++i)
+        processor.lastSavedMidiLearnCc[i] = controllers[i];
+    return true;
+}
+
+// Arms learning for a control: the next controller message binds it. Null when the control
+// has no row and all 64 are in use; then nothing changes.
+template <typename Processor>
+MidiLearnMapping* armMidiLearn (Processor& processor, const juce::String& parameterId, const juce::String& modeId)
+{
+    auto* row = findMidiLearnRow (processor.midiLearnMappings, parameterId);
+    if (row == nullptr)
+        row = assignMidiLearnSlot (processor, parameterId, modeId);
+    if (row == nullptr)
+        return nullptr;
+
+    // The old binding stops driving its route before the row is rebound.
+    if (auto* level = row->routeLevel.load())
+        level->store (-1.0f);
+    processor.midiLearnChanged.store (true);
+
+    if (modeId.isNotEmpty())
+    {
+        row->modeId = modeId;
+        row->routeLevel.store (processor.findMidiLearnTargetValue (parameterId, modeId));
+    }
+
+    const auto index = static_cast<int> (row - processor.midiLearnMappings.data());
+    row->cc.store (-1);
+    row->enabled.store (true);
+    processor.lastSavedMidiLearnCc[static_cast<std::size_t> (index)] = -1;
+    processor.midiLearnSlot.store (index);
+    return row;
+}
+
+// Takes back an armed learning for the control and frees its row. Fails, changing nothing,
+// when the control is not the armed one or the audio thread captured a controller first.
+template <typename Processor>
+bool cancelMidiLearn (Processor& processor, const juce::String& parameterId)
+{
+    auto* row = findMidiLearnRow (processor.midiLearnMappings, parameterId);
+    if (row == nullptr)
+        return false;
+
+    auto expected = static_cast<int> (row - processor.midiLearnMappings.data());
+    if (! processor.midiLearnSlot.compare_exchange_strong (expected, -1))
+        return false;
+
+    if (auto* level = row->routeLevel.load())
+        level->store (-1.0f);
+    processor.midiLearnChanged.store (true);
+    row->cc.store (-1);
+    row->parameter.store (nullptr);
+    row->parameterId.clear();
+    row->modeId.clear();
+    saveMidiLearnMappings (processor);
+    return true;
+}
+
+// Switches the control's binding on or off. A pedal binding hands its route the pedal's
+// position when switched on and no fixed level when switched off.
+template <typename Processor>
+void setMidiLearnEnabled (Processor& processor, const juce::String& parameterId, bool enabled)
+{
+    auto* row = findMidiLearnRow (processor.midiLearnMappings, parameterId);
+    if (row == nullptr)
+        return;
+
+    row->enabled.store (enabled);
+    if (auto* level = row->routeLevel.load(); row->cc.load() == 64 && level != nullptr)
+        level->store (enabled ? row->pedalValue.load() : -1.0f);
+    processor.midiLearnChanged.store (true);
+    saveMidiLearnMappings (processor);
+}
+
+} // namespace zarvo

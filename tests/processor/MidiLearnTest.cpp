@@ -1,0 +1,372 @@
+#include "processor/MidiLearn.h"
+#include "processor/SubtractiveProcessor.h"
+
+#include "support/MidiBuilder.h"
+#include "support/RenderHelper.h"
+#include "support/ScopedSettingsFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace zarvo
+{
+namespace
+{
+using test::MidiBuilder;
+using test::ScopedSettingsFolder;
+
+constexpr int blockSize = 64;
+
+// A real processor fed block by block, its settings in a folder of its own.
+class MidiLearn : public ::testing::Test
+{
+protected:
+    // Builds the processor now, so that it reads the settings files written so far.
+    void makeProcessor()
+    {
+        processor = std::make_unique<SubtractiveProcessor>();
+        processor->setRateAndBufferSizeDetails (48000.0, blockSize);
+        processor->prepareToPlay (48000.0, blockSize);
+    }
+
+    void SetUp() override { makeProcessor(); }
+
+    // One block holding the messages, under the allocation guard.
+    void play (const juce::MidiBuffer& midi)
+    {
+        test::RenderOptions options;
+        options.prepare = false;
+        options.blockSize = blockSize;
+        test::render (*processor, blockSize, midi, options);
+    }
+
+    void sendController (int number, int value, int channel = 1)
+    {
+        play (MidiBuilder().controller (channel, number, value, 8));
+    }
+
+    void learn (const juce::String& id, const juce::String& modeId, int number, int value = 0)
+    {
+        ASSERT_NE (armMidiLearn (*processor, id, modeId), nullptr);
+        sendController (number, value);
+    }
+
+    juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor->findParameter (id); }
+    float value (const juce::String& id) { return parameter (id).getValue(); }
+    std::atomic<float>& routeLevel (const juce::String& modeId) { return processor->modulationRoutes.find (modeId)->fixedLevel; }
+    juce::String learnFile() const { return ScopedSettingsFolder::readRaw (getMidiLearnSettingsFile()); }
+
+    ScopedSettingsFolder folder;
+    std::unique_ptr<SubtractiveProcessor> processor;
+};
+
+// Learning takes a controller from any channel, then the timer tick writes it down.
+TEST_F (MidiLearn, ArmCaptureAndSave)
+{
+    auto& channel = parameter ("midiChannel");
+    channel.setValueNotifyingHost (channel.convertTo0to1 (2));  // MIDI channel 1 only
+
+    auto* row = armMidiLearn (*processor, "filterCutoff", "filterCutoffMode");
+    ASSERT_NE (row, nullptr);
+    EXPECT_EQ (processor->midiLearnSlot.load(), static_cast<int> (row - processor->midiLearnMappings.data()));
+    EXPECT_EQ (processor->findMidiLearnMapping ("filterCutoff"), row);
+
+    sendController (21, 0, 5);
+
+    EXPECT_EQ (row->cc.load(), 21);
+    EXPECT_EQ (processor->midiLearnSlot.load(), -1);
+    EXPECT_EQ (value ("filterCutoff"), 0.0f);  // the capturing message already acts
+
+    EXPECT_TRUE (processor->saveMidiLearnIfChanged());
+    EXPECT_EQ (learnFile(), "21|filterCutoff|1|filterCutoffMode\r\n");
+    EXPECT_FALSE (processor->saveMidiLearnIfChanged());
+
+    // Learning the same controller again still counts as a change worth writing.
+    getMidiLearnSettingsFile().deleteFile();
+    learn ("filterCutoff", {}, 21);
+    EXPECT_TRUE (processor->saveMidiLearnIfChanged());
+    EXPECT_EQ (learnFile(), "21|filterCutoff|1|filterCutoffMode\r\n");
+}
+
+TEST_F (MidiLearn, ControllerValueSetsTheKnob)
+{
+    learn ("filterCutoff", "filterCutoffMode", 21);
+
+    struct Case
+    {
+        int controllerValue;
+        float plainValue;
+    };
+    const Case cases[] = { { 127, 100.0f }, { 0, 0.0f }, { 64, 100.0f * 64.0f / 127.0f }, { 127, 100.0f } };
+
+    for (const auto& c : cases)
+    {
+        sendController (21, c.controllerValue);
+        EXPECT_NEAR (parameter ("filterCutoff").convertFrom0to1 (value ("filterCutoff")), c.plainValue, 1.0e-4f) << c.controllerValue;
+
+        // The renderer takes the flag within the block, so the step is watched on its own.
+        processor->midiLearnChanged.store (false);
+        processor->applyMidiLearnController (21, c.controllerValue);
+        EXPECT_TRUE (processor->midiLearnChanged.load());
+    }
+
+    // Another controller, or a disabled row, leaves it alone.
+    sendController (22, 0);
+    setMidiLearnEnabled (*processor, "filterCutoff", false);
+    sendController (21, 0);
+    EXPECT_EQ (value ("filterCutoff"), 1.0f);
+}
+
+// A switch flips on each rise to 64 or more, never while the controller stays up.
+TEST_F (MidiLearn, SwitchTogglesOncePerPress)
+{
+    learn ("echoOn", {}, 21, 0);
+    ASSERT_EQ (value ("echoOn"), 0.0f);
+
+    struct Step
+    {
+        int controllerValue;
+        float switchValue;
+    };
+    const Step steps[] = { { 100, 1 }, { 127, 1 }, { 64, 1 }, { 63, 1 }, { 90, 0 }, { 10, 0 }, { 64, 1 } };
+
+    for (const auto& step : steps)
+    {
+        sendController (21, step.controllerValue);
+        EXPECT_EQ (value ("echoOn"), step.switchValue) << step.controllerValue;
+    }
+
+    processor->midiLearnChanged.store (false);
+    processor->applyMidiLearnController (21, 0);
+    processor->applyMidiLearnController (21, 127);
+    EXPECT_EQ (value ("echoOn"), 0.0f);
+    EXPECT_FALSE (processor->midiLearnChanged.load());
+}
+
+// Switched on from a controller on the audio thread, the arpeggiator still turns the
+// sequencer off: the listener runs there.
+TEST_F (MidiLearn, LearnedSwitchKeepsArpeggiatorAndSequencerApart)
+{
+    parameter ("seqOn").setValueNotifyingHost (1.0f);
+    learn ("arpOn", {}, 30, 0);
+    sendController (30, 127);
+    EXPECT_EQ (value ("arpOn"), 1.0f);
+    EXPECT_EQ (value ("seqOn"), 0.0f);
+}
+
+// The pedal holds the knob's route fully on instead of moving the knob.
+TEST_F (MidiLearn, PedalDrivesTheRouteLevel)
+{
+    const auto knobBefore = value ("filterCutoff");
+    auto& level = routeLevel ("filterCutoffMode");
+
+    learn ("filterCutoff", "filterCutoffMode", 64, 0);
+    EXPECT_EQ (level.load(), 0.0f);
+
+    struct Step
+    {
+        int pedal;
+        float level;
+    };
+    const Step steps[] = { { 127, 1 }, { 0, 0 }, { 64, 1 }, { 63, 0 }, { 100, 1 } };
+    for (const auto& step : steps)
+    {
+        sendController (64, step.pedal);
+        EXPECT_EQ (level.load(), step.level) << step.pedal;
+    }
+    processor->midiLearnChanged.store (false);
+    processor->applyMidiLearnController (64, 0);
+    EXPECT_EQ (level.load(), 0.0f);
+    EXPECT_TRUE (processor->midiLearnChanged.load());
+    sendController (64, 127);
+    EXPECT_EQ (value ("filterCutoff"), knobBefore);
+
+    // Disabled: no fixed level, while the pedal position is still followed.
+    setMidiLearnEnabled (*processor, "filterCutoff", false);
+    EXPECT_EQ (level.load(), -1.0f);
+    sendController (64, 0);
+    sendController (64, 127);
+    EXPECT_EQ (level.load(), -1.0f);
+    setMidiLearnEnabled (*processor, "filterCutoff", true);
+    EXPECT_EQ (level.load(), 1.0f);
+    EXPECT_EQ (learnFile(), "64|filterCutoff|1|filterCutoffMode\r\n");
+
+    // A knob without a route takes the pedal as a plain controller.
+    learn ("tuneLock", "noSuchMode", 64, 127);
+    EXPECT_EQ (processor->findMidiLearnMapping ("tuneLock")->routeLevel.load(), nullptr);
+    EXPECT_EQ (value ("tuneLock"), 1.0f);
+
+    // Re-arming stops the old binding driving its route.
+    armMidiLearn (*processor, "filterCutoff", {});
+    EXPECT_EQ (level.load(), -1.0f);
+}
+
+TEST_F (MidiLearn, RestoredTable)
+{
+    juce::String text = "64|filterCutoff|1|filterCutoffMode\r\n"
+                        "21|echoOn|0|\r\n"
+                        "22|noSuchParameter|1|\r\n";
+    for (int i = 3; i < 70; ++i)
+        text << (i % 120) << "|extra" << i << "|1|\r\n";
+    ScopedSettingsFolder::writeRaw (getMidiLearnSettingsFile(), text);
+    makeProcessor();
+
+    // Set before any block: the pedal counts as up.
+    EXPECT_EQ (routeLevel ("filterCutoffMode").load(), 0.0f);
+
+    auto* echo = processor->findMidiLearnMapping ("echoOn");
+    ASSERT_NE (echo, nullptr);
+    EXPECT_EQ (echo->cc.load(), 21);
+    EXPECT_FALSE (echo->enabled.load());
+
+    auto* unknown = processor->findMidiLearnMapping ("noSuchParameter");
+    ASSERT_NE (unknown, nullptr);
+    EXPECT_EQ (unknown->parameter.load(), nullptr);
+    sendController (22, 127);  // acts on nothing, harms nothing
+
+    EXPECT_NE (processor->findMidiLearnMapping ("extra63"), nullptr);
+    EXPECT_EQ (processor->findMidiLearnMapping ("extra64"), nullptr);
+
+    // Full: a new control cannot be armed, and the table stays idle.
+    EXPECT_EQ (armMidiLearn (*processor, "filterResonance", {}), nullptr);
+    EXPECT_EQ (processor->midiLearnSlot.load(), -1);
+    EXPECT_EQ (processor->findMidiLearnMapping ("filterResonance"), nullptr);
+
+    // Restoring counts every row as saved.
+    EXPECT_FALSE (processor->saveMidiLearnIfChanged());
+}
+
+TEST_F (MidiLearn, RowsOnOneControllerAllAct)
+{
+    learn ("filterCutoff", {}, 21);
+    learn ("filterResonance", {}, 21);
+    sendController (21, 127);
+    EXPECT_EQ (value ("filterCutoff"), 1.0f);
+    EXPECT_EQ (value ("filterResonance"), 1.0f);
+}
+
+TEST_F (MidiLearn, CancelFreesOnlyAnArmedRow)
+{
+    learn ("filterCutoff", {}, 21);
+    EXPECT_FALSE (cancelMidiLearn (*processor, "filterCutoff"));  // already captured
+    EXPECT_FALSE (cancelMidiLearn (*processor, "filterResonance"));  // never armed
+    EXPECT_EQ (processor->findMidiLearnMapping ("filterCutoff")->cc.load(), 21);
+
+    ASSERT_NE (armMidiLearn (*processor, "filterResonance", {}), nullptr);
+    EXPECT_TRUE (cancelMidiLearn (*processor, "filterResonance"));
+    EXPECT_EQ (processor->midiLearnSlot.load(), -1);
+    EXPECT_EQ (processor->findMidiLearnMapping ("filterResonance"), nullptr);
+    EXPECT_EQ (learnFile(), "21|filterCutoff|1|\r\n");
+
+    // Nothing is armed any more: the next controller binds nothing.
+    const auto before = value ("filterResonance");
+    sendController (40, 127);
+    EXPECT_EQ (value ("filterResonance"), before);
+}
+
+// The audio thread's capture and the editor's cancel race for the armed slot: exactly one
+// wins, and a row that a cancel freed never receives the controller afterwards.
+TEST_F (MidiLearn, CaptureAndCancelNeverBothWin)
+{
+    std::atomic<bool> stop { false };
+    std::atomic<int> audioSteps { 0 };
+    std::thread audio ([&]
+                       {
+                           while (! stop.load())
+                           {
+                               processor->applyMidiLearnController (21, 0);
+                               audioSteps.fetch_add (1);
+                           }
+                       });
+
+    auto cancels = 0;
+    for (int round = 0; round < 1000; ++round)
+    {
+        auto* row = armMidiLearn (*processor, "filterCutoff", {});
+        ASSERT_NE (row, nullptr);
+        const auto cancelled = cancelMidiLearn (*processor, "filterCutoff");
+
+        // Let the audio thread finish whatever step it was in.
+        for (const auto seen = audioSteps.load(); audioSteps.load() < seen + 2;) {}
+
+        EXPECT_EQ (processor->midiLearnSlot.load(), -1);
+        EXPECT_NE (cancelled, row->cc.load() == 21) << "round " << round;
+        cancels += cancelled ? 1 : 0;
+    }
+
+    stop.store (true);
+    audio.join();
+    EXPECT_GT (cancels, 0);
+}
+
+// The timer retries a write that failed.
+TEST_F (MidiLearn, FailedSaveIsRetried)
+{
+    folder.getSettingsFolder().deleteRecursively();
+    ScopedSettingsFolder::writeRaw (folder.getSettingsFolder(), "in the way");
+
+    learn ("filterCutoff", {}, 21);
+    EXPECT_FALSE (processor->saveMidiLearnIfChanged());
+    EXPECT_FALSE (processor->saveMidiLearnIfChanged());
+
+    folder.getSettingsFolder().deleteFile();
+    EXPECT_TRUE (processor->saveMidiLearnIfChanged());
+    EXPECT_EQ (learnFile(), "21|filterCutoff|1|\r\n");
+}
+
+// All 64 rows bound, every kind among them, and a block full of controllers: no allocation.
+TEST_F (MidiLearn, BusyBlockDoesNotAllocate)
+{
+    const char* ids[] = { "filterCutoff", "filterResonance", "echoOn", "arpOn", "seqOn", "volumeDb", "attackMs", "tuneLock" };
+    juce::String text;
+    for (int i = 0; i < numMidiLearnMappings; ++i)
+        text << (i % 3 == 0 ? 64 : 20 + i % 5) << "|" << ids[i % 8] << "|" << (i % 7 == 0 ? 0 : 1) << "|\r\n";
+    ScopedSettingsFolder::writeRaw (getMidiLearnSettingsFile(), text);
+    makeProcessor();
+    armMidiLearn (*processor, "filterCutoff", {});
+
+    MidiBuilder midi;
+    for (int i = 0; i < 400; ++i)
+        midi.controller (1 + i % 16, i % 2 == 0 ? 64 : 20 + i % 5, (i * 37) % 128, i % blockSize);
+    play (midi);
+    play (midi);
+}
+
+TEST (MidiLearnRouteLookUp, FindsTheRouteOfAControl)
+{
+    test::ScopedSettingsFolder folder;
+    SubtractiveProcessor processor;
+
+    struct Case
+    {
+        const char* parameterId;
+        const char* modeId;
+        const char* route;  // nullptr: none
+    };
+    const Case cases[] = {
+        { "filterCutoff", "", "filterCutoffMode" },
+        { "filterCutoff", "echoMixMode", "echoMixMode" },
+        { "filterCutoff", "noSuchMode", "filterCutoffMode" },
+        { "volumeDb", "", "volumeMode" },
+        { "echoTimeMs", "", "echoTimeMode" },
+        { "glideMs", "", "glideMode" },
+        { "attackMs", "", "attackMode" },
+        { "releaseSec", "", "releaseMode" },
+        { "sustainLevel", "", "sustainMode" },
+        { "echoOn", "", nullptr },
+        { "noSuchParameter", "", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* expected = c.route != nullptr ? &processor.modulationRoutes.find (c.route)->fixedLevel : nullptr;
+        EXPECT_EQ (processor.findMidiLearnTargetValue (c.parameterId, c.modeId), expected) << c.parameterId << " " << c.modeId;
+    }
+}
+
+} // namespace
+} // namespace zarvo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "parameters/SettingsFiles.h"
+
+namespace zarvo::test
+{
+
+// Points the per-user settings at a fresh temporary folder for the life of the object, so a
+// test starts with no settings files and never sees the user's. The folder stands in for the
+// application-data folder; the files themselves live below it in "Zarvo Audio/Settings".
+class ScopedSettingsFolder
+{
+public:
+    ScopedSettingsFolder()
+    {
+        root.createDirectory();
+        setApplicationDataFolderOverride (root);
+    }
+
+    ~ScopedSettingsFolder()
+    {
+        setApplicationDataFolderOverride (std::nullopt);
+        root.deleteRecursively();
+    }
+
+    const juce::File& getRoot() const noexcept { return root; }
+    juce::File getSettingsFolder() const { return root.getChildFile ("Zarvo Audio").getChildFile ("Settings"); }
+
+    // Writes the bytes as given: no line-end conversion.
+    static void writeRaw (const juce::File& file, const juce::String& text)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+
+    static juce::String readRaw (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes.toString();
+    }
+
+    ScopedSettingsFolder (const ScopedSettingsFolder&) = delete;
+    ScopedSettingsFolder& operator= (const ScopedSettingsFolder&) = delete;
+
+private:
+    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("zarvo-settings-test", "", false);
+};
+
+} // namespace zarvo::test
