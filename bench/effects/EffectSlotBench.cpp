@@ -251,12 +251,17 @@ void renderSlot (benchmark::State& state, const SlotBenchCase& c)
     slot->prepare (benchRate);
     const zarvo::NoteActivityInfo notes;
 
-    std::vector<float> left (benchSamples), right (benchSamples);
-    for (int i = 0; i < benchSamples; ++i)
+    // The input cycles through a source of sixteen blocks and the output goes to one block
+    // buffer, as a host hands over a block that is hot in the cache: a 10 s array would make
+    // a cheap slot measure memory bandwidth instead of the slot.
+    constexpr int sourceSamples = 16 * benchBlock;
+    std::vector<float> sourceLeft (sourceSamples), sourceRight (sourceSamples);
+    for (int i = 0; i < sourceSamples; ++i)
     {
-        left[static_cast<std::size_t> (i)] = c.inputLevel * std::sin (0.031f * static_cast<float> (i));
-        right[static_cast<std::size_t> (i)] = c.inputLevel * std::sin (0.017f * static_cast<float> (i));
+        sourceLeft[static_cast<std::size_t> (i)] = c.inputLevel * std::sin (0.031f * static_cast<float> (i));
+        sourceRight[static_cast<std::size_t> (i)] = c.inputLevel * std::sin (0.017f * static_cast<float> (i));
     }
+    std::array<float, benchBlock> left {}, right {};
 
     zarvo::EffectSlotParameters record;
     record.type = c.type;
@@ -273,13 +278,18 @@ void renderSlot (benchmark::State& state, const SlotBenchCase& c)
         for (int start = 0; start < benchSamples; start += benchBlock)
         {
             const auto blockRecord = zarvo::normaliseEffectSlotParameters (record); // once per block
-            const int end = std::min (start + benchBlock, benchSamples);
-            for (int i = start; i < end; ++i)
-                slot->processSample (blockRecord, left[static_cast<std::size_t> (i)], right[static_cast<std::size_t> (i)],
-                                     benchRate, 120.0f, 440.0f, notes);
+            const int count = std::min (benchBlock, benchSamples - start);
+            const auto offset = static_cast<std::size_t> (start % sourceSamples);
+            for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
+            {
+                float l = sourceLeft[offset + i], r = sourceRight[offset + i];
+                slot->processSample (blockRecord, l, r, benchRate, 120.0f, 440.0f, notes);
+                left[i] = l;
+                right[i] = r;
+            }
+            benchmark::DoNotOptimize (left.data());
+            benchmark::DoNotOptimize (right.data());
         }
-        benchmark::DoNotOptimize (left.data());
-        benchmark::DoNotOptimize (right.data());
     };
     render(); // settles the mix and, on silence, puts the slot to sleep
 

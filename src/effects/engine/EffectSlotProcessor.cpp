@@ -128,6 +128,7 @@ void EffectSlotProcessor::prepare (double sampleRate)
     mixSettled = false;
     silenceCounter = 0;
     asleep = false;
+    restingMix = quietNaN;
     for (const auto& family : familyLifecycles)
         if ((prepareMask & familyMaskBit (family.bit)) != 0)
             family.prepare (families, sampleRate);
@@ -141,6 +142,7 @@ void EffectSlotProcessor::reset (double sampleRate) noexcept
     mixSettled = false;
     silenceCounter = 0;
     asleep = false;
+    restingMix = quietNaN;
     // Families whose state is untouched since a reset at this rate already hold what a reset
     // would give; a reset at another rate changes every stored rate, so all are redone.
     const std::uint64_t mask = prepareMask & (sampleRate == lastResetRate ? dirtyMask : ~std::uint64_t { 0 });

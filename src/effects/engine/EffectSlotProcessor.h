@@ -38,6 +38,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace zarvo
 {
@@ -102,17 +104,26 @@ public:
                         double sampleRate, float tempoBpm, float lastNoteHz,
                         const NoteActivityInfo& noteActivity) noexcept
     {
+        // Asleep on silence with the mix at rest and the record and rate as last time: none of
+        // the steps below could change anything. One branch, as eight slots take it per sample.
+        if (isQuietPair (left, right) & (parameters.mix == restingMix) & (parameters.type == restingType)
+            & isSameRate (sampleRate))
+            return;
+
         if (! std::isfinite (left))
             left = 0.0f;
         if (! std::isfinite (right))
             right = 0.0f;
 
         advanceMix (getMixTarget (parameters), sampleRate);
+        restingType = parameters.type;
+        restingMix = quietNaN; // set again below once the slot is known to sleep on
         if (smoothedMix <= silenceThreshold || parameters.type == InstrumentEffectType::None)
             return;
-        if (asleep && ! isAudible (left, right))
-            return;
-        processAwake (parameters, left, right, sampleRate, tempoBpm, lastNoteHz, noteActivity);
+        if (! (asleep && ! isAudible (left, right)))
+            processAwake (parameters, left, right, sampleRate, tempoBpm, lastNoteHz, noteActivity);
+        if (asleep && mixSettled)
+            restingMix = parameters.mix;
     }
 
     float getSmoothedMix() const noexcept { return smoothedMix; }
@@ -151,6 +162,31 @@ private:
     {
         return std::abs (left) > silenceThreshold || std::abs (right) > silenceThreshold;
     }
+
+    // Both samples finite and at most the threshold in magnitude, from their bits: for
+    // non-negative floats the integer order is the float order, and NaN and infinity sort
+    // above every finite value. Or-ing the two can only refuse a quiet pair, never pass a loud
+    // one, so a rare refusal just takes the long way.
+    static bool isQuietPair (float left, float right) noexcept
+    {
+        std::uint32_t leftBits, rightBits, thresholdBits;
+        std::memcpy (&leftBits, &left, sizeof (float));
+        std::memcpy (&rightBits, &right, sizeof (float));
+        std::memcpy (&thresholdBits, &silenceThreshold, sizeof (float));
+        return ((leftBits | rightBits) << 1) <= (thresholdBits << 1);
+    }
+
+    // Equal bits are an equal rate; the rare equal rate with other bits (0 and −0) just takes
+    // the long way. Cheaper than a floating-point compare on the sleeping path.
+    bool isSameRate (double sampleRate) const noexcept
+    {
+        std::uint64_t rateBits, coefficientRateBits;
+        std::memcpy (&rateBits, &sampleRate, sizeof (double));
+        std::memcpy (&coefficientRateBits, &coefficientRate, sizeof (double));
+        return rateBits == coefficientRateBits;
+    }
+
+    static constexpr float quietNaN = std::numeric_limits<float>::quiet_NaN();
 
     // The 20 ms one-pole towards the target. Once a step no longer changes the value, later
     // steps towards the same target at the same coefficient cannot either, so they are
@@ -195,6 +231,10 @@ private:
     bool asleep = false;
     bool mixSettled = false;
     float settledTarget = 0.0f;
+    // The record's mix while asleep with the mix at rest, else NaN (never equal): what the
+    // quiet test compares against.
+    float restingMix = quietNaN;
+    InstrumentEffectType restingType = InstrumentEffectType::None;
 };
 
 } // namespace zarvo

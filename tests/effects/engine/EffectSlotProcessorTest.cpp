@@ -305,6 +305,48 @@ TEST (EffectSlotProcessor, MixSmoothingRunsWhileAsleepAndWakingProcessesAtOnce)
     EXPECT_NEAR (out.second, -0.5f, 1.0e-3f);
 }
 
+TEST (EffectSlotProcessor, ASleepingSlotAtRestStillFollowsItsRecordAndInput)
+{
+    // Once asleep with the mix settled the slot takes a short path on silence; every change
+    // that matters must still leave it.
+    struct Case
+    {
+        const char* what;
+        void (*change) (SlotRig&);
+        float input;
+        bool staysAsleep;
+        bool mixMoves;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] {
+        { "silence", [] (SlotRig&) {}, 0.0f, true, false },
+        { "NaN input", [] (SlotRig&) {}, nan, true, false },
+        { "lower mix", [] (SlotRig& rig) { rig.record.mix = 20.0f; }, 0.0f, true, true },
+        { "type None", [] (SlotRig& rig) { rig.record.type = Type::None; }, 0.0f, true, true },
+        { "audible input", [] (SlotRig&) {}, 0.5f, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SlotRig rig (audibleMixType, 100.0f, 8000.0);
+        rig.runFor (200, 0.0f);
+        rig.run (barelyAudible, barelyAudible);
+        ASSERT_EQ (rig.silentSamplesBeforeSleep (0.0f, 70000), 64000);
+        rig.runFor (4000, 0.0f); // the mix settles while asleep
+        const float mixBefore = rig.slot->getSmoothedMix();
+        ASSERT_GT (mixBefore, 0.999f);
+
+        c.change (rig);
+        const auto out = rig.run (c.input, c.input);
+        EXPECT_EQ (rig.slot->isAsleep(), c.staysAsleep) << c.what;
+        EXPECT_EQ (rig.slot->getSmoothedMix() != mixBefore, c.mixMoves) << c.what;
+        EXPECT_TRUE (std::isfinite (out.first) && std::isfinite (out.second)) << c.what;
+        if (c.staysAsleep)
+        {
+            EXPECT_EQ (out.first, std::isfinite (c.input) ? c.input : 0.0f) << c.what;
+        }
+    }
+}
+
 TEST (EffectSlotProcessor, NonFiniteInputNeverReachesTheOutput)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
