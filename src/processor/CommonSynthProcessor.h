@@ -21,6 +21,7 @@
 #include "processor/MidiMessageFifo.h"
 #include "processor/ModulationClock.h"
 #include "processor/OutputLimiter.h"
+#include "processor/OutputStage.h"
 #include "processor/PresetListCache.h"
 #include "processor/Rounding.h"
 #include "processor/ScopeTap.h"
@@ -125,8 +126,7 @@ public:
         parameters.removeParameterListener ("arpOn", this);
         parameters.removeParameterListener ("seqOn", this);
 
-        const juce::ScopedLock lock (liveExportRecorder.exportLock);
-        liveExportRecorder.writer.reset();
+        liveExportRecorder.replaceWriter (nullptr);
     }
 
     // Both trees come from this one list, each keeping its half in creation order.
@@ -191,6 +191,15 @@ public:
     ScopeTap* getScopeTap() const noexcept { return scopeTap.get(); }
     bool isKeepEffectsEnabled() const noexcept { return keepEffects.load(); }
     bool isKeepPerformanceEnabled() const noexcept { return keepPerformance.load(); }
+
+    // Message thread: the only way a live export's writer comes or goes (null stops the
+    // export). The writer must feed liveExportThread, which is started the first time.
+    void setLiveExportWriter (std::unique_ptr<LiveExportRecorder::Writer> writer)
+    {
+        if (writer != nullptr && ! liveExportThread.isThreadRunning())
+            liveExportThread.startThread();
+        liveExportRecorder.replaceWriter (std::move (writer));
+    }
 
     //==============================================================================
     const juce::String getName() const override { return "Zarvo Kestan"; }
@@ -390,7 +399,14 @@ public:
     {
         runSequencerBlock (sequencer, static_cast<int> (readCell (blockCells.midiChannel)), tempoBpm, midi, numSamples, engineSampleRate);
     }
-    void processOutputStage (juce::AudioBuffer<float>&, double /*tempoBpm*/) noexcept {}
+    void processOutputEffects (juce::AudioBuffer<float>& buffer, double tempoBpm) noexcept
+    {
+        zarvo::processOutputEffects (*this, buffer, tempoBpm);
+    }
+    void processOutputStage (juce::AudioBuffer<float>& buffer, double tempoBpm) noexcept
+    {
+        zarvo::processOutputStage (*this, buffer, tempoBpm);
+    }
     bool isEngineMonoMode() const noexcept { return engine.monoMode; }
     float getAmpEnvelopeLevel (const SynthVoice&) const noexcept { return 0.0f; }
 

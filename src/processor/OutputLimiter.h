@@ -31,6 +31,12 @@ struct OutputLimiter
 
     // Clears the delay and the gain state in place.
     void reset() noexcept;
+
+    // The block in place: channel 0 left, channel 1 right (a one-channel buffer is limited
+    // as mono). Delays by the lookahead whether enabled or not and crossfades between the
+    // limited and the merely delayed signal over 10 ms when the switch moves. Non-finite
+    // input becomes 0. Audio thread only.
+    void process (juce::AudioBuffer<float>& buffer, bool enabled) noexcept;
 };
 
 } // namespace zarvo

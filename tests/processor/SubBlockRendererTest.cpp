@@ -174,12 +174,17 @@ TEST (SubBlockRenderer, BlockEventsSplitThePiecesAndNotesStartOnTheirSample)
     options.blockSize = 100;
     const auto midi = test::MidiBuilder().noteOn (1, 60, 100, 40).noteOn (1, 64, 100, 45).noteOff (1, 60, 180).build();
     p.pieces.clear();
+    // The output stage delays everything by the limiter's lookahead; switched off, the
+    // limiter leaves the levels alone.
+    p.limiterEnabled = false;
+    p.findParameter ("masterLimiterEnabled")->setValueNotifyingHost (0.0f);
     const auto out = test::render (p, 200, midi, options);
+    const auto latency = p.getLatencySamples();
 
     EXPECT_EQ (p.pieces, (std::vector<int> { 32, 8, 5, 32, 23, 32, 32, 16, 20 }));
-    EXPECT_EQ (out.getSample (0, 39), 0.0f);
-    EXPECT_FLOAT_EQ (out.getSample (0, 40), minus3Db);
-    EXPECT_FLOAT_EQ (out.getSample (0, 45), 2 * minus3Db);
+    EXPECT_EQ (out.getSample (0, 39 + latency), 0.0f);
+    EXPECT_FLOAT_EQ (out.getSample (0, 40 + latency), minus3Db);
+    EXPECT_FLOAT_EQ (out.getSample (0, 45 + latency), 2 * minus3Db);
     EXPECT_TRUE (p.voice (0).released);
     EXPECT_DOUBLE_EQ (p.voice (0).samplesSinceRelease, 20.0);
 }
