@@ -299,8 +299,7 @@ StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimato
                          applyEdge (subSample + right[at (sub)] + settings.noise, settings.edge));
     }
 
-    const int newest = decimator.newestIndex();
-    const StereoSample out { decimateFir (decimator.left, newest), decimateFir (decimator.right, newest) };
+    const StereoSample out = decimateStereo (decimator);
 
     state.osc2Ratio += state.osc2RatioStep;
     for (int i = 0; i < voices; ++i)

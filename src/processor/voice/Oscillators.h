@@ -28,12 +28,6 @@ constexpr int maxUnisonVoices = 2 * maxUnisonIndex + 1;
 constexpr int unisonUpdateInterval = 32;  // output samples between set-ups, also the ramp length
 constexpr double maxPhaseIncrement = 0.45;  // per sub-sample
 
-struct StereoSample
-{
-    double left = 0.0;
-    double right = 0.0;
-};
-
 // The phases and unison set-up of one voice's oscillators. Unison voice 0 is the centre
 // voice; voice i >= 1 belongs to pair (i + 1) / 2, odd voices on the lower side.
 struct OscillatorState
