@@ -61,7 +61,7 @@ inline double waveAt (double t, double dt, double pulseWidth) noexcept
 {
     if constexpr (Wave == waveSine)
     {
-        return std::sin (twoPi * t);
+        return sinTurns (t);
     }
     else if constexpr (Wave == waveTriangle)
     {
@@ -290,7 +290,7 @@ StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimato
         double subSample = 0.0;
         if (settings.subLevel != 0.0)
         {
-            const double shape = settings.subWave == subWaveSine ? std::sin (twoPi * state.subPhase)
+            const double shape = settings.subWave == subWaveSine ? sinTurns (state.subPhase)
                                                                  : waveAt<waveSquare> (state.subPhase, subIncrement, 0.5);
             subSample = shape * settings.subLevel;
         }

@@ -3,6 +3,7 @@
 #include "processor/voice/Decimator.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace zarvo
@@ -90,6 +91,35 @@ struct OscillatorSettings
     double noise = 0.0;        // this output sample's noise value times the noise level
     double edge = 0.0;         // 0 to 1
 };
+
+// sin (2 pi t) for a phase t in turns, without a libm call: the phase is folded exactly
+// onto a quarter turn either side of 0 and the odd Taylor series to the 21st power runs
+// there, so the result lies within a few 1e-16 of the true sine (std::sin (2 pi t) is no
+// closer, its 2 pi being rounded).
+inline double sinTurns (double t) noexcept
+{
+    if (! (t >= 0.0 && t < 1.0))
+        t -= std::floor (t);
+    double u = t >= 0.5 ? t - 1.0 : t;  // -0.5 to 0.5
+    if (u > 0.25)
+        u = 0.5 - u;
+    else if (u < -0.25)
+        u = -0.5 - u;
+
+    const double u2 = u * u;
+    double p = 1.1309237482517963e-03;
+    p = p * u2 - 1.2031585942120627e-02;
+    p = p * u2 + 1.0422916220813984e-01;
+    p = p * u2 - 7.1812230177850056e-01;
+    p = p * u2 + 3.8199525848482820e+00;
+    p = p * u2 - 1.5094642576822990e+01;
+    p = p * u2 + 4.2058693944897655e+01;
+    p = p * u2 - 7.6705859753061390e+01;
+    p = p * u2 + 8.1605249276075057e+01;
+    p = p * u2 - 4.1341702240399762e+01;
+    p = p * u2 + 6.2831853071795862e+00;
+    return p * u;
+}
 
 // The band-limiting correction around a phase wrap of a unit step.
 inline double polyBlep (double t, double dt) noexcept

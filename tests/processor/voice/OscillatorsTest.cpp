@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zarvo
@@ -64,6 +65,22 @@ TEST (Oscillators, WavesPlayAtTheirPitchWithTheirHarmonics)
         const double measured = toneAmplitude (out.left, frequency * c.harmonic, rate, settle);
         EXPECT_NEAR (measured, c.amplitude, 0.005) << "wave " << c.wave << ", harmonic " << c.harmonic;
     }
+}
+
+TEST (Oscillators, SineByPhaseStaysWithinRoundingOfTheTrueSine)
+{
+    // The sine and sub waves evaluate sin (2 pi t) by polynomial; any error above a few
+    // units in the last place would show as distortion far below hearing but above this.
+    double worst = 0.0;
+    for (int i = -4000; i <= 12000; ++i)
+    {
+        const double t = i / 8000.0 + 1.0e-7 * (i % 7);
+        const long double exact = std::sin (2.0L * 3.14159265358979323846264338327950288L * static_cast<long double> (t));
+        worst = std::max (worst, static_cast<double> (std::fabs (static_cast<long double> (sinTurns (t)) - exact)));
+    }
+    EXPECT_LT (worst, 1.0e-15);
+    EXPECT_EQ (sinTurns (0.0), 0.0);
+    EXPECT_EQ (sinTurns (0.5), 0.0);
 }
 
 TEST (Oscillators, BandLimitedWavesKeepAliasesFarBelowTheTone)
