@@ -49,6 +49,10 @@ struct OscillatorState
     double osc2Ratio = 1.0;
     double osc2RatioStep = 0.0;
 
+    // The cross-modulation setting and the phase depth it gives, kept while it holds.
+    double crossModSetting = 0.0;
+    double crossModAmount = 0.0;
+
     int unisonCountdown = 0;
     int unisonIndex = -1;  // the unison index of the last set-up; -1 forces one
     bool unisonStarted = false;
