@@ -379,6 +379,37 @@ constexpr auto rendererTable (std::integer_sequence<int, Waves1...> waves) noexc
 }
 
 constexpr auto unisonVoiceRenderers = rendererTable (std::make_integer_sequence<int, wavePulse + 1> {});
+// The sub's sine at four phases, in place.
+inline void sineSub (std::array<double, oversamplingFactor>& phases) noexcept
+{
+#if ZARVO_OSCILLATOR_SSE2
+    for (std::size_t i = 0; i < phases.size(); i += 2)
+        _mm_storeu_pd (&phases[i], lanes::sinTurns (_mm_loadu_pd (&phases[i])));
+#else
+    for (auto& phase : phases)
+        phase = sinTurns (phase);
+#endif
+}
+
+// applyEdge of both sides of a sub-sample.
+inline StereoSample applyEdgeToPair (double left, double right, double edge) noexcept
+{
+    if (edge <= 0.0)
+        return { left, right };
+#if ZARVO_OSCILLATOR_SSE2
+    using namespace lanes;
+    const V x = _mm_set_pd (right, left);
+    const V y = _mm_min_pd (_mm_max_pd (x, all (-1.0)), all (1.0));
+    const V q = _mm_div_pd (add (y, mul (mul (mul (all (0.65), y), y), y)), all (1.65));
+    StereoSample out;
+    const V result = add (x, mul (sub (q, x), all (std::min (edge, 1.0))));
+    _mm_storel_pd (&out.left, result);
+    _mm_storeh_pd (&out.right, result);
+    return out;
+#else
+    return { applyEdge (left, edge), applyEdge (right, edge) };
+#endif
+}
 } // namespace
 
 double oscillatorWave (int wave, double t, double dt, double pulseWidth) noexcept
@@ -509,19 +540,33 @@ StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimato
     render (state, voices, context, left, right);
 
     const double subIncrement = perSubSample * (settings.subOctave == 0 ? 0.5 : 0.25);
+    std::array<double, oversamplingFactor> subSamples {};
     for (int sub = 0; sub < oversamplingFactor; ++sub)
     {
         state.subPhase = wrapPhase (state.subPhase + subIncrement);
-        double subSample = 0.0;
-        if (settings.subLevel != 0.0)
-        {
-            const double shape = settings.subWave == subWaveSine ? sinTurns (state.subPhase)
-                                                                 : waveAt<waveSquare> (state.subPhase, subIncrement, 0.5);
-            subSample = shape * settings.subLevel;
-        }
+        subSamples[at (sub)] = state.subPhase;
+    }
+    if (settings.subLevel != 0.0)
+    {
+        if (settings.subWave == subWaveSine)
+            sineSub (subSamples);
+        else
+            for (auto& sample : subSamples)
+                sample = waveAt<waveSquare> (sample, subIncrement, 0.5);
+        for (auto& sample : subSamples)
+            sample *= settings.subLevel;
+    }
+    else
+    {
+        subSamples.fill (0.0);
+    }
 
-        decimator.write (applyEdge (subSample + left[at (sub)] + settings.noise, settings.edge),
-                         applyEdge (subSample + right[at (sub)] + settings.noise, settings.edge));
+    for (int sub = 0; sub < oversamplingFactor; ++sub)
+    {
+        const auto i = at (sub);
+        const auto edged = applyEdgeToPair (subSamples[i] + left[i] + settings.noise,
+                                            subSamples[i] + right[i] + settings.noise, settings.edge);
+        decimator.write (edged.left, edged.right);
     }
 
     const StereoSample out = decimateStereo (decimator);
