@@ -231,19 +231,16 @@ inline V sinTurns (V t) noexcept
     u = select (_mm_cmpgt_pd (u, all (0.25)), sub (all (0.5), u),
                 select (_mm_cmplt_pd (u, all (-0.25)), sub (all (-0.5), u), u));
 
+    const double* a = sineSeries;
     const V u2 = mul (u, u);
-    V p = all (1.1309237482517963e-03);
-    p = sub (mul (p, u2), all (1.2031585942120627e-02));
-    p = add (mul (p, u2), all (1.0422916220813984e-01));
-    p = sub (mul (p, u2), all (7.1812230177850056e-01));
-    p = add (mul (p, u2), all (3.8199525848482820e+00));
-    p = sub (mul (p, u2), all (1.5094642576822990e+01));
-    p = add (mul (p, u2), all (4.2058693944897655e+01));
-    p = sub (mul (p, u2), all (7.6705859753061390e+01));
-    p = add (mul (p, u2), all (8.1605249276075057e+01));
-    p = sub (mul (p, u2), all (4.1341702240399762e+01));
-    p = add (mul (p, u2), all (6.2831853071795862e+00));
-    return mul (p, u);
+    const V u4 = mul (u2, u2);
+    const V u8 = mul (u4, u4);
+    const V u16 = mul (u8, u8);
+    const auto pair = [u2] (double even, double odd) noexcept { return add (all (even), mul (all (odd), u2)); };
+    const V c0 = add (pair (a[0], a[1]), mul (pair (a[2], a[3]), u4));
+    const V c1 = add (pair (a[4], a[5]), mul (pair (a[6], a[7]), u4));
+    const V c2 = add (pair (a[8], a[9]), mul (all (a[10]), u4));
+    return mul (add (add (c0, mul (c1, u8)), mul (c2, u16)), u);
 }
 
 inline V square (V t, V q) noexcept
