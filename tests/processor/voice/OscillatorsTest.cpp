@@ -320,6 +320,30 @@ TEST (Unison, VoicesSitInPairsWithTheirSpreadLoudnessAndPan)
     }
 }
 
+TEST (Unison, EachVoiceSoundsAtItsOwnPitchAndPlace)
+{
+    // Seven sine voices 600 cents apart at the outermost pair, fully spread: every voice
+    // is a separate tone whose level on each side shows its own gain.
+    constexpr double f = 440.0;
+    auto settings = oneOscillator (waveSine, f);
+    settings.unisonIndex = 3;
+    UnisonSettings unison;
+    unison.unisonDetune = 600.0;
+    unison.unisonWidth = 100.0;
+    const auto out = renderOscillatorVoice (settings, unison, 24000, 0xC0FFEEu);
+
+    const double spreads[] = { 0.0, 0.22692707021615008, 0.578464617940837, 1.0 };
+    for (int i = 0; i < maxUnisonVoices; ++i)
+    {
+        const double side = i == 0 ? 0.0 : (i % 2 == 1 ? -1.0 : 1.0);
+        const double spread = spreads[(i + 1) / 2];
+        const double amplitude = i == 0 ? 0.5 : 0.5 * 0.7071067811865476;
+        const double frequency = f * std::pow (2.0, side * spread * 600.0 / 1200.0);
+        EXPECT_NEAR (toneAmplitude (out.left, frequency, rate, settle), std::sqrt (1.0 - side * spread) * amplitude, 0.01) << "voice " << i;
+        EXPECT_NEAR (toneAmplitude (out.right, frequency, rate, settle), std::sqrt (1.0 + side * spread) * amplitude, 0.01) << "voice " << i;
+    }
+}
+
 TEST (Unison, Oscillator2RatioIsExactWithoutDriftAndDriftsSlowlyWithIt)
 {
     UnisonSettings unison;
