@@ -154,9 +154,31 @@ void DecimateFirFullConvolution (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * decimatorHistorySize);
 }
 
+// Both sides at once over every position; items count sides, as for the one-side cases.
+void DecimateStereoPairSums (benchmark::State& state)
+{
+    const auto history = benchHistory();
+    DecimatorState decimator;
+    for (double x : history)
+        decimator.write (x, -x);
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (int newest = 0; newest < decimatorHistorySize; ++newest)
+        {
+            decimator.writeIndex = (newest + 1) & decimatorHistoryMask;
+            const auto out = decimateStereo (decimator);
+            sum += out.left + out.right;
+        }
+        benchmark::DoNotOptimize (sum);
+    }
+    state.SetItemsProcessed (state.iterations() * 2 * decimatorHistorySize);
+}
+
 } // namespace
 
 BENCHMARK (OneVoiceDefaultPatch)->Unit (benchmark::kMillisecond);
 BENCHMARK (OneVoiceWorstPatch)->Unit (benchmark::kMillisecond);
 BENCHMARK (DecimateFirPairSums);
 BENCHMARK (DecimateFirFullConvolution);
+BENCHMARK (DecimateStereoPairSums);

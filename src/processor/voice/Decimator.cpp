@@ -2,11 +2,19 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define ZARVO_DECIMATOR_SSE2 1
+#endif
+
 namespace zarvo
 {
 namespace
 {
 alignas (64) DecimatorKernel kernel {};
+
+// Each tap twice, so one aligned load multiplies a left/right pair.
+alignas (16) std::array<double, 2 * decimatorKernelSize> kernelPairs {};
 
 // Kernel design: sinc cut-off at 0.1125 of the oversampled rate (0.225 in units of its
 // Nyquist frequency).
@@ -34,6 +42,9 @@ const DecimatorKernel& buildDecimatorKernel() noexcept
 
     for (auto& tap : kernel)
         tap /= sum;
+
+    for (std::size_t i = 0; i < kernel.size(); ++i)
+        kernelPairs[2 * i] = kernelPairs[2 * i + 1] = kernel[i];
 
     return kernel;
 }
@@ -74,6 +85,62 @@ double decimateFir (const DecimatorHistory& history, int newest) noexcept
         acc0 += h[k] * pair (k);
 
     return (acc0 + acc1) + (acc2 + acc3);
+}
+
+StereoSample decimateStereo (const DecimatorState& state) noexcept
+{
+    // Pair j of the window is history entry newest - 126 + j; the mirrored copy keeps all
+    // 127 in a row. Pair sums, accumulators and their final order are those of
+    // decimateFir, so each side comes out the same to the last bit.
+    const int newest = (state.writeIndex - 1) & decimatorHistoryMask;
+    const double* y = state.stereo.data() + 2 * (newest + decimatorHistorySize - (decimatorKernelSize - 1));
+    const double* h = kernelPairs.data();
+    constexpr int last = decimatorKernelSize - 1;
+
+#if ZARVO_DECIMATOR_SSE2
+    const auto pair = [y] (int k) noexcept
+    { return _mm_add_pd (_mm_load_pd (y + 2 * (last - k)), _mm_load_pd (y + 2 * k)); };
+    const auto tap = [h] (int k) noexcept { return _mm_load_pd (h + 2 * k); };
+
+    __m128d acc0 = _mm_mul_pd (tap (decimatorCentreTap), _mm_load_pd (y + 2 * decimatorCentreTap));
+    __m128d acc1 = _mm_setzero_pd(), acc2 = _mm_setzero_pd(), acc3 = _mm_setzero_pd();
+    int k = 0;
+    for (; k + 3 < decimatorCentreTap; k += 4)
+    {
+        acc0 = _mm_add_pd (acc0, _mm_mul_pd (tap (k), pair (k)));
+        acc1 = _mm_add_pd (acc1, _mm_mul_pd (tap (k + 1), pair (k + 1)));
+        acc2 = _mm_add_pd (acc2, _mm_mul_pd (tap (k + 2), pair (k + 2)));
+        acc3 = _mm_add_pd (acc3, _mm_mul_pd (tap (k + 3), pair (k + 3)));
+    }
+    for (; k < decimatorCentreTap; ++k)
+        acc0 = _mm_add_pd (acc0, _mm_mul_pd (tap (k), pair (k)));
+
+    const __m128d sum = _mm_add_pd (_mm_add_pd (acc0, acc1), _mm_add_pd (acc2, acc3));
+    StereoSample out;
+    _mm_storel_pd (&out.left, sum);
+    _mm_storeh_pd (&out.right, sum);
+    return out;
+#else
+    double out[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        const auto x = [y, side] (int j) noexcept { return y[2 * j + side]; };
+        double acc0 = h[2 * decimatorCentreTap] * x (decimatorCentreTap);
+        double acc1 = 0.0, acc2 = 0.0, acc3 = 0.0;
+        int k = 0;
+        for (; k + 3 < decimatorCentreTap; k += 4)
+        {
+            acc0 += h[2 * k] * (x (last - k) + x (k));
+            acc1 += h[2 * k + 2] * (x (last - k - 1) + x (k + 1));
+            acc2 += h[2 * k + 4] * (x (last - k - 2) + x (k + 2));
+            acc3 += h[2 * k + 6] * (x (last - k - 3) + x (k + 3));
+        }
+        for (; k < decimatorCentreTap; ++k)
+            acc0 += h[2 * k] * (x (last - k) + x (k));
+        out[side] = (acc0 + acc1) + (acc2 + acc3);
+    }
+    return { out[0], out[1] };
+#endif
 }
 
 } // namespace zarvo

@@ -14,25 +14,43 @@ constexpr int oversamplingFactor = 4;
 using DecimatorKernel = std::array<double, decimatorKernelSize>;
 using DecimatorHistory = std::array<double, decimatorHistorySize>;
 
+struct StereoSample
+{
+    double left = 0.0;
+    double right = 0.0;
+};
+
 // The voice's four-times-oversampled output waits here until decimation. Both sides are
 // written at one shared index.
 struct DecimatorState
 {
     DecimatorHistory left {};
     DecimatorHistory right {};
+
+    // The same samples as left/right pairs, each written twice 128 pairs apart: the 127
+    // pairs one decimation reads then lie one after another wherever the write index is,
+    // and both sides filter together in one pass.
+    alignas (16) std::array<double, 4 * decimatorHistorySize> stereo {};
+
     int writeIndex = 0;
 
     void reset() noexcept
     {
         left.fill (0.0);
         right.fill (0.0);
+        stereo.fill (0.0);
         writeIndex = 0;
     }
 
     void write (double leftSample, double rightSample) noexcept
     {
-        left[static_cast<std::size_t> (writeIndex)] = leftSample;
-        right[static_cast<std::size_t> (writeIndex)] = rightSample;
+        const auto i = static_cast<std::size_t> (writeIndex);
+        left[i] = leftSample;
+        right[i] = rightSample;
+        stereo[2 * i] = leftSample;
+        stereo[2 * i + 1] = rightSample;
+        stereo[2 * (i + decimatorHistorySize)] = leftSample;
+        stereo[2 * (i + decimatorHistorySize) + 1] = rightSample;
         writeIndex = (writeIndex + 1) & decimatorHistoryMask;
     }
 
@@ -51,5 +69,9 @@ const DecimatorKernel& decimatorKernel() noexcept;
 // One low-pass filtered sample of the history, centred 63 entries behind `newest`. The
 // kernel is symmetric, so 63 pair sums and the centre tap replace the full convolution.
 double decimateFir (const DecimatorHistory& history, int newest) noexcept;
+
+// Both sides of the state at its newest entry; each side equals decimateFir of its
+// history to the last bit.
+StereoSample decimateStereo (const DecimatorState& state) noexcept;
 
 } // namespace zarvo

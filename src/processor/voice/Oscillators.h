@@ -3,6 +3,7 @@
 #include "processor/voice/Decimator.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace zarvo
@@ -28,12 +29,6 @@ constexpr int maxUnisonVoices = 2 * maxUnisonIndex + 1;
 constexpr int unisonUpdateInterval = 32;  // output samples between set-ups, also the ramp length
 constexpr double maxPhaseIncrement = 0.45;  // per sub-sample
 
-struct StereoSample
-{
-    double left = 0.0;
-    double right = 0.0;
-};
-
 // The phases and unison set-up of one voice's oscillators. Unison voice 0 is the centre
 // voice; voice i >= 1 belongs to pair (i + 1) / 2, odd voices on the lower side.
 struct OscillatorState
@@ -53,6 +48,10 @@ struct OscillatorState
     PerUnisonVoice unisonRightGainStep {};
     double osc2Ratio = 1.0;
     double osc2RatioStep = 0.0;
+
+    // The cross-modulation setting and the phase depth it gives, kept while it holds.
+    double crossModSetting = 0.0;
+    double crossModAmount = 0.0;
 
     int unisonCountdown = 0;
     int unisonIndex = -1;  // the unison index of the last set-up; -1 forces one
@@ -96,6 +95,38 @@ struct OscillatorSettings
     double noise = 0.0;        // this output sample's noise value times the noise level
     double edge = 0.0;         // 0 to 1
 };
+
+// sin (2 pi t) = u (a0 + a1 u^2 + ... + a10 u^20) on a quarter turn either side of 0: the
+// odd Taylor series, whose next term stays below 1e-17 there.
+constexpr double sineSeries[11] = { 6.2831853071795862e+00, -4.1341702240399762e+01, 8.1605249276075057e+01,
+                                    -7.6705859753061390e+01, 4.2058693944897655e+01, -1.5094642576822990e+01,
+                                    3.8199525848482820e+00, -7.1812230177850056e-01, 1.0422916220813984e-01,
+                                    -1.2031585942120627e-02, 1.1309237482517963e-03 };
+
+// sin (2 pi t) for a phase t in turns, without a libm call: the phase is folded exactly
+// onto a quarter turn either side of 0 and the series runs there in a short-chained
+// (Estrin) order, so the result lies within a few 1e-16 of the true sine (std::sin (2 pi
+// t) is no closer, its 2 pi being rounded).
+inline double sinTurns (double t) noexcept
+{
+    if (! (t >= 0.0 && t < 1.0))
+        t -= std::floor (t);
+    double u = t >= 0.5 ? t - 1.0 : t;  // -0.5 to 0.5
+    if (u > 0.25)
+        u = 0.5 - u;
+    else if (u < -0.25)
+        u = -0.5 - u;
+
+    const double* a = sineSeries;
+    const double u2 = u * u;
+    const double u4 = u2 * u2;
+    const double u8 = u4 * u4;
+    const double u16 = u8 * u8;
+    const double c0 = (a[0] + a[1] * u2) + (a[2] + a[3] * u2) * u4;
+    const double c1 = (a[4] + a[5] * u2) + (a[6] + a[7] * u2) * u4;
+    const double c2 = (a[8] + a[9] * u2) + a[10] * u4;
+    return ((c0 + c1 * u8) + c2 * u16) * u;
+}
 
 // The band-limiting correction around a phase wrap of a unit step.
 inline double polyBlep (double t, double dt) noexcept

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zarvo
@@ -64,6 +65,22 @@ TEST (Oscillators, WavesPlayAtTheirPitchWithTheirHarmonics)
         const double measured = toneAmplitude (out.left, frequency * c.harmonic, rate, settle);
         EXPECT_NEAR (measured, c.amplitude, 0.005) << "wave " << c.wave << ", harmonic " << c.harmonic;
     }
+}
+
+TEST (Oscillators, SineByPhaseStaysWithinRoundingOfTheTrueSine)
+{
+    // The sine and sub waves evaluate sin (2 pi t) by polynomial; any error above a few
+    // units in the last place would show as distortion far below hearing but above this.
+    double worst = 0.0;
+    for (int i = -4000; i <= 12000; ++i)
+    {
+        const double t = i / 8000.0 + 1.0e-7 * (i % 7);
+        const long double exact = std::sin (2.0L * 3.14159265358979323846264338327950288L * static_cast<long double> (t));
+        worst = std::max (worst, static_cast<double> (std::fabs (static_cast<long double> (sinTurns (t)) - exact)));
+    }
+    EXPECT_LT (worst, 1.0e-15);
+    EXPECT_EQ (sinTurns (0.0), 0.0);
+    EXPECT_EQ (sinTurns (0.5), 0.0);
 }
 
 TEST (Oscillators, BandLimitedWavesKeepAliasesFarBelowTheTone)
@@ -300,6 +317,30 @@ TEST (Unison, VoicesSitInPairsWithTheirSpreadLoudnessAndPan)
         EXPECT_EQ (s.unisonRightGain[0], l.centre) << "index " << l.unisonIndex;
         EXPECT_NEAR (s.unisonRatio[static_cast<std::size_t> (2 * l.unisonIndex)], std::pow (2.0, 12.0 * l.outerSpread / 1200.0), 1.0e-15)
             << "index " << l.unisonIndex;
+    }
+}
+
+TEST (Unison, EachVoiceSoundsAtItsOwnPitchAndPlace)
+{
+    // Seven sine voices 600 cents apart at the outermost pair, fully spread: every voice
+    // is a separate tone whose level on each side shows its own gain.
+    constexpr double f = 440.0;
+    auto settings = oneOscillator (waveSine, f);
+    settings.unisonIndex = 3;
+    UnisonSettings unison;
+    unison.unisonDetune = 600.0;
+    unison.unisonWidth = 100.0;
+    const auto out = renderOscillatorVoice (settings, unison, 24000, 0xC0FFEEu);
+
+    const double spreads[] = { 0.0, 0.22692707021615008, 0.578464617940837, 1.0 };
+    for (int i = 0; i < maxUnisonVoices; ++i)
+    {
+        const double side = i == 0 ? 0.0 : (i % 2 == 1 ? -1.0 : 1.0);
+        const double spread = spreads[(i + 1) / 2];
+        const double amplitude = i == 0 ? 0.5 : 0.5 * 0.7071067811865476;
+        const double frequency = f * std::pow (2.0, side * spread * 600.0 / 1200.0);
+        EXPECT_NEAR (toneAmplitude (out.left, frequency, rate, settle), std::sqrt (1.0 - side * spread) * amplitude, 0.01) << "voice " << i;
+        EXPECT_NEAR (toneAmplitude (out.right, frequency, rate, settle), std::sqrt (1.0 + side * spread) * amplitude, 0.01) << "voice " << i;
     }
 }
 
