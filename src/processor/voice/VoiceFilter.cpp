@@ -160,7 +160,14 @@ void processVoiceFilter (double& left, double& right, VoiceFilter& filter, doubl
     const double gL = filter.leftCoefficient;
     const double gR = filter.rightCoefficient;
     const double r = std::clamp (resonance, 0.0, 1.0);
-    const auto shape = driveShape (drive);
+    if (drive != filter.driveFor)
+    {
+        const auto newShape = driveShape (drive);
+        filter.driveFor = drive;
+        filter.driveGain = newShape.gain;
+        filter.driveNormaliser = newShape.normaliser;
+    }
+    const DriveShape shape { filter.driveGain, filter.driveNormaliser };
 
     left = runCore (inLeft, coreCoefficients (gL, r, filter.currentSlope), shape, filter.currentMode, filter.currentLeft);
     right = runCore (inRight, coreCoefficients (gR, r, filter.currentSlope), shape, filter.currentMode, filter.currentRight);

@@ -51,6 +51,24 @@ struct VoiceFilter
     double rightCoefficientStep = 0.0;
     int countdown = 0;
 
+    // The last tangent targets with the cut-off inputs they were made from: while the
+    // inputs stand still the tangents need not be worked out again.
+    bool tangentsKnown = false;
+    double tangentPercent = 0.0;
+    int tangentNote = 0;
+    double tangentFrequency = 0.0;
+    double tangentKeyTracking = 0.0;
+    double tangentEnvelopeAmount = 0.0;
+    double tangentEnvelopeLevel = 0.0;
+    double tangentRate = 0.0;
+    double leftTangent = 0.0;
+    double rightTangent = 0.0;
+
+    // The drive's saturation gain and normaliser for the drive they were made for (0: none).
+    double driveFor = 0.0;
+    double driveGain = 0.0;
+    double driveNormaliser = 1.0;
+
     void reset() noexcept { *this = VoiceFilter {}; }
 };
 
