@@ -12,7 +12,7 @@ FastTanhTable buildTable() noexcept
     for (int segment = 0; segment < fastTanhSegments; ++segment)
     {
         std::array<double, fastTanhCoefficients> a {};
-        a[0] = std::tanh (segment / fastTanhSegmentsPerUnit);
+        a[0] = std::tanh (static_cast<double> (segment) / fastTanhSegmentsPerUnit);
         a[1] = (1.0 - a[0]) * (1.0 + a[0]);
         for (int k = 1; k + 1 < fastTanhCoefficients; ++k)
         {
@@ -22,7 +22,7 @@ FastTanhTable buildTable() noexcept
             a[static_cast<std::size_t> (k + 1)] = -sum / (k + 1);
         }
 
-        // Scaled for the offset u = 8 d: the k-th coefficient divides by 8^k.
+        // Scaled for the offset u = 32 d: the k-th coefficient divides by 32^k.
         double scale = 1.0;
         for (std::size_t k = 0; k < a.size(); ++k)
         {
@@ -35,6 +35,6 @@ FastTanhTable buildTable() noexcept
 
 } // namespace
 
-alignas (64) const FastTanhTable fastTanhTable = buildTable();
+const FastTanhTable fastTanhTable = buildTable();
 
 } // namespace zarvo

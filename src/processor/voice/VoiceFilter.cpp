@@ -41,23 +41,14 @@ inline DriveShape driveShape (double drive) noexcept
     return { n, fastTanh (n) };
 }
 
-// What one side's core needs for one sample, worked out before the state is touched so
-// that only the state recursion itself stays on the sample-to-sample dependency chain.
-struct CoreCoefficients
+// Worked out before the state is touched, so that only the state recursion itself stays
+// on the sample-to-sample dependency chain.
+inline FilterCoreCoefficients coreCoefficients (double g, double r, int slope) noexcept
 {
-    int slope;
-    double g;
-    double stageGain;      // 24 dB: g / (1 + g)
-    double damping;        // 12 dB: k
-    double svfScale;       // 12 dB: 1 / ((k + g) g + 1)
-    double inputFeedback;  // 4.15 r (24 dB) or 1.6 r (12 dB)
-};
-
-inline CoreCoefficients coreCoefficients (double g, double r, int slope) noexcept
-{
-    CoreCoefficients c {};
+    FilterCoreCoefficients c;
     c.slope = slope;
     c.g = g;
+    c.resonance = r;
     if (slope == filterSlope24)
     {
         c.stageGain = g / (1.0 + g);
@@ -72,7 +63,14 @@ inline CoreCoefficients coreCoefficients (double g, double r, int slope) noexcep
     return c;
 }
 
-inline double runCore (double x, const CoreCoefficients& c, const DriveShape& drive, int mode, FilterCoreState& s) noexcept
+inline const FilterCoreCoefficients& heldCoefficients (FilterCoreCoefficients& held, double g, double r, int slope) noexcept
+{
+    if (held.slope != slope || held.g != g || held.resonance != r)
+        held = coreCoefficients (g, r, slope);
+    return held;
+}
+
+inline double runCore (double x, const FilterCoreCoefficients& c, const DriveShape& drive, int mode, FilterCoreState& s) noexcept
 {
     if (drive.gain > 0.0)
         x = fastTanh (drive.gain * x) / drive.normaliser;
@@ -169,8 +167,10 @@ void processVoiceFilter (double& left, double& right, VoiceFilter& filter, doubl
     }
     const DriveShape shape { filter.driveGain, filter.driveNormaliser };
 
-    left = runCore (inLeft, coreCoefficients (gL, r, filter.currentSlope), shape, filter.currentMode, filter.currentLeft);
-    right = runCore (inRight, coreCoefficients (gR, r, filter.currentSlope), shape, filter.currentMode, filter.currentRight);
+    left = runCore (inLeft, heldCoefficients (filter.leftCore, gL, r, filter.currentSlope), shape, filter.currentMode,
+                    filter.currentLeft);
+    right = runCore (inRight, heldCoefficients (filter.rightCore, gR, r, filter.currentSlope), shape, filter.currentMode,
+                     filter.currentRight);
 
     if (filter.crossfade < 1.0)
     {

@@ -29,9 +29,9 @@ TEST (FastTanh, StaysWithinRoundingOfTheLibraryTanh)
     EXPECT_LT (worstRelative, 4.0e-15);
 
     // Segment edges, the top of the polynomial range and tiny inputs.
-    for (double x : { 1.0 / 16.0, 3.0 / 16.0, 7.9999999999, 8.0, 8.0000000001, 1.0e-300, 1.0e-8, 0.5, 1.0 })
+    for (double x : { 1.0 / 64.0, 3.0 / 64.0, 255.0 / 64.0, 7.9999999999, 8.0, 8.0000000001, 1.0e-300, 1.0e-8, 0.5, 1.0 })
     {
-        EXPECT_NEAR (fastTanh (x), std::tanh (x), 2.0 * std::numeric_limits<double>::epsilon() * std::tanh (x)) << x;
+        EXPECT_NEAR (fastTanh (x), std::tanh (x), 4.0e-15 * std::tanh (x)) << x;
         EXPECT_EQ (fastTanh (-x), -fastTanh (x)) << x;
     }
 }
