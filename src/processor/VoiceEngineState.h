@@ -100,6 +100,9 @@ struct SynthVoice
     double highPassCoefficient = 0.0;
     double highPassStep = 0.0;
     int highPassCountdown = 0;
+    double highPassTarget = 0.0;       // the coefficient for the value and rate below
+    double highPassTargetFor = -1.0;
+    double highPassTargetRate = 0.0;
 
     // The per-sample smoothing coefficients of the velocity gain (8 ms) and the pan
     // (25 ms), kept for the rate they were made for.

@@ -114,12 +114,12 @@ void updatePitchEnvelope (SynthVoice& voice, const VoiceRouteValues& values, dou
     voice.pitchEnvelopeCountdown = pitchEnvelopeInterval;
 }
 
-void applyHighPass (SynthVoice& voice, double h, StereoSample& sample, double sampleRate) noexcept
+void applyHighPass (SynthVoice& voice, double h, double& left, double& right, double sampleRate) noexcept
 {
     if (h <= 0.0)
     {
-        voice.highPassPreviousInLeft = sample.left;
-        voice.highPassPreviousInRight = sample.right;
+        voice.highPassPreviousInLeft = left;
+        voice.highPassPreviousInRight = right;
         voice.highPassPreviousOutLeft = voice.highPassPreviousOutRight = 0.0;
         voice.highPassCoefficient = voice.highPassStep = 0.0;
         voice.highPassCountdown = 0;
@@ -128,8 +128,14 @@ void applyHighPass (SynthVoice& voice, double h, StereoSample& sample, double sa
 
     if (voice.highPassCountdown <= 0)
     {
-        // 20 Hz to 4 kHz.
-        const double c = std::exp (-twoPi * 20.0 * std::pow (200.0, percentToUnit (h)) / sampleRate);
+        if (h != voice.highPassTargetFor || sampleRate != voice.highPassTargetRate)
+        {
+            // 20 Hz to 4 kHz.
+            voice.highPassTarget = std::exp (-twoPi * 20.0 * std::pow (200.0, percentToUnit (h)) / sampleRate);
+            voice.highPassTargetFor = h;
+            voice.highPassTargetRate = sampleRate;
+        }
+        const double c = voice.highPassTarget;
         if (voice.highPassCoefficient <= 0.0)
             voice.highPassCoefficient = c;
         voice.highPassStep = (c - voice.highPassCoefficient) / highPassRampLength;
@@ -139,12 +145,12 @@ void applyHighPass (SynthVoice& voice, double h, StereoSample& sample, double sa
     --voice.highPassCountdown;
 
     const double a = voice.highPassCoefficient;
-    voice.highPassPreviousOutLeft = a * (voice.highPassPreviousOutLeft + sample.left - voice.highPassPreviousInLeft);
-    voice.highPassPreviousOutRight = a * (voice.highPassPreviousOutRight + sample.right - voice.highPassPreviousInRight);
-    voice.highPassPreviousInLeft = sample.left;
-    voice.highPassPreviousInRight = sample.right;
-    sample.left = voice.highPassPreviousOutLeft;
-    sample.right = voice.highPassPreviousOutRight;
+    voice.highPassPreviousOutLeft = a * (voice.highPassPreviousOutLeft + left - voice.highPassPreviousInLeft);
+    voice.highPassPreviousOutRight = a * (voice.highPassPreviousOutRight + right - voice.highPassPreviousInRight);
+    voice.highPassPreviousInLeft = left;
+    voice.highPassPreviousInRight = right;
+    left = voice.highPassPreviousOutLeft;
+    right = voice.highPassPreviousOutRight;
 }
 
 // Every value the chain takes from the engine block's targets and route slots, for the
@@ -240,7 +246,7 @@ VoiceModulationFrame advanceFrameSources (const EngineParameters& engine, SynthV
 
 // The route values for this sample: held ones while the renderer's hold lasts and the
 // sources stand still, else evaluated afresh.
-const VoiceRouteValues& routeValuesFor (const EngineParameters& engine, SynthVoice& voice, const VoiceModulationFrame& frame) noexcept
+VoiceRouteValues& routeValuesFor (const EngineParameters& engine, SynthVoice& voice, const VoiceModulationFrame& frame) noexcept
 {
     auto& values = voice.routeValues;
     const bool held = values.heldSamples > 0;
@@ -319,7 +325,7 @@ StereoSample renderVoiceSample (const EngineParameters& engine, SynthVoice& voic
     // 1-2: glide and this sample's per-note sources.
     updateGlide (engine, voice, sampleRate);
     auto frame = advanceFrameSources (engine, voice);
-    const auto& values = routeValuesFor (engine, voice, frame);
+    auto& values = routeValuesFor (engine, voice, frame);
     frame.pitchMultiplier = pitchMultiplier (engine, values, time);
     updatePan (engine, voice, values);
 
@@ -331,8 +337,8 @@ StereoSample renderVoiceSample (const EngineParameters& engine, SynthVoice& voic
     voice.pitchEnvelopeValue += voice.pitchEnvelopeStep;
     --voice.pitchEnvelopeCountdown;
 
-    // 5: the per-sample values of the sound source.
-    auto settings = values.oscillator;
+    // 5: the per-sample values of the sound source (the held values with this sample's own).
+    auto& settings = values.oscillator;
     settings.frequency = frequency;
     settings.sampleRate = sampleRate;
 
@@ -347,17 +353,19 @@ StereoSample renderVoiceSample (const EngineParameters& engine, SynthVoice& voic
 
     // 7-9: noise, oscillators with decimation, unison ramps.
     settings.noise = nextNoiseSample (voice.noise, values.noiseColour, sampleRate) * values.noiseLevel;
-    auto sample = renderOscillators (voice.oscillators, voice.decimator, settings);
+    const auto source = renderOscillators (voice.oscillators, voice.decimator, settings);
+    double sampleLeft = source.left;
+    double sampleRight = source.right;
 
     // 10: low cut.
-    applyHighPass (voice, values.highPass, sample, sampleRate);
+    applyHighPass (voice, values.highPass, sampleLeft, sampleRight, sampleRate);
 
     // 11: filter envelope, resonance, drive and filter.
-    auto filter = values.filter;
+    auto& filter = values.filter;
     filter.cutoff.noteNumber = voice.noteNumber;
     filter.cutoff.targetFrequency = voice.targetFrequency;
     filter.released = frame.released;
-    processFilterStage (sample.left, sample.right, voice.filterEnvelope, voice.filter, filter, sampleRate);
+    processFilterStage (sampleLeft, sampleRight, voice.filterEnvelope, voice.filter, filter, sampleRate);
 
     // 12: amp envelope, click guard and velocity.
     const double ampLevel = stepEnvelope (voice.ampEnvelope, frame.released, sampleRate, engine.ampAttack, engine.ampDecay,
@@ -369,8 +377,8 @@ StereoSample renderVoiceSample (const EngineParameters& engine, SynthVoice& voic
     const double gain = clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
 
     // 13: gain in single precision, then the pan law.
-    const double left = static_cast<float> (sample.left * gain);
-    const double right = static_cast<float> (sample.right * gain);
+    const double left = static_cast<float> (sampleLeft * gain);
+    const double right = static_cast<float> (sampleRight * gain);
     const double p = std::clamp (voice.pan, -1.0, 1.0);
     return { left * std::min (1.0, 1.0 - p), right * std::min (1.0, 1.0 + p) };
 }
