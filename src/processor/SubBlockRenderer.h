@@ -108,6 +108,9 @@ void renderVoices (Processor& processor, juce::AudioBuffer<float>& buffer, int s
         auto& level = book.voiceLevel[index];
         const auto fadeInLength = static_cast<float> (juce::jmax (1, book.voiceFadeInLength[index]));
 
+        // The engine block changes only between pieces.
+        holdVoiceRouteValues (voice.routeValues, numSamples);
+
         for (int j = 0; j < numSamples; ++j)
         {
             const auto gain = (fadeIn >= 0 ? 1.0f - static_cast<float> (fadeIn) / fadeInLength : 1.0f) * voiceOutputGain;

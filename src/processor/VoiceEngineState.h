@@ -2,6 +2,7 @@
 
 #include "processor/voice/Decimator.h"
 #include "processor/voice/EnvelopeGenerator.h"
+#include "processor/voice/FilterSettings.h"
 #include "processor/voice/NoiseSource.h"
 #include "processor/voice/Oscillators.h"
 #include "processor/voice/VoiceFilter.h"
@@ -14,6 +15,46 @@ namespace zarvo
 
 constexpr int numVoiceSlots = 20;     // 16 playable slots, then 4 tail slots
 constexpr int numPlayableVoices = 16;
+
+// A voice's route values for one set of per-note source levels: everything the sample chain
+// evaluates from the engine block's targets and route slots. The renderer holds them over
+// a piece, during which the engine block does not change; they are evaluated again when
+// the voice's pressure, slide or velocity moves.
+struct VoiceRouteValues
+{
+    int heldSamples = 0;   // samples the renderer still promises an unchanged engine block
+    bool current = false;  // evaluated within the present hold
+    double pressure = 0.0;
+    double slide = 0.0;
+    double velocity = 0.0;
+
+    bool vibratoOn = false;
+    bool bendUpOn = false;
+    bool bendDownOn = false;
+    bool panSpreadOn = false;
+    double vibratoDepth = 0.0;
+    double bendUpMultiplier = 1.0;
+    double bendDownMultiplier = 1.0;
+    double panSpread = 0.0;
+
+    OscillatorSettings oscillator;  // all but the frequency, the rate and the noise value
+    UnisonSettings unison;          // all but the random word and the time
+    double noiseLevel = 0.0;
+    int noiseColour = 0;
+    double envelopeCurve = 0.0;
+    double highPass = 0.0;          // in single precision
+    VoiceFilterSettings filter;     // all but the released flag
+    double pitchEnvelopeDecay = 0.001;
+    double pitchEnvelopeAmount = 0.0;
+};
+
+// The renderer's promise that the engine block stays as it is for the voice's next
+// `samples` samples, so route values need not be evaluated on every one of them.
+inline void holdVoiceRouteValues (VoiceRouteValues& values, int samples) noexcept
+{
+    values.heldSamples = samples;
+    values.current = false;
+}
 
 // One voice slot: the note fields and the signal state of its sound.
 struct SynthVoice
@@ -59,12 +100,21 @@ struct SynthVoice
     double highPassCoefficient = 0.0;
     double highPassStep = 0.0;
     int highPassCountdown = 0;
+    double highPassTarget = 0.0;       // the coefficient for the value and rate below
+    double highPassTargetFor = -1.0;
+    double highPassTargetRate = 0.0;
 
     // The per-sample smoothing coefficients of the velocity gain (8 ms) and the pan
     // (25 ms), kept for the rate they were made for.
     double smoothingRate = 0.0;
     double velocitySmoothing = 0.0;
     double panSmoothing = 0.0;
+
+    VoiceRouteValues routeValues;
+
+    // 2^(note bend / 12) for the bend it was made for (0 gives exactly 1).
+    double noteBendFor = 0.0;
+    double noteBendMultiplier = 1.0;
 
     // Signal state of the sound source, the filter and the envelopes.
     OscillatorState oscillators;

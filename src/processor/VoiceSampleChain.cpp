@@ -63,17 +63,16 @@ void updateGlide (const EngineParameters& engine, SynthVoice& voice, double samp
     voice.currentFrequency = voice.targetFrequency + (voice.currentFrequency - voice.targetFrequency) * voice.glideCoefficient;
 }
 
-void updatePan (const EngineParameters& engine, SynthVoice& voice, const VoiceModulationFrame& frame) noexcept
+void updatePan (const EngineParameters& engine, SynthVoice& voice, const VoiceRouteValues& values) noexcept
 {
-    const auto& slot = slotAt (engine, slotPanSpread);
     const double r = voice.panSmoothing;
-    if (! rangeSlotInUse (slot))
+    if (! values.panSpreadOn)
     {
         voice.pan = engine.panSpreadMode == 0 ? 0.0 : voice.pan - voice.pan * r;
         return;
     }
 
-    const double s = voiceRouteSlotValue (slot, frame) / 100.0;
+    const double s = values.panSpread;
     switch (engine.panSpreadMode)
     {
         case 1:
@@ -94,14 +93,14 @@ void updatePan (const EngineParameters& engine, SynthVoice& voice, const VoiceMo
     }
 }
 
-void updatePitchEnvelope (const EngineParameters& engine, SynthVoice& voice, const VoiceModulationFrame& frame,
-                          double time) noexcept
+void updatePitchEnvelope (SynthVoice& voice, const VoiceRouteValues& values, double time) noexcept
 {
     if (voice.pitchEnvelopeCountdown > 0)
         return;
-    const double decay = std::max (evaluateVoiceTarget (targetAt (engine, targetPitchEnvelopeDecay), frame), 0.001);
-    const double amount = evaluateVoiceTarget (targetAt (engine, targetPitchEnvelope), frame);
-    const double p = std::exp2 (amount * std::exp (-time / decay) / 12.0);
+    const double decay = values.pitchEnvelopeDecay;
+    const double amount = values.pitchEnvelopeAmount;
+    // With no amount the power is exactly 2^0.
+    const double p = amount == 0.0 ? 1.0 : std::exp2 (amount * std::exp (-time / decay) / 12.0);
     if (! voice.pitchEnvelopeStarted)
     {
         voice.pitchEnvelopeValue = p;
@@ -115,14 +114,12 @@ void updatePitchEnvelope (const EngineParameters& engine, SynthVoice& voice, con
     voice.pitchEnvelopeCountdown = pitchEnvelopeInterval;
 }
 
-void applyHighPass (const EngineParameters& engine, SynthVoice& voice, const VoiceModulationFrame& frame,
-                    StereoSample& sample, double sampleRate) noexcept
+void applyHighPass (SynthVoice& voice, double h, double& left, double& right, double sampleRate) noexcept
 {
-    const auto h = static_cast<double> (static_cast<float> (voiceRouteValue (slotAt (engine, slotHighPass), engine.highPass, frame)));
     if (h <= 0.0)
     {
-        voice.highPassPreviousInLeft = sample.left;
-        voice.highPassPreviousInRight = sample.right;
+        voice.highPassPreviousInLeft = left;
+        voice.highPassPreviousInRight = right;
         voice.highPassPreviousOutLeft = voice.highPassPreviousOutRight = 0.0;
         voice.highPassCoefficient = voice.highPassStep = 0.0;
         voice.highPassCountdown = 0;
@@ -131,8 +128,14 @@ void applyHighPass (const EngineParameters& engine, SynthVoice& voice, const Voi
 
     if (voice.highPassCountdown <= 0)
     {
-        // 20 Hz to 4 kHz.
-        const double c = std::exp (-twoPi * 20.0 * std::pow (200.0, percentToUnit (h)) / sampleRate);
+        if (h != voice.highPassTargetFor || sampleRate != voice.highPassTargetRate)
+        {
+            // 20 Hz to 4 kHz.
+            voice.highPassTarget = std::exp (-twoPi * 20.0 * std::pow (200.0, percentToUnit (h)) / sampleRate);
+            voice.highPassTargetFor = h;
+            voice.highPassTargetRate = sampleRate;
+        }
+        const double c = voice.highPassTarget;
         if (voice.highPassCoefficient <= 0.0)
             voice.highPassCoefficient = c;
         voice.highPassStep = (c - voice.highPassCoefficient) / highPassRampLength;
@@ -142,17 +145,93 @@ void applyHighPass (const EngineParameters& engine, SynthVoice& voice, const Voi
     --voice.highPassCountdown;
 
     const double a = voice.highPassCoefficient;
-    voice.highPassPreviousOutLeft = a * (voice.highPassPreviousOutLeft + sample.left - voice.highPassPreviousInLeft);
-    voice.highPassPreviousOutRight = a * (voice.highPassPreviousOutRight + sample.right - voice.highPassPreviousInRight);
-    voice.highPassPreviousInLeft = sample.left;
-    voice.highPassPreviousInRight = sample.right;
-    sample.left = voice.highPassPreviousOutLeft;
-    sample.right = voice.highPassPreviousOutRight;
+    voice.highPassPreviousOutLeft = a * (voice.highPassPreviousOutLeft + left - voice.highPassPreviousInLeft);
+    voice.highPassPreviousOutRight = a * (voice.highPassPreviousOutRight + right - voice.highPassPreviousInRight);
+    voice.highPassPreviousInLeft = left;
+    voice.highPassPreviousInRight = right;
+    left = voice.highPassPreviousOutLeft;
+    right = voice.highPassPreviousOutRight;
 }
 
-} // namespace
+// Every value the chain takes from the engine block's targets and route slots, for the
+// frame's per-note source levels.
+void evaluateRouteValues (const EngineParameters& engine, const VoiceModulationFrame& frame, VoiceRouteValues& values) noexcept
+{
+    const auto target = [&engine, &frame] (int index) { return evaluateVoiceTarget (targetAt (engine, index), frame); };
+    const auto choice = [&engine, &frame] (int index, int maximum)
+    { return evaluateVoiceChoice (targetAt (engine, index), frame, maximum); };
 
-VoiceModulationFrame buildVoiceModulationFrame (const EngineParameters& engine, SynthVoice& voice, double time) noexcept
+    values.pressure = frame.pressure;
+    values.slide = frame.slide;
+    values.velocity = frame.velocity;
+
+    const auto& vibrato = slotAt (engine, slotVibrato);
+    values.vibratoOn = rangeSlotInUse (vibrato);
+    if (values.vibratoOn)
+        values.vibratoDepth = voiceRouteSlotValue (vibrato, frame) / 100.0;
+    const auto& bendUp = slotAt (engine, slotBendUp);
+    values.bendUpOn = rangeSlotInUse (bendUp);
+    if (values.bendUpOn)
+        values.bendUpMultiplier = std::exp2 (voiceRouteSlotValue (bendUp, frame) / 12.0);
+    const auto& bendDown = slotAt (engine, slotBendDown);
+    values.bendDownOn = rangeSlotInUse (bendDown);
+    if (values.bendDownOn)
+        values.bendDownMultiplier = std::exp2 (-voiceRouteSlotValue (bendDown, frame) / 12.0);
+    const auto& panSpread = slotAt (engine, slotPanSpread);
+    values.panSpreadOn = rangeSlotInUse (panSpread);
+    if (values.panSpreadOn)
+        values.panSpread = voiceRouteSlotValue (panSpread, frame) / 100.0;
+
+    values.pitchEnvelopeDecay = std::max (target (targetPitchEnvelopeDecay), 0.001);
+    values.pitchEnvelopeAmount = target (targetPitchEnvelope);
+
+    auto& settings = values.oscillator;
+    settings.pulseWidth = std::clamp (voiceRouteValue (slotAt (engine, slotPulseWidth), engine.pulseWidth, frame), 0.0, 1.0) * 0.9 + 0.05;
+    settings.sync = percentToUnit (voiceRouteValue (slotAt (engine, slotSync), engine.sync, frame));
+    settings.crossMod = voiceRouteValue (slotAt (engine, slotCrossMod), engine.crossMod, frame) * 0.01;
+    settings.mix = percentToUnit (voiceRouteValue (slotAt (engine, slotOscillatorMix), engine.oscillatorMix * 100.0, frame));
+    settings.stereoWidth = percentToUnit (voiceRouteSlotValue (slotAt (engine, slotStereoWidth), frame));
+    settings.unisonIndex = choice (targetUnisonVoices, maxUnisonIndex);
+    settings.osc1Wave = choice (targetOsc1Wave, wavePulse);
+    settings.osc2Wave = choice (targetOsc2Wave, wavePulse);
+    settings.subLevel = percentToUnit (target (targetSubLevel));
+    settings.subWave = choice (targetSubWave, subWaveSquare);
+    settings.subOctave = choice (targetSubOctave, 1);
+    settings.edge = percentToUnit (target (targetEdge));
+    values.noiseLevel = percentToUnit (target (targetNoiseLevel));
+    values.noiseColour = choice (targetNoiseColour, noiseDark);
+    values.envelopeCurve = percentToUnit (target (targetEnvelopeCurve));
+
+    auto& unison = values.unison;
+    unison.interval = target (targetInterval);
+    unison.detune = target (targetDetune);
+    unison.drift = target (targetDrift);
+    unison.unisonDetune = target (targetUnisonDetune);
+    unison.detuneSpread = voiceRouteSlotValue (slotAt (engine, slotDetuneSpread), frame);
+    unison.unisonWidth = target (targetUnisonWidth);
+
+    values.highPass = static_cast<double> (static_cast<float> (voiceRouteValue (slotAt (engine, slotHighPass), engine.highPass, frame)));
+
+    auto& filter = values.filter;
+    filter.filterOn = engine.filterOn;
+    filter.resonanceOn = engine.resonanceOn;
+    filter.driveOn = engine.driveOn;
+    filter.resonance = voiceRouteValue (slotAt (engine, slotFilterResonance), engine.filterResonance, frame);
+    filter.drive = target (targetDrive);
+    filter.mode = choice (targetFilterType, filterNotch);
+    filter.slope = choice (targetFilterSlope, filterSlope24);
+    filter.cutoff.cutoffPercent = voiceRouteValue (slotAt (engine, slotFilterCutoff), engine.filterCutoff, frame);
+    filter.cutoff.keyTracking = target (targetFilterKeyTracking);
+    filter.cutoff.envelopeAmount = target (targetFilterEnvelope);
+    filter.envelopeAttack = target (targetFilterEnvelopeAttack);
+    filter.envelopeDecay = target (targetFilterEnvelopeDecay);
+    filter.envelopeSustain = target (targetFilterEnvelopeSustain);
+    filter.envelopeRelease = target (targetFilterEnvelopeRelease);
+}
+
+// Moves the voice's pressure and slide one sample on and returns the frame's source levels,
+// without the pitch multiplier.
+VoiceModulationFrame advanceFrameSources (const EngineParameters& engine, SynthVoice& voice) noexcept
 {
     voice.pressure += (voice.pressureTarget - voice.pressure) * expressionSmoothing;
     voice.slide += (voice.slideTarget - voice.slide) * expressionSmoothing;
@@ -162,22 +241,59 @@ VoiceModulationFrame buildVoiceModulationFrame (const EngineParameters& engine, 
     frame.slide = engine.slideBipolar ? std::clamp ((voice.slide - 0.5) * 2.0, 0.0, 1.0) : voice.slide;
     frame.velocity = voice.velocityGain;
     frame.released = voice.released;
+    return frame;
+}
 
-    const auto& vibrato = slotAt (engine, slotVibrato);
-    if (rangeSlotInUse (vibrato))
+// The route values for this sample: held ones while the renderer's hold lasts and the
+// sources stand still, else evaluated afresh.
+VoiceRouteValues& routeValuesFor (const EngineParameters& engine, SynthVoice& voice, const VoiceModulationFrame& frame) noexcept
+{
+    auto& values = voice.routeValues;
+    const bool held = values.heldSamples > 0;
+    if (held)
+        --values.heldSamples;
+    if (! held || ! values.current || values.pressure != frame.pressure || values.slide != frame.slide
+        || values.velocity != frame.velocity)
     {
-        // From the time since note start, so every note's vibrato starts at phase 0.
-        const double depth = voiceRouteSlotValue (vibrato, frame) / 100.0;
-        frame.pitchMultiplier = 1.0 + depth * 0.28 * std::sin (twoPi * engine.vibratoRate * time) * 0.057762265;
+        evaluateRouteValues (engine, frame, values);
+        values.current = held;
     }
-    const auto& bendUp = slotAt (engine, slotBendUp);
-    if (rangeSlotInUse (bendUp))
-        frame.pitchMultiplier *= std::exp2 (voiceRouteSlotValue (bendUp, frame) / 12.0);
-    const auto& bendDown = slotAt (engine, slotBendDown);
-    if (rangeSlotInUse (bendDown))
-        frame.pitchMultiplier *= std::exp2 (-voiceRouteSlotValue (bendDown, frame) / 12.0);
+    return values;
+}
 
-    updatePan (engine, voice, frame);
+// Vibrato (from the time since note start, so every note's vibrato starts at phase 0) and
+// the bend ranges.
+double pitchMultiplier (const EngineParameters& engine, const VoiceRouteValues& values, double time) noexcept
+{
+    double multiplier = 1.0;
+    if (values.vibratoOn)
+        multiplier = 1.0 + values.vibratoDepth * 0.28 * std::sin (twoPi * engine.vibratoRate * time) * 0.057762265;
+    if (values.bendUpOn)
+        multiplier *= values.bendUpMultiplier;
+    if (values.bendDownOn)
+        multiplier *= values.bendDownMultiplier;
+    return multiplier;
+}
+
+double noteBendMultiplier (SynthVoice& voice) noexcept
+{
+    if (voice.noteBend != voice.noteBendFor)
+    {
+        voice.noteBendFor = voice.noteBend;
+        voice.noteBendMultiplier = std::exp2 (voice.noteBend / 12.0);
+    }
+    return voice.noteBendMultiplier;
+}
+
+} // namespace
+
+VoiceModulationFrame buildVoiceModulationFrame (const EngineParameters& engine, SynthVoice& voice, double time) noexcept
+{
+    auto frame = advanceFrameSources (engine, voice);
+    voice.routeValues.heldSamples = 0;
+    const auto& values = routeValuesFor (engine, voice, frame);
+    frame.pitchMultiplier = pitchMultiplier (engine, values, time);
+    updatePan (engine, voice, values);
     return frame;
 }
 
@@ -208,97 +324,61 @@ StereoSample renderVoiceSample (const EngineParameters& engine, SynthVoice& voic
 
     // 1-2: glide and this sample's per-note sources.
     updateGlide (engine, voice, sampleRate);
-    const auto frame = buildVoiceModulationFrame (engine, voice, time);
+    auto frame = advanceFrameSources (engine, voice);
+    auto& values = routeValuesFor (engine, voice, frame);
+    frame.pitchMultiplier = pitchMultiplier (engine, values, time);
+    updatePan (engine, voice, values);
 
     // 3-4: pitch envelope and note bend.
-    updatePitchEnvelope (engine, voice, frame, time);
+    updatePitchEnvelope (voice, values, time);
     voice.noteBend += (voice.bendTarget - voice.noteBend) * expressionSmoothing;
-    const double frequency = std::exp2 (voice.noteBend / 12.0) * frame.pitchMultiplier * voice.currentFrequency
+    const double frequency = noteBendMultiplier (voice) * frame.pitchMultiplier * voice.currentFrequency
                              * voice.pitchEnvelopeValue;
     voice.pitchEnvelopeValue += voice.pitchEnvelopeStep;
     --voice.pitchEnvelopeCountdown;
 
-    // 5: the per-sample values of the sound source.
-    const auto target = [&engine, &frame] (int index) { return evaluateVoiceTarget (targetAt (engine, index), frame); };
-    const auto choice = [&engine, &frame] (int index, int maximum)
-    { return evaluateVoiceChoice (targetAt (engine, index), frame, maximum); };
-
-    OscillatorSettings settings;
+    // 5: the per-sample values of the sound source (the held values with this sample's own).
+    auto& settings = values.oscillator;
     settings.frequency = frequency;
     settings.sampleRate = sampleRate;
-    settings.pulseWidth = std::clamp (voiceRouteValue (slotAt (engine, slotPulseWidth), engine.pulseWidth, frame), 0.0, 1.0) * 0.9 + 0.05;
-    settings.sync = percentToUnit (voiceRouteValue (slotAt (engine, slotSync), engine.sync, frame));
-    settings.crossMod = voiceRouteValue (slotAt (engine, slotCrossMod), engine.crossMod, frame) * 0.01;
-    settings.mix = percentToUnit (voiceRouteValue (slotAt (engine, slotOscillatorMix), engine.oscillatorMix * 100.0, frame));
-    settings.stereoWidth = percentToUnit (voiceRouteSlotValue (slotAt (engine, slotStereoWidth), frame));
-    const int filterMode = choice (targetFilterType, filterNotch);
-    const int filterSlope = choice (targetFilterSlope, filterSlope24);
-    settings.unisonIndex = choice (targetUnisonVoices, maxUnisonIndex);
-    settings.osc1Wave = choice (targetOsc1Wave, wavePulse);
-    settings.osc2Wave = choice (targetOsc2Wave, wavePulse);
-    settings.subLevel = percentToUnit (target (targetSubLevel));
-    settings.subWave = choice (targetSubWave, subWaveSquare);
-    settings.subOctave = choice (targetSubOctave, 1);
-    const double noiseLevel = percentToUnit (target (targetNoiseLevel));
-    const int noiseColour = choice (targetNoiseColour, noiseDark);
-    const double envelopeCurve = percentToUnit (target (targetEnvelopeCurve));
-    settings.edge = percentToUnit (target (targetEdge));
 
     // 6: unison set-up, only when due.
     if (isUnisonUpdateDue (voice.oscillators, settings.unisonIndex))
     {
-        UnisonSettings unison;
-        unison.interval = target (targetInterval);
-        unison.detune = target (targetDetune);
-        unison.drift = target (targetDrift);
-        unison.unisonDetune = target (targetUnisonDetune);
-        unison.detuneSpread = voiceRouteSlotValue (slotAt (engine, slotDetuneSpread), frame);
-        unison.unisonWidth = target (targetUnisonWidth);
+        auto unison = values.unison;
         unison.randomWord = voice.randomWord;
         unison.time = time;
         updateUnison (voice.oscillators, unison, settings.unisonIndex);
     }
 
     // 7-9: noise, oscillators with decimation, unison ramps.
-    settings.noise = nextNoiseSample (voice.noise, noiseColour, sampleRate) * noiseLevel;
-    auto sample = renderOscillators (voice.oscillators, voice.decimator, settings);
+    settings.noise = nextNoiseSample (voice.noise, values.noiseColour, sampleRate) * values.noiseLevel;
+    const auto source = renderOscillators (voice.oscillators, voice.decimator, settings);
+    double sampleLeft = source.left;
+    double sampleRight = source.right;
 
     // 10: low cut.
-    applyHighPass (engine, voice, frame, sample, sampleRate);
+    applyHighPass (voice, values.highPass, sampleLeft, sampleRight, sampleRate);
 
     // 11: filter envelope, resonance, drive and filter.
-    VoiceFilterSettings filter;
-    filter.filterOn = engine.filterOn;
-    filter.resonanceOn = engine.resonanceOn;
-    filter.driveOn = engine.driveOn;
-    filter.resonance = voiceRouteValue (slotAt (engine, slotFilterResonance), engine.filterResonance, frame);
-    filter.drive = target (targetDrive);
-    filter.mode = filterMode;
-    filter.slope = filterSlope;
-    filter.cutoff.cutoffPercent = voiceRouteValue (slotAt (engine, slotFilterCutoff), engine.filterCutoff, frame);
+    auto& filter = values.filter;
     filter.cutoff.noteNumber = voice.noteNumber;
     filter.cutoff.targetFrequency = voice.targetFrequency;
-    filter.cutoff.keyTracking = target (targetFilterKeyTracking);
-    filter.cutoff.envelopeAmount = target (targetFilterEnvelope);
-    filter.envelopeAttack = target (targetFilterEnvelopeAttack);
-    filter.envelopeDecay = target (targetFilterEnvelopeDecay);
-    filter.envelopeSustain = target (targetFilterEnvelopeSustain);
-    filter.envelopeRelease = target (targetFilterEnvelopeRelease);
     filter.released = frame.released;
-    processFilterStage (sample.left, sample.right, voice.filterEnvelope, voice.filter, filter, sampleRate);
+    processFilterStage (sampleLeft, sampleRight, voice.filterEnvelope, voice.filter, filter, sampleRate);
 
     // 12: amp envelope, click guard and velocity.
     const double ampLevel = stepEnvelope (voice.ampEnvelope, frame.released, sampleRate, engine.ampAttack, engine.ampDecay,
                                           engine.ampSustain, std::max (static_cast<double> (engine.ampRelease), minimumAmpRelease),
-                                          envelopeCurve);
+                                          values.envelopeCurve);
     // A note never starts with a click, whatever its attack.
     const double clickGuard = std::clamp (time / clickGuardSeconds, 0.0, 1.0);
     voice.smoothedVelocityGain += voice.velocitySmoothing * (voice.velocityGain - voice.smoothedVelocityGain);
     const double gain = clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
 
     // 13: gain in single precision, then the pan law.
-    const double left = static_cast<float> (sample.left * gain);
-    const double right = static_cast<float> (sample.right * gain);
+    const double left = static_cast<float> (sampleLeft * gain);
+    const double right = static_cast<float> (sampleRight * gain);
     const double p = std::clamp (voice.pan, -1.0, 1.0);
     return { left * std::min (1.0, 1.0 - p), right * std::min (1.0, 1.0 + p) };
 }
@@ -327,6 +407,8 @@ void resetVoiceDsp (SynthVoice& voice) noexcept
     voice.pitchEnvelopeStarted = false;
 
     voice.oscillators.reset (voice.randomWord);
+    voice.routeValues.heldSamples = 0;
+    voice.routeValues.current = false;
 }
 
 void trackExpressionMessage (ExpressionTracker& tracker, const juce::MidiMessage& message) noexcept

@@ -42,7 +42,8 @@ double stepEnvelope (EnvelopeGenerator& envelope, bool released, double sampleRa
         {
             const bool ended = advance (envelope.progress, attack, sampleRate);
             const double p = envelope.progress;
-            envelope.level = p + (envelopeCurve (p) - p) * curve;
+            // A straight segment is exactly p; the curve's exponential is then not needed.
+            envelope.level = curve == 0.0 ? p : p + (envelopeCurve (p) - p) * curve;
             if (ended)
             {
                 envelope.stage = envelopeDecay;
@@ -65,7 +66,7 @@ double stepEnvelope (EnvelopeGenerator& envelope, bool released, double sampleRa
         {
             const bool ended = advance (envelope.progress, release, sampleRate);
             const double p = envelope.progress;
-            envelope.level = envelope.releaseStartLevel * (1.0 - p - (envelopeCurve (p) - p) * curve);
+            envelope.level = envelope.releaseStartLevel * (curve == 0.0 ? 1.0 - p : 1.0 - p - (envelopeCurve (p) - p) * curve);
             if (ended)
             {
                 envelope.stage = envelopeOff;

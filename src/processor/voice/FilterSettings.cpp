@@ -44,11 +44,33 @@ FilterCutoffs computeFilterCutoffs (const FilterCutoffInput& input, double envel
     return { std::min (ceiling, f), std::min (ceiling, std::max (lowestRightCutoff, f * twoCentsUp)) };
 }
 
-void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, double sampleRate) noexcept
+namespace
 {
-    const double left = std::tan (pi * cutoffs.left / sampleRate);
-    const double right = std::tan (pi * cutoffs.right / sampleRate);
+// The tangent targets for the filter-envelope level; worked out again only when an input moved.
+void updateTangents (VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept
+{
+    const bool known = filter.tangentsKnown && filter.tangentPercent == input.cutoffPercent && filter.tangentNote == input.noteNumber
+                       && (input.noteNumber >= 0 || filter.tangentFrequency == input.targetFrequency)
+                       && filter.tangentKeyTracking == input.keyTracking && filter.tangentEnvelopeAmount == input.envelopeAmount
+                       && filter.tangentEnvelopeLevel == envelopeLevel && filter.tangentRate == sampleRate;
+    if (! known)
+    {
+        const auto cutoffs = computeFilterCutoffs (input, envelopeLevel, sampleRate);
+        filter.leftTangent = std::tan (pi * cutoffs.left / sampleRate);
+        filter.rightTangent = std::tan (pi * cutoffs.right / sampleRate);
+        filter.tangentsKnown = true;
+        filter.tangentPercent = input.cutoffPercent;
+        filter.tangentNote = input.noteNumber;
+        filter.tangentFrequency = input.targetFrequency;
+        filter.tangentKeyTracking = input.keyTracking;
+        filter.tangentEnvelopeAmount = input.envelopeAmount;
+        filter.tangentEnvelopeLevel = envelopeLevel;
+        filter.tangentRate = sampleRate;
+    }
+}
 
+void rampToTangents (VoiceFilter& filter, double left, double right) noexcept
+{
     if (filter.leftCoefficient <= 0.0)
     {
         filter.leftCoefficient = left;
@@ -58,6 +80,12 @@ void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, d
     filter.leftCoefficientStep = (left - filter.leftCoefficient) / filterCoefficientInterval;
     filter.rightCoefficientStep = (right - filter.rightCoefficient) / filterCoefficientInterval;
     filter.countdown = filterCoefficientInterval;
+}
+} // namespace
+
+void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, double sampleRate) noexcept
+{
+    rampToTangents (filter, std::tan (pi * cutoffs.left / sampleRate), std::tan (pi * cutoffs.right / sampleRate));
 }
 
 void processFilterStage (double& left, double& right, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
@@ -75,7 +103,10 @@ void processFilterStage (double& left, double& right, EnvelopeGenerator& filterE
         return;
 
     if (filterCoefficientsDue (filter))
-        setFilterCoefficients (filter, computeFilterCutoffs (settings.cutoff, envelopeLevel, sampleRate), sampleRate);
+    {
+        updateTangents (filter, settings.cutoff, envelopeLevel, sampleRate);
+        rampToTangents (filter, filter.leftTangent, filter.rightTangent);
+    }
 
     advanceFilterCoefficients (filter);
     processVoiceFilter (left, right, filter, resonance, drive, settings.mode, settings.slope, sampleRate);

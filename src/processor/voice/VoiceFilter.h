@@ -29,6 +29,19 @@ struct FilterCoreState
     double s3 = 0.0;
 };
 
+// What one side's core needs for one sample besides its input and state, for the tangent,
+// resonance and slope it was made for (slope -1: nothing made yet).
+struct FilterCoreCoefficients
+{
+    int slope = -1;
+    double g = 0.0;
+    double resonance = 0.0;
+    double stageGain = 0.0;      // 24 dB: g / (1 + g)
+    double damping = 0.0;        // 12 dB: k
+    double svfScale = 0.0;       // 12 dB: 1 / ((k + g) g + 1)
+    double inputFeedback = 0.0;  // 4.15 r (24 dB) or 1.6 r (12 dB)
+};
+
 // A voice's stereo multimode filter. The previous cores keep the old mode sounding during
 // the 10 ms crossfade after a mode or slope change.
 struct VoiceFilter
@@ -50,6 +63,28 @@ struct VoiceFilter
     double leftCoefficientStep = 0.0;
     double rightCoefficientStep = 0.0;
     int countdown = 0;
+
+    // The last tangent targets with the cut-off inputs they were made from: while the
+    // inputs stand still the tangents need not be worked out again.
+    bool tangentsKnown = false;
+    double tangentPercent = 0.0;
+    int tangentNote = 0;
+    double tangentFrequency = 0.0;
+    double tangentKeyTracking = 0.0;
+    double tangentEnvelopeAmount = 0.0;
+    double tangentEnvelopeLevel = 0.0;
+    double tangentRate = 0.0;
+    double leftTangent = 0.0;
+    double rightTangent = 0.0;
+
+    // The current cores' coefficients, kept while the tangents and the resonance hold.
+    FilterCoreCoefficients leftCore;
+    FilterCoreCoefficients rightCore;
+
+    // The drive's saturation gain and normaliser for the drive they were made for (0: none).
+    double driveFor = 0.0;
+    double driveGain = 0.0;
+    double driveNormaliser = 1.0;
 
     void reset() noexcept { *this = VoiceFilter {}; }
 };

@@ -1,0 +1,40 @@
+#include "processor/voice/FastTanh.h"
+
+namespace zarvo
+{
+namespace
+{
+// The Taylor coefficients of tanh around c follow from y' = 1 - y^2:
+// a0 = tanh c, a1 = 1 - a0^2, (k + 1) a(k+1) = -sum(i = 0..k) a(i) a(k - i) for k >= 1.
+FastTanhTable buildTable() noexcept
+{
+    FastTanhTable table {};
+    for (int segment = 0; segment < fastTanhSegments; ++segment)
+    {
+        std::array<double, fastTanhCoefficients> a {};
+        a[0] = std::tanh (static_cast<double> (segment) / fastTanhSegmentsPerUnit);
+        a[1] = (1.0 - a[0]) * (1.0 + a[0]);
+        for (int k = 1; k + 1 < fastTanhCoefficients; ++k)
+        {
+            double sum = 0.0;
+            for (int i = 0; i <= k; ++i)
+                sum += a[static_cast<std::size_t> (i)] * a[static_cast<std::size_t> (k - i)];
+            a[static_cast<std::size_t> (k + 1)] = -sum / (k + 1);
+        }
+
+        // Scaled for the offset u = 32 d: the k-th coefficient divides by 32^k.
+        double scale = 1.0;
+        for (std::size_t k = 0; k < a.size(); ++k)
+        {
+            table[static_cast<std::size_t> (segment)][k] = a[k] * scale;
+            scale /= fastTanhSegmentsPerUnit;
+        }
+    }
+    return table;
+}
+
+} // namespace
+
+const FastTanhTable fastTanhTable = buildTable();
+
+} // namespace zarvo

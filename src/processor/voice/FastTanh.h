@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace zarvo
+{
+
+// tanh for the voice filter's saturators, within a few units in the last place of the
+// library's tanh but several times cheaper: the 24 dB core alone runs twenty of them per
+// stereo sample.
+//
+// Below 8 the curve is a degree-7 Taylor polynomial around the nearest multiple of 1/32
+// (|d| <= 1/64, truncation error below 2e-16), evaluated in Estrin's scheme to keep the
+// dependency chain short; the rare larger inputs take the exponential form.
+constexpr int fastTanhSegmentsPerUnit = 32;
+constexpr double fastTanhPolynomialLimit = 8.0;
+constexpr int fastTanhSegments = 8 * fastTanhSegmentsPerUnit + 1;  // centres 0, 1/32, ..., 8
+constexpr int fastTanhCoefficients = 8;                             // degree 7
+
+// Coefficients per segment for the scaled offset u = 32 (|x| - centre), |u| <= 1/2; one
+// segment fills one 64-byte cache line.
+struct alignas (64) FastTanhSegment : std::array<double, fastTanhCoefficients>
+{
+};
+using FastTanhTable = std::array<FastTanhSegment, fastTanhSegments>;
+
+// Built during static initialisation, before any audio; read-only afterwards.
+extern const FastTanhTable fastTanhTable;
+
+inline double fastTanh (double x) noexcept
+{
+    const double a = std::abs (x);
+    if (! (a < fastTanhPolynomialLimit))
+    {
+        if (a != a)
+            return x;  // NaN stays NaN
+        return std::copysign (1.0 - 2.0 / (std::exp (a + a) + 1.0), x);
+    }
+
+    // Round to the nearest centre by the shifter trick: adding 1.5 * 2^52 leaves the
+    // rounded integer in the low mantissa bits, and subtracting it again gives it exactly.
+    constexpr double shifter = 6755399441055744.0;
+    const double scaled = a * fastTanhSegmentsPerUnit;
+    const double shifted = scaled + shifter;
+    std::uint64_t bits = 0;
+    std::memcpy (&bits, &shifted, sizeof bits);
+    const double u = scaled - (shifted - shifter);
+    const auto& c = fastTanhTable[static_cast<std::size_t> (bits & 511u)];
+
+    const double u2 = u * u;
+    const double u4 = u2 * u2;
+    const double p0 = c[0] + c[1] * u;
+    const double p1 = c[2] + c[3] * u;
+    const double p2 = c[4] + c[5] * u;
+    const double p3 = c[6] + c[7] * u;
+    const double q0 = p0 + p1 * u2;
+    const double q1 = p2 + p3 * u2;
+    return std::copysign (q0 + q1 * u4, x);
+}
+
+} // namespace zarvo

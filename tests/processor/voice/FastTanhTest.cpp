@@ -1,0 +1,52 @@
+#include "processor/voice/FastTanh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace zarvo
+{
+namespace
+{
+
+// The filter's saturators must sound as the library's tanh does: the difference stays at
+// the level of double rounding everywhere, segment edges and the switch to the
+// exponential form included.
+TEST (FastTanh, StaysWithinRoundingOfTheLibraryTanh)
+{
+    double worstAbsolute = 0.0;
+    double worstRelative = 0.0;
+    for (double x = -24.0; x <= 24.0; x += 1.0 / 4096.0 + 1.0e-9)
+    {
+        const double expected = std::tanh (x);
+        const double error = std::abs (fastTanh (x) - expected);
+        worstAbsolute = std::max (worstAbsolute, error);
+        if (expected != 0.0)
+            worstRelative = std::max (worstRelative, error / std::abs (expected));
+    }
+    EXPECT_LT (worstAbsolute, 1.0e-15);
+    EXPECT_LT (worstRelative, 4.0e-15);
+
+    // Segment edges, the top of the polynomial range and tiny inputs.
+    for (double x : { 1.0 / 64.0, 3.0 / 64.0, 255.0 / 64.0, 7.9999999999, 8.0, 8.0000000001, 1.0e-300, 1.0e-8, 0.5, 1.0 })
+    {
+        EXPECT_NEAR (fastTanh (x), std::tanh (x), 4.0e-15 * std::tanh (x)) << x;
+        EXPECT_EQ (fastTanh (-x), -fastTanh (x)) << x;
+    }
+}
+
+TEST (FastTanh, LimitsAndSpecialValues)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ (fastTanh (0.0), 0.0);
+    EXPECT_TRUE (std::signbit (fastTanh (-0.0)));
+    EXPECT_EQ (fastTanh (30.0), 1.0);
+    EXPECT_EQ (fastTanh (-1.0e6), -1.0);
+    EXPECT_EQ (fastTanh (inf), 1.0);
+    EXPECT_EQ (fastTanh (-inf), -1.0);
+    EXPECT_TRUE (std::isnan (fastTanh (std::numeric_limits<double>::quiet_NaN())));
+}
+
+} // namespace
+} // namespace zarvo
