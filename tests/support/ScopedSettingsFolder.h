@@ -44,8 +44,10 @@ public:
     ScopedSettingsFolder& operator= (const ScopedSettingsFolder&) = delete;
 
 private:
+    // A unique name: ctest runs tests as parallel processes, and a name picked as "not there
+    // yet" can be picked by two of them at once, one deleting the other's files.
     juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("zarvo-settings-test", "", false);
+                          .getChildFile ("zarvo-settings-test-" + juce::Uuid().toString());
 };
 
 } // namespace zarvo::test
