@@ -184,6 +184,9 @@ public:
                                const ParameterPointerMap& pointers,
                                const juce::AudioProcessorValueTreeState& tree) noexcept;
 
+    // Where logged reads and source bits go from now on; null logs nothing.
+    void setReadLog (ParameterReadLog* log) noexcept { readLog = log; }
+
     float sourceLevel (const ModulationRoute& route) noexcept;
     float applyRoute (const ModulationRoute& route, float value) noexcept;
     float applyRouteOrZero (const ModulationRoute& route, float value) noexcept;
