@@ -37,19 +37,7 @@ ModulationRouteCells* bindRouteCells (ModulationRouteCache& routes, const juce::
 
 ModulationRoute readRouteUnlogged (const ModulationRouteCells& cells) noexcept
 {
-    const auto isOn = [&cells] (ModulationCompanion companion) { return cells.cell (companion)->load() >= 0.5f; };
-
-    ModulationRoute route;
-    route.on = isOn (ModulationCompanion::on);
-    route.pressure = isOn (ModulationCompanion::at);
-    route.slide = isOn (ModulationCompanion::slide);
-    route.wheel = isOn (ModulationCompanion::wheel);
-    route.expression = isOn (ModulationCompanion::expression);
-    route.velocity = isOn (ModulationCompanion::velocity);
-    route.swell = isOn (ModulationCompanion::swell);
-    route.lfo = isOn (ModulationCompanion::lfo);
-    route.invert = isOn (ModulationCompanion::invert);
-    route.minimum = cells.cell (ModulationCompanion::min)->load() / 100.0f;
+    auto route = makeModulationRoute ([&cells] (ModulationCompanion companion) { return cells.cell (companion)->load(); });
     route.fixedLevel = cells.fixedLevel.load();
     return route;
 }

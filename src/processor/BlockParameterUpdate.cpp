@@ -30,6 +30,31 @@ const char* const routeIds[] = {
 static_assert (std::size (valueIds) == BlockParameterCells::numValues);
 static_assert (std::size (routeIds) == BlockParameterCells::numRoutes);
 
+using V = BlockParameterCells;
+using S = BuiltInEffectSettings;
+
+struct RoutedBuiltInValue
+{
+    float S::*field;
+    V::Route route;
+    V::Value value;
+};
+
+struct BuiltInEffectRow
+{
+    bool S::*on;
+    V::Value onValue;
+    RoutedBuiltInValue first, second, mix;
+};
+
+// Echo, phaser, flanger, reverb.
+const BuiltInEffectRow builtInRows[] = {
+    { &S::echoOn,    V::echoOn,    { &S::echoTimeMs, V::echoTimeMode, V::echoTimeMs },    { &S::echoFeedback, V::echoFeedbackMode, V::echoFeedback }, { &S::echoMix, V::echoMixMode, V::echoMix } },
+    { &S::phaserOn,  V::phaserOn,  { &S::phaserRate, V::phaserRateMode, V::phaserRate },  { &S::phaserDepth, V::phaserDepthMode, V::phaserDepth },    { &S::phaserMix, V::phaserMixMode, V::phaserMix } },
+    { &S::flangerOn, V::flangerOn, { &S::flangerRate, V::flangerRateMode, V::flangerRate }, { &S::flangerDepth, V::flangerDepthMode, V::flangerDepth }, { &S::flangerMix, V::flangerMixMode, V::flangerMix } },
+    { &S::reverbOn,  V::reverbOn,  { &S::reverbSize, V::reverbSizeMode, V::reverbSize },  { &S::reverbDecay, V::reverbDecayMode, V::reverbDecay },    { &S::reverbMix, V::reverbMixMode, V::reverbMix } },
+};
+
 // The share of a value a route leaves at its source level: from Min at rest to all of it,
 // or from all of it down to Min when inverted.
 float routeFactor (const ModulationRoute& route, float level) noexcept
@@ -52,6 +77,21 @@ void BlockParameterCells::bind (const ParameterPointerMap& pointers, ModulationR
         const auto& range = parameter->getNormalisableRange();
         bendRangeStart = range.start;
         bendRangeEnd = range.end;
+    }
+}
+
+void updateBuiltInEffects (ModulationEvaluator& evaluator, const BlockParameterCells& cells,
+                           const ParameterSmootherSet& smoothers, BuiltInEffectSettings& builtIn) noexcept
+{
+    const auto value = [&] (const RoutedBuiltInValue& v) noexcept { return smoothers.valueFor (cells.cell (v.value)); };
+
+    for (const auto& row : builtInRows)
+    {
+        builtIn.*row.on = cells.cell (row.onValue)->load() >= 0.5f;
+        builtIn.*row.first.field = evaluator.applyRoute (cells.readRoute (row.first.route), value (row.first));
+        builtIn.*row.second.field = evaluator.applyRoute (cells.readRoute (row.second.route), value (row.second));
+        // A mix whose route is off is silent.
+        builtIn.*row.mix.field = evaluator.applyRouteOrZero (cells.readRoute (row.mix.route), value (row.mix));
     }
 }
 

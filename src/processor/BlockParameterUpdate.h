@@ -6,6 +6,8 @@
 #include "parameters/EffectSlotParameterCells.h"
 #include "parameters/ModulationRoutes.h"
 #include "parameters/ParameterReadLog.h"
+#include "parameters/ParameterSmootherSet.h"
+#include "processor/EngineParameters.h"
 #include "processor/Rounding.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -67,6 +69,11 @@ bool usedSourceMoved (const ParameterReadLog& log, const ModulationSourceLevels&
 // own cells. An inactive slot only falls silent (mix 0) and keeps its letters.
 void updateEffectSlotRecord (ModulationEvaluator& evaluator, const EffectSlotParameterCells& cells, bool effectsEnabled,
                              EffectSlotParameters& record) noexcept;
+
+// The four built-in effects: each a switch, two values through their routes and a mix its
+// route's On switches. Smoothed values, routes from the plain values.
+void updateBuiltInEffects (ModulationEvaluator& evaluator, const BlockParameterCells& cells,
+                           const ParameterSmootherSet& smoothers, BuiltInEffectSettings& builtIn) noexcept;
 
 // The transpose and the per-voice bend: route slots 1 (up) and 2 (down).
 void updateBendSlots (ModulationEvaluator& evaluator, VoiceRouteSlots& slots, const ModulationRoute& route, float bend,
@@ -188,28 +195,7 @@ void updateBlockParameters (Processor& processor) noexcept
     const auto maskBeforeEffects = updateLog.sourceMask;
     updateLog.sourceMask = 0;
 
-    auto& builtIn = engine.builtIn;
-    const auto routed = [&] (V::Route route, V::Value value) noexcept
-    { return evaluator.applyRoute (cells.readRoute (route), smoothed (value)); };
-    const auto routedOrZero = [&] (V::Route route, V::Value value) noexcept
-    { return evaluator.applyRouteOrZero (cells.readRoute (route), smoothed (value)); };
-
-    builtIn.echoOn = plain (V::echoOn) >= 0.5f;
-    builtIn.echoTimeMs = routed (V::echoTimeMode, V::echoTimeMs);
-    builtIn.echoFeedback = routed (V::echoFeedbackMode, V::echoFeedback);
-    builtIn.echoMix = routedOrZero (V::echoMixMode, V::echoMix);
-    builtIn.phaserOn = plain (V::phaserOn) >= 0.5f;
-    builtIn.phaserRate = routed (V::phaserRateMode, V::phaserRate);
-    builtIn.phaserDepth = routed (V::phaserDepthMode, V::phaserDepth);
-    builtIn.phaserMix = routedOrZero (V::phaserMixMode, V::phaserMix);
-    builtIn.flangerOn = plain (V::flangerOn) >= 0.5f;
-    builtIn.flangerRate = routed (V::flangerRateMode, V::flangerRate);
-    builtIn.flangerDepth = routed (V::flangerDepthMode, V::flangerDepth);
-    builtIn.flangerMix = routedOrZero (V::flangerMixMode, V::flangerMix);
-    builtIn.reverbOn = plain (V::reverbOn) >= 0.5f;
-    builtIn.reverbSize = routed (V::reverbSizeMode, V::reverbSize);
-    builtIn.reverbDecay = routed (V::reverbDecayMode, V::reverbDecay);
-    builtIn.reverbMix = routedOrZero (V::reverbMixMode, V::reverbMix);
+    updateBuiltInEffects (evaluator, cells, processor.smoothers, engine.builtIn);
     processor.effectsEnabled = plain (V::effectsEnabled) >= 0.5f;
     processor.limiterEnabled = plain (V::masterLimiterEnabled) >= 0.5f;
 

@@ -408,19 +408,8 @@ public:
             return zarvo::readRouteUnlogged (*cells);
 
         const auto& suffixes = getModulationCompanionSuffixes();
-        const auto isOn = [&] (int companion) { return readSmoothedParameter (modeId + suffixes[companion]) >= 0.5f; };
-        ModulationRoute route;
-        route.on = isOn (0);
-        route.pressure = isOn (1);
-        route.slide = isOn (2);
-        route.wheel = isOn (3);
-        route.expression = isOn (4);
-        route.velocity = isOn (5);
-        route.swell = isOn (6);
-        route.lfo = isOn (7);
-        route.invert = isOn (8);
-        route.minimum = readSmoothedParameter (modeId + suffixes[9]) / 100.0f;
-        return route;
+        return makeModulationRoute ([&] (ModulationCompanion companion)
+                                    { return readSmoothedParameter (modeId + suffixes[static_cast<int> (companion)]); });
     }
     std::array<float, 4> readExpressionLevels() const noexcept { return zarvo::readExpressionLevels (*this); }
     double getCurrentTempoBpm() const noexcept { return currentTempoBpm (getPlayHead(), modulationClockCells); }

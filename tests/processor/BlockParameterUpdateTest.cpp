@@ -279,6 +279,7 @@ TEST (BlockUpdate, RouteOutcomes)
         { "instrument level through the wheel", { { "instrumentLevelDb", 0 }, { "instrumentLevelModeWheel", 1 } }, 0.25f, [] (const UpdateRig& r) { return r.processor.instrumentLevelTarget; }, 0.25f },
         { "main volume +2 dB", { { "volumeDb", 2 } }, 0, [] (const UpdateRig& r) { return r.processor.mainVolumeTarget; }, 1.2589254f },
         { "attack from its range start by the wheel", { { "attackMs", 100 }, { "attackModeWheel", 1 } }, 0.5f, [] (const UpdateRig& r) { return r.processor.engine.ampAttack; }, 0.0505f },
+        { "attack from the middle of its range by the wheel", { { "attackMs", 100 }, { "attackModeWheel", 1 }, { "attackModeMin", 50 } }, 0.5f, [] (const UpdateRig& r) { return r.processor.engine.ampAttack; }, 0.30025f },
         { "decay in seconds", { { "decayMs", 250 } }, 0, [] (const UpdateRig& r) { return r.processor.engine.ampDecay; }, 0.25f },
         { "sustain inverted at full falls to its range start", { { "sustainLevel", 50 }, { "sustainModeWheel", 1 }, { "sustainModeInvert", 1 } }, 1.0f, [] (const UpdateRig& r) { return r.processor.engine.ampSustain; }, 0.0f },
         { "release in seconds", { { "releaseSec", 3 } }, 0, [] (const UpdateRig& r) { return r.processor.engine.ampRelease; }, 3.0f },
@@ -330,6 +331,33 @@ TEST (BlockUpdate, EffectSourceMaskHoldsOnlyEffectSources)
     EXPECT_EQ (rig.processor.effectSourceMask, sourceBitLfo | sourceBitExpression);
     EXPECT_EQ (rig.processor.updateReadLog.sourceMask, sourceBitLfo | sourceBitExpression | sourceBitSlide);
     EXPECT_EQ (rig.processor.engineReadLog.sourceMask & sourceBitWheel, sourceBitWheel);
+}
+
+// The by-id readers the editor and tests use: smoothed values, routes from plain values.
+TEST (BlockUpdate, ByIdReadersFollowSmoothersAndPlainRoutes)
+{
+    UpdateRig rig;
+    rig.steady();
+    rig.set ("filterCutoff", 0.0f);
+    rig.block();
+    const auto ramping = rig.processor.readSmoothedParameter ("filterCutoff");
+    EXPECT_GT (ramping, 0.0f);
+    EXPECT_LT (ramping, 100.0f);
+    EXPECT_EQ (rig.processor.readSmoothedParameter ("glideMs"), 60.0f);  // no ramp: the plain value
+    EXPECT_EQ (rig.processor.readSmoothedParameter ("noSuchParameter"), 0.0f);
+
+    rig.apply ({ { "echoTimeModeLfo", 1 }, { "echoTimeModeInvert", 1 }, { "echoTimeModeMin", 40 } });
+    rig.processor.modulationRoutes.find ("echoTimeMode")->fixedLevel.store (0.5f);
+    const auto route = rig.processor.readRouteUnlogged ("echoTimeMode");
+    EXPECT_TRUE (route.on && route.lfo && route.invert);
+    EXPECT_FALSE (route.wheel || route.pressure);
+    EXPECT_FLOAT_EQ (route.minimum, 0.4f);
+    EXPECT_EQ (route.fixedLevel, 0.5f);
+
+    // A Mode id without a cache entry reads its companions one by one; none exist here.
+    const auto missing = rig.processor.readRouteUnlogged ("echoMode");
+    EXPECT_FALSE (missing.on);
+    EXPECT_EQ (missing.fixedLevel, -1.0f);
 }
 
 //==============================================================================
