@@ -80,7 +80,7 @@ void SubtractiveEngineSnapshot::bind (const ParameterPointerMap& pointers, Modul
 {
     const auto& rows = getModulatedTargetRows();
     for (std::size_t n = 0; n < rows.size(); ++n)
-        targetCells[n] = { bindParameterCell (pointers, rows[n].id), bindRouteCells (routes, rows[n].modeId) };
+        targetCells[n] = { { bindParameterCell (pointers, rows[n].id), bindRouteCells (routes, rows[n].modeId) }, rows[n].lo, rows[n].hi };
 
     static_assert (std::size (routedRows) == numRoutedValues);
     for (std::size_t i = 0; i < routedCells.size(); ++i)
@@ -94,8 +94,9 @@ void SubtractiveEngineSnapshot::bind (const ParameterPointerMap& pointers, Modul
 void SubtractiveEngineSnapshot::evaluateModulatedTarget (ModulationEvaluator& evaluator, EngineParameters& engine, int n) const noexcept
 {
     const auto index = static_cast<std::size_t> (n);
-    const auto& cells = targetCells[index];
-    const auto& row = getModulatedTargetRows()[index];
+    const auto& cells = targetCells[index].cells;
+    const auto lo = targetCells[index].lo;
+    const auto hi = targetCells[index].hi;
 
     const auto route = evaluator.readRoute (*cells.route);
     const auto perVoice = route.on && (route.pressure || route.slide || route.velocity);
@@ -109,7 +110,7 @@ void SubtractiveEngineSnapshot::evaluateModulatedTarget (ModulationEvaluator& ev
     {
         auto blockRoute = route;
         blockRoute.pressure = blockRoute.slide = blockRoute.velocity = false;
-        target.minimumEnd = row.lo + (row.hi - row.lo) * route.minimum;
+        target.minimumEnd = lo + (hi - lo) * route.minimum;
         target.level = evaluator.sourceLevel (blockRoute);
     }
     else

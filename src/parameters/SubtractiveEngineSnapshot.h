@@ -49,6 +49,13 @@ private:
         ModulationRouteCells* route = nullptr;
     };
 
+    struct TargetCells
+    {
+        RoutedCells cells;
+        float lo = 0.0f;
+        float hi = 0.0f;
+    };
+
     enum RoutedValue
     {
         routedCutoff, routedResonance, routedDrive, routedDrift, routedMix, routedPwm, routedSync,
@@ -62,7 +69,7 @@ private:
         plainKeyTracking, plainPitchEnvelope, plainPitchEnvelopeDecay, numPlainValues
     };
 
-    std::array<RoutedCells, numModulatedTargets> targetCells {};
+    std::array<TargetCells, numModulatedTargets> targetCells {};
     std::array<RoutedCells, numRoutedValues> routedCells {};
     std::array<std::atomic<float>*, numPlainValues> plainCells {};
 };

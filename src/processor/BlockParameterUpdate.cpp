@@ -67,6 +67,10 @@ float routeFactor (const ModulationRoute& route, float level) noexcept
 void BlockParameterCells::bind (const ParameterPointerMap& pointers, ModulationRouteCache& routeCache,
                                 const ParameterFinder& findParameter)
 {
+    // The stand-ins for missing cells are built here, never first on the audio thread.
+    missingParameterCell();
+    missingRouteCells();
+
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = bindParameterCell (pointers, valueIds[i]);
     for (std::size_t i = 0; i < routes.size(); ++i)
