@@ -39,24 +39,11 @@ void EffectSlotParameterCells::fill (int slotNumber, const ParameterPointerMap& 
 
 ModulationRoute EffectSlotParameterCells::readRoute (int control) const noexcept
 {
-    const auto read = [this, control] (ModulationCompanion companion, float missing)
+    auto route = makeModulationRoute ([this, control] (ModulationCompanion companion)
     {
         const auto* address = cell (companionIndex (companion, control));
-        return address != nullptr ? address->load() : missing;
-    };
-    const auto isOn = [&read] (ModulationCompanion companion) { return read (companion, 0.0f) >= 0.5f; };
-
-    ModulationRoute route;
-    route.on = isOn (ModulationCompanion::on);
-    route.pressure = isOn (ModulationCompanion::at);
-    route.slide = isOn (ModulationCompanion::slide);
-    route.wheel = isOn (ModulationCompanion::wheel);
-    route.expression = isOn (ModulationCompanion::expression);
-    route.velocity = isOn (ModulationCompanion::velocity);
-    route.swell = isOn (ModulationCompanion::swell);
-    route.lfo = isOn (ModulationCompanion::lfo);
-    route.invert = isOn (ModulationCompanion::invert);
-    route.minimum = read (ModulationCompanion::min, 0.0f) / 100.0f;
+        return address != nullptr ? address->load() : 0.0f;
+    });
     const auto* fixed = cell (fixedLevelIndex (control));
     route.fixedLevel = fixed != nullptr ? fixed->load() : -1.0f;
     return route;

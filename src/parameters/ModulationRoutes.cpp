@@ -111,19 +111,7 @@ float ModulationEvaluator::readLogged (const std::atomic<float>* cell) noexcept
 
 ModulationRoute ModulationEvaluator::readRoute (const ModulationRouteCells& cells) noexcept
 {
-    const auto flag = [this, &cells] (ModulationCompanion companion) { return readLogged (cells.cell (companion)) >= 0.5f; };
-
-    ModulationRoute route;
-    route.on = flag (ModulationCompanion::on);
-    route.pressure = flag (ModulationCompanion::at);
-    route.slide = flag (ModulationCompanion::slide);
-    route.wheel = flag (ModulationCompanion::wheel);
-    route.expression = flag (ModulationCompanion::expression);
-    route.velocity = flag (ModulationCompanion::velocity);
-    route.swell = flag (ModulationCompanion::swell);
-    route.lfo = flag (ModulationCompanion::lfo);
-    route.invert = flag (ModulationCompanion::invert);
-    route.minimum = readLogged (cells.cell (ModulationCompanion::min)) / 100.0f;
+    auto route = makeModulationRoute ([this, &cells] (ModulationCompanion companion) { return readLogged (cells.cell (companion)); });
     route.fixedLevel = readLogged (&cells.fixedLevel);
     return route;
 }
@@ -147,21 +135,8 @@ ModulationRoute ModulationEvaluator::readRoute (const juce::String& modeId, Modu
 
     // Off the audio thread only: building the companion ids allocates.
     const auto& suffixes = getModulationCompanionSuffixes();
-    const auto read = [&] (int index) { return readParameter (modeId + suffixes[index], pointers, tree); };
-
-    ModulationRoute route;
-    route.on = read (0) >= 0.5f;
-    route.pressure = read (1) >= 0.5f;
-    route.slide = read (2) >= 0.5f;
-    route.wheel = read (3) >= 0.5f;
-    route.expression = read (4) >= 0.5f;
-    route.velocity = read (5) >= 0.5f;
-    route.swell = read (6) >= 0.5f;
-    route.lfo = read (7) >= 0.5f;
-    route.invert = read (8) >= 0.5f;
-    route.minimum = read (9) / 100.0f;
-    route.fixedLevel = -1.0f;
-    return route;
+    return makeModulationRoute ([&] (ModulationCompanion companion)
+                                { return readParameter (modeId + suffixes[static_cast<int> (companion)], pointers, tree); });
 }
 
 float ModulationEvaluator::sourceLevel (const ModulationRoute& route) noexcept

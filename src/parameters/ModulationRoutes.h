@@ -127,6 +127,28 @@ struct VoiceModulationFrame
     double pitchMultiplier = 1.0;
 };
 
+// A route from its ten companions' values, read in companion order by read (companion);
+// switches count from 0.5 on, Min becomes a share of 1. The fixed level is left at -1 for
+// the caller, which knows where it lives.
+template <typename ReadCompanion>
+ModulationRoute makeModulationRoute (ReadCompanion&& read) noexcept
+{
+    const auto isOn = [&read] (ModulationCompanion companion) { return read (companion) >= 0.5f; };
+
+    ModulationRoute route;
+    route.on = isOn (ModulationCompanion::on);
+    route.pressure = isOn (ModulationCompanion::at);
+    route.slide = isOn (ModulationCompanion::slide);
+    route.wheel = isOn (ModulationCompanion::wheel);
+    route.expression = isOn (ModulationCompanion::expression);
+    route.velocity = isOn (ModulationCompanion::velocity);
+    route.swell = isOn (ModulationCompanion::swell);
+    route.lfo = isOn (ModulationCompanion::lfo);
+    route.invert = isOn (ModulationCompanion::invert);
+    route.minimum = read (ModulationCompanion::min) / 100.0f;
+    return route;
+}
+
 // True when any source flag is set or a learned controller holds a level.
 bool hasRouteSource (const ModulationRoute& route) noexcept;
 
@@ -183,6 +205,9 @@ public:
     ModulationRoute readRoute (const juce::String& modeId, ModulationRouteCache& cache,
                                const ParameterPointerMap& pointers,
                                const juce::AudioProcessorValueTreeState& tree) noexcept;
+
+    // Where logged reads and source bits go from now on; null logs nothing.
+    void setReadLog (ParameterReadLog* log) noexcept { readLog = log; }
 
     float sourceLevel (const ModulationRoute& route) noexcept;
     float applyRoute (const ModulationRoute& route, float value) noexcept;

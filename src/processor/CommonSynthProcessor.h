@@ -12,6 +12,7 @@
 #include "parameters/PresetLoad.h"
 #include "processor/ArpeggiatorState.h"
 #include "processor/BlockMidi.h"
+#include "processor/BlockParameterUpdate.h"
 #include "processor/CurrentPresetIdentity.h"
 #include "processor/EngineParameters.h"
 #include "processor/ExpressionInput.h"
@@ -100,6 +101,8 @@ public:
         expressionCells.bind ([this] (const juce::String& id) { return findRawParameterValue (id); });
         modulationClockCells.bind ([this] (const juce::String& id) { return findRawParameterValue (id); });
         smoothers.build (parameters);
+        blockParameterCells.bind (parameterPointers, modulationRoutes, [this] (const juce::String& id) { return findParameter (id); });
+        engineSnapshot.bind (parameterPointers, modulationRoutes);
         voiceBookkeeping.resetTables();
         resolveOutputCells();
         resolveBlockCells();
@@ -383,11 +386,30 @@ public:
         applyMidiLearnControllerToTable (midiLearnMappings, midiLearnSlot, midiLearnChanged, controllerNumber, value);
     }
 
-    // Until the whole update lands it brings at least the expression settings up to date.
-    void updateBlockParameters() noexcept
+    // The per-block parameter update (processor/BlockParameterUpdate.h).
+    void updateBlockParameters() noexcept { zarvo::updateBlockParameters (*this); }
+    void updateEngineParameters (ModulationEvaluator& evaluator) noexcept
     {
-        applyExpressionSettings();
-        engine.slideBipolar = slideBipolar;
+        engineSnapshot.updateSubtractiveEngineParameters (evaluator, engine);
+    }
+
+    // Message thread and tests: by id. The audio thread reads through bound cells instead.
+    float readSmoothedParameter (const juce::String& parameterId) const
+    {
+        const auto* cell = parameterPointers.find (parameterId);
+        if (cell == nullptr)
+            cell = parameters.getRawParameterValue (parameterId);
+        return cell != nullptr ? smoothers.valueFor (cell) : 0.0f;
+    }
+
+    ModulationRoute readRouteUnlogged (const juce::String& modeId) const
+    {
+        if (const auto* cells = modulationRoutes.find (modeId))
+            return zarvo::readRouteUnlogged (*cells);
+
+        const auto& suffixes = getModulationCompanionSuffixes();
+        return makeModulationRoute ([&] (ModulationCompanion companion)
+                                    { return readSmoothedParameter (modeId + suffixes[static_cast<int> (companion)]); });
     }
     std::array<float, 4> readExpressionLevels() const noexcept { return zarvo::readExpressionLevels (*this); }
     double getCurrentTempoBpm() const noexcept { return currentTempoBpm (getPlayHead(), modulationClockCells); }
@@ -505,6 +527,10 @@ public:
     ParameterReadLog engineReadLog;
     ParameterReadLog updateReadLog;
     bool parametersChanged = true;
+    BlockParameterCells blockParameterCells;
+    typename Traits::EngineSnapshot engineSnapshot;
+    std::uint64_t blockUpdateRuns = 0;     // how often the update and the engine snapshot
+    std::uint64_t engineSnapshotRuns = 0;  // ran: what the trigger decided, for tests and benches
 
     EngineParameters engine;
     ExpressionTracker expressionTracker;

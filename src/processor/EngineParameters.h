@@ -101,6 +101,23 @@ struct EngineParameters
     float sync = 0.0f;              // 0 to 100, route slot 22
     float crossMod = 0.0f;          // 0 to 100, route slot 37
     float highPass = 0.0f;          // 0 to 100, route slot 39
+    // The engine snapshot's routed and plain copies, next to the targets the voices read.
+    float drive = 0.0f;                  // 0 to 100, route slot 5
+    float drift = 0.65f;                 // 0 to 1
+    float edge = 0.0f;                   // 0 to 1
+    float filterEnvelopeAmount = 0.0f;   // -100 to 100, route slot 38
+    float filterEnvelopeAttack = 0.01f;  // seconds
+    float filterEnvelopeDecay = 0.3f;
+    float filterEnvelopeSustain = 0.0f;  // 0 to 1
+    float filterEnvelopeRelease = 0.2f;
+    float filterKeyTracking = 0.0f;      // percent
+    float pitchEnvelopeAmount = 0.0f;    // semitones
+    float pitchEnvelopeDecay = 0.15f;    // seconds
+    // The second filter stage stays bypassed: every update clears its switches.
+    bool secondFilterCutoffOn = false;
+    bool secondFilterResonanceOn = false;
+    bool secondFilterDriveOn = false;
+    float secondFilterDrive = 0.0f;      // 0 to 100, route slot 5
     ModulatedTargets targets = defaultModulatedTargets();
     VoiceRouteSlots routeSlots {};
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parameters/SubtractiveEngineParameters.h"
+#include "parameters/SubtractiveEngineSnapshot.h"
 
 namespace zarvo
 {
@@ -8,6 +9,8 @@ namespace zarvo
 // What the shared processor needs to know about the subtractive engine.
 struct SubtractiveSynthTraits
 {
+    using EngineSnapshot = SubtractiveEngineSnapshot;
+
     static void addEngineParameters (ParameterList& list,
                                      const ModulationParameterAdder& addModulationParameters,
                                      const FloatAttributesMaker& oneDecimalAttributes)

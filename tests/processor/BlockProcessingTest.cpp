@@ -334,7 +334,7 @@ TEST (BlockOutcome, ZeroSampleBlockHandlesEverythingAtPositionZeroAndRendersNoth
     };
     EXPECT_EQ (processor->calls, expected);
     EXPECT_NE (processor->blockTimestamp.load(), 0);
-    EXPECT_TRUE (processor->parametersChanged);
+    EXPECT_EQ (processor->engineSnapshotRuns, 1u);  // the empty log after prepare
     EXPECT_EQ (processor->noteQueue.getNumReady(), 0);
     EXPECT_EQ (processor->cpuLoad.load(), 3.5f);
 }
@@ -397,8 +397,9 @@ TEST (BlockOutcome, ParametersChangedFollowsTheEngineLog)
         log.count = c.count == 0 ? 0 : 2;
         log.overflow = c.overflow;
 
+        const auto snapshotsBefore = processor->engineSnapshotRuns;
         runBlock (*processor);
-        EXPECT_EQ (processor->parametersChanged, c.expected);
+        EXPECT_EQ (processor->engineSnapshotRuns - snapshotsBefore == 1, c.expected);
     }
 }
 
@@ -480,9 +481,19 @@ TEST (BlockOutcome, InUseFlagsComeFromTheUnionOfBothLogMasks)
     {
         SCOPED_TRACE (testing::Message() << "masks " << c.engineMask << " and " << c.updateMask);
         auto processor = preparedProbe();
-        processor->engineReadLog.sourceMask = c.engineMask;
-        processor->updateReadLog.sourceMask = c.updateMask;
+        // The sources reach the masks through two block-rate routes: one the engine
+        // snapshot reads, one the rest of the update reads.
+        static const char* const companions[] { "At", "Slide", "Velocity", "Wheel", "Expression", "Swell", "Lfo" };
+        for (std::uint32_t bit = 0; bit < 7; ++bit)
+        {
+            if ((c.engineMask & (1u << bit)) != 0)
+                setPlainValue (*processor, juce::String ("subtractiveDriftMode") + companions[bit], 1.0f);
+            if ((c.updateMask & (1u << bit)) != 0)
+                setPlainValue (*processor, juce::String ("instrumentLevelMode") + companions[bit], 1.0f);
+        }
         runBlock (*processor);
+        EXPECT_EQ (processor->engineReadLog.sourceMask, c.engineMask);
+        EXPECT_EQ (processor->updateReadLog.sourceMask, c.updateMask);
         EXPECT_EQ (processor->lfoInUse, c.lfo);
         EXPECT_EQ (processor->swellInUse, c.swell);
         EXPECT_EQ (processor->expressionInUse, c.expression);
