@@ -192,12 +192,17 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
 
     const double note = noteFrequency (activity);
     const double track = pct (p.h);
-    const double base = 55.0 * std::pow (8.0, pct (p.a)) * (1.0 - track) + note * track;
+    const double base = 55.0 * s.pitchLaw.get (pct (p.a), [] (double x) { return std::pow (8.0, x); }) * (1.0 - track) + note * track;
     const double t0 = pct (p.b) * 5.2 + 0.12;
-    const double fd = 13500.0 * std::pow (0.09, pct (p.c));
+    const double fd = 13500.0 * s.dampingLaw.get (pct (p.c), [] (double x) { return std::pow (0.09, x); });
     const double st = pct (p.e);
     const double pressBoost = pct (p.i) * static_cast<double> (std::clamp (activity.newestPressure, 0.0f, 1.0f)) * 0.045;
     const double harmonicSpread = pct (p.d) * 0.035;
+    const double highestPartial = 0.42 * fs;
+    const double highestDamping = 0.43 * fs;
+
+    // 0.001^(period / decay), written with exp: the same decay law for about half the cost.
+    constexpr double lnThousandth = -6.907755278982137;
 
     float sumLeft = 0.0f;
     float sumRight = 0.0f;
@@ -206,9 +211,9 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
         const double index = static_cast<double> (i);
         const double f = std::clamp ((evolved (s.fromTune[i], s.toTune[i], sm) * evo + index / 5.0 * harmonicSpread + 1.0)
                                          * partialRatio[i] * base,
-                                     35.0, 0.42 * fs);
+                                     35.0, highestPartial);
         const double period = 1.0 / f;
-        const double fc = std::clamp ((evolved (s.fromDamping[i], s.toDamping[i], sm) * evo + 1.0) * fd, 300.0, 0.43 * fs);
+        const double fc = std::clamp ((evolved (s.fromDamping[i], s.toDamping[i], sm) * evo + 1.0) * fd, 300.0, highestDamping);
         const float a = onePoleCoefficient (fc, fs);
 
         s.dampingLeft[i] += a * (s.left[i].readCubic (period) - s.dampingLeft[i]);
@@ -216,7 +221,7 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
         s.dampingRight[i] += a * (s.right[i].readCubic (((index + 1.0) * 0.0017 + 1.0 + e * 0.004) * period) - s.dampingRight[i]);
 
         const double decay = std::max (0.08, (evolved (s.fromDecay[i], s.toDecay[i], sm) * evo + 1.0) * t0);
-        const double feedback = std::min (0.972, std::pow (0.001, period / decay) + pressBoost);
+        const double feedback = std::min (0.972, std::exp (lnThousandth * (period / decay)) + pressBoost);
         const double inputGain = (1.0 - partialWeight[i]) * 0.025 + 0.105;
 
         const double dl = s.dampingLeft[i];

@@ -6,6 +6,7 @@
 // a bump on note events).
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/ModulationBlocks.h"
 
 #include <array>
 #include <cstdint>
@@ -57,6 +58,7 @@ struct EvolvingResonatorState
     std::array<float, 6> fromTune {}, fromLevel {}, fromDecay {}, fromDamping {}, fromSpread {};
     std::array<float, 6> toTune {}, toLevel {}, toDecay {}, toDamping {}, toSpread {};
     EvolutionClock clock;
+    CachedLaw pitchLaw, dampingLaw; // 8^A and 0.09^C, letter-only
 };
 
 struct FeedbackMatrixState
