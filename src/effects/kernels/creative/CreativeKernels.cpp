@@ -294,7 +294,7 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
 
     const double c0 = pct (p.c) * 0.72 * 0.13 + pct (p.a) * 0.58 + 0.22;
     const double sizeFactor = pct (p.b) * 1.6 + 0.5;
-    const double fd = 16500.0 * std::pow (0.07, pct (p.d));
+    const double fd = 16500.0 * s.dampingLaw.get (pct (p.d), [] (double x) { return std::pow (0.07, x); });
     const double width = pct (p.e);
     const double bloom = (activity.noteStarted || activity.allReleased) ? pct (p.h) * 0.24 : 0.0;
 

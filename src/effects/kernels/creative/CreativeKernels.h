@@ -105,6 +105,7 @@ struct EvolvingDiffusionState
     std::array<float, 6> toSizeLeft {}, toDiffusion {}, toSizeRight {};
     float toDamping = 0.0f, toLevel = 0.0f;
     EvolutionClock clock;
+    CachedLaw dampingLaw; // 0.07^D, letter-only
 };
 
 struct FrequencyShiftMotionState
