@@ -382,6 +382,27 @@ void processFeedbackMatrix (FeedbackMatrixState& s, float& left, float& right, c
 }
 
 //==============================================================================
+double bandTangent (double x) noexcept
+{
+    // Rational form of tan on |z| ≤ π/4 (relative error near 2e-16); above π/4 the
+    // cotangent of π/2 − x, with π/2 split in three parts so the reduction stays exact.
+    constexpr double quarterPi = 0.78539816339744830962;
+    if (! (x >= 0.0 && x < 1.57))
+        return std::tan (x);
+
+    constexpr double dp1 = 7.853981554508209228515625e-1;
+    constexpr double dp2 = 7.94662735614792836714e-9;
+    constexpr double dp3 = 3.06161699786838294307e-17;
+    const bool reflected = x > quarterPi;
+    const double z = reflected ? ((x - 2.0 * dp1) - 2.0 * dp2) - 2.0 * dp3 : x;
+    const double zz = z * z;
+    const double p = ((-1.30936939181383777646e4 * zz + 1.15351664838587416140e6) * zz - 1.79565251976484877988e7) * zz;
+    const double q = (((zz + 1.36812963470692954678e4) * zz - 1.32089234440210967447e6) * zz + 2.50083801823357915839e7) * zz
+                     - 5.38695755929454629881e7;
+    const double t = zz > 1.0e-14 ? z + z * (p / q) : z;
+    return reflected ? -1.0 / t : t;
+}
+
 namespace
 {
 double svfBand (SpectralAnimatorState::Band& b, double x, double g, double k) noexcept
@@ -406,7 +427,7 @@ void processSpectralAnimator (SpectralAnimatorState& s, float& left, float& righ
     const double fs = sampleRate;
 
     const double mot = s.motion.next (p.f, p.e, activity);
-    const double centre = 180.0 * std::pow (18.0, pct (p.a));
+    const double centre = 180.0 * s.centreLaw.get (pct (p.a), [] (double x) { return std::pow (18.0, x); });
     const double spread = pct (p.b) * 2.4 + 0.45;
     const double k = 1.0 / (pct (p.c) * 13.0 + 1.0);
     const double press = pct (p.h) * static_cast<double> (activity.newestPressure) * 0.1;
@@ -439,9 +460,9 @@ void processSpectralAnimator (SpectralAnimatorState& s, float& left, float& righ
         const double pos = 2.0 * (static_cast<double> (j) / 7.0 - 0.5);
         const double fc = std::clamp (centre * std::exp2 ((0.03 * static_cast<double> (j) + 0.12) * mot + pos * press + pos * spread),
                                       40.0, 0.42 * fs);
-        const double gLeft = std::tan (tanScale * std::clamp (fc, lowest, highest));
+        const double gLeft = bandTangent (tanScale * std::clamp (fc, lowest, highest));
         const double fcRight = fc * ((j % 2 == 0) ? s.offsetDown : s.offsetUp);
-        const double gRight = std::tan (tanScale * std::clamp (fcRight, lowest, highest));
+        const double gRight = bandTangent (tanScale * std::clamp (fcRight, lowest, highest));
 
         const double bandLeft = svfBand (s.left[j], dryLeft, gLeft, k);
         const double bandRight = svfBand (s.right[j], dryRight, gRight, k);

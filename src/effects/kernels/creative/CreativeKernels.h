@@ -85,6 +85,7 @@ struct SpectralAnimatorState
     std::array<double, 8> bandGain {};
     float cachedOffset = std::numeric_limits<float>::quiet_NaN();
     double offsetDown = 1.0, offsetUp = 1.0;
+    CachedLaw centreLaw; // 18^A
 };
 
 struct GranularMotionState
@@ -156,6 +157,10 @@ void processFeedbackMatrix (FeedbackMatrixState&, float& left, float& right, con
 void processSpectralAnimator (SpectralAnimatorState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, const NoteActivityInfo&) noexcept;
 void processGranularMotion (GranularMotionState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, const NoteActivityInfo&) noexcept;
 void processEvolvingDiffusion (EvolvingDiffusionState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, const NoteActivityInfo&) noexcept;
+// tan(x) for the band filters' prewarp (0 ≤ x < π/2), within a few units in the last place
+// of std::tan at a fraction of its cost; other arguments go to std::tan.
+double bandTangent (double x) noexcept;
+
 void processFrequencyShiftMotion (FrequencyShiftMotionState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, const NoteActivityInfo&) noexcept;
 
 // Runs the kernel of state.model.
