@@ -518,22 +518,32 @@ void processGranularMotion (GranularMotionState& s, float& left, float& right, c
 }
 
 //==============================================================================
-float shiftMotionChannel (FrequencyShiftMotionState& s, float x, std::array<float, 31>& history,
+float FrequencyShiftMotionState::DampingLaw::get (double fraction, double sampleRate) noexcept
+{
+    if (! (fraction == letter && sampleRate == rate))
+    {
+        letter = fraction;
+        rate = sampleRate;
+        coefficient = onePoleCoefficient (18000.0 * std::pow (0.09, fraction), sampleRate);
+    }
+    return coefficient;
+}
+
+float shiftMotionChannel (FrequencyShiftMotionState& s, float x, std::array<float, 62>& history,
                           std::int32_t& index, double& phase, double shiftHz) noexcept
 {
-    history[static_cast<std::size_t> (index)] = x;
+    // Every sample is stored twice, 31 apart, so the 31 newest lie in one run without wraps.
+    const auto at = static_cast<std::size_t> (index);
+    history[at] = x;
+    history[at + 31] = x;
+    const float* newest = history.data() + at + 31; // newest[-k] is k samples old
+
+    // Only the taps an odd distance from the centre are non-zero; the others would add
+    // exact zeros to the sum.
     double q = 0.0;
-    for (std::int32_t k = 0; k < 31; ++k)
-    {
-        std::int32_t at = index - k;
-        if (at < 0)
-            at += 31;
-        q += static_cast<double> (s.taps[static_cast<std::size_t> (k)] * history[static_cast<std::size_t> (at)]);
-    }
-    std::int32_t centre = index - 15;
-    if (centre < 0)
-        centre += 31;
-    const double d = history[static_cast<std::size_t> (centre)];
+    for (std::size_t k = 0; k < 31; k += 2)
+        q += static_cast<double> (s.taps[k] * newest[-static_cast<std::ptrdiff_t> (k)]);
+    const double d = newest[-15];
 
     phase = wrapCycles (phase + shiftHz / s.sampleRate);
     const double angle = twoPi * phase;
@@ -565,7 +575,7 @@ void processFrequencyShiftMotion (FrequencyShiftMotionState& s, float& left, flo
     const float yLeft = shiftMotionChannel (s, inLeft, s.historyLeft, s.indexLeft, s.phaseLeft, shiftLeft);
     const float yRight = shiftMotionChannel (s, inRight, s.historyRight, s.indexRight, s.phaseRight, shiftRight);
 
-    const float a = onePoleCoefficient (18000.0 * std::pow (0.09, pct (p.i)), sampleRate);
+    const float a = s.dampingLaw.get (pct (p.i), sampleRate);
     s.dampingLeft += a * (yLeft - s.dampingLeft);
     s.dampingRight += a * (yRight - s.dampingRight);
     s.feedbackLeft.push (s.dampingLeft);

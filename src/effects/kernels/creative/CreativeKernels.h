@@ -113,12 +113,21 @@ struct FrequencyShiftMotionState
 {
     double sampleRate = 44100.0;
     std::array<float, 31> taps {};
-    std::array<float, 31> historyLeft {}, historyRight {};
+    std::array<float, 62> historyLeft {}, historyRight {}; // each sample twice, 31 apart
     std::int32_t indexLeft = 0, indexRight = 0;
     double phaseLeft = 0.0, phaseRight = 0.25; // cycles
     DelayLine feedbackLeft, feedbackRight;
     float dampingLeft = 0.0f, dampingRight = 0.0f;
     CreativeMotionSource motion;
+
+    // The damping coefficient, a function of letter I and the rate only.
+    struct DampingLaw
+    {
+        double letter = std::numeric_limits<double>::quiet_NaN();
+        double rate = 0.0;
+        float coefficient = 0.0f;
+        float get (double fraction, double sampleRate) noexcept;
+    } dampingLaw;
 };
 
 struct CreativeFamilyState
@@ -148,8 +157,12 @@ inline void resetCreativeState (CreativeFamilyState& state, double sampleRate) n
 // Sizes every line for the rate (allocates; prepare path only), then resets.
 void prepareCreativeState (CreativeFamilyState& state, double sampleRate);
 
+// tan(x) for the band filters' prewarp (0 ≤ x < π/2), within a few units in the last place
+// of std::tan at a fraction of its cost; other arguments go to std::tan.
+double bandTangent (double x) noexcept;
+
 // One channel of the motion shifter: Hamming-windowed Hilbert pair, then the quadrature mix.
-float shiftMotionChannel (FrequencyShiftMotionState& state, float x, std::array<float, 31>& history,
+float shiftMotionChannel (FrequencyShiftMotionState& state, float x, std::array<float, 62>& history,
                           std::int32_t& index, double& phase, double shiftHz) noexcept;
 
 void processEvolvingResonator (EvolvingResonatorState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, const NoteActivityInfo&) noexcept;
@@ -157,10 +170,6 @@ void processFeedbackMatrix (FeedbackMatrixState&, float& left, float& right, con
 void processSpectralAnimator (SpectralAnimatorState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, const NoteActivityInfo&) noexcept;
 void processGranularMotion (GranularMotionState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, const NoteActivityInfo&) noexcept;
 void processEvolvingDiffusion (EvolvingDiffusionState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, const NoteActivityInfo&) noexcept;
-// tan(x) for the band filters' prewarp (0 ≤ x < π/2), within a few units in the last place
-// of std::tan at a fraction of its cost; other arguments go to std::tan.
-double bandTangent (double x) noexcept;
-
 void processFrequencyShiftMotion (FrequencyShiftMotionState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, const NoteActivityInfo&) noexcept;
 
 // Runs the kernel of state.model.
