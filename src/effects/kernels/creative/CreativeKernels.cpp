@@ -382,13 +382,14 @@ void processFeedbackMatrix (FeedbackMatrixState& s, float& left, float& right, c
 }
 
 //==============================================================================
-double bandTangent (double x) noexcept
+BandTangent bandTangentRatio (double x) noexcept
 {
     // Rational form of tan on |z| ≤ π/4 (relative error near 2e-16); above π/4 the
     // cotangent of π/2 − x, with π/2 split in three parts so the reduction stays exact.
+    // Left as a fraction: the band filter folds its one division into this one.
     constexpr double quarterPi = 0.78539816339744830962;
     if (! (x >= 0.0 && x < 1.57))
-        return std::tan (x);
+        return { std::tan (x), 1.0 };
 
     constexpr double dp1 = 7.853981554508209228515625e-1;
     constexpr double dp2 = 7.94662735614792836714e-9;
@@ -399,20 +400,34 @@ double bandTangent (double x) noexcept
     const double p = ((-1.30936939181383777646e4 * zz + 1.15351664838587416140e6) * zz - 1.79565251976484877988e7) * zz;
     const double q = (((zz + 1.36812963470692954678e4) * zz - 1.32089234440210967447e6) * zz + 2.50083801823357915839e7) * zz
                      - 5.38695755929454629881e7;
-    const double t = zz > 1.0e-14 ? z + z * (p / q) : z;
-    return reflected ? -1.0 / t : t;
+    // tan z = z + z p / q = z (q + p) / q
+    const double zTimesSum = z * (q + p);
+    return reflected ? BandTangent { -q, zTimesSum } : BandTangent { zTimesSum, q };
+}
+
+double bandTangent (double x) noexcept
+{
+    const auto t = bandTangentRatio (x);
+    return t.numerator / t.denominator;
+}
+
+BandFilterGains bandFilterGains (BandTangent g, double k) noexcept
+{
+    // With g = n / d: a1 = 1 / (1 + g (g + k)) = d² / (d² + n (n + k d)), a2 = g a1, a3 = g a2.
+    // In the prewarp range n and d share a sign, so no term cancels.
+    const double n = g.numerator;
+    const double d = g.denominator;
+    const double r = 1.0 / (d * d + n * (n + k * d));
+    return { d * d * r, n * d * r, n * n * r };
 }
 
 namespace
 {
-double svfBand (SpectralAnimatorState::Band& b, double x, double g, double k) noexcept
+double svfBand (SpectralAnimatorState::Band& b, double x, const BandFilterGains& a) noexcept
 {
-    const double a1 = 1.0 / (1.0 + g * (g + k));
-    const double a2 = g * a1;
-    const double a3 = g * a2;
     const double r = x - b.ic2;
-    const double band = a1 * b.ic1 + a2 * r;
-    const double low = b.ic2 + a2 * b.ic1 + a3 * r;
+    const double band = a.a1 * b.ic1 + a.a2 * r;
+    const double low = b.ic2 + a.a2 * b.ic1 + a.a3 * r;
     b.ic1 = 2.0 * band - b.ic1;
     b.ic2 = 2.0 * low - b.ic2;
     return band;
@@ -460,12 +475,12 @@ void processSpectralAnimator (SpectralAnimatorState& s, float& left, float& righ
         const double pos = 2.0 * (static_cast<double> (j) / 7.0 - 0.5);
         const double fc = std::clamp (centre * std::exp2 ((0.03 * static_cast<double> (j) + 0.12) * mot + pos * press + pos * spread),
                                       40.0, 0.42 * fs);
-        const double gLeft = bandTangent (tanScale * std::clamp (fc, lowest, highest));
+        const auto gLeft = bandFilterGains (bandTangentRatio (tanScale * std::clamp (fc, lowest, highest)), k);
         const double fcRight = fc * ((j % 2 == 0) ? s.offsetDown : s.offsetUp);
-        const double gRight = bandTangent (tanScale * std::clamp (fcRight, lowest, highest));
+        const auto gRight = bandFilterGains (bandTangentRatio (tanScale * std::clamp (fcRight, lowest, highest)), k);
 
-        const double bandLeft = svfBand (s.left[j], dryLeft, gLeft, k);
-        const double bandRight = svfBand (s.right[j], dryRight, gRight, k);
+        const double bandLeft = svfBand (s.left[j], dryLeft, gLeft);
+        const double bandRight = svfBand (s.right[j], dryRight, gRight);
         sumLeft += static_cast<float> (bandLeft * s.bandGain[j]);
         sumRight += static_cast<float> (bandRight * s.bandGain[j]);
     }

@@ -158,8 +158,21 @@ inline void resetCreativeState (CreativeFamilyState& state, double sampleRate) n
 void prepareCreativeState (CreativeFamilyState& state, double sampleRate);
 
 // tan(x) for the band filters' prewarp (0 ≤ x < π/2), within a few units in the last place
-// of std::tan at a fraction of its cost; other arguments go to std::tan.
+// of std::tan at a fraction of its cost; other arguments go to std::tan. The ratio form
+// leaves the last division to the caller.
+struct BandTangent
+{
+    double numerator, denominator;
+};
+BandTangent bandTangentRatio (double x) noexcept;
 double bandTangent (double x) noexcept;
+
+// The band filter's gains a1 = 1 / (1 + g (g + k)), a2 = g a1, a3 = g a2 with one division.
+struct BandFilterGains
+{
+    double a1, a2, a3;
+};
+BandFilterGains bandFilterGains (BandTangent g, double k) noexcept;
 
 // One channel of the motion shifter: Hamming-windowed Hilbert pair, then the quadrature mix.
 float shiftMotionChannel (FrequencyShiftMotionState& state, float x, std::array<float, 62>& history,

@@ -222,6 +222,19 @@ TEST (CreativeKernels, BandTangentMatchesTheLibraryAcrossThePrewarpRange)
     for (const double x : { 0.7853981633974483, 0.78539816339744839, 0.0, -0.3, 1.58, 3.0 })
         EXPECT_NEAR (bandTangent (x), std::tan (x), 1.0e-15 * std::max (1.0, std::abs (std::tan (x)))) << x;
     EXPECT_TRUE (std::isnan (bandTangent (std::numeric_limits<double>::quiet_NaN())));
+
+    // The band gains from the tangent's fraction agree with the textbook form at every
+    // resonance letter C allows.
+    for (const double k : { 1.0, 0.25, 1.0 / 14.0 })
+        for (double x = 3.0e-4; x <= 0.45 * pi; x += 7.0e-4)
+        {
+            const double g = std::tan (x);
+            const double a1 = 1.0 / (1.0 + g * (g + k));
+            const auto gains = bandFilterGains (bandTangentRatio (x), k);
+            ASSERT_NEAR (gains.a1, a1, 1.0e-14 * a1) << x;
+            ASSERT_NEAR (gains.a2, g * a1, 1.0e-14 * g * a1) << x;
+            ASSERT_NEAR (gains.a3, g * g * a1, 1.0e-14 * g * g * a1) << x;
+        }
 }
 
 TEST (CreativeKernels, MotionSourceBumpAndSilentAdvance)
