@@ -382,27 +382,50 @@ void processFeedbackMatrix (FeedbackMatrixState& s, float& left, float& right, c
 }
 
 //==============================================================================
-BandTangent bandTangentRatio (double x) noexcept
+namespace
 {
-    // Rational form of tan on |z| ≤ π/4 (relative error near 2e-16); above π/4 the
-    // cotangent of π/2 − x, with π/2 split in three parts so the reduction stays exact.
-    // Left as a fraction: the band filter folds its one division into this one.
+// The tangent's fraction for 0 ≤ x < 1.57 without branches, so a loop over the bands can
+// run two at a time. Rational form of tan on |z| ≤ π/4 (relative error near 2e-16); above
+// π/4 the cotangent of π/2 − x, with π/2 split in three parts so the reduction stays exact.
+inline BandTangent tangentFraction (double x) noexcept
+{
     constexpr double quarterPi = 0.78539816339744830962;
-    if (! (x >= 0.0 && x < 1.57))
-        return { std::tan (x), 1.0 };
-
     constexpr double dp1 = 7.853981554508209228515625e-1;
     constexpr double dp2 = 7.94662735614792836714e-9;
     constexpr double dp3 = 3.06161699786838294307e-17;
-    const bool reflected = x > quarterPi;
-    const double z = reflected ? ((x - 2.0 * dp1) - 2.0 * dp2) - 2.0 * dp3 : x;
+    // 1 above π/4, else 0: selects by arithmetic, which is exact here (x − 0 is x, and
+    // 0 × a finite value adds nothing), so the pass needs no branch.
+    const double reflected = static_cast<double> (x > quarterPi);
+    const double kept = 1.0 - reflected;
+    const double z = ((x - reflected * (2.0 * dp1)) - reflected * (2.0 * dp2)) - reflected * (2.0 * dp3);
     const double zz = z * z;
     const double p = ((-1.30936939181383777646e4 * zz + 1.15351664838587416140e6) * zz - 1.79565251976484877988e7) * zz;
     const double q = (((zz + 1.36812963470692954678e4) * zz - 1.32089234440210967447e6) * zz + 2.50083801823357915839e7) * zz
                      - 5.38695755929454629881e7;
-    // tan z = z + z p / q = z (q + p) / q
+    // tan z = z + z p / q = z (q + p) / q; the cotangent turns the fraction over.
     const double zTimesSum = z * (q + p);
-    return reflected ? BandTangent { -q, zTimesSum } : BandTangent { zTimesSum, q };
+    return { kept * zTimesSum - reflected * q, kept * q + reflected * zTimesSum };
+}
+} // namespace
+
+namespace
+{
+inline BandFilterGains gainsFromFraction (BandTangent g, double k) noexcept
+{
+    // With g = n / d: a1 = 1 / (1 + g (g + k)) = d² / (d² + n (n + k d)), a2 = g a1, a3 = g a2.
+    // In the prewarp range n and d share a sign, so no term cancels.
+    const double n = g.numerator;
+    const double d = g.denominator;
+    const double r = 1.0 / (d * d + n * (n + k * d));
+    return { d * d * r, n * d * r, n * n * r };
+}
+} // namespace
+
+BandTangent bandTangentRatio (double x) noexcept
+{
+    if (! (x >= 0.0 && x < 1.57))
+        return { std::tan (x), 1.0 };
+    return tangentFraction (x);
 }
 
 double bandTangent (double x) noexcept
@@ -413,12 +436,7 @@ double bandTangent (double x) noexcept
 
 BandFilterGains bandFilterGains (BandTangent g, double k) noexcept
 {
-    // With g = n / d: a1 = 1 / (1 + g (g + k)) = d² / (d² + n (n + k d)), a2 = g a1, a3 = g a2.
-    // In the prewarp range n and d share a sign, so no term cancels.
-    const double n = g.numerator;
-    const double d = g.denominator;
-    const double r = 1.0 / (d * d + n * (n + k * d));
-    return { d * d * r, n * d * r, n * n * r };
+    return gainsFromFraction (g, k);
 }
 
 namespace
@@ -468,19 +486,35 @@ void processSpectralAnimator (SpectralAnimatorState& s, float& left, float& righ
     const double lowest = 20.0;
     const double highest = 0.45 * fs;
     const double tanScale = pi / fs;
-    float sumLeft = 0.0f;
-    float sumRight = 0.0f;
+    // Prewarp arguments, left bands then right. The clamps keep every one inside
+    // 0 ≤ x < 1.57 (a NaN stays NaN), which the branch-free tangent needs.
+    std::array<double, 16> x;
     for (std::size_t j = 0; j < 8; ++j)
     {
         const double pos = 2.0 * (static_cast<double> (j) / 7.0 - 0.5);
         const double fc = std::clamp (centre * std::exp2 ((0.03 * static_cast<double> (j) + 0.12) * mot + pos * press + pos * spread),
                                       40.0, 0.42 * fs);
-        const auto gLeft = bandFilterGains (bandTangentRatio (tanScale * std::clamp (fc, lowest, highest)), k);
+        x[j] = tanScale * std::clamp (fc, lowest, highest);
         const double fcRight = fc * ((j % 2 == 0) ? s.offsetDown : s.offsetUp);
-        const auto gRight = bandFilterGains (bandTangentRatio (tanScale * std::clamp (fcRight, lowest, highest)), k);
+        x[j + 8] = tanScale * std::clamp (fcRight, lowest, highest);
+    }
 
-        const double bandLeft = svfBand (s.left[j], dryLeft, gLeft);
-        const double bandRight = svfBand (s.right[j], dryRight, gRight);
+    // Gains of all sixteen filters in one branch-free pass.
+    std::array<double, 16> a1, a2, a3;
+    for (std::size_t i = 0; i < 16; ++i)
+    {
+        const auto gains = gainsFromFraction (tangentFraction (x[i]), k);
+        a1[i] = gains.a1;
+        a2[i] = gains.a2;
+        a3[i] = gains.a3;
+    }
+
+    float sumLeft = 0.0f;
+    float sumRight = 0.0f;
+    for (std::size_t j = 0; j < 8; ++j)
+    {
+        const double bandLeft = svfBand (s.left[j], dryLeft, { a1[j], a2[j], a3[j] });
+        const double bandRight = svfBand (s.right[j], dryRight, { a1[j + 8], a2[j + 8], a3[j + 8] });
         sumLeft += static_cast<float> (bandLeft * s.bandGain[j]);
         sumRight += static_cast<float> (bandRight * s.bandGain[j]);
     }
