@@ -204,24 +204,39 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
     // 0.001^(period / decay), written with exp: the same decay law for about half the cost.
     constexpr double lnThousandth = -6.907755278982137;
 
-    float sumLeft = 0.0f;
-    float sumRight = 0.0f;
+    // The evolving values of all six partials first, in a pass without calls or branches
+    // the compiler can run two partials at a time; the lines and filters follow.
+    std::array<double, 6> period, rightDelay, decayRatio, level, pan;
+    std::array<float, 6> dampingExponent;
+    const auto fsSingle = static_cast<float> (fs);
+    const double highestCorner = 0.45 * fs;
     for (std::size_t i = 0; i < 6; ++i)
     {
         const double index = static_cast<double> (i);
         const double f = std::clamp ((evolved (s.fromTune[i], s.toTune[i], sm) * evo + index / 5.0 * harmonicSpread + 1.0)
                                          * partialRatio[i] * base,
                                      35.0, highestPartial);
-        const double period = 1.0 / f;
+        period[i] = 1.0 / f;
         const double fc = std::clamp ((evolved (s.fromDamping[i], s.toDamping[i], sm) * evo + 1.0) * fd, 300.0, highestDamping);
-        const float a = onePoleCoefficient (fc, fs);
-
-        s.dampingLeft[i] += a * (s.left[i].readCubic (period) - s.dampingLeft[i]);
+        // The one-pole law: a = 1 − exp(−2π fc / fs) in single precision, fc within 20 Hz .. 0.45 fs.
+        dampingExponent[i] = -6.2831855f * static_cast<float> (std::min (std::max (fc, 20.0), highestCorner)) / fsSingle;
         const double e = evolved (s.fromSpread[i], s.toSpread[i], sm) * evo;
-        s.dampingRight[i] += a * (s.right[i].readCubic (((index + 1.0) * 0.0017 + 1.0 + e * 0.004) * period) - s.dampingRight[i]);
-
+        rightDelay[i] = ((index + 1.0) * 0.0017 + 1.0 + e * 0.004) * period[i];
         const double decay = std::max (0.08, (evolved (s.fromDecay[i], s.toDecay[i], sm) * evo + 1.0) * t0);
-        const double feedback = std::min (0.972, std::exp (lnThousandth * (period / decay)) + pressBoost);
+        decayRatio[i] = period[i] / decay;
+        level[i] = std::max (0.08, evolved (s.fromLevel[i], s.toLevel[i], sm) * evo + 1.0) * partialWeight[i];
+        pan[i] = std::clamp ((2.0 * index / 5.0 - 1.0) * st + e * 0.65, -1.0, 1.0);
+    }
+
+    float sumLeft = 0.0f;
+    float sumRight = 0.0f;
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        const float a = 1.0f - std::exp (dampingExponent[i]);
+        s.dampingLeft[i] += a * (s.left[i].readCubic (period[i]) - s.dampingLeft[i]);
+        s.dampingRight[i] += a * (s.right[i].readCubic (rightDelay[i]) - s.dampingRight[i]);
+
+        const double feedback = std::min (0.972, std::exp (lnThousandth * decayRatio[i]) + pressBoost);
         const double inputGain = (1.0 - partialWeight[i]) * 0.025 + 0.105;
 
         const double dl = s.dampingLeft[i];
@@ -229,10 +244,8 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
         s.left[i].push (static_cast<float> (dl * feedback + inputGain * dryLeft + dr * 0.03 * st));
         s.right[i].push (static_cast<float> (dr * feedback + inputGain * dryRight + dl * 0.03 * st));
 
-        const double level = std::max (0.08, evolved (s.fromLevel[i], s.toLevel[i], sm) * evo + 1.0) * partialWeight[i];
-        const double pan = std::clamp ((2.0 * index / 5.0 - 1.0) * st + e * 0.65, -1.0, 1.0);
-        sumLeft += static_cast<float> ((1.0 - pan * 0.42) * dl * level + dr * level * 0.045);
-        sumRight += static_cast<float> ((1.0 + pan * 0.42) * dr * level + dl * level * 0.045);
+        sumLeft += static_cast<float> ((1.0 - pan[i] * 0.42) * dl * level[i] + dr * level[i] * 0.045);
+        sumRight += static_cast<float> ((1.0 + pan[i] * 0.42) * dr * level[i] + dl * level[i] * 0.045);
     }
 
     const float m = mixAmount (mix);
