@@ -311,23 +311,38 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
     const double width = pct (p.e);
     const double bloom = (activity.noteStarted || activity.allReleased) ? pct (p.h) * 0.24 : 0.0;
 
+    // Each stage reads its own lines before it writes them, so all twelve reads can come
+    // first, in a pass the compiler can run two stages at a time; the all-pass chain follows.
+    std::array<double, 6> gainLeft, gainRight, readLeft, readRight;
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        const double g = std::clamp (evolved (s.fromDiffusion[i], s.toDiffusion[i], sm) * evo + c0, 0.08, 0.87);
+        gainLeft[i] = g;
+        gainRight[i] = std::clamp (g * 0.985, 0.05, 0.87);
+        const double delayLeft = std::max (0.55, evolved (s.fromSizeLeft[i], s.toSizeLeft[i], sm) * evo + 1.0)
+                                 * sizeFactor * diffusionDelayLeftMs[i] * 0.001;
+        const double delayRight = std::max (0.55, evolved (s.fromSizeRight[i], s.toSizeRight[i], sm) * evo + 1.0)
+                                  * sizeFactor * diffusionDelayRightMs (static_cast<int> (i)) * 0.001;
+        readLeft[i] = delayLeft;
+        readRight[i] = delayRight;
+    }
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        readLeft[i] = s.left[i].readCubic (readLeft[i]);
+        readRight[i] = s.right[i].readCubic (readRight[i]);
+    }
+
     double xl = dryLeft;
     double xr = dryRight;
     for (std::size_t i = 0; i < 6; ++i)
     {
-        const double g = std::clamp (evolved (s.fromDiffusion[i], s.toDiffusion[i], sm) * evo + c0, 0.08, 0.87);
-        const double delayLeft = std::max (0.55, evolved (s.fromSizeLeft[i], s.toSizeLeft[i], sm) * evo + 1.0)
-                                 * sizeFactor * diffusionDelayLeftMs[i] * 0.001;
-        const double rl = s.left[i].readCubic (delayLeft);
-        const double vl = rl - g * xl;
+        const double g = gainLeft[i];
+        const double vl = readLeft[i] - g * xl;
         s.left[i].push (static_cast<float> (vl * g + xl));
         xl = vl;
 
-        const double gr = std::clamp (g * 0.985, 0.05, 0.87);
-        const double delayRight = std::max (0.55, evolved (s.fromSizeRight[i], s.toSizeRight[i], sm) * evo + 1.0)
-                                  * sizeFactor * diffusionDelayRightMs (static_cast<int> (i)) * 0.001;
-        const double rr = s.right[i].readCubic (delayRight);
-        const double vr = rr - gr * xr;
+        const double gr = gainRight[i];
+        const double vr = readRight[i] - gr * xr;
         s.right[i].push (static_cast<float> (vr * gr + xr));
         xr = vr;
     }
