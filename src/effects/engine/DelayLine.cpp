@@ -56,9 +56,12 @@ float DelayLine::readScannerTaps (double position, double centreMs, double sprea
     const double whole = std::floor (q);
     const int j = static_cast<int> (whole) % taps; // q can round up to exactly 12
     const int n = (j + 1) % taps;
+    // i / 11 for each tap, folded at compile time to the same values the division gives.
+    static constexpr double tapFraction[taps] { 0.0 / 11.0, 1.0 / 11.0, 2.0 / 11.0, 3.0 / 11.0, 4.0 / 11.0, 5.0 / 11.0,
+                                                6.0 / 11.0, 7.0 / 11.0, 8.0 / 11.0, 9.0 / 11.0, 10.0 / 11.0, 11.0 / 11.0 };
     const auto tapDelayMs = [centreMs, spreadMs] (int i) noexcept
     {
-        return std::max ((static_cast<double> (i) / 11.0 - 0.5) * spreadMs + centreMs, 0.15);
+        return std::max ((tapFraction[i] - 0.5) * spreadMs + centreMs, 0.15);
     };
     const double theta = (q - whole) * 1.5707963267948966;
     return static_cast<float> (static_cast<double> (readCubicMs (tapDelayMs (j))) * std::cos (theta)
