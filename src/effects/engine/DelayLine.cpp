@@ -19,17 +19,7 @@ void DelayLine::clear() noexcept
     writePosition = 0;
 }
 
-float DelayLine::readCubic (double seconds) const noexcept
-{
-    return readCubicSamples (seconds * sampleRate);
-}
-
-float DelayLine::readCubicMs (double milliseconds) const noexcept
-{
-    return readCubicSamples (milliseconds * 0.001 * sampleRate);
-}
-
-float DelayLine::readCubicSamples (double d) const noexcept
+float DelayLine::readCubicShortLine (double d) const noexcept
 {
     const auto n = static_cast<std::int32_t> (samples.size());
     if (n == 0)
@@ -46,32 +36,15 @@ float DelayLine::readCubicSamples (double d) const noexcept
     const double t = d - whole;
     const std::int32_t base = writePosition - static_cast<std::int32_t> (whole);
 
-    // After the clamp every index lies within one line length of the line; only lines
-    // shorter than 5 samples need the full modulo. Kernels read this ten times a sample.
     const auto at = [this, n] (std::int32_t index) noexcept
     {
+        index %= n;
         if (index < 0)
             index += n;
-        else if (index >= n)
-            index -= n;
-        if (index < 0 || index >= n)
-        {
-            index %= n;
-            if (index < 0)
-                index += n;
-        }
         return static_cast<double> (samples[static_cast<std::size_t> (index)]);
     };
 
-    const double y0 = at (base);
-    const double y1 = at (base - 1); // one sample older
-    const double yn = at (base + 1); // one sample newer
-    const double y2 = at (base - 2);
-
-    const double a1 = 0.5 * (y1 - yn);
-    const double a2 = yn - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
-    const double a3 = 1.5 * (y0 - y1) + 0.5 * (y2 - yn);
-    return static_cast<float> (((a3 * t + a2) * t + a1) * t + y0);
+    return cubicFromTaps (at (base), at (base - 1), at (base + 1), at (base - 2), t);
 }
 
 float DelayLine::readScannerTaps (double position, double centreMs, double spreadMs) const noexcept
@@ -83,9 +56,12 @@ float DelayLine::readScannerTaps (double position, double centreMs, double sprea
     const double whole = std::floor (q);
     const int j = static_cast<int> (whole) % taps; // q can round up to exactly 12
     const int n = (j + 1) % taps;
+    // i / 11 for each tap, folded at compile time to the same values the division gives.
+    static constexpr double tapFraction[taps] { 0.0 / 11.0, 1.0 / 11.0, 2.0 / 11.0, 3.0 / 11.0, 4.0 / 11.0, 5.0 / 11.0,
+                                                6.0 / 11.0, 7.0 / 11.0, 8.0 / 11.0, 9.0 / 11.0, 10.0 / 11.0, 11.0 / 11.0 };
     const auto tapDelayMs = [centreMs, spreadMs] (int i) noexcept
     {
-        return std::max ((static_cast<double> (i) / 11.0 - 0.5) * spreadMs + centreMs, 0.15);
+        return std::max ((tapFraction[i] - 0.5) * spreadMs + centreMs, 0.15);
     };
     const double theta = (q - whole) * 1.5707963267948966;
     return static_cast<float> (static_cast<double> (readCubicMs (tapDelayMs (j))) * std::cos (theta)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -32,16 +33,54 @@ struct DelayLine
 
     // Four-point Catmull-Rom read; the delay is held to 1 .. size − 4 samples. An empty
     // line reads 0.
-    float readCubic (double seconds) const noexcept;
-    float readCubicMs (double milliseconds) const noexcept;
+    float readCubic (double seconds) const noexcept { return readCubicSamples (seconds * sampleRate); }
+    float readCubicMs (double milliseconds) const noexcept { return readCubicSamples (milliseconds * 0.001 * sampleRate); }
 
-    // The same read with the delay already in samples.
-    float readCubicSamples (double delaySamples) const noexcept;
+    // The same read with the delay already in samples. Inline: kernels call it up to a dozen
+    // times a sample.
+    float readCubicSamples (double delaySamples) const noexcept
+    {
+        const auto n = static_cast<std::int32_t> (samples.size());
+        if (n < 5)
+            return readCubicShortLine (delaySamples);
+
+        double d = delaySamples;
+        if (d > static_cast<double> (n - 4))
+            d = static_cast<double> (n - 4);
+        else if (! (d >= 1.0)) // NaN falls to the lower bound
+            d = 1.0;
+
+        const double whole = std::trunc (d);
+        const double t = d - whole;
+
+        // After the clamp the base lies within one line length below the write position
+        // and its neighbours step across the ends one at a time.
+        std::int32_t j = writePosition - static_cast<std::int32_t> (whole);
+        if (j < 0)
+            j += n;
+        const std::int32_t newer = j + 1 == n ? 0 : j + 1;
+        const std::int32_t older = j == 0 ? n - 1 : j - 1;
+        const std::int32_t oldest = older == 0 ? n - 1 : older - 1;
+        const float* x = samples.data();
+        return cubicFromTaps (x[j], x[older], x[newer], x[oldest], t);
+    }
 
     // Twelve taps spread evenly from centre − spread/2 to centre + spread/2 ms (never under
     // 0.15 ms); the fractional part of the position scans across them, blending each pair of
     // neighbours at equal power and wrapping from the longest tap back to the shortest.
     float readScannerTaps (double position, double centreMs, double spreadMs) const noexcept;
+
+private:
+    // Lines shorter than 5 samples (and empty ones) take the general path.
+    float readCubicShortLine (double delaySamples) const noexcept;
+
+    static float cubicFromTaps (double y0, double y1, double yn, double y2, double t) noexcept
+    {
+        const double a1 = 0.5 * (y1 - yn);
+        const double a2 = yn - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
+        const double a3 = 1.5 * (y0 - y1) + 0.5 * (y2 - yn);
+        return static_cast<float> (((a3 * t + a2) * t + a1) * t + y0);
+    }
 };
 
 // Equal-power dry/wet blend: amount 0 gives the dry pair, 1 the wet pair.

@@ -136,12 +136,15 @@ FirHilbertTransformer::Output FirHilbertTransformer::process (float x) noexcept
 {
     history[static_cast<std::size_t> (index)] = x;
 
+    // Taps an even distance from the centre are zero and would only add exact zeros to the
+    // sum, so the loop visits every other tap (the ones an odd distance away).
+    static_assert (centreTap % 2 == 1, "the odd-distance taps sit at even k");
     float quadrature = 0.0f;
     int read = index;
-    for (int k = 0; k < numTaps; ++k)
+    for (int k = 0; k < numTaps; k += 2)
     {
         quadrature += history[static_cast<std::size_t> (read)] * taps[static_cast<std::size_t> (k)];
-        read = read == 0 ? numTaps - 1 : read - 1;
+        read = read >= 2 ? read - 2 : read + numTaps - 2;
     }
 
     int centre = index - centreTap;

@@ -192,31 +192,51 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
 
     const double note = noteFrequency (activity);
     const double track = pct (p.h);
-    const double base = 55.0 * std::pow (8.0, pct (p.a)) * (1.0 - track) + note * track;
+    const double base = 55.0 * s.pitchLaw.get (pct (p.a), [] (double x) { return std::pow (8.0, x); }) * (1.0 - track) + note * track;
     const double t0 = pct (p.b) * 5.2 + 0.12;
-    const double fd = 13500.0 * std::pow (0.09, pct (p.c));
+    const double fd = 13500.0 * s.dampingLaw.get (pct (p.c), [] (double x) { return std::pow (0.09, x); });
     const double st = pct (p.e);
     const double pressBoost = pct (p.i) * static_cast<double> (std::clamp (activity.newestPressure, 0.0f, 1.0f)) * 0.045;
     const double harmonicSpread = pct (p.d) * 0.035;
+    const double highestPartial = 0.42 * fs;
+    const double highestDamping = 0.43 * fs;
 
-    float sumLeft = 0.0f;
-    float sumRight = 0.0f;
+    // 0.001^(period / decay), written with exp: the same decay law for about half the cost.
+    constexpr double lnThousandth = -6.907755278982137;
+
+    // The evolving values of all six partials first, in a pass without calls or branches
+    // the compiler can run two partials at a time; the lines and filters follow.
+    std::array<double, 6> period, rightDelay, decayRatio, level, pan;
+    std::array<float, 6> dampingExponent;
+    const auto fsSingle = static_cast<float> (fs);
+    const double highestCorner = 0.45 * fs;
     for (std::size_t i = 0; i < 6; ++i)
     {
         const double index = static_cast<double> (i);
         const double f = std::clamp ((evolved (s.fromTune[i], s.toTune[i], sm) * evo + index / 5.0 * harmonicSpread + 1.0)
                                          * partialRatio[i] * base,
-                                     35.0, 0.42 * fs);
-        const double period = 1.0 / f;
-        const double fc = std::clamp ((evolved (s.fromDamping[i], s.toDamping[i], sm) * evo + 1.0) * fd, 300.0, 0.43 * fs);
-        const float a = onePoleCoefficient (fc, fs);
-
-        s.dampingLeft[i] += a * (s.left[i].readCubic (period) - s.dampingLeft[i]);
+                                     35.0, highestPartial);
+        period[i] = 1.0 / f;
+        const double fc = std::clamp ((evolved (s.fromDamping[i], s.toDamping[i], sm) * evo + 1.0) * fd, 300.0, highestDamping);
+        // The one-pole law: a = 1 − exp(−2π fc / fs) in single precision, fc within 20 Hz .. 0.45 fs.
+        dampingExponent[i] = -6.2831855f * static_cast<float> (std::min (std::max (fc, 20.0), highestCorner)) / fsSingle;
         const double e = evolved (s.fromSpread[i], s.toSpread[i], sm) * evo;
-        s.dampingRight[i] += a * (s.right[i].readCubic (((index + 1.0) * 0.0017 + 1.0 + e * 0.004) * period) - s.dampingRight[i]);
-
+        rightDelay[i] = ((index + 1.0) * 0.0017 + 1.0 + e * 0.004) * period[i];
         const double decay = std::max (0.08, (evolved (s.fromDecay[i], s.toDecay[i], sm) * evo + 1.0) * t0);
-        const double feedback = std::min (0.972, std::pow (0.001, period / decay) + pressBoost);
+        decayRatio[i] = period[i] / decay;
+        level[i] = std::max (0.08, evolved (s.fromLevel[i], s.toLevel[i], sm) * evo + 1.0) * partialWeight[i];
+        pan[i] = std::clamp ((2.0 * index / 5.0 - 1.0) * st + e * 0.65, -1.0, 1.0);
+    }
+
+    float sumLeft = 0.0f;
+    float sumRight = 0.0f;
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        const float a = 1.0f - std::exp (dampingExponent[i]);
+        s.dampingLeft[i] += a * (s.left[i].readCubic (period[i]) - s.dampingLeft[i]);
+        s.dampingRight[i] += a * (s.right[i].readCubic (rightDelay[i]) - s.dampingRight[i]);
+
+        const double feedback = std::min (0.972, std::exp (lnThousandth * decayRatio[i]) + pressBoost);
         const double inputGain = (1.0 - partialWeight[i]) * 0.025 + 0.105;
 
         const double dl = s.dampingLeft[i];
@@ -224,10 +244,8 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
         s.left[i].push (static_cast<float> (dl * feedback + inputGain * dryLeft + dr * 0.03 * st));
         s.right[i].push (static_cast<float> (dr * feedback + inputGain * dryRight + dl * 0.03 * st));
 
-        const double level = std::max (0.08, evolved (s.fromLevel[i], s.toLevel[i], sm) * evo + 1.0) * partialWeight[i];
-        const double pan = std::clamp ((2.0 * index / 5.0 - 1.0) * st + e * 0.65, -1.0, 1.0);
-        sumLeft += static_cast<float> ((1.0 - pan * 0.42) * dl * level + dr * level * 0.045);
-        sumRight += static_cast<float> ((1.0 + pan * 0.42) * dr * level + dl * level * 0.045);
+        sumLeft += static_cast<float> ((1.0 - pan[i] * 0.42) * dl * level[i] + dr * level[i] * 0.045);
+        sumRight += static_cast<float> ((1.0 + pan[i] * 0.42) * dr * level[i] + dl * level[i] * 0.045);
     }
 
     const float m = mixAmount (mix);
@@ -289,27 +307,42 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
 
     const double c0 = pct (p.c) * 0.72 * 0.13 + pct (p.a) * 0.58 + 0.22;
     const double sizeFactor = pct (p.b) * 1.6 + 0.5;
-    const double fd = 16500.0 * std::pow (0.07, pct (p.d));
+    const double fd = 16500.0 * s.dampingLaw.get (pct (p.d), [] (double x) { return std::pow (0.07, x); });
     const double width = pct (p.e);
     const double bloom = (activity.noteStarted || activity.allReleased) ? pct (p.h) * 0.24 : 0.0;
+
+    // Each stage reads its own lines before it writes them, so all twelve reads can come
+    // first, in a pass the compiler can run two stages at a time; the all-pass chain follows.
+    std::array<double, 6> gainLeft, gainRight, readLeft, readRight;
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        const double g = std::clamp (evolved (s.fromDiffusion[i], s.toDiffusion[i], sm) * evo + c0, 0.08, 0.87);
+        gainLeft[i] = g;
+        gainRight[i] = std::clamp (g * 0.985, 0.05, 0.87);
+        const double delayLeft = std::max (0.55, evolved (s.fromSizeLeft[i], s.toSizeLeft[i], sm) * evo + 1.0)
+                                 * sizeFactor * diffusionDelayLeftMs[i] * 0.001;
+        const double delayRight = std::max (0.55, evolved (s.fromSizeRight[i], s.toSizeRight[i], sm) * evo + 1.0)
+                                  * sizeFactor * diffusionDelayRightMs (static_cast<int> (i)) * 0.001;
+        readLeft[i] = delayLeft;
+        readRight[i] = delayRight;
+    }
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        readLeft[i] = s.left[i].readCubic (readLeft[i]);
+        readRight[i] = s.right[i].readCubic (readRight[i]);
+    }
 
     double xl = dryLeft;
     double xr = dryRight;
     for (std::size_t i = 0; i < 6; ++i)
     {
-        const double g = std::clamp (evolved (s.fromDiffusion[i], s.toDiffusion[i], sm) * evo + c0, 0.08, 0.87);
-        const double delayLeft = std::max (0.55, evolved (s.fromSizeLeft[i], s.toSizeLeft[i], sm) * evo + 1.0)
-                                 * sizeFactor * diffusionDelayLeftMs[i] * 0.001;
-        const double rl = s.left[i].readCubic (delayLeft);
-        const double vl = rl - g * xl;
+        const double g = gainLeft[i];
+        const double vl = readLeft[i] - g * xl;
         s.left[i].push (static_cast<float> (vl * g + xl));
         xl = vl;
 
-        const double gr = std::clamp (g * 0.985, 0.05, 0.87);
-        const double delayRight = std::max (0.55, evolved (s.fromSizeRight[i], s.toSizeRight[i], sm) * evo + 1.0)
-                                  * sizeFactor * diffusionDelayRightMs (static_cast<int> (i)) * 0.001;
-        const double rr = s.right[i].readCubic (delayRight);
-        const double vr = rr - gr * xr;
+        const double gr = gainRight[i];
+        const double vr = readRight[i] - gr * xr;
         s.right[i].push (static_cast<float> (vr * gr + xr));
         xr = vr;
     }
@@ -379,14 +412,68 @@ void processFeedbackMatrix (FeedbackMatrixState& s, float& left, float& right, c
 //==============================================================================
 namespace
 {
-double svfBand (SpectralAnimatorState::Band& b, double x, double g, double k) noexcept
+// The tangent's fraction for 0 ≤ x < 1.57 without branches, so a loop over the bands can
+// run two at a time. Rational form of tan on |z| ≤ π/4 (relative error near 2e-16); above
+// π/4 the cotangent of π/2 − x, with π/2 split in three parts so the reduction stays exact.
+inline BandTangent tangentFraction (double x) noexcept
 {
-    const double a1 = 1.0 / (1.0 + g * (g + k));
-    const double a2 = g * a1;
-    const double a3 = g * a2;
+    constexpr double quarterPi = 0.78539816339744830962;
+    constexpr double dp1 = 7.853981554508209228515625e-1;
+    constexpr double dp2 = 7.94662735614792836714e-9;
+    constexpr double dp3 = 3.06161699786838294307e-17;
+    // 1 above π/4, else 0: selects by arithmetic, which is exact here (x − 0 is x, and
+    // 0 × a finite value adds nothing), so the pass needs no branch.
+    const double reflected = static_cast<double> (x > quarterPi);
+    const double kept = 1.0 - reflected;
+    const double z = ((x - reflected * (2.0 * dp1)) - reflected * (2.0 * dp2)) - reflected * (2.0 * dp3);
+    const double zz = z * z;
+    const double p = ((-1.30936939181383777646e4 * zz + 1.15351664838587416140e6) * zz - 1.79565251976484877988e7) * zz;
+    const double q = (((zz + 1.36812963470692954678e4) * zz - 1.32089234440210967447e6) * zz + 2.50083801823357915839e7) * zz
+                     - 5.38695755929454629881e7;
+    // tan z = z + z p / q = z (q + p) / q; the cotangent turns the fraction over.
+    const double zTimesSum = z * (q + p);
+    return { kept * zTimesSum - reflected * q, kept * q + reflected * zTimesSum };
+}
+} // namespace
+
+namespace
+{
+inline BandFilterGains gainsFromFraction (BandTangent g, double k) noexcept
+{
+    // With g = n / d: a1 = 1 / (1 + g (g + k)) = d² / (d² + n (n + k d)), a2 = g a1, a3 = g a2.
+    // In the prewarp range n and d share a sign, so no term cancels.
+    const double n = g.numerator;
+    const double d = g.denominator;
+    const double r = 1.0 / (d * d + n * (n + k * d));
+    return { d * d * r, n * d * r, n * n * r };
+}
+} // namespace
+
+BandTangent bandTangentRatio (double x) noexcept
+{
+    if (! (x >= 0.0 && x < 1.57))
+        return { std::tan (x), 1.0 };
+    return tangentFraction (x);
+}
+
+double bandTangent (double x) noexcept
+{
+    const auto t = bandTangentRatio (x);
+    return t.numerator / t.denominator;
+}
+
+BandFilterGains bandFilterGains (BandTangent g, double k) noexcept
+{
+    return gainsFromFraction (g, k);
+}
+
+namespace
+{
+double svfBand (SpectralAnimatorState::Band& b, double x, const BandFilterGains& a) noexcept
+{
     const double r = x - b.ic2;
-    const double band = a1 * b.ic1 + a2 * r;
-    const double low = b.ic2 + a2 * b.ic1 + a3 * r;
+    const double band = a.a1 * b.ic1 + a.a2 * r;
+    const double low = b.ic2 + a.a2 * b.ic1 + a.a3 * r;
     b.ic1 = 2.0 * band - b.ic1;
     b.ic2 = 2.0 * low - b.ic2;
     return band;
@@ -401,7 +488,7 @@ void processSpectralAnimator (SpectralAnimatorState& s, float& left, float& righ
     const double fs = sampleRate;
 
     const double mot = s.motion.next (p.f, p.e, activity);
-    const double centre = 180.0 * std::pow (18.0, pct (p.a));
+    const double centre = 180.0 * s.centreLaw.get (pct (p.a), [] (double x) { return std::pow (18.0, x); });
     const double spread = pct (p.b) * 2.4 + 0.45;
     const double k = 1.0 / (pct (p.c) * 13.0 + 1.0);
     const double press = pct (p.h) * static_cast<double> (activity.newestPressure) * 0.1;
@@ -427,19 +514,35 @@ void processSpectralAnimator (SpectralAnimatorState& s, float& left, float& righ
     const double lowest = 20.0;
     const double highest = 0.45 * fs;
     const double tanScale = pi / fs;
-    float sumLeft = 0.0f;
-    float sumRight = 0.0f;
+    // Prewarp arguments, left bands then right. The clamps keep every one inside
+    // 0 ≤ x < 1.57 (a NaN stays NaN), which the branch-free tangent needs.
+    std::array<double, 16> x;
     for (std::size_t j = 0; j < 8; ++j)
     {
         const double pos = 2.0 * (static_cast<double> (j) / 7.0 - 0.5);
         const double fc = std::clamp (centre * std::exp2 ((0.03 * static_cast<double> (j) + 0.12) * mot + pos * press + pos * spread),
                                       40.0, 0.42 * fs);
-        const double gLeft = std::tan (tanScale * std::clamp (fc, lowest, highest));
+        x[j] = tanScale * std::clamp (fc, lowest, highest);
         const double fcRight = fc * ((j % 2 == 0) ? s.offsetDown : s.offsetUp);
-        const double gRight = std::tan (tanScale * std::clamp (fcRight, lowest, highest));
+        x[j + 8] = tanScale * std::clamp (fcRight, lowest, highest);
+    }
 
-        const double bandLeft = svfBand (s.left[j], dryLeft, gLeft, k);
-        const double bandRight = svfBand (s.right[j], dryRight, gRight, k);
+    // Gains of all sixteen filters in one branch-free pass.
+    std::array<double, 16> a1, a2, a3;
+    for (std::size_t i = 0; i < 16; ++i)
+    {
+        const auto gains = gainsFromFraction (tangentFraction (x[i]), k);
+        a1[i] = gains.a1;
+        a2[i] = gains.a2;
+        a3[i] = gains.a3;
+    }
+
+    float sumLeft = 0.0f;
+    float sumRight = 0.0f;
+    for (std::size_t j = 0; j < 8; ++j)
+    {
+        const double bandLeft = svfBand (s.left[j], dryLeft, { a1[j], a2[j], a3[j] });
+        const double bandRight = svfBand (s.right[j], dryRight, { a1[j + 8], a2[j + 8], a3[j + 8] });
         sumLeft += static_cast<float> (bandLeft * s.bandGain[j]);
         sumRight += static_cast<float> (bandRight * s.bandGain[j]);
     }
@@ -492,22 +595,32 @@ void processGranularMotion (GranularMotionState& s, float& left, float& right, c
 }
 
 //==============================================================================
-float shiftMotionChannel (FrequencyShiftMotionState& s, float x, std::array<float, 31>& history,
+float FrequencyShiftMotionState::DampingLaw::get (double fraction, double sampleRate) noexcept
+{
+    if (! (fraction == letter && sampleRate == rate))
+    {
+        letter = fraction;
+        rate = sampleRate;
+        coefficient = onePoleCoefficient (18000.0 * std::pow (0.09, fraction), sampleRate);
+    }
+    return coefficient;
+}
+
+float shiftMotionChannel (FrequencyShiftMotionState& s, float x, std::array<float, 62>& history,
                           std::int32_t& index, double& phase, double shiftHz) noexcept
 {
-    history[static_cast<std::size_t> (index)] = x;
+    // Every sample is stored twice, 31 apart, so the 31 newest lie in one run without wraps.
+    const auto at = static_cast<std::size_t> (index);
+    history[at] = x;
+    history[at + 31] = x;
+    const float* newest = history.data() + at + 31; // newest[-k] is k samples old
+
+    // Only the taps an odd distance from the centre are non-zero; the others would add
+    // exact zeros to the sum.
     double q = 0.0;
-    for (std::int32_t k = 0; k < 31; ++k)
-    {
-        std::int32_t at = index - k;
-        if (at < 0)
-            at += 31;
-        q += static_cast<double> (s.taps[static_cast<std::size_t> (k)] * history[static_cast<std::size_t> (at)]);
-    }
-    std::int32_t centre = index - 15;
-    if (centre < 0)
-        centre += 31;
-    const double d = history[static_cast<std::size_t> (centre)];
+    for (std::size_t k = 0; k < 31; k += 2)
+        q += static_cast<double> (s.taps[k] * newest[-static_cast<std::ptrdiff_t> (k)]);
+    const double d = newest[-15];
 
     phase = wrapCycles (phase + shiftHz / s.sampleRate);
     const double angle = twoPi * phase;
@@ -539,7 +652,7 @@ void processFrequencyShiftMotion (FrequencyShiftMotionState& s, float& left, flo
     const float yLeft = shiftMotionChannel (s, inLeft, s.historyLeft, s.indexLeft, s.phaseLeft, shiftLeft);
     const float yRight = shiftMotionChannel (s, inRight, s.historyRight, s.indexRight, s.phaseRight, shiftRight);
 
-    const float a = onePoleCoefficient (18000.0 * std::pow (0.09, pct (p.i)), sampleRate);
+    const float a = s.dampingLaw.get (pct (p.i), sampleRate);
     s.dampingLeft += a * (yLeft - s.dampingLeft);
     s.dampingRight += a * (yRight - s.dampingRight);
     s.feedbackLeft.push (s.dampingLeft);

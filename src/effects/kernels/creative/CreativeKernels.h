@@ -6,6 +6,7 @@
 // a bump on note events).
 
 #include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/ModulationBlocks.h"
 
 #include <array>
 #include <cstdint>
@@ -57,6 +58,7 @@ struct EvolvingResonatorState
     std::array<float, 6> fromTune {}, fromLevel {}, fromDecay {}, fromDamping {}, fromSpread {};
     std::array<float, 6> toTune {}, toLevel {}, toDecay {}, toDamping {}, toSpread {};
     EvolutionClock clock;
+    CachedLaw pitchLaw, dampingLaw; // 8^A and 0.09^C, letter-only
 };
 
 struct FeedbackMatrixState
@@ -83,6 +85,7 @@ struct SpectralAnimatorState
     std::array<double, 8> bandGain {};
     float cachedOffset = std::numeric_limits<float>::quiet_NaN();
     double offsetDown = 1.0, offsetUp = 1.0;
+    CachedLaw centreLaw; // 18^A
 };
 
 struct GranularMotionState
@@ -103,18 +106,28 @@ struct EvolvingDiffusionState
     std::array<float, 6> toSizeLeft {}, toDiffusion {}, toSizeRight {};
     float toDamping = 0.0f, toLevel = 0.0f;
     EvolutionClock clock;
+    CachedLaw dampingLaw; // 0.07^D, letter-only
 };
 
 struct FrequencyShiftMotionState
 {
     double sampleRate = 44100.0;
     std::array<float, 31> taps {};
-    std::array<float, 31> historyLeft {}, historyRight {};
+    std::array<float, 62> historyLeft {}, historyRight {}; // each sample twice, 31 apart
     std::int32_t indexLeft = 0, indexRight = 0;
     double phaseLeft = 0.0, phaseRight = 0.25; // cycles
     DelayLine feedbackLeft, feedbackRight;
     float dampingLeft = 0.0f, dampingRight = 0.0f;
     CreativeMotionSource motion;
+
+    // The damping coefficient, a function of letter I and the rate only.
+    struct DampingLaw
+    {
+        double letter = std::numeric_limits<double>::quiet_NaN();
+        double rate = 0.0;
+        float coefficient = 0.0f;
+        float get (double fraction, double sampleRate) noexcept;
+    } dampingLaw;
 };
 
 struct CreativeFamilyState
@@ -144,8 +157,25 @@ inline void resetCreativeState (CreativeFamilyState& state, double sampleRate) n
 // Sizes every line for the rate (allocates; prepare path only), then resets.
 void prepareCreativeState (CreativeFamilyState& state, double sampleRate);
 
+// tan(x) for the band filters' prewarp (0 ≤ x < π/2), within a few units in the last place
+// of std::tan at a fraction of its cost; other arguments go to std::tan. The ratio form
+// leaves the last division to the caller.
+struct BandTangent
+{
+    double numerator, denominator;
+};
+BandTangent bandTangentRatio (double x) noexcept;
+double bandTangent (double x) noexcept;
+
+// The band filter's gains a1 = 1 / (1 + g (g + k)), a2 = g a1, a3 = g a2 with one division.
+struct BandFilterGains
+{
+    double a1, a2, a3;
+};
+BandFilterGains bandFilterGains (BandTangent g, double k) noexcept;
+
 // One channel of the motion shifter: Hamming-windowed Hilbert pair, then the quadrature mix.
-float shiftMotionChannel (FrequencyShiftMotionState& state, float x, std::array<float, 31>& history,
+float shiftMotionChannel (FrequencyShiftMotionState& state, float x, std::array<float, 62>& history,
                           std::int32_t& index, double& phase, double shiftHz) noexcept;
 
 void processEvolvingResonator (EvolvingResonatorState&, float& left, float& right, const EffectSlotParameters&, float mix, double sampleRate, const NoteActivityInfo&) noexcept;

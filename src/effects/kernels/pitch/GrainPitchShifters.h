@@ -133,6 +133,14 @@ struct OctaveShifterVoice
 // One-pole low-pass as the pitch kernels' tone filter: the corner is held to 20 Hz ..
 // 0.45 fs and a = exp(−2π f / fs) in single precision; returns the new state.
 float onePoleLowPass (float& state, float input, float cornerHz, double sampleRate) noexcept;
+// The same filter split for callers that hold the corner: a = exp(−2π f / fs) for the
+// limited corner, then one step with a given a.
+float onePoleLowPassFeedback (float cornerHz, double sampleRate) noexcept;
+inline float onePoleLowPassWith (float& state, float input, float a) noexcept
+{
+    state += (1.0f - a) * (input - state);
+    return state;
+}
 
 // Ring and line lengths for a rate (what the prepares allocate).
 int granularRingLength (double rate) noexcept;

@@ -117,14 +117,16 @@ void processFormantPreservingShift (SpectralShiftRecord& record, float& left, fl
     processSpectralVoices (record, left, right, p, mix, s);
 }
 
-void TapeColourCache::update (double newColour) noexcept
+void TapeColourCache::update (double newColour, double sampleRate) noexcept
 {
-    if (newColour == colour)
+    if (newColour == colour && sampleRate == toneRate)
         return;
     colour = newColour;
     cutoffHz = static_cast<float> (16000.0 * std::pow (0.22, newColour));
     drive = static_cast<float> (1.0 + 0.85 * newColour);
     driveNormaliser = std::tanh (drive);
+    toneRate = sampleRate;
+    toneFeedback = onePoleLowPassFeedback (cutoffHz, sampleRate);
 }
 
 void processVarispeedShift (VarispeedShiftState& v, TapeColourCache& colourCache, float& left, float& right,
@@ -142,7 +144,7 @@ void processVarispeedShift (VarispeedShiftState& v, TapeColourCache& colourCache
     v.wowPhase += (wow * 0.55 + 0.08) * twoPi / sampleRate;
     while (v.wowPhase >= twoPi)
         v.wowPhase -= twoPi;
-    const double rateFactor = std::pow (2.0, std::sin (v.wowPhase) * wow * 8.0 / 1200.0);
+    const double rateFactor = std::exp2 (std::sin (v.wowPhase) * wow * 8.0 / 1200.0);
 
     float sumLeft = 0.0f, sumRight = 0.0f;
     int count = 0;
@@ -151,10 +153,10 @@ void processVarispeedShift (VarispeedShiftState& v, TapeColourCache& colourCache
     if (count == 0)
         return;
 
-    colourCache.update (colour);
-    const float cutoff = colourCache.cutoffHz;
-    float wetLeft = onePoleLowPass (v.toneLeft, sumLeft / static_cast<float> (count), cutoff, sampleRate);
-    float wetRight = onePoleLowPass (v.toneRight, sumRight / static_cast<float> (count), cutoff, sampleRate);
+    colourCache.update (colour, sampleRate);
+    const float feedback = colourCache.toneFeedback;
+    float wetLeft = onePoleLowPassWith (v.toneLeft, sumLeft / static_cast<float> (count), feedback);
+    float wetRight = onePoleLowPassWith (v.toneRight, sumRight / static_cast<float> (count), feedback);
     if (colour > 0.001)
     {
         const float drive = colourCache.drive;

@@ -24,8 +24,11 @@ struct TapeColourCache
 {
     double colour = -1.0;
     float cutoffHz = 16000.0f, drive = 1.0f, driveNormaliser = 1.0f;
+    // exp(−2π f / fs) of the tone filter for cutoffHz at toneRate.
+    double toneRate = 0.0;
+    float toneFeedback = 0.0f;
 
-    void update (double newColour) noexcept;
+    void update (double newColour, double sampleRate) noexcept;
 };
 
 struct PitchShiftState

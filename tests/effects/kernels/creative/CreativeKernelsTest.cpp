@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <memory>
 
 namespace zarvo
@@ -204,6 +206,35 @@ TEST (CreativeKernels, ResonatorTunesItsPartialsToTheBasePitch)
             EXPECT_GT (peak, 10.0 * off) << ratio;
         }
     }
+}
+
+TEST (CreativeKernels, BandTangentMatchesTheLibraryAcrossThePrewarpRange)
+{
+    // The band filters' prewarp runs from 20 Hz to 0.45 fs at every rate (π × 20 / 192000
+    // up to 0.45 π); a band gain several units off in the last place would already be far
+    // below anything audible, so this holds it to a few.
+    double worst = 0.0;
+    for (double x = 3.0e-4; x <= 0.45 * pi; x += 1.0e-5)
+        worst = std::max (worst, std::abs (bandTangent (x) - std::tan (x)) / std::tan (x));
+    EXPECT_LT (worst, 1.0e-15);
+
+    // Near π/4, where the two forms meet, and outside the range it hands over to std::tan.
+    for (const double x : { 0.7853981633974483, 0.78539816339744839, 0.0, -0.3, 1.58, 3.0 })
+        EXPECT_NEAR (bandTangent (x), std::tan (x), 1.0e-15 * std::max (1.0, std::abs (std::tan (x)))) << x;
+    EXPECT_TRUE (std::isnan (bandTangent (std::numeric_limits<double>::quiet_NaN())));
+
+    // The band gains from the tangent's fraction agree with the textbook form at every
+    // resonance letter C allows.
+    for (const double k : { 1.0, 0.25, 1.0 / 14.0 })
+        for (double x = 3.0e-4; x <= 0.45 * pi; x += 7.0e-4)
+        {
+            const double g = std::tan (x);
+            const double a1 = 1.0 / (1.0 + g * (g + k));
+            const auto gains = bandFilterGains (bandTangentRatio (x), k);
+            ASSERT_NEAR (gains.a1, a1, 1.0e-14 * a1) << x;
+            ASSERT_NEAR (gains.a2, g * a1, 1.0e-14 * g * a1) << x;
+            ASSERT_NEAR (gains.a3, g * g * a1, 1.0e-14 * g * g * a1) << x;
+        }
 }
 
 TEST (CreativeKernels, MotionSourceBumpAndSilentAdvance)
