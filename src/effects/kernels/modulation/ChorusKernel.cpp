@@ -76,38 +76,53 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
         return 4.0 * std::abs (x - std::floor (x) - 0.5) - 1.0;
     };
 
+    if (state.layoutVoices != voices)
+    {
+        state.layoutVoices = voices;
+        for (int i = 0; i < voices; ++i)
+        {
+            const double f = static_cast<double> (i) / static_cast<double> (voices);
+            const auto v = static_cast<std::size_t> (i);
+            state.voiceAngle[v] = twoPi * f;
+            // Alternating rate offsets make neighbouring voices drift apart.
+            state.voiceRateWeight[v] = (i % 2 == 0 ? 1.0 : -1.0) * (0.7 * f + 0.3);
+            state.voiceSpreadWeight[v] = f - 0.5;
+        }
+    }
+
     const int length = static_cast<int> (state.leftRing.size());
+    const float* const leftRing = state.leftRing.data();
+    const float* const rightRing = state.rightRing.data();
+    const std::int32_t position = state.writePosition;
     const double step = twoPi * rate / sampleRate;
     double sumLeft = 0.0, sumRight = 0.0;
     for (int i = 0; i < voices; ++i)
     {
-        const double f = static_cast<double> (i) / static_cast<double> (voices);
-        // Alternating rate offsets make neighbouring voices drift apart.
-        const double sign = (i % 2 == 0) ? 1.0 : -1.0;
-        auto& phase = state.voicePhases[static_cast<std::size_t> (i)];
-        phase += (1.0 + sign * rateSpread * (0.7 * f + 0.3)) * step;
+        const auto v = static_cast<std::size_t> (i);
+        auto& phase = state.voicePhases[v];
+        phase += (1.0 + rateSpread * state.voiceRateWeight[v]) * step;
         wrapPhaseOnce (phase);
 
-        const double thetaLeft = twoPi * f + phase;
-        const double thetaRight = thetaLeft + stereo;
-        const double offset = (f - 0.5) * voiceSpread + base;
+        const double thetaLeft = state.voiceAngle[v] + phase;
+        const double offset = state.voiceSpreadWeight[v] * voiceSpread + base;
         double lfoLeft, lfoRight;
         if (triangle)
         {
             lfoLeft = triangleAt (thetaLeft);
-            lfoRight = triangleAt (thetaRight);
+            lfoRight = triangleAt (thetaLeft + stereo);
         }
         else
         {
-            const double s = std::sin (thetaLeft), c = std::cos (thetaLeft);
+            double s, c;
+            sinCosRadians (thetaLeft, s, c);
             lfoLeft = s;
             lfoRight = s * stereoCos + c * stereoSin;
         }
         const double delayLeft = (0.5 * lfoLeft + 0.5) * depth + offset;
         const double delayRight = (0.5 * lfoRight + 0.5) * depth + offset;
 
-        sumLeft += readModTapMs (state.leftRing.data(), length, state.writePosition, delayLeft, sampleRate);
-        sumRight += readModTapMs (state.rightRing.data(), length, state.writePosition, delayRight, sampleRate);
+        sumLeft += readModTapMs (leftRing, length, position, delayLeft, sampleRate);
+        sumRight += readModTapMs (rightRing, length, position, delayRight, sampleRate);
     }
 
     const double root = std::sqrt (static_cast<double> (voices));
