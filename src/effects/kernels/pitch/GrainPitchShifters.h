@@ -133,6 +133,10 @@ struct OctaveShifterVoice
 // One-pole low-pass as the pitch kernels' tone filter: the corner is held to 20 Hz ..
 // 0.45 fs and a = exp(−2π f / fs) in single precision; returns the new state.
 float onePoleLowPass (float& state, float input, float cornerHz, double sampleRate) noexcept;
+// The same filter in two steps, for kernels that keep the coefficient (1 − a) while the corner
+// and rate stay: the coefficient, then one step with it.
+float onePoleLowPassCoefficient (float cornerHz, double sampleRate) noexcept;
+float onePoleLowPassWith (float& state, float input, float coefficient) noexcept;
 
 // Ring and line lengths for a rate (what the prepares allocate).
 int granularRingLength (double rate) noexcept;
