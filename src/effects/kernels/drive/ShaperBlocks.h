@@ -64,15 +64,13 @@ inline double expOfNegative (double y) noexcept
     // would keep the curves from being vectorised.
     const double k = (n + 6755399441055744.0) - 6755399441055744.0;
     const double f = (n - k) * 0.6931471805599453; // ln 2
-    double p = 1.0 / 40320.0;
-    p = p * f + 1.0 / 5040.0;
-    p = p * f + 1.0 / 720.0;
-    p = p * f + 1.0 / 120.0;
-    p = p * f + 1.0 / 24.0;
-    p = p * f + 1.0 / 6.0;
-    p = p * f + 0.5;
-    p = p * f + 1.0;
-    p = p * f + 1.0;
+    // The series in pairs of terms (Estrin's scheme): a short dependency chain, as the filter
+    // models chain several tanh per sample.
+    const double f2 = f * f;
+    const double f4 = f2 * f2;
+    const double low = (1.0 + f) + f2 * (0.5 + f * (1.0 / 6.0));
+    const double high = (1.0 / 24.0 + f * (1.0 / 120.0)) + f2 * (1.0 / 720.0 + f * (1.0 / 5040.0));
+    const double p = (low + f4 * high) + (f4 * f4) * (1.0 / 40320.0);
     const auto bits = static_cast<std::uint64_t> (static_cast<std::int64_t> (k) + 1023) << 52;
     double scale;
     std::memcpy (&scale, &bits, sizeof scale);
@@ -107,15 +105,14 @@ inline __m128d expOfNegativePair (__m128d y) noexcept
     const __m128d shifted = _mm_add_pd (n, shift);
     const __m128d k = _mm_sub_pd (shifted, shift);
     const __m128d f = _mm_mul_pd (_mm_sub_pd (n, k), _mm_set1_pd (0.6931471805599453));
-    __m128d p = _mm_set1_pd (1.0 / 40320.0);
-    p = _mm_add_pd (_mm_mul_pd (p, f), _mm_set1_pd (1.0 / 5040.0));
-    p = _mm_add_pd (_mm_mul_pd (p, f), _mm_set1_pd (1.0 / 720.0));
-    p = _mm_add_pd (_mm_mul_pd (p, f), _mm_set1_pd (1.0 / 120.0));
-    p = _mm_add_pd (_mm_mul_pd (p, f), _mm_set1_pd (1.0 / 24.0));
-    p = _mm_add_pd (_mm_mul_pd (p, f), _mm_set1_pd (1.0 / 6.0));
-    p = _mm_add_pd (_mm_mul_pd (p, f), _mm_set1_pd (0.5));
-    p = _mm_add_pd (_mm_mul_pd (p, f), _mm_set1_pd (1.0));
-    p = _mm_add_pd (_mm_mul_pd (p, f), _mm_set1_pd (1.0));
+    const __m128d f2 = _mm_mul_pd (f, f);
+    const __m128d f4 = _mm_mul_pd (f2, f2);
+    const __m128d low = _mm_add_pd (_mm_add_pd (_mm_set1_pd (1.0), f),
+                                    _mm_mul_pd (f2, _mm_add_pd (_mm_set1_pd (0.5), _mm_mul_pd (f, _mm_set1_pd (1.0 / 6.0)))));
+    const __m128d high = _mm_add_pd (_mm_add_pd (_mm_set1_pd (1.0 / 24.0), _mm_mul_pd (f, _mm_set1_pd (1.0 / 120.0))),
+                                     _mm_mul_pd (f2, _mm_add_pd (_mm_set1_pd (1.0 / 720.0), _mm_mul_pd (f, _mm_set1_pd (1.0 / 5040.0)))));
+    const __m128d p = _mm_add_pd (_mm_add_pd (low, _mm_mul_pd (f4, high)),
+                                  _mm_mul_pd (_mm_mul_pd (f4, f4), _mm_set1_pd (1.0 / 40320.0)));
     const __m128i bits = _mm_slli_epi64 (_mm_add_epi64 (_mm_castpd_si128 (shifted), _mm_set1_epi64x (1023)), 52);
     return _mm_mul_pd (p, _mm_castsi128_pd (bits));
 }
