@@ -107,20 +107,6 @@ float ringCarrierWave (int index, double cycles) noexcept
     }
 }
 
-double readModTapMs (const float* buffer, int length, int position, double ms, double sampleRate) noexcept
-{
-    if (length <= 0)
-        return 0.0;
-
-    double d = ms * 0.001 * sampleRate;
-    if (d > static_cast<double> (length - 3))
-        d = static_cast<double> (length - 3);
-    if (! (d >= 1.0))
-        d = 1.0;
-
-    return readRingCubic (buffer, length, position, d);
-}
-
 FirHilbertTransformer::FirHilbertTransformer() noexcept
 {
     for (int k = 0; k < numTaps; ++k)

@@ -78,6 +78,48 @@ struct CachedLaw
     double value = 0.0;
 };
 
+// Sine and cosine of one angle for LFOs that need many of them per sample: the angle is
+// brought to within ±π/4 of a multiple of π/2 (π/2 split in two parts, so the reduction is
+// exact to far below an ulp for the angles LFOs use) and both series are summed to the term
+// that falls below double precision there. Within an ulp or two of std::sin and std::cos;
+// angles beyond ±1e9 or not finite take the library's path.
+inline void sinCosRadians (double x, double& sine, double& cosine) noexcept
+{
+    if (! (std::abs (x) < 1.0e9))
+    {
+        sine = std::sin (x);
+        cosine = std::cos (x);
+        return;
+    }
+    const double shift = 6755399441055744.0; // 1.5 · 2^52: adding it rounds to an integer
+    const double quadrant = (x * 0.6366197723675814 + shift) - shift;
+    const double r = (x - quadrant * 1.5707963267341256) - quadrant * 6.077100506506192e-11;
+    const double z = r * r;
+    double ps = -1.0 / 1307674368000.0;
+    ps = ps * z + 1.0 / 6227020800.0;
+    ps = ps * z - 1.0 / 39916800.0;
+    ps = ps * z + 1.0 / 362880.0;
+    ps = ps * z - 1.0 / 5040.0;
+    ps = ps * z + 1.0 / 120.0;
+    ps = ps * z - 1.0 / 6.0;
+    const double s = r + r * z * ps;
+    double pc = 1.0 / 20922789888000.0;
+    pc = pc * z - 1.0 / 87178291200.0;
+    pc = pc * z + 1.0 / 479001600.0;
+    pc = pc * z - 1.0 / 3628800.0;
+    pc = pc * z + 1.0 / 40320.0;
+    pc = pc * z - 1.0 / 720.0;
+    pc = pc * z + 1.0 / 24.0;
+    const double c = (1.0 - 0.5 * z) + z * z * pc;
+    switch (static_cast<long long> (quadrant) & 3)
+    {
+        case 0:  sine = s;  cosine = c;  break;
+        case 1:  sine = c;  cosine = -s; break;
+        case 2:  sine = -s; cosine = -c; break;
+        default: sine = -c; cosine = s;  break;
+    }
+}
+
 // The LFO rate of a tempo-syncable kernel. Synced, the rate letter picks a division by
 // rounding halves away from zero (not the ties-to-even rule of the division knobs, which
 // it disagrees with at 15, 25, 45, 65 and 85); free, lowHz × (highHz / lowHz)^rate.
@@ -128,7 +170,19 @@ T readRingCubic (const float* buffer, int length, int position, T d) noexcept
 // Four-point Catmull-Rom read of a modulation ring before the current input is written at
 // `position`: returns the input of `ms` milliseconds ago. The delay is held to
 // 1 .. length − 3 samples; a read under one sample would wrap onto the oldest sample.
-double readModTapMs (const float* buffer, int length, int position, double ms, double sampleRate) noexcept;
+inline double readModTapMs (const float* buffer, int length, int position, double ms, double sampleRate) noexcept
+{
+    if (length <= 0)
+        return 0.0;
+
+    double d = ms * 0.001 * sampleRate;
+    if (d > static_cast<double> (length - 3))
+        d = static_cast<double> (length - 3);
+    if (! (d >= 1.0))
+        d = 1.0;
+
+    return readRingCubic (buffer, length, position, d);
+}
 
 // Advances the write position shared by the rings of one kernel.
 inline void advanceRingPosition (std::int32_t& position, std::int32_t length) noexcept

@@ -14,6 +14,13 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #define ZARVO_SHAPER_SSE2 1
+ #include <emmintrin.h>
+#else
+ #define ZARVO_SHAPER_SSE2 0
+#endif
+
 namespace zarvo
 {
 
@@ -57,15 +64,13 @@ inline double expOfNegative (double y) noexcept
     // would keep the curves from being vectorised.
     const double k = (n + 6755399441055744.0) - 6755399441055744.0;
     const double f = (n - k) * 0.6931471805599453; // ln 2
-    double p = 1.0 / 40320.0;
-    p = p * f + 1.0 / 5040.0;
-    p = p * f + 1.0 / 720.0;
-    p = p * f + 1.0 / 120.0;
-    p = p * f + 1.0 / 24.0;
-    p = p * f + 1.0 / 6.0;
-    p = p * f + 0.5;
-    p = p * f + 1.0;
-    p = p * f + 1.0;
+    // The series in pairs of terms (Estrin's scheme): a short dependency chain, as the filter
+    // models chain several tanh per sample.
+    const double f2 = f * f;
+    const double f4 = f2 * f2;
+    const double low = (1.0 + f) + f2 * (0.5 + f * (1.0 / 6.0));
+    const double high = (1.0 / 24.0 + f * (1.0 / 120.0)) + f2 * (1.0 / 720.0 + f * (1.0 / 5040.0));
+    const double p = (low + f4 * high) + (f4 * f4) * (1.0 / 40320.0);
     const auto bits = static_cast<std::uint64_t> (static_cast<std::int64_t> (k) + 1023) << 52;
     double scale;
     std::memcpy (&scale, &bits, sizeof scale);
@@ -87,11 +92,80 @@ inline float shaperTanh (float x) noexcept
     return std::copysign (static_cast<float> (magnitude), x);
 }
 
+#if ZARVO_SHAPER_SSE2
+namespace shaperDetail
+{
+// Two lanes of expOfNegative with the very same operations, so every lane matches the scalar
+// result bit for bit. The exponent comes from the bits of the shifted value: its low bits
+// already hold k, and the shift by 52 drops the rest, as the integer conversion would.
+inline __m128d expOfNegativePair (__m128d y) noexcept
+{
+    const __m128d shift = _mm_set1_pd (6755399441055744.0);
+    const __m128d n = _mm_mul_pd (_mm_min_pd (_mm_set1_pd (700.0), y), _mm_set1_pd (-1.4426950408889634));
+    const __m128d shifted = _mm_add_pd (n, shift);
+    const __m128d k = _mm_sub_pd (shifted, shift);
+    const __m128d f = _mm_mul_pd (_mm_sub_pd (n, k), _mm_set1_pd (0.6931471805599453));
+    const __m128d f2 = _mm_mul_pd (f, f);
+    const __m128d f4 = _mm_mul_pd (f2, f2);
+    const __m128d low = _mm_add_pd (_mm_add_pd (_mm_set1_pd (1.0), f),
+                                    _mm_mul_pd (f2, _mm_add_pd (_mm_set1_pd (0.5), _mm_mul_pd (f, _mm_set1_pd (1.0 / 6.0)))));
+    const __m128d high = _mm_add_pd (_mm_add_pd (_mm_set1_pd (1.0 / 24.0), _mm_mul_pd (f, _mm_set1_pd (1.0 / 120.0))),
+                                     _mm_mul_pd (f2, _mm_add_pd (_mm_set1_pd (1.0 / 720.0), _mm_mul_pd (f, _mm_set1_pd (1.0 / 5040.0)))));
+    const __m128d p = _mm_add_pd (_mm_add_pd (low, _mm_mul_pd (f4, high)),
+                                  _mm_mul_pd (_mm_mul_pd (f4, f4), _mm_set1_pd (1.0 / 40320.0)));
+    const __m128i bits = _mm_slli_epi64 (_mm_add_epi64 (_mm_castpd_si128 (shifted), _mm_set1_epi64x (1023)), 52);
+    return _mm_mul_pd (p, _mm_castsi128_pd (bits));
+}
+
+// shaperTanh of the two floats in the low half of x; the high half of the result is zero.
+inline __m128 shaperTanhPair (__m128 x) noexcept
+{
+    const __m128d absMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    const __m128d a = _mm_and_pd (_mm_cvtps_pd (x), absMask);
+    const __m128d t = expOfNegativePair (_mm_mul_pd (_mm_set1_pd (2.0), a));
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d r = _mm_div_pd (_mm_sub_pd (one, t), _mm_add_pd (one, t));
+    const __m128d small = _mm_cmplt_pd (a, _mm_set1_pd (1.0e-5));
+    const __m128d magnitude = _mm_or_pd (_mm_and_pd (small, a), _mm_andnot_pd (small, r));
+    const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (static_cast<int> (0x80000000u)));
+    return _mm_or_ps (_mm_andnot_ps (signMask, _mm_cvtpd_ps (magnitude)), _mm_and_ps (signMask, x));
+}
+} // namespace shaperDetail
+#endif
+
+// shaperTanh of every element in place, two at a time where SSE2 is there; the packed path
+// gives the same bits as the scalar one.
+template <int count>
+inline void shaperTanhInPlace (float* v) noexcept
+{
+    static_assert (count > 0 && count % 2 == 0);
+#if ZARVO_SHAPER_SSE2
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps (v + i);
+        const __m128 low = shaperDetail::shaperTanhPair (x);
+        const __m128 high = shaperDetail::shaperTanhPair (_mm_movehl_ps (x, x));
+        _mm_storeu_ps (v + i, _mm_movelh_ps (low, high));
+    }
+    if (i < count)
+    {
+        const __m128 x = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (v + i)));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (v + i), _mm_castps_si128 (shaperDetail::shaperTanhPair (x)));
+    }
+#else
+    for (int i = 0; i < count; ++i)
+        v[i] = shaperTanh (v[i]);
+#endif
+}
+
 // Linear interpolation up from the previous input, the curve on every sub-sample, one or two
 // one-poles at the high rate and the last filter state kept: no decimation filter, on purpose,
-// as the drive sound depends on this exact frame. curve (x, channel) gets channel 0 or 1.
-template <int subSamples, typename Curve>
-ShaperOutput runOversampledFrame (OversampledShaperStage& stage, float left, float right, Curve&& curve) noexcept
+// as the drive sound depends on this exact frame. This form hands the curve all sub-samples
+// at once (left ones first, then right ones) to shape in place, so curves without memory can
+// work on several lanes together.
+template <int subSamples, typename BlockCurve>
+ShaperOutput runOversampledFrameBlock (OversampledShaperStage& stage, float left, float right, BlockCurve&& curve) noexcept
 {
     static_assert (subSamples == 2 || subSamples == 4);
     constexpr int n = subSamples;
@@ -110,9 +184,8 @@ ShaperOutput runOversampledFrame (OversampledShaperStage& stage, float left, flo
     xs[n - 1] = left; // the last sub-sample is the input itself
     xs[2 * n - 1] = right;
 
-    float ys[2 * n];
-    for (int i = 0; i < 2 * n; ++i)
-        ys[i] = curve (xs[i], i / n);
+    curve (xs);
+    const float* ys = xs;
 
     float outputs[2];
     for (int channel = 0; channel < 2; ++channel)
@@ -147,6 +220,17 @@ ShaperOutput runOversampledFrame (OversampledShaperStage& stage, float left, flo
     return { outputs[0], outputs[1] };
 }
 
+// The same frame with a curve per sub-sample: curve (x, channel) gets channel 0 or 1.
+template <int subSamples, typename Curve>
+ShaperOutput runOversampledFrame (OversampledShaperStage& stage, float left, float right, Curve&& curve) noexcept
+{
+    return runOversampledFrameBlock<subSamples> (stage, left, right, [&curve] (float* v) noexcept
+    {
+        for (int i = 0; i < 2 * subSamples; ++i)
+            v[i] = curve (v[i], i / subSamples);
+    });
+}
+
 // Tube Distortion: two tanh stages with the bias offset removed; e even-harmonic amount,
 // k curve gain, s sag gain (1 = none), c character.
 inline ShaperOutput shapeTubeDistortion4x (OversampledShaperStage& stage, float left, float right,
@@ -154,16 +238,25 @@ inline ShaperOutput shapeTubeDistortion4x (OversampledShaperStage& stage, float 
 {
     const float o = b + 0.18f * e;
     const float u = 0.35f * k + 0.75f;
-    const float offset1 = shaperTanh (k * o);
-    const float offset2 = shaperTanh (u * (0.35f * o)); // grouped as in the curve, so silence cancels exactly
+    float offsets[2] { k * o, u * (0.35f * o) }; // grouped as in the curve, so silence cancels exactly
+    shaperTanhInPlace<2> (offsets);
     const float drive = g * s;
     const float blend2 = 0.65f + 0.15f * c;
     const float blend1 = 0.35f - 0.15f * c;
-    return runOversampledFrame<4> (stage, left, right, [&] (float x, int) noexcept
+    return runOversampledFrameBlock<4> (stage, left, right, [&] (float* v) noexcept
     {
-        const float y1 = shaperTanh (k * (x * drive + o)) - offset1;
-        const float y2 = shaperTanh (u * (y1 + 0.35f * o)) - offset2;
-        return blend2 * y2 + blend1 * y1;
+        float first[8], second[8];
+        for (int i = 0; i < 8; ++i)
+            first[i] = k * (v[i] * drive + o);
+        shaperTanhInPlace<8> (first);
+        for (int i = 0; i < 8; ++i)
+        {
+            first[i] -= offsets[0];
+            second[i] = u * (first[i] + 0.35f * o);
+        }
+        shaperTanhInPlace<8> (second);
+        for (int i = 0; i < 8; ++i)
+            v[i] = blend2 * (second[i] - offsets[1]) + blend1 * first[i];
     });
 }
 
@@ -251,14 +344,23 @@ inline ShaperOutput shapeTubeSaturation2x (OversampledShaperStage& stage, float 
 {
     const float o = b + 0.1f * e;
     const float r = 0.45f * o;
-    const float offset1 = shaperTanh (1.25f * o);
-    const float offset2 = shaperTanh (r);
+    float offsets[2] { 1.25f * o, r };
+    shaperTanhInPlace<2> (offsets);
     const float drive = g * s;
-    return runOversampledFrame<2> (stage, left, right, [&] (float x, int) noexcept
+    return runOversampledFrameBlock<2> (stage, left, right, [&] (float* v) noexcept
     {
-        const float y1 = shaperTanh (1.25f * (x * drive + o)) - offset1;
-        const float y2 = shaperTanh (1.1f * y1 + r) - offset2;
-        return blend * y2 + (1.0f - blend) * y1;
+        float first[4], second[4];
+        for (int i = 0; i < 4; ++i)
+            first[i] = 1.25f * (v[i] * drive + o);
+        shaperTanhInPlace<4> (first);
+        for (int i = 0; i < 4; ++i)
+        {
+            first[i] -= offsets[0];
+            second[i] = 1.1f * first[i] + r;
+        }
+        shaperTanhInPlace<4> (second);
+        for (int i = 0; i < 4; ++i)
+            v[i] = blend * (second[i] - offsets[1]) + (1.0f - blend) * first[i];
     });
 }
 
@@ -269,14 +371,23 @@ inline ShaperOutput shapeTubePreamp2x (OversampledShaperStage& stage, float left
     const float k = 1.0f + 1.8f * c;
     const float t = 0.9f + 0.8f * c;
     const float u = 0.35f * b;
-    const float offset1 = shaperTanh (k * b);
-    const float offset2 = shaperTanh (t * u);
+    float offsets[2] { k * b, t * u };
+    shaperTanhInPlace<2> (offsets);
     const float drive = g * s;
-    return runOversampledFrame<2> (stage, left, right, [&] (float x, int) noexcept
+    return runOversampledFrameBlock<2> (stage, left, right, [&] (float* v) noexcept
     {
-        const float y1 = shaperTanh (k * (x * drive + b)) - offset1;
-        const float y2 = shaperTanh (t * (y1 + u)) - offset2;
-        return blend * y2 + (1.0f - blend) * y1;
+        float first[4], second[4];
+        for (int i = 0; i < 4; ++i)
+            first[i] = k * (v[i] * drive + b);
+        shaperTanhInPlace<4> (first);
+        for (int i = 0; i < 4; ++i)
+        {
+            first[i] -= offsets[0];
+            second[i] = t * (first[i] + u);
+        }
+        shaperTanhInPlace<4> (second);
+        for (int i = 0; i < 4; ++i)
+            v[i] = blend * (second[i] - offsets[1]) + (1.0f - blend) * first[i];
     });
 }
 

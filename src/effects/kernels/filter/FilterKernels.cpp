@@ -23,6 +23,71 @@ float guardedSmoothing (float seconds, double sampleRate) noexcept
     return 1.0f - std::exp (-1.0f / std::max (seconds * static_cast<float> (sampleRate), 1.0f));
 }
 
+// The 20 ms and 15 ms glide coefficients for the rate, computed once per rate.
+const FilterCoefficientCache& glideCoefficients (FilterCoefficientCache& c, double sampleRate, bool guarded) noexcept
+{
+    if (! (c.rate == sampleRate))
+    {
+        c.rate = sampleRate;
+        c.slow = guarded ? guardedSmoothing (0.02f, sampleRate) : smoothing (0.02f, sampleRate);
+        c.modeGlide = guarded ? guardedSmoothing (0.015f, sampleRate) : smoothing (0.015f, sampleRate);
+    }
+    return c;
+}
+
+// Parts of the envelope follower's law: the sensitivity from I, the attack time from G and
+// the release time from H.
+float envelopeSensitivity (float letterI) noexcept
+{
+    return std::pow (4.0f, (clampPercent (letterI) - 50.0f) * 0.02f);
+}
+
+float envelopeCoefficient (float seconds, double sampleRate) noexcept
+{
+    return 1.0f - std::exp (-1.0f / (seconds * static_cast<float> (sampleRate)));
+}
+
+float envelopeAttackSeconds (float letterG) noexcept { return 0.001f + 0.00099f * clampPercent (letterG); }
+float envelopeReleaseSeconds (float letterH) noexcept { return 0.02f + 0.0048f * clampPercent (letterH); }
+
+// followFilterEnvelope with its letter-derived values kept in the model's cache.
+float followFilterEnvelopeCached (FilterCoefficientCache& c, float& envelope, float left, float right,
+                                  const EffectSlotParameters& p, double sampleRate) noexcept
+{
+    if (! (c.followerRate == sampleRate))
+    {
+        c.followerRate = sampleRate;
+        c.attackLetter = c.releaseLetter = std::numeric_limits<float>::quiet_NaN();
+    }
+    if (! (p.i == c.envelopeLetterI))
+    {
+        c.envelopeLetterI = p.i;
+        c.envelopeScale = envelopeSensitivity (p.i);
+    }
+    const float target = c.envelopeScale * std::max (std::abs (left), std::abs (right));
+    float coefficient;
+    if (target > envelope)
+    {
+        if (! (p.g == c.attackLetter))
+        {
+            c.attackLetter = p.g;
+            c.attack = envelopeCoefficient (envelopeAttackSeconds (p.g), sampleRate);
+        }
+        coefficient = c.attack;
+    }
+    else
+    {
+        if (! (p.h == c.releaseLetter))
+        {
+            c.releaseLetter = p.h;
+            c.release = envelopeCoefficient (envelopeReleaseSeconds (p.h), sampleRate);
+        }
+        coefficient = c.release;
+    }
+    envelope += (target - envelope) * coefficient;
+    return std::clamp (envelope, 0.0f, 1.0f);
+}
+
 template <typename Smoothed>
 void smoothControls (Smoothed& s, const EffectSlotParameters& p, float slow, float modeCoefficient) noexcept
 {
@@ -43,8 +108,9 @@ template <typename Smoothed>
 float smoothedCutoffPercent (Smoothed& s, float left, float right, const EffectSlotParameters& p,
                              double sampleRate) noexcept
 {
-    smoothControls (s, p, guardedSmoothing (0.02f, sampleRate), guardedSmoothing (0.015f, sampleRate));
-    const float e = followFilterEnvelope (s.envelope, left, right, p, sampleRate);
+    const auto& c = glideCoefficients (s.cache, sampleRate, true);
+    smoothControls (s, p, c.slow, c.modeGlide);
+    const float e = followFilterEnvelopeCached (s.cache, s.envelope, left, right, p, sampleRate);
     return modulatedCutoffPercent (s.cutoff, e, p.f);
 }
 
@@ -63,25 +129,48 @@ float tickLadderStage (std::array<float, 4>& pole, float x, float g, float k, fl
     return morphFilterModes (lp, 1.8f * bp, x - lp, mode);
 }
 
-// Each pole saturates its input and its own state.
-float tickOtaStage (std::array<float, 4>& pole, float x, float g, float k, float drive, bool steep,
-                    float mode) noexcept
+// Each pole saturates its input and its own state. Both channels go through together, so
+// every tanh runs on a left/right pair (the shaper tanh, within an ulp of the library's).
+void tickOtaStages (std::array<float, 4>& left, std::array<float, 4>& right, float& xLeft, float& xRight,
+                    float g, float k, float drive, bool steep, float mode) noexcept
 {
-    const float t4 = std::tanh (pole[3]);
-    const float u = applyFilterDrive (x - k * t4, drive);
-    const float t1 = std::tanh (pole[0]);
-    const float t2 = std::tanh (pole[1]);
-    const float t3 = std::tanh (pole[2]);
-    pole[0] += (std::tanh (u) - t1) * g;
-    const float n1 = std::tanh (pole[0]);
-    pole[1] += (n1 - t2) * g;
-    const float n2 = std::tanh (pole[1]);
-    pole[2] += (n2 - t3) * g;
-    const float n3 = std::tanh (pole[2]);
-    pole[3] += (n3 - t4) * g;
-    const float lp = steep ? pole[3] : pole[1];
-    const float bp = steep ? pole[1] - pole[3] : pole[0] - pole[1];
-    return morphFilterModes (lp, 1.65f * bp, x - lp, mode);
+    float before[8] { left[3], right[3], left[0], right[0], left[1], right[1], left[2], right[2] };
+    shaperTanhInPlace<8> (before);
+    float u[2] { xLeft - k * before[0], xRight - k * before[1] };
+    const float d = percent (drive);
+    if (d > 0.00001f) // the drive law of applyFilterDrive
+    {
+        float shaped[2] { (4.0f * d + 1.0f) * u[0], (4.0f * d + 1.0f) * u[1] };
+        shaperTanhInPlace<2> (shaped);
+        u[0] = shaped[0] * d + (1.0f - d) * u[0];
+        u[1] = shaped[1] * d + (1.0f - d) * u[1];
+    }
+    shaperTanhInPlace<2> (u);
+    left[0] += (u[0] - before[2]) * g;
+    right[0] += (u[1] - before[3]) * g;
+    float n[2] { left[0], right[0] };
+    shaperTanhInPlace<2> (n);
+    left[1] += (n[0] - before[4]) * g;
+    right[1] += (n[1] - before[5]) * g;
+    n[0] = left[1];
+    n[1] = right[1];
+    shaperTanhInPlace<2> (n);
+    left[2] += (n[0] - before[6]) * g;
+    right[2] += (n[1] - before[7]) * g;
+    n[0] = left[2];
+    n[1] = right[2];
+    shaperTanhInPlace<2> (n);
+    left[3] += (n[0] - before[0]) * g;
+    right[3] += (n[1] - before[1]) * g;
+
+    const auto out = [steep, mode] (const std::array<float, 4>& pole, float x) noexcept
+    {
+        const float lp = steep ? pole[3] : pole[1];
+        const float bp = steep ? pole[1] - pole[3] : pole[0] - pole[1];
+        return morphFilterModes (lp, 1.65f * bp, x - lp, mode);
+    };
+    xLeft = out (left, xLeft);
+    xRight = out (right, xRight);
 }
 
 float tickSallenKeyStage (std::array<float, 8>& v, float x, float g, float k, float drive, bool steep,
@@ -155,10 +244,9 @@ float morphFilterModes (float lp, float bp, float hp, float mode) noexcept
 float followFilterEnvelope (float& envelope, float left, float right, const EffectSlotParameters& p,
                             double sampleRate) noexcept
 {
-    const float target = std::pow (4.0f, (clampPercent (p.i) - 50.0f) * 0.02f) * std::max (std::abs (left), std::abs (right));
-    const float time = target > envelope ? 0.001f + 0.00099f * clampPercent (p.g)
-                                         : 0.02f + 0.0048f * clampPercent (p.h);
-    envelope += (target - envelope) * (1.0f - std::exp (-1.0f / (time * static_cast<float> (sampleRate))));
+    const float target = envelopeSensitivity (p.i) * std::max (std::abs (left), std::abs (right));
+    const float time = target > envelope ? envelopeAttackSeconds (p.g) : envelopeReleaseSeconds (p.h);
+    envelope += (target - envelope) * envelopeCoefficient (time, sampleRate);
     return std::clamp (envelope, 0.0f, 1.0f);
 }
 
@@ -192,8 +280,9 @@ void processStateVariableFilter (StateVariableFilterState& s, float& left, float
                                   float mix, double sampleRate) noexcept
 {
     const float dryL = left, dryR = right;
-    smoothControls (s, p, smoothing (0.02f, sampleRate), smoothing (0.015f, sampleRate));
-    const float e = followFilterEnvelope (s.envelope, dryL, dryR, p, sampleRate);
+    const auto& c = glideCoefficients (s.cache, sampleRate, false);
+    smoothControls (s, p, c.slow, c.modeGlide);
+    const float e = followFilterEnvelopeCached (s.cache, s.envelope, dryL, dryR, p, sampleRate);
     const float cutoffPercent = modulatedCutoffPercent (s.cutoff, e, p.f);
     // Half of the other models' ceiling: this model tops out an octave lower.
     const double fc = std::clamp (static_cast<double> (std::pow (10.0f, 3.0f * cutoffPercent * 0.01f + 1.30103f)),
@@ -205,8 +294,13 @@ void processStateVariableFilter (StateVariableFilterState& s, float& left, float
     const double a3 = g * a2;
 
     const float d = percent (p.d);
-    const auto driven = runOversampledFrame<4> (s.driveFrame, dryL, dryR, [d] (float x, int) noexcept {
-        return std::tanh (x * (4.0f * d + 1.0f)) * d + x * (1.0f - d);
+    const auto driven = runOversampledFrameBlock<4> (s.driveFrame, dryL, dryR, [d] (float* v) noexcept {
+        float shaped[8];
+        for (int i = 0; i < 8; ++i)
+            shaped[i] = v[i] * (4.0f * d + 1.0f);
+        shaperTanhInPlace<8> (shaped);
+        for (int i = 0; i < 8; ++i)
+            v[i] = shaped[i] * d + v[i] * (1.0f - d);
     });
 
     const float mode = std::clamp (s.mode, 0.0f, 2.0f);
@@ -242,9 +336,10 @@ void processOtaFilter (PoleFilterState& s, float& left, float& right, const Effe
     const float fc = filterCutoffHz (smoothedCutoffPercent (s, dryL, dryR, p, sampleRate), sampleRate);
     const float g = std::clamp (2.0f * std::sin (static_cast<float> (pi) * fc / static_cast<float> (sampleRate)), 0.0001f, 0.92f);
     const float k = 3.2f * s.resonance * 0.01f;
-    const bool steep = twentyFourDb (p);
-    left = mixOut (tickOtaStage (s.left, dryL, g, k, p.d, steep, s.mode), dryL, mix);
-    right = mixOut (tickOtaStage (s.right, dryR, g, k, p.d, steep, s.mode), dryR, mix);
+    float yL = dryL, yR = dryR;
+    tickOtaStages (s.left, s.right, yL, yR, g, k, p.d, twentyFourDb (p), s.mode);
+    left = mixOut (yL, dryL, mix);
+    right = mixOut (yR, dryR, mix);
 }
 
 void processSallenKeyFilter (SallenKeyFilterState& s, float& left, float& right, const EffectSlotParameters& p,

@@ -4,6 +4,7 @@
 #include "effects/kernels/drive/ShaperBlocks.h"
 
 #include <array>
+#include <limits>
 
 namespace zarvo
 {
@@ -16,6 +17,19 @@ struct MorphingSvfSection
     double ic2 = 0.0;
 };
 
+// Coefficients of the per-sample laws that depend only on the rate or on one letter, kept
+// with the inputs they were computed from; a miss recomputes them the same way, so the
+// output never depends on what the cache holds.
+struct FilterCoefficientCache
+{
+    double rate = std::numeric_limits<double>::quiet_NaN();
+    float slow = 0.0f, modeGlide = 0.0f; // 20 ms and 15 ms glides
+    float envelopeLetterI = std::numeric_limits<float>::quiet_NaN(), envelopeScale = 0.0f;
+    float attackLetter = std::numeric_limits<float>::quiet_NaN(), attack = 0.0f;
+    float releaseLetter = std::numeric_limits<float>::quiet_NaN(), release = 0.0f;
+    double followerRate = std::numeric_limits<double>::quiet_NaN();
+};
+
 struct StateVariableFilterState
 {
     std::array<MorphingSvfSection, 4> sections {}; // left 1, right 1, left 2, right 2
@@ -25,6 +39,7 @@ struct StateVariableFilterState
     float envelope = 0.0f;
     double sampleRate = 44100.0;
     OversampledShaperStage driveFrame; // four-times drive: two one-poles per channel, previous inputs
+    FilterCoefficientCache cache;
 };
 
 // Ladder and OTA share one layout: four poles per channel.
@@ -37,6 +52,7 @@ struct PoleFilterState
     float resonance = 25.0f;
     float mode = 0.0f;
     float envelope = 0.0f;
+    FilterCoefficientCache cache;
 };
 
 // Per channel: pole 1, pole 2, pole 1 again, pole 2 as the feedback tap, pole 3, pole 4,
@@ -50,6 +66,7 @@ struct SallenKeyFilterState
     float resonance = 25.0f;
     float mode = 0.0f;
     float envelope = 0.0f;
+    FilterCoefficientCache cache;
 };
 
 struct WahFilterState

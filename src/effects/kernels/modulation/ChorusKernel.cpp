@@ -5,8 +5,66 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #define ZARVO_CHORUS_SSE2 1
+ #include <emmintrin.h>
+#else
+ #define ZARVO_CHORUS_SSE2 0
+#endif
+
 namespace zarvo
 {
+
+#if ZARVO_CHORUS_SSE2
+namespace
+{
+// readModTapMs of the left and the right ring at once: the index work per channel, the delay
+// clamps and the Catmull-Rom arithmetic on a pair, with the very operations of the scalar
+// read in each lane (so the same bits).
+inline __m128d readTapPair (const float* leftRing, const float* rightRing, int length, int position,
+                            double msLeft, double msRight, double sampleRate) noexcept
+{
+    __m128d d = _mm_mul_pd (_mm_mul_pd (_mm_set_pd (msRight, msLeft), _mm_set1_pd (0.001)), _mm_set1_pd (sampleRate));
+    d = _mm_min_pd (_mm_set1_pd (static_cast<double> (length - 3)), d); // d > top: top (NaN stays)
+    d = _mm_max_pd (d, _mm_set1_pd (1.0));                              // not d ≥ 1: 1 (NaN too)
+    const __m128i whole = _mm_cvttpd_epi32 (d); // d ≥ 1, so truncation is the integer part
+    const __m128d f = _mm_sub_pd (d, _mm_cvtepi32_pd (whole));
+
+    const auto taps = [length, position] (const float* ring, int w, float* out) noexcept
+    {
+        int j = position - w;
+        while (j < 0)
+            j += length;
+        while (j >= length)
+            j -= length;
+        const int newerIndex = j + 1 == length ? 0 : j + 1;
+        const int olderIndex = j == 0 ? length - 1 : j - 1;
+        const int oldestIndex = olderIndex == 0 ? length - 1 : olderIndex - 1;
+        out[0] = ring[j];
+        out[1] = ring[newerIndex];
+        out[2] = ring[olderIndex];
+        out[3] = ring[oldestIndex];
+    };
+    float l[4], r[4];
+    taps (leftRing, _mm_cvtsi128_si32 (whole), l);
+    taps (rightRing, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1)), r);
+    const __m128d p0 = _mm_set_pd (r[0], l[0]);
+    const __m128d newer = _mm_set_pd (r[1], l[1]);
+    const __m128d p1 = _mm_set_pd (r[2], l[2]);
+    const __m128d p2 = _mm_set_pd (r[3], l[3]);
+
+    const __m128d half = _mm_set1_pd (0.5), oneHalf = _mm_set1_pd (1.5);
+    const __m128d a3 = _mm_add_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (oneHalf, p0), _mm_mul_pd (half, newer)),
+                                               _mm_mul_pd (oneHalf, p1)),
+                                   _mm_mul_pd (half, p2));
+    const __m128d a2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (newer, _mm_mul_pd (_mm_set1_pd (2.5), p0)),
+                                               _mm_mul_pd (_mm_set1_pd (2.0), p1)),
+                                   _mm_mul_pd (half, p2));
+    const __m128d a1 = _mm_sub_pd (_mm_mul_pd (half, p1), _mm_mul_pd (half, newer));
+    return _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (a3, f), a2), f), a1), f), p0);
+}
+} // namespace
+#endif
 
 void resetChorus (ChorusState& state) noexcept
 {
@@ -76,39 +134,65 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
         return 4.0 * std::abs (x - std::floor (x) - 0.5) - 1.0;
     };
 
+    if (state.layoutVoices != voices)
+    {
+        state.layoutVoices = voices;
+        for (int i = 0; i < voices; ++i)
+        {
+            const double f = static_cast<double> (i) / static_cast<double> (voices);
+            const auto v = static_cast<std::size_t> (i);
+            state.voiceAngle[v] = twoPi * f;
+            // Alternating rate offsets make neighbouring voices drift apart.
+            state.voiceRateWeight[v] = (i % 2 == 0 ? 1.0 : -1.0) * (0.7 * f + 0.3);
+            state.voiceSpreadWeight[v] = f - 0.5;
+        }
+    }
+
     const int length = static_cast<int> (state.leftRing.size());
+    const float* const leftRing = state.leftRing.data();
+    const float* const rightRing = state.rightRing.data();
+    const std::int32_t position = state.writePosition;
     const double step = twoPi * rate / sampleRate;
     double sumLeft = 0.0, sumRight = 0.0;
+#if ZARVO_CHORUS_SSE2
+    __m128d sums = _mm_setzero_pd();
+#endif
     for (int i = 0; i < voices; ++i)
     {
-        const double f = static_cast<double> (i) / static_cast<double> (voices);
-        // Alternating rate offsets make neighbouring voices drift apart.
-        const double sign = (i % 2 == 0) ? 1.0 : -1.0;
-        auto& phase = state.voicePhases[static_cast<std::size_t> (i)];
-        phase += (1.0 + sign * rateSpread * (0.7 * f + 0.3)) * step;
+        const auto v = static_cast<std::size_t> (i);
+        auto& phase = state.voicePhases[v];
+        phase += (1.0 + rateSpread * state.voiceRateWeight[v]) * step;
         wrapPhaseOnce (phase);
 
-        const double thetaLeft = twoPi * f + phase;
-        const double thetaRight = thetaLeft + stereo;
-        const double offset = (f - 0.5) * voiceSpread + base;
+        const double thetaLeft = state.voiceAngle[v] + phase;
+        const double offset = state.voiceSpreadWeight[v] * voiceSpread + base;
         double lfoLeft, lfoRight;
         if (triangle)
         {
             lfoLeft = triangleAt (thetaLeft);
-            lfoRight = triangleAt (thetaRight);
+            lfoRight = triangleAt (thetaLeft + stereo);
         }
         else
         {
-            const double s = std::sin (thetaLeft), c = std::cos (thetaLeft);
+            double s, c;
+            sinCosRadians (thetaLeft, s, c);
             lfoLeft = s;
             lfoRight = s * stereoCos + c * stereoSin;
         }
         const double delayLeft = (0.5 * lfoLeft + 0.5) * depth + offset;
         const double delayRight = (0.5 * lfoRight + 0.5) * depth + offset;
 
-        sumLeft += readModTapMs (state.leftRing.data(), length, state.writePosition, delayLeft, sampleRate);
-        sumRight += readModTapMs (state.rightRing.data(), length, state.writePosition, delayRight, sampleRate);
+#if ZARVO_CHORUS_SSE2
+        sums = _mm_add_pd (sums, readTapPair (leftRing, rightRing, length, position, delayLeft, delayRight, sampleRate));
+#else
+        sumLeft += readModTapMs (leftRing, length, position, delayLeft, sampleRate);
+        sumRight += readModTapMs (rightRing, length, position, delayRight, sampleRate);
+#endif
     }
+#if ZARVO_CHORUS_SSE2
+    _mm_storel_pd (&sumLeft, sums);
+    _mm_storeh_pd (&sumRight, sums);
+#endif
 
     const double root = std::sqrt (static_cast<double> (voices));
     const auto wetLeft = static_cast<float> (sumLeft / root);

@@ -20,6 +20,10 @@ struct ChorusState
     double sampleRate = 44100.0;
     float smoothA = 50.0f, smoothB = 50.0f, smoothC = 50.0f, smoothD = 40.0f, smoothE = 70.0f, smoothF = 50.0f, smoothG = 20.0f;
     CachedLaw smoothing, rate, stereoCos, stereoSin; // derived values, keyed by their inputs
+    // Per-voice constants of the current voice count (0: none yet): phase offset 2π i / n,
+    // signed rate-spread weight ±(0.7 i / n + 0.3) and delay-spread weight i / n − 0.5.
+    int layoutVoices = 0;
+    std::array<double, 6> voiceAngle {}, voiceRateWeight {}, voiceSpreadWeight {};
 };
 
 // Rings and phases to 0 and the start values the controls glide from; never allocates.

@@ -1,16 +1,22 @@
 #include "effects/kernels/pitch/GrainPitchShifters.h"
 
 #include "effects/engine/EffectMath.h"
+#include "effects/kernels/common/ModulationBlocks.h"
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #define ZARVO_PITCH_SSE2 1
+ #include <emmintrin.h>
+#else
+ #define ZARVO_PITCH_SSE2 0
+#endif
 
 namespace zarvo
 {
 namespace
 {
-
-constexpr double twoPi = 6.283185307179586;
 
 double frac (double x) noexcept { return x - std::floor (x); }
 
@@ -134,6 +140,30 @@ struct LineTap
         older = at == 0 ? n - 1 : at - 1;
         oldest = older == 0 ? n - 1 : older - 1;
     }
+
+#if ZARVO_PITCH_SSE2
+    // read() of two lines in step at once, left in the low lane: the same operations per
+    // lane, so the same bits.
+    __m128d readPair (const DelayLine& leftLine, const DelayLine& rightLine) const noexcept
+    {
+        if (! valid)
+            return _mm_setzero_pd();
+        const auto* l = leftLine.samples.data();
+        const auto* r = rightLine.samples.data();
+        const __m128d y0 = _mm_set_pd (r[at], l[at]), ym = _mm_set_pd (r[newer], l[newer]);
+        const __m128d y1 = _mm_set_pd (r[older], l[older]), y2 = _mm_set_pd (r[oldest], l[oldest]);
+        const __m128d f = _mm_set1_pd (fraction), half = _mm_set1_pd (0.5);
+        const __m128d c3 = _mm_add_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (_mm_set1_pd (1.5), y0), _mm_mul_pd (half, ym)),
+                                                   _mm_mul_pd (_mm_set1_pd (1.5), y1)),
+                                       _mm_mul_pd (half, y2));
+        const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (ym, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
+                                                   _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+                                       _mm_mul_pd (half, y2));
+        const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, ym));
+        const __m128d y = _mm_add_pd (y0, _mm_mul_pd (f, _mm_add_pd (c1, _mm_mul_pd (f, _mm_add_pd (c2, _mm_mul_pd (f, c3))))));
+        return _mm_cvtps_pd (_mm_cvtpd_ps (y)); // rounded to float as read() returns it
+    }
+#endif
 
     float read (const DelayLine& line) const noexcept
     {
@@ -373,9 +403,22 @@ void OctaveShifterVoice::process (float inLeft, float inRight, float shiftSemito
     const double windowMs = static_cast<double> (clampPercent (windowLetter)) * 0.01 * 165.0 + 35.0;
     const double w = windowMs * sampleRate * 0.001;
     phase = frac (phase + (1.0 - ratios.ratioFor (shiftSemitones)) / w);
-    const double h = 0.5 - 0.5 * std::cos (twoPi * phase);
+    double sine, cosine; // three voices per sample: the inlined pair rather than the library
+    sinCosRadians (twoPi * phase, sine, cosine);
+    const double h = 0.5 - 0.5 * cosine;
     const double other = frac (phase + 0.5);
     const LineTap a (left, phase, w), b (left, other, w);
+#if ZARVO_PITCH_SSE2
+    if (linesInStep (left, right))
+    {
+        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (h), a.readPair (left, right)),
+                                      _mm_mul_pd (_mm_set1_pd (1.0 - h), b.readPair (left, right)));
+        const __m128 out = _mm_cvtpd_ps (y);
+        outLeft = _mm_cvtss_f32 (out);
+        outRight = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+        return;
+    }
+#endif
     outLeft = static_cast<float> (h * a.read (left) + (1.0 - h) * b.read (left));
     if (linesInStep (left, right))
         outRight = static_cast<float> (h * a.read (right) + (1.0 - h) * b.read (right));

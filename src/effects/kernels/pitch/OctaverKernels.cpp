@@ -137,9 +137,14 @@ void processPolyphonicOctaver (PolyphonicOctaverState& s, float& left, float& ri
 
     const float mid = (wetLeft + wetRight) * 0.5f;
     const float side = (wetLeft - wetRight) * 0.5f * percent (p.e) * 1.5f;
-    const float corner = 1200.0f * std::pow (15.0f, percent (p.h));
-    onePoleLowPass (s.toneLeft, mid + side, corner, sampleRate);
-    onePoleLowPass (s.toneRight, mid - side, corner, sampleRate);
+    if (! (p.h == s.toneLetter && sampleRate == s.toneRate))
+    {
+        s.toneLetter = p.h;
+        s.toneRate = sampleRate;
+        s.toneFeedback = onePoleLowPassFeedback (1200.0f * std::pow (15.0f, percent (p.h)), sampleRate);
+    }
+    onePoleLowPassWith (s.toneLeft, mid + side, s.toneFeedback);
+    onePoleLowPassWith (s.toneRight, mid - side, s.toneFeedback);
 
     blendTrimmedWet (left, right, s.toneLeft, s.toneRight, standardTrim (p.i), mix);
 }

@@ -4,6 +4,7 @@
 #include "effects/kernels/pitch/GrainPitchShifters.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace zarvo
 {
@@ -25,6 +26,10 @@ struct PolyphonicOctaverState
     OctaveShifterVoice up1;   // +12
     OctaveShifterVoice down2; // −24
     float toneLeft = 0.0f, toneRight = 0.0f;
+    // Tone coefficient for the letter H and rate it was computed from (derived values only).
+    float toneLetter = std::numeric_limits<float>::quiet_NaN();
+    double toneRate = std::numeric_limits<double>::quiet_NaN();
+    float toneFeedback = 0.0f;
 };
 
 struct SynthOctaverState

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <algorithm>
 #include <vector>
 
 namespace zarvo
@@ -197,6 +199,48 @@ TEST (ShaperBlocks, ScannerTapsBlendNeighboursAtEqualPower)
     // Taps never read under 0.15 ms.
     EXPECT_FLOAT_EQ (line.readScannerTaps (0.0, 0.05, 0.0), line.readCubicMs (0.15));
     EXPECT_FLOAT_EQ (line.readScannerTaps (0.0, 1.0, 4.0), line.readCubicMs (0.15));
+}
+
+TEST (ShaperBlocks, FastTanhStaysWithinAnUlpAndThePackedPathMatchesItBitForBit)
+{
+    // Arguments from the denormal range up to where tanh is 1, both signs, plus the edges;
+    // measured against the double tanh rounded once (the library's float tanh is itself off
+    // by an ulp here and there).
+    std::vector<float> xs { 0.0f, -0.0f, 1.0e-5f, 9.99999e-6f, 20.0f, 400.0f, 1.0e30f,
+                            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+    for (float x = 1.0e-30f; x < 12.0f; x *= 1.0007f)
+    {
+        xs.push_back (x);
+        xs.push_back (-x);
+    }
+    if (xs.size() % 8 != 0)
+        xs.resize (xs.size() + 8 - xs.size() % 8, 0.5f);
+
+    int worstUlps = 0;
+    for (std::size_t i = 0; i < xs.size(); i += 8)
+    {
+        float packed[8];
+        std::copy (xs.begin() + static_cast<std::ptrdiff_t> (i), xs.begin() + static_cast<std::ptrdiff_t> (i + 8), packed);
+        shaperTanhInPlace<8> (packed);
+        float pair[2] { xs[i], xs[i + 1] };
+        shaperTanhInPlace<2> (pair);
+        for (std::size_t j = 0; j < 8; ++j)
+        {
+            const float x = xs[i + j];
+            const float fast = shaperTanh (x);
+            ASSERT_EQ (std::signbit (packed[j]), std::signbit (fast)) << x;
+            ASSERT_EQ (packed[j], fast) << x;
+            if (j < 2)
+            {
+                ASSERT_EQ (pair[j], fast) << x;
+            }
+            const auto exact = static_cast<float> (std::tanh (static_cast<double> (x)));
+            const bool neighbour = fast == std::nextafter (exact, 2.0f) || fast == std::nextafter (exact, -2.0f);
+            const int ulps = fast == exact ? 0 : (neighbour ? 1 : 2);
+            worstUlps = std::max (worstUlps, ulps);
+        }
+    }
+    EXPECT_LE (worstUlps, 1);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "effects/kernels/filter/FilterKernels.h"
+#include "effects/engine/EffectSlotNormaliser.h"
+#include "effects/engine/EffectSlotProcessor.h"
 
 #include "support/AllocationGuard.h"
 #include "../modulation/KernelTestSupport.h"
@@ -254,6 +256,48 @@ TEST (FilterKernels, EnvelopeAmountMovesTheCutoff)
         const double still = level (50.0f);
         EXPECT_GT (level (100.0f), 4.0 * still) << modelNames[model];
         EXPECT_LT (level (0.0f), 0.5 * still) << modelNames[model];
+    }
+}
+
+// In a whole slot at half mix, the followers hear the dry input: a 10 kHz tone far above the
+// band or cutoff still opens the envelope to its full level. Following the filtered signal
+// would leave it near 0, following the slot's blended output near half.
+TEST (FilterKernels, SlotFollowersReadTheDryInput)
+{
+    struct Case { int model; const char* name; float envelope; };
+    const Case cases[] {
+        { 0, "State Variable", 0.5f }, { 1, "Ladder", 0.5f }, { 2, "OTA", 0.5f }, { 3, "Sallen-Key", 0.5f },
+        { 5, "Auto Wah", 0.5f * 0.70710678f }, // 32^0 × 0.7071 × peak at F = 50
+    };
+    const double rate = 48000.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto slot = std::make_unique<EffectSlotProcessor>();
+        slot->prepare (rate);
+        // Low-pass at 60 Hz (24 dB) or the wah resting on its 260 Hz base; the envelope
+        // leaves the cutoff alone (F = 50); fast attack, slow release.
+        auto record = slotRecord ({ { 'A', c.model == 5 ? 0.0f : cutoffLetterFor (60.0) }, { 'B', 0 }, { 'C', 0 },
+                                    { 'D', 0 }, { 'E', 100 }, { 'F', 50 }, { 'G', 0 }, { 'H', 100 }, { 'I', 50 } });
+        record.type = InstrumentEffectType::Filter;
+        record.model = c.model;
+        record.mix = 50.0f;
+        const auto normalised = normaliseEffectSlotParameters (record);
+        const NoteActivityInfo notes;
+        const auto tone = sine (10000.0, rate, 24000, 0.5f);
+        double wet = 0.0;
+        for (std::size_t i = 0; i < tone.size(); ++i)
+        {
+            float l = tone[i], r = -0.5f * tone[i];
+            slot->processSample (normalised, l, r, rate, 120.0f, 440.0f, notes);
+            if (i >= 12000)
+                wet = std::max (wet, static_cast<double> (std::abs (l - 0.5f * tone[i])));
+        }
+        const auto& filter = slot->getFamilyStates().filter;
+        const float envelopes[] { filter.stateVariable.envelope, filter.ladder.envelope, filter.ota.envelope,
+                                  filter.sallenKey.envelope, 0.0f, filter.autoWah.envelope };
+        EXPECT_NEAR (envelopes[c.model], c.envelope, 0.01f * c.envelope);
+        EXPECT_LT (wet, 0.1); // the filter itself passes little of the tone
     }
 }
 

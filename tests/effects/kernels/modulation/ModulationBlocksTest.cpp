@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace zarvo
@@ -285,6 +287,30 @@ TEST (NoiseGenerator, NeverReachesZeroAndMapsIntoUnitRange)
     }
     std::uint32_t s = 1;
     EXPECT_EQ (xorshift32 (s), 270369u); // 1 ^ 1<<13 = 8193; ^ >>17 = 8193; ^ <<5 = 270369
+}
+
+// The LFO sine/cosine pair stays within a couple of ulps of the library over the angles the
+// kernels form (several turns either way), lands exactly on the axes' values at 0, and
+// hands odd inputs to the library.
+TEST (LfoShapes, SinCosPairMatchesTheLibrary)
+{
+    double worst = 0.0;
+    for (double x = -40.0; x < 40.0; x += 0.000731)
+    {
+        double s = 0.0, c = 0.0;
+        sinCosRadians (x, s, c);
+        worst = std::max ({ worst, std::abs (s - std::sin (x)), std::abs (c - std::cos (x)) });
+    }
+    EXPECT_LT (worst, 4.5e-16);
+
+    double s = 1.0, c = 0.0;
+    sinCosRadians (0.0, s, c);
+    EXPECT_EQ (s, 0.0);
+    EXPECT_EQ (c, 1.0);
+    sinCosRadians (1.0e12, s, c);
+    EXPECT_EQ (s, std::sin (1.0e12));
+    sinCosRadians (std::numeric_limits<double>::quiet_NaN(), s, c);
+    EXPECT_TRUE (std::isnan (s) && std::isnan (c));
 }
 
 } // namespace
