@@ -64,8 +64,11 @@ float DelayLine::readScannerTaps (double position, double centreMs, double sprea
         return std::max ((tapFraction[i] - 0.5) * spreadMs + centreMs, 0.15);
     };
     const double theta = (q - whole) * 1.5707963267948966;
-    return static_cast<float> (static_cast<double> (readCubicMs (tapDelayMs (j))) * std::cos (theta)
-                               + static_cast<double> (readCubicMs (tapDelayMs (n))) * std::sin (theta));
+    // Side by side, so the compiler makes one sincos of them.
+    const double c = std::cos (theta);
+    const double s = std::sin (theta);
+    return static_cast<float> (static_cast<double> (readCubicMs (tapDelayMs (j))) * c
+                               + static_cast<double> (readCubicMs (tapDelayMs (n))) * s);
 }
 
 void equalPowerCrossfade (float dryLeft, float dryRight, float wetLeft, float wetRight,
