@@ -137,6 +137,24 @@ float phaseModShape (int index, double phase) noexcept;
 // Carrier in cycles; an index above 2 gives silence.
 float ringCarrierWave (int index, double cycles) noexcept;
 
+// The ring indices of a four-point read whose base is `whole` samples behind `position`: the
+// base is wrapped once, its neighbours then step across the ends one at a time.
+struct RingCubicIndices
+{
+    int base, newer, older, oldest;
+};
+
+inline RingCubicIndices ringCubicIndices (int length, int position, int whole) noexcept
+{
+    int j = position - whole;
+    while (j < 0)
+        j += length;
+    while (j >= length)
+        j -= length;
+    const int olderIndex = j == 0 ? length - 1 : j - 1;
+    return { j, j + 1 == length ? 0 : j + 1, olderIndex, olderIndex == 0 ? length - 1 : olderIndex - 1 };
+}
+
 // Four-point Catmull-Rom read of a ring `d` samples behind `position` (0 ≤ d ≤ length − 3,
 // not checked): buffer[position − i] and buffer[position − i − 1] are interpolated, their
 // neighbours complete the four. T is the precision the caller's law asks for.
@@ -146,20 +164,11 @@ T readRingCubic (const float* buffer, int length, int position, T d) noexcept
     const T whole = std::trunc (d);
     const T f = d - whole;
 
-    // Wrap the base index once; its neighbours then step across the ends one at a time.
-    int j = position - static_cast<int> (whole);
-    while (j < 0)
-        j += length;
-    while (j >= length)
-        j -= length;
-    const int newerIndex = j + 1 == length ? 0 : j + 1;
-    const int olderIndex = j == 0 ? length - 1 : j - 1;
-    const int oldestIndex = olderIndex == 0 ? length - 1 : olderIndex - 1;
-
-    const auto p0 = static_cast<T> (buffer[j]);
-    const auto newer = static_cast<T> (buffer[newerIndex]);
-    const auto p1 = static_cast<T> (buffer[olderIndex]);
-    const auto p2 = static_cast<T> (buffer[oldestIndex]);
+    const auto at = ringCubicIndices (length, position, static_cast<int> (whole));
+    const auto p0 = static_cast<T> (buffer[at.base]);
+    const auto newer = static_cast<T> (buffer[at.newer]);
+    const auto p1 = static_cast<T> (buffer[at.older]);
+    const auto p2 = static_cast<T> (buffer[at.oldest]);
 
     const T a3 = T (1.5) * p0 - T (0.5) * newer - T (1.5) * p1 + T (0.5) * p2;
     const T a2 = newer - T (2.5) * p0 + T (2) * p1 - T (0.5) * p2;

@@ -32,18 +32,11 @@ inline __m128d readTapPair (const float* leftRing, const float* rightRing, int l
 
     const auto taps = [length, position] (const float* ring, int w, float* out) noexcept
     {
-        int j = position - w;
-        while (j < 0)
-            j += length;
-        while (j >= length)
-            j -= length;
-        const int newerIndex = j + 1 == length ? 0 : j + 1;
-        const int olderIndex = j == 0 ? length - 1 : j - 1;
-        const int oldestIndex = olderIndex == 0 ? length - 1 : olderIndex - 1;
-        out[0] = ring[j];
-        out[1] = ring[newerIndex];
-        out[2] = ring[olderIndex];
-        out[3] = ring[oldestIndex];
+        const auto at = ringCubicIndices (length, position, w);
+        out[0] = ring[at.base];
+        out[1] = ring[at.newer];
+        out[2] = ring[at.older];
+        out[3] = ring[at.oldest];
     };
     float l[4], r[4];
     taps (leftRing, _mm_cvtsi128_si32 (whole), l);
