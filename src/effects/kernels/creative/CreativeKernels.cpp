@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zarvo
 {
@@ -130,6 +131,55 @@ float CreativeMotionSource::next (float speedPercent, float amountPercent, const
     return static_cast<float> ((std::sin (lfoPhase) * 0.45 + static_cast<double> (smoothedRandom) * 0.35
                                 + static_cast<double> (bump) * 0.2)
                                * pct (amountPercent));
+}
+
+//==============================================================================
+namespace
+{
+// e^x for −700 ≤ x ≤ 700 without calls or branches. Whole powers of two come off first
+// (the shifter's addition rounds to the nearest integer), then a rational form on |r| ≤ ln 2 / 2 (relative error near 2e-16),
+// with ln 2 split in two so the reduction stays exact.
+inline double exponential (double x) noexcept
+{
+    constexpr double log2e = 1.4426950408889634074;
+    constexpr double shifter = 6755399441055744.0; // 1.5 × 2^52
+    constexpr std::uint64_t shifterBits = 0x4338000000000000u;
+    constexpr double ln2High = 6.93145751953125e-1;
+    constexpr double ln2Low = 1.42860682030941723212e-6;
+    const double shifted = x * log2e + shifter;
+    const double n = shifted - shifter;
+    const double r = (x - n * ln2High) - n * ln2Low;
+    const double rr = r * r;
+    const double p = r * ((1.26177193074810590878e-4 * rr + 3.02994407707441961300e-2) * rr + 9.99999999999999999910e-1);
+    const double q = ((3.00198505138664455042e-6 * rr + 2.52448340349684104192e-3) * rr + 2.27265548208155028766e-1) * rr
+                     + 2.00000000000000000009e0;
+    const double e = 2.0 * (p / (q - p)) + 1.0;
+    // The shifted sum carries n in its low bits; 2^n is n + 1023 in the exponent field.
+    std::uint64_t bits;
+    std::memcpy (&bits, &shifted, sizeof bits);
+    const std::uint64_t scaleBits = (bits - shifterBits + 1023u) << 52;
+    double scale;
+    std::memcpy (&scale, &scaleBits, sizeof scale);
+    return e * scale;
+}
+
+// tanh from one exponential of −2|x|; the floor keeps the exponential in range (tanh is 1
+// to double precision long before it) and a NaN stays NaN.
+inline double hyperbolicTangent (double x) noexcept
+{
+    const double e = exponential (std::max (-2.0 * std::abs (x), -40.0));
+    return std::copysign ((1.0 - e) / (1.0 + e), x);
+}
+} // namespace
+
+double creativeExponential (double x) noexcept
+{
+    return exponential (x);
+}
+
+double creativeTanh (double x) noexcept
+{
+    return hyperbolicTangent (x);
 }
 
 //==============================================================================
@@ -352,8 +402,8 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
     s.dampingLeft += a * (static_cast<float> (xl) - s.dampingLeft);
     s.dampingRight += a * (static_cast<float> (xr) - s.dampingRight);
 
-    const double yl = std::tanh ((bloom + 1.0) * s.dampingLeft);
-    const double yr = std::tanh ((bloom + 1.0) * s.dampingRight);
+    const double yl = hyperbolicTangent ((bloom + 1.0) * s.dampingLeft);
+    const double yr = hyperbolicTangent ((bloom + 1.0) * s.dampingRight);
     const double mid = (yl + yr) * 0.5;
     const double side = (yl - yr) * 0.5 * width;
     const double level = std::max (0.45, evolved (s.fromLevel, s.toLevel, sm) * evo + 1.0) * (pct (p.i) * 0.65 + 0.5);

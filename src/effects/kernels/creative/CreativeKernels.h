@@ -167,6 +167,11 @@ struct BandTangent
 BandTangent bandTangentRatio (double x) noexcept;
 double bandTangent (double x) noexcept;
 
+// e^x (−700 ≤ x ≤ 700) and tanh x within a few units in the last place of the library's,
+// inline and branch-free for the diffusion's per-sample saturation.
+double creativeExponential (double x) noexcept;
+double creativeTanh (double x) noexcept;
+
 // The band filter's gains a1 = 1 / (1 + g (g + k)), a2 = g a1, a3 = g a2 with one division.
 struct BandFilterGains
 {

@@ -237,6 +237,33 @@ TEST (CreativeKernels, BandTangentMatchesTheLibraryAcrossThePrewarpRange)
         }
 }
 
+TEST (CreativeKernels, EvolvingExponentialAndTanhMatchTheLibrary)
+{
+    // Across many whole powers of two, where the scaling has to be exact.
+    double worstExp = 0.0;
+    for (double x = -40.0; x <= 40.0; x += 1.0e-3)
+        worstExp = std::max (worstExp, std::abs (creativeExponential (x) - std::exp (x)) / std::exp (x));
+    EXPECT_LT (worstExp, 1.0e-15);
+    EXPECT_EQ (creativeExponential (0.0), 1.0);
+
+    // Rounded to single precision it agrees with the float library to one unit in the last place.
+    for (float x = -3.0f; x <= 0.0f; x += 1.0e-4f)
+    {
+        const auto viaDouble = static_cast<float> (creativeExponential (static_cast<double> (x)));
+        ASSERT_LE (std::abs (viaDouble - std::exp (x)), std::nextafter (std::exp (x), 2.0f) - std::exp (x)) << x;
+    }
+
+    // tanh: absolute error far below a float sample's resolution, exact limits and sign.
+    double worstTanh = 0.0;
+    for (double x = -30.0; x <= 30.0; x += 1.0e-3)
+        worstTanh = std::max (worstTanh, std::abs (creativeTanh (x) - std::tanh (x)));
+    EXPECT_LT (worstTanh, 1.0e-15);
+    EXPECT_NEAR (creativeTanh (1.0e-9), 1.0e-9, 1.0e-15);
+    EXPECT_EQ (creativeTanh (1.0e6), 1.0);
+    EXPECT_EQ (creativeTanh (-1.0e6), -1.0);
+    EXPECT_TRUE (std::isnan (creativeTanh (std::numeric_limits<double>::quiet_NaN())));
+}
+
 TEST (CreativeKernels, MotionSourceBumpAndSilentAdvance)
 {
     const double fs = 48000.0;
