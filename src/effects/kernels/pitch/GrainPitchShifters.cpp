@@ -73,8 +73,10 @@ void readFourGrains (const std::vector<float>& left, const std::vector<float>& r
                      double rightOffset, float& outLeft, float& outRight) noexcept
 {
     phase = frac (phase + (1.0 - ratio) / windowSamples);
-    const double c = std::cos (twoPi * phase);
-    const double s = std::sin (twoPi * phase);
+    // One reduction and two short series instead of two library calls; the weights are rounded
+    // to float, where the last-ulp differences of the double sine and cosine vanish.
+    double s, c;
+    sinCosRadians (twoPi * phase, s, c);
     const float weights[4] { static_cast<float> (0.5 - 0.5 * c), static_cast<float> (0.5 + 0.5 * s),
                              static_cast<float> (0.5 + 0.5 * c), static_cast<float> (0.5 - 0.5 * s) };
 
