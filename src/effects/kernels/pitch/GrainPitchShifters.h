@@ -3,6 +3,7 @@
 #include "effects/engine/DelayLine.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace zarvo
@@ -55,6 +56,10 @@ struct HarmonyVoiceState
     double phase1 = 0.0;
     double phase2 = 0.5;
     ShiftRatioCache ratios;
+    // Each voice's stereo placement gains, kept while its angle stays the same.
+    float placementAngle[2] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN() };
+    float placementCos[2] {};
+    float placementSin[2] {};
 
     void prepare (double rate); // sizes the rings, then clears
     void clear() noexcept;

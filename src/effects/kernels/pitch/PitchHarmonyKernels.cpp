@@ -108,19 +108,25 @@ void renderHarmonyVoices (HarmonyVoiceState& state, float inLeft, float inRight,
     float total = 0.0f;
 
     // Placement only scales each channel: a voice's left output comes from the left input.
-    const auto voice = [&] (float shift, double& phase, float level, float angle)
+    const auto voice = [&] (int index, float shift, double& phase, float level, float angle)
     {
         level = std::clamp (level, 0.0f, 1.0f);
         if (! (level > 0.0001f))
             return;
         float voiceLeft = 0.0f, voiceRight = 0.0f;
         state.readShifted (shift, phase, windowMs, voiceLeft, voiceRight);
-        outLeft += std::cos (angle) * sqrtTwo * voiceLeft * level;
-        outRight += std::sin (angle) * sqrtTwo * voiceRight * level;
+        if (! (angle == state.placementAngle[index]))
+        {
+            state.placementAngle[index] = angle;
+            state.placementCos[index] = std::cos (angle);
+            state.placementSin[index] = std::sin (angle);
+        }
+        outLeft += state.placementCos[index] * sqrtTwo * voiceLeft * level;
+        outRight += state.placementSin[index] * sqrtTwo * voiceRight * level;
         total += level;
     };
-    voice (shift1, state.phase1, level1, (1.0f - spread) * quarterPi);
-    voice (shift2, state.phase2, level2, (1.0f + spread) * quarterPi);
+    voice (0, shift1, state.phase1, level1, (1.0f - spread) * quarterPi);
+    voice (1, shift2, state.phase2, level2, (1.0f + spread) * quarterPi);
 
     if (total > 1.0f)
     {
