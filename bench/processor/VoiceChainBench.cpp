@@ -15,32 +15,58 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 constexpr int blocksPerIteration = 1875;  // 10 s of audio
 
-// Everything on and every route per voice: seven-voice unison, pink noise, 24 dB filter
-// with drive and resonance, low cut, pan spread.
-void routeEverything (EngineParameters& engine)
+void setParameter (juce::RangedAudioParameter& parameter, float value)
 {
-    for (auto& target : engine.targets)
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+}
+
+void setParameter (SubtractiveProcessor& processor, const juce::String& id, float value)
+{
+    if (auto* parameter = processor.parameters.getParameter (id))
+        setParameter (*parameter, value);
+}
+
+// Everything on and every sound route per voice, through the parameters as a player would
+// set them (the block update rewrites the engine from them): seven-voice unison on both saws,
+// sub and pink noise, 24 dB filter with drive and resonance, low cut, sync and cross
+// modulation; the level, effect, arpeggiator and sequencer routes stay as they are.
+void routeEverything (SubtractiveProcessor& processor)
+{
+    static const char* const notSound[] { "effectSlot", "instrumentLevel", "volume", "echo", "phaser",
+                                          "flanger", "reverb", "arp", "seq" };
+    const auto isSoundRoute = [] (const juce::String& id)
     {
-        target.pressure = target.slide = target.velocity = true;
-        target.level = 0.5f;
-    }
-    engine.targets[targetUnisonVoices].value = 3.0f;
-    engine.targets[targetUnisonDetune].value = 30.0f;
-    engine.targets[targetNoiseLevel].value = 30.0f;
-    engine.targets[targetNoiseColour].value = 1.0f;
-    engine.targets[targetFilterSlope].value = 1.0f;
-    engine.targets[targetDrive].value = 60.0f;
-    engine.targets[targetEdge].value = 50.0f;
-    for (auto& slot : engine.routeSlots)
-    {
-        slot.pressure = slot.slide = slot.velocity = true;
-        slot.baseValue = 50.0f;
-    }
-    engine.filterCutoff = 40.0f;
-    engine.filterResonance = 50.0f;
-    engine.highPass = 20.0f;
-    engine.sync = 50.0f;
-    engine.crossMod = 30.0f;
+        for (const char* prefix : notSound)
+            if (id.startsWith (prefix))
+                return false;
+        return true;
+    };
+    for (auto* parameters : { &processor.parameters, &processor.internalParameters })
+        for (auto* p : parameters->processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            {
+                const auto id = ranged->getParameterID();
+                for (const char* suffix : { "ModeOn", "ModeAt", "ModeSlide", "ModeVelocity" })
+                    if (id.endsWith (suffix) && isSoundRoute (id))
+                        setParameter (*ranged, 1.0f);
+            }
+
+    using namespace engineIds;
+    setParameter (processor, subtractiveUnisonVoices, 3.0f); // 7 voices
+    setParameter (processor, subtractiveUnisonDetune, 30.0f);
+    setParameter (processor, subtractiveOsc1Wave, 2.0f); // Saw
+    setParameter (processor, subtractiveOsc2Wave, 2.0f);
+    setParameter (processor, subtractiveSubLevel, 30.0f);
+    setParameter (processor, subtractiveNoiseLevel, 30.0f);
+    setParameter (processor, subtractiveNoiseColour, 1.0f); // Pink
+    setParameter (processor, subtractiveFilterSlope, 1.0f); // 24 dB
+    setParameter (processor, drive, 60.0f);
+    setParameter (processor, edge, 50.0f);
+    setParameter (processor, filterCutoff, 40.0f);
+    setParameter (processor, filterResonance, 50.0f);
+    setParameter (processor, highPass, 20.0f);
+    setParameter (processor, engineIds::sync, 50.0f);
+    setParameter (processor, crossMod, 30.0f);
 }
 
 void renderSixteenVoices (benchmark::State& state, bool worstCase)
@@ -49,7 +75,7 @@ void renderSixteenVoices (benchmark::State& state, bool worstCase)
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
     if (worstCase)
-        routeEverything (processor->engine);
+        routeEverything (*processor);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;

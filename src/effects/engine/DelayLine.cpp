@@ -1,4 +1,5 @@
 #include "effects/engine/DelayLine.h"
+#include "effects/kernels/common/ModulationBlocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,9 +65,10 @@ float DelayLine::readScannerTaps (double position, double centreMs, double sprea
         return std::max ((tapFraction[i] - 0.5) * spreadMs + centreMs, 0.15);
     };
     const double theta = (q - whole) * 1.5707963267948966;
-    // Side by side, so the compiler makes one sincos of them.
-    const double c = std::cos (theta);
-    const double s = std::sin (theta);
+    // Four of these run per sample in a scanner; the inline series is far cheaper than a
+    // library call.
+    double s, c;
+    sinCosRadians (theta, s, c);
     return static_cast<float> (static_cast<double> (readCubicMs (tapDelayMs (j))) * c
                                + static_cast<double> (readCubicMs (tapDelayMs (n))) * s);
 }

@@ -73,16 +73,22 @@ void processFrequencyShifterBarberpole (FrequencyShifterState& state, float& lef
         // The sweep itself runs backwards for a falling glide; reading it as 1 − sweep as
         // well would turn the glide round again, so both directions would rise.
         const double f = (state.sweep[v] - 0.5) * 2.0 * range + shift;
-        const double weight = 0.5 - 0.5 * std::cos (twoPi * state.sweep[v]);
+        double sweepSine, sweepCosine;
+        sinCosRadians (twoPi * state.sweep[v], sweepSine, sweepCosine);
+        const double weight = 0.5 - 0.5 * sweepCosine;
 
         double& phaseL = state.leftVoicePhase[v];
-        const double valueL = std::cos (phaseL) * static_cast<double> (l.inPhase) - std::sin (phaseL) * static_cast<double> (l.quadrature);
+        double sineL, cosineL;
+        sinCosRadians (phaseL, sineL, cosineL);
+        const double valueL = cosineL * static_cast<double> (l.inPhase) - sineL * static_cast<double> (l.quadrature);
         phaseL += radiansPerHz * f;
         wrapPhaseFully (phaseL);
 
         // The right voices run 1.2 % apart in frequency so the two sides never line up.
         double& phaseR = state.rightVoicePhase[v];
-        const double valueR = std::cos (phaseR) * static_cast<double> (r.inPhase) - std::sin (phaseR) * static_cast<double> (r.quadrature);
+        double sineR, cosineR;
+        sinCosRadians (phaseR, sineR, cosineR);
+        const double valueR = cosineR * static_cast<double> (r.inPhase) - sineR * static_cast<double> (r.quadrature);
         phaseR += (1.0 + 0.012 * (static_cast<double> (v) - 1.0)) * radiansPerHz * f;
         wrapPhaseFully (phaseR);
 

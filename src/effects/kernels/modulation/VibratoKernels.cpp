@@ -194,7 +194,9 @@ void processWarpedVibrato (WarpedVibratoState& state, float& left, float& right,
     const double chaos = static_cast<double> (letterFraction (p.i));
 
     advance (state.rateModPhase, 0.08 * rateHz + 0.07, sampleRate);
-    advance (state.phase, std::exp2 (0.85 * rateMod * std::sin (state.rateModPhase)) * rateHz, sampleRate);
+    double rateModSine, unused;
+    sinCosRadians (state.rateModPhase, rateModSine, unused);
+    advance (state.phase, std::exp2 (0.85 * rateMod * rateModSine) * rateHz, sampleRate);
 
     const double base = static_cast<double> (letterFraction (p.c)) * 20.0 + 3.0;
     const double depth = static_cast<double> (letterFraction (p.b)) * std::max (std::min (base - 0.5, 11.0), 0.5);
@@ -207,14 +209,21 @@ void processWarpedVibrato (WarpedVibratoState& state, float& left, float& right,
 
     const double phase = state.phase;
     const double kL = 2.2 * warp + 1.0;
+    double second, third, firstR, secondR;
+    sinCosRadians (2.0 * phase + 0.4, second, unused);
+    sinCosRadians (3.0 * phase + 1.1, third, unused);
     const double sL = static_cast<double> (vibratoShape (vibratoShapeIndex (p.d), phase))
-                    + 0.65 * warp * std::sin (2.0 * phase + 0.4) + 0.25 * warp * std::sin (3.0 * phase + 1.1);
-    const double targetL = base + depth * std::tanh (sL * kL) / std::tanh (kL);
+                    + 0.65 * warp * second + 0.25 * warp * third;
+    const double normL = state.leftShaperNorm.get (kL, [] (double x) { return std::tanh (x); });
+    const double targetL = base + depth * std::tanh (sL * kL) / normL;
 
     // The right channel follows a sine whatever the shape choice.
     const double kR = 2.0 * warp + 1.0;
-    const double sR = std::sin (phase + chaos * pi / 2.0) + 0.62 * warp * std::sin ((2.0 + 0.35 * chaos) * phase + 1.7);
-    const double targetR = base + depth * std::tanh (sR * kR) / std::tanh (kR);
+    sinCosRadians (phase + chaos * pi / 2.0, firstR, unused);
+    sinCosRadians ((2.0 + 0.35 * chaos) * phase + 1.7, secondR, unused);
+    const double sR = firstR + 0.62 * warp * secondR;
+    const double normR = state.rightShaperNorm.get (kR, [] (double x) { return std::tanh (x); });
+    const double targetR = base + depth * std::tanh (sR * kR) / normR;
 
     state.smoothedLeftMs += k * (static_cast<float> (targetL) - state.smoothedLeftMs);
     state.smoothedRightMs += k * (static_cast<float> (targetR) - state.smoothedRightMs);

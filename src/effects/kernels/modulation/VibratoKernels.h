@@ -43,6 +43,7 @@ struct WarpedVibratoState
     float smoothedLeftMs = 8.0f, smoothedRightMs = 8.0f;
     DelayLine left, right;
     CachedLaw glide;
+    CachedLaw leftShaperNorm, rightShaperNorm; // tanh of the warp's drive, per side
 };
 
 struct VibratoState

@@ -359,7 +359,9 @@ void VarispeedShiftState::addVoice (float shiftSemitones, double& phase, double 
 
     const double w = windowMs * sampleRate * 0.001;
     phase = frac (phase + (1.0 - ratios.ratioFor (shiftSemitones) * rateFactor) / w);
-    const double h = 0.5 - 0.5 * std::cos (twoPi * phase);
+    double sine, cosine;
+    sinCosRadians (twoPi * phase, sine, cosine);
+    const double h = 0.5 - 0.5 * cosine;
     // h^e as 2^(e log2 h): within a few ulps of pow for a third less time; h = 0 still
     // gives 0 (log2 0 is −inf).
     const double t = std::exp2 (crossfadeExponent * std::log2 (std::clamp (h, 0.0, 1.0)));

@@ -1,5 +1,7 @@
 #include "effects/kernels/pitch/PitchShiftKernel.h"
 
+#include "effects/kernels/common/ModulationBlocks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,8 +9,6 @@ namespace zarvo
 {
 namespace
 {
-
-constexpr double twoPi = 6.283185307179586;
 
 // Voices below this many semitones are off: they are neither fed nor counted.
 constexpr float activeShift = 0.05f;
@@ -144,7 +144,9 @@ void processVarispeedShift (VarispeedShiftState& v, TapeColourCache& colourCache
     v.wowPhase += (wow * 0.55 + 0.08) * twoPi / sampleRate;
     while (v.wowPhase >= twoPi)
         v.wowPhase -= twoPi;
-    const double rateFactor = std::exp2 (std::sin (v.wowPhase) * wow * 8.0 / 1200.0);
+    double wowSine, wowCosine;
+    sinCosRadians (v.wowPhase, wowSine, wowCosine);
+    const double rateFactor = std::exp2 (wowSine * wow * 8.0 / 1200.0);
 
     float sumLeft = 0.0f, sumRight = 0.0f;
     int count = 0;

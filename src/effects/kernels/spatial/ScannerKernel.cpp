@@ -48,8 +48,11 @@ void processScanner (ScannerState& state, float& left, float& right, const Effec
     const float direct = letterFraction (p.h);
     const double stereo = static_cast<double> (letterFraction (p.i)) * 0.33;
 
-    const double pL = std::clamp (0.5 + 0.5 * depth * std::sin (twoPi * state.scanPhase), 0.0, lastHead);
-    const double pR = std::clamp (0.5 + 0.5 * depth * std::sin (twoPi * wrapCycles (state.scanPhase + stereo)), 0.0, lastHead);
+    double sineL, sineR, unused;
+    sinCosRadians (twoPi * state.scanPhase, sineL, unused);
+    sinCosRadians (twoPi * wrapCycles (state.scanPhase + stereo), sineR, unused);
+    const double pL = std::clamp (0.5 + 0.5 * depth * sineL, 0.0, lastHead);
+    const double pR = std::clamp (0.5 + 0.5 * depth * sineR, 0.0, lastHead);
 
     const float headsL = (state.left.readScannerTaps (pL, centre, spread)
                           + state.left.readScannerTaps (wrapCycles (pL + separation), centre, spread)) * 0.5f;
