@@ -321,12 +321,13 @@ TEST (EffectSlotSwap, ExchangesEveryValueCompanionsIncluded)
     swapEffectSlots (chain.processor, 4, 1, prefix);
     chain.expectLayout (before, "01234567");
 
-    // A swap keeps no chain rule: an empty slot may land in front.
-    Chain gapped;
-    gapped.fillSlots ({ 0 });
-    const auto gappedBefore = gapped.readAll();
-    gapped.processor.swapEffectSlots (0, 6, prefix);
-    gapped.expectLayout (gappedBefore, "6.....0.");
+    // A swap keeps no chain rule: an empty slot may land in front. A processor holds every
+    // slot's kernel state and runs to megabytes, so the second one lives on the heap.
+    auto gapped = std::make_unique<Chain>();
+    gapped->fillSlots ({ 0 });
+    const auto gappedBefore = gapped->readAll();
+    gapped->processor.swapEffectSlots (0, 6, prefix);
+    gapped->expectLayout (gappedBefore, "6.....0.");
 }
 
 TEST (EffectSlotSwap, RefusedPairsWriteNothing)
