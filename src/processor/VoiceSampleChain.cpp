@@ -266,8 +266,9 @@ VoiceRouteValues& routeValuesFor (const EngineParameters& engine, SynthVoice& vo
 double pitchMultiplier (const EngineParameters& engine, const VoiceRouteValues& values, double time) noexcept
 {
     double multiplier = 1.0;
-    if (values.vibratoOn)
-        multiplier = 1.0 + values.vibratoDepth * 0.28 * std::sin (twoPi * engine.vibratoRate * time) * 0.057762265;
+    // The phase in turns goes to the inline sine; a depth of 0 gives exactly 1 without it.
+    if (values.vibratoOn && values.vibratoDepth != 0.0)
+        multiplier = 1.0 + values.vibratoDepth * 0.28 * sinTurns (engine.vibratoRate * time) * 0.057762265;
     if (values.bendUpOn)
         multiplier *= values.bendUpMultiplier;
     if (values.bendDownOn)
@@ -372,7 +373,7 @@ StereoSample renderVoiceSample (const EngineParameters& engine, SynthVoice& voic
                                           engine.ampSustain, std::max (static_cast<double> (engine.ampRelease), minimumAmpRelease),
                                           values.envelopeCurve);
     // A note never starts with a click, whatever its attack.
-    const double clickGuard = std::clamp (time / clickGuardSeconds, 0.0, 1.0);
+    const double clickGuard = time >= clickGuardSeconds ? 1.0 : std::clamp (time / clickGuardSeconds, 0.0, 1.0);
     voice.smoothedVelocityGain += voice.velocitySmoothing * (voice.velocityGain - voice.smoothedVelocityGain);
     const double gain = clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
 
