@@ -73,8 +73,8 @@ struct VoiceFilterSettings
 // The filter envelope, resonance, drive and the filter for one stereo sample in place.
 // The envelope always runs; with the filter switched off the signal passes unchanged and
 // the filter keeps its state and coefficients for when it comes back.
-inline void processFilterStage (double& left, double& right, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
-                                const VoiceFilterSettings& settings, double sampleRate) noexcept
+inline DoublePair processFilterStage (DoublePair in, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
+                                      const VoiceFilterSettings& settings, double sampleRate) noexcept
 {
     // Straight attack and release, curved decay.
     const double envelopeLevel = stepEnvelope (filterEnvelope, settings.released, sampleRate, settings.envelopeAttack,
@@ -82,7 +82,7 @@ inline void processFilterStage (double& left, double& right, EnvelopeGenerator& 
                                                settings.envelopeRelease, 0.0);
 
     if (! settings.filterOn)
-        return;
+        return in;
 
     const double resonance = settings.resonanceOn ? std::clamp (settings.resonance * 0.01, 0.0, 1.0) : 0.0;
     const double drive = settings.driveOn ? settings.drive : 0.0;
@@ -91,7 +91,15 @@ inline void processFilterStage (double& left, double& right, EnvelopeGenerator& 
         updateFilterTangents (filter, settings.cutoff, envelopeLevel, sampleRate);
 
     advanceFilterCoefficients (filter);
-    processVoiceFilter (left, right, filter, resonance, drive, settings.mode, settings.slope, sampleRate);
+    return processVoiceFilter (in, filter, resonance, drive, settings.mode, settings.slope, sampleRate);
+}
+
+inline void processFilterStage (double& left, double& right, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
+                                const VoiceFilterSettings& settings, double sampleRate) noexcept
+{
+    const auto out = processFilterStage (DoublePair { left, right }, filterEnvelope, filter, settings, sampleRate);
+    left = out.left();
+    right = out.right();
 }
 
 } // namespace zarvo

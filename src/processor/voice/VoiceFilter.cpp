@@ -149,9 +149,13 @@ inline double runCore (double x, const FilterCoreCoefficients& c, const DriveSha
     return runCore (x, coreInputs (c), drive, mode, s.s0, s.s1, s.s2, s.s3);
 }
 
-// Both sides of a stereo pair of cores for one sample.
-inline DoublePair runCores (DoublePair x, const FilterCoreCoefficients& left, const FilterCoreCoefficients& right,
-                            const DriveShape& drive, int mode, FilterCoreState& sl, FilterCoreState& sr) noexcept
+// Both sides of a stereo pair of cores for one sample. Kept out of line, so the voice
+// filter's bookkeeping and the core each get the registers to themselves.
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#endif
+DoublePair runCores (DoublePair x, const FilterCoreCoefficients& left, const FilterCoreCoefficients& right,
+                     const DriveShape& drive, int mode, FilterCoreState& sl, FilterCoreState& sr) noexcept
 {
     DoublePair s0 { sl.s0, sr.s0 };
     DoublePair s1 { sl.s1, sr.s1 };
@@ -173,6 +177,14 @@ double processFilterCore (double x, double g, double resonance, double drive, in
 
 void processVoiceFilter (double& left, double& right, VoiceFilter& filter, double resonance, double drive,
                          int mode, int slope, double sampleRate) noexcept
+{
+    const auto out = processVoiceFilter (DoublePair { left, right }, filter, resonance, drive, mode, slope, sampleRate);
+    left = out.left();
+    right = out.right();
+}
+
+DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
+                               double sampleRate) noexcept
 {
     if (filter.currentMode == -1)
     {
@@ -200,7 +212,6 @@ void processVoiceFilter (double& left, double& right, VoiceFilter& filter, doubl
         filter.currentSlope = slope;
     }
 
-    const DoublePair in { left, right };
     const double gL = filter.leftCoefficient;
     const double gR = filter.rightCoefficient;
     const double r = std::clamp (resonance, 0.0, 1.0);
@@ -224,8 +235,7 @@ void processVoiceFilter (double& left, double& right, VoiceFilter& filter, doubl
         out = old + (out - old) * filter.crossfade;
         filter.crossfade = std::min (1.0, filter.crossfade + 1.0 / (crossfadeSeconds * sampleRate));
     }
-    left = out.left();
-    right = out.right();
+    return out;
 }
 
 } // namespace zarvo
