@@ -31,6 +31,9 @@ struct DoublePair
     friend DoublePair operator- (DoublePair a, DoublePair b) noexcept { return DoublePair (_mm_sub_pd (a.v, b.v)); }
     friend DoublePair operator* (DoublePair a, DoublePair b) noexcept { return DoublePair (_mm_mul_pd (a.v, b.v)); }
     friend DoublePair operator/ (DoublePair a, DoublePair b) noexcept { return DoublePair (_mm_div_pd (a.v, b.v)); }
+
+    // Each side rounded to single precision and back.
+    DoublePair roundedToFloat() const noexcept { return DoublePair (_mm_cvtps_pd (_mm_cvtpd_ps (v))); }
 #else
     double l = 0.0;
     double r = 0.0;
@@ -46,6 +49,11 @@ struct DoublePair
     friend DoublePair operator- (DoublePair a, DoublePair b) noexcept { return { a.l - b.l, a.r - b.r }; }
     friend DoublePair operator* (DoublePair a, DoublePair b) noexcept { return { a.l * b.l, a.r * b.r }; }
     friend DoublePair operator/ (DoublePair a, DoublePair b) noexcept { return { a.l / b.l, a.r / b.r }; }
+
+    DoublePair roundedToFloat() const noexcept
+    {
+        return { static_cast<double> (static_cast<float> (l)), static_cast<double> (static_cast<float> (r)) };
+    }
 #endif
 
     friend DoublePair operator+ (double a, DoublePair b) noexcept { return DoublePair (a) + b; }
