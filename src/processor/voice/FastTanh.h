@@ -50,7 +50,8 @@ inline double fastTanh (double x) noexcept
     std::uint64_t bits = 0;
     std::memcpy (&bits, &shifted, sizeof bits);
     const double u = scaled - (shifted - shifter);
-    const auto& c = fastTanhTable[static_cast<std::size_t> (bits & 511u)];
+    // Below 8 the centre index is at most 256 and fills the low word alone.
+    const auto& c = fastTanhTable[static_cast<std::uint32_t> (bits)];
 
     const double u2 = u * u;
     const double u4 = u2 * u2;
@@ -78,8 +79,8 @@ inline DoublePair fastTanh (DoublePair x) noexcept
     const __m128d shifted = _mm_add_pd (scaled, shifter);
     const __m128d u = _mm_sub_pd (scaled, _mm_sub_pd (shifted, shifter));
     const __m128i bits = _mm_castpd_si128 (shifted);
-    const auto* cl = fastTanhTable[static_cast<std::size_t> (_mm_cvtsi128_si32 (bits) & 511)].data();
-    const auto* cr = fastTanhTable[static_cast<std::size_t> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits)) & 511)].data();
+    const auto* cl = fastTanhTable[static_cast<std::uint32_t> (_mm_cvtsi128_si32 (bits))].data();
+    const auto* cr = fastTanhTable[static_cast<std::uint32_t> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits)))].data();
     const auto c = [cl, cr] (int k) { return _mm_loadh_pd (_mm_load_sd (cl + k), cr + k); };
 
     const __m128d u2 = _mm_mul_pd (u, u);
