@@ -149,22 +149,33 @@ inline double runCore (double x, const FilterCoreCoefficients& c, const DriveSha
     return runCore (x, coreInputs (c), drive, mode, s.s0, s.s1, s.s2, s.s3);
 }
 
-// Both sides of a stereo pair of cores for one sample. Kept out of line, so the voice
-// filter's bookkeeping and the core each get the registers to themselves.
+// Both sides of a stereo pair of cores for one sample, one function per slope. Kept out of
+// line, so the voice filter's bookkeeping and each core get the registers to themselves.
+template <int slope>
 #if defined(__GNUC__)
 __attribute__ ((noinline))
 #endif
-DoublePair runCores (DoublePair x, const FilterCoreCoefficients& left, const FilterCoreCoefficients& right,
-                     const DriveShape& drive, int mode, FilterCoreState& sl, FilterCoreState& sr) noexcept
+DoublePair runCoresWithSlope (DoublePair x, const FilterCoreCoefficients& left, const FilterCoreCoefficients& right,
+                              const DriveShape& drive, int mode, FilterCoreState& sl, FilterCoreState& sr) noexcept
 {
     DoublePair s0 { sl.s0, sr.s0 };
     DoublePair s1 { sl.s1, sr.s1 };
     DoublePair s2 { sl.s2, sr.s2 };
     DoublePair s3 { sl.s3, sr.s3 };
-    const auto y = runCore (x, coreInputs (left, right), drive, mode, s0, s1, s2, s3);
+    auto inputs = coreInputs (left, right);
+    inputs.slope = slope;
+    const auto y = runCore (x, inputs, drive, mode, s0, s1, s2, s3);
     sl = { s0.left(), s1.left(), s2.left(), s3.left() };
     sr = { s0.right(), s1.right(), s2.right(), s3.right() };
     return y;
+}
+
+inline DoublePair runCores (DoublePair x, const FilterCoreCoefficients& left, const FilterCoreCoefficients& right,
+                            const DriveShape& drive, int mode, FilterCoreState& sl, FilterCoreState& sr) noexcept
+{
+    if (left.slope == filterSlope24)
+        return runCoresWithSlope<filterSlope24> (x, left, right, drive, mode, sl, sr);
+    return runCoresWithSlope<filterSlope12> (x, left, right, drive, mode, sl, sr);
 }
 } // namespace
 
