@@ -300,22 +300,6 @@ VoiceModulationFrame buildVoiceModulationFrame (const EngineParameters& engine, 
     return frame;
 }
 
-double evaluateVoiceTarget (const ModulatedTarget& target, const VoiceModulationFrame& frame) noexcept
-{
-    double level = target.level;
-    if (target.pressure)
-        level = std::max (level, frame.pressure);
-    if (target.slide)
-        level = std::max (level, frame.slide);
-    if (target.velocity)
-        level = std::max (level, frame.velocity);
-    if (target.invert)
-        level = 1.0 - level;
-    level = std::clamp (level, 0.0, 1.0);
-    const double from = target.minimumEnd;
-    return from + (static_cast<double> (target.value) - from) * level;
-}
-
 int evaluateVoiceChoice (const ModulatedTarget& target, const VoiceModulationFrame& frame, int maximum) noexcept
 {
     return std::clamp (roundHalfEven (evaluateVoiceTarget (target, frame)), 0, maximum);
