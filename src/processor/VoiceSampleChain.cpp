@@ -114,16 +114,16 @@ void updatePitchEnvelope (SynthVoice& voice, const VoiceRouteValues& values, dou
     voice.pitchEnvelopeCountdown = pitchEnvelopeInterval;
 }
 
-void applyHighPass (SynthVoice& voice, double h, double& left, double& right, double sampleRate) noexcept
+DoublePair applyHighPass (SynthVoice& voice, double h, DoublePair x, double sampleRate) noexcept
 {
     if (h <= 0.0)
     {
-        voice.highPassPreviousInLeft = left;
-        voice.highPassPreviousInRight = right;
+        voice.highPassPreviousInLeft = x.left();
+        voice.highPassPreviousInRight = x.right();
         voice.highPassPreviousOutLeft = voice.highPassPreviousOutRight = 0.0;
         voice.highPassCoefficient = voice.highPassStep = 0.0;
         voice.highPassCountdown = 0;
-        return;
+        return x;
     }
 
     if (voice.highPassCountdown <= 0)
@@ -144,13 +144,15 @@ void applyHighPass (SynthVoice& voice, double h, double& left, double& right, do
     voice.highPassCoefficient += voice.highPassStep;
     --voice.highPassCountdown;
 
-    const double a = voice.highPassCoefficient;
-    voice.highPassPreviousOutLeft = a * (voice.highPassPreviousOutLeft + left - voice.highPassPreviousInLeft);
-    voice.highPassPreviousOutRight = a * (voice.highPassPreviousOutRight + right - voice.highPassPreviousInRight);
-    voice.highPassPreviousInLeft = left;
-    voice.highPassPreviousInRight = right;
-    left = voice.highPassPreviousOutLeft;
-    right = voice.highPassPreviousOutRight;
+    // Both sides at once, each rounded as on its own.
+    const DoublePair previousOut { voice.highPassPreviousOutLeft, voice.highPassPreviousOutRight };
+    const DoublePair previousIn { voice.highPassPreviousInLeft, voice.highPassPreviousInRight };
+    const DoublePair out = voice.highPassCoefficient * (previousOut + x - previousIn);
+    voice.highPassPreviousOutLeft = out.left();
+    voice.highPassPreviousOutRight = out.right();
+    voice.highPassPreviousInLeft = x.left();
+    voice.highPassPreviousInRight = x.right();
+    return out;
 }
 
 // Every value the chain takes from the engine block's targets and route slots, for the
@@ -266,8 +268,9 @@ VoiceRouteValues& routeValuesFor (const EngineParameters& engine, SynthVoice& vo
 double pitchMultiplier (const EngineParameters& engine, const VoiceRouteValues& values, double time) noexcept
 {
     double multiplier = 1.0;
-    if (values.vibratoOn)
-        multiplier = 1.0 + values.vibratoDepth * 0.28 * std::sin (twoPi * engine.vibratoRate * time) * 0.057762265;
+    // The phase in turns goes to the inline sine; a depth of 0 gives exactly 1 without it.
+    if (values.vibratoOn && values.vibratoDepth != 0.0)
+        multiplier = 1.0 + values.vibratoDepth * 0.28 * sinTurns (engine.vibratoRate * time) * 0.057762265;
     if (values.bendUpOn)
         multiplier *= values.bendUpMultiplier;
     if (values.bendDownOn)
@@ -295,22 +298,6 @@ VoiceModulationFrame buildVoiceModulationFrame (const EngineParameters& engine, 
     frame.pitchMultiplier = pitchMultiplier (engine, values, time);
     updatePan (engine, voice, values);
     return frame;
-}
-
-double evaluateVoiceTarget (const ModulatedTarget& target, const VoiceModulationFrame& frame) noexcept
-{
-    double level = target.level;
-    if (target.pressure)
-        level = std::max (level, frame.pressure);
-    if (target.slide)
-        level = std::max (level, frame.slide);
-    if (target.velocity)
-        level = std::max (level, frame.velocity);
-    if (target.invert)
-        level = 1.0 - level;
-    level = std::clamp (level, 0.0, 1.0);
-    const double from = target.minimumEnd;
-    return from + (static_cast<double> (target.value) - from) * level;
 }
 
 int evaluateVoiceChoice (const ModulatedTarget& target, const VoiceModulationFrame& frame, int maximum) noexcept
@@ -354,33 +341,30 @@ StereoSample renderVoiceSample (const EngineParameters& engine, SynthVoice& voic
     // 7-9: noise, oscillators with decimation, unison ramps.
     settings.noise = nextNoiseSample (voice.noise, values.noiseColour, sampleRate) * values.noiseLevel;
     const auto source = renderOscillators (voice.oscillators, voice.decimator, settings);
-    double sampleLeft = source.left;
-    double sampleRight = source.right;
 
     // 10: low cut.
-    applyHighPass (voice, values.highPass, sampleLeft, sampleRight, sampleRate);
+    auto sample = applyHighPass (voice, values.highPass, DoublePair { source.left, source.right }, sampleRate);
 
     // 11: filter envelope, resonance, drive and filter.
     auto& filter = values.filter;
     filter.cutoff.noteNumber = voice.noteNumber;
     filter.cutoff.targetFrequency = voice.targetFrequency;
     filter.released = frame.released;
-    processFilterStage (sampleLeft, sampleRight, voice.filterEnvelope, voice.filter, filter, sampleRate);
+    sample = processFilterStage (sample, voice.filterEnvelope, voice.filter, filter, sampleRate);
 
     // 12: amp envelope, click guard and velocity.
     const double ampLevel = stepEnvelope (voice.ampEnvelope, frame.released, sampleRate, engine.ampAttack, engine.ampDecay,
                                           engine.ampSustain, std::max (static_cast<double> (engine.ampRelease), minimumAmpRelease),
                                           values.envelopeCurve);
     // A note never starts with a click, whatever its attack.
-    const double clickGuard = std::clamp (time / clickGuardSeconds, 0.0, 1.0);
+    const double clickGuard = time >= clickGuardSeconds ? 1.0 : std::clamp (time / clickGuardSeconds, 0.0, 1.0);
     voice.smoothedVelocityGain += voice.velocitySmoothing * (voice.velocityGain - voice.smoothedVelocityGain);
     const double gain = clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
 
     // 13: gain in single precision, then the pan law.
-    const double left = static_cast<float> (sampleLeft * gain);
-    const double right = static_cast<float> (sampleRight * gain);
     const double p = std::clamp (voice.pan, -1.0, 1.0);
-    return { left * std::min (1.0, 1.0 - p), right * std::min (1.0, 1.0 + p) };
+    const auto out = (sample * gain).roundedToFloat() * DoublePair { std::min (1.0, 1.0 - p), std::min (1.0, 1.0 + p) };
+    return { out.left(), out.right() };
 }
 
 void resetVoiceDsp (SynthVoice& voice) noexcept

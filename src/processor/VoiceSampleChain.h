@@ -5,6 +5,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
+
 namespace zarvo
 {
 
@@ -14,7 +16,22 @@ namespace zarvo
 
 // A target's value for this voice: the block level raised by the routed per-note sources.
 // Whole-number targets round (halves to even) and clamp to their range.
-double evaluateVoiceTarget (const ModulatedTarget& target, const VoiceModulationFrame& frame) noexcept;
+inline double evaluateVoiceTarget (const ModulatedTarget& target, const VoiceModulationFrame& frame) noexcept
+{
+    double level = target.level;
+    if (target.pressure)
+        level = std::max (level, frame.pressure);
+    if (target.slide)
+        level = std::max (level, frame.slide);
+    if (target.velocity)
+        level = std::max (level, frame.velocity);
+    if (target.invert)
+        level = 1.0 - level;
+    level = std::clamp (level, 0.0, 1.0);
+    const double from = target.minimumEnd;
+    return from + (static_cast<double> (target.value) - from) * level;
+}
+
 int evaluateVoiceChoice (const ModulatedTarget& target, const VoiceModulationFrame& frame, int maximum) noexcept;
 
 // A range slot's value for this voice; 0 when its feature is off.

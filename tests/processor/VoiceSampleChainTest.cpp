@@ -209,6 +209,10 @@ TEST (VoiceSampleChain, VibratoSwingsAboutAQuarterSemitoneStartingUpwards)
         }
         low = std::min (low, frame.pitchMultiplier);
         high = std::max (high, frame.pitchMultiplier);
+        // The sine the chain takes may round differently from the library's, nothing more.
+        ASSERT_NEAR (frame.pitchMultiplier, 1.0 + 0.28 * 0.057762265 * std::sin (2.0 * 3.141592653589793 * 5.0 * i / f.sampleRate),
+                     1.0e-14)
+            << i;
     }
     EXPECT_NEAR (high, 1.0162, 1.0e-4);
     EXPECT_NEAR (low, 0.9838, 1.0e-4);

@@ -23,8 +23,8 @@ double envelopeCurve (double progress) noexcept
     return (1.0 - std::exp (-5.0 * progress)) / curveNormaliser;
 }
 
-double stepEnvelope (EnvelopeGenerator& envelope, bool released, double sampleRate, double attack,
-                     double decay, double sustain, double release, double curve) noexcept
+double stepEnvelopeStage (EnvelopeGenerator& envelope, bool released, double sampleRate, double attack,
+                          double decay, double sustain, double release, double curve) noexcept
 {
     sustain = std::clamp (sustain, 0.0, 1.0);
     curve = std::clamp (curve, 0.0, 1.0);
@@ -54,7 +54,8 @@ double stepEnvelope (EnvelopeGenerator& envelope, bool released, double sampleRa
         case envelopeDecay:
         {
             const bool ended = advance (envelope.progress, decay, sampleRate);
-            envelope.level = 1.0 + (sustain - 1.0) * envelopeCurve (envelope.progress);
+            // A full sustain makes the decay flat: 1 exactly, without the exponential.
+            envelope.level = sustain == 1.0 ? 1.0 : 1.0 + (sustain - 1.0) * envelopeCurve (envelope.progress);
             if (ended)
                 envelope.stage = envelopeSustain;
             break;

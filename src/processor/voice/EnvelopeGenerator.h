@@ -37,7 +37,16 @@ double envelopeCurve (double progress) noexcept;
 // (each counts as at least 1 ms), sustain and curve 0 to 1. Curve bends the attack and the
 // release from straight lines towards s(p); the decay is always curved. A release that
 // starts in the attack or decay leaves from the level reached.
-double stepEnvelope (EnvelopeGenerator& envelope, bool released, double sampleRate, double attack,
-                     double decay, double sustain, double release, double curve) noexcept;
+double stepEnvelopeStage (EnvelopeGenerator& envelope, bool released, double sampleRate, double attack,
+                          double decay, double sustain, double release, double curve) noexcept;
+
+// A held note spends most of its life on the sustain level: that step stays inline.
+inline double stepEnvelope (EnvelopeGenerator& envelope, bool released, double sampleRate, double attack,
+                            double decay, double sustain, double release, double curve) noexcept
+{
+    if (envelope.stage == envelopeSustain && ! released)
+        return envelope.level = sustain < 0.0 ? 0.0 : (sustain > 1.0 ? 1.0 : sustain);
+    return stepEnvelopeStage (envelope, released, sampleRate, attack, decay, sustain, release, curve);
+}
 
 } // namespace zarvo

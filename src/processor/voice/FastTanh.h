@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/voice/DoublePair.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -48,7 +50,8 @@ inline double fastTanh (double x) noexcept
     std::uint64_t bits = 0;
     std::memcpy (&bits, &shifted, sizeof bits);
     const double u = scaled - (shifted - shifter);
-    const auto& c = fastTanhTable[static_cast<std::size_t> (bits & 511u)];
+    // Below 8 the centre index is at most 256 and fills the low word alone.
+    const auto& c = fastTanhTable[static_cast<std::uint32_t> (bits)];
 
     const double u2 = u * u;
     const double u4 = u2 * u2;
@@ -59,6 +62,40 @@ inline double fastTanh (double x) noexcept
     const double q0 = p0 + p1 * u2;
     const double q1 = p2 + p3 * u2;
     return std::copysign (q0 + q1 * u4, x);
+}
+
+// fastTanh of both sides at once, with the same bits as two scalar calls. A side outside
+// the polynomial's range (rare) sends both through the scalar form.
+inline DoublePair fastTanh (DoublePair x) noexcept
+{
+#if ZARVO_DOUBLE_PAIR_SSE2
+    const __m128d signBit = _mm_set1_pd (-0.0);
+    const __m128d a = _mm_andnot_pd (signBit, x.v);
+    if (_mm_movemask_pd (_mm_cmplt_pd (a, _mm_set1_pd (fastTanhPolynomialLimit))) != 3)
+        return { fastTanh (x.left()), fastTanh (x.right()) };
+
+    const __m128d shifter = _mm_set1_pd (6755399441055744.0);
+    const __m128d scaled = _mm_mul_pd (a, _mm_set1_pd (fastTanhSegmentsPerUnit));
+    const __m128d shifted = _mm_add_pd (scaled, shifter);
+    const __m128d u = _mm_sub_pd (scaled, _mm_sub_pd (shifted, shifter));
+    const __m128i bits = _mm_castpd_si128 (shifted);
+    const auto* cl = fastTanhTable[static_cast<std::uint32_t> (_mm_cvtsi128_si32 (bits))].data();
+    const auto* cr = fastTanhTable[static_cast<std::uint32_t> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits)))].data();
+    const auto c = [cl, cr] (int k) { return _mm_loadh_pd (_mm_load_sd (cl + k), cr + k); };
+
+    const __m128d u2 = _mm_mul_pd (u, u);
+    const __m128d u4 = _mm_mul_pd (u2, u2);
+    const __m128d p0 = _mm_add_pd (c (0), _mm_mul_pd (c (1), u));
+    const __m128d p1 = _mm_add_pd (c (2), _mm_mul_pd (c (3), u));
+    const __m128d p2 = _mm_add_pd (c (4), _mm_mul_pd (c (5), u));
+    const __m128d p3 = _mm_add_pd (c (6), _mm_mul_pd (c (7), u));
+    const __m128d q0 = _mm_add_pd (p0, _mm_mul_pd (p1, u2));
+    const __m128d q1 = _mm_add_pd (p2, _mm_mul_pd (p3, u2));
+    const __m128d magnitude = _mm_add_pd (q0, _mm_mul_pd (q1, u4));
+    return DoublePair (_mm_or_pd (_mm_andnot_pd (signBit, magnitude), _mm_and_pd (signBit, x.v)));
+#else
+    return { fastTanh (x.left()), fastTanh (x.right()) };
+#endif
 }
 
 } // namespace zarvo

@@ -49,10 +49,12 @@ namespace
 // The tangent targets for the filter-envelope level; worked out again only when an input moved.
 void updateTangents (VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept
 {
+    // With no envelope amount the level moves nothing: the envelope's term is exactly zero.
     const bool known = filter.tangentsKnown && filter.tangentPercent == input.cutoffPercent && filter.tangentNote == input.noteNumber
                        && (input.noteNumber >= 0 || filter.tangentFrequency == input.targetFrequency)
                        && filter.tangentKeyTracking == input.keyTracking && filter.tangentEnvelopeAmount == input.envelopeAmount
-                       && filter.tangentEnvelopeLevel == envelopeLevel && filter.tangentRate == sampleRate;
+                       && (filter.tangentEnvelopeLevel == envelopeLevel || input.envelopeAmount == 0.0)
+                       && filter.tangentRate == sampleRate;
     if (! known)
     {
         const auto cutoffs = computeFilterCutoffs (input, envelopeLevel, sampleRate);
@@ -88,28 +90,10 @@ void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, d
     rampToTangents (filter, std::tan (pi * cutoffs.left / sampleRate), std::tan (pi * cutoffs.right / sampleRate));
 }
 
-void processFilterStage (double& left, double& right, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
-                         const VoiceFilterSettings& settings, double sampleRate) noexcept
+void updateFilterTangents (VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept
 {
-    // Straight attack and release, curved decay.
-    const double envelopeLevel = stepEnvelope (filterEnvelope, settings.released, sampleRate, settings.envelopeAttack,
-                                               settings.envelopeDecay, settings.envelopeSustain * 0.01,
-                                               settings.envelopeRelease, 0.0);
-
-    const double resonance = settings.resonanceOn ? std::clamp (settings.resonance * 0.01, 0.0, 1.0) : 0.0;
-    const double drive = settings.driveOn ? settings.drive : 0.0;
-
-    if (! settings.filterOn)
-        return;
-
-    if (filterCoefficientsDue (filter))
-    {
-        updateTangents (filter, settings.cutoff, envelopeLevel, sampleRate);
-        rampToTangents (filter, filter.leftTangent, filter.rightTangent);
-    }
-
-    advanceFilterCoefficients (filter);
-    processVoiceFilter (left, right, filter, resonance, drive, settings.mode, settings.slope, sampleRate);
+    updateTangents (filter, input, envelopeLevel, sampleRate);
+    rampToTangents (filter, filter.leftTangent, filter.rightTangent);
 }
 
 } // namespace zarvo

@@ -3,6 +3,8 @@
 #include "processor/voice/EnvelopeGenerator.h"
 #include "processor/voice/VoiceFilter.h"
 
+#include <algorithm>
+
 namespace zarvo
 {
 
@@ -38,6 +40,10 @@ inline bool filterCoefficientsDue (const VoiceFilter& filter) noexcept
 // after a reset takes them at once.
 void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, double sampleRate) noexcept;
 
+// The tangent targets for the envelope level (worked out again only when an input moved),
+// then a ramp to them as setFilterCoefficients makes it.
+void updateFilterTangents (VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept;
+
 // One sample of the coefficient ramp.
 inline void advanceFilterCoefficients (VoiceFilter& filter) noexcept
 {
@@ -67,7 +73,33 @@ struct VoiceFilterSettings
 // The filter envelope, resonance, drive and the filter for one stereo sample in place.
 // The envelope always runs; with the filter switched off the signal passes unchanged and
 // the filter keeps its state and coefficients for when it comes back.
-void processFilterStage (double& left, double& right, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
-                         const VoiceFilterSettings& settings, double sampleRate) noexcept;
+inline DoublePair processFilterStage (DoublePair in, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
+                                      const VoiceFilterSettings& settings, double sampleRate) noexcept
+{
+    // Straight attack and release, curved decay.
+    const double envelopeLevel = stepEnvelope (filterEnvelope, settings.released, sampleRate, settings.envelopeAttack,
+                                               settings.envelopeDecay, settings.envelopeSustain * 0.01,
+                                               settings.envelopeRelease, 0.0);
+
+    if (! settings.filterOn)
+        return in;
+
+    const double resonance = settings.resonanceOn ? std::clamp (settings.resonance * 0.01, 0.0, 1.0) : 0.0;
+    const double drive = settings.driveOn ? settings.drive : 0.0;
+
+    if (filterCoefficientsDue (filter))
+        updateFilterTangents (filter, settings.cutoff, envelopeLevel, sampleRate);
+
+    advanceFilterCoefficients (filter);
+    return processVoiceFilter (in, filter, resonance, drive, settings.mode, settings.slope, sampleRate);
+}
+
+inline void processFilterStage (double& left, double& right, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
+                                const VoiceFilterSettings& settings, double sampleRate) noexcept
+{
+    const auto out = processFilterStage (DoublePair { left, right }, filterEnvelope, filter, settings, sampleRate);
+    left = out.left();
+    right = out.right();
+}
 
 } // namespace zarvo

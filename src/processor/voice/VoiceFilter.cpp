@@ -14,7 +14,8 @@ constexpr double svfDamping = 1.92;
 constexpr double svfFeedback = 1.6;
 constexpr double crossfadeSeconds = 0.01;
 
-inline double selectOutput (int mode, double lowPass, double bandPass, double highPass) noexcept
+template <typename T>
+inline T selectOutput (int mode, T lowPass, T bandPass, T highPass) noexcept
 {
     if (mode <= filterLowPass)
         return lowPass;
@@ -70,50 +71,111 @@ inline const FilterCoreCoefficients& heldCoefficients (FilterCoreCoefficients& h
     return held;
 }
 
-inline double runCore (double x, const FilterCoreCoefficients& c, const DriveShape& drive, int mode, FilterCoreState& s) noexcept
+// What one core needs per sample, for one side (double) or both sides at once (DoublePair);
+// the damping and the input feedback follow from the resonance alone, which both sides share.
+template <typename T>
+struct CoreInputs
+{
+    int slope = filterSlope12;
+    T g;
+    T stageGain;
+    T svfScale;
+    double damping = 0.0;
+    double inputFeedback = 0.0;
+};
+
+inline CoreInputs<double> coreInputs (const FilterCoreCoefficients& c) noexcept
+{
+    return { c.slope, c.g, c.stageGain, c.svfScale, c.damping, c.inputFeedback };
+}
+
+inline CoreInputs<DoublePair> coreInputs (const FilterCoreCoefficients& left, const FilterCoreCoefficients& right) noexcept
+{
+    return { left.slope, { left.g, right.g }, { left.stageGain, right.stageGain }, { left.svfScale, right.svfScale },
+             left.damping, left.inputFeedback };
+}
+
+// One sample of a core on its four integrator states; written once for a single side and
+// for both sides together, so the stereo pair gives the single side's bits.
+template <typename T>
+inline T runCore (T x, const CoreInputs<T>& c, const DriveShape& drive, int mode, T& s0, T& s1, T& s2, T& s3) noexcept
 {
     if (drive.gain > 0.0)
         x = fastTanh (drive.gain * x) / drive.normaliser;
 
     if (c.slope == filterSlope24)
     {
-        const double G = c.stageGain;
+        const T G = c.stageGain;
         // Without resonance the feedback term is exactly zero; leaving it out takes the
         // saturated state off the input's path, which shortens the per-sample chain.
-        const double feedback = fastTanh (s.s3);
-        const double u = fastTanh (fastTanh (c.inputFeedback != 0.0 ? x - c.inputFeedback * feedback : x));
+        const T feedback = fastTanh (s3);
+        const T u = fastTanh (fastTanh (c.inputFeedback != 0.0 ? x - c.inputFeedback * feedback : x));
 
-        double v = (u - fastTanh (s.s0)) * G;
-        const double y1 = v + s.s0;
-        s.s0 = y1 + v;
+        T v = (u - fastTanh (s0)) * G;
+        const T y1 = v + s0;
+        s0 = y1 + v;
 
-        v = (fastTanh (y1) - fastTanh (s.s1)) * G;
-        const double y2 = v + s.s1;
-        s.s1 = y2 + v;
+        v = (fastTanh (y1) - fastTanh (s1)) * G;
+        const T y2 = v + s1;
+        s1 = y2 + v;
 
-        v = (fastTanh (y2) - fastTanh (s.s2)) * G;
-        const double y3 = v + s.s2;
-        s.s2 = y3 + v;
+        v = (fastTanh (y2) - fastTanh (s2)) * G;
+        const T y3 = v + s2;
+        s2 = y3 + v;
 
         v = (fastTanh (y3) - feedback) * G;
-        const double y4 = v + s.s3;
-        s.s3 = y4 + v;
+        const T y4 = v + s3;
+        s3 = y4 + v;
 
         return selectOutput (mode, y4, y2 - y4, x - 4.0 * y1 + 6.0 * y2 - 4.0 * y3 + y4);
     }
 
-    s.s2 = 0.0;
-    s.s3 = 0.0;
+    s2 = 0.0;
+    s3 = 0.0;
 
-    const double g = c.g;
-    const double u = fastTanh (c.inputFeedback != 0.0 ? x - c.inputFeedback * fastTanh (s.s0) : x);
-    const double band = ((u - s.s1) * g + s.s0) * c.svfScale;
-    s.s0 = 2.0 * band - s.s0;
-    const double low = band * g + s.s1;
-    s.s1 = 2.0 * low - s.s1;
-    const double high = u - c.damping * band - low;
+    const T g = c.g;
+    const T u = fastTanh (c.inputFeedback != 0.0 ? x - c.inputFeedback * fastTanh (s0) : x);
+    const T band = ((u - s1) * g + s0) * c.svfScale;
+    s0 = 2.0 * band - s0;
+    const T low = band * g + s1;
+    s1 = 2.0 * low - s1;
+    const T high = u - c.damping * band - low;
 
     return selectOutput (mode, low, band, high);
+}
+
+inline double runCore (double x, const FilterCoreCoefficients& c, const DriveShape& drive, int mode, FilterCoreState& s) noexcept
+{
+    return runCore (x, coreInputs (c), drive, mode, s.s0, s.s1, s.s2, s.s3);
+}
+
+// Both sides of a stereo pair of cores for one sample, one function per slope. Kept out of
+// line, so the voice filter's bookkeeping and each core get the registers to themselves.
+template <int slope>
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#endif
+DoublePair runCoresWithSlope (DoublePair x, const FilterCoreCoefficients& left, const FilterCoreCoefficients& right,
+                              const DriveShape& drive, int mode, FilterCoreState& sl, FilterCoreState& sr) noexcept
+{
+    DoublePair s0 { sl.s0, sr.s0 };
+    DoublePair s1 { sl.s1, sr.s1 };
+    DoublePair s2 { sl.s2, sr.s2 };
+    DoublePair s3 { sl.s3, sr.s3 };
+    auto inputs = coreInputs (left, right);
+    inputs.slope = slope;
+    const auto y = runCore (x, inputs, drive, mode, s0, s1, s2, s3);
+    sl = { s0.left(), s1.left(), s2.left(), s3.left() };
+    sr = { s0.right(), s1.right(), s2.right(), s3.right() };
+    return y;
+}
+
+inline DoublePair runCores (DoublePair x, const FilterCoreCoefficients& left, const FilterCoreCoefficients& right,
+                            const DriveShape& drive, int mode, FilterCoreState& sl, FilterCoreState& sr) noexcept
+{
+    if (left.slope == filterSlope24)
+        return runCoresWithSlope<filterSlope24> (x, left, right, drive, mode, sl, sr);
+    return runCoresWithSlope<filterSlope12> (x, left, right, drive, mode, sl, sr);
 }
 } // namespace
 
@@ -126,6 +188,14 @@ double processFilterCore (double x, double g, double resonance, double drive, in
 
 void processVoiceFilter (double& left, double& right, VoiceFilter& filter, double resonance, double drive,
                          int mode, int slope, double sampleRate) noexcept
+{
+    const auto out = processVoiceFilter (DoublePair { left, right }, filter, resonance, drive, mode, slope, sampleRate);
+    left = out.left();
+    right = out.right();
+}
+
+DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
+                               double sampleRate) noexcept
 {
     if (filter.currentMode == -1)
     {
@@ -153,8 +223,6 @@ void processVoiceFilter (double& left, double& right, VoiceFilter& filter, doubl
         filter.currentSlope = slope;
     }
 
-    const double inLeft = left;
-    const double inRight = right;
     const double gL = filter.leftCoefficient;
     const double gR = filter.rightCoefficient;
     const double r = std::clamp (resonance, 0.0, 1.0);
@@ -167,21 +235,18 @@ void processVoiceFilter (double& left, double& right, VoiceFilter& filter, doubl
     }
     const DriveShape shape { filter.driveGain, filter.driveNormaliser };
 
-    left = runCore (inLeft, heldCoefficients (filter.leftCore, gL, r, filter.currentSlope), shape, filter.currentMode,
-                    filter.currentLeft);
-    right = runCore (inRight, heldCoefficients (filter.rightCore, gR, r, filter.currentSlope), shape, filter.currentMode,
-                     filter.currentRight);
+    auto out = runCores (in, heldCoefficients (filter.leftCore, gL, r, filter.currentSlope),
+                         heldCoefficients (filter.rightCore, gR, r, filter.currentSlope), shape, filter.currentMode,
+                         filter.currentLeft, filter.currentRight);
 
     if (filter.crossfade < 1.0)
     {
-        const double oldLeft = runCore (inLeft, coreCoefficients (gL, r, filter.previousSlope), shape,
-                                        filter.previousMode, filter.previousLeft);
-        const double oldRight = runCore (inRight, coreCoefficients (gR, r, filter.previousSlope), shape,
-                                         filter.previousMode, filter.previousRight);
-        left = oldLeft + (left - oldLeft) * filter.crossfade;
-        right = oldRight + (right - oldRight) * filter.crossfade;
+        const auto old = runCores (in, coreCoefficients (gL, r, filter.previousSlope), coreCoefficients (gR, r, filter.previousSlope),
+                                   shape, filter.previousMode, filter.previousLeft, filter.previousRight);
+        out = old + (out - old) * filter.crossfade;
         filter.crossfade = std::min (1.0, filter.crossfade + 1.0 / (crossfadeSeconds * sampleRate));
     }
+    return out;
 }
 
 } // namespace zarvo

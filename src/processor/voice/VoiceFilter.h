@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/voice/DoublePair.h"
+
 #include <array>
 
 namespace zarvo
@@ -100,5 +102,9 @@ double processFilterCore (double x, double g, double resonance, double drive, in
 // crossfade waits for it to end.
 void processVoiceFilter (double& left, double& right, VoiceFilter& filter, double resonance, double drive,
                          int mode, int slope, double sampleRate) noexcept;
+
+// The same for a stereo sample held as a pair, returned filtered.
+DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
+                               double sampleRate) noexcept;
 
 } // namespace zarvo

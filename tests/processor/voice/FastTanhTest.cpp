@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zarvo
@@ -33,6 +34,29 @@ TEST (FastTanh, StaysWithinRoundingOfTheLibraryTanh)
     {
         EXPECT_NEAR (fastTanh (x), std::tanh (x), 4.0e-15 * std::tanh (x)) << x;
         EXPECT_EQ (fastTanh (-x), -fastTanh (x)) << x;
+    }
+}
+
+// The stereo filter takes both sides' tanh at once: each side must be the scalar result,
+// bit for bit, whatever range the other side is in.
+TEST (FastTanh, PairGivesTheScalarBitsOnEachSide)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = { 0.0, -0.0, 1.0e-300, 0.015625, -0.3, 0.5, 1.0, -2.71, 7.9999999999, 8.0, -9.5, 30.0, nan };
+    const auto sameBits = [] (double x, double y)
+    { return std::memcmp (&x, &y, sizeof x) == 0 || (std::isnan (x) && std::isnan (y)); };
+    for (const double a : values)
+        for (const double b : values)
+        {
+            const auto pair = fastTanh (DoublePair { a, b });
+            EXPECT_TRUE (sameBits (pair.left(), fastTanh (a))) << a << " beside " << b;
+            EXPECT_TRUE (sameBits (pair.right(), fastTanh (b))) << b << " beside " << a;
+        }
+    for (double x = -8.5; x <= 8.5; x += 1.0 / 1024.0 + 1.0e-9)
+    {
+        const auto pair = fastTanh (DoublePair { x, -0.5 * x });
+        ASSERT_EQ (pair.left(), fastTanh (x)) << x;
+        ASSERT_EQ (pair.right(), fastTanh (-0.5 * x)) << x;
     }
 }
 
