@@ -131,7 +131,7 @@ float tickLadderStage (std::array<float, 4>& pole, float x, float g, float k, fl
 
 // Each pole saturates its input and its own state. Both channels go through together, so
 // every tanh runs on a left/right pair (the shaper tanh, within an ulp of the library's).
-void tickOtaStages (std::array<float, 4>& left, std::array<float, 4>& right, float& xLeft, float& xRight,
+[[maybe_unused]] void tickOtaStages (std::array<float, 4>& left, std::array<float, 4>& right, float& xLeft, float& xRight,
                     float g, float k, float drive, bool steep, float mode) noexcept
 {
     float before[8] { left[3], right[3], left[0], right[0], left[1], right[1], left[2], right[2] };
@@ -172,6 +172,107 @@ void tickOtaStages (std::array<float, 4>& left, std::array<float, 4>& right, flo
     xLeft = out (left, xLeft);
     xRight = out (right, xRight);
 }
+
+#if ZARVO_SHAPER_SSE2
+// shaperTanh of the two floats in the low half of x, the same bits as the drive family's
+// pair, on a shorter chain: min(2a, 700) × −log2 e is min(a, 350) × −2 log2 e exactly
+// (doubling is exact), and the magnitude is never negative, so only the sign is put back.
+// The OTA chains six of these per sample, so every step saved counts.
+inline __m128 otaTanhPair (__m128 x) noexcept
+{
+    const __m128d a = _mm_and_pd (_mm_cvtps_pd (x), _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL)));
+    const __m128d shift = _mm_set1_pd (6755399441055744.0);
+    const __m128d n = _mm_mul_pd (_mm_min_pd (_mm_set1_pd (350.0), a), _mm_set1_pd (-2.0 * 1.4426950408889634));
+    const __m128d shifted = _mm_add_pd (n, shift);
+    const __m128d k = _mm_sub_pd (shifted, shift);
+    const __m128d f = _mm_mul_pd (_mm_sub_pd (n, k), _mm_set1_pd (0.6931471805599453));
+    const __m128d f2 = _mm_mul_pd (f, f);
+    const __m128d f4 = _mm_mul_pd (f2, f2);
+    const __m128d low = _mm_add_pd (_mm_add_pd (_mm_set1_pd (1.0), f),
+                                    _mm_mul_pd (f2, _mm_add_pd (_mm_set1_pd (0.5), _mm_mul_pd (f, _mm_set1_pd (1.0 / 6.0)))));
+    const __m128d high = _mm_add_pd (_mm_add_pd (_mm_set1_pd (1.0 / 24.0), _mm_mul_pd (f, _mm_set1_pd (1.0 / 120.0))),
+                                     _mm_mul_pd (f2, _mm_add_pd (_mm_set1_pd (1.0 / 720.0), _mm_mul_pd (f, _mm_set1_pd (1.0 / 5040.0)))));
+    const __m128d p = _mm_add_pd (_mm_add_pd (low, _mm_mul_pd (f4, high)),
+                                  _mm_mul_pd (_mm_mul_pd (f4, f4), _mm_set1_pd (1.0 / 40320.0)));
+    const __m128i bits = _mm_slli_epi64 (_mm_add_epi64 (_mm_castpd_si128 (shifted), _mm_set1_epi64x (1023)), 52);
+    const __m128d t = _mm_mul_pd (p, _mm_castsi128_pd (bits));
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d r = _mm_div_pd (_mm_sub_pd (one, t), _mm_add_pd (one, t));
+    const __m128d small = _mm_cmplt_pd (a, _mm_set1_pd (1.0e-5));
+    const __m128d magnitude = _mm_or_pd (_mm_and_pd (small, a), _mm_andnot_pd (small, r));
+    return _mm_or_ps (_mm_cvtpd_ps (magnitude), _mm_and_ps (_mm_castsi128_ps (_mm_set1_epi32 (static_cast<int> (0x80000000u))), x));
+}
+
+inline __m128 otaTanhQuad (__m128 x) noexcept
+{
+    return _mm_movelh_ps (otaTanhPair (x), otaTanhPair (_mm_movehl_ps (x, x)));
+}
+
+// tickOtaStages on left/right lanes: the same operations per channel, so the same bits, with
+// both channels in one register along the chain of saturated poles, and the tanh of the
+// poles kept from the end of the previous sample.
+void tickOtaStagesPacked (PoleFilterState& s, float& xLeft, float& xRight, float g, float k, float drive,
+                          bool steep, float mode) noexcept
+{
+    const __m128 low = _mm_unpacklo_ps (_mm_loadu_ps (s.left.data()), _mm_loadu_ps (s.right.data()));  // poles 1, 2
+    const __m128 high = _mm_unpackhi_ps (_mm_loadu_ps (s.left.data()), _mm_loadu_ps (s.right.data())); // poles 3, 4
+    const __m128 poles41 = _mm_shuffle_ps (high, low, _MM_SHUFFLE (1, 0, 3, 2));
+    const __m128 poles23 = _mm_shuffle_ps (low, high, _MM_SHUFFLE (1, 0, 3, 2));
+    const __m128i same = _mm_and_si128 (
+        _mm_cmpeq_epi32 (_mm_castps_si128 (poles41), _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s.poleTanhOf.data()))),
+        _mm_cmpeq_epi32 (_mm_castps_si128 (poles23), _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s.poleTanhOf.data() + 4))));
+    __m128 before41, before23;
+    if (_mm_movemask_epi8 (same) == 0xffff)
+    {
+        before41 = _mm_loadu_ps (s.poleTanh.data());
+        before23 = _mm_loadu_ps (s.poleTanh.data() + 4);
+    }
+    else
+    {
+        before41 = otaTanhQuad (poles41);
+        before23 = otaTanhQuad (poles23);
+    }
+    const __m128 tanh4 = before41, tanh1 = _mm_movehl_ps (before41, before41);
+    const __m128 tanh2 = before23, tanh3 = _mm_movehl_ps (before23, before23);
+
+    const __m128 x = _mm_unpacklo_ps (_mm_set_ss (xLeft), _mm_set_ss (xRight));
+    const __m128 gain = _mm_set1_ps (g);
+    __m128 u = _mm_sub_ps (x, _mm_mul_ps (_mm_set1_ps (k), tanh4));
+    const float d = percent (drive);
+    if (d > 0.00001f) // the drive law of applyFilterDrive
+    {
+        const __m128 shaped = otaTanhPair (_mm_mul_ps (_mm_set1_ps (4.0f * d + 1.0f), u));
+        u = _mm_add_ps (_mm_mul_ps (shaped, _mm_set1_ps (d)), _mm_mul_ps (_mm_set1_ps (1.0f - d), u));
+    }
+    u = otaTanhPair (u);
+    const __m128 p1 = _mm_add_ps (low, _mm_mul_ps (_mm_sub_ps (u, tanh1), gain));
+    const __m128 n1 = otaTanhPair (p1);
+    const __m128 p2 = _mm_add_ps (_mm_movehl_ps (low, low), _mm_mul_ps (_mm_sub_ps (n1, tanh2), gain));
+    const __m128 n2 = otaTanhPair (p2);
+    const __m128 p3 = _mm_add_ps (high, _mm_mul_ps (_mm_sub_ps (n2, tanh3), gain));
+    const __m128 n3 = otaTanhPair (p3);
+    const __m128 p4 = _mm_add_ps (_mm_movehl_ps (high, high), _mm_mul_ps (_mm_sub_ps (n3, tanh4), gain));
+    const __m128 n4 = otaTanhPair (p4);
+
+    const __m128 poles12 = _mm_unpacklo_ps (p1, p2); // left 1, left 2, right 1, right 2
+    const __m128 poles34 = _mm_unpacklo_ps (p3, p4);
+    _mm_storeu_ps (s.left.data(), _mm_movelh_ps (poles12, poles34));
+    _mm_storeu_ps (s.right.data(), _mm_movehl_ps (poles34, poles12));
+    _mm_storeu_ps (s.poleTanhOf.data(), _mm_movelh_ps (p4, p1));
+    _mm_storeu_ps (s.poleTanhOf.data() + 4, _mm_movelh_ps (p2, p3));
+    _mm_storeu_ps (s.poleTanh.data(), _mm_movelh_ps (n4, n1));
+    _mm_storeu_ps (s.poleTanh.data() + 4, _mm_movelh_ps (n2, n3));
+
+    const __m128 lp = steep ? p4 : p2;
+    const __m128 bp = _mm_mul_ps (_mm_set1_ps (1.65f), steep ? _mm_sub_ps (p2, p4) : _mm_sub_ps (p1, p2));
+    const __m128 hp = _mm_sub_ps (x, lp);
+    const float m = std::clamp (mode, 0.0f, 2.0f); // morphFilterModes
+    const __m128 y = m <= 1.0f ? _mm_add_ps (lp, _mm_mul_ps (_mm_sub_ps (bp, lp), _mm_set1_ps (m)))
+                               : _mm_add_ps (bp, _mm_mul_ps (_mm_sub_ps (hp, bp), _mm_set1_ps (m - 1.0f)));
+    xLeft = _mm_cvtss_f32 (y);
+    xRight = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+#endif
 
 float tickSallenKeyStage (std::array<float, 8>& v, float x, float g, float k, float drive, bool steep,
                           float mode) noexcept
@@ -215,6 +316,8 @@ void FilterState::reset (double sampleRate) noexcept
         pole->sampleRate = sampleRate;
         pole->left.fill (0.0f);
         pole->right.fill (0.0f);
+        pole->poleTanh.fill (0.0f);
+        pole->poleTanhOf.fill (0.0f);
         resetSmoothed (pole->cutoff, pole->resonance, pole->mode, pole->envelope);
     }
 
@@ -337,7 +440,11 @@ void processOtaFilter (PoleFilterState& s, float& left, float& right, const Effe
     const float g = std::clamp (2.0f * std::sin (static_cast<float> (pi) * fc / static_cast<float> (sampleRate)), 0.0001f, 0.92f);
     const float k = 3.2f * s.resonance * 0.01f;
     float yL = dryL, yR = dryR;
+#if ZARVO_SHAPER_SSE2
+    tickOtaStagesPacked (s, yL, yR, g, k, p.d, twentyFourDb (p), s.mode);
+#else
     tickOtaStages (s.left, s.right, yL, yR, g, k, p.d, twentyFourDb (p), s.mode);
+#endif
     left = mixOut (yL, dryL, mix);
     right = mixOut (yR, dryR, mix);
 }

@@ -48,6 +48,10 @@ struct PoleFilterState
     double sampleRate = 44100.0;
     std::array<float, 4> left {};
     std::array<float, 4> right {};
+    // The OTA's saturated poles from the end of its last sample (left/right pairs of poles
+    // 4, 1, 2, 3) and the pole values they belong to: the next sample starts from the same
+    // tanh values unless the poles were changed in between.
+    std::array<float, 8> poleTanh {}, poleTanhOf {};
     float cutoff = 70.0f;
     float resonance = 25.0f;
     float mode = 0.0f;
