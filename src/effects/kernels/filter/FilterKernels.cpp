@@ -129,37 +129,71 @@ float tickLadderStage (std::array<float, 4>& pole, float x, float g, float k, fl
     return morphFilterModes (lp, 1.8f * bp, x - lp, mode);
 }
 
-// Each pole saturates its input and its own state. Both channels go through together, so
-// every tanh runs on a left/right pair (the shaper tanh, within an ulp of the library's).
+// tanh for the OTA's poles: x P(x²) / Q(x²) in double, fitted for a relative error under
+// 4e-10 up to |x| = 10 (where tanh is 1 in single precision), so the rounded result is the
+// correctly rounded tanh or its neighbour. Six of them run one after another per sample;
+// this chain is much shorter than the exponential and division of the shaper tanh.
+constexpr double otaTanhLimit = 10.0;
+constexpr double otaP[] { 0.99999999968439241188, 0.13820676563251116933, 0.0040490489813893370992,
+                          0.000032004815009779663537, 4.2715657871705144418e-8, -2.7871770781105360591e-11,
+                          2.0719106054388158928e-14 };
+constexpr double otaQ[] { 0.47154009576024459188, 0.027895752961787765049, 0.00042682628047767065701,
+                          1.5935766952205729548e-6 }; // after the constant 1
+
+} // namespace
+
+float otaTanh (float x) noexcept
+{
+    const double magnitude = std::abs (static_cast<double> (x));
+    const double a = magnitude > otaTanhLimit ? otaTanhLimit : magnitude; // NaN stays NaN
+    const double s = a * a;
+    const double s2 = s * s;
+    const double s4 = s2 * s2;
+    const auto line = [s] (double c0, double c1) noexcept { return c0 + c1 * s; };
+    const double p = (line (otaP[0], otaP[1]) + s2 * line (otaP[2], otaP[3])) + s4 * (line (otaP[4], otaP[5]) + s2 * otaP[6]);
+    const double q = (line (1.0, otaQ[0]) + s2 * line (otaQ[1], otaQ[2])) + s4 * otaQ[3];
+    return std::copysign (static_cast<float> (a * p / q), x);
+}
+
+namespace
+{
+template <int count>
+void otaTanhInPlace (float* v) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        v[i] = otaTanh (v[i]);
+}
+
+// Each pole saturates its input and its own state (the portable form of the packed stage).
 [[maybe_unused]] void tickOtaStages (std::array<float, 4>& left, std::array<float, 4>& right, float& xLeft, float& xRight,
                     float g, float k, float drive, bool steep, float mode) noexcept
 {
     float before[8] { left[3], right[3], left[0], right[0], left[1], right[1], left[2], right[2] };
-    shaperTanhInPlace<8> (before);
+    otaTanhInPlace<8> (before);
     float u[2] { xLeft - k * before[0], xRight - k * before[1] };
     const float d = percent (drive);
     if (d > 0.00001f) // the drive law of applyFilterDrive
     {
         float shaped[2] { (4.0f * d + 1.0f) * u[0], (4.0f * d + 1.0f) * u[1] };
-        shaperTanhInPlace<2> (shaped);
+        otaTanhInPlace<2> (shaped);
         u[0] = shaped[0] * d + (1.0f - d) * u[0];
         u[1] = shaped[1] * d + (1.0f - d) * u[1];
     }
-    shaperTanhInPlace<2> (u);
+    otaTanhInPlace<2> (u);
     left[0] += (u[0] - before[2]) * g;
     right[0] += (u[1] - before[3]) * g;
     float n[2] { left[0], right[0] };
-    shaperTanhInPlace<2> (n);
+    otaTanhInPlace<2> (n);
     left[1] += (n[0] - before[4]) * g;
     right[1] += (n[1] - before[5]) * g;
     n[0] = left[1];
     n[1] = right[1];
-    shaperTanhInPlace<2> (n);
+    otaTanhInPlace<2> (n);
     left[2] += (n[0] - before[6]) * g;
     right[2] += (n[1] - before[7]) * g;
     n[0] = left[2];
     n[1] = right[2];
-    shaperTanhInPlace<2> (n);
+    otaTanhInPlace<2> (n);
     left[3] += (n[0] - before[0]) * g;
     right[3] += (n[1] - before[1]) * g;
 
@@ -174,33 +208,22 @@ float tickLadderStage (std::array<float, 4>& pole, float x, float g, float k, fl
 }
 
 #if ZARVO_SHAPER_SSE2
-// shaperTanh of the two floats in the low half of x, the same bits as the drive family's
-// pair, on a shorter chain: min(2a, 700) × −log2 e is min(a, 350) × −2 log2 e exactly
-// (doubling is exact), and the magnitude is never negative, so only the sign is put back.
-// The OTA chains six of these per sample, so every step saved counts.
+// otaTanh of the two floats in the low half of x (the high half of the result is zero), with
+// the very operations of the scalar form in each lane.
 inline __m128 otaTanhPair (__m128 x) noexcept
 {
-    const __m128d a = _mm_and_pd (_mm_cvtps_pd (x), _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL)));
-    const __m128d shift = _mm_set1_pd (6755399441055744.0);
-    const __m128d n = _mm_mul_pd (_mm_min_pd (_mm_set1_pd (350.0), a), _mm_set1_pd (-2.0 * 1.4426950408889634));
-    const __m128d shifted = _mm_add_pd (n, shift);
-    const __m128d k = _mm_sub_pd (shifted, shift);
-    const __m128d f = _mm_mul_pd (_mm_sub_pd (n, k), _mm_set1_pd (0.6931471805599453));
-    const __m128d f2 = _mm_mul_pd (f, f);
-    const __m128d f4 = _mm_mul_pd (f2, f2);
-    const __m128d low = _mm_add_pd (_mm_add_pd (_mm_set1_pd (1.0), f),
-                                    _mm_mul_pd (f2, _mm_add_pd (_mm_set1_pd (0.5), _mm_mul_pd (f, _mm_set1_pd (1.0 / 6.0)))));
-    const __m128d high = _mm_add_pd (_mm_add_pd (_mm_set1_pd (1.0 / 24.0), _mm_mul_pd (f, _mm_set1_pd (1.0 / 120.0))),
-                                     _mm_mul_pd (f2, _mm_add_pd (_mm_set1_pd (1.0 / 720.0), _mm_mul_pd (f, _mm_set1_pd (1.0 / 5040.0)))));
-    const __m128d p = _mm_add_pd (_mm_add_pd (low, _mm_mul_pd (f4, high)),
-                                  _mm_mul_pd (_mm_mul_pd (f4, f4), _mm_set1_pd (1.0 / 40320.0)));
-    const __m128i bits = _mm_slli_epi64 (_mm_add_epi64 (_mm_castpd_si128 (shifted), _mm_set1_epi64x (1023)), 52);
-    const __m128d t = _mm_mul_pd (p, _mm_castsi128_pd (bits));
-    const __m128d one = _mm_set1_pd (1.0);
-    const __m128d r = _mm_div_pd (_mm_sub_pd (one, t), _mm_add_pd (one, t));
-    const __m128d small = _mm_cmplt_pd (a, _mm_set1_pd (1.0e-5));
-    const __m128d magnitude = _mm_or_pd (_mm_and_pd (small, a), _mm_andnot_pd (small, r));
-    return _mm_or_ps (_mm_cvtpd_ps (magnitude), _mm_and_ps (_mm_castsi128_ps (_mm_set1_epi32 (static_cast<int> (0x80000000u))), x));
+    const __m128d a = _mm_min_pd (_mm_set1_pd (otaTanhLimit),
+                                  _mm_and_pd (_mm_cvtps_pd (x), _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL))));
+    const __m128d s = _mm_mul_pd (a, a);
+    const __m128d s2 = _mm_mul_pd (s, s);
+    const __m128d s4 = _mm_mul_pd (s2, s2);
+    const auto line = [s] (double c0, double c1) noexcept { return _mm_add_pd (_mm_set1_pd (c0), _mm_mul_pd (_mm_set1_pd (c1), s)); };
+    const __m128d p = _mm_add_pd (_mm_add_pd (line (otaP[0], otaP[1]), _mm_mul_pd (s2, line (otaP[2], otaP[3]))),
+                                  _mm_mul_pd (s4, _mm_add_pd (line (otaP[4], otaP[5]), _mm_mul_pd (s2, _mm_set1_pd (otaP[6])))));
+    const __m128d q = _mm_add_pd (_mm_add_pd (line (1.0, otaQ[0]), _mm_mul_pd (s2, line (otaQ[1], otaQ[2]))),
+                                  _mm_mul_pd (s4, _mm_set1_pd (otaQ[3])));
+    const __m128 magnitude = _mm_cvtpd_ps (_mm_div_pd (_mm_mul_pd (a, p), q));
+    return _mm_or_ps (magnitude, _mm_and_ps (_mm_castsi128_ps (_mm_set1_epi32 (static_cast<int> (0x80000000u))), x));
 }
 
 inline __m128 otaTanhQuad (__m128 x) noexcept

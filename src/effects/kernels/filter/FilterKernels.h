@@ -125,6 +125,9 @@ float followFilterEnvelope (float& envelope, float left, float right, const Effe
                             double sampleRate) noexcept;
 float modulatedCutoffPercent (float basePercent, float envelope, float amountPercent) noexcept;
 float applyFilterDrive (float x, float drivePercent) noexcept;
+// The OTA's saturation: tanh to within an ulp of the correctly rounded value (mostly exact),
+// on a short dependency chain.
+float otaTanh (float x) noexcept;
 float tickMorphingSvf (MorphingSvfSection& section, float x, double a1, double a2, double a3, double k,
                        float mode) noexcept;
 
