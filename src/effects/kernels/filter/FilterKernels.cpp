@@ -485,22 +485,60 @@ void processSallenKeyFilter (SallenKeyFilterState& s, float& left, float& right,
     right = mixOut (tickSallenKeyStage (s.right, dryR, g, k, p.d, steep, s.mode), dryR, mix);
 }
 
-WahBandOutput tickWahBandFilter (MorphingSvfSection& s, float x, float centreHz, float resonancePercent,
-                                 double sampleRate) noexcept
+namespace
+{
+WahBandCoefficients wahBandCoefficients (float centreHz, float resonancePercent, double sampleRate) noexcept
 {
     const double f = std::clamp (static_cast<double> (centreHz), 20.0, std::max (0.45 * sampleRate, 40.0));
     const double k = 1.0 / (static_cast<double> (percent (resonancePercent)) * 7.3 + 0.7);
     const double g = std::tan (pi * f / sampleRate);
     const double a1 = 1.0 / (1.0 + g * (g + k));
     const double a2 = g * a1;
-    const double a3 = g * a2;
+    return { k, a1, a2, g * a2 };
+}
+
+WahBandOutput tickWahBand (MorphingSvfSection& s, float x, const WahBandCoefficients& c) noexcept
+{
     const double w = static_cast<double> (x) - s.ic2;
-    const double band = a1 * s.ic1 + a2 * w;
-    const double low = s.ic2 + a2 * s.ic1 + a3 * w;
+    const double band = c.a1 * s.ic1 + c.a2 * w;
+    const double low = s.ic2 + c.a2 * s.ic1 + c.a3 * w;
     s.ic1 = 2.0 * band - s.ic1;
     s.ic2 = 2.0 * low - s.ic2;
-    const double high = static_cast<double> (x) - k * band - low;
+    const double high = static_cast<double> (x) - c.k * band - low;
     return { static_cast<float> (low), static_cast<float> (band), static_cast<float> (high) };
+}
+
+// Both channels share the centre and the resonance, so the coefficients (a tangent) are
+// worked out once per change rather than per channel and sample.
+const WahBandCoefficients& cachedWahBand (WahLawCache& c, float centreHz, float resonancePercent,
+                                          double sampleRate) noexcept
+{
+    if (! (centreHz == c.bandCentre && resonancePercent == c.bandResonance && sampleRate == c.bandRate))
+    {
+        c.bandCentre = centreHz;
+        c.bandResonance = resonancePercent;
+        c.bandRate = sampleRate;
+        c.band = wahBandCoefficients (centreHz, resonancePercent, sampleRate);
+    }
+    return c.band;
+}
+
+void cacheWahGlides (WahLawCache& c, double sampleRate) noexcept
+{
+    if (! (c.rate == sampleRate))
+    {
+        c.rate = sampleRate;
+        c.smooth12 = guardedSmoothing (0.012f, sampleRate);
+        c.smooth18 = guardedSmoothing (0.018f, sampleRate);
+        c.smooth20 = guardedSmoothing (0.02f, sampleRate);
+    }
+}
+} // namespace
+
+WahBandOutput tickWahBandFilter (MorphingSvfSection& s, float x, float centreHz, float resonancePercent,
+                                 double sampleRate) noexcept
+{
+    return tickWahBand (s, x, wahBandCoefficients (centreHz, resonancePercent, sampleRate));
 }
 
 float voiceWah (float low, float band, float resonancePercent, float characterPercent) noexcept
@@ -535,16 +573,24 @@ void processWah (WahFilterState& s, float& left, float& right, const EffectSlotP
                  double sampleRate) noexcept
 {
     s.sampleRate = sampleRate;
-    const float twenty = guardedSmoothing (0.02f, sampleRate);
-    s.position += (clampPercent (p.a) - s.position) * guardedSmoothing (0.012f, sampleRate);
-    s.resonance += (clampPercent (p.b) - s.resonance) * guardedSmoothing (0.018f, sampleRate);
+    auto& c = s.cache;
+    cacheWahGlides (c, sampleRate);
+    const float twenty = c.smooth20;
+    s.position += (clampPercent (p.a) - s.position) * c.smooth12;
+    s.resonance += (clampPercent (p.b) - s.resonance) * c.smooth18;
     s.range += (clampPercent (p.c) - s.range) * twenty;
     s.character += (clampPercent (p.e) - s.character) * twenty;
 
-    const float fc = wahCentreHz (s.position, s.range);
+    if (! (s.position == c.centreFrom[0] && s.range == c.centreFrom[1]))
+    {
+        c.centreFrom[0] = s.position;
+        c.centreFrom[1] = s.range;
+        c.centre = wahCentreHz (s.position, s.range);
+    }
+    const auto& band = cachedWahBand (c, c.centre, s.resonance, sampleRate);
     const float dryL = left, dryR = right;
-    const auto bandL = tickWahBandFilter (s.left, applyFilterDrive (dryL, p.d), fc, s.resonance, sampleRate);
-    const auto bandR = tickWahBandFilter (s.right, applyFilterDrive (dryR, p.d), fc, s.resonance, sampleRate);
+    const auto bandL = tickWahBand (s.left, applyFilterDrive (dryL, p.d), band);
+    const auto bandR = tickWahBand (s.right, applyFilterDrive (dryR, p.d), band);
     left = mixOut (voiceWah (bandL.low, bandL.band, s.resonance, s.character), dryL, mix);
     right = mixOut (voiceWah (bandR.low, bandR.band, s.resonance, s.character), dryR, mix);
 }
@@ -553,24 +599,65 @@ void processAutoWah (AutoWahFilterState& s, float& left, float& right, const Eff
                      double sampleRate) noexcept
 {
     s.sampleRate = sampleRate;
-    const float twenty = guardedSmoothing (0.02f, sampleRate);
+    auto& c = s.cache;
+    cacheWahGlides (c, sampleRate);
+    const float twenty = c.smooth20;
     s.base += (clampPercent (p.a) - s.base) * twenty;
     s.sweepRange += (clampPercent (p.c) - s.sweepRange) * twenty;
     s.character += (clampPercent (p.i) - s.character) * twenty;
-    s.resonance += (clampPercent (p.b) - s.resonance) * guardedSmoothing (0.018f, sampleRate);
+    s.resonance += (clampPercent (p.b) - s.resonance) * c.smooth18;
 
     const float dryL = left, dryR = right;
-    const float target = std::min (1.0f, std::pow (32.0f, (clampPercent (p.f) - 50.0f) * 0.01f) * 0.70710678f
-                                             * std::max (std::abs (dryL), std::abs (dryR)));
-    const float time = target > s.envelope ? 0.001f + 0.00079f * clampPercent (p.g)
-                                           : 0.03f + 0.0067f * clampPercent (p.h);
-    s.envelope += (target - s.envelope) * (1.0f - std::exp (-1.0f / (time * static_cast<float> (sampleRate))));
+    if (! (p.f == c.levelLetter))
+    {
+        c.levelLetter = p.f;
+        c.levelScale = std::pow (32.0f, (clampPercent (p.f) - 50.0f) * 0.01f) * 0.70710678f;
+    }
+    const float target = std::min (1.0f, c.levelScale * std::max (std::abs (dryL), std::abs (dryR)));
+    if (! (c.timeRate == sampleRate))
+    {
+        c.timeRate = sampleRate;
+        c.attackTime = c.releaseTime = std::numeric_limits<float>::quiet_NaN();
+    }
+    const auto coefficient = [sampleRate] (float time) noexcept { return 1.0f - std::exp (-1.0f / (time * static_cast<float> (sampleRate))); };
+    float k;
+    if (target > s.envelope)
+    {
+        const float time = 0.001f + 0.00079f * clampPercent (p.g);
+        if (! (time == c.attackTime))
+        {
+            c.attackTime = time;
+            c.attack = coefficient (time);
+        }
+        k = c.attack;
+    }
+    else
+    {
+        const float time = 0.03f + 0.0067f * clampPercent (p.h);
+        if (! (time == c.releaseTime))
+        {
+            c.releaseTime = time;
+            c.release = coefficient (time);
+        }
+        k = c.release;
+    }
+    s.envelope += (target - s.envelope) * k;
     s.envelope = std::clamp (s.envelope, 0.0f, 1.0f);
 
-    const float fc = autoWahCentreHz (s.base, s.sweepRange, s.envelope, p.e, sampleRate);
+    // autoWahCentreHz with the base frequency kept while the base stands still.
+    if (! (s.base == c.centreFrom[0]))
+    {
+        c.centreFrom[0] = s.base;
+        c.centre = 260.0f * std::pow (6.923077f, percent (s.base));
+    }
+    const float octaves = 0.25f + 0.03f * clampPercent (s.sweepRange);
+    const float direction = clampPercent (p.e) >= 50.0f ? 1.0f : -1.0f;
+    const float ceiling = std::min (4200.0f, static_cast<float> (0.4 * sampleRate));
+    const float fc = std::clamp (c.centre * std::exp2 (direction * s.envelope * octaves), 180.0f, std::max (180.0f, ceiling));
 
-    const auto bandL = tickWahBandFilter (s.left, applyFilterDrive (dryL, p.d), fc, s.resonance, sampleRate);
-    const auto bandR = tickWahBandFilter (s.right, applyFilterDrive (dryR, p.d), fc, s.resonance, sampleRate);
+    const auto& band = cachedWahBand (c, fc, s.resonance, sampleRate);
+    const auto bandL = tickWahBand (s.left, applyFilterDrive (dryL, p.d), band);
+    const auto bandR = tickWahBand (s.right, applyFilterDrive (dryR, p.d), band);
     left = mixOut (voiceWah (bandL.low, bandL.band, s.resonance, s.character), dryL, mix);
     right = mixOut (voiceWah (bandR.low, bandR.band, s.resonance, s.character), dryR, mix);
 }

@@ -73,6 +73,29 @@ struct SallenKeyFilterState
     FilterCoefficientCache cache;
 };
 
+// The band filter's coefficients for one centre, resonance and rate (shared by both channels).
+struct WahBandCoefficients
+{
+    double k = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+};
+
+// Values of the wah laws kept with the inputs they were computed from (NaN: none yet); a
+// miss recomputes them the same way, so the output never depends on what the cache holds.
+struct WahLawCache
+{
+    double rate = std::numeric_limits<double>::quiet_NaN();
+    float smooth12 = 0.0f, smooth18 = 0.0f, smooth20 = 0.0f; // glide coefficients for the rate
+    float centreFrom[2] { std::numeric_limits<float>::quiet_NaN(), 0.0f }; // pedal or base inputs
+    float centre = 0.0f;                                                     // their law's value
+    float bandCentre = std::numeric_limits<float>::quiet_NaN(), bandResonance = 0.0f;
+    double bandRate = 0.0;
+    WahBandCoefficients band;
+    float levelLetter = std::numeric_limits<float>::quiet_NaN(), levelScale = 0.0f; // Auto Wah F
+    float attackTime = std::numeric_limits<float>::quiet_NaN(), attack = 0.0f;
+    float releaseTime = std::numeric_limits<float>::quiet_NaN(), release = 0.0f;
+    double timeRate = std::numeric_limits<double>::quiet_NaN();
+};
+
 struct WahFilterState
 {
     double sampleRate = 44100.0;
@@ -81,6 +104,7 @@ struct WahFilterState
     float resonance = 58.0f;
     float range = 55.0f;
     float character = 55.0f;
+    WahLawCache cache;
 };
 
 struct AutoWahFilterState
@@ -92,6 +116,7 @@ struct AutoWahFilterState
     float resonance = 62.0f;
     float sweepRange = 55.0f;
     float character = 58.0f;
+    WahLawCache cache;
 };
 
 struct WahBandOutput
