@@ -48,6 +48,10 @@ struct PoleFilterState
     double sampleRate = 44100.0;
     std::array<float, 4> left {};
     std::array<float, 4> right {};
+    // The OTA's saturated poles from the end of its last sample (left/right pairs of poles
+    // 4, 1, 2, 3) and the pole values they belong to: the next sample starts from the same
+    // tanh values unless the poles were changed in between.
+    std::array<float, 8> poleTanh {}, poleTanhOf {};
     float cutoff = 70.0f;
     float resonance = 25.0f;
     float mode = 0.0f;
@@ -69,6 +73,29 @@ struct SallenKeyFilterState
     FilterCoefficientCache cache;
 };
 
+// The band filter's coefficients for one centre, resonance and rate (shared by both channels).
+struct WahBandCoefficients
+{
+    double k = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+};
+
+// Values of the wah laws kept with the inputs they were computed from (NaN: none yet); a
+// miss recomputes them the same way, so the output never depends on what the cache holds.
+struct WahLawCache
+{
+    double rate = std::numeric_limits<double>::quiet_NaN();
+    float smooth12 = 0.0f, smooth18 = 0.0f, smooth20 = 0.0f; // glide coefficients for the rate
+    float centreFrom[2] { std::numeric_limits<float>::quiet_NaN(), 0.0f }; // pedal or base inputs
+    float centre = 0.0f;                                                     // their law's value
+    float bandCentre = std::numeric_limits<float>::quiet_NaN(), bandResonance = 0.0f;
+    double bandRate = 0.0;
+    WahBandCoefficients band;
+    float levelLetter = std::numeric_limits<float>::quiet_NaN(), levelScale = 0.0f; // Auto Wah F
+    float attackTime = std::numeric_limits<float>::quiet_NaN(), attack = 0.0f;
+    float releaseTime = std::numeric_limits<float>::quiet_NaN(), release = 0.0f;
+    double timeRate = std::numeric_limits<double>::quiet_NaN();
+};
+
 struct WahFilterState
 {
     double sampleRate = 44100.0;
@@ -77,6 +104,7 @@ struct WahFilterState
     float resonance = 58.0f;
     float range = 55.0f;
     float character = 55.0f;
+    WahLawCache cache;
 };
 
 struct AutoWahFilterState
@@ -88,6 +116,7 @@ struct AutoWahFilterState
     float resonance = 62.0f;
     float sweepRange = 55.0f;
     float character = 58.0f;
+    WahLawCache cache;
 };
 
 struct WahBandOutput
@@ -121,6 +150,9 @@ float followFilterEnvelope (float& envelope, float left, float right, const Effe
                             double sampleRate) noexcept;
 float modulatedCutoffPercent (float basePercent, float envelope, float amountPercent) noexcept;
 float applyFilterDrive (float x, float drivePercent) noexcept;
+// The OTA's saturation: tanh to within an ulp of the correctly rounded value (mostly exact),
+// on a short dependency chain.
+float otaTanh (float x) noexcept;
 float tickMorphingSvf (MorphingSvfSection& section, float x, double a1, double a2, double a3, double k,
                        float mode) noexcept;
 

@@ -56,6 +56,60 @@ inline __m128d readTapPair (const float* leftRing, const float* rightRing, int l
     const __m128d a1 = _mm_sub_pd (_mm_mul_pd (half, p1), _mm_mul_pd (half, newer));
     return _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (a3, f), a2), f), a1), f), p0);
 }
+
+// sinCosRadians of two angles at once with the very operations of the scalar series in each
+// lane (the quadrant's low bits come from the shifted sum, as the integer conversion would
+// give them). Angles the scalar form hands to the library are done one at a time by it.
+inline void sinCosPair (__m128d x, __m128d& sine, __m128d& cosine) noexcept
+{
+    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
+    if (_mm_movemask_pd (_mm_cmplt_pd (magnitude, _mm_set1_pd (1.0e9))) != 3)
+    {
+        double in[2], s[2], c[2];
+        _mm_storeu_pd (in, x);
+        sinCosRadians (in[0], s[0], c[0]);
+        sinCosRadians (in[1], s[1], c[1]);
+        sine = _mm_loadu_pd (s);
+        cosine = _mm_loadu_pd (c);
+        return;
+    }
+    const __m128d shift = _mm_set1_pd (6755399441055744.0);
+    const __m128d shifted = _mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (0.6366197723675814)), shift);
+    const __m128d quadrant = _mm_sub_pd (shifted, shift);
+    const __m128d r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (quadrant, _mm_set1_pd (1.5707963267341256))),
+                                  _mm_mul_pd (quadrant, _mm_set1_pd (6.077100506506192e-11)));
+    const __m128d z = _mm_mul_pd (r, r);
+    const auto step = [z] (__m128d acc, double next) noexcept { return _mm_add_pd (_mm_mul_pd (acc, z), _mm_set1_pd (next)); };
+    __m128d ps = _mm_set1_pd (-1.0 / 1307674368000.0);
+    ps = step (ps, 1.0 / 6227020800.0);
+    ps = step (ps, -1.0 / 39916800.0);
+    ps = step (ps, 1.0 / 362880.0);
+    ps = step (ps, -1.0 / 5040.0);
+    ps = step (ps, 1.0 / 120.0);
+    ps = step (ps, -1.0 / 6.0);
+    const __m128d s = _mm_add_pd (r, _mm_mul_pd (_mm_mul_pd (r, z), ps));
+    __m128d pc = _mm_set1_pd (1.0 / 20922789888000.0);
+    pc = step (pc, -1.0 / 87178291200.0);
+    pc = step (pc, 1.0 / 479001600.0);
+    pc = step (pc, -1.0 / 3628800.0);
+    pc = step (pc, 1.0 / 40320.0);
+    pc = step (pc, -1.0 / 720.0);
+    pc = step (pc, 1.0 / 24.0);
+    const __m128d c = _mm_add_pd (_mm_sub_pd (_mm_set1_pd (1.0), _mm_mul_pd (_mm_set1_pd (0.5), z)),
+                                  _mm_mul_pd (_mm_mul_pd (z, z), pc));
+
+    // Odd quadrants swap the two series; quadrants 2 and 3 negate the sine, 1 and 2 the cosine.
+    const __m128i bits = _mm_castpd_si128 (shifted);
+    const __m128i odd32 = _mm_cmpeq_epi32 (_mm_and_si128 (bits, _mm_set_epi32 (0, 1, 0, 1)), _mm_set_epi32 (0, 1, 0, 1));
+    const __m128d odd = _mm_castsi128_pd (_mm_shuffle_epi32 (odd32, _MM_SHUFFLE (2, 2, 0, 0)));
+    const __m128d first = _mm_or_pd (_mm_and_pd (odd, c), _mm_andnot_pd (odd, s));
+    const __m128d second = _mm_or_pd (_mm_and_pd (odd, s), _mm_andnot_pd (odd, c));
+    const __m128d signBit = _mm_set1_pd (-0.0);
+    const __m128i bit1AtSign = _mm_slli_epi64 (bits, 62);
+    const __m128i bit0AtSign = _mm_slli_epi64 (bits, 63);
+    sine = _mm_xor_pd (first, _mm_and_pd (_mm_castsi128_pd (bit1AtSign), signBit));
+    cosine = _mm_xor_pd (second, _mm_and_pd (_mm_castsi128_pd (_mm_xor_si128 (bit0AtSign, bit1AtSign)), signBit));
+}
 } // namespace
 #endif
 
@@ -110,7 +164,12 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
 
     const double rate = state.rate.get (static_cast<double> (letterFraction (state.smoothA)),
                                         [] (double x) { return 0.05 * std::pow (100.0, x); });
-    const int voices = chorusVoiceCount (state.smoothC);
+    if (! (state.smoothC == state.voiceCountLetter))
+    {
+        state.voiceCountLetter = state.smoothC;
+        state.voiceCount = chorusVoiceCount (state.smoothC);
+    }
+    const int voices = state.voiceCount;
     const double base = static_cast<double> (letterFraction (state.smoothD)) * 22.0 + 8.0;
     const double depth = static_cast<double> (letterFraction (state.smoothB)) * 6.0;
     const double stereo = static_cast<double> (letterFraction (state.smoothE)) * pi;
@@ -130,6 +189,7 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
     if (state.layoutVoices != voices)
     {
         state.layoutVoices = voices;
+        state.voiceRoot = std::sqrt (static_cast<double> (voices));
         for (int i = 0; i < voices; ++i)
         {
             const double f = static_cast<double> (i) / static_cast<double> (voices);
@@ -146,9 +206,37 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
     const float* const rightRing = state.rightRing.data();
     const std::int32_t position = state.writePosition;
     const double step = twoPi * rate / sampleRate;
-    double sumLeft = 0.0, sumRight = 0.0;
+
+    // First every voice's phase and both delays, then the taps: the LFO work of all voices
+    // is independent, so it runs two voices at a time where SSE2 is there.
+    std::array<double, 6> delayLeft {}, delayRight {};
 #if ZARVO_CHORUS_SSE2
-    __m128d sums = _mm_setzero_pd();
+    if (! triangle)
+    {
+        const __m128d twoPiPair = _mm_set1_pd (twoPi);
+        for (int i = 0; i < voices; i += 2)
+        {
+            const auto v = static_cast<std::size_t> (i);
+            const __m128d increment = _mm_mul_pd (_mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (_mm_set1_pd (rateSpread), _mm_loadu_pd (&state.voiceRateWeight[v]))),
+                                                  _mm_set1_pd (step));
+            __m128d phase = _mm_add_pd (_mm_loadu_pd (&state.voicePhases[v]), increment);
+            phase = _mm_sub_pd (phase, _mm_and_pd (_mm_cmpgt_pd (phase, twoPiPair), twoPiPair)); // wrapPhaseOnce
+            if (i + 1 < voices)
+                _mm_storeu_pd (&state.voicePhases[v], phase);
+            else
+                _mm_storel_pd (&state.voicePhases[v], phase); // the lane past the last voice keeps its phase
+
+            __m128d s, c;
+            sinCosPair (_mm_add_pd (_mm_loadu_pd (&state.voiceAngle[v]), phase), s, c);
+            const __m128d lfoRight = _mm_add_pd (_mm_mul_pd (s, _mm_set1_pd (stereoCos)), _mm_mul_pd (c, _mm_set1_pd (stereoSin)));
+            const __m128d offset = _mm_add_pd (_mm_mul_pd (_mm_loadu_pd (&state.voiceSpreadWeight[v]), _mm_set1_pd (voiceSpread)),
+                                               _mm_set1_pd (base));
+            const __m128d half = _mm_set1_pd (0.5), depthPair = _mm_set1_pd (depth);
+            _mm_storeu_pd (&delayLeft[v], _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (half, s), half), depthPair), offset));
+            _mm_storeu_pd (&delayRight[v], _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (half, lfoRight), half), depthPair), offset));
+        }
+    }
+    else
 #endif
     for (int i = 0; i < voices; ++i)
     {
@@ -172,31 +260,48 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
             lfoLeft = s;
             lfoRight = s * stereoCos + c * stereoSin;
         }
-        const double delayLeft = (0.5 * lfoLeft + 0.5) * depth + offset;
-        const double delayRight = (0.5 * lfoRight + 0.5) * depth + offset;
-
-#if ZARVO_CHORUS_SSE2
-        sums = _mm_add_pd (sums, readTapPair (leftRing, rightRing, length, position, delayLeft, delayRight, sampleRate));
-#else
-        sumLeft += readModTapMs (leftRing, length, position, delayLeft, sampleRate);
-        sumRight += readModTapMs (rightRing, length, position, delayRight, sampleRate);
-#endif
+        delayLeft[v] = (0.5 * lfoLeft + 0.5) * depth + offset;
+        delayRight[v] = (0.5 * lfoRight + 0.5) * depth + offset;
     }
-#if ZARVO_CHORUS_SSE2
-    _mm_storel_pd (&sumLeft, sums);
-    _mm_storeh_pd (&sumRight, sums);
-#endif
 
-    const double root = std::sqrt (static_cast<double> (voices));
-    const auto wetLeft = static_cast<float> (sumLeft / root);
-    const auto wetRight = static_cast<float> (sumRight / root);
+    float wetLeft, wetRight;
+#if ZARVO_CHORUS_SSE2
+    __m128d sums = _mm_setzero_pd();
+    for (int i = 0; i < voices; ++i)
+    {
+        const auto v = static_cast<std::size_t> (i);
+        sums = _mm_add_pd (sums, readTapPair (leftRing, rightRing, length, position, delayLeft[v], delayRight[v], sampleRate));
+    }
+    const __m128 wet = _mm_cvtpd_ps (_mm_div_pd (sums, _mm_set1_pd (state.voiceRoot)));
+    wetLeft = _mm_cvtss_f32 (wet);
+    wetRight = _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, _MM_SHUFFLE (1, 1, 1, 1)));
+#else
+    double sumLeft = 0.0, sumRight = 0.0;
+    for (int i = 0; i < voices; ++i)
+    {
+        const auto v = static_cast<std::size_t> (i);
+        sumLeft += readModTapMs (leftRing, length, position, delayLeft[v], sampleRate);
+        sumRight += readModTapMs (rightRing, length, position, delayRight[v], sampleRate);
+    }
+    wetLeft = static_cast<float> (sumLeft / state.voiceRoot);
+    wetRight = static_cast<float> (sumRight / state.voiceRoot);
+#endif
 
     const auto at = static_cast<std::size_t> (state.writePosition);
     state.leftRing[at] = left;
     state.rightRing[at] = right;
     advanceRingPosition (state.writePosition, length);
 
-    equalPowerCrossfade (left, right, wetLeft, wetRight, mix, left, right);
+    // equalPowerCrossfade with its gains kept while the mix stands still.
+    if (! (mix == state.blendMix))
+    {
+        state.blendMix = mix;
+        const float a = std::clamp (mix, 0.0f, 1.0f) * 1.5707964f;
+        state.blendDry = std::cos (a);
+        state.blendWet = std::sin (a);
+    }
+    left = state.blendWet * wetLeft + state.blendDry * left;
+    right = state.blendWet * wetRight + state.blendDry * right;
 }
 
 } // namespace zarvo

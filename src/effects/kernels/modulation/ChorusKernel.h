@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace zarvo
@@ -24,6 +25,12 @@ struct ChorusState
     // signed rate-spread weight ±(0.7 i / n + 0.3) and delay-spread weight i / n − 0.5.
     int layoutVoices = 0;
     std::array<double, 6> voiceAngle {}, voiceRateWeight {}, voiceSpreadWeight {};
+    double voiceRoot = 1.0; // √ of the current voice count
+    // The voice count of the last smoothed C, and the crossfade gains of the last mix: both
+    // settle with their controls, so the laws run only while those glide.
+    float voiceCountLetter = std::numeric_limits<float>::quiet_NaN();
+    int voiceCount = 2;
+    float blendMix = std::numeric_limits<float>::quiet_NaN(), blendWet = 0.0f, blendDry = 1.0f;
 };
 
 // Rings and phases to 0 and the start values the controls glide from; never allocates.

@@ -9,6 +9,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +92,34 @@ TEST (FilterKernels, BuildingBlocksFollowTheirLaws)
         followFilterEnvelope (envelope, 0.5f, -0.2f, p, 48000.0);
     EXPECT_NEAR (envelope, 2.0f, 1e-3f);
     EXPECT_EQ (followFilterEnvelope (envelope, 0.5f, 0.0f, p, 48000.0), 1.0f);
+}
+
+// The OTA's own tanh: at most one ulp from the correctly rounded tanh anywhere, rarely even
+// that, odd, exact at 0 and 1 in saturation.
+TEST (FilterKernels, OtaSaturationFollowsTanhToTheUlp)
+{
+    const auto bitsOf = [] (float f) { std::int32_t b; std::memcpy (&b, &f, sizeof b); return b; };
+    long count = 0, differing = 0;
+    for (std::uint32_t bits = 0; bits < 0x41a00000u; bits += 509) // 0 to 20 through every binade
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof x);
+        const auto expected = static_cast<float> (std::tanh (static_cast<double> (x)));
+        const float got = otaTanh (x);
+        ASSERT_LE (std::abs (bitsOf (got) - bitsOf (expected)), 1) << x;
+        ASSERT_EQ (bitsOf (otaTanh (-x)), bitsOf (-got)) << x;
+        ++count;
+        differing += got != expected ? 1 : 0;
+    }
+    EXPECT_LT (differing, count / 1000);
+
+    struct Case { float x, expected; };
+    const Case cases[] { { 0.0f, 0.0f }, { 1e-30f, 1e-30f }, { 10.0f, 1.0f }, { 1e30f, 1.0f },
+                         { -std::numeric_limits<float>::infinity(), -1.0f } };
+    for (const auto& c : cases)
+        EXPECT_EQ (otaTanh (c.x), c.expected) << c.x;
+    EXPECT_TRUE (std::signbit (otaTanh (-0.0f)));
+    EXPECT_TRUE (std::isnan (otaTanh (std::numeric_limits<float>::quiet_NaN())));
 }
 
 // Attack 1 ms at G = 0 and release 20 ms at H = 0: one time constant reaches 1 − 1/e.
