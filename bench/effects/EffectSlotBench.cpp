@@ -278,6 +278,7 @@ void renderSlot (benchmark::State& state, const SlotBenchCase& c)
         for (int start = 0; start < benchSamples; start += benchBlock)
         {
             const auto blockRecord = zarvo::normaliseEffectSlotParameters (record); // once per block
+            slot->beginBlock (blockRecord, benchRate);
             const int count = std::min (benchBlock, benchSamples - start);
             const auto offset = static_cast<std::size_t> (start % sourceSamples);
             for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)

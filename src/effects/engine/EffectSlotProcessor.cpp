@@ -129,6 +129,7 @@ void EffectSlotProcessor::prepare (double sampleRate)
     silenceCounter = 0;
     asleep = false;
     restingMix = quietNaN;
+    blockQuietLimit = 0;
     for (const auto& family : familyLifecycles)
         if ((prepareMask & familyMaskBit (family.bit)) != 0)
             family.prepare (families, sampleRate);
@@ -143,6 +144,7 @@ void EffectSlotProcessor::reset (double sampleRate) noexcept
     silenceCounter = 0;
     asleep = false;
     restingMix = quietNaN;
+    blockQuietLimit = 0;
     // Families whose state is untouched since a reset at this rate already hold what a reset
     // would give; a reset at another rate changes every stored rate, so all are redone.
     const std::uint64_t mask = prepareMask & (sampleRate == lastResetRate ? dirtyMask : ~std::uint64_t { 0 });
@@ -165,9 +167,10 @@ bool EffectSlotProcessor::usesInputOnlySilenceRule (InstrumentEffectType type) c
     return getFamilyBit (type) == 17 && families.loFi.algorithm >= 3 && families.loFi.algorithm <= 7;
 }
 
-void EffectSlotProcessor::processAwake (const EffectSlotParameters& parameters, float& left, float& right,
-                                        double sampleRate, float tempoBpm, float lastNoteHz,
-                                        const NoteActivityInfo& noteActivity) noexcept
+EffectSlotProcessor::StereoSample EffectSlotProcessor::processAwake (const EffectSlotParameters& parameters,
+                                                                  float left, float right, double sampleRate,
+                                                                  float tempoBpm, float lastNoteHz,
+                                                                  const NoteActivityInfo& noteActivity) noexcept
 {
     if (isAudible (left, right))
     {
@@ -177,7 +180,7 @@ void EffectSlotProcessor::processAwake (const EffectSlotParameters& parameters, 
     else
     {
         if (asleep)
-            return;
+            return { left, right };
         const double tailSamples = std::trunc (static_cast<double> (getTailSeconds (parameters.type)) * sampleRate);
         if (silenceCounter < std::numeric_limits<std::int32_t>::max())
             ++silenceCounter;
@@ -185,13 +188,13 @@ void EffectSlotProcessor::processAwake (const EffectSlotParameters& parameters, 
         {
             reset (sampleRate);
             asleep = true;
-            return;
+            return { left, right };
         }
     }
 
     const auto typeNumber = static_cast<int> (parameters.type);
     if (typeNumber < 1 || typeNumber > 46)
-        return;
+        return { left, right };
 
     dispatch (parameters, left, right, sampleRate, tempoBpm, lastNoteHz, noteActivity);
 
@@ -199,14 +202,13 @@ void EffectSlotProcessor::processAwake (const EffectSlotParameters& parameters, 
     {
         // A kernel that blew up starts again from its start values rather than sticking on NaN.
         reset (sampleRate);
-        left = 0.0f;
-        right = 0.0f;
-        return;
+        return { 0.0f, 0.0f };
     }
 
     // Ringing output keeps the slot awake, so echoes and tails are heard out.
     if (isAudible (left, right) && ! usesInputOnlySilenceRule (parameters.type))
         silenceCounter = 0;
+    return { left, right };
 }
 
 void EffectSlotProcessor::dispatch (const EffectSlotParameters& p, float& left, float& right,
