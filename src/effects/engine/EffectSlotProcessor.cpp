@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zarvo
@@ -62,6 +63,45 @@ constexpr FamilyLifecycle familyLifecycles[] = {
     { 45, [] (EffectFamilyStates& f, double r) { preparePitchCorrectionState (f.pitchCorrection, r); },   [] (EffectFamilyStates& f, double r) noexcept { resetPitchCorrectionState (f.pitchCorrection, r); } },
     { 46, [] (EffectFamilyStates& f, double r) { prepareCreativeState (f.creative, r); },                 [] (EffectFamilyStates& f, double r) noexcept { resetCreativeState (f.creative, r); } },
 };
+
+// The first pair from `start` on that is not quiet (either sample above the threshold or
+// not finite), `end` if none; `limit` is the threshold's bits shifted left by one. Runs of 32
+// are tested as one or-reduction that the compiler vectorises (a shorter run it would unroll
+// instead): limit - bits is negative only for a pair above it. The pair itself is then found
+// one by one.
+int findFirstUnquietPair (const float* left, const float* right, int start, int end, std::uint32_t limit) noexcept
+{
+    constexpr int run = 32;
+    const auto magnitudeLimit = static_cast<std::int32_t> (limit >> 1);
+    int i = start;
+    for (; i + run <= end; i += run)
+    {
+        std::int32_t below = 0;
+        for (int k = 0; k < run; ++k)
+        {
+            std::int32_t leftBits, rightBits;
+            std::memcpy (&leftBits, left + i + k, sizeof (float));
+            std::memcpy (&rightBits, right + i + k, sizeof (float));
+            below |= magnitudeLimit - ((leftBits | rightBits) & 0x7fffffff);
+        }
+        if (below < 0)
+            break;
+    }
+    for (; i < end; ++i)
+    {
+        std::uint32_t leftBits, rightBits;
+        std::memcpy (&leftBits, left + i, sizeof (float));
+        std::memcpy (&rightBits, right + i, sizeof (float));
+        if (((leftBits | rightBits) << 1) > limit)
+            return i;
+    }
+    return end;
+}
+
+float finiteOrZero (float x) noexcept
+{
+    return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
+}
 
 // A model held to its family's range: negative values become 0, values above the last model.
 int clampModel (int model, int lastModel) noexcept
@@ -158,6 +198,48 @@ void EffectSlotProcessor::resetFamilies (double sampleRate, std::uint64_t mask) 
         if ((mask & familyMaskBit (family.bit)) != 0)
             family.reset (families, sampleRate);
     dirtyMask &= ~mask;
+}
+
+void EffectSlotProcessor::processBlock (const EffectSlotParameters& parameters, float* left, float* right,
+                                        int numSamples, double sampleRate, float tempoBpm, float lastNoteHz,
+                                        const NoteActivityInfo& firstSampleActivity,
+                                        const NoteActivityInfo& laterSampleActivity) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (passesFiniteInput (parameters, sampleRate))
+    {
+        // What every sample's long path would do here: zero a non-finite sample and leave the
+        // slot marked as not resting.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = finiteOrZero (left[i]);
+            right[i] = finiteOrZero (right[i]);
+        }
+        restingType = parameters.type;
+        restingMix = quietNaN;
+        blockQuietLimit = 0;
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // Only a sleeping slot can come to rest; it may do so again within the block after a
+        // non-finite sample or once its mix settles.
+        if (asleep)
+        {
+            beginBlock (parameters, sampleRate);
+            if (blockQuietLimit != 0)
+            {
+                i = findFirstUnquietPair (left, right, i, numSamples, quietPairLimit);
+                if (i == numSamples)
+                    return;
+            }
+        }
+        processSample (parameters, left[i], right[i], sampleRate, tempoBpm, lastNoteHz,
+                       i == 0 ? firstSampleActivity : laterSampleActivity);
+    }
 }
 
 bool EffectSlotProcessor::usesInputOnlySilenceRule (InstrumentEffectType type) const noexcept

@@ -143,6 +143,15 @@ public:
             restingMix = parameters.mix;
     }
 
+    // A block of stereo samples in place, as processSample would leave them one by one, with
+    // the first sample's note activity apart. Audio thread only. A slot asleep with its mix
+    // at rest skips its quiet stretches in one scan, and one bypassed at rest passes the
+    // block with only its non-finite samples zeroed, so an idle slot costs next to nothing.
+    void processBlock (const EffectSlotParameters& parameters, float* left, float* right, int numSamples,
+                       double sampleRate, float tempoBpm, float lastNoteHz,
+                       const NoteActivityInfo& firstSampleActivity,
+                       const NoteActivityInfo& laterSampleActivity) noexcept;
+
     float getSmoothedMix() const noexcept { return smoothedMix; }
     bool isAsleep() const noexcept { return asleep; }
     std::int32_t getSilenceCounter() const noexcept { return silenceCounter; }
@@ -205,6 +214,14 @@ private:
     bool restsOnQuietInput (const EffectSlotParameters& parameters, double sampleRate) const noexcept
     {
         return (parameters.mix == restingMix) & (parameters.type == restingType) & isSameRate (sampleRate);
+    }
+
+    // Finite input would pass unchanged: the mix has settled at its target, at or below the
+    // silence threshold or on type None, at the same rate.
+    bool passesFiniteInput (const EffectSlotParameters& parameters, double sampleRate) const noexcept
+    {
+        return isSameRate (sampleRate) && mixSettled && getMixTarget (parameters) == settledTarget
+               && (smoothedMix <= silenceThreshold || parameters.type == InstrumentEffectType::None);
     }
 
     // Equal bits are an equal rate; the rare equal rate with other bits (0 and −0) just takes

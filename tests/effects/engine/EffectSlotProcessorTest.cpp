@@ -391,7 +391,7 @@ TEST (EffectSlotProcessor, BlockEntryPointsSoundExactlyLikePlainPerSampleCalls)
         return {};
     };
 
-    enum class Driver { perSample, perSampleAfterBeginBlock };
+    enum class Driver { perSample, perSampleAfterBeginBlock, wholeBlock };
     struct Rig
     {
         explicit Rig (Driver d) : driver (d) { slot->prepare (8000.0); }
@@ -399,7 +399,7 @@ TEST (EffectSlotProcessor, BlockEntryPointsSoundExactlyLikePlainPerSampleCalls)
         std::unique_ptr<EffectSlotProcessor> slot = std::make_unique<EffectSlotProcessor>();
         std::vector<float> left, right;
     };
-    Rig rigs[] { Rig { Driver::perSample }, Rig { Driver::perSampleAfterBeginBlock } };
+    Rig rigs[] { Rig { Driver::perSample }, Rig { Driver::perSampleAfterBeginBlock }, Rig { Driver::wholeBlock } };
 
     juce::ScopedNoDenormals noDenormals;
     NoteActivityInfo first, later;
@@ -424,6 +424,11 @@ TEST (EffectSlotProcessor, BlockEntryPointsSoundExactlyLikePlainPerSampleCalls)
                 for (int i = 0; i < count; ++i)
                     std::tie (rig.left[static_cast<std::size_t> (i)], rig.right[static_cast<std::size_t> (i)]) = inputAt (segment.input, start + i);
 
+                if (rig.driver == Driver::wholeBlock)
+                {
+                    rig.slot->processBlock (record, rig.left.data(), rig.right.data(), count, segment.rate, 120.0f, 440.0f, first, later);
+                    continue;
+                }
                 if (rig.driver == Driver::perSampleAfterBeginBlock)
                     rig.slot->beginBlock (record, segment.rate);
                 for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
