@@ -27,6 +27,7 @@ struct SlotBenchCase
     float mix;
     float inputLevel; // 0 renders silence, which puts the slot to sleep
     std::array<float, 16> letters {}; // A to P; rows that leave them out run at 0 (P is forced to 100 below)
+    bool blockCalls = false; // one processBlock call per block, as the processor's output stage makes
 };
 
 // Every letter A to O at one value, with C set apart (voice counts, kernel choices).
@@ -42,6 +43,7 @@ std::array<float, 16> uniformLetters (float value, float c)
 const SlotBenchCase benchCases[] {
     { "EffectSlot/mix 0", InstrumentEffectType::Distortion, 0, 0.0f, 0.5f },
     { "EffectSlot/asleep", InstrumentEffectType::Distortion, 0, 50.0f, 0.0f },
+    { "EffectSlot/asleep, block calls", InstrumentEffectType::Distortion, 0, 50.0f, 0.0f, {}, true },
     { "EffectSlot/awake Distortion 0", InstrumentEffectType::Distortion, 0, 50.0f, 0.5f },
     { "EffectSlot/Phaser", InstrumentEffectType::Phaser, 0, 50.0f, 0.5f,
       uniformLetters (50.0f, 100.0f) },
@@ -280,12 +282,22 @@ void renderSlot (benchmark::State& state, const SlotBenchCase& c)
             const auto blockRecord = zarvo::normaliseEffectSlotParameters (record); // once per block
             const int count = std::min (benchBlock, benchSamples - start);
             const auto offset = static_cast<std::size_t> (start % sourceSamples);
-            for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
+            if (c.blockCalls)
             {
-                float l = sourceLeft[offset + i], r = sourceRight[offset + i];
-                slot->processSample (blockRecord, l, r, benchRate, 120.0f, 440.0f, notes);
-                left[i] = l;
-                right[i] = r;
+                std::copy_n (sourceLeft.begin() + static_cast<std::ptrdiff_t> (offset), count, left.begin());
+                std::copy_n (sourceRight.begin() + static_cast<std::ptrdiff_t> (offset), count, right.begin());
+                slot->processBlock (blockRecord, left.data(), right.data(), count, benchRate, 120.0f, 440.0f, notes, notes);
+            }
+            else
+            {
+                slot->beginBlock (blockRecord, benchRate);
+                for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
+                {
+                    float l = sourceLeft[offset + i], r = sourceRight[offset + i];
+                    slot->processSample (blockRecord, l, r, benchRate, 120.0f, 440.0f, notes);
+                    left[i] = l;
+                    right[i] = r;
+                }
             }
             benchmark::DoNotOptimize (left.data());
             benchmark::DoNotOptimize (right.data());

@@ -50,8 +50,8 @@ void updateCpuMeter (std::atomic<float>& load, std::atomic<float>& loadMax, juce
                      int numSamples, double hostSampleRate) noexcept;
 
 //==============================================================================
-// The per-sample chain after the voices: engine hook, echo, phaser, flanger, reverb, then
-// the eight effect slots while effects are enabled. Audio thread only.
+// The chain after the voices: engine hook, echo, phaser, flanger, reverb per sample, then
+// the eight effect slots in turn while effects are enabled. Audio thread only.
 template <typename Processor>
 void processOutputEffects (Processor& processor, juce::AudioBuffer<float>& buffer, double tempoBpm) noexcept
 {
@@ -101,17 +101,17 @@ void processOutputEffects (Processor& processor, juce::AudioBuffer<float>& buffe
             if (fx.reverbOn)
                 engine.reverb.processSample (left, right, fx.reverbSize, fx.reverbDecay, reverbMix);
 
-            if (slotsOn)
-            {
-                const auto& activity = i == 0 ? firstSampleActivity : laterSampleActivity;
-                for (std::size_t slot = 0; slot < processor.effectSlots.size(); ++slot)
-                    processor.effectSlots[slot].processSample (processor.effectSlotParameters[slot], left, right,
-                                                               sampleRate, tempo, lastNoteHz, activity);
-            }
-
             leftChannel[i] = left;
             rightChannel[i] = right;
         }
+
+        // Slot by slot over the whole block: each slot keeps its own state, so the order gives
+        // the same samples as slot after slot per sample, and an idle slot skips the block.
+        if (slotsOn)
+            for (std::size_t slot = 0; slot < processor.effectSlots.size(); ++slot)
+                processor.effectSlots[slot].processBlock (processor.effectSlotParameters[slot], leftChannel,
+                                                          rightChannel, numSamples, sampleRate, tempo, lastNoteHz,
+                                                          firstSampleActivity, laterSampleActivity);
     }
 
     processor.noteActivity.noteStarted = false;

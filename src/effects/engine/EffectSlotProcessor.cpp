@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zarvo
@@ -62,6 +63,45 @@ constexpr FamilyLifecycle familyLifecycles[] = {
     { 45, [] (EffectFamilyStates& f, double r) { preparePitchCorrectionState (f.pitchCorrection, r); },   [] (EffectFamilyStates& f, double r) noexcept { resetPitchCorrectionState (f.pitchCorrection, r); } },
     { 46, [] (EffectFamilyStates& f, double r) { prepareCreativeState (f.creative, r); },                 [] (EffectFamilyStates& f, double r) noexcept { resetCreativeState (f.creative, r); } },
 };
+
+// The first pair from `start` on that is not quiet (either sample above the threshold or
+// not finite), `end` if none; `limit` is the threshold's bits shifted left by one. Runs of 32
+// are tested as one or-reduction that the compiler vectorises (a shorter run it would unroll
+// instead): limit - bits is negative only for a pair above it. The pair itself is then found
+// one by one.
+int findFirstUnquietPair (const float* left, const float* right, int start, int end, std::uint32_t limit) noexcept
+{
+    constexpr int run = 32;
+    const auto magnitudeLimit = static_cast<std::int32_t> (limit >> 1);
+    int i = start;
+    for (; i + run <= end; i += run)
+    {
+        std::int32_t below = 0;
+        for (int k = 0; k < run; ++k)
+        {
+            std::int32_t leftBits, rightBits;
+            std::memcpy (&leftBits, left + i + k, sizeof (float));
+            std::memcpy (&rightBits, right + i + k, sizeof (float));
+            below |= magnitudeLimit - ((leftBits | rightBits) & 0x7fffffff);
+        }
+        if (below < 0)
+            break;
+    }
+    for (; i < end; ++i)
+    {
+        std::uint32_t leftBits, rightBits;
+        std::memcpy (&leftBits, left + i, sizeof (float));
+        std::memcpy (&rightBits, right + i, sizeof (float));
+        if (((leftBits | rightBits) << 1) > limit)
+            return i;
+    }
+    return end;
+}
+
+float finiteOrZero (float x) noexcept
+{
+    return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
+}
 
 // A model held to its family's range: negative values become 0, values above the last model.
 int clampModel (int model, int lastModel) noexcept
@@ -129,6 +169,7 @@ void EffectSlotProcessor::prepare (double sampleRate)
     silenceCounter = 0;
     asleep = false;
     restingMix = quietNaN;
+    blockQuietLimit = 0;
     for (const auto& family : familyLifecycles)
         if ((prepareMask & familyMaskBit (family.bit)) != 0)
             family.prepare (families, sampleRate);
@@ -143,6 +184,7 @@ void EffectSlotProcessor::reset (double sampleRate) noexcept
     silenceCounter = 0;
     asleep = false;
     restingMix = quietNaN;
+    blockQuietLimit = 0;
     // Families whose state is untouched since a reset at this rate already hold what a reset
     // would give; a reset at another rate changes every stored rate, so all are redone.
     const std::uint64_t mask = prepareMask & (sampleRate == lastResetRate ? dirtyMask : ~std::uint64_t { 0 });
@@ -158,6 +200,48 @@ void EffectSlotProcessor::resetFamilies (double sampleRate, std::uint64_t mask) 
     dirtyMask &= ~mask;
 }
 
+void EffectSlotProcessor::processBlock (const EffectSlotParameters& parameters, float* left, float* right,
+                                        int numSamples, double sampleRate, float tempoBpm, float lastNoteHz,
+                                        const NoteActivityInfo& firstSampleActivity,
+                                        const NoteActivityInfo& laterSampleActivity) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (passesFiniteInput (parameters, sampleRate))
+    {
+        // What every sample's long path would do here: zero a non-finite sample and leave the
+        // slot marked as not resting.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = finiteOrZero (left[i]);
+            right[i] = finiteOrZero (right[i]);
+        }
+        restingType = parameters.type;
+        restingMix = quietNaN;
+        blockQuietLimit = 0;
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // Only a sleeping slot can come to rest; it may do so again within the block after a
+        // non-finite sample or once its mix settles.
+        if (asleep)
+        {
+            beginBlock (parameters, sampleRate);
+            if (blockQuietLimit != 0)
+            {
+                i = findFirstUnquietPair (left, right, i, numSamples, quietPairLimit);
+                if (i == numSamples)
+                    return;
+            }
+        }
+        processSample (parameters, left[i], right[i], sampleRate, tempoBpm, lastNoteHz,
+                       i == 0 ? firstSampleActivity : laterSampleActivity);
+    }
+}
+
 bool EffectSlotProcessor::usesInputOnlySilenceRule (InstrumentEffectType type) const noexcept
 {
     // The codecs, "Tape Noise" and "Vinyl / Crackle" make noise of their own on silence; an
@@ -165,9 +249,10 @@ bool EffectSlotProcessor::usesInputOnlySilenceRule (InstrumentEffectType type) c
     return getFamilyBit (type) == 17 && families.loFi.algorithm >= 3 && families.loFi.algorithm <= 7;
 }
 
-void EffectSlotProcessor::processAwake (const EffectSlotParameters& parameters, float& left, float& right,
-                                        double sampleRate, float tempoBpm, float lastNoteHz,
-                                        const NoteActivityInfo& noteActivity) noexcept
+EffectSlotProcessor::StereoSample EffectSlotProcessor::processAwake (const EffectSlotParameters& parameters,
+                                                                  float left, float right, double sampleRate,
+                                                                  float tempoBpm, float lastNoteHz,
+                                                                  const NoteActivityInfo& noteActivity) noexcept
 {
     if (isAudible (left, right))
     {
@@ -177,7 +262,7 @@ void EffectSlotProcessor::processAwake (const EffectSlotParameters& parameters, 
     else
     {
         if (asleep)
-            return;
+            return { left, right };
         const double tailSamples = std::trunc (static_cast<double> (getTailSeconds (parameters.type)) * sampleRate);
         if (silenceCounter < std::numeric_limits<std::int32_t>::max())
             ++silenceCounter;
@@ -185,13 +270,13 @@ void EffectSlotProcessor::processAwake (const EffectSlotParameters& parameters, 
         {
             reset (sampleRate);
             asleep = true;
-            return;
+            return { left, right };
         }
     }
 
     const auto typeNumber = static_cast<int> (parameters.type);
     if (typeNumber < 1 || typeNumber > 46)
-        return;
+        return { left, right };
 
     dispatch (parameters, left, right, sampleRate, tempoBpm, lastNoteHz, noteActivity);
 
@@ -199,14 +284,13 @@ void EffectSlotProcessor::processAwake (const EffectSlotParameters& parameters, 
     {
         // A kernel that blew up starts again from its start values rather than sticking on NaN.
         reset (sampleRate);
-        left = 0.0f;
-        right = 0.0f;
-        return;
+        return { 0.0f, 0.0f };
     }
 
     // Ringing output keeps the slot awake, so echoes and tails are heard out.
     if (isAudible (left, right) && ! usesInputOnlySilenceRule (parameters.type))
         silenceCounter = 0;
+    return { left, right };
 }
 
 void EffectSlotProcessor::dispatch (const EffectSlotParameters& p, float& left, float& right,

@@ -98,6 +98,15 @@ public:
     // at the sizes of the last prepare. Never allocates.
     void reset (double sampleRate) noexcept;
 
+    // For callers that hand over one record per block: the record and rate that every
+    // processSample call passes until the next beginBlock. A slot found asleep with its mix
+    // at rest then tests nothing but the input per sample. Passing another record or rate
+    // before the next beginBlock is not allowed; callers that never call it lose nothing.
+    void beginBlock (const EffectSlotParameters& parameters, double sampleRate) noexcept
+    {
+        blockQuietLimit = restsOnQuietInput (parameters, sampleRate) ? quietPairLimit + 1 : 0;
+    }
+
     // One stereo sample in place. Audio thread only. The bypassed and asleep paths stay
     // inline: eight slots run this per output sample, most of them idle.
     void processSample (const EffectSlotParameters& parameters, float& left, float& right,
@@ -105,10 +114,13 @@ public:
                         const NoteActivityInfo& noteActivity) noexcept
     {
         // Asleep on silence with the mix at rest and the record and rate as last time: none of
-        // the steps below could change anything. One branch, as eight slots take it per sample.
-        if (isQuietPair (left, right) & (parameters.mix == restingMix) & (parameters.type == restingType)
-            & isSameRate (sampleRate))
+        // the steps below could change anything. Once the block's record was found at rest,
+        // one compare of the input bits decides.
+        if (quietPairBits (left, right) < blockQuietLimit)
             return;
+        if (isQuietPair (left, right) & restsOnQuietInput (parameters, sampleRate))
+            return;
+        blockQuietLimit = 0; // whatever follows may wake the slot or move its mix
 
         if (! std::isfinite (left))
             left = 0.0f;
@@ -121,10 +133,24 @@ public:
         if (smoothedMix <= silenceThreshold || parameters.type == InstrumentEffectType::None)
             return;
         if (! (asleep && ! isAudible (left, right)))
-            processAwake (parameters, left, right, sampleRate, tempoBpm, lastNoteHz, noteActivity);
+        {
+            // By value, so a caller's samples stay in registers on the paths that never get here.
+            const auto out = processAwake (parameters, left, right, sampleRate, tempoBpm, lastNoteHz, noteActivity);
+            left = out.left;
+            right = out.right;
+        }
         if (asleep && mixSettled)
             restingMix = parameters.mix;
     }
+
+    // A block of stereo samples in place, as processSample would leave them one by one, with
+    // the first sample's note activity apart. Audio thread only. A slot asleep with its mix
+    // at rest skips its quiet stretches in one scan, and one bypassed at rest passes the
+    // block with only its non-finite samples zeroed, so an idle slot costs next to nothing.
+    void processBlock (const EffectSlotParameters& parameters, float* left, float* right, int numSamples,
+                       double sampleRate, float tempoBpm, float lastNoteHz,
+                       const NoteActivityInfo& firstSampleActivity,
+                       const NoteActivityInfo& laterSampleActivity) noexcept;
 
     float getSmoothedMix() const noexcept { return smoothedMix; }
     bool isAsleep() const noexcept { return asleep; }
@@ -167,13 +193,35 @@ private:
     // non-negative floats the integer order is the float order, and NaN and infinity sort
     // above every finite value. Or-ing the two can only refuse a quiet pair, never pass a loud
     // one, so a rare refusal just takes the long way.
-    static bool isQuietPair (float left, float right) noexcept
+    static std::uint32_t quietPairBits (float left, float right) noexcept
     {
-        std::uint32_t leftBits, rightBits, thresholdBits;
+        std::uint32_t leftBits, rightBits;
         std::memcpy (&leftBits, &left, sizeof (float));
         std::memcpy (&rightBits, &right, sizeof (float));
-        std::memcpy (&thresholdBits, &silenceThreshold, sizeof (float));
-        return ((leftBits | rightBits) << 1) <= (thresholdBits << 1);
+        return (leftBits | rightBits) << 1;
+    }
+
+    // The threshold's bits without the sign, shifted as quietPairBits shifts (0x6e4f8b58).
+    static constexpr std::uint32_t quietPairLimit = 0x3727c5acu << 1;
+
+    static bool isQuietPair (float left, float right) noexcept
+    {
+        return quietPairBits (left, right) <= quietPairLimit;
+    }
+
+    // Quiet input would pass unchanged and leave every state as it is: asleep with the mix at
+    // rest, and the record and rate as when the slot came to rest.
+    bool restsOnQuietInput (const EffectSlotParameters& parameters, double sampleRate) const noexcept
+    {
+        return (parameters.mix == restingMix) & (parameters.type == restingType) & isSameRate (sampleRate);
+    }
+
+    // Finite input would pass unchanged: the mix has settled at its target, at or below the
+    // silence threshold or on type None, at the same rate.
+    bool passesFiniteInput (const EffectSlotParameters& parameters, double sampleRate) const noexcept
+    {
+        return isSameRate (sampleRate) && mixSettled && getMixTarget (parameters) == settledTarget
+               && (smoothedMix <= silenceThreshold || parameters.type == InstrumentEffectType::None);
     }
 
     // Equal bits are an equal rate; the rare equal rate with other bits (0 and −0) just takes
@@ -207,9 +255,14 @@ private:
         settledTarget = target;
     }
 
-    void processAwake (const EffectSlotParameters& parameters, float& left, float& right,
-                       double sampleRate, float tempoBpm, float lastNoteHz,
-                       const NoteActivityInfo& noteActivity) noexcept;
+    struct StereoSample
+    {
+        float left, right;
+    };
+
+    StereoSample processAwake (const EffectSlotParameters& parameters, float left, float right,
+                               double sampleRate, float tempoBpm, float lastNoteHz,
+                               const NoteActivityInfo& noteActivity) noexcept;
     void resetFamilies (double sampleRate, std::uint64_t mask) noexcept;
     void dispatch (const EffectSlotParameters& parameters, float& left, float& right,
                    double sampleRate, float tempoBpm, float lastNoteHz,
@@ -235,6 +288,10 @@ private:
     // quiet test compares against.
     float restingMix = quietNaN;
     InstrumentEffectType restingType = InstrumentEffectType::None;
+    // quietPairLimit + 1 from beginBlock while the block's record finds the slot at rest, so
+    // quiet input passes the per-sample test; 0, which no input passes, after every long path
+    // and every reset.
+    std::uint32_t blockQuietLimit = 0;
 };
 
 } // namespace zarvo

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace zarvo
@@ -344,6 +347,105 @@ TEST (EffectSlotProcessor, ASleepingSlotAtRestStillFollowsItsRecordAndInput)
         {
             EXPECT_EQ (out.first, std::isfinite (c.input) ? c.input : 0.0f) << c.what;
         }
+    }
+}
+
+// The ways of handing a slot its blocks must sound alike to the bit: a shortcut that skips a
+// sample the full path would have changed (a wake-up, a non-finite sample, a mix or rate
+// that moved) shows up as a different output or state.
+TEST (EffectSlotProcessor, BlockEntryPointsSoundExactlyLikePlainPerSampleCalls)
+{
+    enum class Input { silence, quietNoise, tone, toneWithNonFinite, silenceWithNonFinite, thresholdEdge, impulse };
+    struct Segment { const char* what; Type type; float mix; double rate; Input input; int samples; bool asleepAtEnd; };
+    const Segment script[] {
+        { "tone",                     Type::Distortion, 100.0f, 8000.0,  Input::tone,                 600,    false },
+        { "falls asleep",             Type::Distortion, 100.0f, 8000.0,  Input::silence,              6000,   true }, // and the mix settles
+        { "quiet noise at rest",      Type::Distortion, 100.0f, 8000.0,  Input::quietNoise,           900,    true },
+        { "one sample above",         Type::Distortion, 100.0f, 8000.0,  Input::thresholdEdge,        300,    false },
+        { "asleep again",             Type::Distortion, 100.0f, 8000.0,  Input::silence,              6000,   true },
+        { "non-finite at rest",       Type::Distortion, 100.0f, 8000.0,  Input::silenceWithNonFinite, 300,    true },
+        { "lower mix asleep",         Type::Distortion, 20.0f,  8000.0,  Input::quietNoise,           300,    true },
+        { "type None",                Type::None,       20.0f,  8000.0,  Input::silence,              3000,   true },
+        { "mix 0 on a tone",          Type::Distortion, 0.0f,   8000.0,  Input::tone,                 300,    true },
+        { "mix 0, non-finite",        Type::Distortion, 0.0f,   8000.0,  Input::toneWithNonFinite,    300,    true },
+        { "mix up wakes",             Type::Distortion, 100.0f, 8000.0,  Input::tone,                 600,    false },
+        { "asleep at another rate",   Type::Distortion, 100.0f, 16000.0, Input::silence,              12000,  true },
+        { "rate back while asleep",   Type::Distortion, 100.0f, 8000.0,  Input::quietNoise,           300,    true },
+        { "reverb rings out",         Type::Reverb,     100.0f, 8000.0,  Input::impulse,              130000, true },
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto inputAt = [&] (Input input, int n) -> std::pair<float, float>
+    {
+        const auto x = static_cast<float> (n);
+        switch (input)
+        {
+            case Input::silence:              return { 0.0f, -0.0f };
+            case Input::quietNoise:           return { 0.00001f * std::sin (0.7f * x), -0.00001f * std::cos (0.3f * x) };
+            case Input::tone:                 return { 0.5f * std::sin (0.05f * x), 0.3f * std::cos (0.07f * x) };
+            case Input::toneWithNonFinite:    return { n % 37 == 5 ? nan : 0.5f * std::sin (0.05f * x), n % 53 == 9 ? -inf : 0.3f };
+            case Input::silenceWithNonFinite: return { n % 37 == 5 ? nan : 0.0f, n % 53 == 9 ? inf : 0.0f };
+            case Input::thresholdEdge:        return { n % 7 == 0 ? -0.00001f : 0.00001f, n == 60 ? 0.0000101f : 0.0f };
+            case Input::impulse:              return { n == 0 ? 0.5f : 0.0f, n == 0 ? -0.5f : 0.0f };
+        }
+        return {};
+    };
+
+    enum class Driver { perSample, perSampleAfterBeginBlock, wholeBlock };
+    struct Rig
+    {
+        explicit Rig (Driver d) : driver (d) { slot->prepare (8000.0); }
+        Driver driver;
+        std::unique_ptr<EffectSlotProcessor> slot = std::make_unique<EffectSlotProcessor>();
+        std::vector<float> left, right;
+    };
+    Rig rigs[] { Rig { Driver::perSample }, Rig { Driver::perSampleAfterBeginBlock }, Rig { Driver::wholeBlock } };
+
+    juce::ScopedNoDenormals noDenormals;
+    NoteActivityInfo first, later;
+    first.noteStarted = true;
+    const int blockSizes[] { 256, 1, 37, 64, 5, 128, 512 };
+    int block = 0;
+    for (const auto& segment : script)
+    {
+        EffectSlotParameters record;
+        record.type = segment.type;
+        record.mix = segment.mix;
+        for (auto letter : effectSlotLetterFields)
+            record.*letter = 50.0f; // a drive that changes even the quietest signal
+        record.p = 100.0f;
+        for (int start = 0; start < segment.samples; ++block)
+        {
+            const int count = std::min (blockSizes[block % 7], segment.samples - start);
+            for (auto& rig : rigs)
+            {
+                rig.left.resize (static_cast<std::size_t> (count));
+                rig.right.resize (static_cast<std::size_t> (count));
+                for (int i = 0; i < count; ++i)
+                    std::tie (rig.left[static_cast<std::size_t> (i)], rig.right[static_cast<std::size_t> (i)]) = inputAt (segment.input, start + i);
+
+                if (rig.driver == Driver::wholeBlock)
+                {
+                    rig.slot->processBlock (record, rig.left.data(), rig.right.data(), count, segment.rate, 120.0f, 440.0f, first, later);
+                    continue;
+                }
+                if (rig.driver == Driver::perSampleAfterBeginBlock)
+                    rig.slot->beginBlock (record, segment.rate);
+                for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
+                    rig.slot->processSample (record, rig.left[i], rig.right[i], segment.rate, 120.0f, 440.0f, i == 0 ? first : later);
+            }
+            for (const auto& rig : rigs)
+            {
+                const auto driver = static_cast<int> (rig.driver);
+                ASSERT_EQ (std::memcmp (rig.left.data(), rigs[0].left.data(), sizeof (float) * rig.left.size()), 0) << segment.what << " driver " << driver;
+                ASSERT_EQ (std::memcmp (rig.right.data(), rigs[0].right.data(), sizeof (float) * rig.right.size()), 0) << segment.what << " driver " << driver;
+                ASSERT_EQ (rig.slot->isAsleep(), rigs[0].slot->isAsleep()) << segment.what << " driver " << driver;
+                ASSERT_EQ (rig.slot->getSmoothedMix(), rigs[0].slot->getSmoothedMix()) << segment.what << " driver " << driver;
+                ASSERT_EQ (rig.slot->getSilenceCounter(), rigs[0].slot->getSilenceCounter()) << segment.what << " driver " << driver;
+            }
+            start += count;
+        }
+        EXPECT_EQ (rigs[0].slot->isAsleep(), segment.asleepAtEnd) << segment.what;
     }
 }
 
