@@ -62,11 +62,6 @@ double diffusionDelayRightMs (int i) noexcept
     return diffusionDelayLeftMs[static_cast<std::size_t> (5 - i)] * 1.071;
 }
 
-void equalPowerOut (float dryLeft, float dryRight, float wetLeft, float wetRight, float mix, float& left, float& right) noexcept
-{
-    equalPowerCrossfade (dryLeft, dryRight, wetLeft, wetRight, std::clamp (mix, 0.0f, 1.0f), left, right);
-}
-
 float mixAmount (float mix) noexcept
 {
     return std::clamp (mix, 0.0f, 1.0f); // NaN passes; the engine's mix is finite
@@ -75,8 +70,15 @@ float mixAmount (float mix) noexcept
 
 float EvolutionClock::advance (float timePercent) noexcept
 {
-    const double period = std::max (0.25, pct (timePercent) * 28.0 + 2.0);
-    phase += 1.0 / (period * sampleRate);
+    const float time = clampPercent (timePercent);
+    if (! (time == cachedTime && sampleRate == cachedRate))
+    {
+        cachedTime = time;
+        cachedRate = sampleRate;
+        const double period = std::max (0.25, pct (time) * 28.0 + 2.0);
+        step = 1.0 / (period * sampleRate);
+    }
+    phase += step;
     if (phase >= 1.0)
     {
         phase -= 1.0;
@@ -96,6 +98,20 @@ void CreativeMotionSource::reset (double rate) noexcept
     generator = motionSeed;
     countdown = 1;
     cachedSpeed = std::numeric_limits<float>::quiet_NaN();
+}
+
+void CreativeCrossfade::apply (float dryLeft, float dryRight, float wetLeft, float wetRight, float mixAmount,
+                               float& left, float& right) noexcept
+{
+    if (! (mixAmount == mix))
+    {
+        mix = mixAmount;
+        const float a = std::clamp (mixAmount, 0.0f, 1.0f) * 1.5707964f;
+        dry = std::cos (a);
+        wet = std::sin (a);
+    }
+    left = wet * wetLeft + dry * dryLeft;
+    right = wet * wetRight + dry * dryRight;
 }
 
 float CreativeMotionSource::next (float speedPercent, float amountPercent, const NoteActivityInfo& activity) noexcept
@@ -601,7 +617,7 @@ void processSpectralAnimator (SpectralAnimatorState& s, float& left, float& righ
     const double focusGain = 0.3 * (focus * 0.35 + 0.65);
     const auto wetLeft = static_cast<float> (sumLeft * focusGain + (1.0 - focus) * dryLeft * 0.12);
     const auto wetRight = static_cast<float> (sumRight * focusGain + (1.0 - focus) * dryRight * 0.12);
-    equalPowerOut (dryLeft, dryRight, wetLeft, wetRight, mix, left, right);
+    s.crossfade.apply (dryLeft, dryRight, wetLeft, wetRight, mix, left, right);
 }
 
 //==============================================================================
@@ -641,7 +657,7 @@ void processGranularMotion (GranularMotionState& s, float& left, float& right, c
 
     s.left.push (static_cast<float> (sumLeft * 0.27 * feedback + dryLeft));
     s.right.push (static_cast<float> (sumRight * 0.27 * feedback + dryRight));
-    equalPowerOut (dryLeft, dryRight, static_cast<float> (sumLeft * 0.27), static_cast<float> (sumRight * 0.27), mix, left, right);
+    s.crossfade.apply (dryLeft, dryRight, static_cast<float> (sumLeft * 0.27), static_cast<float> (sumRight * 0.27), mix, left, right);
 }
 
 //==============================================================================
@@ -708,7 +724,7 @@ void processFrequencyShiftMotion (FrequencyShiftMotionState& s, float& left, flo
     s.feedbackLeft.push (s.dampingLeft);
     s.feedbackRight.push (s.dampingRight);
 
-    equalPowerOut (dryLeft, dryRight, s.dampingLeft, s.dampingRight, mix, left, right);
+    s.crossfade.apply (dryLeft, dryRight, s.dampingLeft, s.dampingRight, mix, left, right);
 }
 
 //==============================================================================

@@ -24,6 +24,12 @@ struct EvolutionClock
     std::uint32_t generator = 0x91e10da5u;
     bool pending = true;
 
+    // The phase step for the last "Evolution Time" letter and rate, kept bit-identical to
+    // computing it every sample.
+    float cachedTime = std::numeric_limits<float>::quiet_NaN();
+    double cachedRate = 0.0;
+    double step = 0.0;
+
     // Advances one sample with the "Evolution Time" letter and returns the smoothstep 0..1.
     float advance (float timePercent) noexcept;
 };
@@ -48,6 +54,16 @@ struct CreativeMotionSource
     // One modulation value within ± amount%; advances everything even at amount 0.
     float next (float speedPercent, float amountPercent, const NoteActivityInfo& activity) noexcept;
     void reset (double rate) noexcept;
+};
+
+// The equal-power output gains of the last mix value: the same single-precision law as
+// equalPowerCrossfade, so the output is bit for bit the same without a sine and cosine per sample.
+struct CreativeCrossfade
+{
+    float mix = std::numeric_limits<float>::quiet_NaN();
+    float wet = 0.0f, dry = 1.0f;
+
+    void apply (float dryLeft, float dryRight, float wetLeft, float wetRight, float mixAmount, float& left, float& right) noexcept;
 };
 
 struct EvolvingResonatorState
@@ -79,6 +95,7 @@ struct SpectralAnimatorState
     double sampleRate = 44100.0;
     std::array<Band, 8> left {}, right {};
     CreativeMotionSource motion;
+    CreativeCrossfade crossfade;
 
     // Letter-only values: band gains from the tilt, the channel offset factors, and k.
     float cachedTilt = std::numeric_limits<float>::quiet_NaN();
@@ -94,6 +111,7 @@ struct GranularMotionState
     DelayLine left, right;
     std::array<double, 6> grainPhase {};
     CreativeMotionSource motion;
+    CreativeCrossfade crossfade;
 };
 
 struct EvolvingDiffusionState
@@ -119,6 +137,7 @@ struct FrequencyShiftMotionState
     DelayLine feedbackLeft, feedbackRight;
     float dampingLeft = 0.0f, dampingRight = 0.0f;
     CreativeMotionSource motion;
+    CreativeCrossfade crossfade;
 
     // The damping coefficient, a function of letter I and the rate only.
     struct DampingLaw
