@@ -62,6 +62,38 @@ double diffusionDelayRightMs (int i) noexcept
     return diffusionDelayLeftMs[static_cast<std::size_t> (5 - i)] * 1.071;
 }
 
+// DelayLine::readCubic with the same arithmetic and result, except that the whole part of the
+// clamped (so positive) delay comes from an integer conversion, which the SSE2 baseline does in
+// one instruction where std::trunc takes a dozen.
+inline float readLineCubic (const DelayLine& line, double seconds) noexcept
+{
+    const double delaySamples = seconds * line.sampleRate;
+    const auto n = static_cast<std::int32_t> (line.samples.size());
+    if (n < 5)
+        return line.readCubicSamples (delaySamples);
+
+    double d = delaySamples;
+    if (d > static_cast<double> (n - 4))
+        d = static_cast<double> (n - 4);
+    else if (! (d >= 1.0)) // NaN falls to the lower bound
+        d = 1.0;
+
+    const auto whole = static_cast<std::int32_t> (d);
+    const double t = d - static_cast<double> (whole);
+    std::int32_t j = line.writePosition - whole;
+    if (j < 0)
+        j += n;
+    const std::int32_t newer = j + 1 == n ? 0 : j + 1;
+    const std::int32_t older = j == 0 ? n - 1 : j - 1;
+    const std::int32_t oldest = older == 0 ? n - 1 : older - 1;
+    const float* x = line.samples.data();
+    const double y0 = x[j], y1 = x[older], yn = x[newer], y2 = x[oldest];
+    const double a1 = 0.5 * (y1 - yn);
+    const double a2 = yn - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
+    const double a3 = 1.5 * (y0 - y1) + 0.5 * (y2 - yn);
+    return static_cast<float> (((a3 * t + a2) * t + a1) * t + y0);
+}
+
 float mixAmount (float mix) noexcept
 {
     return std::clamp (mix, 0.0f, 1.0f); // NaN passes; the engine's mix is finite
@@ -239,6 +271,7 @@ void resetEvolvingResonator (EvolvingResonatorState& s) noexcept
     s.clock.phase = 0.0;
     s.clock.generator = evolutionSeed;
     s.clock.pending = true;
+    s.held = {};
 }
 
 void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& right, const EffectSlotParameters& p,
@@ -254,6 +287,7 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
     {
         s.clock.pending = false;
         evolveResonatorTargets (s, static_cast<float> (evo));
+        s.held.evolution = std::numeric_limits<float>::quiet_NaN(); // new start values and targets
     }
 
     const double note = noteFrequency (activity);
@@ -265,17 +299,9 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
     const double pressBoost = pct (p.i) * static_cast<double> (std::clamp (activity.newestPressure, 0.0f, 1.0f)) * 0.045;
     const double harmonicSpread = pct (p.d) * 0.035;
     const double highestPartial = 0.42 * fs;
-    const double highestDamping = 0.43 * fs;
 
-    // 0.001^(period / decay), written with exp: the same decay law for about half the cost.
-    constexpr double lnThousandth = -6.907755278982137;
-
-    // The evolving values of all six partials first, in a pass without calls or branches
-    // the compiler can run two partials at a time; the lines and filters follow.
-    std::array<double, 6> period, rightDelay, decayRatio, level, pan;
-    std::array<float, 6> dampingExponent;
-    const auto fsSingle = static_cast<float> (fs);
-    const double highestCorner = 0.45 * fs;
+    // The delays follow the evolution every sample, so the lines glide without steps.
+    std::array<double, 6> period, rightDelay;
     for (std::size_t i = 0; i < 6; ++i)
     {
         const double index = static_cast<double> (i);
@@ -283,26 +309,47 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
                                          * partialRatio[i] * base,
                                      35.0, highestPartial);
         period[i] = 1.0 / f;
-        const double fc = std::clamp ((evolved (s.fromDamping[i], s.toDamping[i], sm) * evo + 1.0) * fd, 300.0, highestDamping);
-        // The one-pole law: a = 1 − exp(−2π fc / fs) in single precision, fc within 20 Hz .. 0.45 fs.
-        dampingExponent[i] = -6.2831855f * static_cast<float> (std::min (std::max (fc, 20.0), highestCorner)) / fsSingle;
         const double e = evolved (s.fromSpread[i], s.toSpread[i], sm) * evo;
         rightDelay[i] = ((index + 1.0) * 0.0017 + 1.0 + e * 0.004) * period[i];
-        const double decay = std::max (0.08, (evolved (s.fromDecay[i], s.toDecay[i], sm) * evo + 1.0) * t0);
-        decayRatio[i] = period[i] / decay;
-        level[i] = std::max (0.08, evolved (s.fromLevel[i], s.toLevel[i], sm) * evo + 1.0) * partialWeight[i];
-        pan[i] = std::clamp ((2.0 * index / 5.0 - 1.0) * st + e * 0.65, -1.0, 1.0);
+    }
+
+    // Gains, damping and feedback (two exponentials a partial) are recomputed when the
+    // evolution has moved by more than the held tolerance, or when anything else they
+    // depend on changes; in between they differ from the exact values by far less than
+    // anyone could hear.
+    auto& held = s.held;
+    const std::array<double, 8> inputs { evo, base, t0, fd, st, pressBoost, harmonicSpread, fs };
+    if (! (std::abs (sm - held.evolution) <= s.evolutionTolerance) || inputs != held.inputs)
+    {
+        held.evolution = sm;
+        held.inputs = inputs;
+        constexpr double lnThousandth = -6.907755278982137; // 0.001^(period / decay) as exp
+        const double highestDamping = 0.43 * fs;
+        const double highestCorner = 0.45 * fs;
+        const auto fsSingle = static_cast<float> (fs);
+        for (std::size_t i = 0; i < 6; ++i)
+        {
+            const double index = static_cast<double> (i);
+            const double fc = std::clamp ((evolved (s.fromDamping[i], s.toDamping[i], sm) * evo + 1.0) * fd, 300.0, highestDamping);
+            // The one-pole law: a = 1 − exp(−2π fc / fs) in single precision, fc within 20 Hz .. 0.45 fs.
+            held.damping[i] = 1.0f - std::exp (-6.2831855f * static_cast<float> (std::min (std::max (fc, 20.0), highestCorner)) / fsSingle);
+            const double e = evolved (s.fromSpread[i], s.toSpread[i], sm) * evo;
+            const double decay = std::max (0.08, (evolved (s.fromDecay[i], s.toDecay[i], sm) * evo + 1.0) * t0);
+            held.feedback[i] = std::min (0.972, std::exp (lnThousandth * (period[i] / decay)) + pressBoost);
+            held.level[i] = std::max (0.08, evolved (s.fromLevel[i], s.toLevel[i], sm) * evo + 1.0) * partialWeight[i];
+            held.pan[i] = std::clamp ((2.0 * index / 5.0 - 1.0) * st + e * 0.65, -1.0, 1.0);
+        }
     }
 
     float sumLeft = 0.0f;
     float sumRight = 0.0f;
     for (std::size_t i = 0; i < 6; ++i)
     {
-        const float a = 1.0f - std::exp (dampingExponent[i]);
-        s.dampingLeft[i] += a * (s.left[i].readCubic (period[i]) - s.dampingLeft[i]);
-        s.dampingRight[i] += a * (s.right[i].readCubic (rightDelay[i]) - s.dampingRight[i]);
+        const float a = held.damping[i];
+        s.dampingLeft[i] += a * (readLineCubic (s.left[i], period[i]) - s.dampingLeft[i]);
+        s.dampingRight[i] += a * (readLineCubic (s.right[i], rightDelay[i]) - s.dampingRight[i]);
 
-        const double feedback = std::min (0.972, std::exp (lnThousandth * decayRatio[i]) + pressBoost);
+        const double feedback = held.feedback[i];
         const double inputGain = (1.0 - partialWeight[i]) * 0.025 + 0.105;
 
         const double dl = s.dampingLeft[i];
@@ -310,8 +357,10 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
         s.left[i].push (static_cast<float> (dl * feedback + inputGain * dryLeft + dr * 0.03 * st));
         s.right[i].push (static_cast<float> (dr * feedback + inputGain * dryRight + dl * 0.03 * st));
 
-        sumLeft += static_cast<float> ((1.0 - pan[i] * 0.42) * dl * level[i] + dr * level[i] * 0.045);
-        sumRight += static_cast<float> ((1.0 + pan[i] * 0.42) * dr * level[i] + dl * level[i] * 0.045);
+        const double level = held.level[i];
+        const double pan = held.pan[i];
+        sumLeft += static_cast<float> ((1.0 - pan * 0.42) * dl * level + dr * level * 0.045);
+        sumRight += static_cast<float> ((1.0 + pan * 0.42) * dr * level + dl * level * 0.045);
     }
 
     const float m = mixAmount (mix);

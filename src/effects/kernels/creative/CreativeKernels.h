@@ -75,6 +75,17 @@ struct EvolvingResonatorState
     std::array<float, 6> toTune {}, toLevel {}, toDecay {}, toDamping {}, toSpread {};
     EvolutionClock clock;
     CachedLaw pitchLaw, dampingLaw; // 8^A and 0.09^C, letter-only
+
+    // Per-partial values that cost exponentials, held while the evolution curve moves less
+    // than `evolutionTolerance` and their other inputs stay put (0 recomputes them every sample).
+    struct Held
+    {
+        float evolution = std::numeric_limits<float>::quiet_NaN();
+        std::array<double, 8> inputs {};
+        std::array<float, 6> damping {};
+        std::array<double, 6> feedback {}, level {}, pan {};
+    } held;
+    float evolutionTolerance = 1.0e-4f;
 };
 
 struct FeedbackMatrixState
