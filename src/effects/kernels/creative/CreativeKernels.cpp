@@ -626,38 +626,47 @@ void processSpectralAnimator (SpectralAnimatorState& s, float& left, float& righ
         s.offsetUp = std::pow (2.0, offset);
     }
 
-    const double lowest = 20.0;
-    const double highest = 0.45 * fs;
-    const double tanScale = pi / fs;
-    // Prewarp arguments, left bands then right. The clamps keep every one inside
-    // 0 ≤ x < 1.57 (a NaN stays NaN), which the branch-free tangent needs.
-    std::array<double, 16> x;
-    for (std::size_t j = 0; j < 8; ++j)
+    // The sixteen filters' gains (a tangent and a division each) are recomputed when the
+    // motion has moved by more than the held tolerance, or when anything else they depend on
+    // changes; in between the band centres sit within a fraction of a cent of the exact ones.
+    auto& held = s.held;
+    const std::array<double, 7> inputs { centre, spread, k, press, s.offsetDown, s.offsetUp, fs };
+    if (! (std::abs (mot - held.motion) <= static_cast<double> (s.motionTolerance)) || inputs != held.inputs)
     {
-        const double pos = 2.0 * (static_cast<double> (j) / 7.0 - 0.5);
-        const double fc = std::clamp (centre * std::exp2 ((0.03 * static_cast<double> (j) + 0.12) * mot + pos * press + pos * spread),
-                                      40.0, 0.42 * fs);
-        x[j] = tanScale * std::clamp (fc, lowest, highest);
-        const double fcRight = fc * ((j % 2 == 0) ? s.offsetDown : s.offsetUp);
-        x[j + 8] = tanScale * std::clamp (fcRight, lowest, highest);
-    }
+        held.motion = mot;
+        held.inputs = inputs;
+        const double lowest = 20.0;
+        const double highest = 0.45 * fs;
+        const double tanScale = pi / fs;
+        // Prewarp arguments, left bands then right. The clamps keep every one inside
+        // 0 ≤ x < 1.57 (a NaN stays NaN), which the branch-free tangent needs.
+        std::array<double, 16> x;
+        for (std::size_t j = 0; j < 8; ++j)
+        {
+            const double pos = 2.0 * (static_cast<double> (j) / 7.0 - 0.5);
+            const double fc = std::clamp (centre * std::exp2 ((0.03 * static_cast<double> (j) + 0.12) * mot + pos * press + pos * spread),
+                                          40.0, 0.42 * fs);
+            x[j] = tanScale * std::clamp (fc, lowest, highest);
+            const double fcRight = fc * ((j % 2 == 0) ? s.offsetDown : s.offsetUp);
+            x[j + 8] = tanScale * std::clamp (fcRight, lowest, highest);
+        }
 
-    // Gains of all sixteen filters in one branch-free pass.
-    std::array<double, 16> a1, a2, a3;
-    for (std::size_t i = 0; i < 16; ++i)
-    {
-        const auto gains = gainsFromFraction (tangentFraction (x[i]), k);
-        a1[i] = gains.a1;
-        a2[i] = gains.a2;
-        a3[i] = gains.a3;
+        // Gains of all sixteen filters in one branch-free pass.
+        for (std::size_t i = 0; i < 16; ++i)
+        {
+            const auto gains = gainsFromFraction (tangentFraction (x[i]), k);
+            held.a1[i] = gains.a1;
+            held.a2[i] = gains.a2;
+            held.a3[i] = gains.a3;
+        }
     }
 
     float sumLeft = 0.0f;
     float sumRight = 0.0f;
     for (std::size_t j = 0; j < 8; ++j)
     {
-        const double bandLeft = svfBand (s.left[j], dryLeft, { a1[j], a2[j], a3[j] });
-        const double bandRight = svfBand (s.right[j], dryRight, { a1[j + 8], a2[j + 8], a3[j + 8] });
+        const double bandLeft = svfBand (s.left[j], dryLeft, { held.a1[j], held.a2[j], held.a3[j] });
+        const double bandRight = svfBand (s.right[j], dryRight, { held.a1[j + 8], held.a2[j + 8], held.a3[j + 8] });
         sumLeft += static_cast<float> (bandLeft * s.bandGain[j]);
         sumRight += static_cast<float> (bandRight * s.bandGain[j]);
     }
@@ -795,6 +804,7 @@ void resetCreativeKernels (CreativeFamilyState& state, double sampleRate) noexce
     animator.sampleRate = sampleRate;
     animator.left.fill ({});
     animator.right.fill ({});
+    animator.held = {};
     animator.motion.reset (sampleRate);
 
     auto& gran = state.granular;

@@ -114,6 +114,16 @@ struct SpectralAnimatorState
     float cachedOffset = std::numeric_limits<float>::quiet_NaN();
     double offsetDown = 1.0, offsetUp = 1.0;
     CachedLaw centreLaw; // 18^A
+
+    // The filters' gains, held while the motion moves less than `motionTolerance` and their
+    // other inputs stay put (0 recomputes them every sample).
+    struct Held
+    {
+        double motion = std::numeric_limits<double>::quiet_NaN();
+        std::array<double, 7> inputs {};
+        std::array<double, 16> a1 {}, a2 {}, a3 {};
+    } held;
+    float motionTolerance = 1.0e-4f;
 };
 
 struct GranularMotionState

@@ -217,6 +217,7 @@ TEST (CreativeKernels, HeldControlValuesStayCloseToTheExactOnes)
     struct Case { int model; char pace; float fastest, slowest; void (*exact) (CreativeFamilyState&); };
     const Case cases[] = {
         { 0, 'G', 0, 100, [] (CreativeFamilyState& s) { s.resonator.evolutionTolerance = 0.0f; } },
+        { 2, 'F', 100, 0, [] (CreativeFamilyState& s) { s.spectral.motionTolerance = 0.0f; } },
     };
     const double fs = 48000.0;
     const int length = static_cast<int> (fs * 3);
