@@ -56,6 +56,20 @@ constexpr std::array<double, 6> partialRatio { 1.0, 2.0, 3.0, 4.03, 5.02, 6.11 }
 constexpr std::array<double, 6> partialWeight { 1.0, 0.78, 0.62, 0.48, 0.37, 0.29 };
 constexpr std::array<double, 6> diffusionDelayLeftMs { 3.1, 5.3, 7.7, 11.3, 17.1, 23.9 };
 constexpr std::array<double, 6> grainStart { 0.0, 0.16, 0.33, 0.5, 0.67, 0.84 };
+// cos and sin of 2π × 0.213 × g: each grain's scatter wobble runs this far ahead of its window.
+constexpr std::array<double, 6> grainWobbleCosine { 1.0, 0.23038942667659063, -0.8938414241512638, -0.6422526531765846,
+                                                     0.5979049830575188, 0.9177546256839815 };
+constexpr std::array<double, 6> grainWobbleSine { 0.0, 0.9730985109821265, 0.4483832160900323, -0.7664930068093496,
+                                                   -0.8015669848708766, 0.3971478906347799 };
+
+// wrapCycles for a grain phase: a phase below 2 (every step is under one cycle) takes one
+// subtraction instead of the floor, with the same result.
+inline double wrapGrainPhase (double phase) noexcept
+{
+    if (phase >= 0.0 && phase < 2.0)
+        return phase >= 1.0 ? phase - 1.0 : phase;
+    return wrapCycles (phase);
+}
 
 double diffusionDelayRightMs (int i) noexcept
 {
@@ -696,6 +710,8 @@ void processGranularMotion (GranularMotionState& s, float& left, float& right, c
     const double feedback = pct (p.f) * 0.88;
     const double stereo = pct (p.i) * 0.5 + 0.5;
 
+    // One sine and cosine per grain serve both its window and its scatter wobble, whose angle
+    // is the grain's plus a fixed offset.
     double sumLeft = 0.0;
     double sumRight = 0.0;
     for (std::size_t g = 0; g < 6; ++g)
@@ -703,14 +719,23 @@ void processGranularMotion (GranularMotionState& s, float& left, float& right, c
         const double index = static_cast<double> (g);
         const double a = (0.08 * index + 0.15) * pitch + (0.03 * index + 0.16) * mot;
         double& phase = s.grainPhase[g];
-        phase = wrapCycles (phase + (1.0 + a) / n);
-        const float window = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * phase));
+        phase = wrapGrainPhase (phase + (1.0 + a) / n);
+        const double angle = twoPi * phase;
+        double sine, cosine;
+        sinCosRadians (angle, sine, cosine);
+        // The window's law takes the cosine of the angle rounded to single precision; two
+        // Taylor terms carry the cosine across that rounding step, well inside a double's
+        // precision, so the float result is the library's.
+        const auto angleSingle = static_cast<float> (angle);
+        const double step = static_cast<double> (angleSingle) - angle;
+        const auto windowCosine = static_cast<float> (cosine - step * sine - 0.5 * step * step * cosine);
+        const float window = 0.5f - 0.5f * windowCosine;
         const double offset = (phase - 0.5) * grain;
-        const double w = std::sin (twoPi * (phase + 0.213 * index));
+        const double w = sine * grainWobbleCosine[g] + cosine * grainWobbleSine[g];
         const double dLeft = std::max (0.001, delay + offset + w * scatter);
         const double dRight = std::max (0.001, delay - offset * 0.71 - stereo * w * scatter);
-        sumLeft += static_cast<double> (s.left.readCubic (dLeft)) * window * density;
-        sumRight += static_cast<double> (s.right.readCubic (dRight)) * window * density;
+        sumLeft += static_cast<double> (readLineCubic (s.left, dLeft)) * window * density;
+        sumRight += static_cast<double> (readLineCubic (s.right, dRight)) * window * density;
     }
 
     s.left.push (static_cast<float> (sumLeft * 0.27 * feedback + dryLeft));
