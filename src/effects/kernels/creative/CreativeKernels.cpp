@@ -190,7 +190,10 @@ float CreativeMotionSource::next (float speedPercent, float amountPercent, const
         bump -= 0.75f;
     bump = std::clamp (bump * 0.9992f, -1.0f, 1.0f);
 
-    return static_cast<float> ((std::sin (lfoPhase) * 0.45 + static_cast<double> (smoothedRandom) * 0.35
+    // The inline sine (within an ulp or two of the library's) saves a call every sample.
+    double sine, cosine;
+    sinCosRadians (lfoPhase, sine, cosine);
+    return static_cast<float> ((sine * 0.45 + static_cast<double> (smoothedRandom) * 0.35
                                 + static_cast<double> (bump) * 0.2)
                                * pct (amountPercent));
 }
