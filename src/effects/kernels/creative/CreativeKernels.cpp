@@ -420,6 +420,7 @@ void resetEvolvingDiffusion (EvolvingDiffusionState& s) noexcept
     s.clock.phase = 0.0;
     s.clock.generator = evolutionSeed;
     s.clock.pending = true;
+    s.held = {};
 }
 
 void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& right, const EffectSlotParameters& p,
@@ -435,6 +436,7 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
     {
         s.clock.pending = false;
         evolveDiffusionTargets (s, static_cast<float> (evo));
+        s.held.evolution = std::numeric_limits<float>::quiet_NaN(); // new start values and targets
     }
 
     const double c0 = pct (p.c) * 0.72 * 0.13 + pct (p.a) * 0.58 + 0.22;
@@ -460,8 +462,8 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
     }
     for (std::size_t i = 0; i < 6; ++i)
     {
-        readLeft[i] = s.left[i].readCubic (readLeft[i]);
-        readRight[i] = s.right[i].readCubic (readRight[i]);
+        readLeft[i] = readLineCubic (s.left[i], readLeft[i]);
+        readRight[i] = readLineCubic (s.right[i], readRight[i]);
     }
 
     double xl = dryLeft;
@@ -479,8 +481,20 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
         xr = vr;
     }
 
-    const double fc = std::clamp ((evolved (s.fromDamping, s.toDamping, sm) * evo + 1.0) * fd, 350.0, 0.43 * fs);
-    const float a = onePoleCoefficient (fc, fs);
+    // The damping coefficient (an exponential) and the output level are held while the
+    // evolution moves less than the tolerance and their other inputs stay put.
+    auto& held = s.held;
+    const double levelLetter = pct (p.i);
+    const std::array<double, 4> inputs { evo, fd, levelLetter, fs };
+    if (! (std::abs (sm - held.evolution) <= s.evolutionTolerance) || inputs != held.inputs)
+    {
+        held.evolution = sm;
+        held.inputs = inputs;
+        const double fc = std::clamp ((evolved (s.fromDamping, s.toDamping, sm) * evo + 1.0) * fd, 350.0, 0.43 * fs);
+        held.damping = onePoleCoefficient (fc, fs);
+        held.level = std::max (0.45, evolved (s.fromLevel, s.toLevel, sm) * evo + 1.0) * (levelLetter * 0.65 + 0.5);
+    }
+    const float a = held.damping;
     s.dampingLeft += a * (static_cast<float> (xl) - s.dampingLeft);
     s.dampingRight += a * (static_cast<float> (xr) - s.dampingRight);
 
@@ -488,7 +502,7 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
     const double yr = hyperbolicTangent ((bloom + 1.0) * s.dampingRight);
     const double mid = (yl + yr) * 0.5;
     const double side = (yl - yr) * 0.5 * width;
-    const double level = std::max (0.45, evolved (s.fromLevel, s.toLevel, sm) * evo + 1.0) * (pct (p.i) * 0.65 + 0.5);
+    const double level = held.level;
 
     const double m = mixAmount (mix);
     left = static_cast<float> (dryLeft + (mid + side) * level * m);

@@ -146,6 +146,17 @@ struct EvolvingDiffusionState
     float toDamping = 0.0f, toLevel = 0.0f;
     EvolutionClock clock;
     CachedLaw dampingLaw; // 0.07^D, letter-only
+
+    // The damping coefficient and output level, held while the evolution curve moves less
+    // than `evolutionTolerance` and their other inputs stay put (0 recomputes them every sample).
+    struct Held
+    {
+        float evolution = std::numeric_limits<float>::quiet_NaN();
+        std::array<double, 4> inputs {};
+        float damping = 0.0f;
+        double level = 0.0;
+    } held;
+    float evolutionTolerance = 1.0e-4f;
 };
 
 struct FrequencyShiftMotionState

@@ -218,6 +218,7 @@ TEST (CreativeKernels, HeldControlValuesStayCloseToTheExactOnes)
     const Case cases[] = {
         { 0, 'G', 0, 100, [] (CreativeFamilyState& s) { s.resonator.evolutionTolerance = 0.0f; } },
         { 2, 'F', 100, 0, [] (CreativeFamilyState& s) { s.spectral.motionTolerance = 0.0f; } },
+        { 4, 'G', 0, 100, [] (CreativeFamilyState& s) { s.diffusion.evolutionTolerance = 0.0f; } },
     };
     const double fs = 48000.0;
     const int length = static_cast<int> (fs * 3);
@@ -243,6 +244,7 @@ TEST (CreativeKernels, HeldControlValuesStayCloseToTheExactOnes)
             const auto first = renderScripted (*held, p, 1.0f, fs, inLeft, inRight);
             const auto reference = renderScripted (*exact, p, 1.0f, fs, inLeft, inRight);
             setLetter (p, 'C', 70.0f);
+            setLetter (p, 'D', 20.0f);
             const auto second = renderScripted (*held, p, 1.0f, fs, inLeft, inRight);
             const auto secondReference = renderScripted (*exact, p, 1.0f, fs, inLeft, inRight);
 
