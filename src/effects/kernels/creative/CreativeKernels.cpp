@@ -97,11 +97,25 @@ inline float readLineCubic (const DelayLine& line, double seconds) noexcept
     std::int32_t j = line.writePosition - whole;
     if (j < 0)
         j += n;
-    const std::int32_t newer = j + 1 == n ? 0 : j + 1;
-    const std::int32_t older = j == 0 ? n - 1 : j - 1;
-    const std::int32_t oldest = older == 0 ? n - 1 : older - 1;
     const float* x = line.samples.data();
-    const double y0 = x[j], y1 = x[older], yn = x[newer], y2 = x[oldest];
+    double y0, y1, yn, y2;
+    if (j >= 2 && j < n - 1) // the four taps lie in one run: the common case
+    {
+        y0 = x[j];
+        y1 = x[j - 1];
+        yn = x[j + 1];
+        y2 = x[j - 2];
+    }
+    else
+    {
+        const std::int32_t newer = j + 1 == n ? 0 : j + 1;
+        const std::int32_t older = j == 0 ? n - 1 : j - 1;
+        const std::int32_t oldest = older == 0 ? n - 1 : older - 1;
+        y0 = x[j];
+        y1 = x[older];
+        yn = x[newer];
+        y2 = x[oldest];
+    }
     const double a1 = 0.5 * (y1 - yn);
     const double a2 = yn - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
     const double a3 = 1.5 * (y0 - y1) + 0.5 * (y2 - yn);
