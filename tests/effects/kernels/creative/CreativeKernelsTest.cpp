@@ -211,9 +211,9 @@ TEST (CreativeKernels, ResonatorTunesItsPartialsToTheBasePitch)
 TEST (CreativeKernels, HeldControlValuesStayCloseToTheExactOnes)
 {
     // Values held while their control moves less than a tolerance: against the same kernel
-    // recomputing them every sample (tolerance 0), at the fastest evolution and motion, with
-    // a note start, a release and a letter change, the difference stays far below hearing.
-    // `pace` is the letter that sets how fast the control moves, with its fastest and slowest values.
+    // recomputing them every sample (tolerance 0), through a note start, a release and two
+    // letter changes, the difference stays far below hearing. `pace` is the letter that sets
+    // how fast the control moves, with its fastest and slowest values.
     struct Case { int model; char pace; float fastest, slowest; void (*exact) (CreativeFamilyState&); };
     const Case cases[] = {
         { 0, 'G', 0, 100, [] (CreativeFamilyState& s) { s.resonator.evolutionTolerance = 0.0f; } },
