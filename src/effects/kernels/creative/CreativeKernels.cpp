@@ -56,15 +56,70 @@ constexpr std::array<double, 6> partialRatio { 1.0, 2.0, 3.0, 4.03, 5.02, 6.11 }
 constexpr std::array<double, 6> partialWeight { 1.0, 0.78, 0.62, 0.48, 0.37, 0.29 };
 constexpr std::array<double, 6> diffusionDelayLeftMs { 3.1, 5.3, 7.7, 11.3, 17.1, 23.9 };
 constexpr std::array<double, 6> grainStart { 0.0, 0.16, 0.33, 0.5, 0.67, 0.84 };
+// cos and sin of 2π × 0.213 × g: each grain's scatter wobble runs this far ahead of its window.
+constexpr std::array<double, 6> grainWobbleCosine { 1.0, 0.23038942667659063, -0.8938414241512638, -0.6422526531765846,
+                                                     0.5979049830575188, 0.9177546256839815 };
+constexpr std::array<double, 6> grainWobbleSine { 0.0, 0.9730985109821265, 0.4483832160900323, -0.7664930068093496,
+                                                   -0.8015669848708766, 0.3971478906347799 };
+
+// wrapCycles for a grain phase: a phase below 2 (every step is under one cycle) takes one
+// subtraction instead of the floor, with the same result.
+inline double wrapGrainPhase (double phase) noexcept
+{
+    if (phase >= 0.0 && phase < 2.0)
+        return phase >= 1.0 ? phase - 1.0 : phase;
+    return wrapCycles (phase);
+}
 
 double diffusionDelayRightMs (int i) noexcept
 {
     return diffusionDelayLeftMs[static_cast<std::size_t> (5 - i)] * 1.071;
 }
 
-void equalPowerOut (float dryLeft, float dryRight, float wetLeft, float wetRight, float mix, float& left, float& right) noexcept
+// DelayLine::readCubic with the same arithmetic and result, except that the whole part of the
+// clamped (so positive) delay comes from an integer conversion, which the SSE2 baseline does in
+// one instruction where std::trunc takes a dozen.
+inline float readLineCubic (const DelayLine& line, double seconds) noexcept
 {
-    equalPowerCrossfade (dryLeft, dryRight, wetLeft, wetRight, std::clamp (mix, 0.0f, 1.0f), left, right);
+    const double delaySamples = seconds * line.sampleRate;
+    const auto n = static_cast<std::int32_t> (line.samples.size());
+    if (n < 5)
+        return line.readCubicSamples (delaySamples);
+
+    double d = delaySamples;
+    if (d > static_cast<double> (n - 4))
+        d = static_cast<double> (n - 4);
+    else if (! (d >= 1.0)) // NaN falls to the lower bound
+        d = 1.0;
+
+    const auto whole = static_cast<std::int32_t> (d);
+    const double t = d - static_cast<double> (whole);
+    std::int32_t j = line.writePosition - whole;
+    if (j < 0)
+        j += n;
+    const float* x = line.samples.data();
+    double y0, y1, yn, y2;
+    if (j >= 2 && j < n - 1) // the four taps lie in one run: the common case
+    {
+        y0 = x[j];
+        y1 = x[j - 1];
+        yn = x[j + 1];
+        y2 = x[j - 2];
+    }
+    else
+    {
+        const std::int32_t newer = j + 1 == n ? 0 : j + 1;
+        const std::int32_t older = j == 0 ? n - 1 : j - 1;
+        const std::int32_t oldest = older == 0 ? n - 1 : older - 1;
+        y0 = x[j];
+        y1 = x[older];
+        yn = x[newer];
+        y2 = x[oldest];
+    }
+    const double a1 = 0.5 * (y1 - yn);
+    const double a2 = yn - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
+    const double a3 = 1.5 * (y0 - y1) + 0.5 * (y2 - yn);
+    return static_cast<float> (((a3 * t + a2) * t + a1) * t + y0);
 }
 
 float mixAmount (float mix) noexcept
@@ -75,8 +130,15 @@ float mixAmount (float mix) noexcept
 
 float EvolutionClock::advance (float timePercent) noexcept
 {
-    const double period = std::max (0.25, pct (timePercent) * 28.0 + 2.0);
-    phase += 1.0 / (period * sampleRate);
+    const float time = clampPercent (timePercent);
+    if (! (time == cachedTime && sampleRate == cachedRate))
+    {
+        cachedTime = time;
+        cachedRate = sampleRate;
+        const double period = std::max (0.25, pct (time) * 28.0 + 2.0);
+        step = 1.0 / (period * sampleRate);
+    }
+    phase += step;
     if (phase >= 1.0)
     {
         phase -= 1.0;
@@ -96,6 +158,20 @@ void CreativeMotionSource::reset (double rate) noexcept
     generator = motionSeed;
     countdown = 1;
     cachedSpeed = std::numeric_limits<float>::quiet_NaN();
+}
+
+void CreativeCrossfade::apply (float dryLeft, float dryRight, float wetLeft, float wetRight, float mixAmount,
+                               float& left, float& right) noexcept
+{
+    if (! (mixAmount == mix))
+    {
+        mix = mixAmount;
+        const float a = std::clamp (mixAmount, 0.0f, 1.0f) * 1.5707964f;
+        dry = std::cos (a);
+        wet = std::sin (a);
+    }
+    left = wet * wetLeft + dry * dryLeft;
+    right = wet * wetRight + dry * dryRight;
 }
 
 float CreativeMotionSource::next (float speedPercent, float amountPercent, const NoteActivityInfo& activity) noexcept
@@ -128,7 +204,10 @@ float CreativeMotionSource::next (float speedPercent, float amountPercent, const
         bump -= 0.75f;
     bump = std::clamp (bump * 0.9992f, -1.0f, 1.0f);
 
-    return static_cast<float> ((std::sin (lfoPhase) * 0.45 + static_cast<double> (smoothedRandom) * 0.35
+    // The inline sine (within an ulp or two of the library's) saves a call every sample.
+    double sine, cosine;
+    sinCosRadians (lfoPhase, sine, cosine);
+    return static_cast<float> ((sine * 0.45 + static_cast<double> (smoothedRandom) * 0.35
                                 + static_cast<double> (bump) * 0.2)
                                * pct (amountPercent));
 }
@@ -223,6 +302,7 @@ void resetEvolvingResonator (EvolvingResonatorState& s) noexcept
     s.clock.phase = 0.0;
     s.clock.generator = evolutionSeed;
     s.clock.pending = true;
+    s.held = {};
 }
 
 void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& right, const EffectSlotParameters& p,
@@ -238,6 +318,7 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
     {
         s.clock.pending = false;
         evolveResonatorTargets (s, static_cast<float> (evo));
+        s.held.evolution = std::numeric_limits<float>::quiet_NaN(); // new start values and targets
     }
 
     const double note = noteFrequency (activity);
@@ -249,17 +330,9 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
     const double pressBoost = pct (p.i) * static_cast<double> (std::clamp (activity.newestPressure, 0.0f, 1.0f)) * 0.045;
     const double harmonicSpread = pct (p.d) * 0.035;
     const double highestPartial = 0.42 * fs;
-    const double highestDamping = 0.43 * fs;
 
-    // 0.001^(period / decay), written with exp: the same decay law for about half the cost.
-    constexpr double lnThousandth = -6.907755278982137;
-
-    // The evolving values of all six partials first, in a pass without calls or branches
-    // the compiler can run two partials at a time; the lines and filters follow.
-    std::array<double, 6> period, rightDelay, decayRatio, level, pan;
-    std::array<float, 6> dampingExponent;
-    const auto fsSingle = static_cast<float> (fs);
-    const double highestCorner = 0.45 * fs;
+    // The delays follow the evolution every sample, so the lines glide without steps.
+    std::array<double, 6> period, rightDelay;
     for (std::size_t i = 0; i < 6; ++i)
     {
         const double index = static_cast<double> (i);
@@ -267,26 +340,47 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
                                          * partialRatio[i] * base,
                                      35.0, highestPartial);
         period[i] = 1.0 / f;
-        const double fc = std::clamp ((evolved (s.fromDamping[i], s.toDamping[i], sm) * evo + 1.0) * fd, 300.0, highestDamping);
-        // The one-pole law: a = 1 − exp(−2π fc / fs) in single precision, fc within 20 Hz .. 0.45 fs.
-        dampingExponent[i] = -6.2831855f * static_cast<float> (std::min (std::max (fc, 20.0), highestCorner)) / fsSingle;
         const double e = evolved (s.fromSpread[i], s.toSpread[i], sm) * evo;
         rightDelay[i] = ((index + 1.0) * 0.0017 + 1.0 + e * 0.004) * period[i];
-        const double decay = std::max (0.08, (evolved (s.fromDecay[i], s.toDecay[i], sm) * evo + 1.0) * t0);
-        decayRatio[i] = period[i] / decay;
-        level[i] = std::max (0.08, evolved (s.fromLevel[i], s.toLevel[i], sm) * evo + 1.0) * partialWeight[i];
-        pan[i] = std::clamp ((2.0 * index / 5.0 - 1.0) * st + e * 0.65, -1.0, 1.0);
+    }
+
+    // Gains, damping and feedback (two exponentials a partial) are recomputed when the
+    // evolution has moved by more than the held tolerance, or when anything else they
+    // depend on changes; in between they differ from the exact values by far less than
+    // anyone could hear.
+    auto& held = s.held;
+    const std::array<double, 8> inputs { evo, base, t0, fd, st, pressBoost, harmonicSpread, fs };
+    if (! (std::abs (sm - held.evolution) <= s.evolutionTolerance) || inputs != held.inputs)
+    {
+        held.evolution = sm;
+        held.inputs = inputs;
+        constexpr double lnThousandth = -6.907755278982137; // 0.001^(period / decay) as exp
+        const double highestDamping = 0.43 * fs;
+        const double highestCorner = 0.45 * fs;
+        const auto fsSingle = static_cast<float> (fs);
+        for (std::size_t i = 0; i < 6; ++i)
+        {
+            const double index = static_cast<double> (i);
+            const double fc = std::clamp ((evolved (s.fromDamping[i], s.toDamping[i], sm) * evo + 1.0) * fd, 300.0, highestDamping);
+            // The one-pole law: a = 1 − exp(−2π fc / fs) in single precision, fc within 20 Hz .. 0.45 fs.
+            held.damping[i] = 1.0f - std::exp (-6.2831855f * static_cast<float> (std::min (std::max (fc, 20.0), highestCorner)) / fsSingle);
+            const double e = evolved (s.fromSpread[i], s.toSpread[i], sm) * evo;
+            const double decay = std::max (0.08, (evolved (s.fromDecay[i], s.toDecay[i], sm) * evo + 1.0) * t0);
+            held.feedback[i] = std::min (0.972, std::exp (lnThousandth * (period[i] / decay)) + pressBoost);
+            held.level[i] = std::max (0.08, evolved (s.fromLevel[i], s.toLevel[i], sm) * evo + 1.0) * partialWeight[i];
+            held.pan[i] = std::clamp ((2.0 * index / 5.0 - 1.0) * st + e * 0.65, -1.0, 1.0);
+        }
     }
 
     float sumLeft = 0.0f;
     float sumRight = 0.0f;
     for (std::size_t i = 0; i < 6; ++i)
     {
-        const float a = 1.0f - std::exp (dampingExponent[i]);
-        s.dampingLeft[i] += a * (s.left[i].readCubic (period[i]) - s.dampingLeft[i]);
-        s.dampingRight[i] += a * (s.right[i].readCubic (rightDelay[i]) - s.dampingRight[i]);
+        const float a = held.damping[i];
+        s.dampingLeft[i] += a * (readLineCubic (s.left[i], period[i]) - s.dampingLeft[i]);
+        s.dampingRight[i] += a * (readLineCubic (s.right[i], rightDelay[i]) - s.dampingRight[i]);
 
-        const double feedback = std::min (0.972, std::exp (lnThousandth * decayRatio[i]) + pressBoost);
+        const double feedback = held.feedback[i];
         const double inputGain = (1.0 - partialWeight[i]) * 0.025 + 0.105;
 
         const double dl = s.dampingLeft[i];
@@ -294,8 +388,10 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
         s.left[i].push (static_cast<float> (dl * feedback + inputGain * dryLeft + dr * 0.03 * st));
         s.right[i].push (static_cast<float> (dr * feedback + inputGain * dryRight + dl * 0.03 * st));
 
-        sumLeft += static_cast<float> ((1.0 - pan[i] * 0.42) * dl * level[i] + dr * level[i] * 0.045);
-        sumRight += static_cast<float> ((1.0 + pan[i] * 0.42) * dr * level[i] + dl * level[i] * 0.045);
+        const double level = held.level[i];
+        const double pan = held.pan[i];
+        sumLeft += static_cast<float> ((1.0 - pan * 0.42) * dl * level + dr * level * 0.045);
+        sumRight += static_cast<float> ((1.0 + pan * 0.42) * dr * level + dl * level * 0.045);
     }
 
     const float m = mixAmount (mix);
@@ -338,6 +434,7 @@ void resetEvolvingDiffusion (EvolvingDiffusionState& s) noexcept
     s.clock.phase = 0.0;
     s.clock.generator = evolutionSeed;
     s.clock.pending = true;
+    s.held = {};
 }
 
 void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& right, const EffectSlotParameters& p,
@@ -353,6 +450,7 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
     {
         s.clock.pending = false;
         evolveDiffusionTargets (s, static_cast<float> (evo));
+        s.held.evolution = std::numeric_limits<float>::quiet_NaN(); // new start values and targets
     }
 
     const double c0 = pct (p.c) * 0.72 * 0.13 + pct (p.a) * 0.58 + 0.22;
@@ -378,8 +476,8 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
     }
     for (std::size_t i = 0; i < 6; ++i)
     {
-        readLeft[i] = s.left[i].readCubic (readLeft[i]);
-        readRight[i] = s.right[i].readCubic (readRight[i]);
+        readLeft[i] = readLineCubic (s.left[i], readLeft[i]);
+        readRight[i] = readLineCubic (s.right[i], readRight[i]);
     }
 
     double xl = dryLeft;
@@ -397,8 +495,20 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
         xr = vr;
     }
 
-    const double fc = std::clamp ((evolved (s.fromDamping, s.toDamping, sm) * evo + 1.0) * fd, 350.0, 0.43 * fs);
-    const float a = onePoleCoefficient (fc, fs);
+    // The damping coefficient (an exponential) and the output level are held while the
+    // evolution moves less than the tolerance and their other inputs stay put.
+    auto& held = s.held;
+    const double levelLetter = pct (p.i);
+    const std::array<double, 4> inputs { evo, fd, levelLetter, fs };
+    if (! (std::abs (sm - held.evolution) <= s.evolutionTolerance) || inputs != held.inputs)
+    {
+        held.evolution = sm;
+        held.inputs = inputs;
+        const double fc = std::clamp ((evolved (s.fromDamping, s.toDamping, sm) * evo + 1.0) * fd, 350.0, 0.43 * fs);
+        held.damping = onePoleCoefficient (fc, fs);
+        held.level = std::max (0.45, evolved (s.fromLevel, s.toLevel, sm) * evo + 1.0) * (levelLetter * 0.65 + 0.5);
+    }
+    const float a = held.damping;
     s.dampingLeft += a * (static_cast<float> (xl) - s.dampingLeft);
     s.dampingRight += a * (static_cast<float> (xr) - s.dampingRight);
 
@@ -406,7 +516,7 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
     const double yr = hyperbolicTangent ((bloom + 1.0) * s.dampingRight);
     const double mid = (yl + yr) * 0.5;
     const double side = (yl - yr) * 0.5 * width;
-    const double level = std::max (0.45, evolved (s.fromLevel, s.toLevel, sm) * evo + 1.0) * (pct (p.i) * 0.65 + 0.5);
+    const double level = held.level;
 
     const double m = mixAmount (mix);
     left = static_cast<float> (dryLeft + (mid + side) * level * m);
@@ -561,38 +671,47 @@ void processSpectralAnimator (SpectralAnimatorState& s, float& left, float& righ
         s.offsetUp = std::pow (2.0, offset);
     }
 
-    const double lowest = 20.0;
-    const double highest = 0.45 * fs;
-    const double tanScale = pi / fs;
-    // Prewarp arguments, left bands then right. The clamps keep every one inside
-    // 0 ≤ x < 1.57 (a NaN stays NaN), which the branch-free tangent needs.
-    std::array<double, 16> x;
-    for (std::size_t j = 0; j < 8; ++j)
+    // The sixteen filters' gains (a tangent and a division each) are recomputed when the
+    // motion has moved by more than the held tolerance, or when anything else they depend on
+    // changes; in between the band centres sit within a fraction of a cent of the exact ones.
+    auto& held = s.held;
+    const std::array<double, 7> inputs { centre, spread, k, press, s.offsetDown, s.offsetUp, fs };
+    if (! (std::abs (mot - held.motion) <= static_cast<double> (s.motionTolerance)) || inputs != held.inputs)
     {
-        const double pos = 2.0 * (static_cast<double> (j) / 7.0 - 0.5);
-        const double fc = std::clamp (centre * std::exp2 ((0.03 * static_cast<double> (j) + 0.12) * mot + pos * press + pos * spread),
-                                      40.0, 0.42 * fs);
-        x[j] = tanScale * std::clamp (fc, lowest, highest);
-        const double fcRight = fc * ((j % 2 == 0) ? s.offsetDown : s.offsetUp);
-        x[j + 8] = tanScale * std::clamp (fcRight, lowest, highest);
-    }
+        held.motion = mot;
+        held.inputs = inputs;
+        const double lowest = 20.0;
+        const double highest = 0.45 * fs;
+        const double tanScale = pi / fs;
+        // Prewarp arguments, left bands then right. The clamps keep every one inside
+        // 0 ≤ x < 1.57 (a NaN stays NaN), which the branch-free tangent needs.
+        std::array<double, 16> x;
+        for (std::size_t j = 0; j < 8; ++j)
+        {
+            const double pos = 2.0 * (static_cast<double> (j) / 7.0 - 0.5);
+            const double fc = std::clamp (centre * std::exp2 ((0.03 * static_cast<double> (j) + 0.12) * mot + pos * press + pos * spread),
+                                          40.0, 0.42 * fs);
+            x[j] = tanScale * std::clamp (fc, lowest, highest);
+            const double fcRight = fc * ((j % 2 == 0) ? s.offsetDown : s.offsetUp);
+            x[j + 8] = tanScale * std::clamp (fcRight, lowest, highest);
+        }
 
-    // Gains of all sixteen filters in one branch-free pass.
-    std::array<double, 16> a1, a2, a3;
-    for (std::size_t i = 0; i < 16; ++i)
-    {
-        const auto gains = gainsFromFraction (tangentFraction (x[i]), k);
-        a1[i] = gains.a1;
-        a2[i] = gains.a2;
-        a3[i] = gains.a3;
+        // Gains of all sixteen filters in one branch-free pass.
+        for (std::size_t i = 0; i < 16; ++i)
+        {
+            const auto gains = gainsFromFraction (tangentFraction (x[i]), k);
+            held.a1[i] = gains.a1;
+            held.a2[i] = gains.a2;
+            held.a3[i] = gains.a3;
+        }
     }
 
     float sumLeft = 0.0f;
     float sumRight = 0.0f;
     for (std::size_t j = 0; j < 8; ++j)
     {
-        const double bandLeft = svfBand (s.left[j], dryLeft, { a1[j], a2[j], a3[j] });
-        const double bandRight = svfBand (s.right[j], dryRight, { a1[j + 8], a2[j + 8], a3[j + 8] });
+        const double bandLeft = svfBand (s.left[j], dryLeft, { held.a1[j], held.a2[j], held.a3[j] });
+        const double bandRight = svfBand (s.right[j], dryRight, { held.a1[j + 8], held.a2[j + 8], held.a3[j + 8] });
         sumLeft += static_cast<float> (bandLeft * s.bandGain[j]);
         sumRight += static_cast<float> (bandRight * s.bandGain[j]);
     }
@@ -601,7 +720,7 @@ void processSpectralAnimator (SpectralAnimatorState& s, float& left, float& righ
     const double focusGain = 0.3 * (focus * 0.35 + 0.65);
     const auto wetLeft = static_cast<float> (sumLeft * focusGain + (1.0 - focus) * dryLeft * 0.12);
     const auto wetRight = static_cast<float> (sumRight * focusGain + (1.0 - focus) * dryRight * 0.12);
-    equalPowerOut (dryLeft, dryRight, wetLeft, wetRight, mix, left, right);
+    s.crossfade.apply (dryLeft, dryRight, wetLeft, wetRight, mix, left, right);
 }
 
 //==============================================================================
@@ -622,6 +741,8 @@ void processGranularMotion (GranularMotionState& s, float& left, float& right, c
     const double feedback = pct (p.f) * 0.88;
     const double stereo = pct (p.i) * 0.5 + 0.5;
 
+    // One sine and cosine per grain serve both its window and its scatter wobble, whose angle
+    // is the grain's plus a fixed offset.
     double sumLeft = 0.0;
     double sumRight = 0.0;
     for (std::size_t g = 0; g < 6; ++g)
@@ -629,19 +750,28 @@ void processGranularMotion (GranularMotionState& s, float& left, float& right, c
         const double index = static_cast<double> (g);
         const double a = (0.08 * index + 0.15) * pitch + (0.03 * index + 0.16) * mot;
         double& phase = s.grainPhase[g];
-        phase = wrapCycles (phase + (1.0 + a) / n);
-        const float window = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * phase));
+        phase = wrapGrainPhase (phase + (1.0 + a) / n);
+        const double angle = twoPi * phase;
+        double sine, cosine;
+        sinCosRadians (angle, sine, cosine);
+        // The window's law takes the cosine of the angle rounded to single precision; two
+        // Taylor terms carry the cosine across that rounding step, well inside a double's
+        // precision, so the float result is the library's.
+        const auto angleSingle = static_cast<float> (angle);
+        const double step = static_cast<double> (angleSingle) - angle;
+        const auto windowCosine = static_cast<float> (cosine - step * sine - 0.5 * step * step * cosine);
+        const float window = 0.5f - 0.5f * windowCosine;
         const double offset = (phase - 0.5) * grain;
-        const double w = std::sin (twoPi * (phase + 0.213 * index));
+        const double w = sine * grainWobbleCosine[g] + cosine * grainWobbleSine[g];
         const double dLeft = std::max (0.001, delay + offset + w * scatter);
         const double dRight = std::max (0.001, delay - offset * 0.71 - stereo * w * scatter);
-        sumLeft += static_cast<double> (s.left.readCubic (dLeft)) * window * density;
-        sumRight += static_cast<double> (s.right.readCubic (dRight)) * window * density;
+        sumLeft += static_cast<double> (readLineCubic (s.left, dLeft)) * window * density;
+        sumRight += static_cast<double> (readLineCubic (s.right, dRight)) * window * density;
     }
 
     s.left.push (static_cast<float> (sumLeft * 0.27 * feedback + dryLeft));
     s.right.push (static_cast<float> (sumRight * 0.27 * feedback + dryRight));
-    equalPowerOut (dryLeft, dryRight, static_cast<float> (sumLeft * 0.27), static_cast<float> (sumRight * 0.27), mix, left, right);
+    s.crossfade.apply (dryLeft, dryRight, static_cast<float> (sumLeft * 0.27), static_cast<float> (sumRight * 0.27), mix, left, right);
 }
 
 //==============================================================================
@@ -708,7 +838,7 @@ void processFrequencyShiftMotion (FrequencyShiftMotionState& s, float& left, flo
     s.feedbackLeft.push (s.dampingLeft);
     s.feedbackRight.push (s.dampingRight);
 
-    equalPowerOut (dryLeft, dryRight, s.dampingLeft, s.dampingRight, mix, left, right);
+    s.crossfade.apply (dryLeft, dryRight, s.dampingLeft, s.dampingRight, mix, left, right);
 }
 
 //==============================================================================
@@ -730,6 +860,7 @@ void resetCreativeKernels (CreativeFamilyState& state, double sampleRate) noexce
     animator.sampleRate = sampleRate;
     animator.left.fill ({});
     animator.right.fill ({});
+    animator.held = {};
     animator.motion.reset (sampleRate);
 
     auto& gran = state.granular;

@@ -24,6 +24,12 @@ struct EvolutionClock
     std::uint32_t generator = 0x91e10da5u;
     bool pending = true;
 
+    // The phase step for the last "Evolution Time" letter and rate, kept bit-identical to
+    // computing it every sample.
+    float cachedTime = std::numeric_limits<float>::quiet_NaN();
+    double cachedRate = 0.0;
+    double step = 0.0;
+
     // Advances one sample with the "Evolution Time" letter and returns the smoothstep 0..1.
     float advance (float timePercent) noexcept;
 };
@@ -50,6 +56,16 @@ struct CreativeMotionSource
     void reset (double rate) noexcept;
 };
 
+// The equal-power output gains of the last mix value: the same single-precision law as
+// equalPowerCrossfade, so the output is bit for bit the same without a sine and cosine per sample.
+struct CreativeCrossfade
+{
+    float mix = std::numeric_limits<float>::quiet_NaN();
+    float wet = 0.0f, dry = 1.0f;
+
+    void apply (float dryLeft, float dryRight, float wetLeft, float wetRight, float mixAmount, float& left, float& right) noexcept;
+};
+
 struct EvolvingResonatorState
 {
     double sampleRate = 44100.0;
@@ -59,6 +75,17 @@ struct EvolvingResonatorState
     std::array<float, 6> toTune {}, toLevel {}, toDecay {}, toDamping {}, toSpread {};
     EvolutionClock clock;
     CachedLaw pitchLaw, dampingLaw; // 8^A and 0.09^C, letter-only
+
+    // Per-partial values that cost exponentials, held while the evolution curve moves less
+    // than `evolutionTolerance` and their other inputs stay put (0 recomputes them every sample).
+    struct Held
+    {
+        float evolution = std::numeric_limits<float>::quiet_NaN();
+        std::array<double, 8> inputs {};
+        std::array<float, 6> damping {};
+        std::array<double, 6> feedback {}, level {}, pan {};
+    } held;
+    float evolutionTolerance = 1.0e-4f;
 };
 
 struct FeedbackMatrixState
@@ -79,6 +106,7 @@ struct SpectralAnimatorState
     double sampleRate = 44100.0;
     std::array<Band, 8> left {}, right {};
     CreativeMotionSource motion;
+    CreativeCrossfade crossfade;
 
     // Letter-only values: band gains from the tilt, the channel offset factors, and k.
     float cachedTilt = std::numeric_limits<float>::quiet_NaN();
@@ -86,6 +114,16 @@ struct SpectralAnimatorState
     float cachedOffset = std::numeric_limits<float>::quiet_NaN();
     double offsetDown = 1.0, offsetUp = 1.0;
     CachedLaw centreLaw; // 18^A
+
+    // The filters' gains, held while the motion moves less than `motionTolerance` and their
+    // other inputs stay put (0 recomputes them every sample).
+    struct Held
+    {
+        double motion = std::numeric_limits<double>::quiet_NaN();
+        std::array<double, 7> inputs {};
+        std::array<double, 16> a1 {}, a2 {}, a3 {};
+    } held;
+    float motionTolerance = 1.0e-4f;
 };
 
 struct GranularMotionState
@@ -94,6 +132,7 @@ struct GranularMotionState
     DelayLine left, right;
     std::array<double, 6> grainPhase {};
     CreativeMotionSource motion;
+    CreativeCrossfade crossfade;
 };
 
 struct EvolvingDiffusionState
@@ -107,6 +146,17 @@ struct EvolvingDiffusionState
     float toDamping = 0.0f, toLevel = 0.0f;
     EvolutionClock clock;
     CachedLaw dampingLaw; // 0.07^D, letter-only
+
+    // The damping coefficient and output level, held while the evolution curve moves less
+    // than `evolutionTolerance` and their other inputs stay put (0 recomputes them every sample).
+    struct Held
+    {
+        float evolution = std::numeric_limits<float>::quiet_NaN();
+        std::array<double, 4> inputs {};
+        float damping = 0.0f;
+        double level = 0.0;
+    } held;
+    float evolutionTolerance = 1.0e-4f;
 };
 
 struct FrequencyShiftMotionState
@@ -119,6 +169,7 @@ struct FrequencyShiftMotionState
     DelayLine feedbackLeft, feedbackRight;
     float dampingLeft = 0.0f, dampingRight = 0.0f;
     CreativeMotionSource motion;
+    CreativeCrossfade crossfade;
 
     // The damping coefficient, a function of letter I and the rate only.
     struct DampingLaw

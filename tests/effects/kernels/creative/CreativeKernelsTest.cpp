@@ -208,6 +208,60 @@ TEST (CreativeKernels, ResonatorTunesItsPartialsToTheBasePitch)
     }
 }
 
+TEST (CreativeKernels, HeldControlValuesStayCloseToTheExactOnes)
+{
+    // Values held while their control moves less than a tolerance: against the same kernel
+    // recomputing them every sample (tolerance 0), through a note start, a release and two
+    // letter changes, the difference stays far below hearing. `pace` is the letter that sets
+    // how fast the control moves, with its fastest and slowest values.
+    struct Case { int model; char pace; float fastest, slowest; void (*exact) (CreativeFamilyState&); };
+    const Case cases[] = {
+        { 0, 'G', 0, 100, [] (CreativeFamilyState& s) { s.resonator.evolutionTolerance = 0.0f; } },
+        { 2, 'F', 100, 0, [] (CreativeFamilyState& s) { s.spectral.motionTolerance = 0.0f; } },
+        { 4, 'G', 0, 100, [] (CreativeFamilyState& s) { s.diffusion.evolutionTolerance = 0.0f; } },
+    };
+    const double fs = 48000.0;
+    const int length = static_cast<int> (fs * 3);
+    const auto inLeft = noise (length, 0x2468u);
+    const auto inRight = noise (length, 0x1357u);
+    // Fast controls show the tolerance; slow ones hold values for long stretches, so an
+    // input change that failed to renew them would show.
+    for (const auto& c : cases)
+        for (const float pace : { c.fastest, c.slowest })
+        {
+            SCOPED_TRACE (testing::Message() << "model " << c.model << " pace " << pace);
+            auto held = std::make_unique<CreativeFamilyState>();
+            auto exact = std::make_unique<CreativeFamilyState>();
+            for (auto* state : { held.get(), exact.get() })
+            {
+                prepareCreativeState (*state, fs);
+                state->model = c.model;
+            }
+            c.exact (*exact);
+
+            auto p = slotRecord ({ { 'B', 10 }, { 'C', 30 }, { 'E', 100 }, { 'F', 100 }, { 'H', 80 }, { 'I', 100 } });
+            setLetter (p, c.pace, pace);
+            const auto first = renderScripted (*held, p, 1.0f, fs, inLeft, inRight);
+            const auto reference = renderScripted (*exact, p, 1.0f, fs, inLeft, inRight);
+            setLetter (p, 'C', 70.0f);
+            setLetter (p, 'D', 20.0f);
+            const auto second = renderScripted (*held, p, 1.0f, fs, inLeft, inRight);
+            const auto secondReference = renderScripted (*exact, p, 1.0f, fs, inLeft, inRight);
+
+            double signal = 0.0, error = 0.0;
+            for (const auto& [out, ref] : { std::pair { &first, &reference }, std::pair { &second, &secondReference } })
+                for (std::size_t n = 0; n < out->left.size(); ++n)
+                {
+                    signal += static_cast<double> (ref->left[n]) * ref->left[n] + static_cast<double> (ref->right[n]) * ref->right[n];
+                    const double dl = out->left[n] - ref->left[n];
+                    const double dr = out->right[n] - ref->right[n];
+                    error += dl * dl + dr * dr;
+                }
+            ASSERT_GT (signal, 0.0);
+            EXPECT_LT (10.0 * std::log10 (error / signal), -80.0);
+        }
+}
+
 TEST (CreativeKernels, BandTangentMatchesTheLibraryAcrossThePrewarpRange)
 {
     // The band filters' prewarp runs from 20 Hz to 0.45 fs at every rate (π × 20 / 192000
