@@ -7,6 +7,14 @@
  #define ZARVO_DECIMATOR_SSE2 1
 #endif
 
+// GCC and Clang on x86-64 also build a four-lane path, chosen at run time where the CPU
+// has it; every other compiler and CPU keeps the two-lane or plain path.
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define ZARVO_DECIMATOR_AVX2 1
+ #define ZARVO_AVX2_FUNCTION __attribute__ ((target ("avx2")))
+#endif
+
 namespace zarvo
 {
 namespace
@@ -14,7 +22,7 @@ namespace
 alignas (64) DecimatorKernel kernel {};
 
 // Each tap twice, so one aligned load multiplies a left/right pair.
-alignas (16) std::array<double, 2 * decimatorKernelSize> kernelPairs {};
+alignas (32) std::array<double, 2 * decimatorKernelSize> kernelPairs {};
 
 // Kernel design: sinc cut-off at 0.1125 of the oversampled rate (0.225 in units of its
 // Nyquist frequency).
@@ -87,6 +95,54 @@ double decimateFir (const DecimatorHistory& history, int newest) noexcept
     return (acc0 + acc1) + (acc2 + acc3);
 }
 
+#if ZARVO_DECIMATOR_AVX2
+namespace
+{
+// decimateStereo's pass with two left/right pairs per register: one register holds the
+// accumulators of taps 4m and 4m + 1, the other those of 4m + 2 and 4m + 3, so every
+// accumulator sees the same products in the same order as in the two-lane pass and the
+// result is the same to the bit. No fused multiply-add, so each product rounds as there.
+ZARVO_AVX2_FUNCTION StereoSample decimateStereoWide (const double* older, const double* newer, const double* h) noexcept
+{
+    // `newer` runs from the newest entry backwards, `older` from 126 entries before it
+    // forwards: pair sum k is newer[k] + older[k], two of them per load.
+    __m256d accEven = _mm256_castpd128_pd256 (_mm_mul_pd (_mm_load_pd (h + 2 * decimatorCentreTap),
+                                                          _mm_load_pd (older + 2 * decimatorCentreTap)));
+    accEven = _mm256_insertf128_pd (accEven, _mm_setzero_pd(), 1);
+    __m256d accOdd = _mm256_setzero_pd();
+    int k = 0;
+    for (; k + 3 < decimatorCentreTap; k += 4)
+    {
+        const __m256d pairs01 = _mm256_add_pd (_mm256_loadu_pd (newer + 2 * k), _mm256_loadu_pd (older + 2 * k));
+        const __m256d pairs23 = _mm256_add_pd (_mm256_loadu_pd (newer + 2 * k + 4), _mm256_loadu_pd (older + 2 * k + 4));
+        accEven = _mm256_add_pd (accEven, _mm256_mul_pd (_mm256_load_pd (h + 2 * k), pairs01));
+        accOdd = _mm256_add_pd (accOdd, _mm256_mul_pd (_mm256_load_pd (h + 2 * k + 4), pairs23));
+    }
+
+    __m128d acc0 = _mm256_castpd256_pd128 (accEven);
+    for (; k < decimatorCentreTap; ++k)
+        acc0 = _mm_add_pd (acc0, _mm_mul_pd (_mm_load_pd (h + 2 * k), _mm_add_pd (_mm_load_pd (newer + 2 * k), _mm_load_pd (older + 2 * k))));
+
+    const __m128d acc1 = _mm256_extractf128_pd (accEven, 1);
+    const __m128d acc2 = _mm256_castpd256_pd128 (accOdd);
+    const __m128d acc3 = _mm256_extractf128_pd (accOdd, 1);
+    const __m128d sum = _mm_add_pd (_mm_add_pd (acc0, acc1), _mm_add_pd (acc2, acc3));
+    StereoSample out;
+    _mm_storel_pd (&out.left, sum);
+    _mm_storeh_pd (&out.right, sum);
+    return out;
+}
+
+bool cpuHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+
+const bool useWidePass = cpuHasAvx2();
+} // namespace
+#endif
+
 StereoSample decimateStereo (const DecimatorState& state) noexcept
 {
     // Pair j of the window is history entry newest - 126 + j; the mirrored copy keeps all
@@ -96,6 +152,11 @@ StereoSample decimateStereo (const DecimatorState& state) noexcept
     const double* y = state.stereo.data() + 2 * (newest + decimatorHistorySize - (decimatorKernelSize - 1));
     const double* h = kernelPairs.data();
     constexpr int last = decimatorKernelSize - 1;
+
+#if ZARVO_DECIMATOR_AVX2
+    if (useWidePass)
+        return decimateStereoWide (y, state.stereoReversed.data() + 2 * (decimatorHistoryMask - newest), h);
+#endif
 
 #if ZARVO_DECIMATOR_SSE2
     const auto pair = [y] (int k) noexcept

@@ -30,7 +30,12 @@ struct DecimatorState
     // The same samples as left/right pairs, each written twice 128 pairs apart: the 127
     // pairs one decimation reads then lie one after another wherever the write index is,
     // and both sides filter together in one pass.
-    alignas (16) std::array<double, 4 * decimatorHistorySize> stereo {};
+    alignas (32) std::array<double, 4 * decimatorHistorySize> stereo {};
+
+    // The same pairs again with time running backwards (entry i at pair 127 - i, and 128
+    // pairs further): the newer half of a decimation's window then also lies in a row
+    // from its newest entry on, so both halves load front to back.
+    alignas (32) std::array<double, 4 * decimatorHistorySize> stereoReversed {};
 
     int writeIndex = 0;
 
@@ -39,6 +44,7 @@ struct DecimatorState
         left.fill (0.0);
         right.fill (0.0);
         stereo.fill (0.0);
+        stereoReversed.fill (0.0);
         writeIndex = 0;
     }
 
@@ -51,6 +57,11 @@ struct DecimatorState
         stereo[2 * i + 1] = rightSample;
         stereo[2 * (i + decimatorHistorySize)] = leftSample;
         stereo[2 * (i + decimatorHistorySize) + 1] = rightSample;
+        const auto r = static_cast<std::size_t> (decimatorHistoryMask) - i;
+        stereoReversed[2 * r] = leftSample;
+        stereoReversed[2 * r + 1] = rightSample;
+        stereoReversed[2 * (r + decimatorHistorySize)] = leftSample;
+        stereoReversed[2 * (r + decimatorHistorySize) + 1] = rightSample;
         writeIndex = (writeIndex + 1) & decimatorHistoryMask;
     }
 

@@ -108,5 +108,23 @@ TEST (Decimator, PairSumsEqualTheFullConvolutionAtEveryIndex)
     }
 }
 
+TEST (Decimator, StereoPassEqualsEachSideAloneAtEveryWriteIndex)
+{
+    // The stereo pass reads its own interleaved copies of the history; after any number
+    // of writes (the copies wrap at different places) it must give each side's FIR to the bit.
+    std::mt19937 random (11);
+    std::uniform_real_distribution<double> value (-1.0, 1.0);
+    DecimatorState state;
+    for (int written = 0; written < 3 * decimatorHistorySize + 5; ++written)
+    {
+        state.write (value (random), value (random));
+        if (written < decimatorHistorySize)
+            continue;
+        const auto out = decimateStereo (state);
+        EXPECT_EQ (out.left, decimateFir (state.left, state.newestIndex())) << "after " << written + 1 << " writes";
+        EXPECT_EQ (out.right, decimateFir (state.right, state.newestIndex())) << "after " << written + 1 << " writes";
+    }
+}
+
 } // namespace
 } // namespace zarvo
