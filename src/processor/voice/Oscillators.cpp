@@ -9,6 +9,13 @@
  #define ZARVO_OSCILLATOR_SSE2 1
 #endif
 
+// GCC and Clang on x86-64 also build a path with four lanes per register, chosen at run
+// time where the CPU has it; every other compiler and CPU keeps the narrower paths.
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define ZARVO_OSCILLATOR_AVX2 1
+#endif
+
 namespace zarvo
 {
 namespace
@@ -112,8 +119,8 @@ struct SubSampleContext
     double osc2Ratio;
 };
 
-// Adds one unison voice's four sub-samples to the sums; the waves are fixed at compile
-// time so that they inline.
+// Adds one unison voice's four sub-samples to the sums, one sub-sample after the other;
+// the waves are fixed at compile time so that they inline.
 template <int Wave1, int Wave2>
 void addUnisonVoice (OscillatorState& state, int voice, const SubSampleContext& c,
                      std::array<double, oversamplingFactor>& left,
@@ -159,204 +166,14 @@ void addUnisonVoice (OscillatorState& state, int voice, const SubSampleContext& 
     state.syncedOsc2Phase[v] = synced;
 }
 
-#if ZARVO_OSCILLATOR_SSE2
-// Two unison voices side by side in the two lanes of a register. Every lane runs exactly
-// the arithmetic of addUnisonVoice, so each voice's samples are the same to the bit.
-namespace lanes
-{
-using V = __m128d;
-
-inline V all (double x) noexcept { return _mm_set1_pd (x); }
-inline V add (V a, V b) noexcept { return _mm_add_pd (a, b); }
-inline V sub (V a, V b) noexcept { return _mm_sub_pd (a, b); }
-inline V mul (V a, V b) noexcept { return _mm_mul_pd (a, b); }
-inline V negate (V a) noexcept { return _mm_xor_pd (a, _mm_set1_pd (-0.0)); }
-inline V select (V mask, V whenSet, V otherwise) noexcept
-{
-    return _mm_or_pd (_mm_and_pd (mask, whenSet), _mm_andnot_pd (mask, otherwise));
-}
-inline bool none (V mask) noexcept { return _mm_movemask_pd (mask) == 0; }
-
-// clampIncrement for both lanes.
-inline V clampIncrement (V x) noexcept
-{
-    x = select (_mm_cmplt_pd (x, all (0.0)), all (0.0), x);
-    return select (_mm_cmplt_pd (all (maxPhaseIncrement), x), all (maxPhaseIncrement), x);
-}
-
-inline V wrapAdvanced (V phase) noexcept
-{
-    return select (_mm_cmpge_pd (phase, all (1.0)), sub (phase, all (1.0)), phase);
-}
-
-// wrapPhase for phases from -1 to 2, where subtracting the floor is adding or taking 1.
-inline V wrapPhase (V phase) noexcept
-{
-    const V inRange = _mm_and_pd (_mm_cmpge_pd (phase, all (-1.0)), _mm_cmplt_pd (phase, all (2.0)));
-    if (_mm_movemask_pd (inRange) != 3)
-    {
-        alignas (16) double p[2];
-        _mm_store_pd (p, phase);
-        return _mm_set_pd (zarvo::wrapPhase (p[1]), zarvo::wrapPhase (p[0]));
-    }
-    const V below = _mm_cmplt_pd (phase, all (0.0));
-    const V above = _mm_cmpge_pd (phase, all (1.0));
-    return select (below, add (phase, all (1.0)), select (above, sub (phase, all (1.0)), phase));
-}
-
-inline V polyBlep (V t, V dt) noexcept
-{
-    const V positive = _mm_cmpgt_pd (dt, all (0.0));
-    const V low = _mm_cmplt_pd (t, dt);
-    const V high = _mm_cmpgt_pd (t, sub (all (1.0), dt));
-    if (none (_mm_and_pd (_mm_or_pd (low, high), positive)))
-        return all (0.0);
-
-    const V x1 = sub (all (1.0), _mm_div_pd (t, dt));
-    const V x2 = add (_mm_div_pd (sub (t, all (1.0)), dt), all (1.0));
-    const V r = select (low, negate (mul (x1, x1)), select (high, mul (x2, x2), all (0.0)));
-    return _mm_and_pd (positive, r);
-}
-
-inline V sinTurns (V t) noexcept
-{
-    const V inRange = _mm_and_pd (_mm_cmpge_pd (t, all (0.0)), _mm_cmplt_pd (t, all (1.0)));
-    if (_mm_movemask_pd (inRange) != 3)
-    {
-        alignas (16) double p[2];
-        _mm_store_pd (p, t);
-        return _mm_set_pd (zarvo::sinTurns (p[1]), zarvo::sinTurns (p[0]));
-    }
-    V u = select (_mm_cmpge_pd (t, all (0.5)), sub (t, all (1.0)), t);
-    u = select (_mm_cmpgt_pd (u, all (0.25)), sub (all (0.5), u),
-                select (_mm_cmplt_pd (u, all (-0.25)), sub (all (-0.5), u), u));
-
-    const double* a = sineSeries;
-    const V u2 = mul (u, u);
-    const V u4 = mul (u2, u2);
-    const V u8 = mul (u4, u4);
-    const V u16 = mul (u8, u8);
-    const auto pair = [u2] (double even, double odd) noexcept { return add (all (even), mul (all (odd), u2)); };
-    const V c0 = add (pair (a[0], a[1]), mul (pair (a[2], a[3]), u4));
-    const V c1 = add (pair (a[4], a[5]), mul (pair (a[6], a[7]), u4));
-    const V c2 = add (pair (a[8], a[9]), mul (all (a[10]), u4));
-    return mul (add (add (c0, mul (c1, u8)), mul (c2, u16)), u);
-}
-
-inline V square (V t, V q) noexcept
-{
-    return select (_mm_cmplt_pd (t, q), all (1.0), all (-1.0));
-}
-
-template <int Wave>
-inline V waveAt (V t, V dt, double pulseWidth) noexcept
-{
-    if constexpr (Wave == waveSine)
-    {
-        return sinTurns (t);
-    }
-    else if constexpr (Wave == waveTriangle)
-    {
-        const V rising = sub (mul (all (4.0), t), all (1.0));
-        const V falling = sub (all (3.0), mul (all (4.0), t));
-        return select (_mm_cmplt_pd (t, all (0.5)), rising, falling);
-    }
-    else if constexpr (Wave == waveSaw)
-    {
-        return sub (sub (mul (all (2.0), t), all (1.0)), polyBlep (t, dt));
-    }
-    else if constexpr (Wave == waveSquare)
-    {
-        return sub (add (square (t, all (0.5)), polyBlep (t, dt)), polyBlep (wrapAdvanced (add (t, all (0.5))), dt));
-    }
-    else
-    {
-        const double q = std::clamp (pulseWidth, 0.05, 0.95);
-        return sub (add (square (t, all (q)), polyBlep (t, dt)), polyBlep (wrapAdvanced (add (sub (t, all (q)), all (1.0))), dt));
-    }
-}
-} // namespace lanes
-
-// Unison voices `voice` and `voice + 1` in the two lanes; their terms join the sums in
-// voice order, so the sums are the same as voice by voice.
-template <int Wave1, int Wave2>
-void addUnisonPair (OscillatorState& state, int voice, const SubSampleContext& c,
-                    std::array<double, oversamplingFactor>& left,
-                    std::array<double, oversamplingFactor>& right) noexcept
-{
-    using namespace lanes;
-    const auto v = at (voice);
-    const V ratio = _mm_loadu_pd (&state.unisonRatio[v]);
-    const V dt1 = lanes::clampIncrement (mul (all (c.perSubSample), ratio));
-    const V dt2 = lanes::clampIncrement (mul (mul (all (c.perSubSample), ratio), all (c.osc2Ratio)));
-    const V leftGain = _mm_loadu_pd (&state.unisonLeftGain[v]);
-    const V rightGain = _mm_loadu_pd (&state.unisonRightGain[v]);
-    const V oneMinusMix = all (1.0 - c.mix);
-    const V mix = all (c.mix);
-    const V widePlus = all (1.0 + c.width);
-    const V wideMinus = all (1.0 - c.width);
-    V phase1 = _mm_loadu_pd (&state.osc1Phase[v]);
-    V phase2 = _mm_loadu_pd (&state.osc2Phase[v]);
-    V synced = _mm_loadu_pd (&state.syncedOsc2Phase[v]);
-
-    for (int step = 0; step < oversamplingFactor; ++step)
-    {
-        const V advanced1 = add (phase1, dt1);
-        phase1 = lanes::wrapAdvanced (advanced1);
-        phase2 = lanes::wrapAdvanced (add (phase2, dt2));
-        synced = lanes::wrapAdvanced (add (synced, dt2));
-
-        const V wrapped = _mm_cmpge_pd (advanced1, all (1.0));
-        if (! none (wrapped))
-        {
-            alignas (16) double p1[2], d1[2], d2[2], s[2];
-            _mm_store_pd (p1, phase1);
-            _mm_store_pd (d1, dt1);
-            _mm_store_pd (d2, dt2);
-            _mm_store_pd (s, synced);
-            for (int lane = 0; lane < 2; ++lane)
-                if (_mm_movemask_pd (wrapped) & (1 << lane))
-                    s[lane] = d1[lane] > 0.0 ? std::fmod (p1[lane] / d1[lane] * d2[lane], 1.0) : 0.0;
-            synced = _mm_load_pd (s);
-        }
-
-        V osc2 = lanes::waveAt<Wave2> (phase2, dt2, c.pulseWidth);
-        if (c.sync != 0.0)
-            osc2 = add (osc2, mul (sub (lanes::waveAt<Wave2> (synced, dt2, c.pulseWidth), osc2), all (c.sync)));
-
-        const V readPhase = c.crossMod != 0.0 ? lanes::wrapPhase (add (phase1, mul (all (c.crossMod), osc2))) : phase1;
-        const V osc1 = lanes::waveAt<Wave1> (readPhase, dt1, c.pulseWidth);
-
-        const V a = mul (osc1, oneMinusMix);
-        const V b = mul (osc2, mix);
-        alignas (16) double l[2], r[2];
-        _mm_store_pd (l, mul (add (mul (widePlus, a), mul (wideMinus, b)), leftGain));
-        _mm_store_pd (r, mul (add (mul (wideMinus, a), mul (widePlus, b)), rightGain));
-        left[at (step)] = (left[at (step)] + l[0]) + l[1];
-        right[at (step)] = (right[at (step)] + r[0]) + r[1];
-    }
-
-    _mm_storeu_pd (&state.osc1Phase[v], phase1);
-    _mm_storeu_pd (&state.osc2Phase[v], phase2);
-    _mm_storeu_pd (&state.syncedOsc2Phase[v], synced);
-}
-#endif
-
-// All unison voices of the sample: the centre voice alone, the pairs two at a time where
-// the CPU has the lanes.
+// All unison voices of the sample, one after the other.
 template <int Wave1, int Wave2>
 void addUnisonVoices (OscillatorState& state, int voices, const SubSampleContext& c,
                       std::array<double, oversamplingFactor>& left,
                       std::array<double, oversamplingFactor>& right) noexcept
 {
-    addUnisonVoice<Wave1, Wave2> (state, 0, c, left, right);
-#if ZARVO_OSCILLATOR_SSE2
-    for (int voice = 1; voice + 1 < voices; voice += 2)
-        addUnisonPair<Wave1, Wave2> (state, voice, c, left, right);
-#else
-    for (int voice = 1; voice < voices; ++voice)
+    for (int voice = 0; voice < voices; ++voice)
         addUnisonVoice<Wave1, Wave2> (state, voice, c, left, right);
-#endif
 }
 
 using UnisonVoiceRenderer = void (*) (OscillatorState&, int, const SubSampleContext&,
@@ -376,37 +193,214 @@ constexpr auto rendererTable (std::integer_sequence<int, Waves1...> waves) noexc
 }
 
 constexpr auto unisonVoiceRenderers = rendererTable (std::make_integer_sequence<int, wavePulse + 1> {});
-// The sub's sine at four phases, in place.
-inline void sineSub (std::array<double, oversamplingFactor>& phases) noexcept
+
+// The unison voices, the sub, the noise and the edge of one output sample into the
+// decimator one sub-sample at a time, and the decimated sample: the path of CPUs without
+// vector registers and the reference the vector paths match to the bit.
+StereoSample renderOneByOne (OscillatorState& state, DecimatorState& decimator, const OscillatorSettings& settings,
+                             const SubSampleContext& context, int voices) noexcept
 {
-#if ZARVO_OSCILLATOR_SSE2
-    for (std::size_t i = 0; i < phases.size(); i += 2)
-        _mm_storeu_pd (&phases[i], lanes::sinTurns (_mm_loadu_pd (&phases[i])));
-#else
-    for (auto& phase : phases)
-        phase = sinTurns (phase);
-#endif
+    // Sums per sub-sample, taken voice by voice.
+    std::array<double, oversamplingFactor> left {};
+    std::array<double, oversamplingFactor> right {};
+    const auto render = unisonVoiceRenderers[at (clampWave (settings.osc1Wave))][at (clampWave (settings.osc2Wave))];
+    render (state, voices, context, left, right);
+
+    const double subIncrement = context.perSubSample * (settings.subOctave == 0 ? 0.5 : 0.25);
+    std::array<double, oversamplingFactor> subSamples {};
+    for (int sub = 0; sub < oversamplingFactor; ++sub)
+    {
+        state.subPhase = wrapPhase (state.subPhase + subIncrement);
+        subSamples[at (sub)] = state.subPhase;
+    }
+    if (settings.subLevel != 0.0)
+    {
+        for (auto& sample : subSamples)
+            sample = (settings.subWave == subWaveSine ? sinTurns (sample) : waveAt<waveSquare> (sample, subIncrement, 0.5))
+                     * settings.subLevel;
+    }
+    else
+    {
+        subSamples.fill (0.0);
+    }
+
+    for (int sub = 0; sub < oversamplingFactor; ++sub)
+    {
+        const auto i = at (sub);
+        decimator.write (applyEdge (subSamples[i] + left[i] + settings.noise, settings.edge),
+                         applyEdge (subSamples[i] + right[i] + settings.noise, settings.edge));
+    }
+    return decimateStereo (decimator);
 }
 
-// applyEdge of both sides of a sub-sample.
-inline StereoSample applyEdgeToPair (double left, double right, double edge) noexcept
-{
-    if (edge <= 0.0)
-        return { left, right };
-#if ZARVO_OSCILLATOR_SSE2
-    using namespace lanes;
-    const V x = _mm_set_pd (right, left);
-    const V y = _mm_min_pd (_mm_max_pd (x, all (-1.0)), all (1.0));
-    const V q = _mm_div_pd (add (y, mul (mul (mul (all (0.65), y), y), y)), all (1.65));
-    StereoSample out;
-    const V result = add (x, mul (sub (q, x), all (std::min (edge, 1.0))));
-    _mm_storel_pd (&out.left, result);
-    _mm_storeh_pd (&out.right, result);
-    return out;
+#if defined(__GNUC__)
+ #define ZARVO_OSCILLATOR_NOINLINE __attribute__ ((noinline))
+#elif defined(_MSC_VER)
+ #define ZARVO_OSCILLATOR_NOINLINE __declspec (noinline)
 #else
-    return { applyEdge (left, edge), applyEdge (right, edge) };
+ #define ZARVO_OSCILLATOR_NOINLINE
 #endif
+
+#if ZARVO_OSCILLATOR_SSE2
+// Four sub-samples in two SSE2 registers.
+namespace twoRegisters
+{
+struct Quad
+{
+    __m128d low;   // sub-samples 0 and 1
+    __m128d high;  // sub-samples 2 and 3
+};
+
+inline Quad all (double x) noexcept { return { _mm_set1_pd (x), _mm_set1_pd (x) }; }
+inline Quad quadOf (double a, double b, double c, double d) noexcept { return { _mm_set_pd (b, a), _mm_set_pd (d, c) }; }
+inline void lanesOf (Quad x, double* lanes) noexcept
+{
+    _mm_storeu_pd (lanes, x.low);
+    _mm_storeu_pd (lanes + 2, x.high);
 }
+inline Quad add (Quad a, Quad b) noexcept { return { _mm_add_pd (a.low, b.low), _mm_add_pd (a.high, b.high) }; }
+inline Quad sub (Quad a, Quad b) noexcept { return { _mm_sub_pd (a.low, b.low), _mm_sub_pd (a.high, b.high) }; }
+inline Quad mul (Quad a, Quad b) noexcept { return { _mm_mul_pd (a.low, b.low), _mm_mul_pd (a.high, b.high) }; }
+inline Quad div (Quad a, Quad b) noexcept { return { _mm_div_pd (a.low, b.low), _mm_div_pd (a.high, b.high) }; }
+inline Quad minOf (Quad a, Quad b) noexcept { return { _mm_min_pd (a.low, b.low), _mm_min_pd (a.high, b.high) }; }
+inline Quad maxOf (Quad a, Quad b) noexcept { return { _mm_max_pd (a.low, b.low), _mm_max_pd (a.high, b.high) }; }
+inline Quad negate (Quad a) noexcept
+{
+    const __m128d sign = _mm_set1_pd (-0.0);
+    return { _mm_xor_pd (a.low, sign), _mm_xor_pd (a.high, sign) };
+}
+inline Quad cmplt (Quad a, Quad b) noexcept { return { _mm_cmplt_pd (a.low, b.low), _mm_cmplt_pd (a.high, b.high) }; }
+inline Quad cmpgt (Quad a, Quad b) noexcept { return { _mm_cmpgt_pd (a.low, b.low), _mm_cmpgt_pd (a.high, b.high) }; }
+inline Quad cmpge (Quad a, Quad b) noexcept { return { _mm_cmpge_pd (a.low, b.low), _mm_cmpge_pd (a.high, b.high) }; }
+inline Quad andMask (Quad a, Quad b) noexcept { return { _mm_and_pd (a.low, b.low), _mm_and_pd (a.high, b.high) }; }
+inline Quad orMask (Quad a, Quad b) noexcept { return { _mm_or_pd (a.low, b.low), _mm_or_pd (a.high, b.high) }; }
+inline bool anyOf (Quad mask) noexcept { return _mm_movemask_pd (_mm_or_pd (mask.low, mask.high)) != 0; }
+inline bool allOf (Quad mask) noexcept { return _mm_movemask_pd (_mm_and_pd (mask.low, mask.high)) == 3; }
+inline Quad select (Quad mask, Quad whenSet, Quad otherwise) noexcept
+{
+    return { _mm_or_pd (_mm_and_pd (mask.low, whenSet.low), _mm_andnot_pd (mask.low, otherwise.low)),
+             _mm_or_pd (_mm_and_pd (mask.high, whenSet.high), _mm_andnot_pd (mask.high, otherwise.high)) };
+}
+
+// DecimatorState::write of the four sub-samples: the plain and left/right histories in
+// place, and where the four entries lie in a row (always, from a reset on), as pairs.
+inline void writeQuads (DecimatorState& decimator, Quad left, Quad right) noexcept
+{
+    const auto i = static_cast<std::size_t> (decimator.writeIndex);
+    if ((i & 3) != 0)
+    {
+        alignas (16) double l[oversamplingFactor], r[oversamplingFactor];
+        lanesOf (left, l);
+        lanesOf (right, r);
+        for (int sub = 0; sub < oversamplingFactor; ++sub)
+            decimator.write (l[sub], r[sub]);
+        return;
+    }
+
+    lanesOf (left, decimator.left.data() + i);
+    lanesOf (right, decimator.right.data() + i);
+    const __m128d pairs[oversamplingFactor] { _mm_unpacklo_pd (left.low, right.low), _mm_unpackhi_pd (left.low, right.low),
+                                              _mm_unpacklo_pd (left.high, right.high), _mm_unpackhi_pd (left.high, right.high) };
+    double* forwards = decimator.stereo.data() + 2 * i;
+    double* backwards = decimator.stereoReversed.data() + 2 * (decimatorHistoryMask - i);
+    constexpr std::size_t mirror = 2 * decimatorHistorySize;
+    for (std::size_t sub = 0; sub < oversamplingFactor; ++sub)
+    {
+        _mm_storeu_pd (forwards + 2 * sub, pairs[sub]);
+        _mm_storeu_pd (forwards + mirror + 2 * sub, pairs[sub]);
+        _mm_storeu_pd (backwards - 2 * sub, pairs[sub]);
+        _mm_storeu_pd (backwards + mirror - 2 * sub, pairs[sub]);
+    }
+    decimator.writeIndex = static_cast<int> ((i + oversamplingFactor) & decimatorHistoryMask);
+}
+
+#include "processor/voice/OscillatorQuads.h"
+} // namespace twoRegisters
+#endif
+
+#if ZARVO_OSCILLATOR_AVX2
+ #if defined(__clang__)
+  #pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
+ #else
+  #pragma GCC push_options
+  #pragma GCC target ("avx2")
+ #endif
+// Four sub-samples in one register; every function here is built for AVX2 and only runs
+// where the CPU has it. No fused multiply-add, so every product rounds as on the other paths.
+namespace oneRegister
+{
+using Quad = __m256d;
+
+inline Quad all (double x) noexcept { return _mm256_set1_pd (x); }
+inline Quad quadOf (double a, double b, double c, double d) noexcept { return _mm256_set_pd (d, c, b, a); }
+inline void lanesOf (Quad x, double* lanes) noexcept { _mm256_storeu_pd (lanes, x); }
+inline Quad add (Quad a, Quad b) noexcept { return _mm256_add_pd (a, b); }
+inline Quad sub (Quad a, Quad b) noexcept { return _mm256_sub_pd (a, b); }
+inline Quad mul (Quad a, Quad b) noexcept { return _mm256_mul_pd (a, b); }
+inline Quad div (Quad a, Quad b) noexcept { return _mm256_div_pd (a, b); }
+inline Quad minOf (Quad a, Quad b) noexcept { return _mm256_min_pd (a, b); }
+inline Quad maxOf (Quad a, Quad b) noexcept { return _mm256_max_pd (a, b); }
+inline Quad negate (Quad a) noexcept { return _mm256_xor_pd (a, _mm256_set1_pd (-0.0)); }
+inline Quad cmplt (Quad a, Quad b) noexcept { return _mm256_cmp_pd (a, b, _CMP_LT_OQ); }
+inline Quad cmpgt (Quad a, Quad b) noexcept { return _mm256_cmp_pd (a, b, _CMP_GT_OQ); }
+inline Quad cmpge (Quad a, Quad b) noexcept { return _mm256_cmp_pd (a, b, _CMP_GE_OQ); }
+inline Quad andMask (Quad a, Quad b) noexcept { return _mm256_and_pd (a, b); }
+inline Quad orMask (Quad a, Quad b) noexcept { return _mm256_or_pd (a, b); }
+inline bool anyOf (Quad mask) noexcept { return _mm256_movemask_pd (mask) != 0; }
+inline bool allOf (Quad mask) noexcept { return _mm256_movemask_pd (mask) == 15; }
+inline Quad select (Quad mask, Quad whenSet, Quad otherwise) noexcept { return _mm256_blendv_pd (otherwise, whenSet, mask); }
+
+inline void writeQuads (DecimatorState& decimator, Quad left, Quad right) noexcept
+{
+    const auto i = static_cast<std::size_t> (decimator.writeIndex);
+    if ((i & 3) != 0)
+    {
+        alignas (32) double l[oversamplingFactor], r[oversamplingFactor];
+        lanesOf (left, l);
+        lanesOf (right, r);
+        for (int sub = 0; sub < oversamplingFactor; ++sub)
+            decimator.write (l[sub], r[sub]);
+        return;
+    }
+
+    _mm256_storeu_pd (decimator.left.data() + i, left);
+    _mm256_storeu_pd (decimator.right.data() + i, right);
+    const Quad evenPairs = _mm256_unpacklo_pd (left, right);  // sub-samples 0 and 2
+    const Quad oddPairs = _mm256_unpackhi_pd (left, right);   // 1 and 3
+    const Quad first = _mm256_permute2f128_pd (evenPairs, oddPairs, 0x20);   // 0, 1
+    const Quad second = _mm256_permute2f128_pd (evenPairs, oddPairs, 0x31);  // 2, 3
+    double* forwards = decimator.stereo.data() + 2 * i;
+    double* backwards = decimator.stereoReversed.data() + 2 * (decimatorHistoryMask - i - 3);
+    constexpr std::size_t mirror = 2 * decimatorHistorySize;
+    const Quad secondBackwards = _mm256_permute2f128_pd (second, second, 1);  // 3, 2
+    const Quad firstBackwards = _mm256_permute2f128_pd (first, first, 1);     // 1, 0
+    _mm256_storeu_pd (forwards, first);
+    _mm256_storeu_pd (forwards + 4, second);
+    _mm256_storeu_pd (forwards + mirror, first);
+    _mm256_storeu_pd (forwards + mirror + 4, second);
+    _mm256_storeu_pd (backwards, secondBackwards);
+    _mm256_storeu_pd (backwards + 4, firstBackwards);
+    _mm256_storeu_pd (backwards + mirror, secondBackwards);
+    _mm256_storeu_pd (backwards + mirror + 4, firstBackwards);
+    decimator.writeIndex = static_cast<int> ((i + oversamplingFactor) & decimatorHistoryMask);
+}
+
+#include "processor/voice/OscillatorQuads.h"
+} // namespace oneRegister
+ #if defined(__clang__)
+  #pragma clang attribute pop
+ #else
+  #pragma GCC pop_options
+ #endif
+
+bool cpuHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+
+const bool hasAvx2 = cpuHasAvx2();
+#endif
 } // namespace
 
 double oscillatorWave (int wave, double t, double dt, double pulseWidth) noexcept
@@ -511,8 +505,27 @@ void updateUnison (OscillatorState& state, const UnisonSettings& settings, int u
     state.unisonStarted = true;
 }
 
+OscillatorPath widestOscillatorPath() noexcept
+{
+#if ZARVO_OSCILLATOR_AVX2
+    if (hasAvx2)
+        return OscillatorPath::avx2;
+#endif
+#if ZARVO_OSCILLATOR_SSE2
+    return OscillatorPath::sse2;
+#else
+    return OscillatorPath::plain;
+#endif
+}
+
 StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimator,
                                 const OscillatorSettings& settings) noexcept
+{
+    return renderOscillators (state, decimator, settings, widestOscillatorPath());
+}
+
+StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimator,
+                                const OscillatorSettings& settings, OscillatorPath path) noexcept
 {
     const int voices = 2 * std::clamp (settings.unisonIndex, 0, maxUnisonIndex) + 1;
     const double perSubSample = settings.frequency / (oversamplingFactor * settings.sampleRate);
@@ -530,43 +543,20 @@ StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimato
                                      settings.pulseWidth,
                                      state.osc2Ratio };
 
-    // Sums per sub-sample, taken voice by voice in the same order as sub-sample by sub-sample.
-    std::array<double, oversamplingFactor> left {};
-    std::array<double, oversamplingFactor> right {};
-    const auto render = unisonVoiceRenderers[at (clampWave (settings.osc1Wave))][at (clampWave (settings.osc2Wave))];
-    render (state, voices, context, left, right);
-
-    const double subIncrement = perSubSample * (settings.subOctave == 0 ? 0.5 : 0.25);
-    std::array<double, oversamplingFactor> subSamples {};
-    for (int sub = 0; sub < oversamplingFactor; ++sub)
-    {
-        state.subPhase = wrapPhase (state.subPhase + subIncrement);
-        subSamples[at (sub)] = state.subPhase;
-    }
-    if (settings.subLevel != 0.0)
-    {
-        if (settings.subWave == subWaveSine)
-            sineSub (subSamples);
-        else
-            for (auto& sample : subSamples)
-                sample = waveAt<waveSquare> (sample, subIncrement, 0.5);
-        for (auto& sample : subSamples)
-            sample *= settings.subLevel;
-    }
+    const auto wave1 = at (clampWave (settings.osc1Wave));
+    const auto wave2 = at (clampWave (settings.osc2Wave));
+    StereoSample out;
+#if ZARVO_OSCILLATOR_AVX2
+    if (path == OscillatorPath::avx2 && hasAvx2)
+        out = oneRegister::subSampleRenderers[wave1][wave2](state, decimator, settings, context, voices);
     else
-    {
-        subSamples.fill (0.0);
-    }
-
-    for (int sub = 0; sub < oversamplingFactor; ++sub)
-    {
-        const auto i = at (sub);
-        const auto edged = applyEdgeToPair (subSamples[i] + left[i] + settings.noise,
-                                            subSamples[i] + right[i] + settings.noise, settings.edge);
-        decimator.write (edged.left, edged.right);
-    }
-
-    const StereoSample out = decimateStereo (decimator);
+#endif
+#if ZARVO_OSCILLATOR_SSE2
+    if (path != OscillatorPath::plain)
+        out = twoRegisters::subSampleRenderers[wave1][wave2](state, decimator, settings, context, voices);
+    else
+#endif
+        out = renderOneByOne (state, decimator, settings, context, voices);
 
     state.osc2Ratio += state.osc2RatioStep;
     for (int i = 0; i < voices; ++i)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zarvo
 {
@@ -188,6 +189,77 @@ TEST (Oscillators, IncrementsAreClampedPerSubSampleButTheSubIsNot)
         EXPECT_NEAR (state.osc1Phase[0], c.oscillatorPhase, 1.0e-12) << "increment " << c.incrementRequested;
         EXPECT_NEAR (state.osc2Phase[0], c.oscillatorPhase, 1.0e-12) << "increment " << c.incrementRequested;
         EXPECT_NEAR (state.subPhase, c.subPhase, 1.0e-12) << "increment " << c.incrementRequested;
+    }
+}
+
+TEST (Oscillators, EveryRegisterWidthRendersTheSameSamples)
+{
+    // The vector paths must not change a single bit of any wave, voice count or setting;
+    // the note sweeps past the increment clamp and the settings move mid-note.
+    struct Case
+    {
+        int wave1, wave2, unisonIndex;
+        double sync, crossMod, pulseWidth, width, subLevel;
+        int subWave;
+        double noise, edge;
+    };
+    const Case cases[] = {
+        { waveSaw, waveSaw, 0, 0.0, 0.0, 0.5, 0.0, 0.15, subWaveSine, 0.0, 0.0 },
+        { waveSaw, waveSaw, 3, 0.5, 0.3, 0.5, 0.5, 0.5, subWaveSquare, 0.2, 0.5 },
+        { waveSine, waveTriangle, 1, 1.0, 1.0, 0.5, 1.0, 0.0, subWaveSine, -0.3, 1.0 },
+        { waveTriangle, wavePulse, 2, 0.0, 0.7, 0.97, 0.25, 1.0, subWaveSine, 0.0, 0.2 },
+        { waveSquare, waveSine, 3, 0.3, 0.0, 0.5, 0.0, 1.0, subWaveSquare, 0.1, 0.0 },
+        { wavePulse, waveSquare, 3, 1.0, 1.0, 0.02, 0.8, 0.3, subWaveSine, 0.5, 1.0 },
+    };
+
+    const auto render = [] (const Case& c, OscillatorPath path)
+    {
+        OscillatorSettings settings = oneOscillator (c.wave1, 50.0);
+        settings.osc2Wave = c.wave2;
+        settings.unisonIndex = c.unisonIndex;
+        settings.sync = c.sync;
+        settings.crossMod = c.crossMod;
+        settings.pulseWidth = c.pulseWidth;
+        settings.stereoWidth = c.width;
+        settings.mix = 0.4;
+        settings.subLevel = c.subLevel;
+        settings.subWave = c.subWave;
+        settings.noise = c.noise;
+        settings.edge = c.edge;
+        UnisonSettings unison { 7.0, 20.0, 50.0, 35.0, 40.0, 70.0, 0xABCDEF01u, 0.0 };
+
+        OscillatorState state;
+        state.reset (0x1234567u);
+        DecimatorState decimator;
+        std::vector<double> out;
+        for (int n = 0; n < 1500; ++n)
+        {
+            settings.frequency = 50.0 * std::pow (2.0, n / 150.0);  // to 51 kHz, past 0.45 x 4 x rate
+            settings.subOctave = n / 700;
+            if (n == 800)
+                settings.unisonIndex = 3 - c.unisonIndex;
+            unison.time = n / rate;
+            updateUnison (state, unison, settings.unisonIndex);
+            const auto sample = renderOscillators (state, decimator, settings, path);
+            out.push_back (sample.left);
+            out.push_back (sample.right);
+        }
+        for (std::size_t v = 0; v < maxUnisonVoices; ++v)
+            out.insert (out.end(), { state.osc1Phase[v], state.osc2Phase[v], state.syncedOsc2Phase[v] });
+        out.push_back (state.subPhase);
+        return out;
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto plain = render (c, OscillatorPath::plain);
+        for (auto path : { OscillatorPath::sse2, OscillatorPath::avx2 })
+        {
+            const auto vector = render (c, path);
+            const auto firstDifference = std::mismatch (plain.begin(), plain.end(), vector.begin()).first - plain.begin();
+            EXPECT_EQ (firstDifference, static_cast<std::ptrdiff_t> (plain.size()))
+                << "waves " << c.wave1 << "/" << c.wave2 << ", unison " << c.unisonIndex << ", path " << static_cast<int> (path);
+        }
     }
 }
 

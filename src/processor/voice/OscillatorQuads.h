@@ -1,0 +1,216 @@
+// The oscillator block of one output sample with its four sub-samples side by side in a
+// Quad. Oscillators.cpp includes this file once per register width, each time inside a
+// namespace that first defines Quad and its operations (all, add, sub, mul, div, negate,
+// select, the comparisons, anyOf, minOf, maxOf, quadOf, lanesOf and writeQuads), hence
+// no include guard. Every lane runs exactly the arithmetic of the one-sub-sample-at-a-time
+// code in Oscillators.cpp, so every sample is the same to the bit.
+
+inline Quad wrapAdvanced (Quad phase) noexcept
+{
+    return select (cmpge (phase, all (1.0)), sub (phase, all (1.0)), phase);
+}
+
+// The rare lanes outside the fast ranges, one at a time; kept out of line so that the
+// fast paths inline.
+ZARVO_OSCILLATOR_NOINLINE inline Quad wrapPhaseByLane (Quad phase) noexcept
+{
+    alignas (32) double p[4];
+    lanesOf (phase, p);
+    return quadOf (zarvo::wrapPhase (p[0]), zarvo::wrapPhase (p[1]), zarvo::wrapPhase (p[2]), zarvo::wrapPhase (p[3]));
+}
+
+ZARVO_OSCILLATOR_NOINLINE inline Quad sinTurnsByLane (Quad t) noexcept
+{
+    alignas (32) double p[4];
+    lanesOf (t, p);
+    return quadOf (zarvo::sinTurns (p[0]), zarvo::sinTurns (p[1]), zarvo::sinTurns (p[2]), zarvo::sinTurns (p[3]));
+}
+
+// wrapPhase: from -1 to 2, subtracting the floor is adding or taking 1; any lane outside
+// takes the one-lane path.
+inline Quad wrapPhase (Quad phase) noexcept
+{
+    if (! allOf (andMask (cmpge (phase, all (-1.0)), cmplt (phase, all (2.0)))))
+        return wrapPhaseByLane (phase);
+    const Quad below = cmplt (phase, all (0.0));
+    const Quad above = cmpge (phase, all (1.0));
+    return select (below, add (phase, all (1.0)), select (above, sub (phase, all (1.0)), phase));
+}
+
+// polyBlep with one increment for all four sub-samples; the divisions only run when a
+// sub-sample lies next to a wrap.
+inline Quad polyBlep (Quad t, double dt) noexcept
+{
+    if (dt <= 0.0)
+        return all (0.0);
+    const Quad low = cmplt (t, all (dt));
+    const Quad high = cmpgt (t, all (1.0 - dt));
+    if (! anyOf (orMask (low, high)))
+        return all (0.0);
+
+    const Quad x1 = sub (all (1.0), div (t, all (dt)));
+    const Quad x2 = add (div (sub (t, all (1.0)), all (dt)), all (1.0));
+    return select (low, negate (mul (x1, x1)), select (high, mul (x2, x2), all (0.0)));
+}
+
+inline Quad sinTurns (Quad t) noexcept
+{
+    if (! allOf (andMask (cmpge (t, all (0.0)), cmplt (t, all (1.0)))))
+        return sinTurnsByLane (t);
+    Quad u = select (cmpge (t, all (0.5)), sub (t, all (1.0)), t);
+    u = select (cmpgt (u, all (0.25)), sub (all (0.5), u), select (cmplt (u, all (-0.25)), sub (all (-0.5), u), u));
+
+    const double* a = sineSeries;
+    const Quad u2 = mul (u, u);
+    const Quad u4 = mul (u2, u2);
+    const Quad u8 = mul (u4, u4);
+    const Quad u16 = mul (u8, u8);
+    const Quad c0 = add (add (all (a[0]), mul (all (a[1]), u2)), mul (add (all (a[2]), mul (all (a[3]), u2)), u4));
+    const Quad c1 = add (add (all (a[4]), mul (all (a[5]), u2)), mul (add (all (a[6]), mul (all (a[7]), u2)), u4));
+    const Quad c2 = add (add (all (a[8]), mul (all (a[9]), u2)), mul (all (a[10]), u4));
+    return mul (add (add (c0, mul (c1, u8)), mul (c2, u16)), u);
+}
+
+inline Quad squareOf (Quad t, double q) noexcept
+{
+    return select (cmplt (t, all (q)), all (1.0), all (-1.0));
+}
+
+template <int Wave>
+inline Quad waveAt (Quad t, double dt, double pulseWidth) noexcept
+{
+    if constexpr (Wave == waveSine)
+    {
+        return sinTurns (t);
+    }
+    else if constexpr (Wave == waveTriangle)
+    {
+        const Quad rising = sub (mul (all (4.0), t), all (1.0));
+        const Quad falling = sub (all (3.0), mul (all (4.0), t));
+        return select (cmplt (t, all (0.5)), rising, falling);
+    }
+    else if constexpr (Wave == waveSaw)
+    {
+        return sub (sub (mul (all (2.0), t), all (1.0)), polyBlep (t, dt));
+    }
+    else if constexpr (Wave == waveSquare)
+    {
+        return sub (add (squareOf (t, 0.5), polyBlep (t, dt)), polyBlep (wrapAdvanced (add (t, all (0.5))), dt));
+    }
+    else
+    {
+        const double q = std::clamp (pulseWidth, 0.05, 0.95);
+        return sub (add (squareOf (t, q), polyBlep (t, dt)), polyBlep (wrapAdvanced (add (sub (t, all (q)), all (1.0))), dt));
+    }
+}
+
+// One unison voice's four sub-samples added to the sums. The phases run one sub-sample
+// after the other, as they must to round the same; the waves then take all four at once.
+template <int Wave1, int Wave2>
+inline void addUnisonVoice (OscillatorState& state, std::size_t v, const SubSampleContext& c, Quad& left, Quad& right) noexcept
+{
+    const double ratio = state.unisonRatio[v];
+    const double dt1 = zarvo::clampIncrement (c.perSubSample * ratio);
+    const double dt2 = zarvo::clampIncrement (c.perSubSample * ratio * c.osc2Ratio);
+    double phase1 = state.osc1Phase[v];
+    double phase2 = state.osc2Phase[v];
+    double synced = state.syncedOsc2Phase[v];
+
+    double p1[oversamplingFactor], p2[oversamplingFactor], ps[oversamplingFactor];
+    for (int sub = 0; sub < oversamplingFactor; ++sub)
+    {
+        const double advanced1 = phase1 + dt1;
+        phase1 = zarvo::wrapAdvanced (advanced1);
+        phase2 = zarvo::wrapAdvanced (phase2 + dt2);
+        synced = zarvo::wrapAdvanced (synced + dt2);
+        if (advanced1 >= 1.0)
+            synced = dt1 > 0.0 ? std::fmod (phase1 / dt1 * dt2, 1.0) : 0.0;
+        p1[sub] = phase1;
+        p2[sub] = phase2;
+        ps[sub] = synced;
+    }
+    state.osc1Phase[v] = phase1;
+    state.osc2Phase[v] = phase2;
+    state.syncedOsc2Phase[v] = synced;
+
+    Quad osc2 = waveAt<Wave2> (quadOf (p2[0], p2[1], p2[2], p2[3]), dt2, c.pulseWidth);
+    // At sync 0 the blend is exactly the free oscillator; skip the second wave.
+    if (c.sync != 0.0)
+        osc2 = add (osc2, mul (sub (waveAt<Wave2> (quadOf (ps[0], ps[1], ps[2], ps[3]), dt2, c.pulseWidth), osc2), all (c.sync)));
+
+    // Cross-modulation bends only the phase read, so oscillator 1 keeps its pitch.
+    const Quad phase1s = quadOf (p1[0], p1[1], p1[2], p1[3]);
+    const Quad readPhase = c.crossMod != 0.0 ? wrapPhase (add (phase1s, mul (all (c.crossMod), osc2))) : phase1s;
+    const Quad osc1 = waveAt<Wave1> (readPhase, dt1, c.pulseWidth);
+
+    const Quad a = mul (osc1, all (1.0 - c.mix));
+    const Quad b = mul (osc2, all (c.mix));
+    const Quad widePlus = all (1.0 + c.width);
+    const Quad wideMinus = all (1.0 - c.width);
+    left = add (left, mul (add (mul (widePlus, a), mul (wideMinus, b)), all (state.unisonLeftGain[v])));
+    right = add (right, mul (add (mul (wideMinus, a), mul (widePlus, b)), all (state.unisonRightGain[v])));
+}
+
+// applyEdge of four sub-samples of one side.
+inline Quad applyEdge (Quad x, double edge) noexcept
+{
+    const Quad y = minOf (maxOf (x, all (-1.0)), all (1.0));
+    const Quad q = div (add (y, mul (mul (mul (all (0.65), y), y), y)), all (1.65));
+    return add (x, mul (sub (q, x), all (std::min (edge, 1.0))));
+}
+
+// The unison voices, the sub, the noise and the edge of one output sample into the
+// decimator, and the decimated sample.
+template <int Wave1, int Wave2>
+StereoSample renderSubSamples (OscillatorState& state, DecimatorState& decimator, const OscillatorSettings& settings,
+                               const SubSampleContext& context, int voices) noexcept
+{
+    // Sums taken voice by voice, each sub-sample in its own lane.
+    Quad left = all (0.0);
+    Quad right = all (0.0);
+    for (int voice = 0; voice < voices; ++voice)
+        addUnisonVoice<Wave1, Wave2> (state, static_cast<std::size_t> (voice), context, left, right);
+
+    const double subIncrement = context.perSubSample * (settings.subOctave == 0 ? 0.5 : 0.25);
+    double subPhases[oversamplingFactor];
+    double subPhase = state.subPhase;
+    for (auto& phase : subPhases)
+        phase = subPhase = zarvo::wrapPhase (subPhase + subIncrement);
+    state.subPhase = subPhase;
+
+    Quad subSamples = all (0.0);
+    if (settings.subLevel != 0.0)
+    {
+        const Quad phases = quadOf (subPhases[0], subPhases[1], subPhases[2], subPhases[3]);
+        subSamples = settings.subWave == subWaveSine ? sinTurns (phases) : waveAt<waveSquare> (phases, subIncrement, 0.5);
+        subSamples = mul (subSamples, all (settings.subLevel));
+    }
+
+    left = add (add (subSamples, left), all (settings.noise));
+    right = add (add (subSamples, right), all (settings.noise));
+    if (settings.edge > 0.0)
+    {
+        left = applyEdge (left, settings.edge);
+        right = applyEdge (right, settings.edge);
+    }
+    writeQuads (decimator, left, right);
+    return decimateStereo (decimator);
+}
+
+using SubSampleRenderer = StereoSample (*) (OscillatorState&, DecimatorState&, const OscillatorSettings&,
+                                            const SubSampleContext&, int) noexcept;
+
+template <int Wave1, int... Waves2>
+constexpr std::array<SubSampleRenderer, sizeof... (Waves2)> subSampleRenderersFor (std::integer_sequence<int, Waves2...>) noexcept
+{
+    return { &renderSubSamples<Wave1, Waves2>... };
+}
+
+template <int... Waves1>
+constexpr auto subSampleRendererTable (std::integer_sequence<int, Waves1...> waves) noexcept
+{
+    return std::array<std::array<SubSampleRenderer, sizeof... (Waves1)>, sizeof... (Waves1)> { subSampleRenderersFor<Waves1> (waves)... };
+}
+
+// Indexed by oscillator 1's wave, then oscillator 2's.
+constexpr auto subSampleRenderers = subSampleRendererTable (std::make_integer_sequence<int, wavePulse + 1> {});
