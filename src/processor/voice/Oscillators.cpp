@@ -487,17 +487,32 @@ void updateUnison (OscillatorState& state, const UnisonSettings& settings, int u
 
     setTarget (state.osc2Ratio, state.osc2RatioStep, osc2RatioTarget);
 
+    // The targets depend only on the voice count, spread and width, which mostly hold
+    // through a note: the powers and roots run again only when one of them moves.
+    if (u != state.targetsUnisonIndex || spreadCents != state.targetsSpreadCents || width != state.targetsWidth)
+    {
+        for (int i = 0; i <= 2 * u; ++i)
+        {
+            const double spread = i == 0 ? 0.0 : layout.spread[at ((i + 1) / 2 - 1)];
+            const double side = (i % 2 == 1) ? -1.0 : 1.0;
+            const double pan = spread * side * width;
+            const double amplitude = i == 0 ? layout.loudness : layout.loudness * pairAmplitude;
+
+            state.unisonRatioTarget[at (i)] = std::pow (2.0, side * spreadCents * spread / 1200.0);
+            state.unisonLeftGainTarget[at (i)] = std::sqrt (1.0 - pan) * amplitude;
+            state.unisonRightGainTarget[at (i)] = std::sqrt (1.0 + pan) * amplitude;
+        }
+        state.targetsUnisonIndex = u;
+        state.targetsSpreadCents = spreadCents;
+        state.targetsWidth = width;
+    }
+
     for (int i = 0; i <= 2 * u; ++i)
     {
-        const double spread = i == 0 ? 0.0 : layout.spread[at ((i + 1) / 2 - 1)];
-        const double side = (i % 2 == 1) ? -1.0 : 1.0;
-        const double pan = spread * side * width;
-        const double amplitude = i == 0 ? layout.loudness : layout.loudness * pairAmplitude;
-
-        setTarget (state.unisonRatio[at (i)], state.unisonRatioStep[at (i)],
-                   std::pow (2.0, side * spreadCents * spread / 1200.0));
-        setTarget (state.unisonLeftGain[at (i)], state.unisonLeftGainStep[at (i)], std::sqrt (1.0 - pan) * amplitude);
-        setTarget (state.unisonRightGain[at (i)], state.unisonRightGainStep[at (i)], std::sqrt (1.0 + pan) * amplitude);
+        const auto v = at (i);
+        setTarget (state.unisonRatio[v], state.unisonRatioStep[v], state.unisonRatioTarget[v]);
+        setTarget (state.unisonLeftGain[v], state.unisonLeftGainStep[v], state.unisonLeftGainTarget[v]);
+        setTarget (state.unisonRightGain[v], state.unisonRightGainStep[v], state.unisonRightGainTarget[v]);
     }
 
     state.unisonCountdown = unisonUpdateInterval;

@@ -49,6 +49,15 @@ struct OscillatorState
     double osc2Ratio = 1.0;
     double osc2RatioStep = 0.0;
 
+    // The unison targets of the last set-up and what they were made from: a set-up with
+    // the same voice count, spread and width reuses them.
+    PerUnisonVoice unisonRatioTarget {};
+    PerUnisonVoice unisonLeftGainTarget {};
+    PerUnisonVoice unisonRightGainTarget {};
+    int targetsUnisonIndex = -1;  // -1: none made yet
+    double targetsSpreadCents = 0.0;
+    double targetsWidth = 0.0;
+
     // The cross-modulation setting and the phase depth it gives, kept while it holds.
     double crossModSetting = 0.0;
     double crossModAmount = 0.0;
