@@ -27,6 +27,9 @@ alignas (32) std::array<double, 2 * decimatorKernelSize> kernelPairs {};
 // Kernel design: sinc cut-off at 0.1125 of the oversampled rate (0.225 in units of its
 // Nyquist frequency).
 constexpr double cutoffFraction = 0.225;
+
+// The number of partial sums of a decimation.
+constexpr int decimatorPartialSums = 8;
 } // namespace
 
 const DecimatorKernel& buildDecimatorKernel() noexcept
@@ -72,61 +75,62 @@ double decimateFir (const DecimatorHistory& history, int newest) noexcept
 {
     const double* x = history.data();
     const double* h = kernel.data();
-
-    // Four partial sums break the chain of dependent additions; 63 pairs = 15 x 4 + 3.
-    double acc0 = h[decimatorCentreTap] * x[(newest - decimatorCentreTap) & decimatorHistoryMask];
-    double acc1 = 0.0, acc2 = 0.0, acc3 = 0.0;
     const auto pair = [x, newest] (int k) noexcept
     {
         return x[(newest - k) & decimatorHistoryMask] + x[(newest - (decimatorKernelSize - 1) + k) & decimatorHistoryMask];
     };
 
-    int k = 0;
-    for (; k + 3 < decimatorCentreTap; k += 4)
-    {
-        acc0 += h[k] * pair (k);
-        acc1 += h[k + 1] * pair (k + 1);
-        acc2 += h[k + 2] * pair (k + 2);
-        acc3 += h[k + 3] * pair (k + 3);
-    }
-    for (; k < decimatorCentreTap; ++k)
-        acc0 += h[k] * pair (k);
+    // Eight partial sums keep the chain of dependent additions short: sum j takes the
+    // pairs k = j mod 8, 63 pairs = 7 x 8 + 7.
+    double acc[decimatorPartialSums] {};
+    acc[0] = h[decimatorCentreTap] * x[(newest - decimatorCentreTap) & decimatorHistoryMask];
+    for (int k = 0; k < decimatorCentreTap; ++k)
+        acc[k % decimatorPartialSums] += h[k] * pair (k);
 
-    return (acc0 + acc1) + (acc2 + acc3);
+    return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
 }
 
 #if ZARVO_DECIMATOR_AVX2
 namespace
 {
-// decimateStereo's pass with two left/right pairs per register: one register holds the
-// accumulators of taps 4m and 4m + 1, the other those of 4m + 2 and 4m + 3, so every
-// accumulator sees the same products in the same order as in the two-lane pass and the
-// result is the same to the bit. No fused multiply-add, so each product rounds as there.
+// Taps k and k + 1 times pair sums k and k + 1, both sides.
+ZARVO_AVX2_FUNCTION inline __m256d wideProducts (const double* older, const double* newer, const double* h, int k) noexcept
+{
+    return _mm256_mul_pd (_mm256_load_pd (h + 2 * k), _mm256_add_pd (_mm256_loadu_pd (newer + 2 * k), _mm256_loadu_pd (older + 2 * k)));
+}
+
+ZARVO_AVX2_FUNCTION inline __m128d sumOfHalves (__m256d x) noexcept
+{
+    return _mm_add_pd (_mm256_castpd256_pd128 (x), _mm256_extractf128_pd (x, 1));
+}
+
+// decimateStereo's pass with two left/right pairs per register: partial sums 2m and
+// 2m + 1 share register m, so every sum sees the same products in the same order as in
+// decimateFir and the result is the same to the bit. No fused multiply-add, so each
+// product rounds as there.
 ZARVO_AVX2_FUNCTION StereoSample decimateStereoWide (const double* older, const double* newer, const double* h) noexcept
 {
     // `newer` runs from the newest entry backwards, `older` from 126 entries before it
     // forwards: pair sum k is newer[k] + older[k], two of them per load.
-    __m256d accEven = _mm256_castpd128_pd256 (_mm_mul_pd (_mm_load_pd (h + 2 * decimatorCentreTap),
-                                                          _mm_load_pd (older + 2 * decimatorCentreTap)));
-    accEven = _mm256_insertf128_pd (accEven, _mm_setzero_pd(), 1);
-    __m256d accOdd = _mm256_setzero_pd();
+    __m256d acc01 = _mm256_insertf128_pd (_mm256_setzero_pd(), _mm_mul_pd (_mm_load_pd (h + 2 * decimatorCentreTap), _mm_load_pd (older + 2 * decimatorCentreTap)), 0);
+    __m256d acc23 = _mm256_setzero_pd(), acc45 = _mm256_setzero_pd(), acc67 = _mm256_setzero_pd();
     int k = 0;
-    for (; k + 3 < decimatorCentreTap; k += 4)
+    for (; k + decimatorPartialSums < decimatorCentreTap; k += decimatorPartialSums)
     {
-        const __m256d pairs01 = _mm256_add_pd (_mm256_loadu_pd (newer + 2 * k), _mm256_loadu_pd (older + 2 * k));
-        const __m256d pairs23 = _mm256_add_pd (_mm256_loadu_pd (newer + 2 * k + 4), _mm256_loadu_pd (older + 2 * k + 4));
-        accEven = _mm256_add_pd (accEven, _mm256_mul_pd (_mm256_load_pd (h + 2 * k), pairs01));
-        accOdd = _mm256_add_pd (accOdd, _mm256_mul_pd (_mm256_load_pd (h + 2 * k + 4), pairs23));
+        acc01 = _mm256_add_pd (acc01, wideProducts (older, newer, h, k));
+        acc23 = _mm256_add_pd (acc23, wideProducts (older, newer, h, k + 2));
+        acc45 = _mm256_add_pd (acc45, wideProducts (older, newer, h, k + 4));
+        acc67 = _mm256_add_pd (acc67, wideProducts (older, newer, h, k + 6));
     }
+    // Pairs 56 to 62: the last one only into sum 6.
+    acc01 = _mm256_add_pd (acc01, wideProducts (older, newer, h, k));
+    acc23 = _mm256_add_pd (acc23, wideProducts (older, newer, h, k + 2));
+    acc45 = _mm256_add_pd (acc45, wideProducts (older, newer, h, k + 4));
+    const __m128d acc6 = _mm_add_pd (_mm256_castpd256_pd128 (acc67),
+                                     _mm_mul_pd (_mm_load_pd (h + 2 * (k + 6)), _mm_add_pd (_mm_load_pd (newer + 2 * (k + 6)), _mm_load_pd (older + 2 * (k + 6)))));
 
-    __m128d acc0 = _mm256_castpd256_pd128 (accEven);
-    for (; k < decimatorCentreTap; ++k)
-        acc0 = _mm_add_pd (acc0, _mm_mul_pd (_mm_load_pd (h + 2 * k), _mm_add_pd (_mm_load_pd (newer + 2 * k), _mm_load_pd (older + 2 * k))));
-
-    const __m128d acc1 = _mm256_extractf128_pd (accEven, 1);
-    const __m128d acc2 = _mm256_castpd256_pd128 (accOdd);
-    const __m128d acc3 = _mm256_extractf128_pd (accOdd, 1);
-    const __m128d sum = _mm_add_pd (_mm_add_pd (acc0, acc1), _mm_add_pd (acc2, acc3));
+    const __m128d sum = _mm_add_pd (_mm_add_pd (sumOfHalves (acc01), sumOfHalves (acc23)),
+                                    _mm_add_pd (sumOfHalves (acc45), _mm_add_pd (acc6, _mm256_extractf128_pd (acc67, 1))));
     StereoSample out;
     _mm_storel_pd (&out.left, sum);
     _mm_storeh_pd (&out.right, sum);
@@ -163,20 +167,15 @@ StereoSample decimateStereo (const DecimatorState& state) noexcept
     { return _mm_add_pd (_mm_load_pd (y + 2 * (last - k)), _mm_load_pd (y + 2 * k)); };
     const auto tap = [h] (int k) noexcept { return _mm_load_pd (h + 2 * k); };
 
-    __m128d acc0 = _mm_mul_pd (tap (decimatorCentreTap), _mm_load_pd (y + 2 * decimatorCentreTap));
-    __m128d acc1 = _mm_setzero_pd(), acc2 = _mm_setzero_pd(), acc3 = _mm_setzero_pd();
-    int k = 0;
-    for (; k + 3 < decimatorCentreTap; k += 4)
-    {
-        acc0 = _mm_add_pd (acc0, _mm_mul_pd (tap (k), pair (k)));
-        acc1 = _mm_add_pd (acc1, _mm_mul_pd (tap (k + 1), pair (k + 1)));
-        acc2 = _mm_add_pd (acc2, _mm_mul_pd (tap (k + 2), pair (k + 2)));
-        acc3 = _mm_add_pd (acc3, _mm_mul_pd (tap (k + 3), pair (k + 3)));
-    }
-    for (; k < decimatorCentreTap; ++k)
-        acc0 = _mm_add_pd (acc0, _mm_mul_pd (tap (k), pair (k)));
+    __m128d acc[decimatorPartialSums];
+    acc[0] = _mm_mul_pd (tap (decimatorCentreTap), _mm_load_pd (y + 2 * decimatorCentreTap));
+    for (int j = 1; j < decimatorPartialSums; ++j)
+        acc[j] = _mm_setzero_pd();
+    for (int k = 0; k < decimatorCentreTap; ++k)
+        acc[k % decimatorPartialSums] = _mm_add_pd (acc[k % decimatorPartialSums], _mm_mul_pd (tap (k), pair (k)));
 
-    const __m128d sum = _mm_add_pd (_mm_add_pd (acc0, acc1), _mm_add_pd (acc2, acc3));
+    const __m128d sum = _mm_add_pd (_mm_add_pd (_mm_add_pd (acc[0], acc[1]), _mm_add_pd (acc[2], acc[3])),
+                                    _mm_add_pd (_mm_add_pd (acc[4], acc[5]), _mm_add_pd (acc[6], acc[7])));
     StereoSample out;
     _mm_storel_pd (&out.left, sum);
     _mm_storeh_pd (&out.right, sum);
@@ -186,19 +185,11 @@ StereoSample decimateStereo (const DecimatorState& state) noexcept
     for (int side = 0; side < 2; ++side)
     {
         const auto x = [y, side] (int j) noexcept { return y[2 * j + side]; };
-        double acc0 = h[2 * decimatorCentreTap] * x (decimatorCentreTap);
-        double acc1 = 0.0, acc2 = 0.0, acc3 = 0.0;
-        int k = 0;
-        for (; k + 3 < decimatorCentreTap; k += 4)
-        {
-            acc0 += h[2 * k] * (x (last - k) + x (k));
-            acc1 += h[2 * k + 2] * (x (last - k - 1) + x (k + 1));
-            acc2 += h[2 * k + 4] * (x (last - k - 2) + x (k + 2));
-            acc3 += h[2 * k + 6] * (x (last - k - 3) + x (k + 3));
-        }
-        for (; k < decimatorCentreTap; ++k)
-            acc0 += h[2 * k] * (x (last - k) + x (k));
-        out[side] = (acc0 + acc1) + (acc2 + acc3);
+        double acc[decimatorPartialSums] {};
+        acc[0] = h[2 * decimatorCentreTap] * x (decimatorCentreTap);
+        for (int k = 0; k < decimatorCentreTap; ++k)
+            acc[k % decimatorPartialSums] += h[2 * k] * (x (last - k) + x (k));
+        out[side] = ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
     }
     return { out[0], out[1] };
 #endif

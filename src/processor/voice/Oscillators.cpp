@@ -540,7 +540,7 @@ StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimato
 }
 
 StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimator,
-                                const OscillatorSettings& settings, OscillatorPath path) noexcept
+                                const OscillatorSettings& settings, [[maybe_unused]] OscillatorPath path) noexcept
 {
     const int voices = 2 * std::clamp (settings.unisonIndex, 0, maxUnisonIndex) + 1;
     const double perSubSample = settings.frequency / (oversamplingFactor * settings.sampleRate);
@@ -558,8 +558,8 @@ StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimato
                                      settings.pulseWidth,
                                      state.osc2Ratio };
 
-    const auto wave1 = at (clampWave (settings.osc1Wave));
-    const auto wave2 = at (clampWave (settings.osc2Wave));
+    [[maybe_unused]] const auto wave1 = at (clampWave (settings.osc1Wave));
+    [[maybe_unused]] const auto wave2 = at (clampWave (settings.osc2Wave));
     StereoSample out;
 #if ZARVO_OSCILLATOR_AVX2
     if (path == OscillatorPath::avx2 && hasAvx2)
