@@ -84,8 +84,9 @@ double decimateFir (const DecimatorHistory& history, int newest) noexcept
     // pairs k = j mod 8, 63 pairs = 7 x 8 + 7.
     double acc[decimatorPartialSums] {};
     acc[0] = h[decimatorCentreTap] * x[(newest - decimatorCentreTap) & decimatorHistoryMask];
-    for (int k = 0; k < decimatorCentreTap; ++k)
-        acc[k % decimatorPartialSums] += h[k] * pair (k);
+    for (int k = 0; k < decimatorCentreTap; k += decimatorPartialSums)
+        for (int j = 0; j < decimatorPartialSums && k + j < decimatorCentreTap; ++j)
+            acc[j] += h[k + j] * pair (k + j);
 
     return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
 }
@@ -171,8 +172,12 @@ StereoSample decimateStereo (const DecimatorState& state) noexcept
     acc[0] = _mm_mul_pd (tap (decimatorCentreTap), _mm_load_pd (y + 2 * decimatorCentreTap));
     for (int j = 1; j < decimatorPartialSums; ++j)
         acc[j] = _mm_setzero_pd();
-    for (int k = 0; k < decimatorCentreTap; ++k)
-        acc[k % decimatorPartialSums] = _mm_add_pd (acc[k % decimatorPartialSums], _mm_mul_pd (tap (k), pair (k)));
+    int k = 0;
+    for (; k + decimatorPartialSums < decimatorCentreTap; k += decimatorPartialSums)
+        for (int j = 0; j < decimatorPartialSums; ++j)
+            acc[j] = _mm_add_pd (acc[j], _mm_mul_pd (tap (k + j), pair (k + j)));
+    for (int j = 0; k + j < decimatorCentreTap; ++j)
+        acc[j] = _mm_add_pd (acc[j], _mm_mul_pd (tap (k + j), pair (k + j)));
 
     const __m128d sum = _mm_add_pd (_mm_add_pd (_mm_add_pd (acc[0], acc[1]), _mm_add_pd (acc[2], acc[3])),
                                     _mm_add_pd (_mm_add_pd (acc[4], acc[5]), _mm_add_pd (acc[6], acc[7])));
@@ -187,8 +192,9 @@ StereoSample decimateStereo (const DecimatorState& state) noexcept
         const auto x = [y, side] (int j) noexcept { return y[2 * j + side]; };
         double acc[decimatorPartialSums] {};
         acc[0] = h[2 * decimatorCentreTap] * x (decimatorCentreTap);
-        for (int k = 0; k < decimatorCentreTap; ++k)
-            acc[k % decimatorPartialSums] += h[2 * k] * (x (last - k) + x (k));
+        for (int k = 0; k < decimatorCentreTap; k += decimatorPartialSums)
+            for (int j = 0; j < decimatorPartialSums && k + j < decimatorCentreTap; ++j)
+                acc[j] += h[2 * (k + j)] * (x (last - k - j) + x (k + j));
         out[side] = ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
     }
     return { out[0], out[1] };
