@@ -1,8 +1,8 @@
 // The oscillator block of one output sample with its four sub-samples side by side in a
 // Quad. Oscillators.cpp includes this file once per register width, each time inside a
 // namespace that first defines Quad and its operations (all, add, sub, mul, div, negate,
-// select, the comparisons, anyOf, minOf, maxOf, quadOf, lanesOf and writeQuads), hence
-// no include guard. Every lane runs exactly the arithmetic of the one-sub-sample-at-a-time
+// select, the comparisons, anyOf, allOf, maskBits, minOf, maxOf, quadOf, loadQuad,
+// storeQuad, lanesOf, transpose and writeQuads), hence no include guard. Every lane runs exactly the arithmetic of the one-sub-sample-at-a-time
 // code in Oscillators.cpp, so every sample is the same to the bit.
 
 inline Quad wrapAdvanced (Quad phase) noexcept
@@ -28,7 +28,7 @@ ZARVO_OSCILLATOR_NOINLINE inline Quad sinTurnsByLane (Quad t) noexcept
 
 // wrapPhase: from -1 to 2, subtracting the floor is adding or taking 1; any lane outside
 // takes the one-lane path.
-inline Quad wrapPhase (Quad phase) noexcept
+ZARVO_OSCILLATOR_INLINE Quad wrapPhase (Quad phase) noexcept
 {
     if (! allOf (andMask (cmpge (phase, all (-1.0)), cmplt (phase, all (2.0)))))
         return wrapPhaseByLane (phase);
@@ -37,9 +37,16 @@ inline Quad wrapPhase (Quad phase) noexcept
     return select (below, add (phase, all (1.0)), select (above, sub (phase, all (1.0)), phase));
 }
 
+ZARVO_OSCILLATOR_NOINLINE inline Quad polyBlepNearWrap (Quad t, double dt, Quad low, Quad high) noexcept
+{
+    const Quad x1 = sub (all (1.0), div (t, all (dt)));
+    const Quad x2 = add (div (sub (t, all (1.0)), all (dt)), all (1.0));
+    return select (low, negate (mul (x1, x1)), select (high, mul (x2, x2), all (0.0)));
+}
+
 // polyBlep with one increment for all four sub-samples; the divisions only run when a
-// sub-sample lies next to a wrap.
-inline Quad polyBlep (Quad t, double dt) noexcept
+// sub-sample lies next to a wrap, a few times a cycle.
+ZARVO_OSCILLATOR_INLINE Quad polyBlep (Quad t, double dt) noexcept
 {
     if (dt <= 0.0)
         return all (0.0);
@@ -47,13 +54,10 @@ inline Quad polyBlep (Quad t, double dt) noexcept
     const Quad high = cmpgt (t, all (1.0 - dt));
     if (! anyOf (orMask (low, high)))
         return all (0.0);
-
-    const Quad x1 = sub (all (1.0), div (t, all (dt)));
-    const Quad x2 = add (div (sub (t, all (1.0)), all (dt)), all (1.0));
-    return select (low, negate (mul (x1, x1)), select (high, mul (x2, x2), all (0.0)));
+    return polyBlepNearWrap (t, dt, low, high);
 }
 
-inline Quad sinTurns (Quad t) noexcept
+ZARVO_OSCILLATOR_INLINE Quad sinTurns (Quad t) noexcept
 {
     if (! allOf (andMask (cmpge (t, all (0.0)), cmplt (t, all (1.0)))))
         return sinTurnsByLane (t);
@@ -77,7 +81,7 @@ inline Quad squareOf (Quad t, double q) noexcept
 }
 
 template <int Wave>
-inline Quad waveAt (Quad t, double dt, double pulseWidth) noexcept
+ZARVO_OSCILLATOR_INLINE Quad waveAt (Quad t, double dt, double pulseWidth) noexcept
 {
     if constexpr (Wave == waveSine)
     {
@@ -104,8 +108,30 @@ inline Quad waveAt (Quad t, double dt, double pulseWidth) noexcept
     }
 }
 
-// One unison voice's four sub-samples added to the sums. The phases run one sub-sample
-// after the other, as they must to round the same; the waves then take all four at once.
+// One unison voice's four sub-samples added to the sums, from its phases at the four.
+template <int Wave1, int Wave2>
+ZARVO_OSCILLATOR_INLINE void addUnisonWaves (Quad phase1, Quad phase2, Quad synced, double dt1, double dt2, double leftGain, double rightGain,
+                            const SubSampleContext& c, Quad& left, Quad& right) noexcept
+{
+    Quad osc2 = waveAt<Wave2> (phase2, dt2, c.pulseWidth);
+    // At sync 0 the blend is exactly the free oscillator; skip the second wave.
+    if (c.sync != 0.0)
+        osc2 = add (osc2, mul (sub (waveAt<Wave2> (synced, dt2, c.pulseWidth), osc2), all (c.sync)));
+
+    // Cross-modulation bends only the phase read, so oscillator 1 keeps its pitch.
+    const Quad readPhase = c.crossMod != 0.0 ? wrapPhase (add (phase1, mul (all (c.crossMod), osc2))) : phase1;
+    const Quad osc1 = waveAt<Wave1> (readPhase, dt1, c.pulseWidth);
+
+    const Quad a = mul (osc1, all (1.0 - c.mix));
+    const Quad b = mul (osc2, all (c.mix));
+    const Quad widePlus = all (1.0 + c.width);
+    const Quad wideMinus = all (1.0 - c.width);
+    left = add (left, mul (add (mul (widePlus, a), mul (wideMinus, b)), all (leftGain)));
+    right = add (right, mul (add (mul (wideMinus, a), mul (widePlus, b)), all (rightGain)));
+}
+
+// A lone voice: its phases run one sub-sample after the other, as they must to round the
+// same; the waves then take all four at once.
 template <int Wave1, int Wave2>
 inline void addUnisonVoice (OscillatorState& state, std::size_t v, const SubSampleContext& c, Quad& left, Quad& right) noexcept
 {
@@ -133,22 +159,73 @@ inline void addUnisonVoice (OscillatorState& state, std::size_t v, const SubSamp
     state.osc2Phase[v] = phase2;
     state.syncedOsc2Phase[v] = synced;
 
-    Quad osc2 = waveAt<Wave2> (quadOf (p2[0], p2[1], p2[2], p2[3]), dt2, c.pulseWidth);
-    // At sync 0 the blend is exactly the free oscillator; skip the second wave.
-    if (c.sync != 0.0)
-        osc2 = add (osc2, mul (sub (waveAt<Wave2> (quadOf (ps[0], ps[1], ps[2], ps[3]), dt2, c.pulseWidth), osc2), all (c.sync)));
+    addUnisonWaves<Wave1, Wave2> (quadOf (p1[0], p1[1], p1[2], p1[3]), quadOf (p2[0], p2[1], p2[2], p2[3]),
+                                  quadOf (ps[0], ps[1], ps[2], ps[3]), dt1, dt2, state.unisonLeftGain[v],
+                                  state.unisonRightGain[v], c, left, right);
+}
 
-    // Cross-modulation bends only the phase read, so oscillator 1 keeps its pitch.
-    const Quad phase1s = quadOf (p1[0], p1[1], p1[2], p1[3]);
-    const Quad readPhase = c.crossMod != 0.0 ? wrapPhase (add (phase1s, mul (all (c.crossMod), osc2))) : phase1s;
-    const Quad osc1 = waveAt<Wave1> (readPhase, dt1, c.pulseWidth);
+inline Quad clampIncrement (Quad x) noexcept
+{
+    x = select (cmplt (x, all (0.0)), all (0.0), x);
+    return select (cmplt (all (maxPhaseIncrement), x), all (maxPhaseIncrement), x);
+}
 
-    const Quad a = mul (osc1, all (1.0 - c.mix));
-    const Quad b = mul (osc2, all (c.mix));
-    const Quad widePlus = all (1.0 + c.width);
-    const Quad wideMinus = all (1.0 - c.width);
-    left = add (left, mul (add (mul (widePlus, a), mul (wideMinus, b)), all (state.unisonLeftGain[v])));
-    right = add (right, mul (add (mul (wideMinus, a), mul (widePlus, b)), all (state.unisonRightGain[v])));
+// The synced phases of the voices whose oscillator 1 wrapped, one at a time (once a cycle).
+ZARVO_OSCILLATOR_NOINLINE inline Quad resync (int wrapped, Quad phase1, Quad dt1, Quad dt2, Quad synced) noexcept
+{
+    alignas (32) double p[4], d1[4], d2[4], s[4];
+    lanesOf (phase1, p);
+    lanesOf (dt1, d1);
+    lanesOf (dt2, d2);
+    lanesOf (synced, s);
+    for (int lane = 0; lane < 4; ++lane)
+        if ((wrapped & (1 << lane)) != 0)
+            s[lane] = d1[lane] > 0.0 ? std::fmod (p[lane] / d1[lane] * d2[lane], 1.0) : 0.0;
+    return loadQuad (s);
+}
+
+// Up to four unison voices from `first` on: their phases step one sub-sample after the
+// other with the voices side by side, then turn round so that each voice's waves take its
+// four sub-samples at once. Voices past `count` keep their phases.
+template <int Wave1, int Wave2>
+inline void addUnisonGroup (OscillatorState& state, std::size_t first, int count, const SubSampleContext& c, Quad& left,
+                            Quad& right) noexcept
+{
+    const Quad ratio = loadQuad (&state.unisonRatio[first]);
+    const Quad dt1 = clampIncrement (mul (all (c.perSubSample), ratio));
+    const Quad dt2 = clampIncrement (mul (mul (all (c.perSubSample), ratio), all (c.osc2Ratio)));
+    Quad phase1 = loadQuad (&state.osc1Phase[first]);
+    Quad phase2 = loadQuad (&state.osc2Phase[first]);
+    Quad synced = loadQuad (&state.syncedOsc2Phase[first]);
+
+    Quad p1[oversamplingFactor], p2[oversamplingFactor], ps[oversamplingFactor];
+    for (int sub = 0; sub < oversamplingFactor; ++sub)
+    {
+        const Quad advanced1 = add (phase1, dt1);
+        phase1 = wrapAdvanced (advanced1);
+        phase2 = wrapAdvanced (add (phase2, dt2));
+        synced = wrapAdvanced (add (synced, dt2));
+        if (const int wrapped = maskBits (cmpge (advanced1, all (1.0))); wrapped != 0)
+            synced = resync (wrapped, phase1, dt1, dt2, synced);
+        p1[sub] = phase1;
+        p2[sub] = phase2;
+        ps[sub] = synced;
+    }
+
+    const Quad active = cmplt (quadOf (0.0, 1.0, 2.0, 3.0), all (static_cast<double> (count)));
+    storeQuad (&state.osc1Phase[first], select (active, phase1, loadQuad (&state.osc1Phase[first])));
+    storeQuad (&state.osc2Phase[first], select (active, phase2, loadQuad (&state.osc2Phase[first])));
+    storeQuad (&state.syncedOsc2Phase[first], select (active, synced, loadQuad (&state.syncedOsc2Phase[first])));
+    alignas (32) double increments[2][4];
+    lanesOf (dt1, increments[0]);
+    lanesOf (dt2, increments[1]);
+
+    transpose (p1[0], p1[1], p1[2], p1[3]);
+    transpose (p2[0], p2[1], p2[2], p2[3]);
+    transpose (ps[0], ps[1], ps[2], ps[3]);
+    for (std::size_t lane = 0; lane < static_cast<std::size_t> (count); ++lane)
+        addUnisonWaves<Wave1, Wave2> (p1[lane], p2[lane], ps[lane], increments[0][lane], increments[1][lane],
+                                      state.unisonLeftGain[first + lane], state.unisonRightGain[first + lane], c, left, right);
 }
 
 // applyEdge of four sub-samples of one side.
@@ -168,8 +245,11 @@ StereoSample renderSubSamples (OscillatorState& state, DecimatorState& decimator
     // Sums taken voice by voice, each sub-sample in its own lane.
     Quad left = all (0.0);
     Quad right = all (0.0);
-    for (int voice = 0; voice < voices; ++voice)
-        addUnisonVoice<Wave1, Wave2> (state, static_cast<std::size_t> (voice), context, left, right);
+    if (voices == 1)
+        addUnisonVoice<Wave1, Wave2> (state, 0, context, left, right);
+    else
+        for (int first = 0; first < voices; first += 4)
+            addUnisonGroup<Wave1, Wave2> (state, static_cast<std::size_t> (first), std::min (voices - first, 4), context, left, right);
 
     const double subIncrement = context.perSubSample * (settings.subOctave == 0 ? 0.5 : 0.25);
     double subPhases[oversamplingFactor];

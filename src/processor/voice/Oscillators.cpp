@@ -235,10 +235,13 @@ StereoSample renderOneByOne (OscillatorState& state, DecimatorState& decimator, 
 
 #if defined(__GNUC__)
  #define ZARVO_OSCILLATOR_NOINLINE __attribute__ ((noinline))
+ #define ZARVO_OSCILLATOR_INLINE inline __attribute__ ((always_inline))
 #elif defined(_MSC_VER)
  #define ZARVO_OSCILLATOR_NOINLINE __declspec (noinline)
+ #define ZARVO_OSCILLATOR_INLINE __forceinline
 #else
  #define ZARVO_OSCILLATOR_NOINLINE
+ #define ZARVO_OSCILLATOR_INLINE inline
 #endif
 
 #if ZARVO_OSCILLATOR_SSE2
@@ -253,6 +256,12 @@ struct Quad
 
 inline Quad all (double x) noexcept { return { _mm_set1_pd (x), _mm_set1_pd (x) }; }
 inline Quad quadOf (double a, double b, double c, double d) noexcept { return { _mm_set_pd (b, a), _mm_set_pd (d, c) }; }
+inline Quad loadQuad (const double* x) noexcept { return { _mm_loadu_pd (x), _mm_loadu_pd (x + 2) }; }
+inline void storeQuad (double* x, Quad value) noexcept
+{
+    _mm_storeu_pd (x, value.low);
+    _mm_storeu_pd (x + 2, value.high);
+}
 inline void lanesOf (Quad x, double* lanes) noexcept
 {
     _mm_storeu_pd (lanes, x.low);
@@ -275,11 +284,25 @@ inline Quad cmpge (Quad a, Quad b) noexcept { return { _mm_cmpge_pd (a.low, b.lo
 inline Quad andMask (Quad a, Quad b) noexcept { return { _mm_and_pd (a.low, b.low), _mm_and_pd (a.high, b.high) }; }
 inline Quad orMask (Quad a, Quad b) noexcept { return { _mm_or_pd (a.low, b.low), _mm_or_pd (a.high, b.high) }; }
 inline bool anyOf (Quad mask) noexcept { return _mm_movemask_pd (_mm_or_pd (mask.low, mask.high)) != 0; }
+inline int maskBits (Quad mask) noexcept { return _mm_movemask_pd (mask.low) | (_mm_movemask_pd (mask.high) << 2); }
 inline bool allOf (Quad mask) noexcept { return _mm_movemask_pd (_mm_and_pd (mask.low, mask.high)) == 3; }
 inline Quad select (Quad mask, Quad whenSet, Quad otherwise) noexcept
 {
     return { _mm_or_pd (_mm_and_pd (mask.low, whenSet.low), _mm_andnot_pd (mask.low, otherwise.low)),
              _mm_or_pd (_mm_and_pd (mask.high, whenSet.high), _mm_andnot_pd (mask.high, otherwise.high)) };
+}
+
+// Rows to columns: lane j of quad i goes to lane i of quad j.
+inline void transpose (Quad& a, Quad& b, Quad& c, Quad& d) noexcept
+{
+    const Quad columns[4] { { _mm_unpacklo_pd (a.low, b.low), _mm_unpacklo_pd (c.low, d.low) },
+                            { _mm_unpackhi_pd (a.low, b.low), _mm_unpackhi_pd (c.low, d.low) },
+                            { _mm_unpacklo_pd (a.high, b.high), _mm_unpacklo_pd (c.high, d.high) },
+                            { _mm_unpackhi_pd (a.high, b.high), _mm_unpackhi_pd (c.high, d.high) } };
+    a = columns[0];
+    b = columns[1];
+    c = columns[2];
+    d = columns[3];
 }
 
 // DecimatorState::write of the four sub-samples: the plain and left/right histories in
@@ -333,6 +356,8 @@ using Quad = __m256d;
 
 inline Quad all (double x) noexcept { return _mm256_set1_pd (x); }
 inline Quad quadOf (double a, double b, double c, double d) noexcept { return _mm256_set_pd (d, c, b, a); }
+inline Quad loadQuad (const double* x) noexcept { return _mm256_loadu_pd (x); }
+inline void storeQuad (double* x, Quad value) noexcept { _mm256_storeu_pd (x, value); }
 inline void lanesOf (Quad x, double* lanes) noexcept { _mm256_storeu_pd (lanes, x); }
 inline Quad add (Quad a, Quad b) noexcept { return _mm256_add_pd (a, b); }
 inline Quad sub (Quad a, Quad b) noexcept { return _mm256_sub_pd (a, b); }
@@ -347,8 +372,21 @@ inline Quad cmpge (Quad a, Quad b) noexcept { return _mm256_cmp_pd (a, b, _CMP_G
 inline Quad andMask (Quad a, Quad b) noexcept { return _mm256_and_pd (a, b); }
 inline Quad orMask (Quad a, Quad b) noexcept { return _mm256_or_pd (a, b); }
 inline bool anyOf (Quad mask) noexcept { return _mm256_movemask_pd (mask) != 0; }
+inline int maskBits (Quad mask) noexcept { return _mm256_movemask_pd (mask); }
 inline bool allOf (Quad mask) noexcept { return _mm256_movemask_pd (mask) == 15; }
 inline Quad select (Quad mask, Quad whenSet, Quad otherwise) noexcept { return _mm256_blendv_pd (otherwise, whenSet, mask); }
+
+inline void transpose (Quad& a, Quad& b, Quad& c, Quad& d) noexcept
+{
+    const Quad ab02 = _mm256_unpacklo_pd (a, b);  // a0 b0 a2 b2
+    const Quad ab13 = _mm256_unpackhi_pd (a, b);  // a1 b1 a3 b3
+    const Quad cd02 = _mm256_unpacklo_pd (c, d);
+    const Quad cd13 = _mm256_unpackhi_pd (c, d);
+    a = _mm256_permute2f128_pd (ab02, cd02, 0x20);
+    b = _mm256_permute2f128_pd (ab13, cd13, 0x20);
+    c = _mm256_permute2f128_pd (ab02, cd02, 0x31);
+    d = _mm256_permute2f128_pd (ab13, cd13, 0x31);
+}
 
 inline void writeQuads (DecimatorState& decimator, Quad left, Quad right) noexcept
 {

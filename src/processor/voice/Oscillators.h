@@ -33,7 +33,8 @@ constexpr double maxPhaseIncrement = 0.45;  // per sub-sample
 // voice; voice i >= 1 belongs to pair (i + 1) / 2, odd voices on the lower side.
 struct OscillatorState
 {
-    using PerUnisonVoice = std::array<double, maxUnisonVoices>;
+    // One spare entry past the last voice, so that voices 4 to 7 load as one group.
+    using PerUnisonVoice = std::array<double, maxUnisonVoices + 1>;
 
     PerUnisonVoice osc1Phase {};
     PerUnisonVoice osc2Phase {};

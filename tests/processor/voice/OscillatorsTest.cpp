@@ -236,8 +236,8 @@ TEST (Oscillators, EveryRegisterWidthRendersTheSameSamples)
         {
             settings.frequency = 50.0 * std::pow (2.0, n / 150.0);  // to 51 kHz, past 0.45 x 4 x rate
             settings.subOctave = n / 700;
-            if (n == 800)
-                settings.unisonIndex = 3 - c.unisonIndex;
+            if (n == 800 || n == 1200)  // voices that fall silent keep their phases for later
+                settings.unisonIndex = 3 - settings.unisonIndex;
             unison.time = n / rate;
             updateUnison (state, unison, settings.unisonIndex);
             const auto sample = renderOscillators (state, decimator, settings, path);
