@@ -68,20 +68,39 @@ bool advanceRings (std::array<float, N>& inputRing, std::array<float, N>& output
     return false;
 }
 
+// The analysis frame, oldest sample first, packed two samples to an element for the real
+// transform.
 template <std::size_t N>
-void windowedFrame (const std::array<float, N>& ring, const std::array<float, N>& window, std::int32_t start,
-                    std::array<std::complex<float>, N>& frame) noexcept
+void packWindowedFrame (const std::array<float, N>& ring, const std::array<float, N>& window, std::int32_t start,
+                        std::complex<float>* packed) noexcept
 {
-    for (std::size_t n = 0; n < N; ++n)
-        frame[n] = { ring[(static_cast<std::size_t> (start) + n) % N] * window[n], 0.0f };
+    constexpr std::size_t mask = N - 1;
+    const auto s = static_cast<std::size_t> (start);
+    for (std::size_t n = 0; n < N / 2; ++n)
+        packed[n] = { ring[(s + 2 * n) & mask] * window[2 * n], ring[(s + 2 * n + 1) & mask] * window[2 * n + 1] };
+}
+
+// Magnitudes and analysis phases of every bin.
+template <std::size_t B>
+void polarBins (const std::array<std::complex<float>, B>& spectrum, std::array<float, B>& magnitudes,
+                std::array<double, B>& phases) noexcept
+{
+    for (std::size_t k = 0; k < B; ++k)
+    {
+        const float re = spectrum[k].real(), im = spectrum[k].imag();
+        magnitudes[k] = std::abs (spectrum[k]);
+        phases[k] = std::atan2 (static_cast<double> (im), static_cast<double> (re));
+    }
 }
 
 template <std::size_t N>
-void overlapAdd (const std::array<std::complex<float>, N>& frame, const std::array<float, N>& window,
+void overlapAdd (const std::array<float, N>& frame, const std::array<float, N>& window,
                  std::int32_t start, std::array<float, N>& ring) noexcept
 {
+    constexpr std::size_t mask = N - 1;
+    const auto s = static_cast<std::size_t> (start);
     for (std::size_t n = 0; n < N; ++n)
-        ring[(static_cast<std::size_t> (start) + n) % N] += frame[n].real() * window[n] * overlapGain;
+        ring[(s + n) & mask] += frame[n] * window[n] * overlapGain;
 }
 
 } // namespace
@@ -126,15 +145,13 @@ void PhaseVocoder512::processFrame (float semitones, float phaseLock, float spec
     const double ratio = std::pow (2.0, static_cast<double> (semitones) / 12.0);
     const double hopAdvance = twoPi * hopSize / frameSize;
 
-    windowedFrame (inputRing, window, inputPosition, timeFrame);
-    transform.perform (timeFrame.data(), spectrum.data(), false);
+    packWindowedFrame (inputRing, window, inputPosition, transform.packedFrame());
+    transform.forward (spectrum.data());
+    polarBins (spectrum, magnitudes, phases);
 
     float total = 0.0f;
     for (int k = 0; k < binCount; ++k)
-    {
-        magnitudes[static_cast<std::size_t> (k)] = std::abs (spectrum[static_cast<std::size_t> (k)]);
         total += magnitudes[static_cast<std::size_t> (k)];
-    }
 
     const auto magnitudeAt = [this] (int k) { return magnitudes[static_cast<std::size_t> (std::clamp (k, 0, binCount - 1))]; };
     for (int k = 0; k < binCount; ++k)
@@ -176,7 +193,7 @@ void PhaseVocoder512::processFrame (float semitones, float phaseLock, float spec
     for (int k = 0; k < binCount; ++k)
     {
         const auto ks = static_cast<std::size_t> (k);
-        const double phase = std::atan2 (static_cast<double> (spectrum[ks].imag()), static_cast<double> (spectrum[ks].real()));
+        const double phase = phases[ks];
         double d = phase - previousPhases[ks];
         previousPhases[ks] = phase;
         d = wrapToPi (d - static_cast<double> (k) * hopAdvance);
@@ -213,11 +230,9 @@ void PhaseVocoder512::processFrame (float semitones, float phaseLock, float spec
         const auto phi = static_cast<float> ((1.0 - static_cast<double> (phaseLock)) * synthesisPhases[bs]
                                              + static_cast<double> (phaseLock) * targetPhases[bs]);
         spectrum[bs] = { targetMagnitudes[bs] * std::cos (phi), targetMagnitudes[bs] * std::sin (phi) };
-        if (b >= 1 && b < last)
-            spectrum[static_cast<std::size_t> (frameSize - b)] = std::conj (spectrum[bs]);
     }
 
-    transform.perform (spectrum.data(), timeFrame.data(), true);
+    transform.inverse (spectrum.data(), timeFrame.data());
     overlapAdd (timeFrame, window, outputPosition, outputRing);
 }
 
@@ -258,18 +273,18 @@ void PhaseVocoder1024::processFrame (int key, int correctionScale, float strengt
     constexpr int last = binCount - 1;
     const double hopAdvance = twoPi * hopSize / frameSize;
 
-    windowedFrame (inputRing, window, inputPosition, timeFrame);
-    transform.perform (timeFrame.data(), spectrum.data(), false);
+    packWindowedFrame (inputRing, window, inputPosition, transform.packedFrame());
+    transform.forward (spectrum.data());
+    polarBins (spectrum, magnitudes, phases);
 
     float peak = 0.0f, total = 0.0f;
     for (int k = 0; k < binCount; ++k)
     {
         const auto ks = static_cast<std::size_t> (k);
-        magnitudes[ks] = std::abs (spectrum[ks]);
         peak = std::max (peak, magnitudes[ks]);
         total += magnitudes[ks];
 
-        const double phase = std::atan2 (static_cast<double> (spectrum[ks].imag()), static_cast<double> (spectrum[ks].real()));
+        const double phase = phases[ks];
         const double d = wrapToPi (phase - previousPhases[ks] - static_cast<double> (k) * hopAdvance);
         previousPhases[ks] = phase;
         trueBins[ks] = static_cast<double> (k) + d / hopAdvance;
@@ -349,11 +364,9 @@ void PhaseVocoder1024::processFrame (int key, int correctionScale, float strengt
                                                 + targetFrequencies[bs] / std::max (static_cast<double> (targetWeights[bs]), 1.0e-8) * hopAdvance);
         const auto phi = static_cast<float> (synthesisPhases[bs]);
         spectrum[bs] = { targetMagnitudes[bs] * std::cos (phi), targetMagnitudes[bs] * std::sin (phi) };
-        if (b >= 1 && b < last)
-            spectrum[static_cast<std::size_t> (frameSize - b)] = std::conj (spectrum[bs]);
     }
 
-    transform.perform (spectrum.data(), timeFrame.data(), true);
+    transform.inverse (spectrum.data(), timeFrame.data());
     overlapAdd (timeFrame, window, outputPosition, outputRing);
 }
 
