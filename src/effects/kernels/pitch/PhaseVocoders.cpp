@@ -1,5 +1,6 @@
 #include "effects/kernels/pitch/PhaseVocoders.h"
 
+#include "effects/kernels/common/SpectralMath.h"
 #include "effects/kernels/pitch/ScaleFunctions.h"
 
 #include <algorithm>
@@ -25,10 +26,26 @@ void fillSymmetricHann (std::array<float, N>& window) noexcept
 
 // The expected bin advance makes d reach hundreds of radians in the top bins; whole turns
 // come off in one step, the loops only settle the last rounding at ±π.
+// std::round without the library call for the turn counts here (well below 2^51): the
+// shifter rounds to nearest even, then a tie goes away from zero.
+double roundHalfAway (double x) noexcept
+{
+    if (! (std::abs (x) < 2251799813685248.0))
+        return std::round (x);
+    constexpr double shifter = 6755399441055744.0;
+    double r = (x + shifter) - shifter;
+    const double below = x - r;
+    if (below == 0.5 && x > 0.0)
+        r += 1.0;
+    else if (below == -0.5 && x < 0.0)
+        r -= 1.0;
+    return r;
+}
+
 double wrapToPi (double d) noexcept
 {
     if (d > pi || d < -pi)
-        d -= twoPi * std::round (d / twoPi);
+        d -= twoPi * roundHalfAway (d / twoPi);
     while (d > pi)
         d -= twoPi;
     while (d < -pi)
@@ -80,7 +97,8 @@ void packWindowedFrame (const std::array<float, N>& ring, const std::array<float
         packed[n] = { ring[(s + 2 * n) & mask] * window[2 * n], ring[(s + 2 * n + 1) & mask] * window[2 * n + 1] };
 }
 
-// Magnitudes and analysis phases of every bin.
+// Magnitudes and analysis phases of every bin: inline forms, the magnitudes bit for bit the
+// library's and the phases within 2e-15 rad of its atan2, without two calls per bin.
 template <std::size_t B>
 void polarBins (const std::array<std::complex<float>, B>& spectrum, std::array<float, B>& magnitudes,
                 std::array<double, B>& phases) noexcept
@@ -88,8 +106,8 @@ void polarBins (const std::array<std::complex<float>, B>& spectrum, std::array<f
     for (std::size_t k = 0; k < B; ++k)
     {
         const float re = spectrum[k].real(), im = spectrum[k].imag();
-        magnitudes[k] = std::abs (spectrum[k]);
-        phases[k] = std::atan2 (static_cast<double> (im), static_cast<double> (re));
+        magnitudes[k] = binMagnitude (re, im);
+        phases[k] = fastAtan2 (static_cast<double> (im), static_cast<double> (re));
     }
 }
 
