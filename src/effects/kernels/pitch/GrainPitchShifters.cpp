@@ -359,12 +359,7 @@ void VarispeedShiftState::addVoice (float shiftSemitones, double& phase, double 
 
     const double w = windowMs * sampleRate * 0.001;
     phase = frac (phase + (1.0 - ratios.ratioFor (shiftSemitones) * rateFactor) / w);
-    double sine, cosine;
-    sinCosRadians (twoPi * phase, sine, cosine);
-    const double h = 0.5 - 0.5 * cosine;
-    // h^e as 2^(e log2 h): within a few ulps of pow for a third less time; h = 0 still
-    // gives 0 (log2 0 is −inf).
-    const double t = std::exp2 (crossfadeExponent * std::log2 (std::clamp (h, 0.0, 1.0)));
+    const double t = crossfadeWeight (phase, crossfadeExponent);
     const double other = frac (phase + 0.5);
 
     const LineTap a (left, phase, w), b (left, other, w);
@@ -375,6 +370,29 @@ void VarispeedShiftState::addVoice (float shiftSemitones, double& phase, double 
         sumRight += static_cast<float> (t * readTap (right, phase + rightPhaseOffset, w)
                                         + (1.0 - t) * readTap (right, other + rightPhaseOffset, w));
     ++count;
+}
+
+double VarispeedShiftState::crossfadeWeight (double phase, double exponent) noexcept
+{
+    if (! (exponent == crossfadeShapeExponent))
+    {
+        crossfadeShapeExponent = exponent;
+        for (int j = 0; j <= crossfadeSteps; ++j)
+        {
+            const double h = 0.5 - 0.5 * std::cos (pi * static_cast<double> (j) / crossfadeSteps);
+            // h^e as 2^(e log2 h): h = 0 gives 0 (log2 0 is −inf).
+            crossfadeShape[static_cast<std::size_t> (j)] = std::exp2 (exponent * std::log2 (std::clamp (h, 0.0, 1.0)));
+        }
+        crossfadeShape[crossfadeSteps + 1] = crossfadeShape[crossfadeSteps];
+    }
+    double u = phase <= 0.5 ? phase : 1.0 - phase; // h is symmetric about half a cycle
+    if (! (u >= 0.0 && u <= 0.5))
+        u = 0.0;
+    const double x = u * (2.0 * crossfadeSteps);
+    const int i = static_cast<int> (x);
+    const double f = x - static_cast<double> (i);
+    const double a = crossfadeShape[static_cast<std::size_t> (i)], b = crossfadeShape[static_cast<std::size_t> (i + 1)];
+    return a + f * (b - a);
 }
 
 float VarispeedShiftState::readTap (const DelayLine& line, double fraction, double windowSamples) noexcept
