@@ -449,7 +449,7 @@ double VarispeedShiftState::crossfadeWeight (double phase, double exponent) noex
         {
             const double h = 0.5 - 0.5 * std::cos (pi * static_cast<double> (j) / crossfadeSteps);
             // h^e as 2^(e log2 h): h = 0 gives 0 (log2 0 is −inf).
-            crossfadeShape[static_cast<std::size_t> (j)] = std::exp2 (exponent * std::log2 (std::clamp (h, 0.0, 1.0)));
+            crossfadeShape[static_cast<std::size_t> (j)] = static_cast<float> (std::exp2 (exponent * std::log2 (std::clamp (h, 0.0, 1.0))));
         }
         crossfadeShape[crossfadeSteps + 1] = crossfadeShape[crossfadeSteps];
     }
@@ -459,7 +459,8 @@ double VarispeedShiftState::crossfadeWeight (double phase, double exponent) noex
     const double x = u * (2.0 * crossfadeSteps);
     const int i = static_cast<int> (x);
     const double f = x - static_cast<double> (i);
-    const double a = crossfadeShape[static_cast<std::size_t> (i)], b = crossfadeShape[static_cast<std::size_t> (i + 1)];
+    const double a = static_cast<double> (crossfadeShape[static_cast<std::size_t> (i)]);
+    const double b = static_cast<double> (crossfadeShape[static_cast<std::size_t> (i + 1)]);
     return a + f * (b - a);
 }
 

@@ -108,7 +108,7 @@ struct VarispeedShiftState
     // mirrors it) for the exponent it was built for: a pure cache, rebuilt in place only
     // when the exponent changes, so a steady exponent costs no sine or power per sample.
     static constexpr int crossfadeSteps = 1024;
-    std::array<double, crossfadeSteps + 2> crossfadeShape {};
+    std::array<float, crossfadeSteps + 2> crossfadeShape {}; // float: the processor lives on callers' stacks
     double crossfadeShapeExponent = std::numeric_limits<double>::quiet_NaN();
 
     void prepare (double rate); // sizes the lines, then clears

@@ -89,7 +89,7 @@ bool advanceRings (std::array<float, N>& inputRing, std::array<float, N>& output
 // transform.
 template <std::size_t N>
 void packWindowedFrame (const std::array<float, N>& ring, const std::array<float, N>& window, std::int32_t start,
-                        std::complex<float>* packed) noexcept
+                        std::array<std::complex<float>, N / 2>& packed) noexcept
 {
     constexpr std::size_t mask = N - 1;
     const auto s = static_cast<std::size_t> (start);
@@ -97,28 +97,31 @@ void packWindowedFrame (const std::array<float, N>& ring, const std::array<float
         packed[n] = { ring[(s + 2 * n) & mask] * window[2 * n], ring[(s + 2 * n + 1) & mask] * window[2 * n + 1] };
 }
 
-// Magnitudes and analysis phases of every bin: inline forms, the magnitudes bit for bit the
-// library's and the phases within 2e-15 rad of its atan2, without two calls per bin.
+// Magnitudes of every bin, bit for bit the library's complex absolute without a hypotf call.
 template <std::size_t B>
-void polarBins (const std::array<std::complex<float>, B>& spectrum, std::array<float, B>& magnitudes,
-                std::array<double, B>& phases) noexcept
+void binMagnitudes (const std::array<std::complex<float>, B>& spectrum, std::array<float, B>& magnitudes) noexcept
 {
     for (std::size_t k = 0; k < B; ++k)
-    {
-        const float re = spectrum[k].real(), im = spectrum[k].imag();
-        magnitudes[k] = binMagnitude (re, im);
-        phases[k] = fastAtan2 (static_cast<double> (im), static_cast<double> (re));
-    }
+        magnitudes[k] = binMagnitude (spectrum[k].real(), spectrum[k].imag());
+}
+
+// The analysis phase of a bin: within 2e-15 rad of the library's atan2, without the call.
+double binPhase (std::complex<float> bin) noexcept
+{
+    return fastAtan2 (static_cast<double> (bin.imag()), static_cast<double> (bin.real()));
 }
 
 template <std::size_t N>
-void overlapAdd (const std::array<float, N>& frame, const std::array<float, N>& window,
+void overlapAdd (const std::array<std::complex<float>, N / 2>& frame, const std::array<float, N>& window,
                  std::int32_t start, std::array<float, N>& ring) noexcept
 {
     constexpr std::size_t mask = N - 1;
     const auto s = static_cast<std::size_t> (start);
-    for (std::size_t n = 0; n < N; ++n)
-        ring[(s + n) & mask] += frame[n] * window[n] * overlapGain;
+    for (std::size_t n = 0; n < N / 2; ++n)
+    {
+        ring[(s + 2 * n) & mask] += frame[n].real() * window[2 * n] * overlapGain;
+        ring[(s + 2 * n + 1) & mask] += frame[n].imag() * window[2 * n + 1] * overlapGain;
+    }
 }
 
 } // namespace
@@ -163,9 +166,9 @@ void PhaseVocoder512::processFrame (float semitones, float phaseLock, float spec
     const double ratio = std::pow (2.0, static_cast<double> (semitones) / 12.0);
     const double hopAdvance = twoPi * hopSize / frameSize;
 
-    packWindowedFrame (inputRing, window, inputPosition, transform.packedFrame());
-    transform.forward (spectrum.data());
-    polarBins (spectrum, magnitudes, phases);
+    packWindowedFrame (inputRing, window, inputPosition, timeFrame);
+    transform.forward (timeFrame.data(), spectrum.data());
+    binMagnitudes (spectrum, magnitudes);
 
     float total = 0.0f;
     for (int k = 0; k < binCount; ++k)
@@ -211,7 +214,7 @@ void PhaseVocoder512::processFrame (float semitones, float phaseLock, float spec
     for (int k = 0; k < binCount; ++k)
     {
         const auto ks = static_cast<std::size_t> (k);
-        const double phase = phases[ks];
+        const double phase = binPhase (spectrum[ks]);
         double d = phase - previousPhases[ks];
         previousPhases[ks] = phase;
         d = wrapToPi (d - static_cast<double> (k) * hopAdvance);
@@ -291,9 +294,9 @@ void PhaseVocoder1024::processFrame (int key, int correctionScale, float strengt
     constexpr int last = binCount - 1;
     const double hopAdvance = twoPi * hopSize / frameSize;
 
-    packWindowedFrame (inputRing, window, inputPosition, transform.packedFrame());
-    transform.forward (spectrum.data());
-    polarBins (spectrum, magnitudes, phases);
+    packWindowedFrame (inputRing, window, inputPosition, timeFrame);
+    transform.forward (timeFrame.data(), spectrum.data());
+    binMagnitudes (spectrum, magnitudes);
 
     float peak = 0.0f, total = 0.0f;
     for (int k = 0; k < binCount; ++k)
@@ -302,7 +305,7 @@ void PhaseVocoder1024::processFrame (int key, int correctionScale, float strengt
         peak = std::max (peak, magnitudes[ks]);
         total += magnitudes[ks];
 
-        const double phase = phases[ks];
+        const double phase = binPhase (spectrum[ks]);
         const double d = wrapToPi (phase - previousPhases[ks] - static_cast<double> (k) * hopAdvance);
         previousPhases[ks] = phase;
         trueBins[ks] = static_cast<double> (k) + d / hopAdvance;

@@ -52,11 +52,11 @@ private:
     float runningMagnitude = 0.0f;
     bool lastTransient = false;
 
-    // Per-frame scratch.
-    std::array<float, frameSize> timeFrame {};
+    // Per-frame scratch; the time frame is packed two samples to an element.
+    std::array<std::complex<float>, frameSize / 2> timeFrame {};
     std::array<std::complex<float>, binCount> spectrum {};
     std::array<float, binCount> targetMagnitudes {}, targetWeights {};
-    std::array<double, binCount> phases {}, targetFrequencies {}, targetPhases {};
+    std::array<double, binCount> targetFrequencies {}, targetPhases {};
 };
 
 // Frames of 1024, hop 256: up to twelve spectral peaks per frame, each snapped to the
@@ -104,11 +104,10 @@ private:
     std::int32_t inputPosition = 0, outputPosition = 0, hopCounter = 0, fillCounter = 0;
     float runningMagnitude = 0.0f;
 
-    // Per-frame scratch.
-    std::array<float, frameSize> timeFrame {};
+    // Per-frame scratch; the time frame is packed two samples to an element.
+    std::array<std::complex<float>, frameSize / 2> timeFrame {};
     std::array<std::complex<float>, binCount> spectrum {};
     std::array<float, binCount> magnitudes {}, targetMagnitudes {}, targetWeights {};
-    std::array<double, binCount> phases {};
     std::array<double, binCount> trueBins {}, targetFrequencies {};
     std::array<Region, maxRegions> regions {};
     int regionsInUse = 0;

@@ -13,7 +13,8 @@ namespace zarvo
 // that size: even samples ride in the real part, odd ones in the imaginary part, and one pass
 // over the bins separates the two half-size spectra and joins them. Half the butterflies of
 // a full complex transform of a real frame, with the same bins to float rounding. The
-// transform and all scratch are built by the constructor; forward and inverse never allocate.
+// caller owns the frame and bin buffers; the transform and the twiddles are built by the
+// constructor, and forward and inverse never allocate.
 template <int order>
 class RealFrameTransform
 {
@@ -33,62 +34,75 @@ public:
         }
     }
 
-    // The caller writes sample 2n of the frame to the real part of element n and sample
-    // 2n + 1 to its imaginary part, then calls forward.
-    std::complex<float>* packedFrame() noexcept { return packed.data(); }
-
-    // Bins 0 .. size / 2 of the unscaled forward transform of the packed frame; the DC and
-    // Nyquist bins come out with an imaginary part of exactly 0.
-    void forward (std::complex<float>* bins) noexcept
+    // Bins 0 .. size / 2 of the unscaled forward transform of a frame whose sample 2n is the
+    // real part of packed[n] and sample 2n + 1 its imaginary part; the DC and Nyquist bins
+    // come out with an imaginary part of exactly 0. `bins` holds binCount elements and is
+    // separate from `packed`; the half-size spectra are separated in place, a pair of
+    // mirrored bins at a time.
+    void forward (const std::complex<float>* packed, std::complex<float>* bins) noexcept
     {
-        transform.perform (packed.data(), work.data(), false);
-        const float z0r = work[0].real(), z0i = work[0].imag();
+        transform.perform (packed, bins, false);
+        const float z0r = bins[0].real(), z0i = bins[0].imag();
+        for (int k = 1; k <= half / 2; ++k)
+        {
+            const int m = half - k;
+            const auto zk = bins[k], zm = bins[m];
+            bins[k] = joined (zk, zm, k);
+            if (m != k)
+                bins[m] = joined (zm, zk, m);
+        }
         bins[0] = { z0r + z0i, 0.0f };
         bins[half] = { z0r - z0i, 0.0f };
-        for (int k = 1; k < half; ++k)
-        {
-            const auto ks = static_cast<std::size_t> (k), ms = static_cast<std::size_t> (half - k);
-            const float ar = work[ks].real(), ai = work[ks].imag();
-            const float br = work[ms].real(), bi = -work[ms].imag();
-            // Even part (a + b) / 2, odd part (a − b) / 2i, then even + w^k × odd.
-            const float evenRe = 0.5f * (ar + br), evenIm = 0.5f * (ai + bi);
-            const float oddRe = 0.5f * (ai - bi), oddIm = -0.5f * (ar - br);
-            const float wr = twiddleRe[ks], wi = twiddleIm[ks];
-            bins[k] = { evenRe + (wr * oddRe - wi * oddIm), evenIm + (wr * oddIm + wi * oddRe) };
-        }
     }
 
     // The real frame whose spectrum has bins 0 .. size / 2 (and their mirrors), scaled by
-    // 1 / size: what the real part of a full complex inverse of the mirrored spectrum gives.
-    // Only the real parts of the DC and Nyquist bins count, as in that real part.
-    void inverse (const std::complex<float>* bins, float* frame) noexcept
+    // 1 / size, packed as forward takes it: what the real part of a full complex inverse of
+    // the mirrored spectrum gives. Only the real parts of the DC and Nyquist bins count, as
+    // in that real part. The bins are overwritten.
+    void inverse (std::complex<float>* bins, std::complex<float>* packed) noexcept
     {
         const float dc = bins[0].real(), nyquist = bins[half].real();
-        work[0] = { 0.5f * (dc + nyquist), 0.5f * (dc - nyquist) };
-        for (int k = 1; k < half; ++k)
+        for (int k = 1; k <= half / 2; ++k)
         {
-            const auto ks = static_cast<std::size_t> (k);
-            const float ar = bins[k].real(), ai = bins[k].imag();
-            const float br = bins[half - k].real(), bi = -bins[half - k].imag();
-            // Even part (a + b) / 2; odd part (a − b) / 2 turned back by w^−k; packed as
-            // even + i × odd.
-            const float evenRe = 0.5f * (ar + br), evenIm = 0.5f * (ai + bi);
-            const float dr = 0.5f * (ar - br), di = 0.5f * (ai - bi);
-            const float wr = twiddleRe[ks], wi = -twiddleIm[ks];
-            const float oddRe = dr * wr - di * wi, oddIm = dr * wi + di * wr;
-            work[ks] = { evenRe - oddIm, evenIm + oddRe };
+            const int m = half - k;
+            const auto xk = bins[k], xm = bins[m];
+            bins[k] = split (xk, xm, k);
+            if (m != k)
+                bins[m] = split (xm, xk, m);
         }
-        transform.perform (work.data(), packed.data(), true);
-        for (int n = 0; n < half; ++n)
-        {
-            frame[2 * n] = packed[static_cast<std::size_t> (n)].real();
-            frame[2 * n + 1] = packed[static_cast<std::size_t> (n)].imag();
-        }
+        bins[0] = { 0.5f * (dc + nyquist), 0.5f * (dc - nyquist) };
+        transform.perform (bins, packed, true);
     }
 
 private:
+    // Bin k of the full spectrum from bins k and N/2 − k of the half-size one: even part
+    // (a + b) / 2 and odd part (a − b) / 2i with b = conj(z[N/2 − k]), then even + w^k × odd.
+    std::complex<float> joined (std::complex<float> zk, std::complex<float> zm, int k) const noexcept
+    {
+        const auto ks = static_cast<std::size_t> (k);
+        const float ar = zk.real(), ai = zk.imag();
+        const float br = zm.real(), bi = -zm.imag();
+        const float evenRe = 0.5f * (ar + br), evenIm = 0.5f * (ai + bi);
+        const float oddRe = 0.5f * (ai - bi), oddIm = -0.5f * (ar - br);
+        const float wr = twiddleRe[ks], wi = twiddleIm[ks];
+        return { evenRe + (wr * oddRe - wi * oddIm), evenIm + (wr * oddIm + wi * oddRe) };
+    }
+
+    // The inverse step: even part (a + b) / 2, odd part (a − b) / 2 turned back by w^−k,
+    // packed as even + i × odd.
+    std::complex<float> split (std::complex<float> xk, std::complex<float> xm, int k) const noexcept
+    {
+        const auto ks = static_cast<std::size_t> (k);
+        const float ar = xk.real(), ai = xk.imag();
+        const float br = xm.real(), bi = -xm.imag();
+        const float evenRe = 0.5f * (ar + br), evenIm = 0.5f * (ai + bi);
+        const float dr = 0.5f * (ar - br), di = 0.5f * (ai - bi);
+        const float wr = twiddleRe[ks], wi = -twiddleIm[ks];
+        const float oddRe = dr * wr - di * wi, oddIm = dr * wi + di * wr;
+        return { evenRe - oddIm, evenIm + oddRe };
+    }
+
     juce::dsp::FFT transform { order - 1 };
-    std::array<std::complex<float>, half> packed {}, work {};
     std::array<float, half> twiddleRe {}, twiddleIm {};
 };
 

@@ -56,10 +56,11 @@ void checkAgainstFullTransform()
             in[static_cast<std::size_t> (i)] = { x[static_cast<std::size_t> (i)], 0.0f };
         full.perform (in.data(), out.data(), false);
 
+        std::vector<std::complex<float>> frame (static_cast<std::size_t> (n / 2));
         for (int i = 0; i < n / 2; ++i)
-            packed->packedFrame()[i] = { x[static_cast<std::size_t> (2 * i)], x[static_cast<std::size_t> (2 * i + 1)] };
+            frame[static_cast<std::size_t> (i)] = { x[static_cast<std::size_t> (2 * i)], x[static_cast<std::size_t> (2 * i + 1)] };
         std::vector<std::complex<float>> bins (static_cast<std::size_t> (Transform::binCount));
-        packed->forward (bins.data());
+        packed->forward (frame.data(), bins.data());
 
         double scale = 0.0, worst = 0.0;
         for (int k = 0; k < Transform::binCount; ++k)
@@ -88,11 +89,15 @@ void checkAgainstFullTransform()
             mirrored[static_cast<std::size_t> (n - k)] = std::conj (bins[static_cast<std::size_t> (k)]);
         full.perform (mirrored.data(), out.data(), true);
 
-        std::vector<float> frame (static_cast<std::size_t> (n));
+        std::vector<std::complex<float>> frame (static_cast<std::size_t> (n / 2));
         packed->inverse (bins.data(), frame.data());
         double worst = 0.0;
         for (int i = 0; i < n; ++i)
-            worst = std::max (worst, static_cast<double> (std::abs (frame[static_cast<std::size_t> (i)] - out[static_cast<std::size_t> (i)].real())));
+        {
+            const auto pair = frame[static_cast<std::size_t> (i / 2)];
+            const float y = i % 2 == 0 ? pair.real() : pair.imag();
+            worst = std::max (worst, static_cast<double> (std::abs (y - out[static_cast<std::size_t> (i)].real())));
+        }
         EXPECT_LT (worst, 2.0e-7) << "inverse";
     }
 }
