@@ -331,6 +331,69 @@ void CorrectionShifterState::process (float inLeft, float inRight, float shiftSe
 }
 
 //==============================================================================
+namespace
+{
+
+// x − floor(x) for the varispeed phases, which sit within a cycle of [0, 1): one compare and
+// one exact step (Sterbenz) give the floor's bits without its dozen SSE2 instructions.
+double wrapCycle (double x) noexcept
+{
+    if (x >= 0.0 && x < 1.0)
+        return x + 0.0; // as x − 0 would, −0 comes back as +0
+    if (x >= 1.0 && x < 2.0)
+        return x - 1.0;
+    if (x >= -1.0 && x < 0.0)
+        return x + 1.0;
+    return frac (x);
+}
+
+// LineTap for a position already brought into [0, 1] by wrapCycle: the same indices,
+// fraction and read, bit for bit.
+struct WrappedLineTap
+{
+    int at = 0, newer = 0, older = 0, oldest = 0;
+    double fraction = 0.0;
+    bool valid = false;
+
+    WrappedLineTap (const DelayLine& line, double wrapped, double windowSamples) noexcept
+    {
+        const int n = static_cast<int> (line.samples.size());
+        if (n < 5)
+            return;
+        valid = true;
+
+        // A step into [−1, 0) can round up to exactly 1, which LineTap's frac takes to 0.
+        double position = (wrapped < 1.0 ? wrapped : wrapped - 1.0) * (windowSamples - 4.0) + 2.0;
+        if (position > static_cast<double> (n - 4))
+            position = static_cast<double> (n - 4);
+        else if (! (position >= 1.0))
+            position = 1.0;
+
+        const int whole = static_cast<int> (position);
+        fraction = position - whole;
+        at = line.writePosition - whole;
+        if (at < 0)
+            at += n;
+        newer = at + 1 == n ? 0 : at + 1;
+        older = at == 0 ? n - 1 : at - 1;
+        oldest = older == 0 ? n - 1 : older - 1;
+    }
+
+    float read (const DelayLine& line) const noexcept
+    {
+        if (! valid)
+            return 0.0f;
+        const auto* x = line.samples.data();
+        const double y0 = x[at], ym = x[newer], y1 = x[older], y2 = x[oldest];
+        const double f = fraction;
+        return static_cast<float> (y0 + f * (0.5 * (y1 - ym)
+                                             + f * ((ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2)
+                                                    + f * (1.5 * y0 - 0.5 * ym - 1.5 * y1 + 0.5 * y2))));
+    }
+};
+
+} // namespace
+
 void VarispeedShiftState::prepare (double rate)
 {
     sampleRate = rate;
@@ -358,23 +421,47 @@ void VarispeedShiftState::addVoice (float shiftSemitones, double& phase, double 
         return;
 
     const double w = windowMs * sampleRate * 0.001;
-    phase = frac (phase + (1.0 - ratios.ratioFor (shiftSemitones) * rateFactor) / w);
-    double sine, cosine;
-    sinCosRadians (twoPi * phase, sine, cosine);
-    const double h = 0.5 - 0.5 * cosine;
-    // h^e as 2^(e log2 h): within a few ulps of pow for a third less time; h = 0 still
-    // gives 0 (log2 0 is −inf).
-    const double t = std::exp2 (crossfadeExponent * std::log2 (std::clamp (h, 0.0, 1.0)));
-    const double other = frac (phase + 0.5);
+    phase = wrapCycle (phase + (1.0 - ratios.ratioFor (shiftSemitones) * rateFactor) / w);
+    const double t = crossfadeWeight (phase, crossfadeExponent);
+    const double other = wrapCycle (phase + 0.5);
 
-    const LineTap a (left, phase, w), b (left, other, w);
+    const WrappedLineTap a (left, phase, w), b (left, other, w);
     sumLeft += static_cast<float> (t * a.read (left) + (1.0 - t) * b.read (left));
     if (rightPhaseOffset == 0.0 && linesInStep (left, right))
+    {
         sumRight += static_cast<float> (t * a.read (right) + (1.0 - t) * b.read (right));
+    }
     else
-        sumRight += static_cast<float> (t * readTap (right, phase + rightPhaseOffset, w)
-                                        + (1.0 - t) * readTap (right, other + rightPhaseOffset, w));
+    {
+        const WrappedLineTap ra (right, wrapCycle (phase + rightPhaseOffset), w);
+        const WrappedLineTap rb (right, wrapCycle (other + rightPhaseOffset), w);
+        sumRight += static_cast<float> (t * ra.read (right) + (1.0 - t) * rb.read (right));
+    }
     ++count;
+}
+
+double VarispeedShiftState::crossfadeWeight (double phase, double exponent) noexcept
+{
+    if (! (exponent == crossfadeShapeExponent))
+    {
+        crossfadeShapeExponent = exponent;
+        for (int j = 0; j <= crossfadeSteps; ++j)
+        {
+            const double h = 0.5 - 0.5 * std::cos (pi * static_cast<double> (j) / crossfadeSteps);
+            // h^e as 2^(e log2 h): h = 0 gives 0 (log2 0 is −inf).
+            crossfadeShape[static_cast<std::size_t> (j)] = static_cast<float> (std::exp2 (exponent * std::log2 (std::clamp (h, 0.0, 1.0))));
+        }
+        crossfadeShape[crossfadeSteps + 1] = crossfadeShape[crossfadeSteps];
+    }
+    double u = phase <= 0.5 ? phase : 1.0 - phase; // h is symmetric about half a cycle
+    if (! (u >= 0.0 && u <= 0.5))
+        u = 0.0;
+    const double x = u * (2.0 * crossfadeSteps);
+    const int i = static_cast<int> (x);
+    const double f = x - static_cast<double> (i);
+    const double a = static_cast<double> (crossfadeShape[static_cast<std::size_t> (i)]);
+    const double b = static_cast<double> (crossfadeShape[static_cast<std::size_t> (i + 1)]);
+    return a + f * (b - a);
 }
 
 float VarispeedShiftState::readTap (const DelayLine& line, double fraction, double windowSamples) noexcept

@@ -2,6 +2,7 @@
 
 #include "effects/engine/DelayLine.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -103,9 +104,19 @@ struct VarispeedShiftState
     DelayLine left, right;
     float toneLeft = 0.0f, toneRight = 0.0f;
     ShiftRatioCache ratios;
+    // The crossfade weight h^e over the first half of a window cycle (the second half
+    // mirrors it) for the exponent it was built for: a pure cache, rebuilt in place only
+    // when the exponent changes, so a steady exponent costs no sine or power per sample.
+    static constexpr int crossfadeSteps = 1024;
+    std::array<float, crossfadeSteps + 2> crossfadeShape {}; // float: the processor lives on callers' stacks
+    double crossfadeShapeExponent = std::numeric_limits<double>::quiet_NaN();
 
     void prepare (double rate); // sizes the lines, then clears
     void clear() noexcept;
+
+    // h^e with h = 0.5 − 0.5 cos 2π phase, phase in [0, 1): linear between the cached
+    // points, within 3e-5 of the exact weight.
+    double crossfadeWeight (double phase, double exponent) noexcept;
 
     // The caller has pushed the input into both lines. Shifts under 0.05 semitones are
     // skipped and not counted.

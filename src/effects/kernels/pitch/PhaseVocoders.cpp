@@ -1,5 +1,6 @@
 #include "effects/kernels/pitch/PhaseVocoders.h"
 
+#include "effects/kernels/common/SpectralMath.h"
 #include "effects/kernels/pitch/ScaleFunctions.h"
 
 #include <algorithm>
@@ -25,10 +26,26 @@ void fillSymmetricHann (std::array<float, N>& window) noexcept
 
 // The expected bin advance makes d reach hundreds of radians in the top bins; whole turns
 // come off in one step, the loops only settle the last rounding at ±π.
+// std::round without the library call for the turn counts here (well below 2^51): the
+// shifter rounds to nearest even, then a tie goes away from zero.
+double roundHalfAway (double x) noexcept
+{
+    if (! (std::abs (x) < 2251799813685248.0))
+        return std::round (x);
+    constexpr double shifter = 6755399441055744.0;
+    double r = (x + shifter) - shifter;
+    const double below = x - r;
+    if (below == 0.5 && x > 0.0)
+        r += 1.0;
+    else if (below == -0.5 && x < 0.0)
+        r -= 1.0;
+    return r;
+}
+
 double wrapToPi (double d) noexcept
 {
     if (d > pi || d < -pi)
-        d -= twoPi * std::round (d / twoPi);
+        d -= twoPi * roundHalfAway (d / twoPi);
     while (d > pi)
         d -= twoPi;
     while (d < -pi)
@@ -68,20 +85,43 @@ bool advanceRings (std::array<float, N>& inputRing, std::array<float, N>& output
     return false;
 }
 
+// The analysis frame, oldest sample first, packed two samples to an element for the real
+// transform.
 template <std::size_t N>
-void windowedFrame (const std::array<float, N>& ring, const std::array<float, N>& window, std::int32_t start,
-                    std::array<std::complex<float>, N>& frame) noexcept
+void packWindowedFrame (const std::array<float, N>& ring, const std::array<float, N>& window, std::int32_t start,
+                        std::array<std::complex<float>, N / 2>& packed) noexcept
 {
-    for (std::size_t n = 0; n < N; ++n)
-        frame[n] = { ring[(static_cast<std::size_t> (start) + n) % N] * window[n], 0.0f };
+    constexpr std::size_t mask = N - 1;
+    const auto s = static_cast<std::size_t> (start);
+    for (std::size_t n = 0; n < N / 2; ++n)
+        packed[n] = { ring[(s + 2 * n) & mask] * window[2 * n], ring[(s + 2 * n + 1) & mask] * window[2 * n + 1] };
+}
+
+// Magnitudes of every bin, bit for bit the library's complex absolute without a hypotf call.
+template <std::size_t B>
+void binMagnitudes (const std::array<std::complex<float>, B>& spectrum, std::array<float, B>& magnitudes) noexcept
+{
+    for (std::size_t k = 0; k < B; ++k)
+        magnitudes[k] = binMagnitude (spectrum[k].real(), spectrum[k].imag());
+}
+
+// The analysis phase of a bin: within 2e-15 rad of the library's atan2, without the call.
+double binPhase (std::complex<float> bin) noexcept
+{
+    return fastAtan2 (static_cast<double> (bin.imag()), static_cast<double> (bin.real()));
 }
 
 template <std::size_t N>
-void overlapAdd (const std::array<std::complex<float>, N>& frame, const std::array<float, N>& window,
+void overlapAdd (const std::array<std::complex<float>, N / 2>& frame, const std::array<float, N>& window,
                  std::int32_t start, std::array<float, N>& ring) noexcept
 {
-    for (std::size_t n = 0; n < N; ++n)
-        ring[(static_cast<std::size_t> (start) + n) % N] += frame[n].real() * window[n] * overlapGain;
+    constexpr std::size_t mask = N - 1;
+    const auto s = static_cast<std::size_t> (start);
+    for (std::size_t n = 0; n < N / 2; ++n)
+    {
+        ring[(s + 2 * n) & mask] += frame[n].real() * window[2 * n] * overlapGain;
+        ring[(s + 2 * n + 1) & mask] += frame[n].imag() * window[2 * n + 1] * overlapGain;
+    }
 }
 
 } // namespace
@@ -126,15 +166,13 @@ void PhaseVocoder512::processFrame (float semitones, float phaseLock, float spec
     const double ratio = std::pow (2.0, static_cast<double> (semitones) / 12.0);
     const double hopAdvance = twoPi * hopSize / frameSize;
 
-    windowedFrame (inputRing, window, inputPosition, timeFrame);
-    transform.perform (timeFrame.data(), spectrum.data(), false);
+    packWindowedFrame (inputRing, window, inputPosition, timeFrame);
+    transform.forward (timeFrame.data(), spectrum.data());
+    binMagnitudes (spectrum, magnitudes);
 
     float total = 0.0f;
     for (int k = 0; k < binCount; ++k)
-    {
-        magnitudes[static_cast<std::size_t> (k)] = std::abs (spectrum[static_cast<std::size_t> (k)]);
         total += magnitudes[static_cast<std::size_t> (k)];
-    }
 
     const auto magnitudeAt = [this] (int k) { return magnitudes[static_cast<std::size_t> (std::clamp (k, 0, binCount - 1))]; };
     for (int k = 0; k < binCount; ++k)
@@ -176,7 +214,7 @@ void PhaseVocoder512::processFrame (float semitones, float phaseLock, float spec
     for (int k = 0; k < binCount; ++k)
     {
         const auto ks = static_cast<std::size_t> (k);
-        const double phase = std::atan2 (static_cast<double> (spectrum[ks].imag()), static_cast<double> (spectrum[ks].real()));
+        const double phase = binPhase (spectrum[ks]);
         double d = phase - previousPhases[ks];
         previousPhases[ks] = phase;
         d = wrapToPi (d - static_cast<double> (k) * hopAdvance);
@@ -213,11 +251,9 @@ void PhaseVocoder512::processFrame (float semitones, float phaseLock, float spec
         const auto phi = static_cast<float> ((1.0 - static_cast<double> (phaseLock)) * synthesisPhases[bs]
                                              + static_cast<double> (phaseLock) * targetPhases[bs]);
         spectrum[bs] = { targetMagnitudes[bs] * std::cos (phi), targetMagnitudes[bs] * std::sin (phi) };
-        if (b >= 1 && b < last)
-            spectrum[static_cast<std::size_t> (frameSize - b)] = std::conj (spectrum[bs]);
     }
 
-    transform.perform (spectrum.data(), timeFrame.data(), true);
+    transform.inverse (spectrum.data(), timeFrame.data());
     overlapAdd (timeFrame, window, outputPosition, outputRing);
 }
 
@@ -258,18 +294,18 @@ void PhaseVocoder1024::processFrame (int key, int correctionScale, float strengt
     constexpr int last = binCount - 1;
     const double hopAdvance = twoPi * hopSize / frameSize;
 
-    windowedFrame (inputRing, window, inputPosition, timeFrame);
-    transform.perform (timeFrame.data(), spectrum.data(), false);
+    packWindowedFrame (inputRing, window, inputPosition, timeFrame);
+    transform.forward (timeFrame.data(), spectrum.data());
+    binMagnitudes (spectrum, magnitudes);
 
     float peak = 0.0f, total = 0.0f;
     for (int k = 0; k < binCount; ++k)
     {
         const auto ks = static_cast<std::size_t> (k);
-        magnitudes[ks] = std::abs (spectrum[ks]);
         peak = std::max (peak, magnitudes[ks]);
         total += magnitudes[ks];
 
-        const double phase = std::atan2 (static_cast<double> (spectrum[ks].imag()), static_cast<double> (spectrum[ks].real()));
+        const double phase = binPhase (spectrum[ks]);
         const double d = wrapToPi (phase - previousPhases[ks] - static_cast<double> (k) * hopAdvance);
         previousPhases[ks] = phase;
         trueBins[ks] = static_cast<double> (k) + d / hopAdvance;
@@ -349,11 +385,9 @@ void PhaseVocoder1024::processFrame (int key, int correctionScale, float strengt
                                                 + targetFrequencies[bs] / std::max (static_cast<double> (targetWeights[bs]), 1.0e-8) * hopAdvance);
         const auto phi = static_cast<float> (synthesisPhases[bs]);
         spectrum[bs] = { targetMagnitudes[bs] * std::cos (phi), targetMagnitudes[bs] * std::sin (phi) };
-        if (b >= 1 && b < last)
-            spectrum[static_cast<std::size_t> (frameSize - b)] = std::conj (spectrum[bs]);
     }
 
-    transform.perform (spectrum.data(), timeFrame.data(), true);
+    transform.inverse (spectrum.data(), timeFrame.data());
     overlapAdd (timeFrame, window, outputPosition, outputRing);
 }
 

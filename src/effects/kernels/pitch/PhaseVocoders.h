@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "effects/kernels/pitch/RealFrameTransform.h"
 
 #include <array>
 #include <complex>
@@ -44,7 +44,7 @@ private:
     void processFrame (float semitones, float phaseLock, float spectralSmooth, float transientReset,
                        float formant, int envelopeWidth) noexcept;
 
-    juce::dsp::FFT transform { 9 };
+    RealFrameTransform<9> transform;
     std::array<float, frameSize> inputRing {}, outputRing {}, window {};
     std::array<double, binCount> previousPhases {}, synthesisPhases {};
     std::array<float, binCount> magnitudes {}, smoothedMagnitudes {}, envelope {};
@@ -52,8 +52,9 @@ private:
     float runningMagnitude = 0.0f;
     bool lastTransient = false;
 
-    // Per-frame scratch.
-    std::array<std::complex<float>, frameSize> timeFrame {}, spectrum {};
+    // Per-frame scratch; the time frame is packed two samples to an element.
+    std::array<std::complex<float>, frameSize / 2> timeFrame {};
+    std::array<std::complex<float>, binCount> spectrum {};
     std::array<float, binCount> targetMagnitudes {}, targetWeights {};
     std::array<double, binCount> targetFrequencies {}, targetPhases {};
 };
@@ -97,14 +98,15 @@ private:
     void processFrame (int key, int correctionScale, float strength, float peakThreshold, int regionWidth,
                        float ratioSmoothing, float transientSensitivity) noexcept;
 
-    juce::dsp::FFT transform { 10 };
+    RealFrameTransform<10> transform;
     std::array<float, frameSize> inputRing {}, outputRing {}, window {};
     std::array<double, binCount> previousPhases {}, synthesisPhases {}, smoothedRatios {};
     std::int32_t inputPosition = 0, outputPosition = 0, hopCounter = 0, fillCounter = 0;
     float runningMagnitude = 0.0f;
 
-    // Per-frame scratch.
-    std::array<std::complex<float>, frameSize> timeFrame {}, spectrum {};
+    // Per-frame scratch; the time frame is packed two samples to an element.
+    std::array<std::complex<float>, frameSize / 2> timeFrame {};
+    std::array<std::complex<float>, binCount> spectrum {};
     std::array<float, binCount> magnitudes {}, targetMagnitudes {}, targetWeights {};
     std::array<double, binCount> trueBins {}, targetFrequencies {};
     std::array<Region, maxRegions> regions {};
