@@ -120,6 +120,66 @@ inline void sinCosRadians (double x, double& sine, double& cosine) noexcept
     }
 }
 
+// Only the sine, or only the cosine, of sinCosRadians: the same reduction, then the one
+// series the quadrant needs, so each equals that function's output bit for bit at about half
+// its cost. Slowly turning phases stay in one quadrant for many samples, so the choice of
+// series is a well-predicted branch.
+struct QuarterTurnReduction
+{
+    double r, z;
+    int quadrant; // 0..3
+};
+
+inline QuarterTurnReduction reduceQuarterTurns (double x) noexcept
+{
+    const double shift = 6755399441055744.0;
+    const double quadrant = (x * 0.6366197723675814 + shift) - shift;
+    const double r = (x - quadrant * 1.5707963267341256) - quadrant * 6.077100506506192e-11;
+    return { r, r * r, static_cast<int> (static_cast<long long> (quadrant) & 3) };
+}
+
+inline double quarterTurnSine (double r, double z) noexcept
+{
+    double ps = -1.0 / 1307674368000.0;
+    ps = ps * z + 1.0 / 6227020800.0;
+    ps = ps * z - 1.0 / 39916800.0;
+    ps = ps * z + 1.0 / 362880.0;
+    ps = ps * z - 1.0 / 5040.0;
+    ps = ps * z + 1.0 / 120.0;
+    ps = ps * z - 1.0 / 6.0;
+    return r + r * z * ps;
+}
+
+inline double quarterTurnCosine (double z) noexcept
+{
+    double pc = 1.0 / 20922789888000.0;
+    pc = pc * z - 1.0 / 87178291200.0;
+    pc = pc * z + 1.0 / 479001600.0;
+    pc = pc * z - 1.0 / 3628800.0;
+    pc = pc * z + 1.0 / 40320.0;
+    pc = pc * z - 1.0 / 720.0;
+    pc = pc * z + 1.0 / 24.0;
+    return (1.0 - 0.5 * z) + z * z * pc;
+}
+
+inline double sinRadians (double x) noexcept
+{
+    if (! (std::abs (x) < 1.0e9))
+        return std::sin (x);
+    const auto t = reduceQuarterTurns (x);
+    const double v = (t.quadrant & 1) != 0 ? quarterTurnCosine (t.z) : quarterTurnSine (t.r, t.z);
+    return (t.quadrant & 2) != 0 ? -v : v;
+}
+
+inline double cosRadians (double x) noexcept
+{
+    if (! (std::abs (x) < 1.0e9))
+        return std::cos (x);
+    const auto t = reduceQuarterTurns (x);
+    const double v = (t.quadrant & 1) != 0 ? quarterTurnSine (t.r, t.z) : quarterTurnCosine (t.z);
+    return ((t.quadrant + 1) & 2) != 0 ? -v : v;
+}
+
 // The LFO rate of a tempo-syncable kernel. Synced, the rate letter picks a division by
 // rounding halves away from zero (not the ties-to-even rule of the division knobs, which
 // it disagrees with at 15, 25, 45, 65 and 85); free, lowHz × (highHz / lowHz)^rate.

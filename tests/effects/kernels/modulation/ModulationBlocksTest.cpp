@@ -313,5 +313,29 @@ TEST (LfoShapes, SinCosPairMatchesTheLibrary)
     EXPECT_TRUE (std::isnan (s) && std::isnan (c));
 }
 
+// The single sine and cosine are the pair's outputs bit for bit: kernels switch between them
+// freely, so any difference would change what a stored patch sounds like.
+TEST (LfoShapes, SingleSineAndCosineEqualThePair)
+{
+    const auto same = [] (double a, double b) { return a == b ? std::signbit (a) == std::signbit (b) : (std::isnan (a) && std::isnan (b)); };
+    std::vector<double> angles;
+    for (double x = -40.0; x < 40.0; x += 0.000731)
+        angles.push_back (x);
+    for (int k = -12; k <= 12; ++k) // either side of every quadrant edge, where the series swap
+        for (const double d : { -1.0e-15, 0.0, 1.0e-15 })
+            angles.push_back (k * (pi / 4.0) + d);
+    for (const double x : { 0.0, -0.0, 9.99e8, -9.99e8, 1.0e9, 1.0e12, std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN() })
+        angles.push_back (x);
+
+    for (const double x : angles)
+    {
+        double s = 0.0, c = 0.0;
+        sinCosRadians (x, s, c);
+        ASSERT_TRUE (same (sinRadians (x), s)) << x;
+        ASSERT_TRUE (same (cosRadians (x), c)) << x;
+    }
+}
+
 } // namespace
 } // namespace zarvo
