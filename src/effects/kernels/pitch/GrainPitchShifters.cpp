@@ -20,6 +20,24 @@ namespace
 
 double frac (double x) noexcept { return x - std::floor (x); }
 
+// frac of a value that is nearly always within a cycle of [0, 1) (a phase plus a step): there
+// x − floor(x) is x + 0, x − 1 or x + 1, which is what this returns without the floor.
+double fracNearUnit (double x) noexcept
+{
+    if (x >= 0.0)
+    {
+        if (x < 1.0)
+            return x + 0.0; // −0 becomes +0 as x − floor(x) makes it
+        if (x < 2.0)
+            return x - 1.0;
+    }
+    else if (x >= -1.0)
+    {
+        return x + 1.0;
+    }
+    return frac (x);
+}
+
 // Indices stay within a couple of ring lengths of the ring, so a few steps wrap them.
 int wrapIndex (int index, int n) noexcept
 {
@@ -520,6 +538,126 @@ void OctaveShifterVoice::process (float inLeft, float inRight, float shiftSemito
 float OctaveShifterVoice::readTap (const DelayLine& line, double fraction, double windowSamples) noexcept
 {
     return VarispeedShiftState::readTap (line, fraction, windowSamples);
+}
+
+namespace
+{
+// LineTap's indices and fraction for a q already in [0, 1) (frac(q) is q there) on lines of
+// length n ≥ 5 whose next write is at `writePosition`.
+struct UnitTap
+{
+    int at, newer, older, oldest;
+    double fraction;
+
+    UnitTap (int n, int writePosition, double q, double span) noexcept
+    {
+        double position = q * span + 2.0;
+        if (position > static_cast<double> (n - 4))
+            position = static_cast<double> (n - 4);
+        else if (! (position >= 1.0))
+            position = 1.0;
+        const int whole = static_cast<int> (position);
+        fraction = position - whole;
+        at = writePosition - whole;
+        if (at < 0)
+            at += n;
+        newer = at + 1 == n ? 0 : at + 1;
+        older = at == 0 ? n - 1 : at - 1;
+        oldest = older == 0 ? n - 1 : older - 1;
+    }
+
+    // LineTap::read of one line, in double as the voice blends it.
+    double read (const float* x) const noexcept
+    {
+        const double y0 = x[at], ym = x[newer], y1 = x[older], y2 = x[oldest];
+        const double f = fraction;
+        return static_cast<float> (y0 + f * (0.5 * (y1 - ym)
+                                             + f * ((ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2)
+                                                    + f * (1.5 * y0 - 0.5 * ym - 1.5 * y1 + 0.5 * y2))));
+    }
+
+ #if ZARVO_PITCH_SSE2
+    __m128d readPair (const float* l, const float* r) const noexcept
+    {
+        const __m128d y0 = _mm_set_pd (r[at], l[at]), ym = _mm_set_pd (r[newer], l[newer]);
+        const __m128d y1 = _mm_set_pd (r[older], l[older]), y2 = _mm_set_pd (r[oldest], l[oldest]);
+        const __m128d f = _mm_set1_pd (fraction), half = _mm_set1_pd (0.5);
+        const __m128d c3 = _mm_add_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (_mm_set1_pd (1.5), y0), _mm_mul_pd (half, ym)),
+                                                   _mm_mul_pd (_mm_set1_pd (1.5), y1)),
+                                       _mm_mul_pd (half, y2));
+        const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (ym, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
+                                                   _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+                                       _mm_mul_pd (half, y2));
+        const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, ym));
+        const __m128d y = _mm_add_pd (y0, _mm_mul_pd (f, _mm_add_pd (c1, _mm_mul_pd (f, _mm_add_pd (c2, _mm_mul_pd (f, c3))))));
+        return _mm_cvtps_pd (_mm_cvtpd_ps (y));
+    }
+ #endif
+};
+
+bool voicesInStep (OctaveShifterVoice* const* voices, int count) noexcept
+{
+    const auto& first = *voices[0];
+    if (first.left.samples.size() < 5)
+        return false;
+    for (int v = 0; v < count; ++v)
+    {
+        const auto& voice = *voices[v];
+        if (! (voice.sampleRate == first.sampleRate) || ! linesInStep (voice.left, first.left)
+            || ! linesInStep (voice.right, first.left))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void processOctaveShifterVoices (OctaveShifterVoice* const* voices, const float* shiftSemitones, int count,
+                                 float inLeft, float inRight, float windowLetter,
+                                 float* outLeft, float* outRight) noexcept
+{
+    if (count <= 0)
+        return;
+    if (! voicesInStep (voices, count))
+    {
+        for (int v = 0; v < count; ++v)
+            voices[v]->process (inLeft, inRight, shiftSemitones[v], windowLetter, outLeft[v], outRight[v]);
+        return;
+    }
+
+    const int n = static_cast<int> (voices[0]->left.samples.size());
+    const int writePosition = voices[0]->left.writePosition;
+    const int nextWrite = writePosition + 1 >= n ? 0 : writePosition + 1;
+    const double windowMs = static_cast<double> (clampPercent (windowLetter)) * 0.01 * 165.0 + 35.0;
+    const double w = windowMs * voices[0]->sampleRate * 0.001;
+    const double span = w - 4.0;
+
+    for (int v = 0; v < count; ++v)
+    {
+        auto& voice = *voices[v];
+        float* l = voice.left.samples.data();
+        float* r = voice.right.samples.data();
+        l[writePosition] = inLeft;
+        r[writePosition] = inRight;
+        voice.left.writePosition = nextWrite;
+        voice.right.writePosition = nextWrite;
+
+        const double phase = fracNearUnit (voice.phase + (1.0 - voice.ratios.ratioFor (shiftSemitones[v])) / w);
+        voice.phase = phase;
+        const double h = 0.5 - 0.5 * cosRadians (twoPi * phase);
+        // frac may round a tiny negative phase up to 1, which the tap reads as 0.
+        const UnitTap a (n, nextWrite, phase < 1.0 ? phase : phase - 1.0, span);
+        const UnitTap b (n, nextWrite, fracNearUnit (phase + 0.5), span);
+#if ZARVO_PITCH_SSE2
+        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (h), a.readPair (l, r)),
+                                      _mm_mul_pd (_mm_set1_pd (1.0 - h), b.readPair (l, r)));
+        const __m128 out = _mm_cvtpd_ps (y);
+        outLeft[v] = _mm_cvtss_f32 (out);
+        outRight[v] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+#else
+        outLeft[v] = static_cast<float> (h * a.read (l) + (1.0 - h) * b.read (l));
+        outRight[v] = static_cast<float> (h * a.read (r) + (1.0 - h) * b.read (r));
+#endif
+    }
 }
 
 //==============================================================================

@@ -146,6 +146,13 @@ struct OctaveShifterVoice
     static float readTap (const DelayLine& line, double fraction, double windowSamples) noexcept;
 };
 
+// Several octave voices fed the same input, in one pass: each voice's outputs are what its
+// own process() gives, bit for bit, while the window, the write position and the tap
+// arithmetic are worked out once. Voices whose lines or rates differ take process().
+void processOctaveShifterVoices (OctaveShifterVoice* const* voices, const float* shiftSemitones, int count,
+                                 float inLeft, float inRight, float windowLetter,
+                                 float* outLeft, float* outRight) noexcept;
+
 // One-pole low-pass as the pitch kernels' tone filter: the corner is held to 20 Hz ..
 // 0.45 fs and a = exp(−2π f / fs) in single precision; returns the new state.
 float onePoleLowPass (float& state, float input, float cornerHz, double sampleRate) noexcept;

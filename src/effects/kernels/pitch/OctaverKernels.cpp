@@ -125,10 +125,13 @@ void processClassicDivider (ClassicDividerState& s, float& left, float& right,
 void processPolyphonicOctaver (PolyphonicOctaverState& s, float& left, float& right,
                                const EffectSlotParameters& p, float mix, double sampleRate) noexcept
 {
-    float down1Left = 0.0f, down1Right = 0.0f, up1Left = 0.0f, up1Right = 0.0f, down2Left = 0.0f, down2Right = 0.0f;
-    s.down1.process (left, right, -12.0f, p.d, down1Left, down1Right);
-    s.up1.process (left, right, 12.0f, p.d, up1Left, up1Right);
-    s.down2.process (left, right, -24.0f, p.d, down2Left, down2Right);
+    // The three voices hear the same input, so they run as one pass.
+    OctaveShifterVoice* const voices[] { &s.down1, &s.up1, &s.down2 };
+    static constexpr float shifts[] { -12.0f, 12.0f, -24.0f };
+    float voiceLeft[3] {}, voiceRight[3] {};
+    processOctaveShifterVoices (voices, shifts, 3, left, right, p.d, voiceLeft, voiceRight);
+    const float down1Left = voiceLeft[0], up1Left = voiceLeft[1], down2Left = voiceLeft[2];
+    const float down1Right = voiceRight[0], up1Right = voiceRight[1], down2Right = voiceRight[2];
 
     const float a = percent (p.a), b = percent (p.b), c = percent (p.c), d = percent (p.g);
     const float n = std::max (a + b + c + d, 1.0f);

@@ -230,6 +230,52 @@ TEST (GrainPitchShifters, TwoTapReadsMatchTheDelayLine)
     }
 }
 
+// Running several octave voices in one pass gives each voice's own process() output bit for
+// bit, through window changes, line wraps and a voice whose line is out of step.
+TEST (GrainPitchShifters, OctaveVoicesInOnePassMatchOneByOne)
+{
+    struct Case { const char* name; double rate; float windowFrom, windowTo; bool offsetOne; };
+    const Case cases[] {
+        { "short window", 44100.0, 0.0f, 0.0f, false },
+        { "moving window", 48000.0, 100.0f, 20.0f, false },
+        { "low rate", 8000.0, 60.0f, 60.0f, false },
+        { "one voice out of step", 44100.0, 40.0f, 70.0f, true },
+    };
+    static constexpr float shifts[] { -12.0f, 12.0f, -24.0f };
+    for (const auto& c : cases)
+    {
+        OctaveShifterVoice single[3], joint[3];
+        for (int v = 0; v < 3; ++v)
+        {
+            single[v].prepare (c.rate);
+            joint[v].prepare (c.rate);
+        }
+        if (c.offsetOne)
+        {
+            float l = 0.0f, r = 0.0f;
+            single[2].process (0.5f, -0.5f, shifts[2], c.windowFrom, l, r);
+            joint[2].process (0.5f, -0.5f, shifts[2], c.windowFrom, l, r);
+        }
+        OctaveShifterVoice* const voices[] { &joint[0], &joint[1], &joint[2] };
+        const int samples = 2 * static_cast<int> (joint[0].left.samples.size()) + 100; // wraps the lines twice
+        for (int i = 0; i < samples; ++i)
+        {
+            const float window = c.windowFrom + (c.windowTo - c.windowFrom) * static_cast<float> (i) / static_cast<float> (samples);
+            const float inLeft = std::sin (0.013f * static_cast<float> (i)), inRight = 0.7f * std::cos (0.031f * static_cast<float> (i));
+            float jointLeft[3], jointRight[3];
+            processOctaveShifterVoices (voices, shifts, 3, inLeft, inRight, window, jointLeft, jointRight);
+            for (int v = 0; v < 3; ++v)
+            {
+                float l = 0.0f, r = 0.0f;
+                single[v].process (inLeft, inRight, shifts[v], window, l, r);
+                ASSERT_EQ (jointLeft[v], l) << c.name << " voice " << v << " sample " << i;
+                ASSERT_EQ (jointRight[v], r) << c.name << " voice " << v << " sample " << i;
+                ASSERT_EQ (joint[v].phase, single[v].phase) << c.name << " voice " << v << " sample " << i;
+            }
+        }
+    }
+}
+
 TEST (GrainPitchShifters, RingAndLineLengths)
 {
     struct Case { double rate; std::size_t granular, harmony, varispeed, octave; };
