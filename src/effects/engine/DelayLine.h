@@ -70,6 +70,16 @@ struct DelayLine
     // neighbours at equal power and wrapping from the longest tap back to the shortest.
     float readScannerTaps (double position, double centreMs, double spreadMs) const noexcept;
 
+    // The same twelve taps as delays in samples at this line's rate, for callers that keep
+    // them while the centre and spread stay; readScannerTapsAt then reads what
+    // readScannerTaps does, bit for bit, without forming the delays again.
+    struct ScannerTapDelays
+    {
+        double samples[12] {};
+    };
+    void getScannerTapDelays (double centreMs, double spreadMs, ScannerTapDelays& delays) const noexcept;
+    float readScannerTapsAt (double position, const ScannerTapDelays& delays) const noexcept;
+
 private:
     // Lines shorter than 5 samples (and empty ones) take the general path.
     float readCubicShortLine (double delaySamples) const noexcept;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace zarvo
 {
@@ -64,6 +66,34 @@ TEST (DelayLine, ShortEmptyAndClearedLines)
     EXPECT_EQ (line.writePosition, 0);
     for (double d : { 1.0, 2.5, 17.0, 28.0 })
         EXPECT_EQ (line.readCubicSamples (d), 0.0f);
+}
+
+// Scanner reads from held tap delays are the direct reads bit for bit: across every segment
+// and its edges, positions outside a cycle or not finite, the 0.15 ms floor, short lines and
+// other rates.
+TEST (DelayLine, HeldScannerTapDelaysReadTheSameBits)
+{
+    struct Case { int size; double rate, centre, spread; };
+    const Case cases[] { { 4800, 48000.0, 10.0, 11.0 }, { 3856, 48000.0, 13.0, 0.8 }, { 656, 8000.0, 22.0, 14.8 },
+                         { 15376, 192000.0, 4.0, 14.8 }, { 64, 44100.0, 0.05, 0.0 }, { 3544, 44100.0, 1.0, 4.0 } };
+    std::vector<double> positions { -1.0e-17, -0.25 / 12.0, 1.0 - 1.0e-17, 0.999999999, 3.0, -2.4,
+                                    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
+    for (int k = 0; k <= 12; ++k)
+        for (const double d : { -1.0e-12, 0.0, 1.0e-12, 0.3 / 12.0, 0.5 / 12.0 })
+            positions.push_back (k / 12.0 + d);
+
+    for (const auto& c : cases)
+    {
+        DelayLine line;
+        line.setSize (c.size, c.rate);
+        for (int i = 0; i < c.size + 77; ++i)
+            line.push (std::sin (0.05f * static_cast<float> (i)) + 0.3f * std::sin (0.71f * static_cast<float> (i)));
+        DelayLine::ScannerTapDelays delays;
+        line.getScannerTapDelays (c.centre, c.spread, delays);
+        for (const double p : positions)
+            ASSERT_EQ (line.readScannerTapsAt (p, delays), line.readScannerTaps (p, c.centre, c.spread))
+                << c.size << " at " << c.rate << ", position " << p;
+    }
 }
 
 TEST (EqualPowerCrossfade, EndsAndClamping)

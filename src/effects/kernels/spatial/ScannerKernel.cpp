@@ -48,16 +48,25 @@ void processScanner (ScannerState& state, float& left, float& right, const Effec
     const float direct = letterFraction (p.h);
     const double stereo = static_cast<double> (letterFraction (p.i)) * 0.33;
 
-    double sineL, sineR, unused;
-    sinCosRadians (twoPi * state.scanPhase, sineL, unused);
-    sinCosRadians (twoPi * wrapCycles (state.scanPhase + stereo), sineR, unused);
+    const double sineL = sinRadians (twoPi * state.scanPhase);
+    const double sineR = sinRadians (twoPi * wrapCycles (state.scanPhase + stereo));
     const double pL = std::clamp (0.5 + 0.5 * depth * sineL, 0.0, lastHead);
     const double pR = std::clamp (0.5 + 0.5 * depth * sineR, 0.0, lastHead);
 
-    const float headsL = (state.left.readScannerTaps (pL, centre, spread)
-                          + state.left.readScannerTaps (wrapCycles (pL + separation), centre, spread)) * 0.5f;
-    const float headsR = (state.right.readScannerTaps (pR, centre, spread)
-                          + state.right.readScannerTaps (wrapCycles (pR + separation), centre, spread)) * 0.5f;
+    if (! (centre == state.tapCentreMs && spread == state.tapSpreadMs && state.left.sampleRate == state.tapRateLeft
+           && state.right.sampleRate == state.tapRateRight))
+    {
+        state.tapCentreMs = centre;
+        state.tapSpreadMs = spread;
+        state.tapRateLeft = state.left.sampleRate;
+        state.tapRateRight = state.right.sampleRate;
+        state.left.getScannerTapDelays (centre, spread, state.tapsLeft);
+        state.right.getScannerTapDelays (centre, spread, state.tapsRight);
+    }
+    const float headsL = (state.left.readScannerTapsAt (pL, state.tapsLeft)
+                          + state.left.readScannerTapsAt (wrapCycles (pL + separation), state.tapsLeft)) * 0.5f;
+    const float headsR = (state.right.readScannerTapsAt (pR, state.tapsRight)
+                          + state.right.readScannerTapsAt (wrapCycles (pR + separation), state.tapsRight)) * 0.5f;
     state.left.push (left);
     state.right.push (right);
 

@@ -13,6 +13,9 @@ struct ScannerState
     double scanPhase = 0.0; // cycles
     DelayLine left, right;
     CachedLaw freeRate;
+    // Tap delays in samples for the centre, spread and rates they were formed at.
+    double tapCentreMs = -1.0, tapSpreadMs = -1.0, tapRateLeft = 0.0, tapRateRight = 0.0;
+    DelayLine::ScannerTapDelays tapsLeft, tapsRight;
 };
 
 // Sizes both lines for the rate (allocates; prepare path only), then resets.
