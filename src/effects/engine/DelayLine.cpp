@@ -1,12 +1,9 @@
 #include "effects/engine/DelayLine.h"
 #include "effects/kernels/common/ModulationBlocks.h"
+#include "effects/kernels/common/SinCosSideBySide.h"
 
 #include <algorithm>
 #include <cmath>
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
-#endif
 
 namespace zarvo
 {
@@ -84,65 +81,62 @@ constexpr int scannerTaps = 12;
 // i / 11 for each scanner tap, folded at compile time to the values the division gives.
 constexpr double scannerTapFraction[scannerTaps] { 0.0 / 11.0, 1.0 / 11.0, 2.0 / 11.0, 3.0 / 11.0, 4.0 / 11.0, 5.0 / 11.0,
                                                    6.0 / 11.0, 7.0 / 11.0, 8.0 / 11.0, 9.0 / 11.0, 10.0 / 11.0, 11.0 / 11.0 };
-
-// sinCosRadians with its two series side by side in the lanes of one register (the same
-// operations per lane, so the same bits); a plain call elsewhere.
-inline void sinCosRadiansSideBySide (double x, double& sine, double& cosine) noexcept
-{
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-    if (! (std::abs (x) < 1.0e9))
-    {
-        sinCosRadians (x, sine, cosine);
-        return;
-    }
-    const auto t = reduceQuarterTurns (x);
-    const __m128d z = _mm_set1_pd (t.z);
-    // Low lane the sine series, high lane the cosine series; a − k is a + (−k) exactly.
-    __m128d p = _mm_set_pd (1.0 / 20922789888000.0, -1.0 / 1307674368000.0);
-    p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set_pd (-1.0 / 87178291200.0, 1.0 / 6227020800.0));
-    p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set_pd (1.0 / 479001600.0, -1.0 / 39916800.0));
-    p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set_pd (-1.0 / 3628800.0, 1.0 / 362880.0));
-    p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set_pd (1.0 / 40320.0, -1.0 / 5040.0));
-    p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set_pd (-1.0 / 720.0, 1.0 / 120.0));
-    p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set_pd (1.0 / 24.0, -1.0 / 6.0));
-    const double ps = _mm_cvtsd_f64 (p);
-    const double pc = _mm_cvtsd_f64 (_mm_unpackhi_pd (p, p));
-    const double s = t.r + t.r * t.z * ps;
-    const double c = (1.0 - 0.5 * t.z) + t.z * t.z * pc;
-    switch (t.quadrant)
-    {
-        case 0:  sine = s;  cosine = c;  break;
-        case 1:  sine = c;  cosine = -s; break;
-        case 2:  sine = -s; cosine = -c; break;
-        default: sine = -c; cosine = s;  break;
-    }
-#else
-    sinCosRadians (x, sine, cosine);
-#endif
-}
 } // namespace
 
 void DelayLine::getScannerTapDelays (double centreMs, double spreadMs, ScannerTapDelays& delays) const noexcept
 {
     // readCubicMs's own conversion, so each delay is the double readScannerTaps reads at.
+    const auto n = static_cast<std::int32_t> (samples.size());
+    delays.lineSize = n >= 5 ? n : -1; // short lines keep readCubicSamples's general path
     for (int i = 0; i < scannerTaps; ++i)
-        delays.samples[i] = std::max ((scannerTapFraction[i] - 0.5) * spreadMs + centreMs, 0.15) * 0.001 * sampleRate;
+    {
+        const double d = std::max ((scannerTapFraction[i] - 0.5) * spreadMs + centreMs, 0.15) * 0.001 * sampleRate;
+        delays.samples[i] = d;
+        // readCubicSamples's hold and split of the delay.
+        double held = d;
+        if (held > static_cast<double> (n - 4))
+            held = static_cast<double> (n - 4);
+        else if (! (held >= 1.0))
+            held = 1.0;
+        const double whole = std::trunc (held);
+        delays.whole[i] = static_cast<std::int32_t> (whole);
+        delays.fraction[i] = held - whole;
+    }
+}
+
+float DelayLine::readHeldCubic (const ScannerTapDelays& delays, int tap) const noexcept
+{
+    const auto n = static_cast<std::int32_t> (samples.size());
+    if (n != delays.lineSize)
+        return readCubicSamples (delays.samples[tap]);
+    // As readCubicSamples goes on after its hold and split.
+    std::int32_t j = writePosition - delays.whole[tap];
+    if (j < 0)
+        j += n;
+    const std::int32_t newer = j + 1 == n ? 0 : j + 1;
+    const std::int32_t older = j == 0 ? n - 1 : j - 1;
+    const std::int32_t oldest = older == 0 ? n - 1 : older - 1;
+    const float* x = samples.data();
+    return cubicFromTaps (x[j], x[older], x[newer], x[oldest], delays.fraction[tap]);
 }
 
 float DelayLine::readScannerTapsAt (double position, const ScannerTapDelays& delays) const noexcept
 {
-    double q = (position - std::floor (position)) * static_cast<double> (scannerTaps);
+    // Heads stay inside a cycle, where the fraction is the position itself and q's floor its
+    // integer part; anything else takes the floors.
+    const double inCycle = position >= 0.0 && position < 1.0 ? position + 0.0 : position - std::floor (position);
+    double q = inCycle * static_cast<double> (scannerTaps);
     if (! std::isfinite (q))
         q = 0.0;
-    const double whole = std::floor (q);
+    const double whole = q >= 0.0 && q < 16.0 ? static_cast<double> (static_cast<int> (q)) : std::floor (q);
     int j = static_cast<int> (whole); // 0 .. 12: q can round up to exactly 12
     if (j >= scannerTaps)
         j -= scannerTaps;
     const int n = j + 1 == scannerTaps ? 0 : j + 1;
     double s, c;
     sinCosRadiansSideBySide ((q - whole) * 1.5707963267948966, s, c);
-    return static_cast<float> (static_cast<double> (readCubicSamples (delays.samples[j])) * c
-                               + static_cast<double> (readCubicSamples (delays.samples[n])) * s);
+    return static_cast<float> (static_cast<double> (readHeldCubic (delays, j)) * c
+                               + static_cast<double> (readHeldCubic (delays, n)) * s);
 }
 
 void equalPowerCrossfade (float dryLeft, float dryRight, float wetLeft, float wetRight,

@@ -76,11 +76,18 @@ struct DelayLine
     struct ScannerTapDelays
     {
         double samples[12] {};
+        // Each delay as readCubicSamples splits it (held to 1 .. size − 4) for a line of
+        // `lineSize` samples; other sizes read from `samples`.
+        std::int32_t whole[12] {};
+        double fraction[12] {};
+        std::int32_t lineSize = -1;
     };
     void getScannerTapDelays (double centreMs, double spreadMs, ScannerTapDelays& delays) const noexcept;
     float readScannerTapsAt (double position, const ScannerTapDelays& delays) const noexcept;
 
 private:
+    float readHeldCubic (const ScannerTapDelays& delays, int tap) const noexcept;
+
     // Lines shorter than 5 samples (and empty ones) take the general path.
     float readCubicShortLine (double delaySamples) const noexcept;
 

@@ -73,9 +73,10 @@ TEST (DelayLine, ShortEmptyAndClearedLines)
 // other rates.
 TEST (DelayLine, HeldScannerTapDelaysReadTheSameBits)
 {
-    struct Case { int size; double rate, centre, spread; };
-    const Case cases[] { { 4800, 48000.0, 10.0, 11.0 }, { 3856, 48000.0, 13.0, 0.8 }, { 656, 8000.0, 22.0, 14.8 },
-                         { 15376, 192000.0, 4.0, 14.8 }, { 64, 44100.0, 0.05, 0.0 }, { 3544, 44100.0, 1.0, 4.0 } };
+    struct Case { int size; double rate, centre, spread; int resizedTo; };
+    const Case cases[] { { 4800, 48000.0, 10.0, 11.0, 0 }, { 3856, 48000.0, 13.0, 0.8, 0 }, { 656, 8000.0, 22.0, 14.8, 0 },
+                         { 15376, 192000.0, 4.0, 14.8, 0 }, { 64, 44100.0, 0.05, 0.0, 0 }, { 3544, 44100.0, 1.0, 4.0, 0 },
+                         { 4, 48000.0, 10.0, 11.0, 0 }, { 3856, 48000.0, 13.0, 8.0, 300 }, { 3856, 48000.0, 13.0, 8.0, 3 } };
     std::vector<double> positions { -1.0e-17, -0.25 / 12.0, 1.0 - 1.0e-17, 0.999999999, 3.0, -2.4,
                                     std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
     for (int k = 0; k <= 12; ++k)
@@ -90,6 +91,12 @@ TEST (DelayLine, HeldScannerTapDelaysReadTheSameBits)
             line.push (std::sin (0.05f * static_cast<float> (i)) + 0.3f * std::sin (0.71f * static_cast<float> (i)));
         DelayLine::ScannerTapDelays delays;
         line.getScannerTapDelays (c.centre, c.spread, delays);
+        if (c.resizedTo > 0) // delays formed for another size still read right
+        {
+            line.setSize (c.resizedTo, c.rate);
+            for (int i = 0; i < 2 * c.resizedTo; ++i)
+                line.push (std::sin (0.05f * static_cast<float> (i)));
+        }
         for (const double p : positions)
             ASSERT_EQ (line.readScannerTapsAt (p, delays), line.readScannerTaps (p, c.centre, c.spread))
                 << c.size << " at " << c.rate << ", position " << p;

@@ -1,6 +1,7 @@
 #include "effects/kernels/common/ModulationBlocks.h"
 
 #include "effects/engine/DelayLine.h"
+#include "effects/kernels/common/SinCosSideBySide.h"
 
 #include <gtest/gtest.h>
 
@@ -313,8 +314,9 @@ TEST (LfoShapes, SinCosPairMatchesTheLibrary)
     EXPECT_TRUE (std::isnan (s) && std::isnan (c));
 }
 
-// The single sine and cosine are the pair's outputs bit for bit: kernels switch between them
-// freely, so any difference would change what a stored patch sounds like.
+// The single sine and cosine, and the pair with its series side by side, are the pair's
+// outputs bit for bit: kernels switch between them freely, so any difference would change
+// what a stored patch sounds like.
 TEST (LfoShapes, SingleSineAndCosineEqualThePair)
 {
     const auto same = [] (double a, double b) { return a == b ? std::signbit (a) == std::signbit (b) : (std::isnan (a) && std::isnan (b)); };
@@ -334,6 +336,9 @@ TEST (LfoShapes, SingleSineAndCosineEqualThePair)
         sinCosRadians (x, s, c);
         ASSERT_TRUE (same (sinRadians (x), s)) << x;
         ASSERT_TRUE (same (cosRadians (x), c)) << x;
+        double sideSine = 0.0, sideCosine = 0.0;
+        sinCosRadiansSideBySide (x, sideSine, sideCosine);
+        ASSERT_TRUE (same (sideSine, s) && same (sideCosine, c)) << x;
     }
 }
 
