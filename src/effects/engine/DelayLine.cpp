@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+#endif
+
 namespace zarvo
 {
 
@@ -137,6 +141,59 @@ float DelayLine::readScannerTapsAt (double position, const ScannerTapDelays& del
     sinCosRadiansSideBySide ((q - whole) * 1.5707963267948966, s, c);
     return static_cast<float> (static_cast<double> (readHeldCubic (delays, j)) * c
                                + static_cast<double> (readHeldCubic (delays, n)) * s);
+}
+
+void DelayLine::readCubicMsPair (const DelayLine& a, double msA, const DelayLine& b, double msB,
+                                 float& outA, float& outB) noexcept
+{
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+    const auto nA = static_cast<std::int32_t> (a.samples.size());
+    const auto nB = static_cast<std::int32_t> (b.samples.size());
+    if (nA >= 5 && nB >= 5)
+    {
+        // readCubicSamples's hold and split; after the hold 1 ≤ d < 2^31, where the integer
+        // conversion is the trunc.
+        struct Taps
+        {
+            float y0, y1, yn, y2;
+            double t;
+        };
+        const auto taps = [] (const DelayLine& line, std::int32_t n, double ms) noexcept
+        {
+            double d = ms * 0.001 * line.sampleRate;
+            if (d > static_cast<double> (n - 4))
+                d = static_cast<double> (n - 4);
+            else if (! (d >= 1.0))
+                d = 1.0;
+            const auto whole = static_cast<std::int32_t> (d);
+            std::int32_t j = line.writePosition - whole;
+            if (j < 0)
+                j += n;
+            const std::int32_t newer = j + 1 == n ? 0 : j + 1;
+            const std::int32_t older = j == 0 ? n - 1 : j - 1;
+            const std::int32_t oldest = older == 0 ? n - 1 : older - 1;
+            const float* x = line.samples.data();
+            return Taps { x[j], x[older], x[newer], x[oldest], d - static_cast<double> (whole) };
+        };
+        const Taps ta = taps (a, nA, msA), tb = taps (b, nB, msB);
+        const __m128d y0 = _mm_set_pd (tb.y0, ta.y0), y1 = _mm_set_pd (tb.y1, ta.y1);
+        const __m128d yn = _mm_set_pd (tb.yn, ta.yn), y2 = _mm_set_pd (tb.y2, ta.y2);
+        const __m128d t = _mm_set_pd (tb.t, ta.t), half = _mm_set1_pd (0.5);
+        // cubicFromTaps, lane by lane.
+        const __m128d a1 = _mm_mul_pd (half, _mm_sub_pd (y1, yn));
+        const __m128d a2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (yn, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
+                                                   _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+                                       _mm_mul_pd (half, y2));
+        const __m128d a3 = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.5), _mm_sub_pd (y0, y1)), _mm_mul_pd (half, _mm_sub_pd (y2, yn)));
+        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (a3, t), a2), t), a1), t), y0);
+        const __m128 out = _mm_cvtpd_ps (y);
+        outA = _mm_cvtss_f32 (out);
+        outB = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+        return;
+    }
+#endif
+    outA = a.readCubicMs (msA);
+    outB = b.readCubicMs (msB);
 }
 
 void equalPowerCrossfade (float dryLeft, float dryRight, float wetLeft, float wetRight,

@@ -36,6 +36,11 @@ struct DelayLine
     float readCubic (double seconds) const noexcept { return readCubicSamples (seconds * sampleRate); }
     float readCubicMs (double milliseconds) const noexcept { return readCubicSamples (milliseconds * 0.001 * sampleRate); }
 
+    // readCubicMs of two lines at once, the same bits as two calls: kernels that read a left
+    // and a right line every sample do both reads' arithmetic side by side.
+    static void readCubicMsPair (const DelayLine& a, double msA, const DelayLine& b, double msB,
+                                 float& outA, float& outB) noexcept;
+
     // The same read with the delay already in samples. Inline: kernels call it up to a dozen
     // times a sample.
     float readCubicSamples (double delaySamples) const noexcept

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -100,6 +101,33 @@ TEST (DelayLine, HeldScannerTapDelaysReadTheSameBits)
         for (const double p : positions)
             ASSERT_EQ (line.readScannerTapsAt (p, delays), line.readScannerTaps (p, c.centre, c.spread))
                 << c.size << " at " << c.rate << ", position " << p;
+    }
+}
+
+// Reading two lines at once gives each line's own read bit for bit, through the holds at both
+// ends, a NaN delay, lines of other sizes and rates, and lines too short for the fast path.
+TEST (DelayLine, PairedReadsEqualSingleReads)
+{
+    struct Case { int sizeA, sizeB; double rateA, rateB; };
+    const Case cases[] { { 2416, 2416, 48000.0, 48000.0 }, { 3856, 500, 48000.0, 8000.0 }, { 3, 2416, 48000.0, 48000.0 },
+                         { 0, 64, 44100.0, 44100.0 } };
+    const double delaysMs[] { 0.0, 0.01, 0.5, 2.0, 7.3, 19.99, 50.0, 1.0e9, -3.0, std::numeric_limits<double>::quiet_NaN() };
+    for (const auto& c : cases)
+    {
+        auto a = rampLine (c.sizeA, 0, c.rateA), b = rampLine (c.sizeB, 0, c.rateB);
+        for (int i = 0; i < 3 * std::max (c.sizeA, c.sizeB) + 13; ++i)
+        {
+            a.push (std::sin (0.021f * static_cast<float> (i)));
+            b.push (0.5f * std::cos (0.37f * static_cast<float> (i)));
+        }
+        for (const double msA : delaysMs)
+            for (const double msB : delaysMs)
+            {
+                float outA = 0.0f, outB = 0.0f;
+                DelayLine::readCubicMsPair (a, msA, b, msB, outA, outB);
+                ASSERT_EQ (outA, a.readCubicMs (msA)) << c.sizeA << " " << msA;
+                ASSERT_EQ (outB, b.readCubicMs (msB)) << c.sizeB << " " << msB;
+            }
     }
 }
 

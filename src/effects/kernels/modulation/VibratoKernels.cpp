@@ -54,8 +54,7 @@ void blend (float& left, float& right, float wetL, float wetR, float mix) noexce
 // Reads both lines before their inputs go in.
 void readAndPush (DelayLine& l, DelayLine& r, double msL, double msR, float& left, float& right, float& wetL, float& wetR) noexcept
 {
-    wetL = l.readCubicMs (msL);
-    wetR = r.readCubicMs (msR);
+    DelayLine::readCubicMsPair (l, msL, r, msR, wetL, wetR);
     l.push (left);
     r.push (right);
 }
@@ -194,8 +193,7 @@ void processWarpedVibrato (WarpedVibratoState& state, float& left, float& right,
     const double chaos = static_cast<double> (letterFraction (p.i));
 
     advance (state.rateModPhase, 0.08 * rateHz + 0.07, sampleRate);
-    double rateModSine, unused;
-    sinCosRadians (state.rateModPhase, rateModSine, unused);
+    const double rateModSine = sinRadians (state.rateModPhase);
     advance (state.phase, std::exp2 (0.85 * rateMod * rateModSine) * rateHz, sampleRate);
 
     const double base = static_cast<double> (letterFraction (p.c)) * 20.0 + 3.0;
@@ -209,9 +207,8 @@ void processWarpedVibrato (WarpedVibratoState& state, float& left, float& right,
 
     const double phase = state.phase;
     const double kL = 2.2 * warp + 1.0;
-    double second, third, firstR, secondR;
-    sinCosRadians (2.0 * phase + 0.4, second, unused);
-    sinCosRadians (3.0 * phase + 1.1, third, unused);
+    const double second = sinRadians (2.0 * phase + 0.4);
+    const double third = sinRadians (3.0 * phase + 1.1);
     const double sL = static_cast<double> (vibratoShape (vibratoShapeIndex (p.d), phase))
                     + 0.65 * warp * second + 0.25 * warp * third;
     const double normL = state.leftShaperNorm.get (kL, [] (double x) { return std::tanh (x); });
@@ -219,8 +216,8 @@ void processWarpedVibrato (WarpedVibratoState& state, float& left, float& right,
 
     // The right channel follows a sine whatever the shape choice.
     const double kR = 2.0 * warp + 1.0;
-    sinCosRadians (phase + chaos * pi / 2.0, firstR, unused);
-    sinCosRadians ((2.0 + 0.35 * chaos) * phase + 1.7, secondR, unused);
+    const double firstR = sinRadians (phase + chaos * pi / 2.0);
+    const double secondR = sinRadians ((2.0 + 0.35 * chaos) * phase + 1.7);
     const double sR = firstR + 0.62 * warp * secondR;
     const double normR = state.rightShaperNorm.get (kR, [] (double x) { return std::tanh (x); });
     const double targetR = base + depth * std::tanh (sR * kR) / normR;
