@@ -193,8 +193,19 @@ void processSynthOctaver (SynthOctaverState& s, float& left, float& right,
 void processVintageTracker (VintageTrackerState& s, float& left, float& right,
                             const EffectSlotParameters& p, float mix, double sampleRate) noexcept
 {
+    if (! (p.c == s.trackingLetter && p.d == s.lagLetter && sampleRate == s.coefficientRate))
+    {
+        s.trackingLetter = p.c;
+        s.lagLetter = p.d;
+        s.coefficientRate = sampleRate;
+        s.trackingFeedback = onePoleLowPassFeedback (180.0f * std::pow (22.0f, percent (p.c)), sampleRate);
+        s.lagCoefficient = smootherCoefficient (static_cast<double> (percent (p.d) * 0.18f + 0.003f), sampleRate);
+        s.driftCoefficient = smootherCoefficient (0.12, sampleRate);
+        s.envelopeCoefficient = smootherCoefficient (0.018, sampleRate);
+    }
+
     const float mono = (left + right) * 0.5f;
-    onePoleLowPass (s.trackingState, mono, 180.0f * std::pow (22.0f, percent (p.c)), sampleRate);
+    onePoleLowPassWith (s.trackingState, mono, s.trackingFeedback);
 
     // Crossings closer than five samples are noise: ignored, and the count runs on.
     if (s.crossingCounter < std::numeric_limits<std::int32_t>::max()) // a crossing-free input must not overflow it
@@ -209,8 +220,7 @@ void processVintageTracker (VintageTrackerState& s, float& left, float& right,
     }
     s.previousSign = positive;
 
-    smooth (s.laggedHz, s.detectedHz,
-            smootherCoefficient (static_cast<double> (percent (p.d) * 0.18f + 0.003f), sampleRate));
+    smooth (s.laggedHz, s.detectedHz, s.lagCoefficient);
 
     const float instability = percent (p.e);
     s.driftClock += static_cast<double> (instability * 0.004f + 0.0007f);
@@ -224,17 +234,24 @@ void processVintageTracker (VintageTrackerState& s, float& left, float& right,
         s.random = x;
         s.driftTarget = static_cast<float> (2.0 * static_cast<double> (x) / 4294967295.0 - 1.0);
     }
-    smooth (s.smoothedDrift, s.driftTarget, smootherCoefficient (0.12, sampleRate));
+    smooth (s.smoothedDrift, s.driftTarget, s.driftCoefficient);
 
     const float f = std::max (s.laggedHz * (1.0f + instability * s.smoothedDrift * 0.025f), 20.0f);
     const double step = twoPi * static_cast<double> (f) / sampleRate;
     advancePhase (s.phaseDown1, step * 0.5);
     advancePhase (s.phaseDown2, step * 0.25);
 
-    smooth (s.envelope, std::abs (mono), smootherCoefficient (0.018, sampleRate));
+    smooth (s.envelope, std::abs (mono), s.envelopeCoefficient);
 
+    // octaverWave's square and triangle (shapes 2 and 1) from one sine of the phase.
     const float w = percent (p.g);
-    const auto sub = [w] (double phase) { return (1.0f - w) * octaverWave (2, phase) + w * octaverWave (1, phase); };
+    const auto sub = [w] (double phase)
+    {
+        const double sine = std::sin (phase);
+        const float square = sine >= 0.0 ? 1.0f : -1.0f;
+        const auto triangle = static_cast<float> (std::asin (sine) * 2.0 / pi);
+        return (1.0f - w) * square + w * triangle;
+    };
     const float a = percent (p.a), b = percent (p.b);
     float x = (a * sub (s.phaseDown1) + b * sub (s.phaseDown2)) / std::max (a + b, 1.0f) * std::min (4.0f * s.envelope, 1.0f);
     if (s.envelope < percent (p.h) * 0.04f + 0.0008f)

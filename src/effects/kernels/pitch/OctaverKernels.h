@@ -54,6 +54,12 @@ struct VintageTrackerState
     std::uint32_t random = seed;
     double driftClock = 0.0;
     float smoothedDrift = 0.0f, driftTarget = 0.0f;
+    // Coefficients for the letters C and D and the rate they were formed at (derived values
+    // only).
+    float trackingLetter = std::numeric_limits<float>::quiet_NaN();
+    float lagLetter = std::numeric_limits<float>::quiet_NaN();
+    double coefficientRate = std::numeric_limits<double>::quiet_NaN();
+    float trackingFeedback = 0.0f, lagCoefficient = 0.0f, driftCoefficient = 0.0f, envelopeCoefficient = 0.0f;
 };
 
 struct OctaverState
