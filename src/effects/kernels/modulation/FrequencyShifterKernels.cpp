@@ -1,5 +1,7 @@
 #include "effects/kernels/modulation/FrequencyShifterKernels.h"
 
+#include "effects/kernels/common/SinCosSideBySide.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -73,13 +75,11 @@ void processFrequencyShifterBarberpole (FrequencyShifterState& state, float& lef
         // The sweep itself runs backwards for a falling glide; reading it as 1 − sweep as
         // well would turn the glide round again, so both directions would rise.
         const double f = (state.sweep[v] - 0.5) * 2.0 * range + shift;
-        double sweepSine, sweepCosine;
-        sinCosRadians (twoPi * state.sweep[v], sweepSine, sweepCosine);
-        const double weight = 0.5 - 0.5 * sweepCosine;
+        const double weight = 0.5 - 0.5 * cosRadians (twoPi * state.sweep[v]);
 
         double& phaseL = state.leftVoicePhase[v];
         double sineL, cosineL;
-        sinCosRadians (phaseL, sineL, cosineL);
+        sinCosRadiansSideBySide (phaseL, sineL, cosineL);
         const double valueL = cosineL * static_cast<double> (l.inPhase) - sineL * static_cast<double> (l.quadrature);
         phaseL += radiansPerHz * f;
         wrapPhaseFully (phaseL);
@@ -87,7 +87,7 @@ void processFrequencyShifterBarberpole (FrequencyShifterState& state, float& lef
         // The right voices run 1.2 % apart in frequency so the two sides never line up.
         double& phaseR = state.rightVoicePhase[v];
         double sineR, cosineR;
-        sinCosRadians (phaseR, sineR, cosineR);
+        sinCosRadiansSideBySide (phaseR, sineR, cosineR);
         const double valueR = cosineR * static_cast<double> (r.inPhase) - sineR * static_cast<double> (r.quadrature);
         phaseR += (1.0 + 0.012 * (static_cast<double> (v) - 1.0)) * radiansPerHz * f;
         wrapPhaseFully (phaseR);
