@@ -1,5 +1,7 @@
 #include "effects/kernels/modulation/VibratoKernels.h"
 
+#include "processor/voice/FastTanh.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -212,7 +214,9 @@ void processWarpedVibrato (WarpedVibratoState& state, float& left, float& right,
     const double sL = static_cast<double> (vibratoShape (vibratoShapeIndex (p.d), phase))
                     + 0.65 * warp * second + 0.25 * warp * third;
     const double normL = state.leftShaperNorm.get (kL, [] (double x) { return std::tanh (x); });
-    const double targetL = base + depth * std::tanh (sL * kL) / normL;
+    // The voice filter's tanh (within 4e-15 of the library's, relative): the target is rounded
+    // to a float of milliseconds next, so at most a rare last float bit of the delay differs.
+    const double targetL = base + depth * fastTanh (sL * kL) / normL;
 
     // The right channel follows a sine whatever the shape choice.
     const double kR = 2.0 * warp + 1.0;
@@ -220,7 +224,7 @@ void processWarpedVibrato (WarpedVibratoState& state, float& left, float& right,
     const double secondR = sinRadians ((2.0 + 0.35 * chaos) * phase + 1.7);
     const double sR = firstR + 0.62 * warp * secondR;
     const double normR = state.rightShaperNorm.get (kR, [] (double x) { return std::tanh (x); });
-    const double targetR = base + depth * std::tanh (sR * kR) / normR;
+    const double targetR = base + depth * fastTanh (sR * kR) / normR;
 
     state.smoothedLeftMs += k * (static_cast<float> (targetL) - state.smoothedLeftMs);
     state.smoothedRightMs += k * (static_cast<float> (targetR) - state.smoothedRightMs);
