@@ -139,6 +139,41 @@ float DelayLine::readScannerTapsAt (double position, const ScannerTapDelays& del
     const int n = j + 1 == scannerTaps ? 0 : j + 1;
     double s, c;
     sinCosRadiansSideBySide ((q - whole) * 1.5707963267948966, s, c);
+#if ZARVO_SINCOS_SIDE_BY_SIDE
+    const auto size = static_cast<std::int32_t> (samples.size());
+    if (size == delays.lineSize)
+    {
+        // Both taps' reads side by side, tap j in the low lane: readHeldCubic's steps per lane.
+        struct Taps
+        {
+            float y0, y1, yn, y2;
+        };
+        const auto taps = [this, size, &delays] (int tap) noexcept
+        {
+            std::int32_t at = writePosition - delays.whole[tap];
+            if (at < 0)
+                at += size;
+            const std::int32_t newer = at + 1 == size ? 0 : at + 1;
+            const std::int32_t older = at == 0 ? size - 1 : at - 1;
+            const std::int32_t oldest = older == 0 ? size - 1 : older - 1;
+            const float* x = samples.data();
+            return Taps { x[at], x[older], x[newer], x[oldest] };
+        };
+        const Taps a = taps (j), b = taps (n);
+        const __m128d y0 = _mm_set_pd (b.y0, a.y0), y1 = _mm_set_pd (b.y1, a.y1);
+        const __m128d yn = _mm_set_pd (b.yn, a.yn), y2 = _mm_set_pd (b.y2, a.y2);
+        const __m128d t = _mm_set_pd (delays.fraction[n], delays.fraction[j]), half = _mm_set1_pd (0.5);
+        const __m128d a1 = _mm_mul_pd (half, _mm_sub_pd (y1, yn));
+        const __m128d a2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (yn, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
+                                                   _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+                                       _mm_mul_pd (half, y2));
+        const __m128d a3 = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.5), _mm_sub_pd (y0, y1)), _mm_mul_pd (half, _mm_sub_pd (y2, yn)));
+        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (a3, t), a2), t), a1), t), y0);
+        // Each read is rounded to float as readHeldCubic returns it, then weighted in double.
+        const __m128d weighted = _mm_mul_pd (_mm_cvtps_pd (_mm_cvtpd_ps (y)), _mm_set_pd (s, c));
+        return static_cast<float> (_mm_cvtsd_f64 (_mm_add_sd (weighted, _mm_unpackhi_pd (weighted, weighted))));
+    }
+#endif
     return static_cast<float> (static_cast<double> (readHeldCubic (delays, j)) * c
                                + static_cast<double> (readHeldCubic (delays, n)) * s);
 }
