@@ -138,38 +138,60 @@ struct LineTap
     double fraction = 0.0;
     bool valid = false;
 
+    LineTap() = default;
+
     LineTap (const DelayLine& line, double q, double windowSamples) noexcept
     {
         const int n = static_cast<int> (line.samples.size());
-        if (n < 5)
-            return; // unprepared lines read silence
-        valid = true;
+        if (n >= 5) // unprepared lines read silence
+            place (n, line.writePosition, frac (q), windowSamples - 4.0);
+    }
 
-        double position = frac (q) * (windowSamples - 4.0) + 2.0;
-        if (position > static_cast<double> (n - 4))
-            position = static_cast<double> (n - 4);
-        else if (! (position >= 1.0))
-            position = 1.0;
+    // For a position already brought into [0, 1] by wrapCycle: the same indices and fraction
+    // as the q constructor, bit for bit, without its floor.
+    static LineTap fromWrapped (const DelayLine& line, double wrapped, double windowSamples) noexcept
+    {
+        LineTap tap;
+        const int n = static_cast<int> (line.samples.size());
+        // A step into [−1, 0) can round up to exactly 1, which frac takes to 0.
+        if (n >= 5)
+            tap.place (n, line.writePosition, wrapped < 1.0 ? wrapped : wrapped - 1.0, windowSamples - 4.0);
+        return tap;
+    }
 
-        const int whole = static_cast<int> (position);
-        fraction = position - whole;
-        at = line.writePosition - whole;
-        if (at < 0)
-            at += n;
-        newer = at + 1 == n ? 0 : at + 1;
-        older = at == 0 ? n - 1 : at - 1;
-        oldest = older == 0 ? n - 1 : older - 1;
+    // For a cycle position already in [0, 1) on lines of length n ≥ 5 whose next write is at
+    // `writePosition`; span is the window less the four samples the read needs.
+    static LineTap inCycle (int n, int writePosition, double cycle, double span) noexcept
+    {
+        LineTap tap;
+        tap.place (n, writePosition, cycle, span);
+        return tap;
+    }
+
+    float read (const DelayLine& line) const noexcept
+    {
+        return valid ? readSamples (line.samples.data()) : 0.0f;
+    }
+
+    float readSamples (const float* x) const noexcept
+    {
+        const double y0 = x[at], ym = x[newer], y1 = x[older], y2 = x[oldest];
+        const double f = fraction;
+        return static_cast<float> (y0 + f * (0.5 * (y1 - ym)
+                                             + f * ((ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2)
+                                                    + f * (1.5 * y0 - 0.5 * ym - 1.5 * y1 + 0.5 * y2))));
     }
 
 #if ZARVO_PITCH_SSE2
-    // read() of two lines in step at once, left in the low lane: the same operations per
-    // lane, so the same bits.
     __m128d readPair (const DelayLine& leftLine, const DelayLine& rightLine) const noexcept
     {
-        if (! valid)
-            return _mm_setzero_pd();
-        const auto* l = leftLine.samples.data();
-        const auto* r = rightLine.samples.data();
+        return valid ? readPairSamples (leftLine.samples.data(), rightLine.samples.data()) : _mm_setzero_pd();
+    }
+
+    // readSamples() of two lines in step at once, left in the low lane: the same operations
+    // per lane, so the same bits.
+    __m128d readPairSamples (const float* l, const float* r) const noexcept
+    {
         const __m128d y0 = _mm_set_pd (r[at], l[at]), ym = _mm_set_pd (r[newer], l[newer]);
         const __m128d y1 = _mm_set_pd (r[older], l[older]), y2 = _mm_set_pd (r[oldest], l[oldest]);
         const __m128d f = _mm_set1_pd (fraction), half = _mm_set1_pd (0.5);
@@ -181,20 +203,28 @@ struct LineTap
                                        _mm_mul_pd (half, y2));
         const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, ym));
         const __m128d y = _mm_add_pd (y0, _mm_mul_pd (f, _mm_add_pd (c1, _mm_mul_pd (f, _mm_add_pd (c2, _mm_mul_pd (f, c3))))));
-        return _mm_cvtps_pd (_mm_cvtpd_ps (y)); // rounded to float as read() returns it
+        return _mm_cvtps_pd (_mm_cvtpd_ps (y)); // rounded to float as readSamples() returns it
     }
 #endif
 
-    float read (const DelayLine& line) const noexcept
+private:
+    void place (int n, int writePosition, double cycle, double span) noexcept
     {
-        if (! valid)
-            return 0.0f;
-        const auto* x = line.samples.data();
-        const double y0 = x[at], ym = x[newer], y1 = x[older], y2 = x[oldest];
-        const double f = fraction;
-        return static_cast<float> (y0 + f * (0.5 * (y1 - ym)
-                                             + f * ((ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2)
-                                                    + f * (1.5 * y0 - 0.5 * ym - 1.5 * y1 + 0.5 * y2))));
+        valid = true;
+        double position = cycle * span + 2.0;
+        if (position > static_cast<double> (n - 4))
+            position = static_cast<double> (n - 4);
+        else if (! (position >= 1.0))
+            position = 1.0;
+
+        const int whole = static_cast<int> (position);
+        fraction = position - whole;
+        at = writePosition - whole;
+        if (at < 0)
+            at += n;
+        newer = at + 1 == n ? 0 : at + 1;
+        older = at == 0 ? n - 1 : at - 1;
+        oldest = older == 0 ? n - 1 : older - 1;
     }
 };
 
@@ -365,51 +395,6 @@ double wrapCycle (double x) noexcept
     return frac (x);
 }
 
-// LineTap for a position already brought into [0, 1] by wrapCycle: the same indices,
-// fraction and read, bit for bit.
-struct WrappedLineTap
-{
-    int at = 0, newer = 0, older = 0, oldest = 0;
-    double fraction = 0.0;
-    bool valid = false;
-
-    WrappedLineTap (const DelayLine& line, double wrapped, double windowSamples) noexcept
-    {
-        const int n = static_cast<int> (line.samples.size());
-        if (n < 5)
-            return;
-        valid = true;
-
-        // A step into [−1, 0) can round up to exactly 1, which LineTap's frac takes to 0.
-        double position = (wrapped < 1.0 ? wrapped : wrapped - 1.0) * (windowSamples - 4.0) + 2.0;
-        if (position > static_cast<double> (n - 4))
-            position = static_cast<double> (n - 4);
-        else if (! (position >= 1.0))
-            position = 1.0;
-
-        const int whole = static_cast<int> (position);
-        fraction = position - whole;
-        at = line.writePosition - whole;
-        if (at < 0)
-            at += n;
-        newer = at + 1 == n ? 0 : at + 1;
-        older = at == 0 ? n - 1 : at - 1;
-        oldest = older == 0 ? n - 1 : older - 1;
-    }
-
-    float read (const DelayLine& line) const noexcept
-    {
-        if (! valid)
-            return 0.0f;
-        const auto* x = line.samples.data();
-        const double y0 = x[at], ym = x[newer], y1 = x[older], y2 = x[oldest];
-        const double f = fraction;
-        return static_cast<float> (y0 + f * (0.5 * (y1 - ym)
-                                             + f * ((ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2)
-                                                    + f * (1.5 * y0 - 0.5 * ym - 1.5 * y1 + 0.5 * y2))));
-    }
-};
-
 } // namespace
 
 void VarispeedShiftState::prepare (double rate)
@@ -443,7 +428,7 @@ void VarispeedShiftState::addVoice (float shiftSemitones, double& phase, double 
     const double t = crossfadeWeight (phase, crossfadeExponent);
     const double other = wrapCycle (phase + 0.5);
 
-    const WrappedLineTap a (left, phase, w), b (left, other, w);
+    const auto a = LineTap::fromWrapped (left, phase, w), b = LineTap::fromWrapped (left, other, w);
     sumLeft += static_cast<float> (t * a.read (left) + (1.0 - t) * b.read (left));
     if (rightPhaseOffset == 0.0 && linesInStep (left, right))
     {
@@ -451,8 +436,8 @@ void VarispeedShiftState::addVoice (float shiftSemitones, double& phase, double 
     }
     else
     {
-        const WrappedLineTap ra (right, wrapCycle (phase + rightPhaseOffset), w);
-        const WrappedLineTap rb (right, wrapCycle (other + rightPhaseOffset), w);
+        const auto ra = LineTap::fromWrapped (right, wrapCycle (phase + rightPhaseOffset), w);
+        const auto rb = LineTap::fromWrapped (right, wrapCycle (other + rightPhaseOffset), w);
         sumRight += static_cast<float> (t * ra.read (right) + (1.0 - t) * rb.read (right));
     }
     ++count;
@@ -542,59 +527,6 @@ float OctaveShifterVoice::readTap (const DelayLine& line, double fraction, doubl
 
 namespace
 {
-// LineTap's indices and fraction for a q already in [0, 1) (frac(q) is q there) on lines of
-// length n ≥ 5 whose next write is at `writePosition`.
-struct UnitTap
-{
-    int at, newer, older, oldest;
-    double fraction;
-
-    UnitTap (int n, int writePosition, double q, double span) noexcept
-    {
-        double position = q * span + 2.0;
-        if (position > static_cast<double> (n - 4))
-            position = static_cast<double> (n - 4);
-        else if (! (position >= 1.0))
-            position = 1.0;
-        const int whole = static_cast<int> (position);
-        fraction = position - whole;
-        at = writePosition - whole;
-        if (at < 0)
-            at += n;
-        newer = at + 1 == n ? 0 : at + 1;
-        older = at == 0 ? n - 1 : at - 1;
-        oldest = older == 0 ? n - 1 : older - 1;
-    }
-
-    // LineTap::read of one line, in double as the voice blends it.
-    double read (const float* x) const noexcept
-    {
-        const double y0 = x[at], ym = x[newer], y1 = x[older], y2 = x[oldest];
-        const double f = fraction;
-        return static_cast<float> (y0 + f * (0.5 * (y1 - ym)
-                                             + f * ((ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2)
-                                                    + f * (1.5 * y0 - 0.5 * ym - 1.5 * y1 + 0.5 * y2))));
-    }
-
- #if ZARVO_PITCH_SSE2
-    __m128d readPair (const float* l, const float* r) const noexcept
-    {
-        const __m128d y0 = _mm_set_pd (r[at], l[at]), ym = _mm_set_pd (r[newer], l[newer]);
-        const __m128d y1 = _mm_set_pd (r[older], l[older]), y2 = _mm_set_pd (r[oldest], l[oldest]);
-        const __m128d f = _mm_set1_pd (fraction), half = _mm_set1_pd (0.5);
-        const __m128d c3 = _mm_add_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (_mm_set1_pd (1.5), y0), _mm_mul_pd (half, ym)),
-                                                   _mm_mul_pd (_mm_set1_pd (1.5), y1)),
-                                       _mm_mul_pd (half, y2));
-        const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (ym, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
-                                                   _mm_mul_pd (_mm_set1_pd (2.0), y1)),
-                                       _mm_mul_pd (half, y2));
-        const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, ym));
-        const __m128d y = _mm_add_pd (y0, _mm_mul_pd (f, _mm_add_pd (c1, _mm_mul_pd (f, _mm_add_pd (c2, _mm_mul_pd (f, c3))))));
-        return _mm_cvtps_pd (_mm_cvtpd_ps (y));
-    }
- #endif
-};
-
 bool voicesInStep (OctaveShifterVoice* const* voices, int count) noexcept
 {
     const auto& first = *voices[0];
@@ -645,17 +577,17 @@ void processOctaveShifterVoices (OctaveShifterVoice* const* voices, const float*
         voice.phase = phase;
         const double h = 0.5 - 0.5 * cosRadians (twoPi * phase);
         // frac may round a tiny negative phase up to 1, which the tap reads as 0.
-        const UnitTap a (n, nextWrite, phase < 1.0 ? phase : phase - 1.0, span);
-        const UnitTap b (n, nextWrite, fracNearUnit (phase + 0.5), span);
+        const auto a = LineTap::inCycle (n, nextWrite, phase < 1.0 ? phase : phase - 1.0, span);
+        const auto b = LineTap::inCycle (n, nextWrite, fracNearUnit (phase + 0.5), span);
 #if ZARVO_PITCH_SSE2
-        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (h), a.readPair (l, r)),
-                                      _mm_mul_pd (_mm_set1_pd (1.0 - h), b.readPair (l, r)));
+        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (h), a.readPairSamples (l, r)),
+                                      _mm_mul_pd (_mm_set1_pd (1.0 - h), b.readPairSamples (l, r)));
         const __m128 out = _mm_cvtpd_ps (y);
         outLeft[v] = _mm_cvtss_f32 (out);
         outRight[v] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
 #else
-        outLeft[v] = static_cast<float> (h * a.read (l) + (1.0 - h) * b.read (l));
-        outRight[v] = static_cast<float> (h * a.read (r) + (1.0 - h) * b.read (r));
+        outLeft[v] = static_cast<float> (h * a.readSamples (l) + (1.0 - h) * b.readSamples (l));
+        outRight[v] = static_cast<float> (h * a.readSamples (r) + (1.0 - h) * b.readSamples (r));
 #endif
     }
 }
