@@ -114,14 +114,9 @@ float DelayLine::readHeldCubic (const ScannerTapDelays& delays, int tap) const n
     if (n != delays.lineSize)
         return readCubicSamples (delays.samples[tap]);
     // As readCubicSamples goes on after its hold and split.
-    std::int32_t j = writePosition - delays.whole[tap];
-    if (j < 0)
-        j += n;
-    const std::int32_t newer = j + 1 == n ? 0 : j + 1;
-    const std::int32_t older = j == 0 ? n - 1 : j - 1;
-    const std::int32_t oldest = older == 0 ? n - 1 : older - 1;
+    const auto at = cubicTapIndices (delays.whole[tap], n);
     const float* x = samples.data();
-    return cubicFromTaps (x[j], x[older], x[newer], x[oldest], delays.fraction[tap]);
+    return cubicFromTaps (x[at.base], x[at.older], x[at.newer], x[at.oldest], delays.fraction[tap]);
 }
 
 float DelayLine::readScannerTapsAt (double position, const ScannerTapDelays& delays) const noexcept
@@ -150,14 +145,9 @@ float DelayLine::readScannerTapsAt (double position, const ScannerTapDelays& del
         };
         const auto taps = [this, size, &delays] (int tap) noexcept
         {
-            std::int32_t at = writePosition - delays.whole[tap];
-            if (at < 0)
-                at += size;
-            const std::int32_t newer = at + 1 == size ? 0 : at + 1;
-            const std::int32_t older = at == 0 ? size - 1 : at - 1;
-            const std::int32_t oldest = older == 0 ? size - 1 : older - 1;
+            const auto at = cubicTapIndices (delays.whole[tap], size);
             const float* x = samples.data();
-            return Taps { x[at], x[older], x[newer], x[oldest] };
+            return Taps { x[at.base], x[at.older], x[at.newer], x[at.oldest] };
         };
         const Taps a = taps (j), b = taps (n);
         const __m128d y0 = _mm_set_pd (b.y0, a.y0), y1 = _mm_set_pd (b.y1, a.y1);

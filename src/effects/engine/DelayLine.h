@@ -58,16 +58,26 @@ struct DelayLine
         const double whole = std::trunc (d);
         const double t = d - whole;
 
-        // After the clamp the base lies within one line length below the write position
-        // and its neighbours step across the ends one at a time.
-        std::int32_t j = writePosition - static_cast<std::int32_t> (whole);
+        const auto at = cubicTapIndices (static_cast<std::int32_t> (whole), n);
+        const float* x = samples.data();
+        return cubicFromTaps (x[at.base], x[at.older], x[at.newer], x[at.oldest], t);
+    }
+
+    // The four ring positions a cubic read takes for a whole delay of 1 .. n − 4 samples:
+    // the base lies within one line length below the write position and its neighbours step
+    // across the ends one at a time.
+    struct CubicTaps
+    {
+        std::int32_t base, newer, older, oldest;
+    };
+
+    CubicTaps cubicTapIndices (std::int32_t wholeDelay, std::int32_t n) const noexcept
+    {
+        std::int32_t j = writePosition - wholeDelay;
         if (j < 0)
             j += n;
-        const std::int32_t newer = j + 1 == n ? 0 : j + 1;
         const std::int32_t older = j == 0 ? n - 1 : j - 1;
-        const std::int32_t oldest = older == 0 ? n - 1 : older - 1;
-        const float* x = samples.data();
-        return cubicFromTaps (x[j], x[older], x[newer], x[oldest], t);
+        return { j, j + 1 == n ? 0 : j + 1, older, older == 0 ? n - 1 : older - 1 };
     }
 
     // Twelve taps spread evenly from centre − spread/2 to centre + spread/2 ms (never under

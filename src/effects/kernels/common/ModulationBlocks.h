@@ -78,52 +78,10 @@ struct CachedLaw
     double value = 0.0;
 };
 
-// Sine and cosine of one angle for LFOs that need many of them per sample: the angle is
-// brought to within ±π/4 of a multiple of π/2 (π/2 split in two parts, so the reduction is
-// exact to far below an ulp for the angles LFOs use) and both series are summed to the term
-// that falls below double precision there. Within an ulp or two of std::sin and std::cos;
-// angles beyond ±1e9 or not finite take the library's path.
-inline void sinCosRadians (double x, double& sine, double& cosine) noexcept
-{
-    if (! (std::abs (x) < 1.0e9))
-    {
-        sine = std::sin (x);
-        cosine = std::cos (x);
-        return;
-    }
-    const double shift = 6755399441055744.0; // 1.5 · 2^52: adding it rounds to an integer
-    const double quadrant = (x * 0.6366197723675814 + shift) - shift;
-    const double r = (x - quadrant * 1.5707963267341256) - quadrant * 6.077100506506192e-11;
-    const double z = r * r;
-    double ps = -1.0 / 1307674368000.0;
-    ps = ps * z + 1.0 / 6227020800.0;
-    ps = ps * z - 1.0 / 39916800.0;
-    ps = ps * z + 1.0 / 362880.0;
-    ps = ps * z - 1.0 / 5040.0;
-    ps = ps * z + 1.0 / 120.0;
-    ps = ps * z - 1.0 / 6.0;
-    const double s = r + r * z * ps;
-    double pc = 1.0 / 20922789888000.0;
-    pc = pc * z - 1.0 / 87178291200.0;
-    pc = pc * z + 1.0 / 479001600.0;
-    pc = pc * z - 1.0 / 3628800.0;
-    pc = pc * z + 1.0 / 40320.0;
-    pc = pc * z - 1.0 / 720.0;
-    pc = pc * z + 1.0 / 24.0;
-    const double c = (1.0 - 0.5 * z) + z * z * pc;
-    switch (static_cast<long long> (quadrant) & 3)
-    {
-        case 0:  sine = s;  cosine = c;  break;
-        case 1:  sine = c;  cosine = -s; break;
-        case 2:  sine = -s; cosine = -c; break;
-        default: sine = -c; cosine = s;  break;
-    }
-}
-
-// Only the sine, or only the cosine, of sinCosRadians: the same reduction, then the one
-// series the quadrant needs, so each equals that function's output bit for bit at about half
-// its cost. Slowly turning phases stay in one quadrant for many samples, so the choice of
-// series is a well-predicted branch.
+// The pieces of sinCosRadians below: the reduction to a quarter turn and the two series.
+// sinRadians and cosRadians use them alone, summing only the series the quadrant needs, so
+// each equals sinCosRadians bit for bit at about half its cost. Slowly turning phases stay in
+// one quadrant for many samples, so the choice of series is a well-predicted branch.
 struct QuarterTurnReduction
 {
     double r, z;
@@ -160,6 +118,31 @@ inline double quarterTurnCosine (double z) noexcept
     pc = pc * z - 1.0 / 720.0;
     pc = pc * z + 1.0 / 24.0;
     return (1.0 - 0.5 * z) + z * z * pc;
+}
+
+// Sine and cosine of one angle for LFOs that need many of them per sample: the angle is
+// brought to within ±π/4 of a multiple of π/2 (π/2 split in two parts, so the reduction is
+// exact to far below an ulp for the angles LFOs use) and both series are summed to the term
+// that falls below double precision there. Within an ulp or two of std::sin and std::cos;
+// angles beyond ±1e9 or not finite take the library's path.
+inline void sinCosRadians (double x, double& sine, double& cosine) noexcept
+{
+    if (! (std::abs (x) < 1.0e9))
+    {
+        sine = std::sin (x);
+        cosine = std::cos (x);
+        return;
+    }
+    const auto q = reduceQuarterTurns (x);
+    const double s = quarterTurnSine (q.r, q.z);
+    const double c = quarterTurnCosine (q.z);
+    switch (q.quadrant)
+    {
+        case 0:  sine = s;  cosine = c;  break;
+        case 1:  sine = c;  cosine = -s; break;
+        case 2:  sine = -s; cosine = -c; break;
+        default: sine = -c; cosine = s;  break;
+    }
 }
 
 inline double sinRadians (double x) noexcept
