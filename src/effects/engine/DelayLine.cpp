@@ -7,10 +7,30 @@
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
  #include <emmintrin.h>
+ #define ZARVO_DELAY_SSE2 1
+#else
+ #define ZARVO_DELAY_SSE2 0
 #endif
 
 namespace zarvo
 {
+
+#if ZARVO_DELAY_SSE2
+namespace
+{
+// cubicFromTaps of two reads side by side: the same operations per lane, so the same bits.
+inline __m128d cubicFromTapsPair (__m128d y0, __m128d y1, __m128d yn, __m128d y2, __m128d t) noexcept
+{
+    const __m128d half = _mm_set1_pd (0.5);
+    const __m128d a1 = _mm_mul_pd (half, _mm_sub_pd (y1, yn));
+    const __m128d a2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (yn, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
+                                               _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+                                   _mm_mul_pd (half, y2));
+    const __m128d a3 = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.5), _mm_sub_pd (y0, y1)), _mm_mul_pd (half, _mm_sub_pd (y2, yn)));
+    return _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (a3, t), a2), t), a1), t), y0);
+}
+} // namespace
+#endif
 
 void DelayLine::setSize (int n, double rate)
 {
@@ -152,13 +172,8 @@ float DelayLine::readScannerTapsAt (double position, const ScannerTapDelays& del
         const Taps a = taps (j), b = taps (n);
         const __m128d y0 = _mm_set_pd (b.y0, a.y0), y1 = _mm_set_pd (b.y1, a.y1);
         const __m128d yn = _mm_set_pd (b.yn, a.yn), y2 = _mm_set_pd (b.y2, a.y2);
-        const __m128d t = _mm_set_pd (delays.fraction[n], delays.fraction[j]), half = _mm_set1_pd (0.5);
-        const __m128d a1 = _mm_mul_pd (half, _mm_sub_pd (y1, yn));
-        const __m128d a2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (yn, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
-                                                   _mm_mul_pd (_mm_set1_pd (2.0), y1)),
-                                       _mm_mul_pd (half, y2));
-        const __m128d a3 = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.5), _mm_sub_pd (y0, y1)), _mm_mul_pd (half, _mm_sub_pd (y2, yn)));
-        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (a3, t), a2), t), a1), t), y0);
+        const __m128d t = _mm_set_pd (delays.fraction[n], delays.fraction[j]);
+        const __m128d y = cubicFromTapsPair (y0, y1, yn, y2, t);
         // Each read is rounded to float as readHeldCubic returns it, then weighted in double.
         const __m128d weighted = _mm_mul_pd (_mm_cvtps_pd (_mm_cvtpd_ps (y)), _mm_set_pd (s, c));
         return static_cast<float> (_mm_cvtsd_f64 (_mm_add_sd (weighted, _mm_unpackhi_pd (weighted, weighted))));
@@ -171,7 +186,7 @@ float DelayLine::readScannerTapsAt (double position, const ScannerTapDelays& del
 void DelayLine::readCubicMsPair (const DelayLine& a, double msA, const DelayLine& b, double msB,
                                  float& outA, float& outB) noexcept
 {
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#if ZARVO_DELAY_SSE2
     const auto nA = static_cast<std::int32_t> (a.samples.size());
     const auto nB = static_cast<std::int32_t> (b.samples.size());
     if (nA >= 5 && nB >= 5)
@@ -191,26 +206,15 @@ void DelayLine::readCubicMsPair (const DelayLine& a, double msA, const DelayLine
             else if (! (d >= 1.0))
                 d = 1.0;
             const auto whole = static_cast<std::int32_t> (d);
-            std::int32_t j = line.writePosition - whole;
-            if (j < 0)
-                j += n;
-            const std::int32_t newer = j + 1 == n ? 0 : j + 1;
-            const std::int32_t older = j == 0 ? n - 1 : j - 1;
-            const std::int32_t oldest = older == 0 ? n - 1 : older - 1;
+            const auto at = line.cubicTapIndices (whole, n);
             const float* x = line.samples.data();
-            return Taps { x[j], x[older], x[newer], x[oldest], d - static_cast<double> (whole) };
+            return Taps { x[at.base], x[at.older], x[at.newer], x[at.oldest], d - static_cast<double> (whole) };
         };
         const Taps ta = taps (a, nA, msA), tb = taps (b, nB, msB);
         const __m128d y0 = _mm_set_pd (tb.y0, ta.y0), y1 = _mm_set_pd (tb.y1, ta.y1);
         const __m128d yn = _mm_set_pd (tb.yn, ta.yn), y2 = _mm_set_pd (tb.y2, ta.y2);
-        const __m128d t = _mm_set_pd (tb.t, ta.t), half = _mm_set1_pd (0.5);
-        // cubicFromTaps, lane by lane.
-        const __m128d a1 = _mm_mul_pd (half, _mm_sub_pd (y1, yn));
-        const __m128d a2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (yn, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
-                                                   _mm_mul_pd (_mm_set1_pd (2.0), y1)),
-                                       _mm_mul_pd (half, y2));
-        const __m128d a3 = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.5), _mm_sub_pd (y0, y1)), _mm_mul_pd (half, _mm_sub_pd (y2, yn)));
-        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (a3, t), a2), t), a1), t), y0);
+        const __m128d t = _mm_set_pd (tb.t, ta.t);
+        const __m128d y = cubicFromTapsPair (y0, y1, yn, y2, t);
         const __m128 out = _mm_cvtpd_ps (y);
         outA = _mm_cvtss_f32 (out);
         outB = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
