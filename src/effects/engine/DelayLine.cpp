@@ -1,21 +1,15 @@
 #include "effects/engine/DelayLine.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 #include "effects/kernels/common/SinCosSideBySide.h"
+#include "processor/SimdSupport.h"
 
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define ZARVO_DELAY_SSE2 1
-#else
- #define ZARVO_DELAY_SSE2 0
-#endif
-
 namespace zarvo
 {
 
-#if ZARVO_DELAY_SSE2
+#if ZARVO_SSE2
 namespace
 {
 // cubicFromTaps of two reads side by side: the same operations per lane, so the same bits.
@@ -154,7 +148,7 @@ float DelayLine::readScannerTapsAt (double position, const ScannerTapDelays& del
     const int n = j + 1 == scannerTaps ? 0 : j + 1;
     double s, c;
     sinCosRadiansSideBySide ((q - whole) * 1.5707963267948966, s, c);
-#if ZARVO_SINCOS_SIDE_BY_SIDE
+#if ZARVO_SSE2
     const auto size = static_cast<std::int32_t> (samples.size());
     if (size == delays.lineSize)
     {
@@ -186,7 +180,7 @@ float DelayLine::readScannerTapsAt (double position, const ScannerTapDelays& del
 void DelayLine::readCubicMsPair (const DelayLine& a, double msA, const DelayLine& b, double msB,
                                  float& outA, float& outB) noexcept
 {
-#if ZARVO_DELAY_SSE2
+#if ZARVO_SSE2
     const auto nA = static_cast<std::int32_t> (a.samples.size());
     const auto nB = static_cast<std::int32_t> (b.samples.size());
     if (nA >= 5 && nB >= 5)

@@ -1,19 +1,7 @@
 #include "processor/voice/Decimator.h"
+#include "processor/SimdSupport.h"
 
 #include <cmath>
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define ZARVO_DECIMATOR_SSE2 1
-#endif
-
-// GCC and Clang on x86-64 also build a four-lane path, chosen at run time where the CPU
-// has it; every other compiler and CPU keeps the two-lane or plain path.
-#if defined(__GNUC__) && defined(__x86_64__)
- #include <immintrin.h>
- #define ZARVO_DECIMATOR_AVX2 1
- #define ZARVO_AVX2_FUNCTION __attribute__ ((target ("avx2")))
-#endif
 
 namespace zarvo
 {
@@ -91,7 +79,7 @@ double decimateFir (const DecimatorHistory& history, int newest) noexcept
     return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
 }
 
-#if ZARVO_DECIMATOR_AVX2
+#if ZARVO_AVX2
 namespace
 {
 // Taps k and k + 1 times pair sums k and k + 1, both sides.
@@ -158,12 +146,12 @@ StereoSample decimateStereo (const DecimatorState& state) noexcept
     const double* h = kernelPairs.data();
     constexpr int last = decimatorKernelSize - 1;
 
-#if ZARVO_DECIMATOR_AVX2
+#if ZARVO_AVX2
     if (useWidePass)
         return decimateStereoWide (y, state.stereoReversed.data() + 2 * (decimatorHistoryMask - newest), h);
 #endif
 
-#if ZARVO_DECIMATOR_SSE2
+#if ZARVO_SSE2
     const auto pair = [y] (int k) noexcept
     { return _mm_add_pd (_mm_load_pd (y + 2 * (last - k)), _mm_load_pd (y + 2 * k)); };
     const auto tap = [h] (int k) noexcept { return _mm_load_pd (h + 2 * k); };

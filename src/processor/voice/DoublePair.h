@@ -1,11 +1,6 @@
 #pragma once
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-    #include <emmintrin.h>
-    #define ZARVO_DOUBLE_PAIR_SSE2 1
-#else
-    #define ZARVO_DOUBLE_PAIR_SSE2 0
-#endif
+#include "processor/SimdSupport.h"
 
 namespace zarvo
 {
@@ -16,7 +11,7 @@ namespace zarvo
 // the bits two scalar runs give.
 struct DoublePair
 {
-#if ZARVO_DOUBLE_PAIR_SSE2
+#if ZARVO_SSE2
     __m128d v;
 
     DoublePair() noexcept : v (_mm_setzero_pd()) {}

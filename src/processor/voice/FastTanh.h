@@ -68,7 +68,7 @@ inline double fastTanh (double x) noexcept
 // the polynomial's range (rare) sends both through the scalar form.
 inline DoublePair fastTanh (DoublePair x) noexcept
 {
-#if ZARVO_DOUBLE_PAIR_SSE2
+#if ZARVO_SSE2
     const __m128d signBit = _mm_set1_pd (-0.0);
     const __m128d a = _mm_andnot_pd (signBit, x.v);
     if (_mm_movemask_pd (_mm_cmplt_pd (a, _mm_set1_pd (fastTanhPolynomialLimit))) != 3)

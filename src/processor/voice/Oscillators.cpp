@@ -1,20 +1,9 @@
 #include "processor/voice/Oscillators.h"
+#include "processor/SimdSupport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define ZARVO_OSCILLATOR_SSE2 1
-#endif
-
-// GCC and Clang on x86-64 also build a path with four lanes per register, chosen at run
-// time where the CPU has it; every other compiler and CPU keeps the narrower paths.
-#if defined(__GNUC__) && defined(__x86_64__)
- #include <immintrin.h>
- #define ZARVO_OSCILLATOR_AVX2 1
-#endif
 
 namespace zarvo
 {
@@ -244,7 +233,7 @@ StereoSample renderOneByOne (OscillatorState& state, DecimatorState& decimator, 
  #define ZARVO_OSCILLATOR_INLINE inline
 #endif
 
-#if ZARVO_OSCILLATOR_SSE2
+#if ZARVO_SSE2
 // Four sub-samples in two SSE2 registers.
 namespace twoRegisters
 {
@@ -341,7 +330,7 @@ inline void writeQuads (DecimatorState& decimator, Quad left, Quad right) noexce
 } // namespace twoRegisters
 #endif
 
-#if ZARVO_OSCILLATOR_AVX2
+#if ZARVO_AVX2
  #if defined(__clang__)
   #pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
  #else
@@ -560,11 +549,11 @@ void updateUnison (OscillatorState& state, const UnisonSettings& settings, int u
 
 OscillatorPath widestOscillatorPath() noexcept
 {
-#if ZARVO_OSCILLATOR_AVX2
+#if ZARVO_AVX2
     if (hasAvx2)
         return OscillatorPath::avx2;
 #endif
-#if ZARVO_OSCILLATOR_SSE2
+#if ZARVO_SSE2
     return OscillatorPath::sse2;
 #else
     return OscillatorPath::plain;
@@ -599,12 +588,12 @@ StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimato
     [[maybe_unused]] const auto wave1 = at (clampWave (settings.osc1Wave));
     [[maybe_unused]] const auto wave2 = at (clampWave (settings.osc2Wave));
     StereoSample out;
-#if ZARVO_OSCILLATOR_AVX2
+#if ZARVO_AVX2
     if (path == OscillatorPath::avx2 && hasAvx2)
         out = oneRegister::subSampleRenderers[wave1][wave2](state, decimator, settings, context, voices);
     else
 #endif
-#if ZARVO_OSCILLATOR_SSE2
+#if ZARVO_SSE2
     if (path != OscillatorPath::plain)
         out = twoRegisters::subSampleRenderers[wave1][wave2](state, decimator, settings, context, voices);
     else

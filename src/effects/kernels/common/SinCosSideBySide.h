@@ -1,13 +1,7 @@
 #pragma once
 
 #include "effects/kernels/common/ModulationBlocks.h"
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #define ZARVO_SINCOS_SIDE_BY_SIDE 1
- #include <emmintrin.h>
-#else
- #define ZARVO_SINCOS_SIDE_BY_SIDE 0
-#endif
+#include "processor/SimdSupport.h"
 
 namespace zarvo
 {
@@ -17,7 +11,7 @@ namespace zarvo
 // needed. Without SSE2 it is a plain call.
 inline void sinCosRadiansSideBySide (double x, double& sine, double& cosine) noexcept
 {
-#if ZARVO_SINCOS_SIDE_BY_SIDE
+#if ZARVO_SSE2
     if (! (std::abs (x) < 1.0e9))
     {
         sinCosRadians (x, sine, cosine);

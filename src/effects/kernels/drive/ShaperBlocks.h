@@ -6,6 +6,7 @@
 
 #include "effects/engine/EffectKernelTypes.h"
 #include "effects/kernels/common/ModulationBlocks.h"
+#include "processor/SimdSupport.h"
 
 #include <algorithm>
 #include <array>
@@ -13,13 +14,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #define ZARVO_SHAPER_SSE2 1
- #include <emmintrin.h>
-#else
- #define ZARVO_SHAPER_SSE2 0
-#endif
 
 namespace zarvo
 {
@@ -92,7 +86,7 @@ inline float shaperTanh (float x) noexcept
     return std::copysign (static_cast<float> (magnitude), x);
 }
 
-#if ZARVO_SHAPER_SSE2
+#if ZARVO_SSE2
 namespace shaperDetail
 {
 // Two lanes of expOfNegative with the very same operations, so every lane matches the scalar
@@ -139,7 +133,7 @@ template <int count>
 inline void shaperTanhInPlace (float* v) noexcept
 {
     static_assert (count > 0 && count % 2 == 0);
-#if ZARVO_SHAPER_SSE2
+#if ZARVO_SSE2
     int i = 0;
     for (; i + 4 <= count; i += 4)
     {

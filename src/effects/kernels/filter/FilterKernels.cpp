@@ -207,7 +207,7 @@ void otaTanhInPlace (float* v) noexcept
     xRight = out (right, xRight);
 }
 
-#if ZARVO_SHAPER_SSE2
+#if ZARVO_SSE2
 // otaTanh of the two floats in the low half of x (the high half of the result is zero), with
 // the very operations of the scalar form in each lane.
 inline __m128 otaTanhPair (__m128 x) noexcept
@@ -463,7 +463,7 @@ void processOtaFilter (PoleFilterState& s, float& left, float& right, const Effe
     const float g = std::clamp (2.0f * std::sin (static_cast<float> (pi) * fc / static_cast<float> (sampleRate)), 0.0001f, 0.92f);
     const float k = 3.2f * s.resonance * 0.01f;
     float yL = dryL, yR = dryR;
-#if ZARVO_SHAPER_SSE2
+#if ZARVO_SSE2
     tickOtaStagesPacked (s, yL, yR, g, k, p.d, twentyFourDb (p), s.mode);
 #else
     tickOtaStages (s.left, s.right, yL, yR, g, k, p.d, twentyFourDb (p), s.mode);

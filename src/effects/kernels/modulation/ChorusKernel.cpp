@@ -1,21 +1,15 @@
 #include "effects/kernels/modulation/ChorusKernel.h"
 
 #include "effects/kernels/common/ModulationBlocks.h"
+#include "processor/SimdSupport.h"
 
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #define ZARVO_CHORUS_SSE2 1
- #include <emmintrin.h>
-#else
- #define ZARVO_CHORUS_SSE2 0
-#endif
-
 namespace zarvo
 {
 
-#if ZARVO_CHORUS_SSE2
+#if ZARVO_SSE2
 namespace
 {
 // readModTapMs of the left and the right ring at once: the index work per channel, the delay
@@ -210,7 +204,7 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
     // First every voice's phase and both delays, then the taps: the LFO work of all voices
     // is independent, so it runs two voices at a time where SSE2 is there.
     std::array<double, 6> delayLeft {}, delayRight {};
-#if ZARVO_CHORUS_SSE2
+#if ZARVO_SSE2
     if (! triangle)
     {
         const __m128d twoPiPair = _mm_set1_pd (twoPi);
@@ -265,7 +259,7 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
     }
 
     float wetLeft, wetRight;
-#if ZARVO_CHORUS_SSE2
+#if ZARVO_SSE2
     __m128d sums = _mm_setzero_pd();
     for (int i = 0; i < voices; ++i)
     {

@@ -2,16 +2,10 @@
 
 #include "effects/engine/EffectMath.h"
 #include "effects/kernels/common/ModulationBlocks.h"
+#include "processor/SimdSupport.h"
 
 #include <algorithm>
 #include <cmath>
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #define ZARVO_PITCH_SSE2 1
- #include <emmintrin.h>
-#else
- #define ZARVO_PITCH_SSE2 0
-#endif
 
 namespace zarvo
 {
@@ -182,7 +176,7 @@ struct LineTap
                                                     + f * (1.5 * y0 - 0.5 * ym - 1.5 * y1 + 0.5 * y2))));
     }
 
-#if ZARVO_PITCH_SSE2
+#if ZARVO_SSE2
     __m128d readPair (const DelayLine& leftLine, const DelayLine& rightLine) const noexcept
     {
         return valid ? readPairSamples (leftLine.samples.data(), rightLine.samples.data()) : _mm_setzero_pd();
@@ -502,7 +496,7 @@ void OctaveShifterVoice::process (float inLeft, float inRight, float shiftSemito
     const double h = 0.5 - 0.5 * cosine;
     const double other = frac (phase + 0.5);
     const LineTap a (left, phase, w), b (left, other, w);
-#if ZARVO_PITCH_SSE2
+#if ZARVO_SSE2
     if (linesInStep (left, right))
     {
         const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (h), a.readPair (left, right)),
@@ -579,7 +573,7 @@ void processOctaveShifterVoices (OctaveShifterVoice* const* voices, const float*
         // frac may round a tiny negative phase up to 1, which the tap reads as 0.
         const auto a = LineTap::inCycle (n, nextWrite, phase < 1.0 ? phase : phase - 1.0, span);
         const auto b = LineTap::inCycle (n, nextWrite, fracNearUnit (phase + 0.5), span);
-#if ZARVO_PITCH_SSE2
+#if ZARVO_SSE2
         const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (h), a.readPairSamples (l, r)),
                                       _mm_mul_pd (_mm_set1_pd (1.0 - h), b.readPairSamples (l, r)));
         const __m128 out = _mm_cvtpd_ps (y);
