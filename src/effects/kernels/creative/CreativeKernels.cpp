@@ -1,6 +1,8 @@
 #include "effects/kernels/creative/CreativeKernels.h"
 
 #include "effects/kernels/common/ModulationBlocks.h"
+#include "processor/SimdSupport.h"
+#include "processor/voice/DoublePair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +56,14 @@ float evolved (float from, float to, float s) noexcept
 
 constexpr std::array<double, 6> partialRatio { 1.0, 2.0, 3.0, 4.03, 5.02, 6.11 };
 constexpr std::array<double, 6> partialWeight { 1.0, 0.78, 0.62, 0.48, 0.37, 0.29 };
+// Per-partial constants of the resonator's delay and input laws, as the per-sample
+// expressions would round them: i / 5, (i + 1) × 0.0017 + 1 and (1 − weight) × 0.025 + 0.105.
+constexpr std::array<double, 6> partialPosition { 0.0 / 5.0, 1.0 / 5.0, 2.0 / 5.0, 3.0 / 5.0, 4.0 / 5.0, 5.0 / 5.0 };
+constexpr std::array<double, 6> rightDelayBase { 1.0 * 0.0017 + 1.0, 2.0 * 0.0017 + 1.0, 3.0 * 0.0017 + 1.0,
+                                                 4.0 * 0.0017 + 1.0, 5.0 * 0.0017 + 1.0, 6.0 * 0.0017 + 1.0 };
+constexpr std::array<double, 6> inputGain { (1.0 - partialWeight[0]) * 0.025 + 0.105, (1.0 - partialWeight[1]) * 0.025 + 0.105,
+                                            (1.0 - partialWeight[2]) * 0.025 + 0.105, (1.0 - partialWeight[3]) * 0.025 + 0.105,
+                                            (1.0 - partialWeight[4]) * 0.025 + 0.105, (1.0 - partialWeight[5]) * 0.025 + 0.105 };
 constexpr std::array<double, 6> diffusionDelayLeftMs { 3.1, 5.3, 7.7, 11.3, 17.1, 23.9 };
 constexpr std::array<double, 6> grainStart { 0.0, 0.16, 0.33, 0.5, 0.67, 0.84 };
 // cos and sin of 2π × 0.213 × g: each grain's scatter wobble runs this far ahead of its window.
@@ -125,6 +135,128 @@ inline float readLineCubic (const DelayLine& line, double seconds) noexcept
 float mixAmount (float mix) noexcept
 {
     return std::clamp (mix, 0.0f, 1.0f); // NaN passes; the engine's mix is finite
+}
+
+//==============================================================================
+// The evolving models run their left and right lines as pairs: each lane rounds exactly as the
+// scalar expression it stands for, so the pair gives the bits two scalar runs give. On SSE2 a
+// pair is one register, elsewhere two plain values.
+
+// std::max (lo, x) and std::clamp (x, lo, hi) per lane, NaN handling included.
+inline DoublePair pairMax (DoublePair lo, DoublePair x) noexcept
+{
+#if ZARVO_SSE2
+    return DoublePair (_mm_max_pd (x.v, lo.v)); // x > lo ? x : lo
+#else
+    return { std::max (lo.l, x.l), std::max (lo.r, x.r) };
+#endif
+}
+
+inline DoublePair pairClamp (DoublePair x, DoublePair lo, DoublePair hi) noexcept
+{
+#if ZARVO_SSE2
+    return DoublePair (_mm_min_pd (hi.v, _mm_max_pd (lo.v, x.v))); // hi < (lo > x ? lo : x) ? hi : …
+#else
+    return { std::clamp (x.l, lo.l, hi.l), std::clamp (x.r, lo.r, hi.r) };
+#endif
+}
+
+// The two lanes exchanged.
+inline DoublePair swapped (DoublePair x) noexcept
+{
+#if ZARVO_SSE2
+    return DoublePair (_mm_shuffle_pd (x.v, x.v, 1));
+#else
+    return { x.r, x.l };
+#endif
+}
+
+struct FloatPair
+{
+#if ZARVO_SSE2
+    __m128 v; // lanes 0 and 1
+
+    FloatPair (__m128 value) noexcept : v (value) {}
+    FloatPair (float both) noexcept : v (_mm_set1_ps (both)) {}
+    FloatPair (float left, float right) noexcept : v (_mm_setr_ps (left, right, 0.0f, 0.0f)) {}
+    explicit FloatPair (DoublePair x) noexcept : v (_mm_cvtpd_ps (x.v)) {}
+    static FloatPair load (const float* x) noexcept { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (x)); }
+    void store (float* x) const noexcept { _mm_storel_pi (reinterpret_cast<__m64*> (x), v); }
+    DoublePair widened() const noexcept { return DoublePair (_mm_cvtps_pd (v)); }
+    float left() const noexcept { return _mm_cvtss_f32 (v); }
+    float right() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1)); }
+
+    friend FloatPair operator+ (FloatPair a, FloatPair b) noexcept { return _mm_add_ps (a.v, b.v); }
+    friend FloatPair operator- (FloatPair a, FloatPair b) noexcept { return _mm_sub_ps (a.v, b.v); }
+    friend FloatPair operator* (FloatPair a, FloatPair b) noexcept { return _mm_mul_ps (a.v, b.v); }
+#else
+    float l = 0.0f, r = 0.0f;
+
+    FloatPair (float both) noexcept : l (both), r (both) {}
+    FloatPair (float left, float right) noexcept : l (left), r (right) {}
+    explicit FloatPair (DoublePair x) noexcept : l (static_cast<float> (x.l)), r (static_cast<float> (x.r)) {}
+    static FloatPair load (const float* x) noexcept { return { x[0], x[1] }; }
+    void store (float* x) const noexcept { x[0] = l; x[1] = r; }
+    DoublePair widened() const noexcept { return { static_cast<double> (l), static_cast<double> (r) }; }
+    float left() const noexcept { return l; }
+    float right() const noexcept { return r; }
+
+    friend FloatPair operator+ (FloatPair a, FloatPair b) noexcept { return { a.l + b.l, a.r + b.r }; }
+    friend FloatPair operator- (FloatPair a, FloatPair b) noexcept { return { a.l - b.l, a.r - b.r }; }
+    friend FloatPair operator* (FloatPair a, FloatPair b) noexcept { return { a.l * b.l, a.r * b.r }; }
+#endif
+};
+
+// readLineCubic of two lines side by side (seconds per lane): the four taps of each read come
+// in one load where they lie in one run, and the cubic runs on both at once.
+inline FloatPair readLinePairCubic (const DelayLine& a, const DelayLine& b, DoublePair seconds) noexcept
+{
+#if ZARVO_SSE2
+    const auto nA = static_cast<std::int32_t> (a.samples.size());
+    const auto nB = static_cast<std::int32_t> (b.samples.size());
+    if (nA < 5 || nB < 5)
+        return FloatPair (readLineCubic (a, seconds.left()), readLineCubic (b, seconds.right()));
+
+    // readLineCubic's hold: above n − 4 to n − 4, else below 1 (or NaN) to 1.
+    __m128d d = _mm_mul_pd (seconds.v, _mm_set_pd (b.sampleRate, a.sampleRate));
+    d = _mm_min_pd (_mm_set_pd (static_cast<double> (nB - 4), static_cast<double> (nA - 4)), d);
+    d = _mm_max_pd (d, _mm_set1_pd (1.0));
+    const __m128i whole = _mm_cvttpd_epi32 (d);
+    const __m128d t = _mm_sub_pd (d, _mm_cvtepi32_pd (whole));
+
+    // Oldest to newest: x[j − 2], x[j − 1], x[j], x[j + 1].
+    const auto taps = [] (const DelayLine& line, std::int32_t n, std::int32_t wholeDelay) noexcept
+    {
+        std::int32_t j = line.writePosition - wholeDelay;
+        if (j < 0)
+            j += n;
+        const float* x = line.samples.data();
+        if (j >= 2 && j < n - 1)
+            return _mm_loadu_ps (x + j - 2);
+        const std::int32_t newer = j + 1 == n ? 0 : j + 1;
+        const std::int32_t older = j == 0 ? n - 1 : j - 1;
+        const std::int32_t oldest = older == 0 ? n - 1 : older - 1;
+        return _mm_setr_ps (x[oldest], x[older], x[j], x[newer]);
+    };
+    const __m128 tapsA = taps (a, nA, _mm_cvtsi128_si32 (whole));
+    const __m128 tapsB = taps (b, nB, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1)));
+    const __m128 older = _mm_unpacklo_ps (tapsA, tapsB); // y2 a, y2 b, y1 a, y1 b
+    const __m128 newer = _mm_unpackhi_ps (tapsA, tapsB); // y0 a, y0 b, yn a, yn b
+    const __m128d y2 = _mm_cvtps_pd (older);
+    const __m128d y1 = _mm_cvtps_pd (_mm_movehl_ps (older, older));
+    const __m128d y0 = _mm_cvtps_pd (newer);
+    const __m128d yn = _mm_cvtps_pd (_mm_movehl_ps (newer, newer));
+
+    const __m128d half = _mm_set1_pd (0.5);
+    const __m128d a1 = _mm_mul_pd (half, _mm_sub_pd (y1, yn));
+    const __m128d a2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (yn, _mm_mul_pd (_mm_set1_pd (2.5), y0)), _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+                                   _mm_mul_pd (half, y2));
+    const __m128d a3 = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.5), _mm_sub_pd (y0, y1)), _mm_mul_pd (half, _mm_sub_pd (y2, yn)));
+    const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (a3, t), a2), t), a1), t), y0);
+    return _mm_cvtpd_ps (y);
+#else
+    return { readLineCubic (a, seconds.left()), readLineCubic (b, seconds.right()) };
+#endif
 }
 } // namespace
 
@@ -294,8 +426,7 @@ void resetEvolvingResonator (EvolvingResonatorState& s) noexcept
         line.clear();
     for (auto& line : s.right)
         line.clear();
-    s.dampingLeft.fill (0.0f);
-    s.dampingRight.fill (0.0f);
+    s.damping.fill (0.0f);
     for (auto* a : { &s.fromTune, &s.fromLevel, &s.fromDecay, &s.fromDamping, &s.fromSpread,
                      &s.toTune, &s.toLevel, &s.toDecay, &s.toDamping, &s.toSpread })
         a->fill (0.0f);
@@ -331,17 +462,25 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
     const double harmonicSpread = pct (p.d) * 0.035;
     const double highestPartial = 0.42 * fs;
 
-    // The delays follow the evolution every sample, so the lines glide without steps.
+    // The delays follow the evolution every sample, so the lines glide without steps. Two
+    // partials at a time.
     std::array<double, 6> period, rightDelay;
-    for (std::size_t i = 0; i < 6; ++i)
+    const FloatPair smoothed (sm);
+    for (std::size_t i = 0; i < 6; i += 2)
     {
-        const double index = static_cast<double> (i);
-        const double f = std::clamp ((evolved (s.fromTune[i], s.toTune[i], sm) * evo + index / 5.0 * harmonicSpread + 1.0)
-                                         * partialRatio[i] * base,
-                                     35.0, highestPartial);
-        period[i] = 1.0 / f;
-        const double e = evolved (s.fromSpread[i], s.toSpread[i], sm) * evo;
-        rightDelay[i] = ((index + 1.0) * 0.0017 + 1.0 + e * 0.004) * period[i];
+        const auto tuneFrom = FloatPair::load (s.fromTune.data() + i);
+        const auto tune = ((FloatPair::load (s.toTune.data() + i) - tuneFrom) * smoothed + tuneFrom).widened();
+        const auto position = DoublePair (partialPosition[i], partialPosition[i + 1]);
+        const auto ratio = DoublePair (partialRatio[i], partialRatio[i + 1]);
+        const auto f = pairClamp ((tune * evo + position * harmonicSpread + 1.0) * ratio * base, 35.0, highestPartial);
+        const auto periods = DoublePair (1.0) / f;
+        const auto spreadFrom = FloatPair::load (s.fromSpread.data() + i);
+        const auto e = ((FloatPair::load (s.toSpread.data() + i) - spreadFrom) * smoothed + spreadFrom).widened() * evo;
+        const auto rightDelays = (DoublePair (rightDelayBase[i], rightDelayBase[i + 1]) + e * 0.004) * periods;
+        period[i] = periods.left();
+        period[i + 1] = periods.right();
+        rightDelay[i] = rightDelays.left();
+        rightDelay[i + 1] = rightDelays.right();
     }
 
     // Gains, damping and feedback (two exponentials a partial) are recomputed when the
@@ -368,31 +507,36 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
             const double decay = std::max (0.08, (evolved (s.fromDecay[i], s.toDecay[i], sm) * evo + 1.0) * t0);
             held.feedback[i] = std::min (0.972, std::exp (lnThousandth * (period[i] / decay)) + pressBoost);
             held.level[i] = std::max (0.08, evolved (s.fromLevel[i], s.toLevel[i], sm) * evo + 1.0) * partialWeight[i];
-            held.pan[i] = std::clamp ((2.0 * index / 5.0 - 1.0) * st + e * 0.65, -1.0, 1.0);
+            const double pan = std::clamp ((2.0 * index / 5.0 - 1.0) * st + e * 0.65, -1.0, 1.0);
+            held.panGain[2 * i] = 1.0 - pan * 0.42;
+            held.panGain[2 * i + 1] = 1.0 + pan * 0.42;
         }
     }
 
-    float sumLeft = 0.0f;
-    float sumRight = 0.0f;
+    // Each partial's left and right line side by side; the other channel's damped signal
+    // crosses over at 0.03 × E into the lines and 0.045 into the sum.
+    FloatPair sums (0.0f);
+    const DoublePair dry (static_cast<double> (dryLeft), static_cast<double> (dryRight));
     for (std::size_t i = 0; i < 6; ++i)
     {
-        const float a = held.damping[i];
-        s.dampingLeft[i] += a * (readLineCubic (s.left[i], period[i]) - s.dampingLeft[i]);
-        s.dampingRight[i] += a * (readLineCubic (s.right[i], rightDelay[i]) - s.dampingRight[i]);
+        const auto reads = readLinePairCubic (s.left[i], s.right[i], DoublePair (period[i], rightDelay[i]));
+        float* const damping = s.damping.data() + 2 * i;
+        const auto previous = FloatPair::load (damping);
+        const auto damped = previous + FloatPair (held.damping[i]) * (reads - previous);
+        damped.store (damping);
 
-        const double feedback = held.feedback[i];
-        const double inputGain = (1.0 - partialWeight[i]) * 0.025 + 0.105;
-
-        const double dl = s.dampingLeft[i];
-        const double dr = s.dampingRight[i];
-        s.left[i].push (static_cast<float> (dl * feedback + inputGain * dryLeft + dr * 0.03 * st));
-        s.right[i].push (static_cast<float> (dr * feedback + inputGain * dryRight + dl * 0.03 * st));
+        const auto d = damped.widened();
+        const auto crossed = swapped (d);
+        const FloatPair written (d * held.feedback[i] + inputGain[i] * dry + crossed * 0.03 * st);
+        s.left[i].push (written.left());
+        s.right[i].push (written.right());
 
         const double level = held.level[i];
-        const double pan = held.pan[i];
-        sumLeft += static_cast<float> ((1.0 - pan * 0.42) * dl * level + dr * level * 0.045);
-        sumRight += static_cast<float> ((1.0 + pan * 0.42) * dr * level + dl * level * 0.045);
+        const auto panGain = DoublePair (held.panGain[2 * i], held.panGain[2 * i + 1]);
+        sums = sums + FloatPair (panGain * d * level + crossed * level * 0.045);
     }
+    const float sumLeft = sums.left();
+    const float sumRight = sums.right();
 
     const float m = mixAmount (mix);
     left = dryLeft + sumLeft * 0.22f * m;

@@ -70,7 +70,7 @@ struct EvolvingResonatorState
 {
     double sampleRate = 44100.0;
     std::array<DelayLine, 6> left, right;
-    std::array<float, 6> dampingLeft {}, dampingRight {};
+    std::array<float, 12> damping {}; // each partial's left and right side by side
     std::array<float, 6> fromTune {}, fromLevel {}, fromDecay {}, fromDamping {}, fromSpread {};
     std::array<float, 6> toTune {}, toLevel {}, toDecay {}, toDamping {}, toSpread {};
     EvolutionClock clock;
@@ -83,7 +83,8 @@ struct EvolvingResonatorState
         float evolution = std::numeric_limits<float>::quiet_NaN();
         std::array<double, 8> inputs {};
         std::array<float, 6> damping {};
-        std::array<double, 6> feedback {}, level {}, pan {};
+        std::array<double, 6> feedback {}, level {};
+        std::array<double, 12> panGain {}; // 1 − 0.42 × pan and 1 + 0.42 × pan, side by side
     } held;
     float evolutionTolerance = 1.0e-4f;
 };
