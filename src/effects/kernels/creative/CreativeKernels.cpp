@@ -81,10 +81,10 @@ inline double wrapGrainPhase (double phase) noexcept
     return wrapCycles (phase);
 }
 
-double diffusionDelayRightMs (int i) noexcept
-{
-    return diffusionDelayLeftMs[static_cast<std::size_t> (5 - i)] * 1.071;
-}
+// The right stages' delays: the left ones × 1.071 in reverse order.
+constexpr std::array<double, 6> diffusionDelayRightMs { diffusionDelayLeftMs[5] * 1.071, diffusionDelayLeftMs[4] * 1.071,
+                                                        diffusionDelayLeftMs[3] * 1.071, diffusionDelayLeftMs[2] * 1.071,
+                                                        diffusionDelayLeftMs[1] * 1.071, diffusionDelayLeftMs[0] * 1.071 };
 
 // DelayLine::readCubic with the same arithmetic and result, except that the whole part of the
 // clamped (so positive) delay comes from an integer conversion, which the SSE2 baseline does in
@@ -381,6 +381,46 @@ inline double hyperbolicTangent (double x) noexcept
     const double e = exponential (std::max (-2.0 * std::abs (x), -40.0));
     return std::copysign ((1.0 - e) / (1.0 + e), x);
 }
+
+// hyperbolicTangent of both lanes: the same operations per lane, so the same bits.
+inline DoublePair hyperbolicTangentPair (DoublePair x) noexcept
+{
+#if ZARVO_SSE2
+    const __m128d signBit = _mm_set1_pd (-0.0);
+    const __m128d magnitude = _mm_andnot_pd (signBit, x.v);
+    const __m128d y = _mm_max_pd (_mm_set1_pd (-40.0), _mm_mul_pd (_mm_set1_pd (-2.0), magnitude)); // NaN stays
+
+    // exponential (y), lane by lane.
+    const __m128d shifter = _mm_set1_pd (6755399441055744.0);
+    const __m128d shifted = _mm_add_pd (_mm_mul_pd (y, _mm_set1_pd (1.4426950408889634074)), shifter);
+    const __m128d n = _mm_sub_pd (shifted, shifter);
+    const __m128d r = _mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (n, _mm_set1_pd (6.93145751953125e-1))),
+                                  _mm_mul_pd (n, _mm_set1_pd (1.42860682030941723212e-6)));
+    const __m128d rr = _mm_mul_pd (r, r);
+    const __m128d p = _mm_mul_pd (r, _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.26177193074810590878e-4), rr),
+                                                                         _mm_set1_pd (3.02994407707441961300e-2)),
+                                                              rr),
+                                                   _mm_set1_pd (9.99999999999999999910e-1)));
+    const __m128d q = _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (3.00198505138664455042e-6), rr),
+                                                                                  _mm_set1_pd (2.52448340349684104192e-3)),
+                                                                       rr),
+                                                            _mm_set1_pd (2.27265548208155028766e-1)),
+                                                 rr),
+                                      _mm_set1_pd (2.00000000000000000009e0));
+    const __m128d ratio = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (2.0), _mm_div_pd (p, _mm_sub_pd (q, p))), _mm_set1_pd (1.0));
+    const __m128i scaleBits = _mm_slli_epi64 (_mm_add_epi64 (_mm_sub_epi64 (_mm_castpd_si128 (shifted),
+                                                                            _mm_set1_epi64x (0x4338000000000000)),
+                                                             _mm_set1_epi64x (1023)),
+                                              52);
+    const __m128d e = _mm_mul_pd (ratio, _mm_castsi128_pd (scaleBits));
+
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d t = _mm_div_pd (_mm_sub_pd (one, e), _mm_add_pd (one, e));
+    return DoublePair (_mm_or_pd (_mm_andnot_pd (signBit, t), _mm_and_pd (signBit, x.v)));
+#else
+    return { hyperbolicTangent (x.l), hyperbolicTangent (x.r) };
+#endif
+}
 } // namespace
 
 double creativeExponential (double x) noexcept
@@ -571,7 +611,7 @@ void resetEvolvingDiffusion (EvolvingDiffusionState& s) noexcept
         line.clear();
     for (auto& line : s.right)
         line.clear();
-    s.dampingLeft = s.dampingRight = 0.0f;
+    s.damping.fill (0.0f);
     for (auto* a : { &s.fromSizeLeft, &s.fromDiffusion, &s.fromSizeRight, &s.toSizeLeft, &s.toDiffusion, &s.toSizeRight })
         a->fill (0.0f);
     s.fromDamping = s.fromLevel = s.toDamping = s.toLevel = 0.0f;
@@ -603,40 +643,48 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
     const double width = pct (p.e);
     const double bloom = (activity.noteStarted || activity.allReleased) ? pct (p.h) * 0.24 : 0.0;
 
+    // Two stages at a time: the all-pass gains (the right stage's g′ from the left's g) and
+    // the delays, each the same expression for the left and the right line.
+    std::array<double, 6> gainLeft, gainRight, delayLeft, delayRight;
+    const FloatPair smoothed (sm);
+    for (std::size_t i = 0; i < 6; i += 2)
+    {
+        const auto diffusionFrom = FloatPair::load (s.fromDiffusion.data() + i);
+        const auto diffusion = ((FloatPair::load (s.toDiffusion.data() + i) - diffusionFrom) * smoothed + diffusionFrom).widened();
+        const auto g = pairClamp (diffusion * evo + c0, 0.08, 0.87);
+        const auto gr = pairClamp (g * 0.985, 0.05, 0.87);
+        const auto sizeFromLeft = FloatPair::load (s.fromSizeLeft.data() + i);
+        const auto sizeLeft = ((FloatPair::load (s.toSizeLeft.data() + i) - sizeFromLeft) * smoothed + sizeFromLeft).widened();
+        const auto sizeFromRight = FloatPair::load (s.fromSizeRight.data() + i);
+        const auto sizeRight = ((FloatPair::load (s.toSizeRight.data() + i) - sizeFromRight) * smoothed + sizeFromRight).widened();
+        const auto dl = pairMax (0.55, sizeLeft * evo + 1.0) * sizeFactor
+                        * DoublePair (diffusionDelayLeftMs[i], diffusionDelayLeftMs[i + 1]) * 0.001;
+        const auto dr = pairMax (0.55, sizeRight * evo + 1.0) * sizeFactor
+                        * DoublePair (diffusionDelayRightMs[i], diffusionDelayRightMs[i + 1]) * 0.001;
+        gainLeft[i] = g.left();
+        gainLeft[i + 1] = g.right();
+        gainRight[i] = gr.left();
+        gainRight[i + 1] = gr.right();
+        delayLeft[i] = dl.left();
+        delayLeft[i + 1] = dl.right();
+        delayRight[i] = dr.left();
+        delayRight[i + 1] = dr.right();
+    }
+
     // Each stage reads its own lines before it writes them, so all twelve reads can come
-    // first, in a pass the compiler can run two stages at a time; the all-pass chain follows.
-    std::array<double, 6> gainLeft, gainRight, readLeft, readRight;
+    // first, out of the all-pass chains' way; then the chains, left and right side by side.
+    std::array<DoublePair, 6> reads;
+    for (std::size_t i = 0; i < 6; ++i)
+        reads[i] = readLinePairCubic (s.left[i], s.right[i], DoublePair (delayLeft[i], delayRight[i])).widened();
+    DoublePair x (static_cast<double> (dryLeft), static_cast<double> (dryRight));
     for (std::size_t i = 0; i < 6; ++i)
     {
-        const double g = std::clamp (evolved (s.fromDiffusion[i], s.toDiffusion[i], sm) * evo + c0, 0.08, 0.87);
-        gainLeft[i] = g;
-        gainRight[i] = std::clamp (g * 0.985, 0.05, 0.87);
-        const double delayLeft = std::max (0.55, evolved (s.fromSizeLeft[i], s.toSizeLeft[i], sm) * evo + 1.0)
-                                 * sizeFactor * diffusionDelayLeftMs[i] * 0.001;
-        const double delayRight = std::max (0.55, evolved (s.fromSizeRight[i], s.toSizeRight[i], sm) * evo + 1.0)
-                                  * sizeFactor * diffusionDelayRightMs (static_cast<int> (i)) * 0.001;
-        readLeft[i] = delayLeft;
-        readRight[i] = delayRight;
-    }
-    for (std::size_t i = 0; i < 6; ++i)
-    {
-        readLeft[i] = readLineCubic (s.left[i], readLeft[i]);
-        readRight[i] = readLineCubic (s.right[i], readRight[i]);
-    }
-
-    double xl = dryLeft;
-    double xr = dryRight;
-    for (std::size_t i = 0; i < 6; ++i)
-    {
-        const double g = gainLeft[i];
-        const double vl = readLeft[i] - g * xl;
-        s.left[i].push (static_cast<float> (vl * g + xl));
-        xl = vl;
-
-        const double gr = gainRight[i];
-        const double vr = readRight[i] - gr * xr;
-        s.right[i].push (static_cast<float> (vr * gr + xr));
-        xr = vr;
+        const auto g = DoublePair (gainLeft[i], gainRight[i]);
+        const auto v = reads[i] - g * x;
+        const FloatPair written (v * g + x);
+        s.left[i].push (written.left());
+        s.right[i].push (written.right());
+        x = v;
     }
 
     // The damping coefficient (an exponential) and the output level are held while the
@@ -652,12 +700,13 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
         held.damping = onePoleCoefficient (fc, fs);
         held.level = std::max (0.45, evolved (s.fromLevel, s.toLevel, sm) * evo + 1.0) * (levelLetter * 0.65 + 0.5);
     }
-    const float a = held.damping;
-    s.dampingLeft += a * (static_cast<float> (xl) - s.dampingLeft);
-    s.dampingRight += a * (static_cast<float> (xr) - s.dampingRight);
+    const auto previous = FloatPair::load (s.damping.data());
+    const auto damped = previous + FloatPair (held.damping) * (FloatPair (x) - previous);
+    damped.store (s.damping.data());
 
-    const double yl = hyperbolicTangent ((bloom + 1.0) * s.dampingLeft);
-    const double yr = hyperbolicTangent ((bloom + 1.0) * s.dampingRight);
+    const auto y = hyperbolicTangentPair ((bloom + 1.0) * damped.widened());
+    const double yl = y.left();
+    const double yr = y.right();
     const double mid = (yl + yr) * 0.5;
     const double side = (yl - yr) * 0.5 * width;
     const double level = held.level;

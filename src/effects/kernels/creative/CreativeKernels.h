@@ -140,7 +140,7 @@ struct EvolvingDiffusionState
 {
     double sampleRate = 44100.0;
     std::array<DelayLine, 6> left, right;
-    float dampingLeft = 0.0f, dampingRight = 0.0f;
+    std::array<float, 2> damping {}; // left, right
     std::array<float, 6> fromSizeLeft {}, fromDiffusion {}, fromSizeRight {};
     float fromDamping = 0.0f, fromLevel = 0.0f;
     std::array<float, 6> toSizeLeft {}, toDiffusion {}, toSizeRight {};
