@@ -260,24 +260,12 @@ inline FloatPair readLinePairCubic (const DelayLine& a, const DelayLine& b, Doub
 }
 } // namespace
 
-float EvolutionClock::advance (float timePercent) noexcept
+void EvolutionClock::renewStep (float time) noexcept
 {
-    const float time = clampPercent (timePercent);
-    if (! (time == cachedTime && sampleRate == cachedRate))
-    {
-        cachedTime = time;
-        cachedRate = sampleRate;
-        const double period = std::max (0.25, pct (time) * 28.0 + 2.0);
-        step = 1.0 / (period * sampleRate);
-    }
-    phase += step;
-    if (phase >= 1.0)
-    {
-        phase -= 1.0;
-        pending = true;
-    }
-    const float p = static_cast<float> (std::clamp (phase, 0.0, 1.0));
-    return p * p * (3.0f - 2.0f * p);
+    cachedTime = time;
+    cachedRate = sampleRate;
+    const double period = std::max (0.25, pct (time) * 28.0 + 2.0);
+    step = 1.0 / (period * sampleRate);
 }
 
 void CreativeMotionSource::reset (double rate) noexcept
@@ -637,10 +625,21 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
         s.held.evolution = std::numeric_limits<float>::quiet_NaN(); // new start values and targets
     }
 
-    const double c0 = pct (p.c) * 0.72 * 0.13 + pct (p.a) * 0.58 + 0.22;
-    const double sizeFactor = pct (p.b) * 1.6 + 0.5;
-    const double fd = 16500.0 * s.dampingLaw.get (pct (p.d), [] (double x) { return std::pow (0.07, x); });
-    const double width = pct (p.e);
+    auto& letters = s.letters;
+    if (! (p.a == letters.raw[0] && p.b == letters.raw[1] && p.c == letters.raw[2] && p.d == letters.raw[3]
+           && p.e == letters.raw[4] && p.i == letters.raw[5]))
+    {
+        letters.raw = { p.a, p.b, p.c, p.d, p.e, p.i };
+        letters.c0 = pct (p.c) * 0.72 * 0.13 + pct (p.a) * 0.58 + 0.22;
+        letters.sizeFactor = pct (p.b) * 1.6 + 0.5;
+        letters.fd = 16500.0 * s.dampingLaw.get (pct (p.d), [] (double x) { return std::pow (0.07, x); });
+        letters.width = pct (p.e);
+        letters.level = pct (p.i);
+    }
+    const double c0 = letters.c0;
+    const double sizeFactor = letters.sizeFactor;
+    const double fd = letters.fd;
+    const double width = letters.width;
     const double bloom = (activity.noteStarted || activity.allReleased) ? pct (p.h) * 0.24 : 0.0;
 
     // Two stages at a time: the all-pass gains (the right stage's g′ from the left's g) and
@@ -673,14 +672,14 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
 
     // Each stage reads its own lines before it writes them, so all twelve reads can come
     // first, out of the all-pass chains' way; then the chains, left and right side by side.
-    std::array<DoublePair, 6> reads;
+    std::array<float, 12> reads; // each stage's left and right side by side
     for (std::size_t i = 0; i < 6; ++i)
-        reads[i] = readLinePairCubic (s.left[i], s.right[i], DoublePair (delayLeft[i], delayRight[i])).widened();
+        readLinePairCubic (s.left[i], s.right[i], DoublePair (delayLeft[i], delayRight[i])).store (reads.data() + 2 * i);
     DoublePair x (static_cast<double> (dryLeft), static_cast<double> (dryRight));
     for (std::size_t i = 0; i < 6; ++i)
     {
         const auto g = DoublePair (gainLeft[i], gainRight[i]);
-        const auto v = reads[i] - g * x;
+        const auto v = FloatPair::load (reads.data() + 2 * i).widened() - g * x;
         const FloatPair written (v * g + x);
         s.left[i].push (written.left());
         s.right[i].push (written.right());
@@ -690,7 +689,7 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
     // The damping coefficient (an exponential) and the output level are held while the
     // evolution moves less than the tolerance and their other inputs stay put.
     auto& held = s.held;
-    const double levelLetter = pct (p.i);
+    const double levelLetter = letters.level;
     const std::array<double, 4> inputs { evo, fd, levelLetter, fs };
     if (! (std::abs (sm - held.evolution) <= s.evolutionTolerance) || inputs != held.inputs)
     {

@@ -8,6 +8,7 @@
 #include "effects/engine/EffectKernelTypes.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -31,7 +32,23 @@ struct EvolutionClock
     double step = 0.0;
 
     // Advances one sample with the "Evolution Time" letter and returns the smoothstep 0..1.
-    float advance (float timePercent) noexcept;
+    // Inline: the evolving models call it every sample.
+    float advance (float timePercent) noexcept
+    {
+        const float time = clampPercent (timePercent);
+        if (! (time == cachedTime && sampleRate == cachedRate))
+            renewStep (time);
+        phase += step;
+        if (phase >= 1.0)
+        {
+            phase -= 1.0;
+            pending = true;
+        }
+        const float p = static_cast<float> (std::clamp (phase, 0.0, 1.0));
+        return p * p * (3.0f - 2.0f * p);
+    }
+
+    void renewStep (float time) noexcept;
 };
 
 // LFO + smoothed random walk + a bump on note events, shared by the motion models.
@@ -147,6 +164,13 @@ struct EvolvingDiffusionState
     float toDamping = 0.0f, toLevel = 0.0f;
     EvolutionClock clock;
     CachedLaw dampingLaw; // 0.07^D, letter-only
+
+    // Values of letters A, B, C, D, E and I alone, renewed when one of them changes.
+    struct Letters
+    {
+        std::array<float, 6> raw { std::numeric_limits<float>::quiet_NaN() };
+        double c0 = 0.0, sizeFactor = 0.0, fd = 0.0, width = 0.0, level = 0.0;
+    } letters;
 
     // The damping coefficient and output level, held while the evolution curve moves less
     // than `evolutionTolerance` and their other inputs stay put (0 recomputes them every sample).
