@@ -1,6 +1,7 @@
 #include "effects/kernels/creative/CreativeKernels.h"
 
 #include "effects/kernels/common/ModulationBlocks.h"
+#include "effects/kernels/common/SinCosSideBySide.h"
 #include "processor/SimdSupport.h"
 #include "processor/voice/DoublePair.h"
 
@@ -934,9 +935,8 @@ void processGranularMotion (GranularMotionState& s, float& left, float& right, c
     const double stereo = pct (p.i) * 0.5 + 0.5;
 
     // One sine and cosine per grain serve both its window and its scatter wobble, whose angle
-    // is the grain's plus a fixed offset.
-    double sumLeft = 0.0;
-    double sumRight = 0.0;
+    // is the grain's plus a fixed offset. Each grain reads the left and the right line side by side.
+    DoublePair sums (0.0);
     for (std::size_t g = 0; g < 6; ++g)
     {
         const double index = static_cast<double> (g);
@@ -945,7 +945,7 @@ void processGranularMotion (GranularMotionState& s, float& left, float& right, c
         phase = wrapGrainPhase (phase + (1.0 + a) / n);
         const double angle = twoPi * phase;
         double sine, cosine;
-        sinCosRadians (angle, sine, cosine);
+        sinCosRadiansSideBySide (angle, sine, cosine);
         // The window's law takes the cosine of the angle rounded to single precision; two
         // Taylor terms carry the cosine across that rounding step, well inside a double's
         // precision, so the float result is the library's.
@@ -957,9 +957,11 @@ void processGranularMotion (GranularMotionState& s, float& left, float& right, c
         const double w = sine * grainWobbleCosine[g] + cosine * grainWobbleSine[g];
         const double dLeft = std::max (0.001, delay + offset + w * scatter);
         const double dRight = std::max (0.001, delay - offset * 0.71 - stereo * w * scatter);
-        sumLeft += static_cast<double> (readLineCubic (s.left, dLeft)) * window * density;
-        sumRight += static_cast<double> (readLineCubic (s.right, dRight)) * window * density;
+        const auto reads = readLinePairCubic (s.left, s.right, DoublePair (dLeft, dRight)).widened();
+        sums = sums + reads * static_cast<double> (window) * density;
     }
+    const double sumLeft = sums.left();
+    const double sumRight = sums.right();
 
     s.left.push (static_cast<float> (sumLeft * 0.27 * feedback + dryLeft));
     s.right.push (static_cast<float> (sumRight * 0.27 * feedback + dryRight));
