@@ -67,6 +67,11 @@ constexpr std::array<double, 6> inputGain { (1.0 - partialWeight[0]) * 0.025 + 0
                                             (1.0 - partialWeight[4]) * 0.025 + 0.105, (1.0 - partialWeight[5]) * 0.025 + 0.105 };
 constexpr std::array<double, 6> diffusionDelayLeftMs { 3.1, 5.3, 7.7, 11.3, 17.1, 23.9 };
 constexpr std::array<double, 6> grainStart { 0.0, 0.16, 0.33, 0.5, 0.67, 0.84 };
+// How far pitch and motion move each grain's speed: 0.08 g + 0.15 and 0.03 g + 0.16.
+constexpr std::array<double, 6> grainPitchShare { 0.08 * 0.0 + 0.15, 0.08 * 1.0 + 0.15, 0.08 * 2.0 + 0.15,
+                                                  0.08 * 3.0 + 0.15, 0.08 * 4.0 + 0.15, 0.08 * 5.0 + 0.15 };
+constexpr std::array<double, 6> grainMotionShare { 0.03 * 0.0 + 0.16, 0.03 * 1.0 + 0.16, 0.03 * 2.0 + 0.16,
+                                                   0.03 * 3.0 + 0.16, 0.03 * 4.0 + 0.16, 0.03 * 5.0 + 0.16 };
 // cos and sin of 2π × 0.213 × g: each grain's scatter wobble runs this far ahead of its window.
 constexpr std::array<double, 6> grainWobbleCosine { 1.0, 0.23038942667659063, -0.8938414241512638, -0.6422526531765846,
                                                      0.5979049830575188, 0.9177546256839815 };
@@ -326,8 +331,7 @@ float CreativeMotionSource::next (float speedPercent, float amountPercent, const
     bump = std::clamp (bump * 0.9992f, -1.0f, 1.0f);
 
     // The inline sine (within an ulp or two of the library's) saves a call every sample.
-    double sine, cosine;
-    sinCosRadians (lfoPhase, sine, cosine);
+    const double sine = sinRadians (lfoPhase);
     return static_cast<float> ((sine * 0.45 + static_cast<double> (smoothedRandom) * 0.35
                                 + static_cast<double> (bump) * 0.2)
                                * pct (amountPercent));
@@ -939,8 +943,7 @@ void processGranularMotion (GranularMotionState& s, float& left, float& right, c
     DoublePair sums (0.0);
     for (std::size_t g = 0; g < 6; ++g)
     {
-        const double index = static_cast<double> (g);
-        const double a = (0.08 * index + 0.15) * pitch + (0.03 * index + 0.16) * mot;
+        const double a = grainPitchShare[g] * pitch + grainMotionShare[g] * mot;
         double& phase = s.grainPhase[g];
         phase = wrapGrainPhase (phase + (1.0 + a) / n);
         const double angle = twoPi * phase;
