@@ -225,7 +225,7 @@ inline FloatPair readLinePairCubic (const DelayLine& a, const DelayLine& b, Doub
 
     // readLineCubic's hold: above n − 4 to n − 4, else below 1 (or NaN) to 1.
     __m128d d = _mm_mul_pd (seconds.v, _mm_set_pd (b.sampleRate, a.sampleRate));
-    d = _mm_min_pd (_mm_set_pd (static_cast<double> (nB - 4), static_cast<double> (nA - 4)), d);
+    d = _mm_min_pd (_mm_cvtepi32_pd (_mm_setr_epi32 (nA - 4, nB - 4, 0, 0)), d);
     d = _mm_max_pd (d, _mm_set1_pd (1.0));
     const __m128i whole = _mm_cvttpd_epi32 (d);
     const __m128d t = _mm_sub_pd (d, _mm_cvtepi32_pd (whole));
@@ -234,10 +234,9 @@ inline FloatPair readLinePairCubic (const DelayLine& a, const DelayLine& b, Doub
     const auto taps = [] (const DelayLine& line, std::int32_t n, std::int32_t wholeDelay) noexcept
     {
         std::int32_t j = line.writePosition - wholeDelay;
-        if (j < 0)
-            j += n;
+        j += j < 0 ? n : 0;
         const float* x = line.samples.data();
-        if (j >= 2 && j < n - 1)
+        if (static_cast<std::uint32_t> (j - 2) < static_cast<std::uint32_t> (n - 3)) // 2 ≤ j < n − 1
             return _mm_loadu_ps (x + j - 2);
         const std::int32_t newer = j + 1 == n ? 0 : j + 1;
         const std::int32_t older = j == 0 ? n - 1 : j - 1;
