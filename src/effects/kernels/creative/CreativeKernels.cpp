@@ -578,9 +578,8 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
 //==============================================================================
 void evolveDiffusionTargets (EvolvingDiffusionState& s, float amount) noexcept
 {
-    s.fromSizeLeft = s.toSizeLeft;
+    s.fromSize = s.toSize;
     s.fromDiffusion = s.toDiffusion;
-    s.fromSizeRight = s.toSizeRight;
     s.fromDamping = s.toDamping;
     s.fromLevel = s.toLevel;
 
@@ -589,9 +588,9 @@ void evolveDiffusionTargets (EvolvingDiffusionState& s, float amount) noexcept
     for (std::size_t i = 0; i < 6; ++i)
     {
         const double index = static_cast<double> (i);
-        s.toSizeLeft[i] = static_cast<float> (bipolarDraw (gen) * (0.2 + 0.055 * index) * scale);
+        s.toSize[2 * i] = static_cast<float> (bipolarDraw (gen) * (0.2 + 0.055 * index) * scale);
         s.toDiffusion[i] = static_cast<float> (bipolarDraw (gen) * (0.045 + 0.018 * index) * scale);
-        s.toSizeRight[i] = static_cast<float> (bipolarDraw (gen) * (0.15 + 0.05 * index) * scale);
+        s.toSize[2 * i + 1] = static_cast<float> (bipolarDraw (gen) * (0.15 + 0.05 * index) * scale);
     }
     s.toDamping = static_cast<float> (bipolarDraw (gen) * 0.52 * scale);
     s.toLevel = static_cast<float> (bipolarDraw (gen) * 0.28 * scale);
@@ -604,8 +603,10 @@ void resetEvolvingDiffusion (EvolvingDiffusionState& s) noexcept
     for (auto& line : s.right)
         line.clear();
     s.damping.fill (0.0f);
-    for (auto* a : { &s.fromSizeLeft, &s.fromDiffusion, &s.fromSizeRight, &s.toSizeLeft, &s.toDiffusion, &s.toSizeRight })
-        a->fill (0.0f);
+    s.fromSize.fill (0.0f);
+    s.toSize.fill (0.0f);
+    s.fromDiffusion.fill (0.0f);
+    s.toDiffusion.fill (0.0f);
     s.fromDamping = s.fromLevel = s.toDamping = s.toLevel = 0.0f;
     s.clock.phase = 0.0;
     s.clock.generator = evolutionSeed;
@@ -646,9 +647,8 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
     const double width = letters.width;
     const double bloom = (activity.noteStarted || activity.allReleased) ? pct (p.h) * 0.24 : 0.0;
 
-    // Two stages at a time: the all-pass gains (the right stage's g′ from the left's g) and
-    // the delays, each the same expression for the left and the right line.
-    std::array<double, 6> gainLeft, gainRight, delayLeft, delayRight;
+    // The all-pass gains two stages at a time (the right stage's g′ from the left's g).
+    std::array<double, 6> gainLeft, gainRight;
     const FloatPair smoothed (sm);
     for (std::size_t i = 0; i < 6; i += 2)
     {
@@ -656,29 +656,23 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
         const auto diffusion = ((FloatPair::load (s.toDiffusion.data() + i) - diffusionFrom) * smoothed + diffusionFrom).widened();
         const auto g = pairClamp (diffusion * evo + c0, 0.08, 0.87);
         const auto gr = pairClamp (g * 0.985, 0.05, 0.87);
-        const auto sizeFromLeft = FloatPair::load (s.fromSizeLeft.data() + i);
-        const auto sizeLeft = ((FloatPair::load (s.toSizeLeft.data() + i) - sizeFromLeft) * smoothed + sizeFromLeft).widened();
-        const auto sizeFromRight = FloatPair::load (s.fromSizeRight.data() + i);
-        const auto sizeRight = ((FloatPair::load (s.toSizeRight.data() + i) - sizeFromRight) * smoothed + sizeFromRight).widened();
-        const auto dl = pairMax (0.55, sizeLeft * evo + 1.0) * sizeFactor
-                        * DoublePair (diffusionDelayLeftMs[i], diffusionDelayLeftMs[i + 1]) * 0.001;
-        const auto dr = pairMax (0.55, sizeRight * evo + 1.0) * sizeFactor
-                        * DoublePair (diffusionDelayRightMs[i], diffusionDelayRightMs[i + 1]) * 0.001;
         gainLeft[i] = g.left();
         gainLeft[i + 1] = g.right();
         gainRight[i] = gr.left();
         gainRight[i + 1] = gr.right();
-        delayLeft[i] = dl.left();
-        delayLeft[i + 1] = dl.right();
-        delayRight[i] = dr.left();
-        delayRight[i + 1] = dr.right();
     }
 
     // Each stage reads its own lines before it writes them, so all twelve reads can come
     // first, out of the all-pass chains' way; then the chains, left and right side by side.
     std::array<float, 12> reads; // each stage's left and right side by side
     for (std::size_t i = 0; i < 6; ++i)
-        readLinePairCubic (s.left[i], s.right[i], DoublePair (delayLeft[i], delayRight[i])).store (reads.data() + 2 * i);
+    {
+        const auto sizeFrom = FloatPair::load (s.fromSize.data() + 2 * i);
+        const auto size = ((FloatPair::load (s.toSize.data() + 2 * i) - sizeFrom) * smoothed + sizeFrom).widened();
+        const auto delays = pairMax (0.55, size * evo + 1.0) * sizeFactor
+                            * DoublePair (diffusionDelayLeftMs[i], diffusionDelayRightMs[i]) * 0.001;
+        readLinePairCubic (s.left[i], s.right[i], delays).store (reads.data() + 2 * i);
+    }
     DoublePair x (static_cast<double> (dryLeft), static_cast<double> (dryRight));
     for (std::size_t i = 0; i < 6; ++i)
     {

@@ -158,9 +158,9 @@ struct EvolvingDiffusionState
     double sampleRate = 44100.0;
     std::array<DelayLine, 6> left, right;
     std::array<float, 2> damping {}; // left, right
-    std::array<float, 6> fromSizeLeft {}, fromDiffusion {}, fromSizeRight {};
+    std::array<float, 12> fromSize {}, toSize {}; // each stage's left and right side by side
+    std::array<float, 6> fromDiffusion {}, toDiffusion {};
     float fromDamping = 0.0f, fromLevel = 0.0f;
-    std::array<float, 6> toSizeLeft {}, toDiffusion {}, toSizeRight {};
     float toDamping = 0.0f, toLevel = 0.0f;
     EvolutionClock clock;
     CachedLaw dampingLaw; // 0.07^D, letter-only
