@@ -425,6 +425,20 @@ double creativeTanh (double x) noexcept
     return hyperbolicTangent (x);
 }
 
+void creativeTanhPair (double x0, double x1, double& y0, double& y1) noexcept
+{
+    const auto y = hyperbolicTangentPair (DoublePair (x0, x1));
+    y0 = y.left();
+    y1 = y.right();
+}
+
+void readCreativeLinePair (const DelayLine& a, double secondsA, const DelayLine& b, double secondsB, float& outA, float& outB) noexcept
+{
+    const auto reads = readLinePairCubic (a, b, DoublePair (secondsA, secondsB));
+    outA = reads.left();
+    outB = reads.right();
+}
+
 //==============================================================================
 void evolveResonatorTargets (EvolvingResonatorState& s, float amount) noexcept
 {

@@ -248,6 +248,12 @@ double bandTangent (double x) noexcept;
 double creativeExponential (double x) noexcept;
 double creativeTanh (double x) noexcept;
 
+// Side-by-side forms the evolving and granular models run on a left and a right value at
+// once (one register on SSE2): each gives the bits of the single form, creativeTanh and
+// DelayLine::readCubic.
+void creativeTanhPair (double x0, double x1, double& y0, double& y1) noexcept;
+void readCreativeLinePair (const DelayLine& a, double secondsA, const DelayLine& b, double secondsB, float& outA, float& outB) noexcept;
+
 // The band filter's gains a1 = 1 / (1 + g (g + k)), a2 = g a1, a3 = g a2 with one division.
 struct BandFilterGains
 {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -316,6 +317,59 @@ TEST (CreativeKernels, EvolvingExponentialAndTanhMatchTheLibrary)
     EXPECT_EQ (creativeTanh (1.0e6), 1.0);
     EXPECT_EQ (creativeTanh (-1.0e6), -1.0);
     EXPECT_TRUE (std::isnan (creativeTanh (std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST (CreativeKernels, SideBySideFormsGiveTheSingleFormsBits)
+{
+    // tanh of two values at once, across the range, the limits, signed zeros and NaN.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> xs { 0.0, -0.0, 1.0e-300, -1.0e-9, 19.9, -20.1, 1.0e6, inf, -inf, nan };
+    for (double x = -25.0; x <= 25.0; x += 0.0137)
+        xs.push_back (x);
+    for (std::size_t k = 0; k + 1 < xs.size(); ++k)
+    {
+        double y0 = 0.0, y1 = 0.0;
+        creativeTanhPair (xs[k], xs[k + 1], y0, y1);
+        for (const auto& [x, y] : { std::pair { xs[k], y0 }, std::pair { xs[k + 1], y1 } })
+        {
+            const double expected = creativeTanh (x);
+            if (std::isnan (x))
+                ASSERT_TRUE (std::isnan (y));
+            else
+                ASSERT_EQ (std::memcmp (&y, &expected, sizeof y), 0) << x;
+        }
+    }
+
+    // Two line reads at once: every write position of lines of different sizes and rates,
+    // delays across the ring's end, below one sample, beyond the line, NaN, and lines too
+    // short (or empty) for the cubic.
+    struct Lines { int sizeA, sizeB; double rateA, rateB; };
+    const Lines cases[] = { { 16, 16, 48000.0, 48000.0 }, { 37, 9, 44100.0, 96000.0 }, { 5, 23, 8000.0, 8000.0 },
+                            { 3, 16, 48000.0, 48000.0 }, { 0, 12, 48000.0, 48000.0 } };
+    std::uint32_t seed = 0x2545u;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.sizeA << " " << c.sizeB);
+        DelayLine a, b;
+        a.setSize (c.sizeA, c.rateA);
+        b.setSize (c.sizeB, c.rateB);
+        for (int n = 0; n < 2 * std::max (c.sizeA, c.sizeB); ++n)
+        {
+            a.push (xorshiftUnit (seed) - 0.5f);
+            b.push (xorshiftUnit (seed) - 0.5f);
+            for (const double samples : { -1.0, 0.3, 1.0, 1.5, 2.99, 3.25, 7.6, 11.0, 13.75, 30.5, 100.0, nan })
+            {
+                const double secondsA = samples / c.rateA;
+                const double secondsB = (samples + 0.375) / c.rateB;
+                float outA = 0.0f, outB = 0.0f;
+                readCreativeLinePair (a, secondsA, b, secondsB, outA, outB);
+                const float expectA = a.readCubic (secondsA), expectB = b.readCubic (secondsB);
+                ASSERT_EQ (std::memcmp (&outA, &expectA, sizeof outA), 0) << n << " " << samples;
+                ASSERT_EQ (std::memcmp (&outB, &expectB, sizeof outB), 0) << n << " " << samples;
+            }
+        }
+    }
 }
 
 TEST (CreativeKernels, MotionSourceBumpAndSilentAdvance)
