@@ -33,8 +33,31 @@ FastTanhTable buildTable() noexcept
     return table;
 }
 
+// The same coefficients for the plain offset d = u / 32 (times 32^k, exact), and mirrored
+// for negative centres: tanh is odd, so there the k-th coefficient takes the sign (-1)^(k+1).
+FastTanhSignedTable buildSignedTable (const FastTanhTable& table) noexcept
+{
+    FastTanhSignedTable signedTable {};
+    for (int segment = 0; segment < fastTanhSegments; ++segment)
+    {
+        const auto& source = table[static_cast<std::size_t> (segment)];
+        auto& positive = signedTable[static_cast<std::size_t> (fastTanhSignedCentre + segment)];
+        auto& negative = signedTable[static_cast<std::size_t> (fastTanhSignedCentre - segment)];
+        double scale = 1.0;
+        for (std::size_t k = 0; k < source.size(); ++k)
+        {
+            positive[k] = source[k] * scale;
+            if (segment > 0)
+                negative[k] = k % 2 == 0 ? -positive[k] : positive[k];
+            scale *= fastTanhSegmentsPerUnit;
+        }
+    }
+    return signedTable;
+}
+
 } // namespace
 
 const FastTanhTable fastTanhTable = buildTable();
+const FastTanhSignedTable fastTanhSignedTable = buildSignedTable (fastTanhTable);
 
 } // namespace zarvo

@@ -98,4 +98,55 @@ inline DoublePair fastTanh (DoublePair x) noexcept
 #endif
 }
 
+// The same curve bit for bit, shaped for recursions where one tanh feeds the next (the 24 dB
+// ladder runs six in a row per sample). A second table covers both signs, so neither the
+// absolute value nor the sign transfer sits on the path, and holds each segment's
+// coefficients for the plain offset d = x - centre, so the segment index is known one
+// multiply sooner. Scaling by powers of two is exact, so every product and sum of the
+// polynomial is the scaled image of fastTanh's own and rounds the same way.
+constexpr int fastTanhSignedCentre = fastTanhSegments - 1;  // index of the segment at 0
+using FastTanhSignedTable = std::array<FastTanhSegment, 2 * fastTanhSegments - 1>;
+
+// Built from fastTanhTable during static initialisation; read-only afterwards.
+extern const FastTanhSignedTable fastTanhSignedTable;
+
+inline double fastTanhLowLatency (double x) noexcept
+{
+    return fastTanh (x);
+}
+
+inline DoublePair fastTanhLowLatency (DoublePair x) noexcept
+{
+#if ZARVO_SSE2
+    const __m128d signBit = _mm_set1_pd (-0.0);
+    // Off the value's path: only a predicted branch depends on it.
+    if (_mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, x.v), _mm_set1_pd (fastTanhPolynomialLimit))) != 3)
+        return { fastTanh (x.left()), fastTanh (x.right()) };
+
+    // Adding 1.5 * 2^47 + 8 rounds x to the grid of 1/32 (ties to even, as fastTanh rounds
+    // 32 |x|) and leaves centreIndex + 32 x's grid step in the low mantissa bits.
+    const __m128d shifter = _mm_set1_pd (211106232532992.0 + fastTanhSignedCentre / static_cast<double> (fastTanhSegmentsPerUnit));
+    const __m128d shifted = _mm_add_pd (x.v, shifter);
+    const __m128d d = _mm_sub_pd (x.v, _mm_sub_pd (shifted, shifter));
+    const __m128i bits = _mm_castpd_si128 (shifted);
+    const auto* cl = fastTanhSignedTable[static_cast<std::uint32_t> (_mm_cvtsi128_si32 (bits))].data();
+    const auto* cr = fastTanhSignedTable[static_cast<std::uint32_t> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits)))].data();
+    const auto c = [cl, cr] (int k) { return _mm_loadh_pd (_mm_load_sd (cl + k), cr + k); };
+
+    const __m128d d2 = _mm_mul_pd (d, d);
+    const __m128d d4 = _mm_mul_pd (d2, d2);
+    const __m128d p0 = _mm_add_pd (c (0), _mm_mul_pd (c (1), d));
+    const __m128d p1 = _mm_add_pd (c (2), _mm_mul_pd (c (3), d));
+    const __m128d p2 = _mm_add_pd (c (4), _mm_mul_pd (c (5), d));
+    const __m128d p3 = _mm_add_pd (c (6), _mm_mul_pd (c (7), d));
+    const __m128d q0 = _mm_add_pd (p0, _mm_mul_pd (p1, d2));
+    const __m128d q1 = _mm_add_pd (p2, _mm_mul_pd (p3, d2));
+    const __m128d y = _mm_add_pd (q0, _mm_mul_pd (q1, d4));
+    // The polynomial already carries x's sign; this only keeps tanh(-0) at -0.
+    return DoublePair (_mm_or_pd (y, _mm_and_pd (signBit, x.v)));
+#else
+    return { fastTanh (x.left()), fastTanh (x.right()) };
+#endif
+}
+
 } // namespace zarvo

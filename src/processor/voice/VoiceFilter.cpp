@@ -101,29 +101,29 @@ template <typename T>
 inline T runCore (T x, const CoreInputs<T>& c, const DriveShape& drive, int mode, T& s0, T& s1, T& s2, T& s3) noexcept
 {
     if (drive.gain > 0.0)
-        x = fastTanh (drive.gain * x) / drive.normaliser;
+        x = fastTanhLowLatency (drive.gain * x) / drive.normaliser;
 
     if (c.slope == filterSlope24)
     {
         const T G = c.stageGain;
         // Without resonance the feedback term is exactly zero; leaving it out takes the
         // saturated state off the input's path, which shortens the per-sample chain.
-        const T feedback = fastTanh (s3);
-        const T u = fastTanh (fastTanh (c.inputFeedback != 0.0 ? x - c.inputFeedback * feedback : x));
+        const T feedback = fastTanhLowLatency (s3);
+        const T u = fastTanhLowLatency (fastTanhLowLatency (c.inputFeedback != 0.0 ? x - c.inputFeedback * feedback : x));
 
-        T v = (u - fastTanh (s0)) * G;
+        T v = (u - fastTanhLowLatency (s0)) * G;
         const T y1 = v + s0;
         s0 = y1 + v;
 
-        v = (fastTanh (y1) - fastTanh (s1)) * G;
+        v = (fastTanhLowLatency (y1) - fastTanhLowLatency (s1)) * G;
         const T y2 = v + s1;
         s1 = y2 + v;
 
-        v = (fastTanh (y2) - fastTanh (s2)) * G;
+        v = (fastTanhLowLatency (y2) - fastTanhLowLatency (s2)) * G;
         const T y3 = v + s2;
         s2 = y3 + v;
 
-        v = (fastTanh (y3) - feedback) * G;
+        v = (fastTanhLowLatency (y3) - feedback) * G;
         const T y4 = v + s3;
         s3 = y4 + v;
 
@@ -134,7 +134,7 @@ inline T runCore (T x, const CoreInputs<T>& c, const DriveShape& drive, int mode
     s3 = 0.0;
 
     const T g = c.g;
-    const T u = fastTanh (c.inputFeedback != 0.0 ? x - c.inputFeedback * fastTanh (s0) : x);
+    const T u = fastTanhLowLatency (c.inputFeedback != 0.0 ? x - c.inputFeedback * fastTanhLowLatency (s0) : x);
     const T band = ((u - s1) * g + s0) * c.svfScale;
     s0 = 2.0 * band - s0;
     const T low = band * g + s1;

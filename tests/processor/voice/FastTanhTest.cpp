@@ -60,6 +60,38 @@ TEST (FastTanh, PairGivesTheScalarBitsOnEachSide)
     }
 }
 
+// The ladder's tanh is a differently shaped evaluation of the same polynomials: it must give
+// fastTanh's bits exactly, on both signs, at segment edges and ties, for tiny and subnormal
+// inputs and across the switch to the exponential form.
+TEST (FastTanh, LowLatencyPairGivesTheSameBits)
+{
+    const auto sameBits = [] (double x, double y)
+    { return std::memcmp (&x, &y, sizeof x) == 0 || (std::isnan (x) && std::isnan (y)); };
+    const auto check = [&sameBits] (double a, double b)
+    {
+        const auto pair = fastTanhLowLatency (DoublePair { a, b });
+        return sameBits (pair.left(), fastTanh (a)) && sameBits (pair.right(), fastTanh (b));
+    };
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double special[] = { 0.0, -0.0, 4.9e-324, -4.9e-324, 2.2e-308, -1.0e-300, 1.0e-160, -1.0e-154, 1.0e-8,
+                               1.0 / 64.0, -1.0 / 64.0, 3.0 / 64.0, -5.0 / 64.0, 0.5, -1.0, 7.9921875, -7.9999999999,
+                               8.0, -8.0, 30.0, nan };
+    for (const double a : special)
+        for (const double b : special)
+            EXPECT_TRUE (check (a, b)) << a << " beside " << b;
+
+    // Every tie and its neighbours in the polynomial's range, then a dense irregular sweep.
+    for (int k = -512; k <= 512; ++k)
+    {
+        const double tie = k / 64.0;
+        ASSERT_TRUE (check (tie, std::nextafter (tie, 1.0))) << tie;
+        ASSERT_TRUE (check (std::nextafter (tie, -1.0), -tie)) << tie;
+    }
+    for (double x = -8.25; x <= 8.25; x += 1.0 / 4096.0 + 1.0e-9)
+        ASSERT_TRUE (check (x, -0.37 * x)) << x;
+}
+
 TEST (FastTanh, LimitsAndSpecialValues)
 {
     const double inf = std::numeric_limits<double>::infinity();
