@@ -64,13 +64,6 @@ inline FilterCoreCoefficients coreCoefficients (double g, double r, int slope) n
     return c;
 }
 
-inline const FilterCoreCoefficients& heldCoefficients (FilterCoreCoefficients& held, double g, double r, int slope) noexcept
-{
-    if (held.slope != slope || held.g != g || held.resonance != r)
-        held = coreCoefficients (g, r, slope);
-    return held;
-}
-
 // What one core needs per sample, for one side (double) or both sides at once (DoublePair);
 // the damping and the input feedback follow from the resonance alone, which both sides share.
 template <typename T>
@@ -149,53 +142,88 @@ inline double runCore (double x, const FilterCoreCoefficients& c, const DriveSha
     return runCore (x, coreInputs (c), drive, mode, s.s0, s.s1, s.s2, s.s3);
 }
 
+inline CoreInputs<DoublePair> coreInputs (const FilterCorePairCoefficients& c) noexcept
+{
+    return { c.slope, c.g, c.gain, c.gain, c.damping, c.inputFeedback };
+}
+
 // Both sides of a stereo pair of cores for one sample, one function per slope. Kept out of
 // line, so the voice filter's bookkeeping and each core get the registers to themselves.
 template <int slope>
 #if defined(__GNUC__)
 __attribute__ ((noinline))
 #endif
-DoublePair runCoresWithSlope (DoublePair x, const FilterCoreCoefficients& left, const FilterCoreCoefficients& right,
-                              const DriveShape& drive, int mode, FilterCoreState& sl, FilterCoreState& sr) noexcept
+DoublePair runCoresWithSlope (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
+                              FilterCoreState& sl, FilterCoreState& sr) noexcept
 {
     DoublePair s0 { sl.s0, sr.s0 };
     DoublePair s1 { sl.s1, sr.s1 };
     DoublePair s2 { sl.s2, sr.s2 };
     DoublePair s3 { sl.s3, sr.s3 };
-    auto inputs = coreInputs (left, right);
-    inputs.slope = slope;
-    const auto y = runCore (x, inputs, drive, mode, s0, s1, s2, s3);
+    auto c = inputs;
+    c.slope = slope;
+    const auto y = runCore (x, c, drive, mode, s0, s1, s2, s3);
     sl = { s0.left(), s1.left(), s2.left(), s3.left() };
     sr = { s0.right(), s1.right(), s2.right(), s3.right() };
     return y;
 }
 
-inline DoublePair runCores (DoublePair x, const FilterCoreCoefficients& left, const FilterCoreCoefficients& right,
-                            const DriveShape& drive, int mode, FilterCoreState& sl, FilterCoreState& sr) noexcept
+inline DoublePair runCores (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
+                            FilterCoreState& sl, FilterCoreState& sr) noexcept
 {
-    if (left.slope == filterSlope24)
-        return runCoresWithSlope<filterSlope24> (x, left, right, drive, mode, sl, sr);
-    return runCoresWithSlope<filterSlope12> (x, left, right, drive, mode, sl, sr);
-}
-} // namespace
-
-double processFilterCore (double x, double g, double resonance, double drive, int mode, int slope,
-                          FilterCoreState& s) noexcept
-{
-    const double r = std::clamp (resonance, 0.0, 1.0);
-    return runCore (x, coreCoefficients (g, r, slope), driveShape (drive), mode, s);
+    if (inputs.slope == filterSlope24)
+        return runCoresWithSlope<filterSlope24> (x, inputs, drive, mode, sl, sr);
+    return runCoresWithSlope<filterSlope12> (x, inputs, drive, mode, sl, sr);
 }
 
-void processVoiceFilter (double& left, double& right, VoiceFilter& filter, double resonance, double drive,
-                         int mode, int slope, double sampleRate) noexcept
+// The current cores' coefficients for both sides, made again only when a tangent, the
+// resonance or the slope moved; the same values coreCoefficients gives each side.
+inline const FilterCorePairCoefficients& heldCoefficients (FilterCorePairCoefficients& held, double gL, double gR, double r,
+                                                           int slope) noexcept
 {
-    const auto out = processVoiceFilter (DoublePair { left, right }, filter, resonance, drive, mode, slope, sampleRate);
-    left = out.left();
-    right = out.right();
+    if (held.made && held.slope == slope && held.leftG == gL && held.rightG == gR && held.resonance == r)
+        return held;
+
+    held.made = true;
+    held.slope = slope;
+    held.resonance = r;
+    held.leftG = gL;
+    held.rightG = gR;
+    held.g = DoublePair { gL, gR };
+    if (slope == filterSlope24)
+    {
+        held.gain = held.g / (1.0 + held.g);
+        held.damping = 0.0;
+        held.inputFeedback = ladderFeedback * r;
+    }
+    else
+    {
+        held.damping = 2.0 - svfDamping * r;
+        held.gain = 1.0 / ((held.damping + held.g) * held.g + 1.0);
+        held.inputFeedback = svfFeedback * r;
+    }
+    return held;
 }
 
-DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
-                               double sampleRate) noexcept
+inline DriveShape heldDriveShape (VoiceFilter& filter, double drive) noexcept
+{
+    if (drive != filter.driveFor)
+    {
+        const auto newShape = driveShape (drive);
+        filter.driveFor = drive;
+        filter.driveGain = newShape.gain;
+        filter.driveNormaliser = newShape.normaliser;
+    }
+    return { filter.driveGain, filter.driveNormaliser };
+}
+
+// A mode or slope change, or a crossfade still running: the old setting keeps sounding in
+// the previous cores while the new one fades in. Out of line: it is rare.
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#endif
+DoublePair processChangingFilter (DoublePair in, VoiceFilter& filter, double r, double drive, int mode, int slope,
+                                  double sampleRate) noexcept
 {
     if (filter.currentMode == -1)
     {
@@ -225,28 +253,48 @@ DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resona
 
     const double gL = filter.leftCoefficient;
     const double gR = filter.rightCoefficient;
-    const double r = std::clamp (resonance, 0.0, 1.0);
-    if (drive != filter.driveFor)
-    {
-        const auto newShape = driveShape (drive);
-        filter.driveFor = drive;
-        filter.driveGain = newShape.gain;
-        filter.driveNormaliser = newShape.normaliser;
-    }
-    const DriveShape shape { filter.driveGain, filter.driveNormaliser };
+    const auto shape = heldDriveShape (filter, drive);
 
-    auto out = runCores (in, heldCoefficients (filter.leftCore, gL, r, filter.currentSlope),
-                         heldCoefficients (filter.rightCore, gR, r, filter.currentSlope), shape, filter.currentMode,
-                         filter.currentLeft, filter.currentRight);
+    auto out = runCores (in, coreInputs (heldCoefficients (filter.currentCores, gL, gR, r, filter.currentSlope)), shape,
+                         filter.currentMode, filter.currentLeft, filter.currentRight);
 
     if (filter.crossfade < 1.0)
     {
-        const auto old = runCores (in, coreCoefficients (gL, r, filter.previousSlope), coreCoefficients (gR, r, filter.previousSlope),
+        const auto old = runCores (in, coreInputs (coreCoefficients (gL, r, filter.previousSlope), coreCoefficients (gR, r, filter.previousSlope)),
                                    shape, filter.previousMode, filter.previousLeft, filter.previousRight);
         out = old + (out - old) * filter.crossfade;
         filter.crossfade = std::min (1.0, filter.crossfade + 1.0 / (crossfadeSeconds * sampleRate));
     }
     return out;
+}
+} // namespace
+
+double processFilterCore (double x, double g, double resonance, double drive, int mode, int slope,
+                          FilterCoreState& s) noexcept
+{
+    const double r = std::clamp (resonance, 0.0, 1.0);
+    return runCore (x, coreCoefficients (g, r, slope), driveShape (drive), mode, s);
+}
+
+void processVoiceFilter (double& left, double& right, VoiceFilter& filter, double resonance, double drive,
+                         int mode, int slope, double sampleRate) noexcept
+{
+    const auto out = processVoiceFilter (DoublePair { left, right }, filter, resonance, drive, mode, slope, sampleRate);
+    left = out.left();
+    right = out.right();
+}
+
+DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
+                               double sampleRate) noexcept
+{
+    const double r = std::clamp (resonance, 0.0, 1.0);
+    if (mode != filter.currentMode || slope != filter.currentSlope || filter.crossfade < 1.0 || filter.currentMode == -1)
+        return processChangingFilter (in, filter, r, drive, mode, slope, sampleRate);
+
+    // Steady: one setting, no crossfade.
+    const auto shape = heldDriveShape (filter, drive);
+    const auto& cores = heldCoefficients (filter.currentCores, filter.leftCoefficient, filter.rightCoefficient, r, slope);
+    return runCores (in, coreInputs (cores), shape, mode, filter.currentLeft, filter.currentRight);
 }
 
 } // namespace zarvo
