@@ -59,5 +59,13 @@ FastTanhSignedTable buildSignedTable (const FastTanhTable& table) noexcept
 
 const FastTanhTable fastTanhTable = buildTable();
 const FastTanhSignedTable fastTanhSignedTable = buildSignedTable (fastTanhTable);
+constexpr FastTanhPairConstants fastTanhPairConstants { { -0.0, -0.0 },
+                                                        { fastTanhPolynomialLimit, fastTanhPolynomialLimit },
+                                                        { fastTanhSignedShifter, fastTanhSignedShifter } };
+
+DoublePair fastTanhEachSide (DoublePair x) noexcept
+{
+    return { fastTanh (x.left()), fastTanh (x.right()) };
+}
 
 } // namespace zarvo

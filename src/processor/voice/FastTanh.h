@@ -115,17 +115,34 @@ inline double fastTanhLowLatency (double x) noexcept
     return fastTanh (x);
 }
 
+// Both sides through the scalar form; out of line, so the rare large input costs the
+// common path no registers.
+DoublePair fastTanhEachSide (DoublePair x) noexcept;
+
+// The pair form's constants.
+struct alignas (16) FastTanhPairConstants
+{
+    double signBit[2];
+    double limit[2];
+    double shifter[2];
+};
+
+// Adding 1.5 * 2^47 + 8 rounds x to the grid of 1/32 (ties to even, as fastTanh rounds
+// 32 |x|) and leaves the centre's index plus x's grid step in the low mantissa bits.
+inline constexpr double fastTanhSignedShifter = 211106232532992.0 + fastTanhSignedCentre / static_cast<double> (fastTanhSegmentsPerUnit);
+// Defined out of line on purpose: the compiler then reads each from memory as an operand
+// instead of building it from a scalar every time.
+extern const FastTanhPairConstants fastTanhPairConstants;
+
 inline DoublePair fastTanhLowLatency (DoublePair x) noexcept
 {
 #if ZARVO_SSE2
-    const __m128d signBit = _mm_set1_pd (-0.0);
+    const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
     // Off the value's path: only a predicted branch depends on it.
-    if (_mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, x.v), _mm_set1_pd (fastTanhPolynomialLimit))) != 3)
-        return { fastTanh (x.left()), fastTanh (x.right()) };
+    if (_mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, x.v), _mm_load_pd (fastTanhPairConstants.limit))) != 3)
+        return fastTanhEachSide (x);
 
-    // Adding 1.5 * 2^47 + 8 rounds x to the grid of 1/32 (ties to even, as fastTanh rounds
-    // 32 |x|) and leaves centreIndex + 32 x's grid step in the low mantissa bits.
-    const __m128d shifter = _mm_set1_pd (211106232532992.0 + fastTanhSignedCentre / static_cast<double> (fastTanhSegmentsPerUnit));
+    const __m128d shifter = _mm_load_pd (fastTanhPairConstants.shifter);
     const __m128d shifted = _mm_add_pd (x.v, shifter);
     const __m128d d = _mm_sub_pd (x.v, _mm_sub_pd (shifted, shifter));
     const __m128i bits = _mm_castpd_si128 (shifted);
