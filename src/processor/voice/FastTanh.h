@@ -125,6 +125,7 @@ struct alignas (16) FastTanhPairConstants
     double signBit[2];
     double limit[2];
     double shifter[2];
+    double unsignedShifter[2];
 };
 
 // Adding 1.5 * 2^47 + 8 rounds x to the grid of 1/32 (ties to even, as fastTanh rounds
@@ -163,6 +164,88 @@ inline DoublePair fastTanhLowLatency (DoublePair x) noexcept
     return DoublePair (_mm_or_pd (y, _mm_and_pd (signBit, x.v)));
 #else
     return { fastTanh (x.left()), fastTanh (x.right()) };
+#endif
+}
+
+// tanh(tanh(x)), the ladder's doubled input saturation, as one polynomial per segment of
+// 1/32 instead of two tanh in a row: half the latency on the ladder's per-sample chain.
+// Degree 8 around each centre (the composed curve has a singularity about 1.004 i away from
+// the real axis, so it needs one degree more than tanh alone); within 2e-16 of tanh(tanh(x)).
+// Each segment keeps its first eight coefficients in one cache line and the ninth beside.
+struct FastTanhOfTanhTable
+{
+    std::array<FastTanhSegment, fastTanhSegments> low;
+    std::array<double, fastTanhSegments> eighth;
+};
+
+// Built during static initialisation, before any audio; read-only afterwards.
+extern const FastTanhOfTanhTable fastTanhOfTanhTable;
+
+inline double fastTanhOfTanhPolynomial (const double* c, double eighth, double d) noexcept
+{
+    const double d2 = d * d;
+    const double d4 = d2 * d2;
+    const double p0 = c[0] + c[1] * d;
+    const double p1 = c[2] + c[3] * d;
+    const double p2 = c[4] + c[5] * d;
+    const double p3 = (c[6] + c[7] * d) + eighth * d2;
+    const double q0 = p0 + p1 * d2;
+    const double q1 = p2 + p3 * d2;
+    return q0 + q1 * d4;
+}
+
+inline double fastTanhOfTanh (double x) noexcept
+{
+    const double a = std::abs (x);
+    if (! (a < fastTanhPolynomialLimit))
+        return fastTanh (fastTanh (x));
+
+    // Rounds |x| to the grid of 1/32 and leaves the segment index in the low mantissa bits.
+    constexpr double shifter = 211106232532992.0;  // 1.5 * 2^47
+    const double shifted = a + shifter;
+    std::uint64_t bits = 0;
+    std::memcpy (&bits, &shifted, sizeof bits);
+    const double d = a - (shifted - shifter);
+    const auto index = static_cast<std::uint32_t> (bits);
+    const double y = fastTanhOfTanhPolynomial (fastTanhOfTanhTable.low[index].data(), fastTanhOfTanhTable.eighth[index], d);
+    return std::copysign (y, x);
+}
+
+// Both sides out of line through the scalar form, for the rare large input.
+DoublePair fastTanhOfTanhEachSide (DoublePair x) noexcept;
+
+// Both sides at once, with the bits of two scalar calls.
+inline DoublePair fastTanhOfTanh (DoublePair x) noexcept
+{
+#if ZARVO_SSE2
+    const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
+    const __m128d a = _mm_andnot_pd (signBit, x.v);
+    if (_mm_movemask_pd (_mm_cmplt_pd (a, _mm_load_pd (fastTanhPairConstants.limit))) != 3)
+        return fastTanhOfTanhEachSide (x);
+
+    const __m128d shifter = _mm_load_pd (fastTanhPairConstants.unsignedShifter);
+    const __m128d shifted = _mm_add_pd (a, shifter);
+    const __m128d d = _mm_sub_pd (a, _mm_sub_pd (shifted, shifter));
+    const __m128i bits = _mm_castpd_si128 (shifted);
+    const auto il = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (bits));
+    const auto ir = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits)));
+    const auto* cl = fastTanhOfTanhTable.low[il].data();
+    const auto* cr = fastTanhOfTanhTable.low[ir].data();
+    const auto c = [cl, cr] (int k) { return _mm_loadh_pd (_mm_load_sd (cl + k), cr + k); };
+    const __m128d eighth = _mm_loadh_pd (_mm_load_sd (&fastTanhOfTanhTable.eighth[il]), &fastTanhOfTanhTable.eighth[ir]);
+
+    const __m128d d2 = _mm_mul_pd (d, d);
+    const __m128d d4 = _mm_mul_pd (d2, d2);
+    const __m128d p0 = _mm_add_pd (c (0), _mm_mul_pd (c (1), d));
+    const __m128d p1 = _mm_add_pd (c (2), _mm_mul_pd (c (3), d));
+    const __m128d p2 = _mm_add_pd (c (4), _mm_mul_pd (c (5), d));
+    const __m128d p3 = _mm_add_pd (_mm_add_pd (c (6), _mm_mul_pd (c (7), d)), _mm_mul_pd (eighth, d2));
+    const __m128d q0 = _mm_add_pd (p0, _mm_mul_pd (p1, d2));
+    const __m128d q1 = _mm_add_pd (p2, _mm_mul_pd (p3, d2));
+    const __m128d y = _mm_add_pd (q0, _mm_mul_pd (q1, d4));
+    return DoublePair (_mm_or_pd (_mm_andnot_pd (signBit, y), _mm_and_pd (signBit, x.v)));
+#else
+    return { fastTanhOfTanh (x.left()), fastTanhOfTanh (x.right()) };
 #endif
 }
 

@@ -102,7 +102,8 @@ inline T runCore (T x, const CoreInputs<T>& c, const DriveShape& drive, int mode
         // Without resonance the feedback term is exactly zero; leaving it out takes the
         // saturated state off the input's path, which shortens the per-sample chain.
         const T feedback = fastTanhLowLatency (s3);
-        const T u = fastTanhLowLatency (fastTanhLowLatency (c.inputFeedback != 0.0 ? x - c.inputFeedback * feedback : x));
+        // The input saturates twice; both in one step keeps the chain short.
+        const T u = fastTanhOfTanh (c.inputFeedback != 0.0 ? x - c.inputFeedback * feedback : x);
 
         T v = (u - fastTanhLowLatency (s0)) * G;
         const T y1 = v + s0;
