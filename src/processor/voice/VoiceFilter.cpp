@@ -148,14 +148,10 @@ inline CoreInputs<DoublePair> coreInputs (const FilterCorePairCoefficients& c) n
     return { c.slope, c.g, c.gain, c.gain, c.damping, c.inputFeedback };
 }
 
-// Both sides of a stereo pair of cores for one sample, one function per slope. Kept out of
-// line, so the voice filter's bookkeeping and each core get the registers to themselves.
+// Both sides of a stereo pair of cores for one sample.
 template <int slope>
-#if defined(__GNUC__)
-__attribute__ ((noinline))
-#endif
-DoublePair runCoresWithSlope (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
-                              FilterCoreState& sl, FilterCoreState& sr) noexcept
+inline DoublePair runPairCores (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
+                                FilterCoreState& sl, FilterCoreState& sr) noexcept
 {
     DoublePair s0 { sl.s0, sr.s0 };
     DoublePair s1 { sl.s1, sr.s1 };
@@ -167,6 +163,31 @@ DoublePair runCoresWithSlope (DoublePair x, const CoreInputs<DoublePair>& inputs
     sl = { s0.left(), s1.left(), s2.left(), s3.left() };
     sr = { s0.right(), s1.right(), s2.right(), s3.right() };
     return y;
+}
+
+// One function per slope, kept out of line, so the voice filter's bookkeeping and each
+// core get the registers to themselves.
+template <int slope>
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#endif
+DoublePair runCoresWithSlope (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
+                              FilterCoreState& sl, FilterCoreState& sr) noexcept
+{
+    return runPairCores<slope> (x, inputs, drive, mode, sl, sr);
+}
+
+// The steady filter's current cores with their held coefficients and drive, read in place.
+template <int slope>
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#endif
+DoublePair runSteadyCores (DoublePair x, VoiceFilter& filter, int mode) noexcept
+{
+    const auto& held = filter.currentCores;
+    const CoreInputs<DoublePair> inputs { slope, held.g, held.gain, held.gain, held.damping, held.inputFeedback };
+    return runPairCores<slope> (x, inputs, DriveShape { filter.driveGain, filter.driveNormaliser }, mode, filter.currentLeft,
+                                filter.currentRight);
 }
 
 inline DoublePair runCores (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
@@ -293,9 +314,11 @@ DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resona
         return processChangingFilter (in, filter, r, drive, mode, slope, sampleRate);
 
     // Steady: one setting, no crossfade.
-    const auto shape = heldDriveShape (filter, drive);
-    const auto& cores = heldCoefficients (filter.currentCores, filter.leftCoefficient, filter.rightCoefficient, r, slope);
-    return runCores (in, coreInputs (cores), shape, mode, filter.currentLeft, filter.currentRight);
+    heldDriveShape (filter, drive);
+    heldCoefficients (filter.currentCores, filter.leftCoefficient, filter.rightCoefficient, r, slope);
+    if (slope == filterSlope24)
+        return runSteadyCores<filterSlope24> (in, filter, mode);
+    return runSteadyCores<filterSlope12> (in, filter, mode);
 }
 
 } // namespace zarvo
