@@ -115,6 +115,17 @@ inline double fastTanhLowLatency (double x) noexcept
     return fastTanh (x);
 }
 
+// Tells the compiler which way the range test goes, so the polynomial path runs straight
+// through and the rare large input is laid out of the way.
+inline bool fastTanhRare (bool condition) noexcept
+{
+#if defined(__GNUC__)
+    return __builtin_expect (condition, 0) != 0;
+#else
+    return condition;
+#endif
+}
+
 // Both sides through the scalar form; out of line, so the rare large input costs the
 // common path no registers.
 DoublePair fastTanhEachSide (DoublePair x) noexcept;
@@ -140,7 +151,7 @@ inline DoublePair fastTanhLowLatency (DoublePair x) noexcept
 #if ZARVO_SSE2
     const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
     // Off the value's path: only a predicted branch depends on it.
-    if (_mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, x.v), _mm_load_pd (fastTanhPairConstants.limit))) != 3)
+    if (fastTanhRare (_mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, x.v), _mm_load_pd (fastTanhPairConstants.limit))) != 3))
         return fastTanhEachSide (x);
 
     const __m128d shifter = _mm_load_pd (fastTanhPairConstants.shifter);
@@ -220,7 +231,7 @@ inline DoublePair fastTanhOfTanh (DoublePair x) noexcept
 #if ZARVO_SSE2
     const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
     const __m128d a = _mm_andnot_pd (signBit, x.v);
-    if (_mm_movemask_pd (_mm_cmplt_pd (a, _mm_load_pd (fastTanhPairConstants.limit))) != 3)
+    if (fastTanhRare (_mm_movemask_pd (_mm_cmplt_pd (a, _mm_load_pd (fastTanhPairConstants.limit))) != 3))
         return fastTanhOfTanhEachSide (x);
 
     const __m128d shifter = _mm_load_pd (fastTanhPairConstants.unsignedShifter);
