@@ -115,6 +115,29 @@ inline double fastTanhLowLatency (double x) noexcept
     return fastTanh (x);
 }
 
+#if ZARVO_SSE2
+// Both sides' segment coefficients side by side, k-th in c[k]: one aligned load per side
+// for every two coefficients and a shuffle, fewer operations than a load and an insert each.
+struct FastTanhCoefficientPairs
+{
+    __m128d c[fastTanhCoefficients];
+    __m128d operator[] (int k) const noexcept { return c[k]; }
+};
+
+inline FastTanhCoefficientPairs fastTanhCoefficientPairs (const double* left, const double* right) noexcept
+{
+    FastTanhCoefficientPairs pairs;
+    for (int k = 0; k < fastTanhCoefficients; k += 2)
+    {
+        const __m128d l = _mm_load_pd (left + k);
+        const __m128d r = _mm_load_pd (right + k);
+        pairs.c[k] = _mm_unpacklo_pd (l, r);
+        pairs.c[k + 1] = _mm_unpackhi_pd (l, r);
+    }
+    return pairs;
+}
+#endif
+
 // Tells the compiler which way the range test goes, so the polynomial path runs straight
 // through and the rare large input is laid out of the way.
 inline bool fastTanhRare (bool condition) noexcept
@@ -160,14 +183,14 @@ inline DoublePair fastTanhLowLatency (DoublePair x) noexcept
     const __m128i bits = _mm_castpd_si128 (shifted);
     const auto* cl = fastTanhSignedTable[static_cast<std::uint32_t> (_mm_cvtsi128_si32 (bits))].data();
     const auto* cr = fastTanhSignedTable[static_cast<std::uint32_t> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits)))].data();
-    const auto c = [cl, cr] (int k) { return _mm_loadh_pd (_mm_load_sd (cl + k), cr + k); };
+    const auto c = fastTanhCoefficientPairs (cl, cr);
 
     const __m128d d2 = _mm_mul_pd (d, d);
     const __m128d d4 = _mm_mul_pd (d2, d2);
-    const __m128d p0 = _mm_add_pd (c (0), _mm_mul_pd (c (1), d));
-    const __m128d p1 = _mm_add_pd (c (2), _mm_mul_pd (c (3), d));
-    const __m128d p2 = _mm_add_pd (c (4), _mm_mul_pd (c (5), d));
-    const __m128d p3 = _mm_add_pd (c (6), _mm_mul_pd (c (7), d));
+    const __m128d p0 = _mm_add_pd (c[0], _mm_mul_pd (c[1], d));
+    const __m128d p1 = _mm_add_pd (c[2], _mm_mul_pd (c[3], d));
+    const __m128d p2 = _mm_add_pd (c[4], _mm_mul_pd (c[5], d));
+    const __m128d p3 = _mm_add_pd (c[6], _mm_mul_pd (c[7], d));
     const __m128d q0 = _mm_add_pd (p0, _mm_mul_pd (p1, d2));
     const __m128d q1 = _mm_add_pd (p2, _mm_mul_pd (p3, d2));
     const __m128d y = _mm_add_pd (q0, _mm_mul_pd (q1, d4));
@@ -242,15 +265,15 @@ inline DoublePair fastTanhOfTanh (DoublePair x) noexcept
     const auto ir = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits)));
     const auto* cl = fastTanhOfTanhTable.low[il].data();
     const auto* cr = fastTanhOfTanhTable.low[ir].data();
-    const auto c = [cl, cr] (int k) { return _mm_loadh_pd (_mm_load_sd (cl + k), cr + k); };
+    const auto c = fastTanhCoefficientPairs (cl, cr);
     const __m128d eighth = _mm_loadh_pd (_mm_load_sd (&fastTanhOfTanhTable.eighth[il]), &fastTanhOfTanhTable.eighth[ir]);
 
     const __m128d d2 = _mm_mul_pd (d, d);
     const __m128d d4 = _mm_mul_pd (d2, d2);
-    const __m128d p0 = _mm_add_pd (c (0), _mm_mul_pd (c (1), d));
-    const __m128d p1 = _mm_add_pd (c (2), _mm_mul_pd (c (3), d));
-    const __m128d p2 = _mm_add_pd (c (4), _mm_mul_pd (c (5), d));
-    const __m128d p3 = _mm_add_pd (_mm_add_pd (c (6), _mm_mul_pd (c (7), d)), _mm_mul_pd (eighth, d2));
+    const __m128d p0 = _mm_add_pd (c[0], _mm_mul_pd (c[1], d));
+    const __m128d p1 = _mm_add_pd (c[2], _mm_mul_pd (c[3], d));
+    const __m128d p2 = _mm_add_pd (c[4], _mm_mul_pd (c[5], d));
+    const __m128d p3 = _mm_add_pd (_mm_add_pd (c[6], _mm_mul_pd (c[7], d)), _mm_mul_pd (eighth, d2));
     const __m128d q0 = _mm_add_pd (p0, _mm_mul_pd (p1, d2));
     const __m128d q1 = _mm_add_pd (p2, _mm_mul_pd (p3, d2));
     const __m128d y = _mm_add_pd (q0, _mm_mul_pd (q1, d4));
