@@ -114,7 +114,7 @@ const FastTanhSignedTable fastTanhSignedTable = buildSignedTable (fastTanhTable)
 constexpr FastTanhPairConstants fastTanhPairConstants { { -0.0, -0.0 },
                                                         { fastTanhPolynomialLimit, fastTanhPolynomialLimit },
                                                         { fastTanhSignedShifter, fastTanhSignedShifter },
-                                                        { 211106232532992.0, 211106232532992.0 } };
+                                                        { fastTanhGridShifter, fastTanhGridShifter } };
 
 const FastTanhOfTanhTable fastTanhOfTanhTable = buildTanhOfTanhTable();
 

@@ -99,7 +99,7 @@ inline DoublePair fastTanh (DoublePair x) noexcept
 }
 
 // The same curve bit for bit, shaped for recursions where one tanh feeds the next (the 24 dB
-// ladder runs six in a row per sample). A second table covers both signs, so neither the
+// ladder runs several in a row per sample). A second table covers both signs, so neither the
 // absolute value nor the sign transfer sits on the path, and holds each segment's
 // coefficients for the plain offset d = x - centre, so the segment index is known one
 // multiply sooner. Scaling by powers of two is exact, so every product and sum of the
@@ -153,20 +153,21 @@ inline bool fastTanhRare (bool condition) noexcept
 // common path no registers.
 DoublePair fastTanhEachSide (DoublePair x) noexcept;
 
-// The pair form's constants.
+// Adding 1.5 * 2^47 (whose unit in the last place is 1/32) rounds a value below 8 to the
+// grid of 1/32, ties to even as fastTanh rounds 32 |x|, and leaves its grid step in the low
+// mantissa bits; the signed table's shifter adds the centre's index to that step.
+inline constexpr double fastTanhGridShifter = 211106232532992.0;
+inline constexpr double fastTanhSignedShifter = fastTanhGridShifter + fastTanhSignedCentre / static_cast<double> (fastTanhSegmentsPerUnit);
+
+// The pair forms' constants, defined out of line on purpose: the compiler then reads each
+// from memory as an operand instead of building it from a scalar every time.
 struct alignas (16) FastTanhPairConstants
 {
     double signBit[2];
     double limit[2];
-    double shifter[2];
-    double unsignedShifter[2];
+    double signedShifter[2];
+    double gridShifter[2];
 };
-
-// Adding 1.5 * 2^47 + 8 rounds x to the grid of 1/32 (ties to even, as fastTanh rounds
-// 32 |x|) and leaves the centre's index plus x's grid step in the low mantissa bits.
-inline constexpr double fastTanhSignedShifter = 211106232532992.0 + fastTanhSignedCentre / static_cast<double> (fastTanhSegmentsPerUnit);
-// Defined out of line on purpose: the compiler then reads each from memory as an operand
-// instead of building it from a scalar every time.
 extern const FastTanhPairConstants fastTanhPairConstants;
 
 inline DoublePair fastTanhLowLatency (DoublePair x) noexcept
@@ -177,7 +178,7 @@ inline DoublePair fastTanhLowLatency (DoublePair x) noexcept
     if (fastTanhRare (_mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, x.v), _mm_load_pd (fastTanhPairConstants.limit))) != 3))
         return fastTanhEachSide (x);
 
-    const __m128d shifter = _mm_load_pd (fastTanhPairConstants.shifter);
+    const __m128d shifter = _mm_load_pd (fastTanhPairConstants.signedShifter);
     const __m128d shifted = _mm_add_pd (x.v, shifter);
     const __m128d d = _mm_sub_pd (x.v, _mm_sub_pd (shifted, shifter));
     const __m128i bits = _mm_castpd_si128 (shifted);
@@ -204,7 +205,7 @@ inline DoublePair fastTanhLowLatency (DoublePair x) noexcept
 // tanh(tanh(x)), the ladder's doubled input saturation, as one polynomial per segment of
 // 1/32 instead of two tanh in a row: half the latency on the ladder's per-sample chain.
 // Degree 8 around each centre (the composed curve has a singularity about 1.004 i away from
-// the real axis, so it needs one degree more than tanh alone); within 2e-16 of tanh(tanh(x)).
+// the real axis, so it needs one degree more than tanh alone); within 2.5e-16 of tanh(tanh(x)).
 // Each segment keeps its first eight coefficients in one cache line and the ninth beside.
 struct FastTanhOfTanhTable
 {
@@ -234,12 +235,10 @@ inline double fastTanhOfTanh (double x) noexcept
     if (! (a < fastTanhPolynomialLimit))
         return fastTanh (fastTanh (x));
 
-    // Rounds |x| to the grid of 1/32 and leaves the segment index in the low mantissa bits.
-    constexpr double shifter = 211106232532992.0;  // 1.5 * 2^47
-    const double shifted = a + shifter;
+    const double shifted = a + fastTanhGridShifter;
     std::uint64_t bits = 0;
     std::memcpy (&bits, &shifted, sizeof bits);
-    const double d = a - (shifted - shifter);
+    const double d = a - (shifted - fastTanhGridShifter);
     const auto index = static_cast<std::uint32_t> (bits);
     const double y = fastTanhOfTanhPolynomial (fastTanhOfTanhTable.low[index].data(), fastTanhOfTanhTable.eighth[index], d);
     return std::copysign (y, x);
@@ -257,7 +256,7 @@ inline DoublePair fastTanhOfTanh (DoublePair x) noexcept
     if (fastTanhRare (_mm_movemask_pd (_mm_cmplt_pd (a, _mm_load_pd (fastTanhPairConstants.limit))) != 3))
         return fastTanhOfTanhEachSide (x);
 
-    const __m128d shifter = _mm_load_pd (fastTanhPairConstants.unsignedShifter);
+    const __m128d shifter = _mm_load_pd (fastTanhPairConstants.gridShifter);
     const __m128d shifted = _mm_add_pd (a, shifter);
     const __m128d d = _mm_sub_pd (a, _mm_sub_pd (shifted, shifter));
     const __m128i bits = _mm_castpd_si128 (shifted);
