@@ -239,6 +239,30 @@ inline DriveShape heldDriveShape (VoiceFilter& filter, double drive) noexcept
     return { filter.driveGain, filter.driveNormaliser };
 }
 
+#if ZARVO_AVX2
+// The same ladder in the three-operand encoding where the CPU has it: the same operations in
+// the same order (no fused multiply-add), so the same bits, with fewer register copies.
+ZARVO_AVX2_FUNCTION
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#endif
+DoublePair runSteadyLadderAvx2 (DoublePair x, VoiceFilter& filter, int mode) noexcept
+{
+    const auto& held = filter.currentCores;
+    const CoreInputs<DoublePair> inputs { filterSlope24, held.g, held.gain, held.gain, held.damping, held.inputFeedback };
+    return runPairCores<filterSlope24> (x, inputs, DriveShape { filter.driveGain, filter.driveNormaliser }, mode,
+                                        filter.currentLeft, filter.currentRight);
+}
+
+bool cpuHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+
+const bool ladderHasAvx2 = cpuHasAvx2();
+#endif
+
 // A mode or slope change, or a crossfade still running: the old setting keeps sounding in
 // the previous cores while the new one fades in. Out of line: it is rare.
 #if defined(__GNUC__)
@@ -317,7 +341,13 @@ DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resona
     heldDriveShape (filter, drive);
     heldCoefficients (filter.currentCores, filter.leftCoefficient, filter.rightCoefficient, r, slope);
     if (slope == filterSlope24)
+    {
+#if ZARVO_AVX2
+        if (ladderHasAvx2)
+            return runSteadyLadderAvx2 (in, filter, mode);
+#endif
         return runSteadyCores<filterSlope24> (in, filter, mode);
+    }
     return runSteadyCores<filterSlope12> (in, filter, mode);
 }
 
