@@ -240,18 +240,19 @@ inline DriveShape heldDriveShape (VoiceFilter& filter, double drive) noexcept
 }
 
 #if ZARVO_AVX2
-// The same ladder in the three-operand encoding where the CPU has it: the same operations in
+// The same cores in the three-operand encoding where the CPU has it: the same operations in
 // the same order (no fused multiply-add), so the same bits, with fewer register copies.
+template <int slope>
 ZARVO_AVX2_FUNCTION
 #if defined(__GNUC__)
 __attribute__ ((noinline))
 #endif
-DoublePair runSteadyLadderAvx2 (DoublePair x, VoiceFilter& filter, int mode) noexcept
+DoublePair runSteadyCoresAvx2 (DoublePair x, VoiceFilter& filter, int mode) noexcept
 {
     const auto& held = filter.currentCores;
-    const CoreInputs<DoublePair> inputs { filterSlope24, held.g, held.gain, held.gain, held.damping, held.inputFeedback };
-    return runPairCores<filterSlope24> (x, inputs, DriveShape { filter.driveGain, filter.driveNormaliser }, mode,
-                                        filter.currentLeft, filter.currentRight);
+    const CoreInputs<DoublePair> inputs { slope, held.g, held.gain, held.gain, held.damping, held.inputFeedback };
+    return runPairCores<slope> (x, inputs, DriveShape { filter.driveGain, filter.driveNormaliser }, mode, filter.currentLeft,
+                                filter.currentRight);
 }
 
 bool cpuHasAvx2() noexcept
@@ -260,7 +261,7 @@ bool cpuHasAvx2() noexcept
     return __builtin_cpu_supports ("avx2");
 }
 
-const bool ladderHasAvx2 = cpuHasAvx2();
+const bool coresHaveAvx2 = cpuHasAvx2();
 #endif
 
 // A mode or slope change, or a crossfade still running: the old setting keeps sounding in
@@ -340,14 +341,16 @@ DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resona
     // Steady: one setting, no crossfade.
     heldDriveShape (filter, drive);
     heldCoefficients (filter.currentCores, filter.leftCoefficient, filter.rightCoefficient, r, slope);
-    if (slope == filterSlope24)
-    {
 #if ZARVO_AVX2
-        if (ladderHasAvx2)
-            return runSteadyLadderAvx2 (in, filter, mode);
-#endif
-        return runSteadyCores<filterSlope24> (in, filter, mode);
+    if (coresHaveAvx2)
+    {
+        if (slope == filterSlope24)
+            return runSteadyCoresAvx2<filterSlope24> (in, filter, mode);
+        return runSteadyCoresAvx2<filterSlope12> (in, filter, mode);
     }
+#endif
+    if (slope == filterSlope24)
+        return runSteadyCores<filterSlope24> (in, filter, mode);
     return runSteadyCores<filterSlope12> (in, filter, mode);
 }
 
