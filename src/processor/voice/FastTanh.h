@@ -98,4 +98,188 @@ inline DoublePair fastTanh (DoublePair x) noexcept
 #endif
 }
 
+// The same curve bit for bit, shaped for recursions where one tanh feeds the next (the 24 dB
+// ladder runs several in a row per sample). A second table covers both signs, so neither the
+// absolute value nor the sign transfer sits on the path, and holds each segment's
+// coefficients for the plain offset d = x - centre, so the segment index is known one
+// multiply sooner. Scaling by powers of two is exact, so every product and sum of the
+// polynomial is the scaled image of fastTanh's own and rounds the same way.
+constexpr int fastTanhSignedCentre = fastTanhSegments - 1;  // index of the segment at 0
+using FastTanhSignedTable = std::array<FastTanhSegment, 2 * fastTanhSegments - 1>;
+
+// Built from fastTanhTable during static initialisation; read-only afterwards.
+extern const FastTanhSignedTable fastTanhSignedTable;
+
+inline double fastTanhLowLatency (double x) noexcept
+{
+    return fastTanh (x);
+}
+
+#if ZARVO_SSE2
+// Both sides' segment coefficients side by side, k-th in c[k]: one aligned load per side
+// for every two coefficients and a shuffle, fewer operations than a load and an insert each.
+struct FastTanhCoefficientPairs
+{
+    __m128d c[fastTanhCoefficients];
+    __m128d operator[] (int k) const noexcept { return c[k]; }
+};
+
+inline FastTanhCoefficientPairs fastTanhCoefficientPairs (const double* left, const double* right) noexcept
+{
+    FastTanhCoefficientPairs pairs;
+    for (int k = 0; k < fastTanhCoefficients; k += 2)
+    {
+        const __m128d l = _mm_load_pd (left + k);
+        const __m128d r = _mm_load_pd (right + k);
+        pairs.c[k] = _mm_unpacklo_pd (l, r);
+        pairs.c[k + 1] = _mm_unpackhi_pd (l, r);
+    }
+    return pairs;
+}
+#endif
+
+// Tells the compiler which way the range test goes, so the polynomial path runs straight
+// through and the rare large input is laid out of the way.
+inline bool fastTanhRare (bool condition) noexcept
+{
+#if defined(__GNUC__)
+    return __builtin_expect (condition, 0) != 0;
+#else
+    return condition;
+#endif
+}
+
+// Both sides through the scalar form; out of line, so the rare large input costs the
+// common path no registers.
+DoublePair fastTanhEachSide (DoublePair x) noexcept;
+
+// Adding 1.5 * 2^47 (whose unit in the last place is 1/32) rounds a value below 8 to the
+// grid of 1/32, ties to even as fastTanh rounds 32 |x|, and leaves its grid step in the low
+// mantissa bits; the signed table's shifter adds the centre's index to that step.
+inline constexpr double fastTanhGridShifter = 211106232532992.0;
+inline constexpr double fastTanhSignedShifter = fastTanhGridShifter + fastTanhSignedCentre / static_cast<double> (fastTanhSegmentsPerUnit);
+
+// The pair forms' constants, defined out of line on purpose: the compiler then reads each
+// from memory as an operand instead of building it from a scalar every time.
+struct alignas (16) FastTanhPairConstants
+{
+    double signBit[2];
+    double limit[2];
+    double signedShifter[2];
+    double gridShifter[2];
+};
+extern const FastTanhPairConstants fastTanhPairConstants;
+
+inline DoublePair fastTanhLowLatency (DoublePair x) noexcept
+{
+#if ZARVO_SSE2
+    const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
+    // Off the value's path: only a predicted branch depends on it.
+    if (fastTanhRare (_mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, x.v), _mm_load_pd (fastTanhPairConstants.limit))) != 3))
+        return fastTanhEachSide (x);
+
+    const __m128d shifter = _mm_load_pd (fastTanhPairConstants.signedShifter);
+    const __m128d shifted = _mm_add_pd (x.v, shifter);
+    const __m128d d = _mm_sub_pd (x.v, _mm_sub_pd (shifted, shifter));
+    const __m128i bits = _mm_castpd_si128 (shifted);
+    const auto* cl = fastTanhSignedTable[static_cast<std::uint32_t> (_mm_cvtsi128_si32 (bits))].data();
+    const auto* cr = fastTanhSignedTable[static_cast<std::uint32_t> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits)))].data();
+    const auto c = fastTanhCoefficientPairs (cl, cr);
+
+    const __m128d d2 = _mm_mul_pd (d, d);
+    const __m128d d4 = _mm_mul_pd (d2, d2);
+    const __m128d p0 = _mm_add_pd (c[0], _mm_mul_pd (c[1], d));
+    const __m128d p1 = _mm_add_pd (c[2], _mm_mul_pd (c[3], d));
+    const __m128d p2 = _mm_add_pd (c[4], _mm_mul_pd (c[5], d));
+    const __m128d p3 = _mm_add_pd (c[6], _mm_mul_pd (c[7], d));
+    const __m128d q0 = _mm_add_pd (p0, _mm_mul_pd (p1, d2));
+    const __m128d q1 = _mm_add_pd (p2, _mm_mul_pd (p3, d2));
+    const __m128d y = _mm_add_pd (q0, _mm_mul_pd (q1, d4));
+    // The polynomial already carries x's sign; this only keeps tanh(-0) at -0.
+    return DoublePair (_mm_or_pd (y, _mm_and_pd (signBit, x.v)));
+#else
+    return { fastTanh (x.left()), fastTanh (x.right()) };
+#endif
+}
+
+// tanh(tanh(x)), the ladder's doubled input saturation, as one polynomial per segment of
+// 1/32 instead of two tanh in a row: half the latency on the ladder's per-sample chain.
+// Degree 8 around each centre (the composed curve has a singularity about 1.004 i away from
+// the real axis, so it needs one degree more than tanh alone); within 2.5e-16 of tanh(tanh(x)).
+// Each segment keeps its first eight coefficients in one cache line and the ninth beside.
+struct FastTanhOfTanhTable
+{
+    std::array<FastTanhSegment, fastTanhSegments> low;
+    std::array<double, fastTanhSegments> eighth;
+};
+
+// Built during static initialisation, before any audio; read-only afterwards.
+extern const FastTanhOfTanhTable fastTanhOfTanhTable;
+
+inline double fastTanhOfTanhPolynomial (const double* c, double eighth, double d) noexcept
+{
+    const double d2 = d * d;
+    const double d4 = d2 * d2;
+    const double p0 = c[0] + c[1] * d;
+    const double p1 = c[2] + c[3] * d;
+    const double p2 = c[4] + c[5] * d;
+    const double p3 = (c[6] + c[7] * d) + eighth * d2;
+    const double q0 = p0 + p1 * d2;
+    const double q1 = p2 + p3 * d2;
+    return q0 + q1 * d4;
+}
+
+inline double fastTanhOfTanh (double x) noexcept
+{
+    const double a = std::abs (x);
+    if (! (a < fastTanhPolynomialLimit))
+        return fastTanh (fastTanh (x));
+
+    const double shifted = a + fastTanhGridShifter;
+    std::uint64_t bits = 0;
+    std::memcpy (&bits, &shifted, sizeof bits);
+    const double d = a - (shifted - fastTanhGridShifter);
+    const auto index = static_cast<std::uint32_t> (bits);
+    const double y = fastTanhOfTanhPolynomial (fastTanhOfTanhTable.low[index].data(), fastTanhOfTanhTable.eighth[index], d);
+    return std::copysign (y, x);
+}
+
+// Both sides out of line through the scalar form, for the rare large input.
+DoublePair fastTanhOfTanhEachSide (DoublePair x) noexcept;
+
+// Both sides at once, with the bits of two scalar calls.
+inline DoublePair fastTanhOfTanh (DoublePair x) noexcept
+{
+#if ZARVO_SSE2
+    const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
+    const __m128d a = _mm_andnot_pd (signBit, x.v);
+    if (fastTanhRare (_mm_movemask_pd (_mm_cmplt_pd (a, _mm_load_pd (fastTanhPairConstants.limit))) != 3))
+        return fastTanhOfTanhEachSide (x);
+
+    const __m128d shifter = _mm_load_pd (fastTanhPairConstants.gridShifter);
+    const __m128d shifted = _mm_add_pd (a, shifter);
+    const __m128d d = _mm_sub_pd (a, _mm_sub_pd (shifted, shifter));
+    const __m128i bits = _mm_castpd_si128 (shifted);
+    const auto il = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (bits));
+    const auto ir = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits)));
+    const auto* cl = fastTanhOfTanhTable.low[il].data();
+    const auto* cr = fastTanhOfTanhTable.low[ir].data();
+    const auto c = fastTanhCoefficientPairs (cl, cr);
+    const __m128d eighth = _mm_loadh_pd (_mm_load_sd (&fastTanhOfTanhTable.eighth[il]), &fastTanhOfTanhTable.eighth[ir]);
+
+    const __m128d d2 = _mm_mul_pd (d, d);
+    const __m128d d4 = _mm_mul_pd (d2, d2);
+    const __m128d p0 = _mm_add_pd (c[0], _mm_mul_pd (c[1], d));
+    const __m128d p1 = _mm_add_pd (c[2], _mm_mul_pd (c[3], d));
+    const __m128d p2 = _mm_add_pd (c[4], _mm_mul_pd (c[5], d));
+    const __m128d p3 = _mm_add_pd (_mm_add_pd (c[6], _mm_mul_pd (c[7], d)), _mm_mul_pd (eighth, d2));
+    const __m128d q0 = _mm_add_pd (p0, _mm_mul_pd (p1, d2));
+    const __m128d q1 = _mm_add_pd (p2, _mm_mul_pd (p3, d2));
+    const __m128d y = _mm_add_pd (q0, _mm_mul_pd (q1, d4));
+    return DoublePair (_mm_or_pd (_mm_andnot_pd (signBit, y), _mm_and_pd (signBit, x.v)));
+#else
+    return { fastTanhOfTanh (x.left()), fastTanhOfTanh (x.right()) };
+#endif
+}
+
 } // namespace zarvo

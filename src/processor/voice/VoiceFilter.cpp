@@ -64,13 +64,6 @@ inline FilterCoreCoefficients coreCoefficients (double g, double r, int slope) n
     return c;
 }
 
-inline const FilterCoreCoefficients& heldCoefficients (FilterCoreCoefficients& held, double g, double r, int slope) noexcept
-{
-    if (held.slope != slope || held.g != g || held.resonance != r)
-        held = coreCoefficients (g, r, slope);
-    return held;
-}
-
 // What one core needs per sample, for one side (double) or both sides at once (DoublePair);
 // the damping and the input feedback follow from the resonance alone, which both sides share.
 template <typename T>
@@ -101,29 +94,30 @@ template <typename T>
 inline T runCore (T x, const CoreInputs<T>& c, const DriveShape& drive, int mode, T& s0, T& s1, T& s2, T& s3) noexcept
 {
     if (drive.gain > 0.0)
-        x = fastTanh (drive.gain * x) / drive.normaliser;
+        x = fastTanhLowLatency (drive.gain * x) / drive.normaliser;
 
     if (c.slope == filterSlope24)
     {
         const T G = c.stageGain;
         // Without resonance the feedback term is exactly zero; leaving it out takes the
         // saturated state off the input's path, which shortens the per-sample chain.
-        const T feedback = fastTanh (s3);
-        const T u = fastTanh (fastTanh (c.inputFeedback != 0.0 ? x - c.inputFeedback * feedback : x));
+        const T feedback = fastTanhLowLatency (s3);
+        // The input saturates twice; both in one step keeps the chain short.
+        const T u = fastTanhOfTanh (c.inputFeedback != 0.0 ? x - c.inputFeedback * feedback : x);
 
-        T v = (u - fastTanh (s0)) * G;
+        T v = (u - fastTanhLowLatency (s0)) * G;
         const T y1 = v + s0;
         s0 = y1 + v;
 
-        v = (fastTanh (y1) - fastTanh (s1)) * G;
+        v = (fastTanhLowLatency (y1) - fastTanhLowLatency (s1)) * G;
         const T y2 = v + s1;
         s1 = y2 + v;
 
-        v = (fastTanh (y2) - fastTanh (s2)) * G;
+        v = (fastTanhLowLatency (y2) - fastTanhLowLatency (s2)) * G;
         const T y3 = v + s2;
         s2 = y3 + v;
 
-        v = (fastTanh (y3) - feedback) * G;
+        v = (fastTanhLowLatency (y3) - feedback) * G;
         const T y4 = v + s3;
         s3 = y4 + v;
 
@@ -134,7 +128,7 @@ inline T runCore (T x, const CoreInputs<T>& c, const DriveShape& drive, int mode
     s3 = 0.0;
 
     const T g = c.g;
-    const T u = fastTanh (c.inputFeedback != 0.0 ? x - c.inputFeedback * fastTanh (s0) : x);
+    const T u = fastTanhLowLatency (c.inputFeedback != 0.0 ? x - c.inputFeedback * fastTanhLowLatency (s0) : x);
     const T band = ((u - s1) * g + s0) * c.svfScale;
     s0 = 2.0 * band - s0;
     const T low = band * g + s1;
@@ -149,53 +143,134 @@ inline double runCore (double x, const FilterCoreCoefficients& c, const DriveSha
     return runCore (x, coreInputs (c), drive, mode, s.s0, s.s1, s.s2, s.s3);
 }
 
-// Both sides of a stereo pair of cores for one sample, one function per slope. Kept out of
-// line, so the voice filter's bookkeeping and each core get the registers to themselves.
+inline CoreInputs<DoublePair> coreInputs (const FilterCorePairCoefficients& c) noexcept
+{
+    return { c.slope, c.g, c.gain, c.gain, c.damping, c.inputFeedback };
+}
+
+// Both sides of a stereo pair of cores for one sample.
 template <int slope>
-#if defined(__GNUC__)
-__attribute__ ((noinline))
-#endif
-DoublePair runCoresWithSlope (DoublePair x, const FilterCoreCoefficients& left, const FilterCoreCoefficients& right,
-                              const DriveShape& drive, int mode, FilterCoreState& sl, FilterCoreState& sr) noexcept
+inline DoublePair runPairCores (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
+                                FilterCoreState& sl, FilterCoreState& sr) noexcept
 {
     DoublePair s0 { sl.s0, sr.s0 };
     DoublePair s1 { sl.s1, sr.s1 };
     DoublePair s2 { sl.s2, sr.s2 };
     DoublePair s3 { sl.s3, sr.s3 };
-    auto inputs = coreInputs (left, right);
-    inputs.slope = slope;
-    const auto y = runCore (x, inputs, drive, mode, s0, s1, s2, s3);
+    auto c = inputs;
+    c.slope = slope;
+    const auto y = runCore (x, c, drive, mode, s0, s1, s2, s3);
     sl = { s0.left(), s1.left(), s2.left(), s3.left() };
     sr = { s0.right(), s1.right(), s2.right(), s3.right() };
     return y;
 }
 
-inline DoublePair runCores (DoublePair x, const FilterCoreCoefficients& left, const FilterCoreCoefficients& right,
-                            const DriveShape& drive, int mode, FilterCoreState& sl, FilterCoreState& sr) noexcept
+// One function per slope, kept out of line, so the voice filter's bookkeeping and each
+// core get the registers to themselves.
+template <int slope>
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#endif
+DoublePair runCoresWithSlope (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
+                              FilterCoreState& sl, FilterCoreState& sr) noexcept
 {
-    if (left.slope == filterSlope24)
-        return runCoresWithSlope<filterSlope24> (x, left, right, drive, mode, sl, sr);
-    return runCoresWithSlope<filterSlope12> (x, left, right, drive, mode, sl, sr);
-}
-} // namespace
-
-double processFilterCore (double x, double g, double resonance, double drive, int mode, int slope,
-                          FilterCoreState& s) noexcept
-{
-    const double r = std::clamp (resonance, 0.0, 1.0);
-    return runCore (x, coreCoefficients (g, r, slope), driveShape (drive), mode, s);
+    return runPairCores<slope> (x, inputs, drive, mode, sl, sr);
 }
 
-void processVoiceFilter (double& left, double& right, VoiceFilter& filter, double resonance, double drive,
-                         int mode, int slope, double sampleRate) noexcept
+// The steady filter's current cores with their held coefficients and drive, read in place.
+template <int slope>
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#endif
+DoublePair runSteadyCores (DoublePair x, VoiceFilter& filter, int mode) noexcept
 {
-    const auto out = processVoiceFilter (DoublePair { left, right }, filter, resonance, drive, mode, slope, sampleRate);
-    left = out.left();
-    right = out.right();
+    const auto& held = filter.currentCores;
+    const CoreInputs<DoublePair> inputs { slope, held.g, held.gain, held.gain, held.damping, held.inputFeedback };
+    return runPairCores<slope> (x, inputs, DriveShape { filter.driveGain, filter.driveNormaliser }, mode, filter.currentLeft,
+                                filter.currentRight);
 }
 
-DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
-                               double sampleRate) noexcept
+inline DoublePair runCores (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
+                            FilterCoreState& sl, FilterCoreState& sr) noexcept
+{
+    if (inputs.slope == filterSlope24)
+        return runCoresWithSlope<filterSlope24> (x, inputs, drive, mode, sl, sr);
+    return runCoresWithSlope<filterSlope12> (x, inputs, drive, mode, sl, sr);
+}
+
+// The current cores' coefficients for both sides, made again only when a tangent, the
+// resonance or the slope moved; the same values coreCoefficients gives each side.
+inline const FilterCorePairCoefficients& heldCoefficients (FilterCorePairCoefficients& held, double gL, double gR, double r,
+                                                           int slope) noexcept
+{
+    if (held.made && held.slope == slope && held.leftG == gL && held.rightG == gR && held.resonance == r)
+        return held;
+
+    held.made = true;
+    held.slope = slope;
+    held.resonance = r;
+    held.leftG = gL;
+    held.rightG = gR;
+    held.g = DoublePair { gL, gR };
+    if (slope == filterSlope24)
+    {
+        held.gain = held.g / (1.0 + held.g);
+        held.damping = 0.0;
+        held.inputFeedback = ladderFeedback * r;
+    }
+    else
+    {
+        held.damping = 2.0 - svfDamping * r;
+        held.gain = 1.0 / ((held.damping + held.g) * held.g + 1.0);
+        held.inputFeedback = svfFeedback * r;
+    }
+    return held;
+}
+
+inline DriveShape heldDriveShape (VoiceFilter& filter, double drive) noexcept
+{
+    if (drive != filter.driveFor)
+    {
+        const auto newShape = driveShape (drive);
+        filter.driveFor = drive;
+        filter.driveGain = newShape.gain;
+        filter.driveNormaliser = newShape.normaliser;
+    }
+    return { filter.driveGain, filter.driveNormaliser };
+}
+
+#if ZARVO_AVX2
+// The same cores in the three-operand encoding where the CPU has it: the same operations in
+// the same order (no fused multiply-add), so the same bits, with fewer register copies.
+template <int slope>
+ZARVO_AVX2_FUNCTION
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#endif
+DoublePair runSteadyCoresAvx2 (DoublePair x, VoiceFilter& filter, int mode) noexcept
+{
+    const auto& held = filter.currentCores;
+    const CoreInputs<DoublePair> inputs { slope, held.g, held.gain, held.gain, held.damping, held.inputFeedback };
+    return runPairCores<slope> (x, inputs, DriveShape { filter.driveGain, filter.driveNormaliser }, mode, filter.currentLeft,
+                                filter.currentRight);
+}
+
+bool cpuHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+
+const bool coresHaveAvx2 = cpuHasAvx2();
+#endif
+
+// A mode or slope change, or a crossfade still running: the old setting keeps sounding in
+// the previous cores while the new one fades in. Out of line: it is rare.
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#endif
+DoublePair processChangingFilter (DoublePair in, VoiceFilter& filter, double r, double drive, int mode, int slope,
+                                  double sampleRate) noexcept
 {
     if (filter.currentMode == -1)
     {
@@ -225,28 +300,58 @@ DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resona
 
     const double gL = filter.leftCoefficient;
     const double gR = filter.rightCoefficient;
-    const double r = std::clamp (resonance, 0.0, 1.0);
-    if (drive != filter.driveFor)
-    {
-        const auto newShape = driveShape (drive);
-        filter.driveFor = drive;
-        filter.driveGain = newShape.gain;
-        filter.driveNormaliser = newShape.normaliser;
-    }
-    const DriveShape shape { filter.driveGain, filter.driveNormaliser };
+    const auto shape = heldDriveShape (filter, drive);
 
-    auto out = runCores (in, heldCoefficients (filter.leftCore, gL, r, filter.currentSlope),
-                         heldCoefficients (filter.rightCore, gR, r, filter.currentSlope), shape, filter.currentMode,
-                         filter.currentLeft, filter.currentRight);
+    auto out = runCores (in, coreInputs (heldCoefficients (filter.currentCores, gL, gR, r, filter.currentSlope)), shape,
+                         filter.currentMode, filter.currentLeft, filter.currentRight);
 
     if (filter.crossfade < 1.0)
     {
-        const auto old = runCores (in, coreCoefficients (gL, r, filter.previousSlope), coreCoefficients (gR, r, filter.previousSlope),
+        const auto old = runCores (in, coreInputs (coreCoefficients (gL, r, filter.previousSlope), coreCoefficients (gR, r, filter.previousSlope)),
                                    shape, filter.previousMode, filter.previousLeft, filter.previousRight);
         out = old + (out - old) * filter.crossfade;
         filter.crossfade = std::min (1.0, filter.crossfade + 1.0 / (crossfadeSeconds * sampleRate));
     }
     return out;
+}
+} // namespace
+
+double processFilterCore (double x, double g, double resonance, double drive, int mode, int slope,
+                          FilterCoreState& s) noexcept
+{
+    const double r = std::clamp (resonance, 0.0, 1.0);
+    return runCore (x, coreCoefficients (g, r, slope), driveShape (drive), mode, s);
+}
+
+void processVoiceFilter (double& left, double& right, VoiceFilter& filter, double resonance, double drive,
+                         int mode, int slope, double sampleRate) noexcept
+{
+    const auto out = processVoiceFilter (DoublePair { left, right }, filter, resonance, drive, mode, slope, sampleRate);
+    left = out.left();
+    right = out.right();
+}
+
+DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
+                               double sampleRate) noexcept
+{
+    const double r = std::clamp (resonance, 0.0, 1.0);
+    if (mode != filter.currentMode || slope != filter.currentSlope || filter.crossfade < 1.0 || filter.currentMode == -1)
+        return processChangingFilter (in, filter, r, drive, mode, slope, sampleRate);
+
+    // Steady: one setting, no crossfade.
+    heldDriveShape (filter, drive);
+    heldCoefficients (filter.currentCores, filter.leftCoefficient, filter.rightCoefficient, r, slope);
+#if ZARVO_AVX2
+    if (coresHaveAvx2)
+    {
+        if (slope == filterSlope24)
+            return runSteadyCoresAvx2<filterSlope24> (in, filter, mode);
+        return runSteadyCoresAvx2<filterSlope12> (in, filter, mode);
+    }
+#endif
+    if (slope == filterSlope24)
+        return runSteadyCores<filterSlope24> (in, filter, mode);
+    return runSteadyCores<filterSlope12> (in, filter, mode);
 }
 
 } // namespace zarvo

@@ -44,6 +44,21 @@ struct FilterCoreCoefficients
     double inputFeedback = 0.0;  // 4.15 r (24 dB) or 1.6 r (12 dB)
 };
 
+// Both sides' coefficients side by side, as the stereo cores read them, for the tangents,
+// resonance and slope they were made for.
+struct FilterCorePairCoefficients
+{
+    bool made = false;
+    int slope = 0;
+    double resonance = 0.0;
+    double leftG = 0.0;
+    double rightG = 0.0;
+    DoublePair g;
+    DoublePair gain;             // 24 dB: the stage gain; 12 dB: the state-variable scale
+    double damping = 0.0;        // 12 dB: k
+    double inputFeedback = 0.0;  // 4.15 r (24 dB) or 1.6 r (12 dB)
+};
+
 // A voice's stereo multimode filter. The previous cores keep the old mode sounding during
 // the 10 ms crossfade after a mode or slope change.
 struct VoiceFilter
@@ -80,8 +95,7 @@ struct VoiceFilter
     double rightTangent = 0.0;
 
     // The current cores' coefficients, kept while the tangents and the resonance hold.
-    FilterCoreCoefficients leftCore;
-    FilterCoreCoefficients rightCore;
+    FilterCorePairCoefficients currentCores;
 
     // The drive's saturation gain and normaliser for the drive they were made for (0: none).
     double driveFor = 0.0;

@@ -109,6 +109,68 @@ TEST (VoiceFilter, ResonanceLiftsTheCutOffRegion)
         }
 }
 
+// The ladder with the library's tanh at every saturator, written out plainly: the fast
+// saturators must not move the filter's output audibly anywhere, even with full resonance
+// and drive on a loud input, where the feedback could magnify small differences.
+double referenceLadder (double x, double g, double r, double drive, int mode, FilterCoreState& s)
+{
+    if (drive > 0.0)
+    {
+        const double n = 1.0 + 8.0 * std::min (drive * 0.01, 1.0);
+        x = std::tanh (n * x) / std::tanh (n);
+    }
+    const double G = g / (1.0 + g);
+    const double feedback = std::tanh (s.s3);
+    const double u = std::tanh (std::tanh (x - 4.15 * r * feedback));
+    double v = (u - std::tanh (s.s0)) * G;
+    const double y1 = v + s.s0;
+    s.s0 = y1 + v;
+    v = (std::tanh (y1) - std::tanh (s.s1)) * G;
+    const double y2 = v + s.s1;
+    s.s1 = y2 + v;
+    v = (std::tanh (y2) - std::tanh (s.s2)) * G;
+    const double y3 = v + s.s2;
+    s.s2 = y3 + v;
+    v = (std::tanh (y3) - feedback) * G;
+    const double y4 = v + s.s3;
+    s.s3 = y4 + v;
+    const double outputs[] = { y4, y2 - y4, x - 4.0 * y1 + 6.0 * y2 - 4.0 * y3 + y4, x - 4.0 * y1 + 6.0 * y2 - 4.0 * y3 + 2.0 * y4 };
+    return outputs[mode];
+}
+
+TEST (VoiceFilter, LadderMatchesTheLibraryTanhLadder)
+{
+    struct Case
+    {
+        int mode;
+        double cutoff;
+        double resonance;
+        double drive;
+        double level;
+    };
+    const Case cases[] = {
+        { filterLowPass, 1200.0, 1.0, 100.0, 3.0 }, { filterLowPass, 300.0, 0.5, 60.0, 1.0 },
+        { filterBandPass, 5000.0, 0.9, 0.0, 6.0 },  { filterHighPass, 800.0, 0.0, 30.0, 0.5 },
+        { filterNotch, 15000.0, 1.0, 100.0, 2.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const double g = std::tan (pi * c.cutoff / rate);
+        FilterCoreState fast, reference;
+        double worst = 0.0;
+        for (int n = 0; n < 24000; ++n)
+        {
+            const double phase = 110.0 * n / rate;
+            const double x = c.level * (2.0 * (phase - std::floor (phase)) - 1.0);
+            const double y = processFilterCore (x, g, c.resonance, c.drive, c.mode, filterSlope24, fast);
+            worst = std::max (worst, std::abs (y - referenceLadder (x, g, c.resonance, c.drive, c.mode, reference)));
+        }
+        // Below -200 dB of full scale; at 15 kHz with full resonance the ladder rings, and
+        // rounding-level differences grow to about 3e-11 there, the rest stay near 1e-14.
+        EXPECT_LT (worst, 1.0e-10) << "mode " << c.mode << " at " << c.cutoff << " Hz, resonance " << c.resonance;
+    }
+}
+
 TEST (FilterSettings, CutOffMapsPercentTrackingAndEnvelope)
 {
     struct Case
