@@ -164,6 +164,70 @@ inline void addUnisonVoice (OscillatorState& state, std::size_t v, const SubSamp
                                   state.unisonRightGain[v], c, left, right);
 }
 
+// Whether the sub phase may step beside a lone voice's phases: from a phase within the
+// turn, an increment below half a turn never leaves 0 to 2, where wrapping it is what
+// wrapping an oscillator phase is. Only frequencies far past any note fail.
+inline bool subStepsBeside (double subPhase, double subIncrement) noexcept
+{
+    return subPhase >= 0.0 && subPhase <= 1.0 && subIncrement >= 0.0 && subIncrement <= 0.5;
+}
+
+// The four sub-steps of a lone voice where some phase wraps: one step at a time, each lane
+// wrapping on its own, and the synced phase restarting where oscillator 1 wrapped.
+ZARVO_OSCILLATOR_NOINLINE inline void stepWrappingPhases (Quad phases, Quad steps, double dt1, double dt2, Quad* out) noexcept
+{
+    for (int step = 0; step < oversamplingFactor; ++step)
+    {
+        const Quad advanced = add (phases, steps);
+        const Quad wrapped = cmpge (advanced, all (1.0));
+        phases = select (wrapped, sub (advanced, all (1.0)), advanced);
+        if ((maskBits (wrapped) & 1) != 0)
+        {
+            alignas (32) double p[4];
+            lanesOf (phases, p);
+            p[2] = dt1 > 0.0 ? std::fmod (p[0] / dt1 * dt2, 1.0) : 0.0;
+            phases = loadQuad (p);
+        }
+        out[step] = phases;
+    }
+}
+
+// A lone voice with the sub: oscillator 1, oscillator 2, the synced oscillator 2 and the
+// sub phase step side by side in the four lanes, each lane one sub-sample after the other
+// as it must to round the same. Mostly nothing wraps within the four, and a phase that
+// only grows is below 1 at every step when it is at the last; then the steps are plain
+// additions. Turned round, the lanes give each phase's four sub-samples for the waves.
+// Returns the sub phases.
+template <int Wave1, int Wave2>
+inline Quad addLoneVoiceAndSub (OscillatorState& state, double subIncrement, const SubSampleContext& c, Quad& left,
+                                Quad& right) noexcept
+{
+    const double ratio = state.unisonRatio[0];
+    const double dt1 = zarvo::clampIncrement (c.perSubSample * ratio);
+    const double dt2 = zarvo::clampIncrement (c.perSubSample * ratio * c.osc2Ratio);
+    const Quad steps = quadOf (dt1, dt2, dt2, subIncrement);
+    const Quad start = quadOf (state.osc1Phase[0], state.osc2Phase[0], state.syncedOsc2Phase[0], state.subPhase);
+
+    Quad p[oversamplingFactor];
+    p[0] = add (start, steps);
+    p[1] = add (p[0], steps);
+    p[2] = add (p[1], steps);
+    p[3] = add (p[2], steps);
+    if (anyOf (cmpge (p[3], all (1.0))))
+        stepWrappingPhases (start, steps, dt1, dt2, p);
+
+    alignas (32) double last[4];
+    lanesOf (p[3], last);
+    state.osc1Phase[0] = last[0];
+    state.osc2Phase[0] = last[1];
+    state.syncedOsc2Phase[0] = last[2];
+    state.subPhase = last[3];
+
+    transpose (p[0], p[1], p[2], p[3]);
+    addUnisonWaves<Wave1, Wave2> (p[0], p[1], p[2], dt1, dt2, state.unisonLeftGain[0], state.unisonRightGain[0], c, left, right);
+    return p[3];
+}
+
 inline Quad clampIncrement (Quad x) noexcept
 {
     x = select (cmplt (x, all (0.0)), all (0.0), x);
@@ -245,23 +309,31 @@ StereoSample renderSubSamples (OscillatorState& state, DecimatorState& decimator
     // Sums taken voice by voice, each sub-sample in its own lane.
     Quad left = all (0.0);
     Quad right = all (0.0);
-    if (voices == 1)
-        addUnisonVoice<Wave1, Wave2> (state, 0, context, left, right);
-    else
-        for (int first = 0; first < voices; first += 4)
-            addUnisonGroup<Wave1, Wave2> (state, static_cast<std::size_t> (first), std::min (voices - first, 4), context, left, right);
-
     const double subIncrement = context.perSubSample * (settings.subOctave == 0 ? 0.5 : 0.25);
-    double subPhases[oversamplingFactor];
-    double subPhase = state.subPhase;
-    for (auto& phase : subPhases)
-        phase = subPhase = zarvo::wrapPhase (subPhase + subIncrement);
-    state.subPhase = subPhase;
+    Quad phases;
+    if (voices == 1 && subStepsBeside (state.subPhase, subIncrement))
+    {
+        phases = addLoneVoiceAndSub<Wave1, Wave2> (state, subIncrement, context, left, right);
+    }
+    else
+    {
+        if (voices == 1)
+            addUnisonVoice<Wave1, Wave2> (state, 0, context, left, right);
+        else
+            for (int first = 0; first < voices; first += 4)
+                addUnisonGroup<Wave1, Wave2> (state, static_cast<std::size_t> (first), std::min (voices - first, 4), context, left, right);
+
+        double subPhases[oversamplingFactor];
+        double subPhase = state.subPhase;
+        for (auto& phase : subPhases)
+            phase = subPhase = zarvo::wrapPhase (subPhase + subIncrement);
+        state.subPhase = subPhase;
+        phases = quadOf (subPhases[0], subPhases[1], subPhases[2], subPhases[3]);
+    }
 
     Quad subSamples = all (0.0);
     if (settings.subLevel != 0.0)
     {
-        const Quad phases = quadOf (subPhases[0], subPhases[1], subPhases[2], subPhases[3]);
         subSamples = settings.subWave == subWaveSine ? sinTurns (phases) : waveAt<waveSquare> (phases, subIncrement, 0.5);
         subSamples = mul (subSamples, all (settings.subLevel));
     }
