@@ -292,6 +292,27 @@ inline void addUnisonGroup (OscillatorState& state, std::size_t first, int count
                                       state.unisonLeftGain[first + lane], state.unisonRightGain[first + lane], c, left, right);
 }
 
+// Every other case: the unison voices group by group (a lone voice alone when the sub
+// cannot step beside it), then the sub phases one after the other. Out of line, so that
+// the lone voice's path keeps its values in registers. Returns the sub phases.
+template <int Wave1, int Wave2>
+ZARVO_OSCILLATOR_NOINLINE Quad addUnisonVoicesAndSub (OscillatorState& state, int voices, double subIncrement,
+                                                      const SubSampleContext& c, Quad& left, Quad& right) noexcept
+{
+    if (voices == 1)
+        addUnisonVoice<Wave1, Wave2> (state, 0, c, left, right);
+    else
+        for (int first = 0; first < voices; first += 4)
+            addUnisonGroup<Wave1, Wave2> (state, static_cast<std::size_t> (first), std::min (voices - first, 4), c, left, right);
+
+    double subPhases[oversamplingFactor];
+    double subPhase = state.subPhase;
+    for (auto& phase : subPhases)
+        phase = subPhase = zarvo::wrapPhase (subPhase + subIncrement);
+    state.subPhase = subPhase;
+    return quadOf (subPhases[0], subPhases[1], subPhases[2], subPhases[3]);
+}
+
 // applyEdge of four sub-samples of one side.
 inline Quad applyEdge (Quad x, double edge) noexcept
 {
@@ -310,26 +331,9 @@ StereoSample renderSubSamples (OscillatorState& state, DecimatorState& decimator
     Quad left = all (0.0);
     Quad right = all (0.0);
     const double subIncrement = context.perSubSample * (settings.subOctave == 0 ? 0.5 : 0.25);
-    Quad phases;
-    if (voices == 1 && subStepsBeside (state.subPhase, subIncrement))
-    {
-        phases = addLoneVoiceAndSub<Wave1, Wave2> (state, subIncrement, context, left, right);
-    }
-    else
-    {
-        if (voices == 1)
-            addUnisonVoice<Wave1, Wave2> (state, 0, context, left, right);
-        else
-            for (int first = 0; first < voices; first += 4)
-                addUnisonGroup<Wave1, Wave2> (state, static_cast<std::size_t> (first), std::min (voices - first, 4), context, left, right);
-
-        double subPhases[oversamplingFactor];
-        double subPhase = state.subPhase;
-        for (auto& phase : subPhases)
-            phase = subPhase = zarvo::wrapPhase (subPhase + subIncrement);
-        state.subPhase = subPhase;
-        phases = quadOf (subPhases[0], subPhases[1], subPhases[2], subPhases[3]);
-    }
+    const Quad phases = voices == 1 && subStepsBeside (state.subPhase, subIncrement)
+                            ? addLoneVoiceAndSub<Wave1, Wave2> (state, subIncrement, context, left, right)
+                            : addUnisonVoicesAndSub<Wave1, Wave2> (state, voices, subIncrement, context, left, right);
 
     Quad subSamples = all (0.0);
     if (settings.subLevel != 0.0)
