@@ -570,7 +570,13 @@ StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimato
                                 const OscillatorSettings& settings, [[maybe_unused]] OscillatorPath path) noexcept
 {
     const int voices = 2 * std::clamp (settings.unisonIndex, 0, maxUnisonIndex) + 1;
-    const double perSubSample = settings.frequency / (oversamplingFactor * settings.sampleRate);
+    if (settings.frequency != state.incrementFrequency || settings.sampleRate != state.incrementRate)
+    {
+        state.incrementFrequency = settings.frequency;
+        state.incrementRate = settings.sampleRate;
+        state.perSubSample = settings.frequency / (oversamplingFactor * settings.sampleRate);
+    }
+    const double perSubSample = state.perSubSample;
     if (settings.crossMod != state.crossModSetting)
     {
         state.crossModSetting = settings.crossMod;

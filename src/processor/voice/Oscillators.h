@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace zarvo
 {
@@ -62,6 +63,12 @@ struct OscillatorState
     // The cross-modulation setting and the phase depth it gives, kept while it holds.
     double crossModSetting = 0.0;
     double crossModAmount = 0.0;
+
+    // The frequency and rate the per-sub-sample increment was made from, kept while they
+    // hold (mostly the whole note). The frequency starts as NaN, which equals nothing.
+    double incrementFrequency = std::numeric_limits<double>::quiet_NaN();
+    double incrementRate = 0.0;
+    double perSubSample = 0.0;
 
     int unisonCountdown = 0;
     int unisonIndex = -1;  // the unison index of the last set-up; -1 forces one
