@@ -73,6 +73,9 @@ struct OscillatorState
     int unisonCountdown = 0;
     int unisonIndex = -1;  // the unison index of the last set-up; -1 forces one
     bool unisonStarted = false;
+    // Whether any unison voice's ratio or gain step is other than 0. Mostly none is: the
+    // targets hold through the note, and a value that has reached its target stays there.
+    bool unisonRamping = false;
 
     // Note start: the centre voice's phases and the sub phase go to 0, unison voices 1 to 6
     // start from phases drawn from the note's random word so stacked voices do not
