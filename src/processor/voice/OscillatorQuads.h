@@ -291,9 +291,9 @@ ZARVO_OSCILLATOR_NOINLINE inline Quad resync (int wrapped, Quad phase1, Quad dt1
 }
 
 // Up to four unison voices from `first` on, side by side: their phases step one sub-sample
-// after the other, and each sub-sample's waves are worked out for the four at once. Their
-// parts are then turned round so that they add to the sums voice after voice, as one
-// voice at a time adds them. Voices past `count` keep their phases and add nothing.
+// after the other. Four voices then work out each sub-sample's waves at once and turn
+// their parts round, so that they add to the sums voice after voice, as one voice at a
+// time adds them. Voices past `count` keep their phases and add nothing.
 template <int Wave1, int Wave2>
 ZARVO_OSCILLATOR_INLINE void addUnisonGroup (OscillatorState& state, std::size_t first, int count, const SubSampleContext& c, Quad& left,
                                              Quad& right) noexcept
@@ -352,6 +352,22 @@ ZARVO_OSCILLATOR_INLINE void addUnisonGroup (OscillatorState& state, std::size_t
     storeQuad (&state.osc2Phase[first], select (active, p2[last], start2));
     storeQuad (&state.syncedOsc2Phase[first], select (active, ps[last], startSynced));
 
+    if (count < 4)
+    {
+        // Fewer voices than lanes: side by side the waves would be worked out for all four
+        // lanes, so each voice takes its four sub-samples at once instead.
+        alignas (32) double increments[2][4];
+        lanesOf (dt1, increments[0]);
+        lanesOf (dt2, increments[1]);
+        transpose (p1[0], p1[1], p1[2], p1[3]);
+        transpose (p2[0], p2[1], p2[2], p2[3]);
+        transpose (ps[0], ps[1], ps[2], ps[3]);
+        for (std::size_t voice = 0; voice < static_cast<std::size_t> (count); ++voice)
+            addUnisonWaves<Wave1, Wave2> (p1[voice], p2[voice], ps[voice], increments[0][voice], increments[1][voice],
+                                          state.unisonLeftGain[first + voice], state.unisonRightGain[first + voice], c, left, right);
+        return;
+    }
+
     const Quad leftGain = loadQuad (&state.unisonLeftGain[first]);
     const Quad rightGain = loadQuad (&state.unisonRightGain[first]);
     // Written out, so that the four sub-samples' chains of dependent steps interleave.
@@ -363,7 +379,7 @@ ZARVO_OSCILLATOR_INLINE void addUnisonGroup (OscillatorState& state, std::size_t
 
     transpose (leftParts[0], leftParts[1], leftParts[2], leftParts[3]);
     transpose (rightParts[0], rightParts[1], rightParts[2], rightParts[3]);
-    for (std::size_t voice = 0; voice < static_cast<std::size_t> (count); ++voice)
+    for (std::size_t voice = 0; voice < 4; ++voice)
     {
         left = add (left, leftParts[voice]);
         right = add (right, rightParts[voice]);
