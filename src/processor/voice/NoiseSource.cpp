@@ -29,14 +29,8 @@ void makeColouring (NoiseState& noise, double sampleRate) noexcept
 }
 } // namespace
 
-double nextNoiseSample (NoiseState& noise, int colour, double sampleRate) noexcept
+double colourNoise (NoiseState& noise, int colour, double sampleRate, double white) noexcept
 {
-    noise.word = noise.word * 1664525u + 1013904223u;
-    const double white = static_cast<double> (noise.word) / 4294967295.0 * 2.0 - 1.0;
-
-    if (colour <= noiseWhite)
-        return white;
-
     if (std::abs (noise.rate - sampleRate) > 0.01)
         makeColouring (noise, sampleRate);
 

@@ -37,9 +37,17 @@ struct NoiseState
     }
 };
 
-// One noise sample of the colour (0 white, 1 pink, 2 dark) at the given output rate.
-// Pink and dark both advance all nine colouring states, so switching colour mid-note
-// finds the other filter warmed up.
-double nextNoiseSample (NoiseState& noise, int colour, double sampleRate) noexcept;
+// The colouring of one white sample: pink and dark both advance all nine colouring states,
+// so switching colour mid-note finds the other filter warmed up.
+double colourNoise (NoiseState& noise, int colour, double sampleRate, double white) noexcept;
+
+// One noise sample of the colour (0 white, 1 pink, 2 dark) at the given output rate. White
+// noise, every voice's default, is only the word's next step, so it stays inline.
+inline double nextNoiseSample (NoiseState& noise, int colour, double sampleRate) noexcept
+{
+    noise.word = noise.word * 1664525u + 1013904223u;
+    const double white = static_cast<double> (noise.word) / 4294967295.0 * 2.0 - 1.0;
+    return colour <= noiseWhite ? white : colourNoise (noise, colour, sampleRate, white);
+}
 
 } // namespace zarvo

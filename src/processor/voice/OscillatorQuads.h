@@ -57,6 +57,25 @@ ZARVO_OSCILLATOR_INLINE Quad polyBlep (Quad t, double dt) noexcept
     return polyBlepNearWrap (t, dt, low, high);
 }
 
+ZARVO_OSCILLATOR_NOINLINE inline Quad polyBlepNearWrap (Quad t, Quad dt, Quad low, Quad high) noexcept
+{
+    const Quad x1 = sub (all (1.0), div (t, dt));
+    const Quad x2 = add (div (sub (t, all (1.0)), dt), all (1.0));
+    const Quad moving = cmpgt (dt, all (0.0));
+    return select (andMask (moving, low), negate (mul (x1, x1)), select (andMask (moving, high), mul (x2, x2), all (0.0)));
+}
+
+// polyBlep with each lane's own increment (lanes being unison voices): the same per lane
+// as the one-increment form, a lane that does not move included.
+ZARVO_OSCILLATOR_INLINE Quad polyBlep (Quad t, Quad dt) noexcept
+{
+    const Quad low = cmplt (t, dt);
+    const Quad high = cmpgt (t, sub (all (1.0), dt));
+    if (! anyOf (orMask (low, high)))
+        return all (0.0);
+    return polyBlepNearWrap (t, dt, low, high);
+}
+
 ZARVO_OSCILLATOR_INLINE Quad sinTurns (Quad t) noexcept
 {
     if (! allOf (andMask (cmpge (t, all (0.0)), cmplt (t, all (1.0)))))
@@ -80,8 +99,8 @@ inline Quad squareOf (Quad t, double q) noexcept
     return select (cmplt (t, all (q)), all (1.0), all (-1.0));
 }
 
-template <int Wave>
-ZARVO_OSCILLATOR_INLINE Quad waveAt (Quad t, double dt, double pulseWidth) noexcept
+template <int Wave, typename Increment>
+ZARVO_OSCILLATOR_INLINE Quad waveAt (Quad t, Increment dt, double pulseWidth) noexcept
 {
     if constexpr (Wave == waveSine)
     {
@@ -108,10 +127,22 @@ ZARVO_OSCILLATOR_INLINE Quad waveAt (Quad t, double dt, double pulseWidth) noexc
     }
 }
 
-// One unison voice's four sub-samples added to the sums, from its phases at the four.
-template <int Wave1, int Wave2>
-ZARVO_OSCILLATOR_INLINE void addUnisonWaves (Quad phase1, Quad phase2, Quad synced, double dt1, double dt2, double leftGain, double rightGain,
-                            const SubSampleContext& c, Quad& left, Quad& right) noexcept
+inline Quad asQuad (Quad x) noexcept
+{
+    return x;
+}
+
+inline Quad asQuad (double x) noexcept
+{
+    return all (x);
+}
+
+// What unison voices add to the two sides, from their phases: either one voice's four
+// sub-samples (one increment and gain each) or one sub-sample of four voices (the
+// increments and gains lane by lane).
+template <int Wave1, int Wave2, typename Value>
+ZARVO_OSCILLATOR_INLINE void unisonParts (Quad phase1, Quad phase2, Quad synced, Value dt1, Value dt2, Value leftGain, Value rightGain,
+                                          const SubSampleContext& c, Quad& leftPart, Quad& rightPart) noexcept
 {
     Quad osc2 = waveAt<Wave2> (phase2, dt2, c.pulseWidth);
     // At sync 0 the blend is exactly the free oscillator; skip the second wave.
@@ -126,8 +157,19 @@ ZARVO_OSCILLATOR_INLINE void addUnisonWaves (Quad phase1, Quad phase2, Quad sync
     const Quad b = mul (osc2, all (c.mix));
     const Quad widePlus = all (1.0 + c.width);
     const Quad wideMinus = all (1.0 - c.width);
-    left = add (left, mul (add (mul (widePlus, a), mul (wideMinus, b)), all (leftGain)));
-    right = add (right, mul (add (mul (wideMinus, a), mul (widePlus, b)), all (rightGain)));
+    leftPart = mul (add (mul (widePlus, a), mul (wideMinus, b)), asQuad (leftGain));
+    rightPart = mul (add (mul (wideMinus, a), mul (widePlus, b)), asQuad (rightGain));
+}
+
+// One unison voice's four sub-samples added to the sums, from its phases at the four.
+template <int Wave1, int Wave2>
+ZARVO_OSCILLATOR_INLINE void addUnisonWaves (Quad phase1, Quad phase2, Quad synced, double dt1, double dt2, double leftGain, double rightGain,
+                                             const SubSampleContext& c, Quad& left, Quad& right) noexcept
+{
+    Quad leftPart, rightPart;
+    unisonParts<Wave1, Wave2> (phase1, phase2, synced, dt1, dt2, leftGain, rightGain, c, leftPart, rightPart);
+    left = add (left, leftPart);
+    right = add (right, rightPart);
 }
 
 // A lone voice: its phases run one sub-sample after the other, as they must to round the
@@ -164,6 +206,70 @@ inline void addUnisonVoice (OscillatorState& state, std::size_t v, const SubSamp
                                   state.unisonRightGain[v], c, left, right);
 }
 
+// Whether the sub phase may step beside a lone voice's phases: from a phase within the
+// turn, an increment below half a turn never leaves 0 to 2, where wrapping it is what
+// wrapping an oscillator phase is. Only frequencies far past any note fail.
+inline bool subStepsBeside (double subPhase, double subIncrement) noexcept
+{
+    return subPhase >= 0.0 && subPhase <= 1.0 && subIncrement >= 0.0 && subIncrement <= 0.5;
+}
+
+// The four sub-steps of a lone voice where some phase wraps: one step at a time, each lane
+// wrapping on its own, and the synced phase restarting where oscillator 1 wrapped.
+ZARVO_OSCILLATOR_NOINLINE inline void stepWrappingPhases (Quad phases, Quad steps, double dt1, double dt2, Quad* out) noexcept
+{
+    for (int step = 0; step < oversamplingFactor; ++step)
+    {
+        const Quad advanced = add (phases, steps);
+        const Quad wrapped = cmpge (advanced, all (1.0));
+        phases = select (wrapped, sub (advanced, all (1.0)), advanced);
+        if ((maskBits (wrapped) & 1) != 0)
+        {
+            alignas (32) double p[4];
+            lanesOf (phases, p);
+            p[2] = dt1 > 0.0 ? std::fmod (p[0] / dt1 * dt2, 1.0) : 0.0;
+            phases = loadQuad (p);
+        }
+        out[step] = phases;
+    }
+}
+
+// A lone voice with the sub: oscillator 1, oscillator 2, the synced oscillator 2 and the
+// sub phase step side by side in the four lanes, each lane one sub-sample after the other
+// as it must to round the same. Mostly nothing wraps within the four, and a phase that
+// only grows is below 1 at every step when it is at the last; then the steps are plain
+// additions. Turned round, the lanes give each phase's four sub-samples for the waves.
+// Returns the sub phases.
+template <int Wave1, int Wave2>
+inline Quad addLoneVoiceAndSub (OscillatorState& state, double subIncrement, const SubSampleContext& c, Quad& left,
+                                Quad& right) noexcept
+{
+    const double ratio = state.unisonRatio[0];
+    const double dt1 = zarvo::clampIncrement (c.perSubSample * ratio);
+    const double dt2 = zarvo::clampIncrement (c.perSubSample * ratio * c.osc2Ratio);
+    const Quad steps = quadOf (dt1, dt2, dt2, subIncrement);
+    const Quad start = quadOf (state.osc1Phase[0], state.osc2Phase[0], state.syncedOsc2Phase[0], state.subPhase);
+
+    Quad p[oversamplingFactor];
+    p[0] = add (start, steps);
+    p[1] = add (p[0], steps);
+    p[2] = add (p[1], steps);
+    p[3] = add (p[2], steps);
+    if (anyOf (cmpge (p[3], all (1.0))))
+        stepWrappingPhases (start, steps, dt1, dt2, p);
+
+    alignas (32) double last[4];
+    lanesOf (p[3], last);
+    state.osc1Phase[0] = last[0];
+    state.osc2Phase[0] = last[1];
+    state.syncedOsc2Phase[0] = last[2];
+    state.subPhase = last[3];
+
+    transpose (p[0], p[1], p[2], p[3]);
+    addUnisonWaves<Wave1, Wave2> (p[0], p[1], p[2], dt1, dt2, state.unisonLeftGain[0], state.unisonRightGain[0], c, left, right);
+    return p[3];
+}
+
 inline Quad clampIncrement (Quad x) noexcept
 {
     x = select (cmplt (x, all (0.0)), all (0.0), x);
@@ -184,48 +290,127 @@ ZARVO_OSCILLATOR_NOINLINE inline Quad resync (int wrapped, Quad phase1, Quad dt1
     return loadQuad (s);
 }
 
-// Up to four unison voices from `first` on: their phases step one sub-sample after the
-// other with the voices side by side, then turn round so that each voice's waves take its
-// four sub-samples at once. Voices past `count` keep their phases.
+// Up to four unison voices from `first` on, side by side: their phases step one sub-sample
+// after the other. Four voices then work out each sub-sample's waves at once and turn
+// their parts round, so that they add to the sums voice after voice, as one voice at a
+// time adds them. Voices past `count` keep their phases and add nothing.
 template <int Wave1, int Wave2>
-inline void addUnisonGroup (OscillatorState& state, std::size_t first, int count, const SubSampleContext& c, Quad& left,
-                            Quad& right) noexcept
+ZARVO_OSCILLATOR_INLINE void addUnisonGroup (OscillatorState& state, std::size_t first, int count, const SubSampleContext& c, Quad& left,
+                                             Quad& right) noexcept
 {
+    const Quad active = cmplt (quadOf (0.0, 1.0, 2.0, 3.0), all (static_cast<double> (count)));
     const Quad ratio = loadQuad (&state.unisonRatio[first]);
-    const Quad dt1 = clampIncrement (mul (all (c.perSubSample), ratio));
-    const Quad dt2 = clampIncrement (mul (mul (all (c.perSubSample), ratio), all (c.osc2Ratio)));
-    Quad phase1 = loadQuad (&state.osc1Phase[first]);
-    Quad phase2 = loadQuad (&state.osc2Phase[first]);
-    Quad synced = loadQuad (&state.syncedOsc2Phase[first]);
-
-    Quad p1[oversamplingFactor], p2[oversamplingFactor], ps[oversamplingFactor];
-    for (int sub = 0; sub < oversamplingFactor; ++sub)
+    Quad dt1 = clampIncrement (mul (all (c.perSubSample), ratio));
+    Quad dt2 = clampIncrement (mul (mul (all (c.perSubSample), ratio), all (c.osc2Ratio)));
+    const Quad start1 = loadQuad (&state.osc1Phase[first]);
+    const Quad start2 = loadQuad (&state.osc2Phase[first]);
+    const Quad startSynced = loadQuad (&state.syncedOsc2Phase[first]);
+    Quad phase1 = start1;
+    Quad phase2 = start2;
+    Quad synced = startSynced;
+    if (count < 4)
     {
-        const Quad advanced1 = add (phase1, dt1);
-        phase1 = wrapAdvanced (advanced1);
-        phase2 = wrapAdvanced (add (phase2, dt2));
-        synced = wrapAdvanced (add (synced, dt2));
-        if (const int wrapped = maskBits (cmpge (advanced1, all (1.0))); wrapped != 0)
-            synced = resync (wrapped, phase1, dt1, dt2, synced);
-        p1[sub] = phase1;
-        p2[sub] = phase2;
-        ps[sub] = synced;
+        // Voices past the count stand still a quarter into their cycle, where they neither
+        // wrap nor take a step correction; what they would play is never added.
+        dt1 = select (active, dt1, all (0.0));
+        dt2 = select (active, dt2, all (0.0));
+        phase1 = select (active, phase1, all (0.25));
+        phase2 = select (active, phase2, all (0.25));
+        synced = select (active, synced, all (0.25));
     }
 
-    const Quad active = cmplt (quadOf (0.0, 1.0, 2.0, 3.0), all (static_cast<double> (count)));
-    storeQuad (&state.osc1Phase[first], select (active, phase1, loadQuad (&state.osc1Phase[first])));
-    storeQuad (&state.osc2Phase[first], select (active, phase2, loadQuad (&state.osc2Phase[first])));
-    storeQuad (&state.syncedOsc2Phase[first], select (active, synced, loadQuad (&state.syncedOsc2Phase[first])));
-    alignas (32) double increments[2][4];
-    lanesOf (dt1, increments[0]);
-    lanesOf (dt2, increments[1]);
+    // As with a lone voice: a phase that only grows is below 1 at every step when it is at
+    // the last, and then the steps are plain additions.
+    Quad p1[oversamplingFactor], p2[oversamplingFactor], ps[oversamplingFactor];
+    p1[0] = add (phase1, dt1);
+    p2[0] = add (phase2, dt2);
+    ps[0] = add (synced, dt2);
+    for (int sub = 1; sub < oversamplingFactor; ++sub)
+    {
+        p1[sub] = add (p1[sub - 1], dt1);
+        p2[sub] = add (p2[sub - 1], dt2);
+        ps[sub] = add (ps[sub - 1], dt2);
+    }
+    constexpr int last = oversamplingFactor - 1;
+    if (anyOf (orMask (orMask (cmpge (p1[last], all (1.0)), cmpge (p2[last], all (1.0))), cmpge (ps[last], all (1.0)))))
+    {
+        for (int sub = 0; sub < oversamplingFactor; ++sub)
+        {
+            const Quad advanced1 = add (phase1, dt1);
+            phase1 = wrapAdvanced (advanced1);
+            phase2 = wrapAdvanced (add (phase2, dt2));
+            synced = wrapAdvanced (add (synced, dt2));
+            if (const int wrapped = maskBits (cmpge (advanced1, all (1.0))); wrapped != 0)
+                synced = resync (wrapped, phase1, dt1, dt2, synced);
+            p1[sub] = phase1;
+            p2[sub] = phase2;
+            ps[sub] = synced;
+        }
+    }
 
-    transpose (p1[0], p1[1], p1[2], p1[3]);
-    transpose (p2[0], p2[1], p2[2], p2[3]);
-    transpose (ps[0], ps[1], ps[2], ps[3]);
-    for (std::size_t lane = 0; lane < static_cast<std::size_t> (count); ++lane)
-        addUnisonWaves<Wave1, Wave2> (p1[lane], p2[lane], ps[lane], increments[0][lane], increments[1][lane],
-                                      state.unisonLeftGain[first + lane], state.unisonRightGain[first + lane], c, left, right);
+    storeQuad (&state.osc1Phase[first], select (active, p1[last], start1));
+    storeQuad (&state.osc2Phase[first], select (active, p2[last], start2));
+    storeQuad (&state.syncedOsc2Phase[first], select (active, ps[last], startSynced));
+
+    if (count < 4)
+    {
+        // Fewer voices than lanes: side by side the waves would be worked out for all four
+        // lanes, so each voice takes its four sub-samples at once instead.
+        alignas (32) double increments[2][4];
+        lanesOf (dt1, increments[0]);
+        lanesOf (dt2, increments[1]);
+        transpose (p1[0], p1[1], p1[2], p1[3]);
+        transpose (p2[0], p2[1], p2[2], p2[3]);
+        transpose (ps[0], ps[1], ps[2], ps[3]);
+        for (std::size_t voice = 0; voice < static_cast<std::size_t> (count); ++voice)
+            addUnisonWaves<Wave1, Wave2> (p1[voice], p2[voice], ps[voice], increments[0][voice], increments[1][voice],
+                                          state.unisonLeftGain[first + voice], state.unisonRightGain[first + voice], c, left, right);
+        return;
+    }
+
+    const Quad leftGain = loadQuad (&state.unisonLeftGain[first]);
+    const Quad rightGain = loadQuad (&state.unisonRightGain[first]);
+    // Written out, so that the four sub-samples' chains of dependent steps interleave.
+    Quad leftParts[oversamplingFactor], rightParts[oversamplingFactor];
+    unisonParts<Wave1, Wave2> (p1[0], p2[0], ps[0], dt1, dt2, leftGain, rightGain, c, leftParts[0], rightParts[0]);
+    unisonParts<Wave1, Wave2> (p1[1], p2[1], ps[1], dt1, dt2, leftGain, rightGain, c, leftParts[1], rightParts[1]);
+    unisonParts<Wave1, Wave2> (p1[2], p2[2], ps[2], dt1, dt2, leftGain, rightGain, c, leftParts[2], rightParts[2]);
+    unisonParts<Wave1, Wave2> (p1[3], p2[3], ps[3], dt1, dt2, leftGain, rightGain, c, leftParts[3], rightParts[3]);
+
+    transpose (leftParts[0], leftParts[1], leftParts[2], leftParts[3]);
+    transpose (rightParts[0], rightParts[1], rightParts[2], rightParts[3]);
+    for (std::size_t voice = 0; voice < 4; ++voice)
+    {
+        left = add (left, leftParts[voice]);
+        right = add (right, rightParts[voice]);
+    }
+}
+
+// Every other case: the unison voices group by group (a lone voice alone when the sub
+// cannot step beside it), then the sub phases one after the other. Out of line, so that
+// the lone voice's path keeps its values in registers. Returns the sub phases.
+template <int Wave1, int Wave2>
+ZARVO_OSCILLATOR_NOINLINE Quad addUnisonVoicesAndSub (OscillatorState& state, int voices, double subIncrement,
+                                                      const SubSampleContext& c, Quad& left, Quad& right) noexcept
+{
+    // The sums in locals: through the references every store to a phase could be a store
+    // to them, and they would go to memory and back for every voice.
+    Quad leftSum = left;
+    Quad rightSum = right;
+    if (voices == 1)
+        addUnisonVoice<Wave1, Wave2> (state, 0, c, leftSum, rightSum);
+    else
+        for (int first = 0; first < voices; first += 4)
+            addUnisonGroup<Wave1, Wave2> (state, static_cast<std::size_t> (first), std::min (voices - first, 4), c, leftSum, rightSum);
+    left = leftSum;
+    right = rightSum;
+
+    double subPhases[oversamplingFactor];
+    double subPhase = state.subPhase;
+    for (auto& phase : subPhases)
+        phase = subPhase = zarvo::wrapPhase (subPhase + subIncrement);
+    state.subPhase = subPhase;
+    return quadOf (subPhases[0], subPhases[1], subPhases[2], subPhases[3]);
 }
 
 // applyEdge of four sub-samples of one side.
@@ -245,23 +430,14 @@ StereoSample renderSubSamples (OscillatorState& state, DecimatorState& decimator
     // Sums taken voice by voice, each sub-sample in its own lane.
     Quad left = all (0.0);
     Quad right = all (0.0);
-    if (voices == 1)
-        addUnisonVoice<Wave1, Wave2> (state, 0, context, left, right);
-    else
-        for (int first = 0; first < voices; first += 4)
-            addUnisonGroup<Wave1, Wave2> (state, static_cast<std::size_t> (first), std::min (voices - first, 4), context, left, right);
-
     const double subIncrement = context.perSubSample * (settings.subOctave == 0 ? 0.5 : 0.25);
-    double subPhases[oversamplingFactor];
-    double subPhase = state.subPhase;
-    for (auto& phase : subPhases)
-        phase = subPhase = zarvo::wrapPhase (subPhase + subIncrement);
-    state.subPhase = subPhase;
+    const Quad phases = voices == 1 && subStepsBeside (state.subPhase, subIncrement)
+                            ? addLoneVoiceAndSub<Wave1, Wave2> (state, subIncrement, context, left, right)
+                            : addUnisonVoicesAndSub<Wave1, Wave2> (state, voices, subIncrement, context, left, right);
 
     Quad subSamples = all (0.0);
     if (settings.subLevel != 0.0)
     {
-        const Quad phases = quadOf (subPhases[0], subPhases[1], subPhases[2], subPhases[3]);
         subSamples = settings.subWave == subWaveSine ? sinTurns (phases) : waveAt<waveSquare> (phases, subIncrement, 0.5);
         subSamples = mul (subSamples, all (settings.subLevel));
     }

@@ -542,6 +542,14 @@ void updateUnison (OscillatorState& state, const UnisonSettings& settings, int u
         setTarget (state.unisonRightGain[v], state.unisonRightGainStep[v], state.unisonRightGainTarget[v]);
     }
 
+    // Over every voice, the silent ones included: their steps stay set for when they sound
+    // again.
+    bool ramping = false;
+    for (std::size_t v = 0; v < state.unisonRatioStep.size(); ++v)
+        ramping = ramping || state.unisonRatioStep[v] != 0.0 || state.unisonLeftGainStep[v] != 0.0
+                  || state.unisonRightGainStep[v] != 0.0;
+    state.unisonRamping = ramping;
+
     state.unisonCountdown = unisonUpdateInterval;
     state.unisonIndex = unisonIndex;
     state.unisonStarted = true;
@@ -570,7 +578,13 @@ StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimato
                                 const OscillatorSettings& settings, [[maybe_unused]] OscillatorPath path) noexcept
 {
     const int voices = 2 * std::clamp (settings.unisonIndex, 0, maxUnisonIndex) + 1;
-    const double perSubSample = settings.frequency / (oversamplingFactor * settings.sampleRate);
+    if (settings.frequency != state.incrementFrequency || settings.sampleRate != state.incrementRate)
+    {
+        state.incrementFrequency = settings.frequency;
+        state.incrementRate = settings.sampleRate;
+        state.perSubSample = settings.frequency / (oversamplingFactor * settings.sampleRate);
+    }
+    const double perSubSample = state.perSubSample;
     if (settings.crossMod != state.crossModSetting)
     {
         state.crossModSetting = settings.crossMod;
@@ -601,13 +615,16 @@ StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimato
         out = renderOneByOne (state, decimator, settings, context, voices);
 
     state.osc2Ratio += state.osc2RatioStep;
-    for (int i = 0; i < voices; ++i)
-    {
-        const auto v = at (i);
-        state.unisonRatio[v] += state.unisonRatioStep[v];
-        state.unisonLeftGain[v] += state.unisonLeftGainStep[v];
-        state.unisonRightGain[v] += state.unisonRightGainStep[v];
-    }
+    // A step of 0 leaves a ratio or gain as it is (none is ever -0), so without a ramp the
+    // additions are left out.
+    if (state.unisonRamping)
+        for (int i = 0; i < voices; ++i)
+        {
+            const auto v = at (i);
+            state.unisonRatio[v] += state.unisonRatioStep[v];
+            state.unisonLeftGain[v] += state.unisonLeftGainStep[v];
+            state.unisonRightGain[v] += state.unisonRightGainStep[v];
+        }
     --state.unisonCountdown;
 
     return out;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace zarvo
 {
@@ -63,9 +64,18 @@ struct OscillatorState
     double crossModSetting = 0.0;
     double crossModAmount = 0.0;
 
+    // The frequency and rate the per-sub-sample increment was made from, kept while they
+    // hold (mostly the whole note). The frequency starts as NaN, which equals nothing.
+    double incrementFrequency = std::numeric_limits<double>::quiet_NaN();
+    double incrementRate = 0.0;
+    double perSubSample = 0.0;
+
     int unisonCountdown = 0;
     int unisonIndex = -1;  // the unison index of the last set-up; -1 forces one
     bool unisonStarted = false;
+    // Whether any unison voice's ratio or gain step is other than 0. Mostly none is: the
+    // targets hold through the note, and a value that has reached its target stays there.
+    bool unisonRamping = false;
 
     // Note start: the centre voice's phases and the sub phase go to 0, unison voices 1 to 6
     // start from phases drawn from the note's random word so stacked voices do not

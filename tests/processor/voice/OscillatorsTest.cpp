@@ -263,6 +263,59 @@ TEST (Oscillators, EveryRegisterWidthRendersTheSameSamples)
     }
 }
 
+TEST (Oscillators, EveryRegisterWidthAgreesAtFrequenciesNoNotePlays)
+{
+    // A lone voice steps its sub beside its own phases only while the sub's increment stays
+    // within half a turn; far past that, below 0 and at 0 it takes the other way, and both
+    // ways must hand the phases on to each other without a bit of difference.
+    struct Stretch
+    {
+        double frequency;
+        int samples;
+    };
+    const Stretch stretches[] = { { 440.0, 60 }, { 250000.0, 30 }, { 5000.0, 40 }, { -300.0, 30 },
+                                  { 0.0, 20 },   { 900000.0, 25 }, { 1200.0, 60 } };
+
+    for (const int subWave : { subWaveSine, subWaveSquare })
+    {
+        const auto render = [subWave, &stretches] (OscillatorPath path)
+        {
+            OscillatorSettings settings = oneOscillator (waveSaw, 440.0);
+            settings.osc2Wave = wavePulse;
+            settings.sync = 0.6;
+            settings.crossMod = 0.4;
+            settings.mix = 0.5;
+            settings.subLevel = 0.8;
+            settings.subWave = subWave;
+            UnisonSettings unison { 7.0, 20.0, 0.0, 0.0, 0.0, 0.0, 0x13579BDFu, 0.0 };
+
+            OscillatorState state;
+            state.reset (0x2468ACEu);
+            DecimatorState decimator;
+            std::vector<double> out;
+            for (const auto& stretch : stretches)
+                for (int n = 0; n < stretch.samples; ++n)
+                {
+                    settings.frequency = stretch.frequency;
+                    updateUnison (state, unison, 0);
+                    const auto sample = renderOscillators (state, decimator, settings, path);
+                    out.insert (out.end(), { sample.left, sample.right, state.osc1Phase[0], state.osc2Phase[0],
+                                             state.syncedOsc2Phase[0], state.subPhase });
+                }
+            return out;
+        };
+
+        const auto plain = render (OscillatorPath::plain);
+        for (auto path : { OscillatorPath::sse2, OscillatorPath::avx2 })
+        {
+            const auto vector = render (path);
+            const auto firstDifference = std::mismatch (plain.begin(), plain.end(), vector.begin()).first - plain.begin();
+            EXPECT_EQ (firstDifference, static_cast<std::ptrdiff_t> (plain.size()))
+                << "sub wave " << subWave << ", path " << static_cast<int> (path);
+        }
+    }
+}
+
 TEST (Oscillators, PulseWidthIsClampedAgainInsideTheWave)
 {
     struct Case
