@@ -339,7 +339,11 @@ StereoSample renderVoiceSample (const EngineParameters& engine, SynthVoice& voic
     }
 
     // 7-9: noise, oscillators with decimation, unison ramps.
-    settings.noise = nextNoiseSample (voice.noise, values.noiseColour, sampleRate) * values.noiseLevel;
+    // Silent white noise needs only its sign: the product is a signed zero.
+    const double noise = values.noiseLevel == 0.0 && values.noiseColour <= noiseWhite
+                             ? nextWhiteNoiseSign (voice.noise)
+                             : nextNoiseSample (voice.noise, values.noiseColour, sampleRate);
+    settings.noise = noise * values.noiseLevel;
     const auto source = renderOscillators (voice.oscillators, voice.decimator, settings);
 
     // 10: low cut.

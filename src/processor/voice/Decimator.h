@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace zarvo
 {
@@ -37,7 +40,17 @@ struct DecimatorState
     // from its newest entry on, so both halves load front to back.
     alignas (32) std::array<double, 4 * decimatorHistorySize> stereoReversed {};
 
+    // The left side alone, forwards and backwards, each written twice 128 entries apart:
+    // while both sides are the same, one pass over these serves both.
+    alignas (32) std::array<double, 2 * decimatorHistorySize> leftForwards {};
+    alignas (32) std::array<double, 2 * decimatorHistorySize> leftReversed {};
+
     int writeIndex = 0;
+
+    // How many of the newest entries hold the same bits on both sides (at most 128). A
+    // lone voice without stereo width writes the same to both, and the decimation then
+    // runs once.
+    int sameSidesRun = decimatorHistorySize;
 
     void reset() noexcept
     {
@@ -45,7 +58,17 @@ struct DecimatorState
         right.fill (0.0);
         stereo.fill (0.0);
         stereoReversed.fill (0.0);
+        leftForwards.fill (0.0);
+        leftReversed.fill (0.0);
         writeIndex = 0;
+        sameSidesRun = decimatorHistorySize;
+    }
+
+    // Counts `entries` more entries with the same bits on both sides, or (when any of them
+    // differs) starts the count again.
+    void countSameSides (bool same, int entries = 1) noexcept
+    {
+        sameSidesRun = same ? std::min (sameSidesRun + entries, decimatorHistorySize) : 0;
     }
 
     void write (double leftSample, double rightSample) noexcept
@@ -62,8 +85,23 @@ struct DecimatorState
         stereoReversed[2 * r + 1] = rightSample;
         stereoReversed[2 * (r + decimatorHistorySize)] = leftSample;
         stereoReversed[2 * (r + decimatorHistorySize) + 1] = rightSample;
+        leftForwards[i] = leftForwards[i + decimatorHistorySize] = leftSample;
+        leftReversed[r] = leftReversed[r + decimatorHistorySize] = leftSample;
         writeIndex = (writeIndex + 1) & decimatorHistoryMask;
+        countSameSides (sameBits (leftSample, rightSample));
     }
+
+    // Equal values are not enough: 0 and -0 compare equal but can decimate to different bits.
+    static bool sameBits (double a, double b) noexcept
+    {
+        std::uint64_t x, y;
+        std::memcpy (&x, &a, sizeof (x));
+        std::memcpy (&y, &b, sizeof (y));
+        return x == y;
+    }
+
+    // Whether the 127 entries of the next decimation hold the same bits on both sides.
+    bool sidesMatchOverWindow() const noexcept { return sameSidesRun >= decimatorKernelSize; }
 
     int newestIndex() const noexcept { return (writeIndex - 1) & decimatorHistoryMask; }
 };
@@ -81,8 +119,23 @@ const DecimatorKernel& decimatorKernel() noexcept;
 // kernel is symmetric, so 63 pair sums and the centre tap replace the full convolution.
 double decimateFir (const DecimatorHistory& history, int newest) noexcept;
 
+// The register widths a decimation can use; all give the same bits.
+enum class DecimatorPath
+{
+    plain,
+    sse2,
+    avx2
+};
+
+// The widest path this build and CPU run.
+DecimatorPath widestDecimatorPath() noexcept;
+
 // Both sides of the state at its newest entry; each side equals decimateFir of its
-// history to the last bit.
+// history to the last bit. While both sides hold the same bits over the whole window,
+// one side is filtered and copied to the other.
 StereoSample decimateStereo (const DecimatorState& state) noexcept;
+
+// The same on a given path; a path this build or CPU lacks falls back to a narrower one.
+StereoSample decimateStereo (const DecimatorState& state, DecimatorPath path) noexcept;
 
 } // namespace zarvo

@@ -50,4 +50,15 @@ inline double nextNoiseSample (NoiseState& noise, int colour, double sampleRate)
     return colour <= noiseWhite ? white : colourNoise (noise, colour, sampleRate, white);
 }
 
+// Advances the generator exactly as nextNoiseSample does for white noise and returns only
+// the sample's sign (1 or -1): all that white noise at a level of 0 keeps of it, a signed
+// zero. The word runs on, so raising the level later plays the same noise.
+inline double nextWhiteNoiseSign (NoiseState& noise) noexcept
+{
+    noise.word = noise.word * 1664525u + 1013904223u;
+    // word / (2^32 - 1) x 2 - 1 lies at least 2e-10 from 0 and is negative exactly for the
+    // lower half of the words.
+    return noise.word >= 0x80000000u ? 1.0 : -1.0;
+}
+
 } // namespace zarvo

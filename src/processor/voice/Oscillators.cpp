@@ -323,6 +323,21 @@ inline void writeQuads (DecimatorState& decimator, Quad left, Quad right) noexce
         _mm_storeu_pd (backwards - 2 * sub, pairs[sub]);
         _mm_storeu_pd (backwards + mirror - 2 * sub, pairs[sub]);
     }
+
+    double* leftForwards = decimator.leftForwards.data() + i;
+    double* leftBackwards = decimator.leftReversed.data() + (decimatorHistoryMask - i - 3);
+    const __m128d backwardsHigh = _mm_shuffle_pd (left.high, left.high, 1);  // 3, 2
+    const __m128d backwardsLow = _mm_shuffle_pd (left.low, left.low, 1);     // 1, 0
+    for (std::size_t copy = 0; copy < 2 * decimatorHistorySize; copy += decimatorHistorySize)
+    {
+        _mm_storeu_pd (leftForwards + copy, left.low);
+        _mm_storeu_pd (leftForwards + copy + 2, left.high);
+        _mm_storeu_pd (leftBackwards + copy, backwardsHigh);
+        _mm_storeu_pd (leftBackwards + copy + 2, backwardsLow);
+    }
+    const __m128i sameLow = _mm_cmpeq_epi32 (_mm_castpd_si128 (left.low), _mm_castpd_si128 (right.low));
+    const __m128i sameHigh = _mm_cmpeq_epi32 (_mm_castpd_si128 (left.high), _mm_castpd_si128 (right.high));
+    decimator.countSameSides (_mm_movemask_epi8 (_mm_and_si128 (sameLow, sameHigh)) == 0xFFFF, oversamplingFactor);
     decimator.writeIndex = static_cast<int> ((i + oversamplingFactor) & decimatorHistoryMask);
 }
 
@@ -409,6 +424,16 @@ inline void writeQuads (DecimatorState& decimator, Quad left, Quad right) noexce
     _mm256_storeu_pd (backwards + 4, firstBackwards);
     _mm256_storeu_pd (backwards + mirror, secondBackwards);
     _mm256_storeu_pd (backwards + mirror + 4, firstBackwards);
+
+    const Quad leftBackwards = _mm256_permute4x64_pd (left, 0x1B);  // 3, 2, 1, 0
+    double* leftForwards = decimator.leftForwards.data() + i;
+    double* leftReversed = decimator.leftReversed.data() + (decimatorHistoryMask - i - 3);
+    _mm256_storeu_pd (leftForwards, left);
+    _mm256_storeu_pd (leftForwards + decimatorHistorySize, left);
+    _mm256_storeu_pd (leftReversed, leftBackwards);
+    _mm256_storeu_pd (leftReversed + decimatorHistorySize, leftBackwards);
+    const __m256i same = _mm256_cmpeq_epi64 (_mm256_castpd_si256 (left), _mm256_castpd_si256 (right));
+    decimator.countSameSides (_mm256_movemask_pd (_mm256_castsi256_pd (same)) == 15, oversamplingFactor);
     decimator.writeIndex = static_cast<int> ((i + oversamplingFactor) & decimatorHistoryMask);
 }
 

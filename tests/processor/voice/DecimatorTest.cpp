@@ -126,5 +126,46 @@ TEST (Decimator, StereoPassEqualsEachSideAloneAtEveryWriteIndex)
     }
 }
 
+TEST (Decimator, EveryPathGivesEachSideItsOwnFirWhetherOrNotTheSidesMatch)
+{
+    // Stretches with both sides equal (where one pass may serve both) alternate with
+    // stretches where they part: a single differing entry at the window's newest or oldest
+    // end or inside it, or a whole run. Every path must still give each side its own FIR
+    // to the bit.
+    struct Stretch
+    {
+        int writes;
+        int differFrom;  // the writes in the stretch whose right side differs; -1: none
+        int differTo;
+    };
+    const Stretch stretches[] = {
+        { 300, -1, -1 }, { 1, 0, 0 },   { 126, -1, -1 }, { 1, -1, -1 },   { 40, -1, -1 }, { 200, 150, 150 },
+        { 130, 3, 90 },  { 128, -1, -1 }, { 64, 0, 0 },  { 200, -1, -1 },
+    };
+
+    for (auto path : { DecimatorPath::plain, DecimatorPath::sse2, DecimatorPath::avx2 })
+    {
+        std::mt19937 random (5);
+        std::uniform_real_distribution<double> value (-1.0, 1.0);
+        DecimatorState state;
+        int written = 0;
+        int sameOutputs = 0;
+        for (const auto& stretch : stretches)
+            for (int w = 0; w < stretch.writes; ++w, ++written)
+            {
+                const double left = value (random);
+                // A large difference, so that it shows even at the window's outermost
+                // taps, which are almost 0.
+                state.write (left, w >= stretch.differFrom && w <= stretch.differTo ? left + 1000.0 : left);
+
+                const auto out = decimateStereo (state, path);
+                EXPECT_EQ (out.left, decimateFir (state.left, state.newestIndex())) << "after " << written + 1 << " writes";
+                EXPECT_EQ (out.right, decimateFir (state.right, state.newestIndex())) << "after " << written + 1 << " writes";
+                sameOutputs += out.left == out.right ? 1 : 0;
+            }
+        EXPECT_GT (sameOutputs, 500);
+    }
+}
+
 } // namespace
 } // namespace zarvo

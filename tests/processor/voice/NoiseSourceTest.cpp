@@ -32,6 +32,30 @@ TEST (NoiseSource, FreshSlotStartsFromItsSeedAndRunsOnAcrossNotes)
     EXPECT_EQ (equal, 0);
 }
 
+TEST (NoiseSource, SilentWhiteNoiseKeepsTheWordAndTheSignOfEverySample)
+{
+    // The words either side of the half-way point, then a long run from the seed.
+    NoiseState a, b;
+    for (std::uint32_t before : { 0x7FFFFFFFu, 0x80000000u, 0u, 0xFFFFFFFFu })
+    {
+        // The word that the next step turns into `before`.
+        a.word = b.word = (before - 1013904223u) * 4276115653u;  // 4276115653 = 1664525^-1 mod 2^32
+        const double sign = nextWhiteNoiseSign (a);
+        const double white = nextNoiseSample (b, noiseWhite, 48000.0);
+        ASSERT_EQ (a.word, before);
+        EXPECT_EQ (std::signbit (sign * 0.0), std::signbit (white * 0.0)) << "word " << before;
+    }
+
+    NoiseState silent, heard;
+    for (int n = 0; n < 100000; ++n)
+    {
+        const double sign = nextWhiteNoiseSign (silent);
+        const double white = nextNoiseSample (heard, noiseWhite, 48000.0);
+        ASSERT_EQ (std::signbit (sign), std::signbit (white)) << "sample " << n;
+    }
+    EXPECT_EQ (silent.word, heard.word);
+}
+
 TEST (NoiseSource, ColouringCoefficientsFollowOnlyRealRateChanges)
 {
     NoiseState noise;
