@@ -12,14 +12,14 @@ inline Quad wrapAdvanced (Quad phase) noexcept
 
 // The rare lanes outside the fast ranges, one at a time; kept out of line so that the
 // fast paths inline.
-ZARVO_OSCILLATOR_NOINLINE inline Quad wrapPhaseByLane (Quad phase) noexcept
+ZARVO_NO_INLINE inline Quad wrapPhaseByLane (Quad phase) noexcept
 {
     alignas (32) double p[4];
     lanesOf (phase, p);
     return quadOf (zarvo::wrapPhase (p[0]), zarvo::wrapPhase (p[1]), zarvo::wrapPhase (p[2]), zarvo::wrapPhase (p[3]));
 }
 
-ZARVO_OSCILLATOR_NOINLINE inline Quad sinTurnsByLane (Quad t) noexcept
+ZARVO_NO_INLINE inline Quad sinTurnsByLane (Quad t) noexcept
 {
     alignas (32) double p[4];
     lanesOf (t, p);
@@ -28,7 +28,7 @@ ZARVO_OSCILLATOR_NOINLINE inline Quad sinTurnsByLane (Quad t) noexcept
 
 // wrapPhase: from -1 to 2, subtracting the floor is adding or taking 1; any lane outside
 // takes the one-lane path.
-ZARVO_OSCILLATOR_INLINE Quad wrapPhase (Quad phase) noexcept
+ZARVO_FORCE_INLINE Quad wrapPhase (Quad phase) noexcept
 {
     if (! allOf (andMask (cmpge (phase, all (-1.0)), cmplt (phase, all (2.0)))))
         return wrapPhaseByLane (phase);
@@ -37,7 +37,7 @@ ZARVO_OSCILLATOR_INLINE Quad wrapPhase (Quad phase) noexcept
     return select (below, add (phase, all (1.0)), select (above, sub (phase, all (1.0)), phase));
 }
 
-ZARVO_OSCILLATOR_NOINLINE inline Quad polyBlepNearWrap (Quad t, double dt, Quad low, Quad high) noexcept
+ZARVO_NO_INLINE inline Quad polyBlepNearWrap (Quad t, double dt, Quad low, Quad high) noexcept
 {
     const Quad x1 = sub (all (1.0), div (t, all (dt)));
     const Quad x2 = add (div (sub (t, all (1.0)), all (dt)), all (1.0));
@@ -46,7 +46,7 @@ ZARVO_OSCILLATOR_NOINLINE inline Quad polyBlepNearWrap (Quad t, double dt, Quad 
 
 // polyBlep with one increment for all four sub-samples; the divisions only run when a
 // sub-sample lies next to a wrap, a few times a cycle.
-ZARVO_OSCILLATOR_INLINE Quad polyBlep (Quad t, double dt) noexcept
+ZARVO_FORCE_INLINE Quad polyBlep (Quad t, double dt) noexcept
 {
     if (dt <= 0.0)
         return all (0.0);
@@ -57,7 +57,7 @@ ZARVO_OSCILLATOR_INLINE Quad polyBlep (Quad t, double dt) noexcept
     return polyBlepNearWrap (t, dt, low, high);
 }
 
-ZARVO_OSCILLATOR_NOINLINE inline Quad polyBlepNearWrap (Quad t, Quad dt, Quad low, Quad high) noexcept
+ZARVO_NO_INLINE inline Quad polyBlepNearWrap (Quad t, Quad dt, Quad low, Quad high) noexcept
 {
     const Quad x1 = sub (all (1.0), div (t, dt));
     const Quad x2 = add (div (sub (t, all (1.0)), dt), all (1.0));
@@ -67,7 +67,7 @@ ZARVO_OSCILLATOR_NOINLINE inline Quad polyBlepNearWrap (Quad t, Quad dt, Quad lo
 
 // polyBlep with each lane's own increment (lanes being unison voices): the same per lane
 // as the one-increment form, a lane that does not move included.
-ZARVO_OSCILLATOR_INLINE Quad polyBlep (Quad t, Quad dt) noexcept
+ZARVO_FORCE_INLINE Quad polyBlep (Quad t, Quad dt) noexcept
 {
     const Quad low = cmplt (t, dt);
     const Quad high = cmpgt (t, sub (all (1.0), dt));
@@ -76,7 +76,7 @@ ZARVO_OSCILLATOR_INLINE Quad polyBlep (Quad t, Quad dt) noexcept
     return polyBlepNearWrap (t, dt, low, high);
 }
 
-ZARVO_OSCILLATOR_INLINE Quad sinTurns (Quad t) noexcept
+ZARVO_FORCE_INLINE Quad sinTurns (Quad t) noexcept
 {
     if (! allOf (andMask (cmpge (t, all (0.0)), cmplt (t, all (1.0)))))
         return sinTurnsByLane (t);
@@ -100,7 +100,7 @@ inline Quad squareOf (Quad t, double q) noexcept
 }
 
 template <int Wave, typename Increment>
-ZARVO_OSCILLATOR_INLINE Quad waveAt (Quad t, Increment dt, double pulseWidth) noexcept
+ZARVO_FORCE_INLINE Quad waveAt (Quad t, Increment dt, double pulseWidth) noexcept
 {
     if constexpr (Wave == waveSine)
     {
@@ -141,7 +141,7 @@ inline Quad asQuad (double x) noexcept
 // sub-samples (one increment and gain each) or one sub-sample of four voices (the
 // increments and gains lane by lane).
 template <int Wave1, int Wave2, typename Value>
-ZARVO_OSCILLATOR_INLINE void unisonParts (Quad phase1, Quad phase2, Quad synced, Value dt1, Value dt2, Value leftGain, Value rightGain,
+ZARVO_FORCE_INLINE void unisonParts (Quad phase1, Quad phase2, Quad synced, Value dt1, Value dt2, Value leftGain, Value rightGain,
                                           const SubSampleContext& c, Quad& leftPart, Quad& rightPart) noexcept
 {
     Quad osc2 = waveAt<Wave2> (phase2, dt2, c.pulseWidth);
@@ -163,7 +163,7 @@ ZARVO_OSCILLATOR_INLINE void unisonParts (Quad phase1, Quad phase2, Quad synced,
 
 // One unison voice's four sub-samples added to the sums, from its phases at the four.
 template <int Wave1, int Wave2>
-ZARVO_OSCILLATOR_INLINE void addUnisonWaves (Quad phase1, Quad phase2, Quad synced, double dt1, double dt2, double leftGain, double rightGain,
+ZARVO_FORCE_INLINE void addUnisonWaves (Quad phase1, Quad phase2, Quad synced, double dt1, double dt2, double leftGain, double rightGain,
                                              const SubSampleContext& c, Quad& left, Quad& right) noexcept
 {
     Quad leftPart, rightPart;
@@ -216,7 +216,7 @@ inline bool subStepsBeside (double subPhase, double subIncrement) noexcept
 
 // The four sub-steps of a lone voice where some phase wraps: one step at a time, each lane
 // wrapping on its own, and the synced phase restarting where oscillator 1 wrapped.
-ZARVO_OSCILLATOR_NOINLINE inline void stepWrappingPhases (Quad phases, Quad steps, double dt1, double dt2, Quad* out) noexcept
+ZARVO_NO_INLINE inline void stepWrappingPhases (Quad phases, Quad steps, double dt1, double dt2, Quad* out) noexcept
 {
     for (int step = 0; step < oversamplingFactor; ++step)
     {
@@ -277,7 +277,7 @@ inline Quad clampIncrement (Quad x) noexcept
 }
 
 // The synced phases of the voices whose oscillator 1 wrapped, one at a time (once a cycle).
-ZARVO_OSCILLATOR_NOINLINE inline Quad resync (int wrapped, Quad phase1, Quad dt1, Quad dt2, Quad synced) noexcept
+ZARVO_NO_INLINE inline Quad resync (int wrapped, Quad phase1, Quad dt1, Quad dt2, Quad synced) noexcept
 {
     alignas (32) double p[4], d1[4], d2[4], s[4];
     lanesOf (phase1, p);
@@ -295,7 +295,7 @@ ZARVO_OSCILLATOR_NOINLINE inline Quad resync (int wrapped, Quad phase1, Quad dt1
 // their parts round, so that they add to the sums voice after voice, as one voice at a
 // time adds them. Voices past `count` keep their phases and add nothing.
 template <int Wave1, int Wave2>
-ZARVO_OSCILLATOR_INLINE void addUnisonGroup (OscillatorState& state, std::size_t first, int count, const SubSampleContext& c, Quad& left,
+ZARVO_FORCE_INLINE void addUnisonGroup (OscillatorState& state, std::size_t first, int count, const SubSampleContext& c, Quad& left,
                                              Quad& right) noexcept
 {
     const Quad active = cmplt (quadOf (0.0, 1.0, 2.0, 3.0), all (static_cast<double> (count)));
@@ -390,7 +390,7 @@ ZARVO_OSCILLATOR_INLINE void addUnisonGroup (OscillatorState& state, std::size_t
 // cannot step beside it), then the sub phases one after the other. Out of line, so that
 // the lone voice's path keeps its values in registers. Returns the sub phases.
 template <int Wave1, int Wave2>
-ZARVO_OSCILLATOR_NOINLINE Quad addUnisonVoicesAndSub (OscillatorState& state, int voices, double subIncrement,
+ZARVO_NO_INLINE Quad addUnisonVoicesAndSub (OscillatorState& state, int voices, double subIncrement,
                                                       const SubSampleContext& c, Quad& left, Quad& right) noexcept
 {
     // The sums in locals: through the references every store to a phase could be a store

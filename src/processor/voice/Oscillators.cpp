@@ -1,4 +1,5 @@
 #include "processor/voice/Oscillators.h"
+#include "processor/Inlining.h"
 #include "processor/SimdSupport.h"
 
 #include <algorithm>
@@ -221,17 +222,6 @@ StereoSample renderOneByOne (OscillatorState& state, DecimatorState& decimator, 
     }
     return decimateStereo (decimator);
 }
-
-#if defined(__GNUC__)
- #define ZARVO_OSCILLATOR_NOINLINE __attribute__ ((noinline))
- #define ZARVO_OSCILLATOR_INLINE inline __attribute__ ((always_inline))
-#elif defined(_MSC_VER)
- #define ZARVO_OSCILLATOR_NOINLINE __declspec (noinline)
- #define ZARVO_OSCILLATOR_INLINE __forceinline
-#else
- #define ZARVO_OSCILLATOR_NOINLINE
- #define ZARVO_OSCILLATOR_INLINE inline
-#endif
 
 #if ZARVO_SSE2
 // Four sub-samples in two SSE2 registers.

@@ -1,5 +1,6 @@
 #include "processor/voice/VoiceFilter.h"
 
+#include "processor/Inlining.h"
 #include "processor/voice/FastTanh.h"
 
 #include <algorithm>
@@ -168,9 +169,7 @@ inline DoublePair runPairCores (DoublePair x, const CoreInputs<DoublePair>& inpu
 // One function per slope, kept out of line, so the voice filter's bookkeeping and each
 // core get the registers to themselves.
 template <int slope>
-#if defined(__GNUC__)
-__attribute__ ((noinline))
-#endif
+ZARVO_NO_INLINE
 DoublePair runCoresWithSlope (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
                               FilterCoreState& sl, FilterCoreState& sr) noexcept
 {
@@ -179,9 +178,7 @@ DoublePair runCoresWithSlope (DoublePair x, const CoreInputs<DoublePair>& inputs
 
 // The steady filter's current cores with their held coefficients and drive, read in place.
 template <int slope>
-#if defined(__GNUC__)
-__attribute__ ((noinline))
-#endif
+ZARVO_NO_INLINE
 DoublePair runSteadyCores (DoublePair x, VoiceFilter& filter, int mode) noexcept
 {
     const auto& held = filter.currentCores;
@@ -244,9 +241,7 @@ inline DriveShape heldDriveShape (VoiceFilter& filter, double drive) noexcept
 // the same order (no fused multiply-add), so the same bits, with fewer register copies.
 template <int slope>
 ZARVO_AVX2_FUNCTION
-#if defined(__GNUC__)
-__attribute__ ((noinline))
-#endif
+ZARVO_NO_INLINE
 DoublePair runSteadyCoresAvx2 (DoublePair x, VoiceFilter& filter, int mode) noexcept
 {
     const auto& held = filter.currentCores;
@@ -266,9 +261,7 @@ const bool coresHaveAvx2 = cpuHasAvx2();
 
 // A mode or slope change, or a crossfade still running: the old setting keeps sounding in
 // the previous cores while the new one fades in. Out of line: it is rare.
-#if defined(__GNUC__)
-__attribute__ ((noinline))
-#endif
+ZARVO_NO_INLINE
 DoublePair processChangingFilter (DoublePair in, VoiceFilter& filter, double r, double drive, int mode, int slope,
                                   double sampleRate) noexcept
 {

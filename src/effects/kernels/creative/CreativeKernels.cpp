@@ -2,6 +2,7 @@
 
 #include "effects/kernels/common/ModulationBlocks.h"
 #include "effects/kernels/common/SinCosSideBySide.h"
+#include "processor/Inlining.h"
 #include "processor/SimdSupport.h"
 #include "processor/voice/DoublePair.h"
 
@@ -215,17 +216,9 @@ struct FloatPair
 
 // The pair forms are also called through their test entry points; the kernels must still
 // get them inline.
-#if defined(__GNUC__)
- #define ZARVO_CREATIVE_INLINE inline __attribute__ ((always_inline))
-#elif defined(_MSC_VER)
- #define ZARVO_CREATIVE_INLINE __forceinline
-#else
- #define ZARVO_CREATIVE_INLINE inline
-#endif
-
 // readLineCubic of two lines side by side (seconds per lane): the four taps of each read come
 // in one load where they lie in one run, and the cubic runs on both at once.
-ZARVO_CREATIVE_INLINE FloatPair readLinePairCubic (const DelayLine& a, const DelayLine& b, DoublePair seconds) noexcept
+ZARVO_FORCE_INLINE FloatPair readLinePairCubic (const DelayLine& a, const DelayLine& b, DoublePair seconds) noexcept
 {
 #if ZARVO_SSE2
     const auto nA = static_cast<std::int32_t> (a.samples.size());
@@ -385,7 +378,7 @@ inline double hyperbolicTangent (double x) noexcept
 }
 
 // hyperbolicTangent of both lanes: the same operations per lane, so the same bits.
-ZARVO_CREATIVE_INLINE DoublePair hyperbolicTangentPair (DoublePair x) noexcept
+ZARVO_FORCE_INLINE DoublePair hyperbolicTangentPair (DoublePair x) noexcept
 {
 #if ZARVO_SSE2
     const __m128d signBit = _mm_set1_pd (-0.0);
