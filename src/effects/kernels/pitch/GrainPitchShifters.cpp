@@ -227,6 +227,66 @@ bool linesInStep (const DelayLine& a, const DelayLine& b) noexcept
     return a.samples.size() == b.samples.size() && a.writePosition == b.writePosition;
 }
 
+#if ZARVO_SSE2
+// A line's four samples around `at` as [oldest, older, at, newer]: one load where they lie
+// side by side (all but the three positions next to the line's ends), else one by one with
+// the neighbours stepping across the ends as LineTap's do.
+inline __m128 tapSamples (const float* x, int at, int n) noexcept
+{
+    if (at >= 2 && at + 1 < n)
+        return _mm_loadu_ps (x + at - 2);
+    const int older = at == 0 ? n - 1 : at - 1;
+    return _mm_set_ps (x[at + 1 == n ? 0 : at + 1], x[at], x[older], x[older == 0 ? n - 1 : older - 1]);
+}
+
+// Two taps placed as LineTap places them, side by side: the lanes of `cycles` (each in
+// [0, 1] as wrapCycle leaves it) become the base positions of a tap on the left line and one
+// on the right line of lines of length n ≥ 5 in step, and their fractions.
+struct TapPair
+{
+    int atLeft, atRight;
+    __m128d fraction;
+};
+
+inline TapPair placeTapPair (__m128d cycles, __m128d span, __m128d top, __m128i length, __m128i writePosition) noexcept
+{
+    const __m128d one = _mm_set1_pd (1.0);
+    // A step into [−1, 0) can round up to exactly 1, which the tap reads as 0.
+    cycles = _mm_sub_pd (cycles, _mm_and_pd (_mm_cmpge_pd (cycles, one), one));
+    __m128d position = _mm_add_pd (_mm_mul_pd (cycles, span), _mm_set1_pd (2.0));
+    const __m128d beyond = _mm_cmpgt_pd (position, top);
+    position = _mm_or_pd (_mm_and_pd (beyond, top), _mm_andnot_pd (beyond, position));
+    const __m128d inside = _mm_cmpge_pd (position, one); // NaN falls to 1
+    position = _mm_or_pd (_mm_and_pd (inside, position), _mm_andnot_pd (inside, one));
+
+    const __m128i whole = _mm_cvttpd_epi32 (position);
+    __m128i at = _mm_sub_epi32 (writePosition, whole);
+    at = _mm_add_epi32 (at, _mm_and_si128 (_mm_cmplt_epi32 (at, _mm_setzero_si128()), length));
+    return { _mm_cvtsi128_si32 (at), _mm_cvtsi128_si32 (_mm_shuffle_epi32 (at, 1)),
+             _mm_sub_pd (position, _mm_cvtepi32_pd (whole)) };
+}
+
+// LineTap::readSamples() of both taps of a pair at once, the left line's in the low lane: the
+// same operations per lane, so the same bits, each rounded to float as readSamples() returns it.
+inline __m128d readTapPair (const float* l, const float* r, const TapPair& tap, int n) noexcept
+{
+    const __m128 ql = tapSamples (l, tap.atLeft, n), qr = tapSamples (r, tap.atRight, n);
+    const __m128 low = _mm_unpacklo_ps (ql, qr), high = _mm_unpackhi_ps (ql, qr);
+    const __m128d y2 = _mm_cvtps_pd (low), y1 = _mm_cvtps_pd (_mm_movehl_ps (low, low));
+    const __m128d y0 = _mm_cvtps_pd (high), ym = _mm_cvtps_pd (_mm_movehl_ps (high, high));
+    const __m128d f = tap.fraction, half = _mm_set1_pd (0.5);
+    const __m128d c3 = _mm_add_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (_mm_set1_pd (1.5), y0), _mm_mul_pd (half, ym)),
+                                               _mm_mul_pd (_mm_set1_pd (1.5), y1)),
+                                   _mm_mul_pd (half, y2));
+    const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (ym, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
+                                               _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+                                   _mm_mul_pd (half, y2));
+    const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, ym));
+    const __m128d y = _mm_add_pd (y0, _mm_mul_pd (f, _mm_add_pd (c1, _mm_mul_pd (f, _mm_add_pd (c2, _mm_mul_pd (f, c3))))));
+    return _mm_cvtps_pd (_mm_cvtpd_ps (y));
+}
+#endif
+
 } // namespace
 
 double ShiftRatioCache::ratioFor (float semitones) noexcept
@@ -410,6 +470,49 @@ void VarispeedShiftState::clear() noexcept
     toneRight = 0.0f;
 }
 
+void VarispeedShiftState::addVoicePair (float upperShift, float lowerShift, double windowMs, double rateFactor,
+                                        double skew, double crossfadeExponent,
+                                        float& sumLeft, float& sumRight, int& count) noexcept
+{
+    const int n = static_cast<int> (left.samples.size());
+#if ZARVO_SSE2
+    if (n >= 5 && linesInStep (left, right))
+    {
+        setCrossfadeExponent (crossfadeExponent);
+        const double w = windowMs * sampleRate * 0.001;
+        const __m128d span = _mm_set1_pd (w - 4.0), top = _mm_set1_pd (static_cast<double> (n - 4));
+        const __m128i length = _mm_set1_epi32 (n), writePosition = _mm_set1_epi32 (left.writePosition);
+        const float* l = left.samples.data();
+        const float* r = right.samples.data();
+        const float shifts[2] { upperShift, lowerShift };
+        double* const phases[2] { &upPhase, &downPhase };
+        const double offsets[2] { skew, -skew };
+        for (int v = 0; v < 2; ++v)
+        {
+            if (! (std::abs (shifts[v]) >= 0.05f))
+                continue;
+            double& phase = *phases[v];
+            phase = wrapCycle (phase + (1.0 - ratios.ratioFor (shifts[v]) * rateFactor) / w);
+            const double t = crossfadeWeightAt (phase);
+            const double other = wrapCycle (phase + 0.5);
+            // Lanes: the left line's tap, then the right line's, `offset` of a cycle away.
+            const double offset = offsets[v];
+            const __m128d near = offset == 0.0 ? _mm_set1_pd (phase) : _mm_set_pd (wrapCycle (phase + offset), phase);
+            const __m128d far = offset == 0.0 ? _mm_set1_pd (other) : _mm_set_pd (wrapCycle (other + offset), other);
+            const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (t), readTapPair (l, r, placeTapPair (near, span, top, length, writePosition), n)),
+                                          _mm_mul_pd (_mm_set1_pd (1.0 - t), readTapPair (l, r, placeTapPair (far, span, top, length, writePosition), n)));
+            const __m128 out = _mm_cvtpd_ps (y);
+            sumLeft += _mm_cvtss_f32 (out);
+            sumRight += _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+            ++count;
+        }
+        return;
+    }
+#endif
+    addVoice (upperShift, upPhase, windowMs, rateFactor, skew, crossfadeExponent, sumLeft, sumRight, count);
+    addVoice (lowerShift, downPhase, windowMs, rateFactor, -skew, crossfadeExponent, sumLeft, sumRight, count);
+}
+
 void VarispeedShiftState::addVoice (float shiftSemitones, double& phase, double windowMs, double rateFactor,
                                     double rightPhaseOffset, double crossfadeExponent,
                                     float& sumLeft, float& sumRight, int& count) noexcept
@@ -437,28 +540,24 @@ void VarispeedShiftState::addVoice (float shiftSemitones, double& phase, double 
     ++count;
 }
 
+void VarispeedShiftState::setCrossfadeExponent (double exponent) noexcept
+{
+    if (exponent == crossfadeShapeExponent)
+        return;
+    crossfadeShapeExponent = exponent;
+    for (int j = 0; j <= crossfadeSteps; ++j)
+    {
+        const double h = 0.5 - 0.5 * std::cos (pi * static_cast<double> (j) / crossfadeSteps);
+        // h^e as 2^(e log2 h): h = 0 gives 0 (log2 0 is −inf).
+        crossfadeShape[static_cast<std::size_t> (j)] = static_cast<float> (std::exp2 (exponent * std::log2 (std::clamp (h, 0.0, 1.0))));
+    }
+    crossfadeShape[crossfadeSteps + 1] = crossfadeShape[crossfadeSteps];
+}
+
 double VarispeedShiftState::crossfadeWeight (double phase, double exponent) noexcept
 {
-    if (! (exponent == crossfadeShapeExponent))
-    {
-        crossfadeShapeExponent = exponent;
-        for (int j = 0; j <= crossfadeSteps; ++j)
-        {
-            const double h = 0.5 - 0.5 * std::cos (pi * static_cast<double> (j) / crossfadeSteps);
-            // h^e as 2^(e log2 h): h = 0 gives 0 (log2 0 is −inf).
-            crossfadeShape[static_cast<std::size_t> (j)] = static_cast<float> (std::exp2 (exponent * std::log2 (std::clamp (h, 0.0, 1.0))));
-        }
-        crossfadeShape[crossfadeSteps + 1] = crossfadeShape[crossfadeSteps];
-    }
-    double u = phase <= 0.5 ? phase : 1.0 - phase; // h is symmetric about half a cycle
-    if (! (u >= 0.0 && u <= 0.5))
-        u = 0.0;
-    const double x = u * (2.0 * crossfadeSteps);
-    const int i = static_cast<int> (x);
-    const double f = x - static_cast<double> (i);
-    const double a = static_cast<double> (crossfadeShape[static_cast<std::size_t> (i)]);
-    const double b = static_cast<double> (crossfadeShape[static_cast<std::size_t> (i + 1)]);
-    return a + f * (b - a);
+    setCrossfadeExponent (exponent);
+    return crossfadeWeightAt (phase);
 }
 
 float VarispeedShiftState::readTap (const DelayLine& line, double fraction, double windowSamples) noexcept

@@ -4,6 +4,8 @@
 #include "effects/kernels/pitch/GrainPitchShifters.h"
 #include "effects/kernels/pitch/PhaseVocoders.h"
 
+#include <cstring>
+
 namespace zarvo
 {
 
@@ -31,6 +33,26 @@ struct TapeColourCache
     void update (double newColour, double sampleRate) noexcept;
 };
 
+// What Varispeed derives from its letters and the rate, for the last ones asked for: a pure
+// cache, so steady letters cost no conversions or division of their own per sample.
+struct VarispeedLetterCache
+{
+    float letters[8] { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f }; // A B C D E G H I
+    double rate = 0.0;
+    float upperShift = 0.0f, lowerShift = 0.0f, trim = 1.0f;
+    double bufferMs = 40.0, colour = 0.0, wow = 0.0, skew = 0.0, exponent = 0.55, wowStep = 0.0;
+
+    // Letters and rate with the same bits as last time keep every value; else recompute.
+    void update (const EffectSlotParameters& p, double sampleRate) noexcept
+    {
+        const float now[8] { p.a, p.b, p.c, p.d, p.e, p.g, p.h, p.i };
+        if (std::memcmp (now, letters, sizeof now) != 0 || std::memcmp (&sampleRate, &rate, sizeof rate) != 0)
+            recompute (p, sampleRate);
+    }
+
+    void recompute (const EffectSlotParameters& p, double sampleRate) noexcept;
+};
+
 struct PitchShiftState
 {
     int model = 0; // 0 Granular, 1 Phase Vocoder, 2 Varispeed, 3 Formant Preserving; written by the engine
@@ -39,6 +61,7 @@ struct PitchShiftState
     VarispeedShiftState varispeed;
     SpectralShiftRecord formantPreserving;
     TapeColourCache tapeColour;
+    VarispeedLetterCache varispeedLetters;
 };
 
 // Puts every model back to its start values in place, at the sizes of the last prepare;
@@ -52,8 +75,8 @@ void processPhaseVocoderShift (SpectralShiftRecord& record, float& left, float& 
                                const EffectSlotParameters& p, float mix) noexcept;
 void processFormantPreservingShift (SpectralShiftRecord& record, float& left, float& right,
                                     const EffectSlotParameters& p, float mix) noexcept;
-void processVarispeedShift (VarispeedShiftState& state, TapeColourCache& colourCache, float& left, float& right,
-                            const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
+void processVarispeedShift (VarispeedShiftState& state, TapeColourCache& colourCache, VarispeedLetterCache& letters,
+                            float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
 
 // Model 1 → Phase Vocoder, 2 → Varispeed, 3 → Formant Preserving, anything else Granular.
 void processPitchShift (PitchShiftState& state, float& left, float& right, const EffectSlotParameters& p,
