@@ -285,6 +285,67 @@ inline __m128d readTapPair (const float* l, const float* r, const TapPair& tap, 
     const __m128d y = _mm_add_pd (y0, _mm_mul_pd (f, _mm_add_pd (c1, _mm_mul_pd (f, _mm_add_pd (c2, _mm_mul_pd (f, c3))))));
     return _mm_cvtps_pd (_mm_cvtpd_ps (y));
 }
+
+// readFourGrains for lines of one length n whose right grains read where the left ones do,
+// with the four grains side by side in the lanes of one register per channel: the same
+// operations per grain and the grains summed in the same order, so the same bits. Returns
+// false, leaving everything as it was, where a grain's position would need more than one
+// wrap (only a phase far outside its cycle gets there); the caller then takes readFourGrains.
+bool readFourGrainsSideBySide (const float* left, const float* right, int n, std::int32_t anchor, double& phase,
+                               double windowSamples, double ratio, float& outLeft, float& outRight) noexcept
+{
+    const double newPhase = fracNearUnit (phase + (1.0 - ratio) / windowSamples);
+    double s, c;
+    sinCosRadians (twoPi * newPhase, s, c);
+    const __m128 weights = _mm_set_ps (static_cast<float> (0.5 - 0.5 * s), static_cast<float> (0.5 + 0.5 * c),
+                                       static_cast<float> (0.5 + 0.5 * s), static_cast<float> (0.5 - 0.5 * c));
+
+    // Grain g sits a quarter cycle per g on, wrapped by one step as the phase is in [0, 1).
+    const __m128d one = _mm_set1_pd (1.0), w = _mm_set1_pd (windowSamples), p = _mm_set1_pd (newPhase);
+    __m128d early = _mm_add_pd (p, _mm_set_pd (0.25, 0.0)), late = _mm_add_pd (p, _mm_set_pd (0.75, 0.5));
+    early = _mm_sub_pd (early, _mm_and_pd (_mm_cmpge_pd (early, one), one));
+    late = _mm_sub_pd (late, _mm_and_pd (_mm_cmpge_pd (late, one), one));
+    const __m128d earlyPosition = _mm_mul_pd (early, w), latePosition = _mm_mul_pd (late, w);
+    const __m128i earlyWhole = _mm_cvttpd_epi32 (earlyPosition), lateWhole = _mm_cvttpd_epi32 (latePosition);
+    const __m128 fraction = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (earlyPosition, _mm_cvtepi32_pd (earlyWhole))),
+                                           _mm_cvtpd_ps (_mm_sub_pd (latePosition, _mm_cvtepi32_pd (lateWhole))));
+    __m128i at = _mm_sub_epi32 (_mm_set1_epi32 (anchor), _mm_unpacklo_epi64 (earlyWhole, lateWhole));
+    at = _mm_add_epi32 (at, _mm_and_si128 (_mm_cmplt_epi32 (at, _mm_setzero_si128()), _mm_set1_epi32 (n)));
+    const __m128i outside = _mm_or_si128 (_mm_cmplt_epi32 (at, _mm_setzero_si128()), _mm_cmpgt_epi32 (at, _mm_set1_epi32 (n - 1)));
+    if (_mm_movemask_epi8 (outside) != 0)
+        return false;
+    alignas (16) std::int32_t base[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (base), at);
+    phase = newPhase;
+
+    // Catmull-Rom of the four grains of one ring, single precision as RingTap::read.
+    const auto readGrains = [&] (const float* ring)
+    {
+        __m128 y2 = tapSamples (ring, base[0], n), y1 = tapSamples (ring, base[1], n);
+        __m128 y0 = tapSamples (ring, base[2], n), ym = tapSamples (ring, base[3], n);
+        _MM_TRANSPOSE4_PS (y2, y1, y0, ym); // now one register per neighbour, one lane per grain
+        const __m128 f = fraction, half = _mm_set1_ps (0.5f);
+        const __m128 c3 = _mm_add_ps (_mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (1.5f), y0), _mm_mul_ps (half, ym)),
+                                                  _mm_mul_ps (_mm_set1_ps (1.5f), y1)),
+                                      _mm_mul_ps (half, y2));
+        const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym, _mm_mul_ps (_mm_set1_ps (2.5f), y0)),
+                                                  _mm_mul_ps (_mm_set1_ps (2.0f), y1)),
+                                      _mm_mul_ps (half, y2));
+        const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym));
+        return _mm_mul_ps (weights, _mm_add_ps (y0, _mm_mul_ps (f, _mm_add_ps (c1, _mm_mul_ps (f, _mm_add_ps (c2, _mm_mul_ps (f, c3)))))));
+    };
+    const __m128 l = readGrains (left), r = readGrains (right);
+    // Grain by grain into both sums at once: lanes 0 and 1 carry left and right.
+    const __m128 first = _mm_unpacklo_ps (l, r), second = _mm_unpackhi_ps (l, r);
+    __m128 sum = _mm_add_ps (_mm_setzero_ps(), first);
+    sum = _mm_add_ps (sum, _mm_movehl_ps (first, first));
+    sum = _mm_add_ps (sum, second);
+    sum = _mm_add_ps (sum, _mm_movehl_ps (second, second));
+    sum = _mm_mul_ps (_mm_set1_ps (0.5f), sum);
+    outLeft = _mm_cvtss_f32 (sum);
+    outRight = _mm_cvtss_f32 (_mm_shuffle_ps (sum, sum, 1));
+    return true;
+}
 #endif
 
 } // namespace
@@ -334,6 +395,32 @@ void GranularShiftState::write (float inLeft, float inRight) noexcept
 }
 
 void GranularShiftState::advance() noexcept { advanceRing (writePosition, left.size()); }
+
+void GranularShiftState::addVoicePair (float& sumLeft, float& sumRight, int& count, float upperShift,
+                                       float lowerShift, double windowMs) noexcept
+{
+#if ZARVO_SSE2
+    const double w = cappedWindow (windowMs, sampleRate, left.size());
+    const float shifts[2] { upperShift, lowerShift };
+    double* const phases[2] { &upPhase, &downPhase };
+    const int n = static_cast<int> (left.size());
+    for (int v = 0; v < 2; ++v)
+    {
+        if (! (std::abs (shifts[v]) >= 0.05f) || ! (w > 4.0))
+            continue;
+        float voiceLeft = 0.0f, voiceRight = 0.0f;
+        const double ratio = ratios.ratioFor (shifts[v]);
+        if (! readFourGrainsSideBySide (left.data(), right.data(), n, writePosition, *phases[v], w, ratio, voiceLeft, voiceRight))
+            readFourGrains (left, right, writePosition, *phases[v], w, ratio, 0.0, voiceLeft, voiceRight);
+        sumLeft += voiceLeft;
+        sumRight += voiceRight;
+        ++count;
+    }
+#else
+    addVoice (sumLeft, sumRight, count, upperShift, upPhase, windowMs);
+    addVoice (sumLeft, sumRight, count, lowerShift, downPhase, windowMs);
+#endif
+}
 
 void GranularShiftState::addVoice (float& sumLeft, float& sumRight, int& count, float shiftSemitones,
                                    double& phase, double windowMs) noexcept

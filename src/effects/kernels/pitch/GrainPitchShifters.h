@@ -46,6 +46,10 @@ struct GranularShiftState
     // under 0.05 semitones are skipped and not counted.
     void addVoice (float& sumLeft, float& sumRight, int& count, float shiftSemitones,
                    double& phase, double windowMs) noexcept;
+    // addVoice for the upper voice on upPhase, then the lower one on downPhase, bit for bit,
+    // with each voice's four grains read side by side.
+    void addVoicePair (float& sumLeft, float& sumRight, int& count, float upperShift, float lowerShift,
+                       double windowMs) noexcept;
 };
 
 // Two four-grain voices over shared 0.18 s rings, for the harmony kernels.

@@ -78,8 +78,7 @@ void processGranularShift (GranularShiftState& g, float& left, float& right, con
     g.write (left, right);
     float sumLeft = 0.0f, sumRight = 0.0f;
     int count = 0;
-    g.addVoice (sumLeft, sumRight, count, upperShift (p), g.upPhase, windowMs);
-    g.addVoice (sumLeft, sumRight, count, lowerShift (p), g.downPhase, windowMs);
+    g.addVoicePair (sumLeft, sumRight, count, upperShift (p), lowerShift (p), windowMs);
     g.advance();
     blendVoices (left, right, sumLeft, sumRight, count, 1.0f, mix);
 }

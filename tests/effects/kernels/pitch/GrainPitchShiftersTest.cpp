@@ -329,6 +329,48 @@ TEST (GrainPitchShifters, VarispeedVoicePairMatchesVoiceByVoice)
     }
 }
 
+// Both granular voices in one pass give what addVoice gives voice by voice, bit for bit,
+// through window and shift changes, a voice switching off and on, grains reading across the
+// ring's ends, windows capped by the ring and low and high rates.
+TEST (GrainPitchShifters, GranularVoicePairMatchesVoiceByVoice)
+{
+    struct Case { const char* name; double rate; float upper, lower; double windowFrom, windowTo; };
+    const Case cases[] {
+        { "fifths", 48000.0, 7.0f, -7.0f, 20.0, 120.0 },
+        { "octaves, capped window", 44100.0, 12.0f, -12.0f, 150.0, 400.0 },
+        { "low rate", 8000.0, 0.06f, -11.5f, 60.0, 30.0 },
+        { "high rate, one voice", 192000.0, 3.0f, 0.0f, 70.0, 70.0 },
+    };
+    for (const auto& c : cases)
+    {
+        GranularShiftState single, joint;
+        single.prepare (c.rate);
+        joint.prepare (c.rate);
+        const int samples = 2 * static_cast<int> (joint.left.size()) + 100;
+        for (int i = 0; i < samples; ++i)
+        {
+            const float inLeft = std::sin (0.013f * static_cast<float> (i)), inRight = 0.7f * std::cos (0.031f * static_cast<float> (i));
+            single.write (inLeft, inRight);
+            joint.write (inLeft, inRight);
+            const double windowMs = c.windowFrom + (c.windowTo - c.windowFrom) * i / samples;
+            const float upper = (i / 2000) % 3 == 2 ? 0.0f : c.upper * (i < samples / 2 ? 1.0f : 0.5f);
+
+            float singleLeft = 0.25f, singleRight = -0.25f, jointLeft = 0.25f, jointRight = -0.25f;
+            int singleCount = 0, jointCount = 0;
+            single.addVoice (singleLeft, singleRight, singleCount, upper, single.upPhase, windowMs);
+            single.addVoice (singleLeft, singleRight, singleCount, c.lower, single.downPhase, windowMs);
+            joint.addVoicePair (jointLeft, jointRight, jointCount, upper, c.lower, windowMs);
+            single.advance();
+            joint.advance();
+            ASSERT_EQ (jointLeft, singleLeft) << c.name << " sample " << i;
+            ASSERT_EQ (jointRight, singleRight) << c.name << " sample " << i;
+            ASSERT_EQ (jointCount, singleCount) << c.name << " sample " << i;
+            ASSERT_EQ (joint.upPhase, single.upPhase) << c.name << " sample " << i;
+            ASSERT_EQ (joint.downPhase, single.downPhase) << c.name << " sample " << i;
+        }
+    }
+}
+
 TEST (GrainPitchShifters, RingAndLineLengths)
 {
     struct Case { double rate; std::size_t granular, harmony, varispeed, octave; };
