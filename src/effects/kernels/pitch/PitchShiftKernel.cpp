@@ -161,7 +161,7 @@ void processVarispeedShift (VarispeedShiftState& v, TapeColourCache& colourCache
         v.wowPhase -= twoPi;
     double wowSine, wowCosine;
     sinCosRadians (v.wowPhase, wowSine, wowCosine);
-    const double rateFactor = std::exp2 (wowSine * s.wow * 8.0 / 1200.0);
+    const double rateFactor = smallExp2 (wowSine * s.wow * 8.0 / 1200.0);
 
     float sumLeft = 0.0f, sumRight = 0.0f;
     int count = 0;

@@ -261,6 +261,25 @@ TEST (PitchShiftKernel, VarispeedSkewAndWowClock)
     EXPECT_NEAR (rig.state->varispeed.wowPhase, 1000 * 0.08 * 2.0 * pi / rate, 1.0e-9);
 }
 
+// The wow's rate factor 2^x over the whole reach of its ±8 cents (and a little beyond) stays
+// within an ulp of the library's exp2, and past its series range is the library's own.
+TEST (PitchShiftKernel, WowRateFactorFollowsExp2)
+{
+    int differing = 0;
+    for (int i = -200000; i <= 200000; ++i)
+    {
+        const double x = static_cast<double> (i) / 200000.0 / 128.0;
+        const double exact = std::exp2 (x), approximated = smallExp2 (x);
+        ASSERT_LE (approximated, std::nextafter (exact, 2.0)) << x;
+        ASSERT_GE (approximated, std::nextafter (exact, 0.0)) << x;
+        differing += approximated != exact ? 1 : 0;
+    }
+    EXPECT_LT (differing, 400001 / 100) << "rounds like the library nearly everywhere";
+    for (const double x : { 0.01, -0.5, 3.0, -1.0e9 })
+        EXPECT_EQ (smallExp2 (x), std::exp2 (x)) << x;
+    EXPECT_TRUE (std::isnan (smallExp2 (std::nan (""))));
+}
+
 // Every model at extreme letters and rates stays finite and bounded, and a reset
 // reproduces the fresh output.
 TEST (PitchShiftKernel, ExtremesStayFiniteAndResetReproduces)
