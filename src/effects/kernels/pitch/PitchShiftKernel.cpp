@@ -145,6 +145,7 @@ void VarispeedLetterCache::recompute (const EffectSlotParameters& p, double samp
     skew = static_cast<double> (clampPercent (p.g)) * 0.01 * 0.12;
     exponent = static_cast<double> (clampPercent (p.h)) * 0.01 * 2.2 + 0.55;
     wowStep = (wow * 0.55 + 0.08) * twoPi / sampleRate;
+    wowOctaves = wow * 8.0 / 1200.0;
 }
 
 void processVarispeedShift (VarispeedShiftState& v, TapeColourCache& colourCache, VarispeedLetterCache& letters,
@@ -159,9 +160,8 @@ void processVarispeedShift (VarispeedShiftState& v, TapeColourCache& colourCache
     v.wowPhase += s.wowStep;
     while (v.wowPhase >= twoPi)
         v.wowPhase -= twoPi;
-    double wowSine, wowCosine;
-    sinCosRadians (v.wowPhase, wowSine, wowCosine);
-    const double rateFactor = smallExp2 (wowSine * s.wow * 8.0 / 1200.0);
+    // The depth in octaves comes from the cache, so no division waits in front of the voices.
+    const double rateFactor = smallExp2 (sinRadians (v.wowPhase) * s.wowOctaves);
 
     float sumLeft = 0.0f, sumRight = 0.0f;
     int count = 0;

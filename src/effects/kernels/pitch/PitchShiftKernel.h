@@ -59,6 +59,7 @@ struct VarispeedLetterCache
     double rate = 0.0;
     float upperShift = 0.0f, lowerShift = 0.0f, trim = 1.0f;
     double bufferMs = 40.0, colour = 0.0, wow = 0.0, skew = 0.0, exponent = 0.55, wowStep = 0.0;
+    double wowOctaves = 0.0; // the wow's ±8 cents at full depth, as octaves
 
     // Letters and rate with the same bits as last time keep every value; else recompute.
     void update (const EffectSlotParameters& p, double sampleRate) noexcept
