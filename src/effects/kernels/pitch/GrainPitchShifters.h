@@ -105,6 +105,14 @@ struct VarispeedShiftState
     double upPhase = 0.0;
     double downPhase = 0.5;
     double wowPhase = 0.0;
+    // The rate factor worked out ahead for the wow phase and depth the next sample is expected
+    // to bring: a pure cache, used only where both match.
+    struct WowFactor
+    {
+        double phase = std::numeric_limits<double>::quiet_NaN();
+        double octaves = 0.0;
+        double factor = 1.0;
+    } wowAhead;
     DelayLine left, right;
     float toneLeft = 0.0f, toneRight = 0.0f;
     ShiftRatioCache ratios;

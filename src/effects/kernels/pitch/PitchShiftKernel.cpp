@@ -161,7 +161,16 @@ void processVarispeedShift (VarispeedShiftState& v, TapeColourCache& colourCache
     while (v.wowPhase >= twoPi)
         v.wowPhase -= twoPi;
     // The depth in octaves comes from the cache, so no division waits in front of the voices.
-    const double rateFactor = smallExp2 (sinRadians (v.wowPhase) * s.wowOctaves);
+    const auto wowFactor = [&s] (double phase) { return smallExp2 (sinRadians (phase) * s.wowOctaves); };
+    const double rateFactor = v.wowAhead.phase == v.wowPhase && v.wowAhead.octaves == s.wowOctaves
+                                  ? v.wowAhead.factor
+                                  : wowFactor (v.wowPhase);
+    // The next sample's factor for steady letters, worked out now: it needs nothing from the
+    // voices, so it runs alongside them instead of holding up the next sample's voices.
+    double nextPhase = v.wowPhase + s.wowStep;
+    while (nextPhase >= twoPi)
+        nextPhase -= twoPi;
+    v.wowAhead = { nextPhase, s.wowOctaves, wowFactor (nextPhase) };
 
     float sumLeft = 0.0f, sumRight = 0.0f;
     int count = 0;
