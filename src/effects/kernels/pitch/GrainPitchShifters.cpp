@@ -561,8 +561,8 @@ void VarispeedShiftState::addVoicePair (float upperShift, float lowerShift, doub
                                         double skew, double crossfadeExponent,
                                         float& sumLeft, float& sumRight, int& count) noexcept
 {
-    const int n = static_cast<int> (left.samples.size());
 #if ZARVO_SSE2
+    const int n = static_cast<int> (left.samples.size());
     if (n >= 5 && linesInStep (left, right))
     {
         setCrossfadeExponent (crossfadeExponent);
