@@ -571,15 +571,20 @@ void VarispeedShiftState::addVoicePair (float upperShift, float lowerShift, doub
         const __m128i length = _mm_set1_epi32 (n), writePosition = _mm_set1_epi32 (left.writePosition);
         const float* l = left.samples.data();
         const float* r = right.samples.data();
-        const float shifts[2] { upperShift, lowerShift };
+        const bool active[2] { std::abs (upperShift) >= 0.05f, std::abs (lowerShift) >= 0.05f };
         double* const phases[2] { &upPhase, &downPhase };
         const double offsets[2] { skew, -skew };
+        // Both voices' phase steps from one division, each lane as its own division gives it.
+        const double upperNumerator = active[0] ? 1.0 - ratios.ratioFor (upperShift) * rateFactor : 0.0;
+        const double lowerNumerator = active[1] ? 1.0 - ratios.ratioFor (lowerShift) * rateFactor : 0.0;
+        alignas (16) double steps[2];
+        _mm_store_pd (steps, _mm_div_pd (_mm_set_pd (lowerNumerator, upperNumerator), _mm_set1_pd (w)));
         for (int v = 0; v < 2; ++v)
         {
-            if (! (std::abs (shifts[v]) >= 0.05f))
+            if (! active[v])
                 continue;
             double& phase = *phases[v];
-            phase = wrapCycle (phase + (1.0 - ratios.ratioFor (shifts[v]) * rateFactor) / w);
+            phase = wrapCycle (phase + steps[v]);
             const double t = crossfadeWeightAt (phase);
             const double other = wrapCycle (phase + 0.5);
             // Lanes: the left line's tap, then the right line's, `offset` of a cycle away.
