@@ -136,6 +136,7 @@ void VarispeedLetterCache::recompute (const EffectSlotParameters& p, double samp
     const float now[8] { p.a, p.b, p.c, p.d, p.e, p.g, p.h, p.i };
     std::copy (std::begin (now), std::end (now), std::begin (letters));
     rate = sampleRate;
+    filled = true;
     upperShift = zarvo::upperShift (p);
     lowerShift = zarvo::lowerShift (p);
     trim = percent (p.i) * 0.6f + 0.7f;

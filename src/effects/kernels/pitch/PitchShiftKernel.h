@@ -55,7 +55,8 @@ inline double smallExp2 (double x) noexcept
 // cache, so steady letters cost no conversions or division of their own per sample.
 struct VarispeedLetterCache
 {
-    float letters[8] { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f }; // A B C D E G H I
+    bool filled = false; // nothing is kept until the first update
+    float letters[8] {}; // A B C D E G H I
     double rate = 0.0;
     float upperShift = 0.0f, lowerShift = 0.0f, trim = 1.0f;
     double bufferMs = 40.0, colour = 0.0, wow = 0.0, skew = 0.0, exponent = 0.55, wowStep = 0.0;
@@ -65,7 +66,7 @@ struct VarispeedLetterCache
     void update (const EffectSlotParameters& p, double sampleRate) noexcept
     {
         const float now[8] { p.a, p.b, p.c, p.d, p.e, p.g, p.h, p.i };
-        if (std::memcmp (now, letters, sizeof now) != 0 || std::memcmp (&sampleRate, &rate, sizeof rate) != 0)
+        if (! filled || std::memcmp (now, letters, sizeof now) != 0 || std::memcmp (&sampleRate, &rate, sizeof rate) != 0)
             recompute (p, sampleRate);
     }
 

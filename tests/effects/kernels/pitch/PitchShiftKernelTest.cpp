@@ -280,6 +280,36 @@ TEST (PitchShiftKernel, WowRateFactorFollowsExp2)
     EXPECT_TRUE (std::isnan (smallExp2 (std::nan (""))));
 }
 
+// Varispeed keeps what it derives from the letters and the next wow factor between samples:
+// each letter it reads, changed in turn (and a NaN letter), takes effect on the very sample it
+// changes, exactly as a kernel that derives everything afresh on every sample.
+TEST (PitchShiftKernel, VarispeedKeptValuesFollowEveryLetterChange)
+{
+    juce::ScopedNoDenormals noDenormals;
+    ShiftRig kept (2), fresh (2);
+    float EffectSlotParameters::* const letters[] { &EffectSlotParameters::a, &EffectSlotParameters::b, &EffectSlotParameters::c,
+                                                    &EffectSlotParameters::d, &EffectSlotParameters::e, &EffectSlotParameters::g,
+                                                    &EffectSlotParameters::h, &EffectSlotParameters::i };
+    for (auto* rig : { &kept, &fresh })
+        for (auto letter : letters)
+            rig->p.*letter = 40.0f;
+    const auto input = sine (530.0, 300 * 20);
+    for (std::size_t i = 0; i < input.size(); ++i)
+    {
+        const auto step = i / 300;
+        if (i % 300 == 0 && step > 0)
+            for (auto* rig : { &kept, &fresh })
+                rig->p.*letters[step % 8] = step == 11 ? std::nanf ("") : static_cast<float> ((step * 37) % 101);
+        float keptLeft = input[i], keptRight = -input[i], freshLeft = input[i], freshRight = -input[i];
+        processPitchShift (*kept.state, keptLeft, keptRight, kept.p, 0.8f, rate);
+        fresh.state->varispeedLetters = {};
+        fresh.state->varispeed.wowAhead = {};
+        processPitchShift (*fresh.state, freshLeft, freshRight, fresh.p, 0.8f, rate);
+        ASSERT_EQ (keptLeft, freshLeft) << "sample " << i;
+        ASSERT_EQ (keptRight, freshRight) << "sample " << i;
+    }
+}
+
 // Every model at extreme letters and rates stays finite and bounded, and a reset
 // reproduces the fresh output.
 TEST (PitchShiftKernel, ExtremesStayFiniteAndResetReproduces)
