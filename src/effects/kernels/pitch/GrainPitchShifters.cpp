@@ -227,6 +227,127 @@ bool linesInStep (const DelayLine& a, const DelayLine& b) noexcept
     return a.samples.size() == b.samples.size() && a.writePosition == b.writePosition;
 }
 
+#if ZARVO_SSE2
+// A line's four samples around `at` as [oldest, older, at, newer]: one load where they lie
+// side by side (all but the three positions next to the line's ends), else one by one with
+// the neighbours stepping across the ends as LineTap's do.
+inline __m128 tapSamples (const float* x, int at, int n) noexcept
+{
+    if (at >= 2 && at + 1 < n)
+        return _mm_loadu_ps (x + at - 2);
+    const int older = at == 0 ? n - 1 : at - 1;
+    return _mm_set_ps (x[at + 1 == n ? 0 : at + 1], x[at], x[older], x[older == 0 ? n - 1 : older - 1]);
+}
+
+// Two taps placed as LineTap places them, side by side: the lanes of `cycles` (each in
+// [0, 1] as wrapCycle leaves it) become the base positions of a tap on the left line and one
+// on the right line of lines of length n ≥ 5 in step, and their fractions.
+struct TapPair
+{
+    int atLeft, atRight;
+    __m128d fraction;
+};
+
+inline TapPair placeTapPair (__m128d cycles, __m128d span, __m128d top, __m128i length, __m128i writePosition) noexcept
+{
+    const __m128d one = _mm_set1_pd (1.0);
+    // A step into [−1, 0) can round up to exactly 1, which the tap reads as 0.
+    cycles = _mm_sub_pd (cycles, _mm_and_pd (_mm_cmpge_pd (cycles, one), one));
+    __m128d position = _mm_add_pd (_mm_mul_pd (cycles, span), _mm_set1_pd (2.0));
+    const __m128d beyond = _mm_cmpgt_pd (position, top);
+    position = _mm_or_pd (_mm_and_pd (beyond, top), _mm_andnot_pd (beyond, position));
+    const __m128d inside = _mm_cmpge_pd (position, one); // NaN falls to 1
+    position = _mm_or_pd (_mm_and_pd (inside, position), _mm_andnot_pd (inside, one));
+
+    const __m128i whole = _mm_cvttpd_epi32 (position);
+    __m128i at = _mm_sub_epi32 (writePosition, whole);
+    at = _mm_add_epi32 (at, _mm_and_si128 (_mm_cmplt_epi32 (at, _mm_setzero_si128()), length));
+    return { _mm_cvtsi128_si32 (at), _mm_cvtsi128_si32 (_mm_shuffle_epi32 (at, 1)),
+             _mm_sub_pd (position, _mm_cvtepi32_pd (whole)) };
+}
+
+// LineTap::readSamples() of both taps of a pair at once, the left line's in the low lane: the
+// same operations per lane, so the same bits, each rounded to float as readSamples() returns it.
+inline __m128d readTapPair (const float* l, const float* r, const TapPair& tap, int n) noexcept
+{
+    const __m128 ql = tapSamples (l, tap.atLeft, n), qr = tapSamples (r, tap.atRight, n);
+    const __m128 low = _mm_unpacklo_ps (ql, qr), high = _mm_unpackhi_ps (ql, qr);
+    const __m128d y2 = _mm_cvtps_pd (low), y1 = _mm_cvtps_pd (_mm_movehl_ps (low, low));
+    const __m128d y0 = _mm_cvtps_pd (high), ym = _mm_cvtps_pd (_mm_movehl_ps (high, high));
+    const __m128d f = tap.fraction, half = _mm_set1_pd (0.5);
+    const __m128d c3 = _mm_add_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (_mm_set1_pd (1.5), y0), _mm_mul_pd (half, ym)),
+                                               _mm_mul_pd (_mm_set1_pd (1.5), y1)),
+                                   _mm_mul_pd (half, y2));
+    const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (ym, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
+                                               _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+                                   _mm_mul_pd (half, y2));
+    const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, ym));
+    const __m128d y = _mm_add_pd (y0, _mm_mul_pd (f, _mm_add_pd (c1, _mm_mul_pd (f, _mm_add_pd (c2, _mm_mul_pd (f, c3))))));
+    return _mm_cvtps_pd (_mm_cvtpd_ps (y));
+}
+
+// readFourGrains for lines of one length n whose right grains read where the left ones do,
+// with the four grains side by side in the lanes of one register per channel: the same
+// operations per grain and the grains summed in the same order, so the same bits. Returns
+// false, leaving everything as it was, where a grain's position would need more than one
+// wrap (only a phase far outside its cycle gets there); the caller then takes readFourGrains.
+bool readFourGrainsSideBySide (const float* left, const float* right, int n, std::int32_t anchor, double& phase,
+                               double windowSamples, double ratio, float& outLeft, float& outRight) noexcept
+{
+    const double newPhase = fracNearUnit (phase + (1.0 - ratio) / windowSamples);
+    double s, c;
+    sinCosRadians (twoPi * newPhase, s, c);
+    const __m128 weights = _mm_set_ps (static_cast<float> (0.5 - 0.5 * s), static_cast<float> (0.5 + 0.5 * c),
+                                       static_cast<float> (0.5 + 0.5 * s), static_cast<float> (0.5 - 0.5 * c));
+
+    // Grain g sits a quarter cycle per g on, wrapped by one step as the phase is in [0, 1).
+    const __m128d one = _mm_set1_pd (1.0), w = _mm_set1_pd (windowSamples), p = _mm_set1_pd (newPhase);
+    __m128d early = _mm_add_pd (p, _mm_set_pd (0.25, 0.0)), late = _mm_add_pd (p, _mm_set_pd (0.75, 0.5));
+    early = _mm_sub_pd (early, _mm_and_pd (_mm_cmpge_pd (early, one), one));
+    late = _mm_sub_pd (late, _mm_and_pd (_mm_cmpge_pd (late, one), one));
+    const __m128d earlyPosition = _mm_mul_pd (early, w), latePosition = _mm_mul_pd (late, w);
+    const __m128i earlyWhole = _mm_cvttpd_epi32 (earlyPosition), lateWhole = _mm_cvttpd_epi32 (latePosition);
+    const __m128 fraction = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (earlyPosition, _mm_cvtepi32_pd (earlyWhole))),
+                                           _mm_cvtpd_ps (_mm_sub_pd (latePosition, _mm_cvtepi32_pd (lateWhole))));
+    __m128i at = _mm_sub_epi32 (_mm_set1_epi32 (anchor), _mm_unpacklo_epi64 (earlyWhole, lateWhole));
+    at = _mm_add_epi32 (at, _mm_and_si128 (_mm_cmplt_epi32 (at, _mm_setzero_si128()), _mm_set1_epi32 (n)));
+    const __m128i outside = _mm_or_si128 (_mm_cmplt_epi32 (at, _mm_setzero_si128()), _mm_cmpgt_epi32 (at, _mm_set1_epi32 (n - 1)));
+    if (_mm_movemask_epi8 (outside) != 0)
+        return false;
+    alignas (16) std::int32_t base[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (base), at);
+    phase = newPhase;
+
+    // Catmull-Rom of the four grains of one ring, single precision as RingTap::read.
+    const auto readGrains = [&] (const float* ring)
+    {
+        __m128 y2 = tapSamples (ring, base[0], n), y1 = tapSamples (ring, base[1], n);
+        __m128 y0 = tapSamples (ring, base[2], n), ym = tapSamples (ring, base[3], n);
+        _MM_TRANSPOSE4_PS (y2, y1, y0, ym); // now one register per neighbour, one lane per grain
+        const __m128 f = fraction, half = _mm_set1_ps (0.5f);
+        const __m128 c3 = _mm_add_ps (_mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (1.5f), y0), _mm_mul_ps (half, ym)),
+                                                  _mm_mul_ps (_mm_set1_ps (1.5f), y1)),
+                                      _mm_mul_ps (half, y2));
+        const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym, _mm_mul_ps (_mm_set1_ps (2.5f), y0)),
+                                                  _mm_mul_ps (_mm_set1_ps (2.0f), y1)),
+                                      _mm_mul_ps (half, y2));
+        const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym));
+        return _mm_mul_ps (weights, _mm_add_ps (y0, _mm_mul_ps (f, _mm_add_ps (c1, _mm_mul_ps (f, _mm_add_ps (c2, _mm_mul_ps (f, c3)))))));
+    };
+    const __m128 l = readGrains (left), r = readGrains (right);
+    // Grain by grain into both sums at once: lanes 0 and 1 carry left and right.
+    const __m128 first = _mm_unpacklo_ps (l, r), second = _mm_unpackhi_ps (l, r);
+    __m128 sum = _mm_add_ps (_mm_setzero_ps(), first);
+    sum = _mm_add_ps (sum, _mm_movehl_ps (first, first));
+    sum = _mm_add_ps (sum, second);
+    sum = _mm_add_ps (sum, _mm_movehl_ps (second, second));
+    sum = _mm_mul_ps (_mm_set1_ps (0.5f), sum);
+    outLeft = _mm_cvtss_f32 (sum);
+    outRight = _mm_cvtss_f32 (_mm_shuffle_ps (sum, sum, 1));
+    return true;
+}
+#endif
+
 } // namespace
 
 double ShiftRatioCache::ratioFor (float semitones) noexcept
@@ -274,6 +395,32 @@ void GranularShiftState::write (float inLeft, float inRight) noexcept
 }
 
 void GranularShiftState::advance() noexcept { advanceRing (writePosition, left.size()); }
+
+void GranularShiftState::addVoicePair (float& sumLeft, float& sumRight, int& count, float upperShift,
+                                       float lowerShift, double windowMs) noexcept
+{
+#if ZARVO_SSE2
+    const double w = cappedWindow (windowMs, sampleRate, left.size());
+    const float shifts[2] { upperShift, lowerShift };
+    double* const phases[2] { &upPhase, &downPhase };
+    const int n = static_cast<int> (left.size());
+    for (int v = 0; v < 2; ++v)
+    {
+        if (! (std::abs (shifts[v]) >= 0.05f) || ! (w > 4.0))
+            continue;
+        float voiceLeft = 0.0f, voiceRight = 0.0f;
+        const double ratio = ratios.ratioFor (shifts[v]);
+        if (! readFourGrainsSideBySide (left.data(), right.data(), n, writePosition, *phases[v], w, ratio, voiceLeft, voiceRight))
+            readFourGrains (left, right, writePosition, *phases[v], w, ratio, 0.0, voiceLeft, voiceRight);
+        sumLeft += voiceLeft;
+        sumRight += voiceRight;
+        ++count;
+    }
+#else
+    addVoice (sumLeft, sumRight, count, upperShift, upPhase, windowMs);
+    addVoice (sumLeft, sumRight, count, lowerShift, downPhase, windowMs);
+#endif
+}
 
 void GranularShiftState::addVoice (float& sumLeft, float& sumRight, int& count, float shiftSemitones,
                                    double& phase, double windowMs) noexcept
@@ -410,6 +557,54 @@ void VarispeedShiftState::clear() noexcept
     toneRight = 0.0f;
 }
 
+void VarispeedShiftState::addVoicePair (float upperShift, float lowerShift, double windowMs, double rateFactor,
+                                        double skew, double crossfadeExponent,
+                                        float& sumLeft, float& sumRight, int& count) noexcept
+{
+#if ZARVO_SSE2
+    const int n = static_cast<int> (left.samples.size());
+    if (n >= 5 && linesInStep (left, right))
+    {
+        setCrossfadeExponent (crossfadeExponent);
+        const double w = windowMs * sampleRate * 0.001;
+        const __m128d span = _mm_set1_pd (w - 4.0), top = _mm_set1_pd (static_cast<double> (n - 4));
+        const __m128i length = _mm_set1_epi32 (n), writePosition = _mm_set1_epi32 (left.writePosition);
+        const float* l = left.samples.data();
+        const float* r = right.samples.data();
+        const bool active[2] { std::abs (upperShift) >= 0.05f, std::abs (lowerShift) >= 0.05f };
+        double* const phases[2] { &upPhase, &downPhase };
+        const double offsets[2] { skew, -skew };
+        // Both voices' phase steps from one division, each lane as its own division gives it.
+        const double upperNumerator = active[0] ? 1.0 - ratios.ratioFor (upperShift) * rateFactor : 0.0;
+        const double lowerNumerator = active[1] ? 1.0 - ratios.ratioFor (lowerShift) * rateFactor : 0.0;
+        alignas (16) double steps[2];
+        _mm_store_pd (steps, _mm_div_pd (_mm_set_pd (lowerNumerator, upperNumerator), _mm_set1_pd (w)));
+        for (int v = 0; v < 2; ++v)
+        {
+            if (! active[v])
+                continue;
+            double& phase = *phases[v];
+            phase = wrapCycle (phase + steps[v]);
+            const double t = crossfadeWeightAt (phase);
+            const double other = wrapCycle (phase + 0.5);
+            // Lanes: the left line's tap, then the right line's, `offset` of a cycle away.
+            const double offset = offsets[v];
+            const __m128d near = offset == 0.0 ? _mm_set1_pd (phase) : _mm_set_pd (wrapCycle (phase + offset), phase);
+            const __m128d far = offset == 0.0 ? _mm_set1_pd (other) : _mm_set_pd (wrapCycle (other + offset), other);
+            const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (t), readTapPair (l, r, placeTapPair (near, span, top, length, writePosition), n)),
+                                          _mm_mul_pd (_mm_set1_pd (1.0 - t), readTapPair (l, r, placeTapPair (far, span, top, length, writePosition), n)));
+            const __m128 out = _mm_cvtpd_ps (y);
+            sumLeft += _mm_cvtss_f32 (out);
+            sumRight += _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+            ++count;
+        }
+        return;
+    }
+#endif
+    addVoice (upperShift, upPhase, windowMs, rateFactor, skew, crossfadeExponent, sumLeft, sumRight, count);
+    addVoice (lowerShift, downPhase, windowMs, rateFactor, -skew, crossfadeExponent, sumLeft, sumRight, count);
+}
+
 void VarispeedShiftState::addVoice (float shiftSemitones, double& phase, double windowMs, double rateFactor,
                                     double rightPhaseOffset, double crossfadeExponent,
                                     float& sumLeft, float& sumRight, int& count) noexcept
@@ -437,28 +632,24 @@ void VarispeedShiftState::addVoice (float shiftSemitones, double& phase, double 
     ++count;
 }
 
+void VarispeedShiftState::setCrossfadeExponent (double exponent) noexcept
+{
+    if (exponent == crossfadeShapeExponent)
+        return;
+    crossfadeShapeExponent = exponent;
+    for (int j = 0; j <= crossfadeSteps; ++j)
+    {
+        const double h = 0.5 - 0.5 * std::cos (pi * static_cast<double> (j) / crossfadeSteps);
+        // h^e as 2^(e log2 h): h = 0 gives 0 (log2 0 is −inf).
+        crossfadeShape[static_cast<std::size_t> (j)] = static_cast<float> (std::exp2 (exponent * std::log2 (std::clamp (h, 0.0, 1.0))));
+    }
+    crossfadeShape[crossfadeSteps + 1] = crossfadeShape[crossfadeSteps];
+}
+
 double VarispeedShiftState::crossfadeWeight (double phase, double exponent) noexcept
 {
-    if (! (exponent == crossfadeShapeExponent))
-    {
-        crossfadeShapeExponent = exponent;
-        for (int j = 0; j <= crossfadeSteps; ++j)
-        {
-            const double h = 0.5 - 0.5 * std::cos (pi * static_cast<double> (j) / crossfadeSteps);
-            // h^e as 2^(e log2 h): h = 0 gives 0 (log2 0 is −inf).
-            crossfadeShape[static_cast<std::size_t> (j)] = static_cast<float> (std::exp2 (exponent * std::log2 (std::clamp (h, 0.0, 1.0))));
-        }
-        crossfadeShape[crossfadeSteps + 1] = crossfadeShape[crossfadeSteps];
-    }
-    double u = phase <= 0.5 ? phase : 1.0 - phase; // h is symmetric about half a cycle
-    if (! (u >= 0.0 && u <= 0.5))
-        u = 0.0;
-    const double x = u * (2.0 * crossfadeSteps);
-    const int i = static_cast<int> (x);
-    const double f = x - static_cast<double> (i);
-    const double a = static_cast<double> (crossfadeShape[static_cast<std::size_t> (i)]);
-    const double b = static_cast<double> (crossfadeShape[static_cast<std::size_t> (i + 1)]);
-    return a + f * (b - a);
+    setCrossfadeExponent (exponent);
+    return crossfadeWeightAt (phase);
 }
 
 float VarispeedShiftState::readTap (const DelayLine& line, double fraction, double windowSamples) noexcept

@@ -46,6 +46,10 @@ struct GranularShiftState
     // under 0.05 semitones are skipped and not counted.
     void addVoice (float& sumLeft, float& sumRight, int& count, float shiftSemitones,
                    double& phase, double windowMs) noexcept;
+    // addVoice for the upper voice on upPhase, then the lower one on downPhase, bit for bit,
+    // with each voice's four grains read side by side.
+    void addVoicePair (float& sumLeft, float& sumRight, int& count, float upperShift, float lowerShift,
+                       double windowMs) noexcept;
 };
 
 // Two four-grain voices over shared 0.18 s rings, for the harmony kernels.
@@ -101,6 +105,14 @@ struct VarispeedShiftState
     double upPhase = 0.0;
     double downPhase = 0.5;
     double wowPhase = 0.0;
+    // The rate factor worked out ahead for the wow phase and depth the next sample is expected
+    // to bring: a pure cache, used only where both match.
+    struct WowFactor
+    {
+        double phase = std::numeric_limits<double>::quiet_NaN();
+        double octaves = 0.0;
+        double factor = 1.0;
+    } wowAhead;
     DelayLine left, right;
     float toneLeft = 0.0f, toneRight = 0.0f;
     ShiftRatioCache ratios;
@@ -117,12 +129,32 @@ struct VarispeedShiftState
     // h^e with h = 0.5 − 0.5 cos 2π phase, phase in [0, 1): linear between the cached
     // points, within 3e-5 of the exact weight.
     double crossfadeWeight (double phase, double exponent) noexcept;
+    // The same in two steps, for callers that weigh several phases with one exponent.
+    void setCrossfadeExponent (double exponent) noexcept;
+    double crossfadeWeightAt (double phase) const noexcept
+    {
+        double u = phase <= 0.5 ? phase : 1.0 - phase; // h is symmetric about half a cycle
+        if (! (u >= 0.0 && u <= 0.5))
+            u = 0.0;
+        const double x = u * (2.0 * crossfadeSteps);
+        const int i = static_cast<int> (x);
+        const double f = x - static_cast<double> (i);
+        const double a = static_cast<double> (crossfadeShape[static_cast<std::size_t> (i)]);
+        const double b = static_cast<double> (crossfadeShape[static_cast<std::size_t> (i + 1)]);
+        return a + f * (b - a);
+    }
 
     // The caller has pushed the input into both lines. Shifts under 0.05 semitones are
     // skipped and not counted.
     void addVoice (float shiftSemitones, double& phase, double windowMs, double rateFactor,
                    double rightPhaseOffset, double crossfadeExponent,
                    float& sumLeft, float& sumRight, int& count) noexcept;
+
+    // Both voices of one sample, the upper voice's right taps `skew` of a cycle later and the
+    // lower voice's as much earlier: what addVoice gives for the upper voice then the lower
+    // one, bit for bit, with the two channels' taps read side by side.
+    void addVoicePair (float upperShift, float lowerShift, double windowMs, double rateFactor, double skew,
+                       double crossfadeExponent, float& sumLeft, float& sumRight, int& count) noexcept;
 
     static float readTap (const DelayLine& line, double fraction, double windowSamples) noexcept;
 };

@@ -19,15 +19,17 @@ float percent (float letter) noexcept { return clampPercent (letter) * 0.01f; }
 float upperShift (const EffectSlotParameters& p) noexcept { return clampPercent (p.a) * 0.12f; }
 float lowerShift (const EffectSlotParameters& p) noexcept { return -clampPercent (p.b) * 0.12f; }
 
-// One active voice plays at full level, two are averaged; no active voice leaves the
-// sample exactly as it came in, whatever the mix.
+// One active voice plays at full level, two are averaged (count is 0, 1 or 2); no active
+// voice leaves the sample exactly as it came in, whatever the mix.
 void blendVoices (float& left, float& right, float sumLeft, float sumRight, int count, float trim, float mix) noexcept
 {
     if (count == 0)
         return;
     const float m = std::clamp (mix, 0.0f, 1.0f);
-    const float wetLeft = sumLeft / static_cast<float> (count);
-    const float wetRight = sumRight / static_cast<float> (count);
+    // The mean of the one or two voices: × 1 and × 0.5 give the division's exact bits.
+    const float share = count == 1 ? 1.0f : 0.5f;
+    const float wetLeft = sumLeft * share;
+    const float wetRight = sumRight * share;
     left = wetLeft * trim * m + (1.0f - m) * left;
     right = wetRight * trim * m + (1.0f - m) * right;
 }
@@ -76,8 +78,7 @@ void processGranularShift (GranularShiftState& g, float& left, float& right, con
     g.write (left, right);
     float sumLeft = 0.0f, sumRight = 0.0f;
     int count = 0;
-    g.addVoice (sumLeft, sumRight, count, upperShift (p), g.upPhase, windowMs);
-    g.addVoice (sumLeft, sumRight, count, lowerShift (p), g.downPhase, windowMs);
+    g.addVoicePair (sumLeft, sumRight, count, upperShift (p), lowerShift (p), windowMs);
     g.advance();
     blendVoices (left, right, sumLeft, sumRight, count, 1.0f, mix);
 }
@@ -130,44 +131,72 @@ void TapeColourCache::update (double newColour, double sampleRate) noexcept
     toneFeedback = onePoleLowPassFeedback (cutoffHz, sampleRate);
 }
 
-void processVarispeedShift (VarispeedShiftState& v, TapeColourCache& colourCache, float& left, float& right,
-                            const EffectSlotParameters& p, float mix, double sampleRate) noexcept
+void VarispeedLetterCache::recompute (const EffectSlotParameters& p, double sampleRate) noexcept
+{
+    const float now[8] { p.a, p.b, p.c, p.d, p.e, p.g, p.h, p.i };
+    std::copy (std::begin (now), std::end (now), std::begin (letters));
+    rate = sampleRate;
+    filled = true;
+    upperShift = zarvo::upperShift (p);
+    lowerShift = zarvo::lowerShift (p);
+    trim = percent (p.i) * 0.6f + 0.7f;
+    bufferMs = static_cast<double> (clampPercent (p.c)) * 0.01 * 220.0 + 40.0;
+    colour = static_cast<double> (clampPercent (p.d)) * 0.01;
+    wow = static_cast<double> (clampPercent (p.e)) * 0.01;
+    skew = static_cast<double> (clampPercent (p.g)) * 0.01 * 0.12;
+    exponent = static_cast<double> (clampPercent (p.h)) * 0.01 * 2.2 + 0.55;
+    wowStep = (wow * 0.55 + 0.08) * twoPi / sampleRate;
+    wowOctaves = wow * 8.0 / 1200.0;
+}
+
+void processVarispeedShift (VarispeedShiftState& v, TapeColourCache& colourCache, VarispeedLetterCache& letters,
+                            float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept
 {
     v.left.push (left);
     v.right.push (right);
 
-    const double bufferMs = static_cast<double> (clampPercent (p.c)) * 0.01 * 220.0 + 40.0;
-    const double colour = static_cast<double> (clampPercent (p.d)) * 0.01;
-    const double wow = static_cast<double> (clampPercent (p.e)) * 0.01;
-    const double skew = static_cast<double> (clampPercent (p.g)) * 0.01 * 0.12;
-    const double exponent = static_cast<double> (clampPercent (p.h)) * 0.01 * 2.2 + 0.55;
+    letters.update (p, sampleRate);
+    const auto& s = letters;
 
-    v.wowPhase += (wow * 0.55 + 0.08) * twoPi / sampleRate;
+    v.wowPhase += s.wowStep;
     while (v.wowPhase >= twoPi)
         v.wowPhase -= twoPi;
-    double wowSine, wowCosine;
-    sinCosRadians (v.wowPhase, wowSine, wowCosine);
-    const double rateFactor = std::exp2 (wowSine * wow * 8.0 / 1200.0);
+    // The depth in octaves comes from the cache, so no division waits in front of the voices.
+    const auto wowFactor = [&s] (double phase) { return smallExp2 (sinRadians (phase) * s.wowOctaves); };
+    const double rateFactor = v.wowAhead.phase == v.wowPhase && v.wowAhead.octaves == s.wowOctaves
+                                  ? v.wowAhead.factor
+                                  : wowFactor (v.wowPhase);
+    // The next sample's factor for steady letters, worked out now: it needs nothing from the
+    // voices, so it runs alongside them instead of holding up the next sample's voices.
+    double nextPhase = v.wowPhase + s.wowStep;
+    while (nextPhase >= twoPi)
+        nextPhase -= twoPi;
+    v.wowAhead = { nextPhase, s.wowOctaves, wowFactor (nextPhase) };
 
     float sumLeft = 0.0f, sumRight = 0.0f;
     int count = 0;
-    v.addVoice (upperShift (p), v.upPhase, bufferMs, rateFactor, skew, exponent, sumLeft, sumRight, count);
-    v.addVoice (lowerShift (p), v.downPhase, bufferMs, rateFactor, -skew, exponent, sumLeft, sumRight, count);
+    v.addVoicePair (s.upperShift, s.lowerShift, s.bufferMs, rateFactor, s.skew, s.exponent, sumLeft, sumRight, count);
     if (count == 0)
         return;
 
-    colourCache.update (colour, sampleRate);
+    colourCache.update (s.colour, sampleRate);
     const float feedback = colourCache.toneFeedback;
-    float wetLeft = onePoleLowPassWith (v.toneLeft, sumLeft / static_cast<float> (count), feedback);
-    float wetRight = onePoleLowPassWith (v.toneRight, sumRight / static_cast<float> (count), feedback);
-    if (colour > 0.001)
+    // The voices' mean: a division by 1 or 2, which these give exactly.
+    const float share = count == 1 ? 1.0f : 0.5f;
+    float wetLeft = onePoleLowPassWith (v.toneLeft, sumLeft * share, feedback);
+    float wetRight = onePoleLowPassWith (v.toneRight, sumRight * share, feedback);
+    if (s.colour > 0.001)
     {
         const float drive = colourCache.drive;
-        // The inline tanh: within an ulp of the library's at a fraction of its cost.
-        wetLeft = static_cast<float> (fastTanh (static_cast<double> (wetLeft * drive))) / colourCache.driveNormaliser;
-        wetRight = static_cast<float> (fastTanh (static_cast<double> (wetRight * drive))) / colourCache.driveNormaliser;
+        // The inline tanh (within an ulp of the library's) of both sides at once; the float
+        // quotient taken in double and rounded is the float division's own result.
+        const DoublePair shaped = fastTanh (DoublePair (static_cast<double> (wetLeft * drive), static_cast<double> (wetRight * drive)))
+                                      .roundedToFloat()
+                                  / static_cast<double> (colourCache.driveNormaliser);
+        wetLeft = static_cast<float> (shaped.left());
+        wetRight = static_cast<float> (shaped.right());
     }
-    blendVoices (left, right, wetLeft, wetRight, 1, percent (p.i) * 0.6f + 0.7f, mix);
+    blendVoices (left, right, wetLeft, wetRight, 1, s.trim, mix);
 }
 
 void processPitchShift (PitchShiftState& state, float& left, float& right, const EffectSlotParameters& p,
@@ -176,7 +205,7 @@ void processPitchShift (PitchShiftState& state, float& left, float& right, const
     switch (state.model)
     {
         case 1: processPhaseVocoderShift (state.phaseVocoder, left, right, p, mix); break;
-        case 2: processVarispeedShift (state.varispeed, state.tapeColour, left, right, p, mix, sampleRate); break;
+        case 2: processVarispeedShift (state.varispeed, state.tapeColour, state.varispeedLetters, left, right, p, mix, sampleRate); break;
         case 3: processFormantPreservingShift (state.formantPreserving, left, right, p, mix); break;
         default: processGranularShift (state.granular, left, right, p, mix); break;
     }

@@ -4,6 +4,9 @@
 #include "effects/kernels/pitch/GrainPitchShifters.h"
 #include "effects/kernels/pitch/PhaseVocoders.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace zarvo
 {
 
@@ -31,6 +34,45 @@ struct TapeColourCache
     void update (double newColour, double sampleRate) noexcept;
 };
 
+// 2^x for the wow's rate factor: within ±1/128 (its ±8 cents fit inside) a short series of
+// e^(x ln 2), within an ulp of std::exp2 without the library call; beyond, std::exp2.
+inline double smallExp2 (double x) noexcept
+{
+    if (! (std::abs (x) <= 1.0 / 128.0))
+        return std::exp2 (x);
+    const double y = x * 0.6931471805599453;
+    // Taylor terms to y^7 / 7!: the first one left out is below 1e-19 here.
+    double p = 1.0 / 5040.0;
+    p = p * y + 1.0 / 720.0;
+    p = p * y + 1.0 / 120.0;
+    p = p * y + 1.0 / 24.0;
+    p = p * y + 1.0 / 6.0;
+    p = p * y + 0.5;
+    return 1.0 + (y + y * y * p);
+}
+
+// What Varispeed derives from its letters and the rate, for the last ones asked for: a pure
+// cache, so steady letters cost no conversions or division of their own per sample.
+struct VarispeedLetterCache
+{
+    bool filled = false; // nothing is kept until the first update
+    float letters[8] {}; // A B C D E G H I
+    double rate = 0.0;
+    float upperShift = 0.0f, lowerShift = 0.0f, trim = 1.0f;
+    double bufferMs = 40.0, colour = 0.0, wow = 0.0, skew = 0.0, exponent = 0.55, wowStep = 0.0;
+    double wowOctaves = 0.0; // the wow's ±8 cents at full depth, as octaves
+
+    // Letters and rate with the same bits as last time keep every value; else recompute.
+    void update (const EffectSlotParameters& p, double sampleRate) noexcept
+    {
+        const float now[8] { p.a, p.b, p.c, p.d, p.e, p.g, p.h, p.i };
+        if (! filled || std::memcmp (now, letters, sizeof now) != 0 || std::memcmp (&sampleRate, &rate, sizeof rate) != 0)
+            recompute (p, sampleRate);
+    }
+
+    void recompute (const EffectSlotParameters& p, double sampleRate) noexcept;
+};
+
 struct PitchShiftState
 {
     int model = 0; // 0 Granular, 1 Phase Vocoder, 2 Varispeed, 3 Formant Preserving; written by the engine
@@ -39,6 +81,7 @@ struct PitchShiftState
     VarispeedShiftState varispeed;
     SpectralShiftRecord formantPreserving;
     TapeColourCache tapeColour;
+    VarispeedLetterCache varispeedLetters;
 };
 
 // Puts every model back to its start values in place, at the sizes of the last prepare;
@@ -52,8 +95,8 @@ void processPhaseVocoderShift (SpectralShiftRecord& record, float& left, float& 
                                const EffectSlotParameters& p, float mix) noexcept;
 void processFormantPreservingShift (SpectralShiftRecord& record, float& left, float& right,
                                     const EffectSlotParameters& p, float mix) noexcept;
-void processVarispeedShift (VarispeedShiftState& state, TapeColourCache& colourCache, float& left, float& right,
-                            const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
+void processVarispeedShift (VarispeedShiftState& state, TapeColourCache& colourCache, VarispeedLetterCache& letters,
+                            float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
 
 // Model 1 → Phase Vocoder, 2 → Varispeed, 3 → Formant Preserving, anything else Granular.
 void processPitchShift (PitchShiftState& state, float& left, float& right, const EffectSlotParameters& p,

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace zarvo
 {
@@ -272,6 +273,100 @@ TEST (GrainPitchShifters, OctaveVoicesInOnePassMatchOneByOne)
                 ASSERT_EQ (jointRight[v], r) << c.name << " voice " << v << " sample " << i;
                 ASSERT_EQ (joint[v].phase, single[v].phase) << c.name << " voice " << v << " sample " << i;
             }
+        }
+    }
+}
+
+// Both varispeed voices in one pass give what addVoice gives voice by voice, bit for bit:
+// with and without skew, through wow, window and exponent changes, a voice switching off and
+// on, the lines wrapping twice and reads next to the lines' ends, and lines out of step.
+TEST (GrainPitchShifters, VarispeedVoicePairMatchesVoiceByVoice)
+{
+    struct Case { const char* name; double rate; float upper, lower; double skew; bool offsetRight; };
+    const Case cases[] {
+        { "skewed", 48000.0, 6.0f, -6.0f, 0.06, false },
+        { "no skew", 44100.0, 12.0f, -12.0f, 0.0, false },
+        { "full skew, low rate", 8000.0, 0.3f, -11.0f, 0.12, false },
+        { "upper only", 96000.0, 7.0f, 0.04f, 0.03, false },
+        { "lines out of step", 44100.0, 5.0f, -3.0f, 0.06, true },
+    };
+    for (const auto& c : cases)
+    {
+        auto single = std::make_unique<VarispeedShiftState>(), joint = std::make_unique<VarispeedShiftState>();
+        single->prepare (c.rate);
+        joint->prepare (c.rate);
+        if (c.offsetRight)
+        {
+            single->right.push (0.5f);
+            joint->right.push (0.5f);
+        }
+        const int samples = 2 * static_cast<int> (joint->left.samples.size()) + 100;
+        for (int i = 0; i < samples; ++i)
+        {
+            const float inLeft = std::sin (0.013f * static_cast<float> (i)), inRight = 0.7f * std::cos (0.031f * static_cast<float> (i));
+            for (auto* s : { single.get(), joint.get() })
+            {
+                s->left.push (inLeft);
+                s->right.push (inRight);
+            }
+            const double progress = static_cast<double> (i) / samples;
+            const double windowMs = 40.0 + 220.0 * progress;
+            const double rateFactor = std::exp2 (std::sin (0.001 * i) * 8.0 / 1200.0);
+            const double exponent = i < samples / 2 ? 0.55 : 2.75;
+            const float lower = (i / 3000) % 3 == 1 ? 0.0f : c.lower;
+
+            float singleLeft = 0.25f, singleRight = -0.25f, jointLeft = 0.25f, jointRight = -0.25f;
+            int singleCount = 0, jointCount = 0;
+            single->addVoice (c.upper, single->upPhase, windowMs, rateFactor, c.skew, exponent, singleLeft, singleRight, singleCount);
+            single->addVoice (lower, single->downPhase, windowMs, rateFactor, -c.skew, exponent, singleLeft, singleRight, singleCount);
+            joint->addVoicePair (c.upper, lower, windowMs, rateFactor, c.skew, exponent, jointLeft, jointRight, jointCount);
+            ASSERT_EQ (jointLeft, singleLeft) << c.name << " sample " << i;
+            ASSERT_EQ (jointRight, singleRight) << c.name << " sample " << i;
+            ASSERT_EQ (jointCount, singleCount) << c.name << " sample " << i;
+            ASSERT_EQ (joint->upPhase, single->upPhase) << c.name << " sample " << i;
+            ASSERT_EQ (joint->downPhase, single->downPhase) << c.name << " sample " << i;
+        }
+    }
+}
+
+// Both granular voices in one pass give what addVoice gives voice by voice, bit for bit,
+// through window and shift changes, a voice switching off and on, grains reading across the
+// ring's ends, windows capped by the ring and low and high rates.
+TEST (GrainPitchShifters, GranularVoicePairMatchesVoiceByVoice)
+{
+    struct Case { const char* name; double rate; float upper, lower; double windowFrom, windowTo; };
+    const Case cases[] {
+        { "fifths", 48000.0, 7.0f, -7.0f, 20.0, 120.0 },
+        { "octaves, capped window", 44100.0, 12.0f, -12.0f, 150.0, 400.0 },
+        { "low rate", 8000.0, 0.06f, -11.5f, 60.0, 30.0 },
+        { "high rate, one voice", 192000.0, 3.0f, 0.0f, 70.0, 70.0 },
+    };
+    for (const auto& c : cases)
+    {
+        GranularShiftState single, joint;
+        single.prepare (c.rate);
+        joint.prepare (c.rate);
+        const int samples = 2 * static_cast<int> (joint.left.size()) + 100;
+        for (int i = 0; i < samples; ++i)
+        {
+            const float inLeft = std::sin (0.013f * static_cast<float> (i)), inRight = 0.7f * std::cos (0.031f * static_cast<float> (i));
+            single.write (inLeft, inRight);
+            joint.write (inLeft, inRight);
+            const double windowMs = c.windowFrom + (c.windowTo - c.windowFrom) * i / samples;
+            const float upper = (i / 2000) % 3 == 2 ? 0.0f : c.upper * (i < samples / 2 ? 1.0f : 0.5f);
+
+            float singleLeft = 0.25f, singleRight = -0.25f, jointLeft = 0.25f, jointRight = -0.25f;
+            int singleCount = 0, jointCount = 0;
+            single.addVoice (singleLeft, singleRight, singleCount, upper, single.upPhase, windowMs);
+            single.addVoice (singleLeft, singleRight, singleCount, c.lower, single.downPhase, windowMs);
+            joint.addVoicePair (jointLeft, jointRight, jointCount, upper, c.lower, windowMs);
+            single.advance();
+            joint.advance();
+            ASSERT_EQ (jointLeft, singleLeft) << c.name << " sample " << i;
+            ASSERT_EQ (jointRight, singleRight) << c.name << " sample " << i;
+            ASSERT_EQ (jointCount, singleCount) << c.name << " sample " << i;
+            ASSERT_EQ (joint.upPhase, single.upPhase) << c.name << " sample " << i;
+            ASSERT_EQ (joint.downPhase, single.downPhase) << c.name << " sample " << i;
         }
     }
 }

@@ -261,6 +261,55 @@ TEST (PitchShiftKernel, VarispeedSkewAndWowClock)
     EXPECT_NEAR (rig.state->varispeed.wowPhase, 1000 * 0.08 * 2.0 * pi / rate, 1.0e-9);
 }
 
+// The wow's rate factor 2^x over the whole reach of its ±8 cents (and a little beyond) stays
+// within an ulp of the library's exp2, and past its series range is the library's own.
+TEST (PitchShiftKernel, WowRateFactorFollowsExp2)
+{
+    int differing = 0;
+    for (int i = -200000; i <= 200000; ++i)
+    {
+        const double x = static_cast<double> (i) / 200000.0 / 128.0;
+        const double exact = std::exp2 (x), approximated = smallExp2 (x);
+        ASSERT_LE (approximated, std::nextafter (exact, 2.0)) << x;
+        ASSERT_GE (approximated, std::nextafter (exact, 0.0)) << x;
+        differing += approximated != exact ? 1 : 0;
+    }
+    EXPECT_LT (differing, 400001 / 100) << "rounds like the library nearly everywhere";
+    for (const double x : { 0.01, -0.5, 3.0, -1.0e9 })
+        EXPECT_EQ (smallExp2 (x), std::exp2 (x)) << x;
+    EXPECT_TRUE (std::isnan (smallExp2 (std::nan (""))));
+}
+
+// Varispeed keeps what it derives from the letters and the next wow factor between samples:
+// each letter it reads, changed in turn (and a NaN letter), takes effect on the very sample it
+// changes, exactly as a kernel that derives everything afresh on every sample.
+TEST (PitchShiftKernel, VarispeedKeptValuesFollowEveryLetterChange)
+{
+    juce::ScopedNoDenormals noDenormals;
+    ShiftRig kept (2), fresh (2);
+    float EffectSlotParameters::* const letters[] { &EffectSlotParameters::a, &EffectSlotParameters::b, &EffectSlotParameters::c,
+                                                    &EffectSlotParameters::d, &EffectSlotParameters::e, &EffectSlotParameters::g,
+                                                    &EffectSlotParameters::h, &EffectSlotParameters::i };
+    for (auto* rig : { &kept, &fresh })
+        for (auto letter : letters)
+            rig->p.*letter = 40.0f;
+    const auto input = sine (530.0, 300 * 20);
+    for (std::size_t i = 0; i < input.size(); ++i)
+    {
+        const auto step = i / 300;
+        if (i % 300 == 0 && step > 0)
+            for (auto* rig : { &kept, &fresh })
+                rig->p.*letters[step % 8] = step == 11 ? std::nanf ("") : static_cast<float> ((step * 37) % 101);
+        float keptLeft = input[i], keptRight = -input[i], freshLeft = input[i], freshRight = -input[i];
+        processPitchShift (*kept.state, keptLeft, keptRight, kept.p, 0.8f, rate);
+        fresh.state->varispeedLetters = {};
+        fresh.state->varispeed.wowAhead = {};
+        processPitchShift (*fresh.state, freshLeft, freshRight, fresh.p, 0.8f, rate);
+        ASSERT_EQ (keptLeft, freshLeft) << "sample " << i;
+        ASSERT_EQ (keptRight, freshRight) << "sample " << i;
+    }
+}
+
 // Every model at extreme letters and rates stays finite and bounded, and a reset
 // reproduces the fresh output.
 TEST (PitchShiftKernel, ExtremesStayFiniteAndResetReproduces)
