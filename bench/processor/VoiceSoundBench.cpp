@@ -30,6 +30,8 @@ struct BenchVoice
     VoiceFilterSettings filterSettings;
     int noiseColour = noiseWhite;
     double noiseLevel = 0.0;
+    // The oscillators, noise and decimation alone, without filter and amp envelope.
+    bool sourceOnly = false;
 
     double render (int samples) noexcept
     {
@@ -41,6 +43,11 @@ struct BenchVoice
                 updateUnison (oscillators, unison, settings.unisonIndex);
             settings.noise = noiseLevel > 0.0 ? nextNoiseSample (noise, noiseColour, sampleRate) * noiseLevel : 0.0;
             auto out = renderOscillators (oscillators, decimator, settings);
+            if (sourceOnly)
+            {
+                sum += out.left + out.right;
+                continue;
+            }
             processFilterStage (out.left, out.right, filterEnvelope, filter, filterSettings, sampleRate);
             const double gain = stepEnvelope (ampEnvelope, false, sampleRate, 0.005, 0.3, 0.8, 0.2, 0.0);
             sum += (out.left + out.right) * gain;
@@ -108,6 +115,15 @@ void renderOneVoice (benchmark::State& state, BenchVoice voice)
 
 void OneVoiceDefaultPatch (benchmark::State& state) { renderOneVoice (state, defaultVoice()); }
 void OneVoiceWorstPatch (benchmark::State& state) { renderOneVoice (state, worstVoice()); }
+
+BenchVoice sourceOnly (BenchVoice voice)
+{
+    voice.sourceOnly = true;
+    return voice;
+}
+
+void OscillatorsDefaultPatch (benchmark::State& state) { renderOneVoice (state, sourceOnly (defaultVoice())); }
+void OscillatorsWorstPatch (benchmark::State& state) { renderOneVoice (state, sourceOnly (worstVoice())); }
 
 DecimatorHistory benchHistory()
 {
@@ -179,6 +195,8 @@ void DecimateStereoPairSums (benchmark::State& state)
 
 BENCHMARK (OneVoiceDefaultPatch)->Unit (benchmark::kMillisecond);
 BENCHMARK (OneVoiceWorstPatch)->Unit (benchmark::kMillisecond);
+BENCHMARK (OscillatorsDefaultPatch)->Unit (benchmark::kMillisecond);
+BENCHMARK (OscillatorsWorstPatch)->Unit (benchmark::kMillisecond);
 BENCHMARK (DecimateFirPairSums);
 BENCHMARK (DecimateFirFullConvolution);
 BENCHMARK (DecimateStereoPairSums);

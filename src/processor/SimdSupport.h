@@ -15,6 +15,16 @@
  #define ZARVO_AVX2 1
  #define ZARVO_AVX2_FUNCTION __attribute__ ((target ("avx2")))
  #include <immintrin.h>
+
+namespace zarvo
+{
+// Whether this CPU runs the AVX2 paths; asked once per path when the program starts.
+inline bool cpuHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+} // namespace zarvo
 #else
  #define ZARVO_AVX2 0
 #endif

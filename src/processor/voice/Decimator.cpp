@@ -235,12 +235,6 @@ ZARVO_AVX2_FUNCTION double decimateOneSideWide (const double* older, const doubl
     return _mm_cvtsd_f64 (_mm_add_sd (halves, _mm_unpackhi_pd (halves, halves)));
 }
 
-bool cpuHasAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
-}
-
 const bool hasAvx2 = cpuHasAvx2();
 #endif
 } // namespace

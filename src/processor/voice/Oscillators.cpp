@@ -435,12 +435,6 @@ inline void writeQuads (DecimatorState& decimator, Quad left, Quad right) noexce
   #pragma GCC pop_options
  #endif
 
-bool cpuHasAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
-}
-
 const bool hasAvx2 = cpuHasAvx2();
 #endif
 } // namespace

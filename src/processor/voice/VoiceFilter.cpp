@@ -178,13 +178,19 @@ DoublePair runCoresWithSlope (DoublePair x, const CoreInputs<DoublePair>& inputs
 
 // The steady filter's current cores with their held coefficients and drive, read in place.
 template <int slope>
-ZARVO_NO_INLINE
-DoublePair runSteadyCores (DoublePair x, VoiceFilter& filter, int mode) noexcept
+ZARVO_FORCE_INLINE DoublePair steadyCores (DoublePair x, VoiceFilter& filter, int mode) noexcept
 {
     const auto& held = filter.currentCores;
     const CoreInputs<DoublePair> inputs { slope, held.g, held.gain, held.gain, held.damping, held.inputFeedback };
     return runPairCores<slope> (x, inputs, DriveShape { filter.driveGain, filter.driveNormaliser }, mode, filter.currentLeft,
                                 filter.currentRight);
+}
+
+template <int slope>
+ZARVO_NO_INLINE
+DoublePair runSteadyCores (DoublePair x, VoiceFilter& filter, int mode) noexcept
+{
+    return steadyCores<slope> (x, filter, mode);
 }
 
 inline DoublePair runCores (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
@@ -244,16 +250,7 @@ ZARVO_AVX2_FUNCTION
 ZARVO_NO_INLINE
 DoublePair runSteadyCoresAvx2 (DoublePair x, VoiceFilter& filter, int mode) noexcept
 {
-    const auto& held = filter.currentCores;
-    const CoreInputs<DoublePair> inputs { slope, held.g, held.gain, held.gain, held.damping, held.inputFeedback };
-    return runPairCores<slope> (x, inputs, DriveShape { filter.driveGain, filter.driveNormaliser }, mode, filter.currentLeft,
-                                filter.currentRight);
-}
-
-bool cpuHasAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
+    return steadyCores<slope> (x, filter, mode);
 }
 
 const bool coresHaveAvx2 = cpuHasAvx2();

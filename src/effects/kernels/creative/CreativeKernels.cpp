@@ -1,5 +1,6 @@
 #include "effects/kernels/creative/CreativeKernels.h"
 
+#include "effects/engine/CubicPair.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 #include "effects/kernels/common/SinCosSideBySide.h"
 #include "processor/Inlining.h"
@@ -255,12 +256,7 @@ ZARVO_FORCE_INLINE FloatPair readLinePairCubic (const DelayLine& a, const DelayL
     const __m128d y0 = _mm_cvtps_pd (newer);
     const __m128d yn = _mm_cvtps_pd (_mm_movehl_ps (newer, newer));
 
-    const __m128d half = _mm_set1_pd (0.5);
-    const __m128d a1 = _mm_mul_pd (half, _mm_sub_pd (y1, yn));
-    const __m128d a2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (yn, _mm_mul_pd (_mm_set1_pd (2.5), y0)), _mm_mul_pd (_mm_set1_pd (2.0), y1)),
-                                   _mm_mul_pd (half, y2));
-    const __m128d a3 = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.5), _mm_sub_pd (y0, y1)), _mm_mul_pd (half, _mm_sub_pd (y2, yn)));
-    const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (a3, t), a2), t), a1), t), y0);
+    const __m128d y = cubicFromTapsPair (y0, y1, yn, y2, t);
     return _mm_cvtpd_ps (y);
 #else
     return { readLineCubic (a, seconds.left()), readLineCubic (b, seconds.right()) };

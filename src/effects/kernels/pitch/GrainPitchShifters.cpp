@@ -42,6 +42,25 @@ int wrapIndex (int index, int n) noexcept
     return index;
 }
 
+#if ZARVO_SSE2
+// The shifters' Catmull-Rom read of two channels side by side in double, left in the low
+// lane, rounded to float as the scalar reads return it: the same operations per lane, so the
+// same bits.
+inline __m128d cubicSamplesPair (__m128d ym, __m128d y0, __m128d y1, __m128d y2, __m128d f) noexcept
+{
+    const __m128d half = _mm_set1_pd (0.5);
+    const __m128d c3 = _mm_add_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (_mm_set1_pd (1.5), y0), _mm_mul_pd (half, ym)),
+                                               _mm_mul_pd (_mm_set1_pd (1.5), y1)),
+                                   _mm_mul_pd (half, y2));
+    const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (ym, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
+                                               _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+                                   _mm_mul_pd (half, y2));
+    const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, ym));
+    const __m128d y = _mm_add_pd (y0, _mm_mul_pd (f, _mm_add_pd (c1, _mm_mul_pd (f, _mm_add_pd (c2, _mm_mul_pd (f, c3))))));
+    return _mm_cvtps_pd (_mm_cvtpd_ps (y));
+}
+#endif
+
 // The four ring positions and the fraction of a Catmull-Rom read `position` samples before
 // the newest sample (the anchor).
 struct RingTap
@@ -188,16 +207,7 @@ struct LineTap
     {
         const __m128d y0 = _mm_set_pd (r[at], l[at]), ym = _mm_set_pd (r[newer], l[newer]);
         const __m128d y1 = _mm_set_pd (r[older], l[older]), y2 = _mm_set_pd (r[oldest], l[oldest]);
-        const __m128d f = _mm_set1_pd (fraction), half = _mm_set1_pd (0.5);
-        const __m128d c3 = _mm_add_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (_mm_set1_pd (1.5), y0), _mm_mul_pd (half, ym)),
-                                                   _mm_mul_pd (_mm_set1_pd (1.5), y1)),
-                                       _mm_mul_pd (half, y2));
-        const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (ym, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
-                                                   _mm_mul_pd (_mm_set1_pd (2.0), y1)),
-                                       _mm_mul_pd (half, y2));
-        const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, ym));
-        const __m128d y = _mm_add_pd (y0, _mm_mul_pd (f, _mm_add_pd (c1, _mm_mul_pd (f, _mm_add_pd (c2, _mm_mul_pd (f, c3))))));
-        return _mm_cvtps_pd (_mm_cvtpd_ps (y)); // rounded to float as readSamples() returns it
+        return cubicSamplesPair (ym, y0, y1, y2, _mm_set1_pd (fraction));
     }
 #endif
 
@@ -274,16 +284,7 @@ inline __m128d readTapPair (const float* l, const float* r, const TapPair& tap, 
     const __m128 low = _mm_unpacklo_ps (ql, qr), high = _mm_unpackhi_ps (ql, qr);
     const __m128d y2 = _mm_cvtps_pd (low), y1 = _mm_cvtps_pd (_mm_movehl_ps (low, low));
     const __m128d y0 = _mm_cvtps_pd (high), ym = _mm_cvtps_pd (_mm_movehl_ps (high, high));
-    const __m128d f = tap.fraction, half = _mm_set1_pd (0.5);
-    const __m128d c3 = _mm_add_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (_mm_set1_pd (1.5), y0), _mm_mul_pd (half, ym)),
-                                               _mm_mul_pd (_mm_set1_pd (1.5), y1)),
-                                   _mm_mul_pd (half, y2));
-    const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (ym, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
-                                               _mm_mul_pd (_mm_set1_pd (2.0), y1)),
-                                   _mm_mul_pd (half, y2));
-    const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, ym));
-    const __m128d y = _mm_add_pd (y0, _mm_mul_pd (f, _mm_add_pd (c1, _mm_mul_pd (f, _mm_add_pd (c2, _mm_mul_pd (f, c3))))));
-    return _mm_cvtps_pd (_mm_cvtpd_ps (y));
+    return cubicSamplesPair (ym, y0, y1, y2, tap.fraction);
 }
 
 // readFourGrains for lines of one length n whose right grains read where the left ones do,
