@@ -35,6 +35,26 @@ bool rangeSlotInUse (const VoiceRouteSlot& slot) noexcept
     return slot.hasVoiceSource() || slot.staticSwitch;
 }
 
+// Both sides into one register without a trip through memory: two narrow stores read back
+// as one wide load defeat the store forwarding and stall every sample.
+inline DoublePair pairOf (double left, double right) noexcept
+{
+#if ZARVO_SSE2
+    return DoublePair (_mm_unpacklo_pd (_mm_set_sd (left), _mm_set_sd (right)));
+#else
+    return DoublePair (left, right);
+#endif
+}
+
+inline StereoSample stereoOf (DoublePair pair) noexcept
+{
+#if ZARVO_SSE2
+    return { _mm_cvtsd_f64 (pair.v), _mm_cvtsd_f64 (_mm_unpackhi_pd (pair.v, pair.v)) };
+#else
+    return { pair.left(), pair.right() };
+#endif
+}
+
 double percentToUnit (double value) noexcept
 {
     return std::clamp (value * 0.01, 0.0, 1.0);
@@ -347,7 +367,7 @@ StereoSample renderVoiceSample (const EngineParameters& engine, SynthVoice& voic
     const auto source = renderOscillators (voice.oscillators, voice.decimator, settings);
 
     // 10: low cut.
-    auto sample = applyHighPass (voice, values.highPass, DoublePair { source.left, source.right }, sampleRate);
+    auto sample = applyHighPass (voice, values.highPass, pairOf (source.left, source.right), sampleRate);
 
     // 11: filter envelope, resonance, drive and filter.
     auto& filter = values.filter;
@@ -367,8 +387,8 @@ StereoSample renderVoiceSample (const EngineParameters& engine, SynthVoice& voic
 
     // 13: gain in single precision, then the pan law.
     const double p = std::clamp (voice.pan, -1.0, 1.0);
-    const auto out = (sample * gain).roundedToFloat() * DoublePair { std::min (1.0, 1.0 - p), std::min (1.0, 1.0 + p) };
-    return { out.left(), out.right() };
+    const auto out = (sample * gain).roundedToFloat() * pairOf (std::min (1.0, 1.0 - p), std::min (1.0, 1.0 + p));
+    return stereoOf (out);
 }
 
 void resetVoiceDsp (SynthVoice& voice) noexcept
