@@ -69,7 +69,7 @@ void updateSmoothingCoefficients (SynthVoice& voice, double sampleRate) noexcept
     voice.panSmoothing = 1.0 - std::exp (-1.0 / (0.025 * sampleRate));
 }
 
-void updateGlide (const EngineParameters& engine, SynthVoice& voice, double sampleRate) noexcept
+void updateGlideCoefficient (const EngineParameters& engine, SynthVoice& voice, double sampleRate) noexcept
 {
     const double time = std::max (engine.glideTime, 0.001f);
     if (engine.glideOn != voice.glideCachedOn || std::abs (time - voice.glideCachedTime) > 1.0e-9
@@ -80,6 +80,10 @@ void updateGlide (const EngineParameters& engine, SynthVoice& voice, double samp
         voice.glideCachedTime = time;
         voice.glideCachedRate = sampleRate;
     }
+}
+
+inline void stepGlide (SynthVoice& voice) noexcept
+{
     voice.currentFrequency = voice.targetFrequency + (voice.currentFrequency - voice.targetFrequency) * voice.glideCoefficient;
 }
 
@@ -327,10 +331,16 @@ int evaluateVoiceChoice (const ModulatedTarget& target, const VoiceModulationFra
 
 StereoSample renderVoiceSample (const EngineParameters& engine, SynthVoice& voice, double time, double sampleRate) noexcept
 {
-    updateSmoothingCoefficients (voice, sampleRate);
+    // Within a hold whose route values are already current, the engine block and the rate
+    // are those of the previous sample: the coefficients made from them still hold.
+    if (voice.routeValues.heldSamples <= 0 || ! voice.routeValues.current)
+    {
+        updateSmoothingCoefficients (voice, sampleRate);
+        updateGlideCoefficient (engine, voice, sampleRate);
+    }
 
     // 1-2: glide and this sample's per-note sources.
-    updateGlide (engine, voice, sampleRate);
+    stepGlide (voice);
     auto frame = advanceFrameSources (engine, voice);
     auto& values = routeValuesFor (engine, voice, frame);
     frame.pitchMultiplier = pitchMultiplier (engine, values, time);
