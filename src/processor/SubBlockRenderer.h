@@ -111,6 +111,26 @@ void renderVoices (Processor& processor, juce::AudioBuffer<float>& buffer, int s
         // The engine block changes only between pieces.
         holdVoiceRouteValues (voice.routeValues, numSamples);
 
+        // A held note with no fade running, the usual case: nothing but the sample, the
+        // sums and the level follower. Release and the fades change only between pieces
+        // or in the loop below, so the whole piece takes this path or none of it.
+        if (fadeIn < 0 && fadeOut < 0 && ! voice.released && right != nullptr)
+        {
+            auto followed = level;
+            for (int j = 0; j < numSamples; ++j)
+            {
+                const auto sample = processor.renderVoiceSample (voice, voice.samplesSinceStart / sampleRate, sampleRate);
+                const auto l = static_cast<float> (sample.left) * voiceOutputGain;
+                const auto r = static_cast<float> (sample.right) * voiceOutputGain;
+                left[j] += l;
+                right[j] += r;
+                voice.samplesSinceStart += 1.0;
+                followed += (juce::jmax (std::abs (l), std::abs (r)) - followed) * follow;
+            }
+            level = followed;
+            continue;
+        }
+
         for (int j = 0; j < numSamples; ++j)
         {
             const auto gain = (fadeIn >= 0 ? 1.0f - static_cast<float> (fadeIn) / fadeInLength : 1.0f) * voiceOutputGain;
