@@ -397,8 +397,9 @@ StereoSample renderVoiceSample (const EngineParameters& engine, SynthVoice& voic
 
     // 13: gain in single precision, then the pan law.
     const double p = std::clamp (voice.pan, -1.0, 1.0);
-    const auto out = (sample * gain).roundedToFloat() * pairOf (std::min (1.0, 1.0 - p), std::min (1.0, 1.0 + p));
-    return stereoOf (out);
+    // The pan law on each side on its own: the result leaves in two registers.
+    const auto scaled = stereoOf ((sample * gain).roundedToFloat());
+    return { scaled.left * std::min (1.0, 1.0 - p), scaled.right * std::min (1.0, 1.0 + p) };
 }
 
 void resetVoiceDsp (SynthVoice& voice) noexcept
