@@ -324,6 +324,12 @@ void processVoiceFilter (double& left, double& right, VoiceFilter& filter, doubl
 DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
                                double sampleRate) noexcept
 {
+    return processVoiceFilter (in, filter, resonance, drive, mode, slope, sampleRate, FilterCorePath::avx2);
+}
+
+DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
+                               double sampleRate, [[maybe_unused]] FilterCorePath path) noexcept
+{
     const double r = std::clamp (resonance, 0.0, 1.0);
     if (mode != filter.currentMode || slope != filter.currentSlope || filter.crossfade < 1.0 || filter.currentMode == -1)
         return processChangingFilter (in, filter, r, drive, mode, slope, sampleRate);
@@ -332,7 +338,7 @@ DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resona
     heldDriveShape (filter, drive);
     heldCoefficients (filter.currentCores, filter.leftCoefficient, filter.rightCoefficient, r, slope);
 #if ZARVO_AVX2
-    if (coresHaveAvx2)
+    if (path == FilterCorePath::avx2 && coresHaveAvx2)
     {
         if (slope == filterSlope24)
             return runSteadyCoresAvx2<filterSlope24> (in, filter, mode);

@@ -121,4 +121,15 @@ void processVoiceFilter (double& left, double& right, VoiceFilter& filter, doubl
 DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
                                double sampleRate) noexcept;
 
+// The encodings a steady filter's cores can run in; both give the same bits.
+enum class FilterCorePath
+{
+    standard,
+    avx2
+};
+
+// The same on a given path; AVX2 where this build or CPU lacks it runs the standard path.
+DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
+                               double sampleRate, FilterCorePath path) noexcept;
+
 } // namespace zarvo

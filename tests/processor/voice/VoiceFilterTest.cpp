@@ -330,37 +330,43 @@ TEST (VoiceFilter, EachStereoSideMatchesItsOwnCoreBitForBit)
         { filterNotch, filterSlope12, 1.0, 100.0 },  { filterLowPass, filterSlope24, 0.0, 0.0 },
         { filterHighPass, filterSlope24, 0.5, 60.0 }, { filterNotch, filterSlope24, 1.0, 100.0 },
     };
-    for (const auto& c : cases)
+    // Every encoding of the steady cores, whatever the CPU running the tests prefers.
+    for (const auto path : { FilterCorePath::standard, FilterCorePath::avx2 })
     {
-        SCOPED_TRACE (testing::Message() << "mode " << c.mode << " slope " << c.slope << " drive " << c.drive);
-        VoiceFilter filter;
-        setFilterCoefficients (filter, { 900.0, 2500.0 }, rate);
-        FilterCoreState left, right;
-        for (int n = 0; n < 400; ++n)
+        for (const auto& c : cases)
         {
-            // Loud enough on the left to reach the saturators' exponential range.
-            const double inLeft = 12.0 * std::sin (2.0 * pi * 150.0 * n / rate);
-            const double inRight = 0.3 * std::sin (2.0 * pi * 4100.0 * n / rate) - 0.1;
-            double outLeft = inLeft, outRight = inRight;
-            processVoiceFilter (outLeft, outRight, filter, c.resonance, c.drive, c.mode, c.slope, rate);
-            ASSERT_EQ (outLeft, processFilterCore (inLeft, filter.leftCoefficient, c.resonance, c.drive, c.mode, c.slope, left)) << n;
-            ASSERT_EQ (outRight, processFilterCore (inRight, filter.rightCoefficient, c.resonance, c.drive, c.mode, c.slope, right)) << n;
-        }
-        EXPECT_EQ (filter.currentRight.s0, right.s0);
-        EXPECT_EQ (filter.currentRight.s3, right.s3);
+            SCOPED_TRACE (testing::Message() << "path " << static_cast<int> (path) << " mode " << c.mode << " slope " << c.slope
+                                             << " drive " << c.drive);
+            VoiceFilter filter;
+            setFilterCoefficients (filter, { 900.0, 2500.0 }, rate);
+            FilterCoreState left, right;
+            for (int n = 0; n < 400; ++n)
+            {
+                // Loud enough on the left to reach the saturators' exponential range.
+                const double inLeft = 12.0 * std::sin (2.0 * pi * 150.0 * n / rate);
+                const double inRight = 0.3 * std::sin (2.0 * pi * 4100.0 * n / rate) - 0.1;
+                const auto out = processVoiceFilter (DoublePair { inLeft, inRight }, filter, c.resonance, c.drive, c.mode, c.slope,
+                                                     rate, path);
+                const double outLeft = out.left(), outRight = out.right();
+                ASSERT_EQ (outLeft, processFilterCore (inLeft, filter.leftCoefficient, c.resonance, c.drive, c.mode, c.slope, left)) << n;
+                ASSERT_EQ (outRight, processFilterCore (inRight, filter.rightCoefficient, c.resonance, c.drive, c.mode, c.slope, right)) << n;
+            }
+            EXPECT_EQ (filter.currentRight.s0, right.s0);
+            EXPECT_EQ (filter.currentRight.s3, right.s3);
 
-        // A mode change: both sides blend from their previous cores.
-        const auto before = filter;
-        double outLeft = 0.7, outRight = -0.2;
-        const int newMode = c.mode == filterLowPass ? filterHighPass : filterLowPass;
-        processVoiceFilter (outLeft, outRight, filter, c.resonance, c.drive, newMode, c.slope, rate);
-        auto oldRight = before.currentRight;
-        auto newRight = before.currentRight;
-        const double fromOld = processFilterCore (-0.2, before.rightCoefficient, c.resonance, c.drive, c.mode, c.slope, oldRight);
-        const double fromNew = processFilterCore (-0.2, before.rightCoefficient, c.resonance, c.drive, newMode, c.slope, newRight);
-        EXPECT_EQ (outRight, fromOld + (fromNew - fromOld) * 0.0);
-        EXPECT_EQ (filter.previousRight.s1, oldRight.s1);
-        EXPECT_EQ (filter.currentRight.s1, newRight.s1);
+            // A mode change: both sides blend from their previous cores.
+            const auto before = filter;
+            double outLeft = 0.7, outRight = -0.2;
+            const int newMode = c.mode == filterLowPass ? filterHighPass : filterLowPass;
+            processVoiceFilter (outLeft, outRight, filter, c.resonance, c.drive, newMode, c.slope, rate);
+            auto oldRight = before.currentRight;
+            auto newRight = before.currentRight;
+            const double fromOld = processFilterCore (-0.2, before.rightCoefficient, c.resonance, c.drive, c.mode, c.slope, oldRight);
+            const double fromNew = processFilterCore (-0.2, before.rightCoefficient, c.resonance, c.drive, newMode, c.slope, newRight);
+            EXPECT_EQ (outRight, fromOld + (fromNew - fromOld) * 0.0);
+            EXPECT_EQ (filter.previousRight.s1, oldRight.s1);
+            EXPECT_EQ (filter.currentRight.s1, newRight.s1);
+        }
     }
 }
 
