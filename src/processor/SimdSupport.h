@@ -15,16 +15,44 @@
  #define ZARVO_AVX2 1
  #define ZARVO_AVX2_FUNCTION __attribute__ ((target ("avx2")))
  #include <immintrin.h>
+#else
+ #define ZARVO_AVX2 0
+#endif
 
 namespace zarvo
 {
-// Whether this CPU runs the AVX2 paths; asked once per path when the program starts.
+// The register widths a vector path can take: one value at a time, SSE2 or AVX2. Every
+// path gives the same bits, so tests hold them against each other; asked for a path this
+// build or CPU lacks, a function takes the next narrower one.
+enum class SimdPath
+{
+    plain,
+    sse2,
+    avx2
+};
+
+#if ZARVO_AVX2
 inline bool cpuHasAvx2() noexcept
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2");
 }
-} // namespace zarvo
-#else
- #define ZARVO_AVX2 0
+
+// Asked once, when the program starts.
+inline const bool avx2Available = cpuHasAvx2();
 #endif
+
+// The widest path this build and CPU run.
+inline SimdPath widestSimdPath() noexcept
+{
+#if ZARVO_AVX2
+    if (avx2Available)
+        return SimdPath::avx2;
+#endif
+#if ZARVO_SSE2
+    return SimdPath::sse2;
+#else
+    return SimdPath::plain;
+#endif
+}
+} // namespace zarvo

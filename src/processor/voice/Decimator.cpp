@@ -234,30 +234,15 @@ ZARVO_AVX2_FUNCTION double decimateOneSideWide (const double* older, const doubl
     const __m128d halves = _mm_add_pd (_mm256_castpd256_pd128 (adjacent), _mm256_extractf128_pd (adjacent, 1));
     return _mm_cvtsd_f64 (_mm_add_sd (halves, _mm_unpackhi_pd (halves, halves)));
 }
-
-const bool hasAvx2 = cpuHasAvx2();
 #endif
 } // namespace
 
-DecimatorPath widestDecimatorPath() noexcept
-{
-#if ZARVO_AVX2
-    if (hasAvx2)
-        return DecimatorPath::avx2;
-#endif
-#if ZARVO_SSE2
-    return DecimatorPath::sse2;
-#else
-    return DecimatorPath::plain;
-#endif
-}
-
 StereoSample decimateStereo (const DecimatorState& state) noexcept
 {
-    return decimateStereo (state, widestDecimatorPath());
+    return decimateStereo (state, widestSimdPath());
 }
 
-StereoSample decimateStereo (const DecimatorState& state, [[maybe_unused]] DecimatorPath path) noexcept
+StereoSample decimateStereo (const DecimatorState& state, [[maybe_unused]] SimdPath path) noexcept
 {
     const int newest = (state.writeIndex - 1) & decimatorHistoryMask;
 
@@ -269,12 +254,12 @@ StereoSample decimateStereo (const DecimatorState& state, [[maybe_unused]] Decim
         [[maybe_unused]] const double* newer = state.leftReversed.data() + (decimatorHistoryMask - newest);
         double out;
 #if ZARVO_AVX2
-        if (path == DecimatorPath::avx2 && hasAvx2)
+        if (path == SimdPath::avx2 && avx2Available)
             out = decimateOneSideWide (older, newer, kernel.data());
         else
 #endif
 #if ZARVO_SSE2
-        if (path != DecimatorPath::plain)
+        if (path != SimdPath::plain)
             out = decimateOneSideSse2 (older, newer, kernel.data());
         else
 #endif
@@ -289,11 +274,11 @@ StereoSample decimateStereo (const DecimatorState& state, [[maybe_unused]] Decim
     const double* h = kernelPairs.data();
 
 #if ZARVO_AVX2
-    if (path == DecimatorPath::avx2 && hasAvx2)
+    if (path == SimdPath::avx2 && avx2Available)
         return decimateStereoWide (y, state.stereoReversed.data() + 2 * (decimatorHistoryMask - newest), h);
 #endif
 #if ZARVO_SSE2
-    if (path != DecimatorPath::plain)
+    if (path != SimdPath::plain)
         return decimateStereoSse2 (y, h);
 #endif
     return decimateStereoPlain (y, h);

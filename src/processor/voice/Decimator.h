@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/SimdSupport.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -119,23 +121,12 @@ const DecimatorKernel& decimatorKernel() noexcept;
 // kernel is symmetric, so 63 pair sums and the centre tap replace the full convolution.
 double decimateFir (const DecimatorHistory& history, int newest) noexcept;
 
-// The register widths a decimation can use; all give the same bits.
-enum class DecimatorPath
-{
-    plain,
-    sse2,
-    avx2
-};
-
-// The widest path this build and CPU run.
-DecimatorPath widestDecimatorPath() noexcept;
-
 // Both sides of the state at its newest entry; each side equals decimateFir of its
 // history to the last bit. While both sides hold the same bits over the whole window,
 // one side is filtered and copied to the other.
 StereoSample decimateStereo (const DecimatorState& state) noexcept;
 
 // The same on a given path; a path this build or CPU lacks falls back to a narrower one.
-StereoSample decimateStereo (const DecimatorState& state, DecimatorPath path) noexcept;
+StereoSample decimateStereo (const DecimatorState& state, SimdPath path) noexcept;
 
 } // namespace zarvo

@@ -434,8 +434,6 @@ inline void writeQuads (DecimatorState& decimator, Quad left, Quad right) noexce
  #else
   #pragma GCC pop_options
  #endif
-
-const bool hasAvx2 = cpuHasAvx2();
 #endif
 } // namespace
 
@@ -564,27 +562,14 @@ void updateUnison (OscillatorState& state, const UnisonSettings& settings, int u
     state.unisonStarted = true;
 }
 
-OscillatorPath widestOscillatorPath() noexcept
-{
-#if ZARVO_AVX2
-    if (hasAvx2)
-        return OscillatorPath::avx2;
-#endif
-#if ZARVO_SSE2
-    return OscillatorPath::sse2;
-#else
-    return OscillatorPath::plain;
-#endif
-}
-
 StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimator,
                                 const OscillatorSettings& settings) noexcept
 {
-    return renderOscillators (state, decimator, settings, widestOscillatorPath());
+    return renderOscillators (state, decimator, settings, widestSimdPath());
 }
 
 StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimator,
-                                const OscillatorSettings& settings, [[maybe_unused]] OscillatorPath path) noexcept
+                                const OscillatorSettings& settings, [[maybe_unused]] SimdPath path) noexcept
 {
     const int voices = 2 * std::clamp (settings.unisonIndex, 0, maxUnisonIndex) + 1;
     if (settings.frequency != state.incrementFrequency || settings.sampleRate != state.incrementRate)
@@ -612,12 +597,12 @@ StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimato
     [[maybe_unused]] const auto wave2 = at (clampWave (settings.osc2Wave));
     StereoSample out;
 #if ZARVO_AVX2
-    if (path == OscillatorPath::avx2 && hasAvx2)
+    if (path == SimdPath::avx2 && avx2Available)
         out = oneRegister::subSampleRenderers[wave1][wave2](state, decimator, settings, context, voices);
     else
 #endif
 #if ZARVO_SSE2
-    if (path != OscillatorPath::plain)
+    if (path != SimdPath::plain)
         out = twoRegisters::subSampleRenderers[wave1][wave2](state, decimator, settings, context, voices);
     else
 #endif

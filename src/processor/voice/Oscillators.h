@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/SimdSupport.h"
 #include "processor/voice/Decimator.h"
 
 #include <array>
@@ -184,26 +185,15 @@ inline bool isUnisonUpdateDue (const OscillatorState& state, int unisonIndex) no
 // targets over 32 samples; the first one and a change of unison count jump.
 void updateUnison (OscillatorState& state, const UnisonSettings& settings, int unisonIndex) noexcept;
 
-// How renderOscillators computes its four sub-samples: one at a time, in two SSE2
-// registers, or in one AVX2 register. Every path gives the same samples to the bit.
-enum class OscillatorPath
-{
-    plain,
-    sse2,
-    avx2
-};
-
-// The widest path this build and CPU have; renderOscillators takes it.
-OscillatorPath widestOscillatorPath() noexcept;
-
 // Four sub-samples at four times the output rate into the decimator histories, one
-// decimated output sample, then one step of the unison ramps and countdown.
+// decimated output sample, then one step of the unison ramps and countdown, on the widest
+// path this build and CPU run (one at a time, in two SSE2 registers or in one AVX2 register).
 StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimator,
                                 const OscillatorSettings& settings) noexcept;
 
 // The same on a chosen path (the next narrower one where the build or CPU lacks it), so
 // tests can hold the paths against each other.
 StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimator,
-                                const OscillatorSettings& settings, OscillatorPath path) noexcept;
+                                const OscillatorSettings& settings, SimdPath path) noexcept;
 
 } // namespace zarvo

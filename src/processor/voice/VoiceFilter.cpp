@@ -252,8 +252,6 @@ DoublePair runSteadyCoresAvx2 (DoublePair x, VoiceFilter& filter, int mode) noex
 {
     return steadyCores<slope> (x, filter, mode);
 }
-
-const bool coresHaveAvx2 = cpuHasAvx2();
 #endif
 
 // A mode or slope change, or a crossfade still running: the old setting keeps sounding in
@@ -324,11 +322,11 @@ void processVoiceFilter (double& left, double& right, VoiceFilter& filter, doubl
 DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
                                double sampleRate) noexcept
 {
-    return processVoiceFilter (in, filter, resonance, drive, mode, slope, sampleRate, FilterCorePath::avx2);
+    return processVoiceFilter (in, filter, resonance, drive, mode, slope, sampleRate, widestSimdPath());
 }
 
 DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
-                               double sampleRate, [[maybe_unused]] FilterCorePath path) noexcept
+                               double sampleRate, [[maybe_unused]] SimdPath path) noexcept
 {
     const double r = std::clamp (resonance, 0.0, 1.0);
     if (mode != filter.currentMode || slope != filter.currentSlope || filter.crossfade < 1.0 || filter.currentMode == -1)
@@ -338,7 +336,7 @@ DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resona
     heldDriveShape (filter, drive);
     heldCoefficients (filter.currentCores, filter.leftCoefficient, filter.rightCoefficient, r, slope);
 #if ZARVO_AVX2
-    if (path == FilterCorePath::avx2 && coresHaveAvx2)
+    if (path == SimdPath::avx2 && avx2Available)
     {
         if (slope == filterSlope24)
             return runSteadyCoresAvx2<filterSlope24> (in, filter, mode);

@@ -121,15 +121,9 @@ void processVoiceFilter (double& left, double& right, VoiceFilter& filter, doubl
 DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
                                double sampleRate) noexcept;
 
-// The encodings a steady filter's cores can run in; both give the same bits.
-enum class FilterCorePath
-{
-    standard,
-    avx2
-};
-
-// The same on a given path; AVX2 where this build or CPU lacks it runs the standard path.
+// The same on a given path: AVX2 runs the steady cores in that encoding where the CPU has
+// it, any other path in the standard one; both give the same bits.
 DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
-                               double sampleRate, FilterCorePath path) noexcept;
+                               double sampleRate, SimdPath path) noexcept;
 
 } // namespace zarvo

@@ -143,7 +143,7 @@ TEST (Decimator, EveryPathGivesEachSideItsOwnFirWhetherOrNotTheSidesMatch)
         { 130, 3, 90 },  { 128, -1, -1 }, { 64, 0, 0 },  { 200, -1, -1 },
     };
 
-    for (auto path : { DecimatorPath::plain, DecimatorPath::sse2, DecimatorPath::avx2 })
+    for (auto path : { SimdPath::plain, SimdPath::sse2, SimdPath::avx2 })
     {
         std::mt19937 random (5);
         std::uniform_real_distribution<double> value (-1.0, 1.0);

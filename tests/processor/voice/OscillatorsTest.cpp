@@ -212,7 +212,7 @@ TEST (Oscillators, EveryRegisterWidthRendersTheSameSamples)
         { wavePulse, waveSquare, 3, 1.0, 1.0, 0.02, 0.8, 0.3, subWaveSine, 0.5, 1.0 },
     };
 
-    const auto render = [] (const Case& c, OscillatorPath path)
+    const auto render = [] (const Case& c, SimdPath path)
     {
         OscillatorSettings settings = oneOscillator (c.wave1, 50.0);
         settings.osc2Wave = c.wave2;
@@ -252,8 +252,8 @@ TEST (Oscillators, EveryRegisterWidthRendersTheSameSamples)
 
     for (const auto& c : cases)
     {
-        const auto plain = render (c, OscillatorPath::plain);
-        for (auto path : { OscillatorPath::sse2, OscillatorPath::avx2 })
+        const auto plain = render (c, SimdPath::plain);
+        for (auto path : { SimdPath::sse2, SimdPath::avx2 })
         {
             const auto vector = render (c, path);
             const auto firstDifference = std::mismatch (plain.begin(), plain.end(), vector.begin()).first - plain.begin();
@@ -278,7 +278,7 @@ TEST (Oscillators, EveryRegisterWidthAgreesAtFrequenciesNoNotePlays)
 
     for (const int subWave : { subWaveSine, subWaveSquare })
     {
-        const auto render = [subWave, &stretches] (OscillatorPath path)
+        const auto render = [subWave, &stretches] (SimdPath path)
         {
             OscillatorSettings settings = oneOscillator (waveSaw, 440.0);
             settings.osc2Wave = wavePulse;
@@ -305,8 +305,8 @@ TEST (Oscillators, EveryRegisterWidthAgreesAtFrequenciesNoNotePlays)
             return out;
         };
 
-        const auto plain = render (OscillatorPath::plain);
-        for (auto path : { OscillatorPath::sse2, OscillatorPath::avx2 })
+        const auto plain = render (SimdPath::plain);
+        for (auto path : { SimdPath::sse2, SimdPath::avx2 })
         {
             const auto vector = render (path);
             const auto firstDifference = std::mismatch (plain.begin(), plain.end(), vector.begin()).first - plain.begin();

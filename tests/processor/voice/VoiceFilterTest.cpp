@@ -331,7 +331,7 @@ TEST (VoiceFilter, EachStereoSideMatchesItsOwnCoreBitForBit)
         { filterHighPass, filterSlope24, 0.5, 60.0 }, { filterNotch, filterSlope24, 1.0, 100.0 },
     };
     // Every encoding of the steady cores, whatever the CPU running the tests prefers.
-    for (const auto path : { FilterCorePath::standard, FilterCorePath::avx2 })
+    for (const auto path : { SimdPath::sse2, SimdPath::avx2 })
     {
         for (const auto& c : cases)
         {
