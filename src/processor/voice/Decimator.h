@@ -54,6 +54,13 @@ struct DecimatorState
     // runs once.
     int sameSidesRun = decimatorHistorySize;
 
+    // Whether the pairs and the left copies hold every entry of the plain histories. Each
+    // write knows which of them its decimation reads (the left copies while the sides
+    // match over the window, else the pairs) and keeps only that set; the other goes
+    // stale and is rebuilt from the plain histories when the sides part or meet again.
+    bool pairsCurrent = true;
+    bool leftCopiesCurrent = true;
+
     void reset() noexcept
     {
         left.fill (0.0);
@@ -64,6 +71,8 @@ struct DecimatorState
         leftReversed.fill (0.0);
         writeIndex = 0;
         sameSidesRun = decimatorHistorySize;
+        pairsCurrent = true;
+        leftCopiesCurrent = true;
     }
 
     // Counts `entries` more entries with the same bits on both sides, or (when any of them
@@ -78,6 +87,28 @@ struct DecimatorState
         const auto i = static_cast<std::size_t> (writeIndex);
         left[i] = leftSample;
         right[i] = rightSample;
+        countSameSides (sameBits (leftSample, rightSample));
+        if (sidesMatchOverWindow())
+        {
+            if (leftCopiesCurrent)
+                writeLeftCopies (i, leftSample);
+            else
+                rebuildLeftCopies();
+            pairsCurrent = false;
+        }
+        else
+        {
+            if (pairsCurrent)
+                writePairs (i, leftSample, rightSample);
+            else
+                rebuildPairs();
+            leftCopiesCurrent = false;
+        }
+        writeIndex = (writeIndex + 1) & decimatorHistoryMask;
+    }
+
+    void writePairs (std::size_t i, double leftSample, double rightSample) noexcept
+    {
         stereo[2 * i] = leftSample;
         stereo[2 * i + 1] = rightSample;
         stereo[2 * (i + decimatorHistorySize)] = leftSample;
@@ -87,11 +118,19 @@ struct DecimatorState
         stereoReversed[2 * r + 1] = rightSample;
         stereoReversed[2 * (r + decimatorHistorySize)] = leftSample;
         stereoReversed[2 * (r + decimatorHistorySize) + 1] = rightSample;
+    }
+
+    void writeLeftCopies (std::size_t i, double leftSample) noexcept
+    {
+        const auto r = static_cast<std::size_t> (decimatorHistoryMask) - i;
         leftForwards[i] = leftForwards[i + decimatorHistorySize] = leftSample;
         leftReversed[r] = leftReversed[r + decimatorHistorySize] = leftSample;
-        writeIndex = (writeIndex + 1) & decimatorHistoryMask;
-        countSameSides (sameBits (leftSample, rightSample));
     }
+
+    // Every entry again from the plain histories; out of line, as it runs only when the
+    // sides part or meet.
+    void rebuildPairs() noexcept;
+    void rebuildLeftCopies() noexcept;
 
     // Equal values are not enough: 0 and -0 compare equal but can decimate to different bits.
     static bool sameBits (double a, double b) noexcept

@@ -2,8 +2,9 @@
 // Quad. Oscillators.cpp includes this file once per register width, each time inside a
 // namespace that first defines Quad and its operations (all, add, sub, mul, div, negate,
 // select, the comparisons, anyOf, allOf, maskBits, minOf, maxOf, quadOf, loadQuad,
-// storeQuad, lanesOf, transpose and writeQuads), hence no include guard. Every lane runs exactly the arithmetic of the one-sub-sample-at-a-time
-// code in Oscillators.cpp, so every sample is the same to the bit.
+// storeQuad, lanesOf, transpose and writeAndDecimate), hence no include guard. Every lane
+// runs exactly the arithmetic of the one-sub-sample-at-a-time code in Oscillators.cpp, so
+// every sample is the same to the bit.
 
 inline Quad wrapAdvanced (Quad phase) noexcept
 {
@@ -449,8 +450,7 @@ StereoSample renderSubSamples (OscillatorState& state, DecimatorState& decimator
         left = applyEdge (left, settings.edge);
         right = applyEdge (right, settings.edge);
     }
-    writeQuads (decimator, left, right);
-    return decimateStereo (decimator);
+    return writeAndDecimate (decimator, left, right);
 }
 
 using SubSampleRenderer = StereoSample (*) (OscillatorState&, DecimatorState&, const OscillatorSettings&,

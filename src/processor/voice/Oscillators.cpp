@@ -1,6 +1,7 @@
 #include "processor/voice/Oscillators.h"
 #include "processor/Inlining.h"
 #include "processor/SimdSupport.h"
+#include "processor/voice/DecimatorKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -284,9 +285,10 @@ inline void transpose (Quad& a, Quad& b, Quad& c, Quad& d) noexcept
     d = columns[3];
 }
 
-// DecimatorState::write of the four sub-samples: the plain and left/right histories in
-// place, and where the four entries lie in a row (always, from a reset on), as pairs.
-inline void writeQuads (DecimatorState& decimator, Quad left, Quad right) noexcept
+// DecimatorState::write of the four sub-samples and the decimated sample. Where the four
+// entries lie in a row (always, from a reset on), the plain histories take them in place
+// and the copies the decimation reads take them as pairs or as the left side alone.
+inline StereoSample writeAndDecimate (DecimatorState& decimator, Quad left, Quad right) noexcept
 {
     const auto i = static_cast<std::size_t> (decimator.writeIndex);
     if ((i & 3) != 0)
@@ -296,39 +298,64 @@ inline void writeQuads (DecimatorState& decimator, Quad left, Quad right) noexce
         lanesOf (right, r);
         for (int sub = 0; sub < oversamplingFactor; ++sub)
             decimator.write (l[sub], r[sub]);
-        return;
+        return decimateStereo (decimator, SimdPath::sse2);
     }
 
     lanesOf (left, decimator.left.data() + i);
     lanesOf (right, decimator.right.data() + i);
-    const __m128d pairs[oversamplingFactor] { _mm_unpacklo_pd (left.low, right.low), _mm_unpackhi_pd (left.low, right.low),
-                                              _mm_unpacklo_pd (left.high, right.high), _mm_unpackhi_pd (left.high, right.high) };
-    double* forwards = decimator.stereo.data() + 2 * i;
-    double* backwards = decimator.stereoReversed.data() + 2 * (decimatorHistoryMask - i);
-    constexpr std::size_t mirror = 2 * decimatorHistorySize;
-    for (std::size_t sub = 0; sub < oversamplingFactor; ++sub)
-    {
-        _mm_storeu_pd (forwards + 2 * sub, pairs[sub]);
-        _mm_storeu_pd (forwards + mirror + 2 * sub, pairs[sub]);
-        _mm_storeu_pd (backwards - 2 * sub, pairs[sub]);
-        _mm_storeu_pd (backwards + mirror - 2 * sub, pairs[sub]);
-    }
-
-    double* leftForwards = decimator.leftForwards.data() + i;
-    double* leftBackwards = decimator.leftReversed.data() + (decimatorHistoryMask - i - 3);
-    const __m128d backwardsHigh = _mm_shuffle_pd (left.high, left.high, 1);  // 3, 2
-    const __m128d backwardsLow = _mm_shuffle_pd (left.low, left.low, 1);     // 1, 0
-    for (std::size_t copy = 0; copy < 2 * decimatorHistorySize; copy += decimatorHistorySize)
-    {
-        _mm_storeu_pd (leftForwards + copy, left.low);
-        _mm_storeu_pd (leftForwards + copy + 2, left.high);
-        _mm_storeu_pd (leftBackwards + copy, backwardsHigh);
-        _mm_storeu_pd (leftBackwards + copy + 2, backwardsLow);
-    }
     const __m128i sameLow = _mm_cmpeq_epi32 (_mm_castpd_si128 (left.low), _mm_castpd_si128 (right.low));
     const __m128i sameHigh = _mm_cmpeq_epi32 (_mm_castpd_si128 (left.high), _mm_castpd_si128 (right.high));
     decimator.countSameSides (_mm_movemask_epi8 (_mm_and_si128 (sameLow, sameHigh)) == 0xFFFF, oversamplingFactor);
     decimator.writeIndex = static_cast<int> ((i + oversamplingFactor) & decimatorHistoryMask);
+    const int newest = static_cast<int> (i) + oversamplingFactor - 1;
+
+    using namespace decimatorKernels;
+    if (decimator.sidesMatchOverWindow())
+    {
+        if (decimator.leftCopiesCurrent)
+        {
+            double* leftForwards = decimator.leftForwards.data() + i;
+            double* leftBackwards = decimator.leftReversed.data() + (decimatorHistoryMask - i - 3);
+            const __m128d backwardsHigh = _mm_shuffle_pd (left.high, left.high, 1);  // 3, 2
+            const __m128d backwardsLow = _mm_shuffle_pd (left.low, left.low, 1);     // 1, 0
+            for (std::size_t copy = 0; copy < 2 * decimatorHistorySize; copy += decimatorHistorySize)
+            {
+                _mm_storeu_pd (leftForwards + copy, left.low);
+                _mm_storeu_pd (leftForwards + copy + 2, left.high);
+                _mm_storeu_pd (leftBackwards + copy, backwardsHigh);
+                _mm_storeu_pd (leftBackwards + copy + 2, backwardsLow);
+            }
+        }
+        else
+        {
+            decimator.rebuildLeftCopies();
+        }
+        decimator.pairsCurrent = false;
+        const double out = oneSideSse2 (oneSideOlder (decimator, newest), oneSideNewer (decimator, newest), taps.data());
+        return { out, out };
+    }
+
+    if (decimator.pairsCurrent)
+    {
+        const __m128d pairs[oversamplingFactor] { _mm_unpacklo_pd (left.low, right.low), _mm_unpackhi_pd (left.low, right.low),
+                                                  _mm_unpacklo_pd (left.high, right.high), _mm_unpackhi_pd (left.high, right.high) };
+        double* forwards = decimator.stereo.data() + 2 * i;
+        double* backwards = decimator.stereoReversed.data() + 2 * (decimatorHistoryMask - i);
+        constexpr std::size_t mirror = 2 * decimatorHistorySize;
+        for (std::size_t sub = 0; sub < oversamplingFactor; ++sub)
+        {
+            _mm_storeu_pd (forwards + 2 * sub, pairs[sub]);
+            _mm_storeu_pd (forwards + mirror + 2 * sub, pairs[sub]);
+            _mm_storeu_pd (backwards - 2 * sub, pairs[sub]);
+            _mm_storeu_pd (backwards + mirror - 2 * sub, pairs[sub]);
+        }
+    }
+    else
+    {
+        decimator.rebuildPairs();
+    }
+    decimator.leftCopiesCurrent = false;
+    return stereoSse2 (stereoOlder (decimator, newest), tapPairs.data());
 }
 
 #include "processor/voice/OscillatorQuads.h"
@@ -382,7 +409,7 @@ inline void transpose (Quad& a, Quad& b, Quad& c, Quad& d) noexcept
     d = _mm256_permute2f128_pd (ab13, cd13, 0x31);
 }
 
-inline void writeQuads (DecimatorState& decimator, Quad left, Quad right) noexcept
+inline StereoSample writeAndDecimate (DecimatorState& decimator, Quad left, Quad right) noexcept
 {
     const auto i = static_cast<std::size_t> (decimator.writeIndex);
     if ((i & 3) != 0)
@@ -392,39 +419,64 @@ inline void writeQuads (DecimatorState& decimator, Quad left, Quad right) noexce
         lanesOf (right, r);
         for (int sub = 0; sub < oversamplingFactor; ++sub)
             decimator.write (l[sub], r[sub]);
-        return;
+        return decimateStereo (decimator, SimdPath::avx2);
     }
 
     _mm256_storeu_pd (decimator.left.data() + i, left);
     _mm256_storeu_pd (decimator.right.data() + i, right);
-    const Quad evenPairs = _mm256_unpacklo_pd (left, right);  // sub-samples 0 and 2
-    const Quad oddPairs = _mm256_unpackhi_pd (left, right);   // 1 and 3
-    const Quad first = _mm256_permute2f128_pd (evenPairs, oddPairs, 0x20);   // 0, 1
-    const Quad second = _mm256_permute2f128_pd (evenPairs, oddPairs, 0x31);  // 2, 3
-    double* forwards = decimator.stereo.data() + 2 * i;
-    double* backwards = decimator.stereoReversed.data() + 2 * (decimatorHistoryMask - i - 3);
-    constexpr std::size_t mirror = 2 * decimatorHistorySize;
-    const Quad secondBackwards = _mm256_permute2f128_pd (second, second, 1);  // 3, 2
-    const Quad firstBackwards = _mm256_permute2f128_pd (first, first, 1);     // 1, 0
-    _mm256_storeu_pd (forwards, first);
-    _mm256_storeu_pd (forwards + 4, second);
-    _mm256_storeu_pd (forwards + mirror, first);
-    _mm256_storeu_pd (forwards + mirror + 4, second);
-    _mm256_storeu_pd (backwards, secondBackwards);
-    _mm256_storeu_pd (backwards + 4, firstBackwards);
-    _mm256_storeu_pd (backwards + mirror, secondBackwards);
-    _mm256_storeu_pd (backwards + mirror + 4, firstBackwards);
-
-    const Quad leftBackwards = _mm256_permute4x64_pd (left, 0x1B);  // 3, 2, 1, 0
-    double* leftForwards = decimator.leftForwards.data() + i;
-    double* leftReversed = decimator.leftReversed.data() + (decimatorHistoryMask - i - 3);
-    _mm256_storeu_pd (leftForwards, left);
-    _mm256_storeu_pd (leftForwards + decimatorHistorySize, left);
-    _mm256_storeu_pd (leftReversed, leftBackwards);
-    _mm256_storeu_pd (leftReversed + decimatorHistorySize, leftBackwards);
     const __m256i same = _mm256_cmpeq_epi64 (_mm256_castpd_si256 (left), _mm256_castpd_si256 (right));
     decimator.countSameSides (_mm256_movemask_pd (_mm256_castsi256_pd (same)) == 15, oversamplingFactor);
     decimator.writeIndex = static_cast<int> ((i + oversamplingFactor) & decimatorHistoryMask);
+    const int newest = static_cast<int> (i) + oversamplingFactor - 1;
+
+    using namespace decimatorKernels;
+    if (decimator.sidesMatchOverWindow())
+    {
+        if (decimator.leftCopiesCurrent)
+        {
+            const Quad leftBackwards = _mm256_permute4x64_pd (left, 0x1B);  // 3, 2, 1, 0
+            double* leftForwards = decimator.leftForwards.data() + i;
+            double* leftReversed = decimator.leftReversed.data() + (decimatorHistoryMask - i - 3);
+            _mm256_storeu_pd (leftForwards, left);
+            _mm256_storeu_pd (leftForwards + decimatorHistorySize, left);
+            _mm256_storeu_pd (leftReversed, leftBackwards);
+            _mm256_storeu_pd (leftReversed + decimatorHistorySize, leftBackwards);
+        }
+        else
+        {
+            decimator.rebuildLeftCopies();
+        }
+        decimator.pairsCurrent = false;
+        const double out = oneSideWide (oneSideOlder (decimator, newest), oneSideNewer (decimator, newest), taps.data());
+        return { out, out };
+    }
+
+    if (decimator.pairsCurrent)
+    {
+        const Quad evenPairs = _mm256_unpacklo_pd (left, right);  // sub-samples 0 and 2
+        const Quad oddPairs = _mm256_unpackhi_pd (left, right);   // 1 and 3
+        const Quad first = _mm256_permute2f128_pd (evenPairs, oddPairs, 0x20);   // 0, 1
+        const Quad second = _mm256_permute2f128_pd (evenPairs, oddPairs, 0x31);  // 2, 3
+        double* forwards = decimator.stereo.data() + 2 * i;
+        double* backwards = decimator.stereoReversed.data() + 2 * (decimatorHistoryMask - i - 3);
+        constexpr std::size_t mirror = 2 * decimatorHistorySize;
+        const Quad secondBackwards = _mm256_permute2f128_pd (second, second, 1);  // 3, 2
+        const Quad firstBackwards = _mm256_permute2f128_pd (first, first, 1);     // 1, 0
+        _mm256_storeu_pd (forwards, first);
+        _mm256_storeu_pd (forwards + 4, second);
+        _mm256_storeu_pd (forwards + mirror, first);
+        _mm256_storeu_pd (forwards + mirror + 4, second);
+        _mm256_storeu_pd (backwards, secondBackwards);
+        _mm256_storeu_pd (backwards + 4, firstBackwards);
+        _mm256_storeu_pd (backwards + mirror, secondBackwards);
+        _mm256_storeu_pd (backwards + mirror + 4, firstBackwards);
+    }
+    else
+    {
+        decimator.rebuildPairs();
+    }
+    decimator.leftCopiesCurrent = false;
+    return stereoWide (stereoOlder (decimator, newest), stereoNewer (decimator, newest), tapPairs.data());
 }
 
 #include "processor/voice/OscillatorQuads.h"

@@ -316,6 +316,51 @@ TEST (Oscillators, EveryRegisterWidthAgreesAtFrequenciesNoNotePlays)
     }
 }
 
+TEST (Oscillators, EveryRegisterWidthDecimatesEachSideExactlyAsTheSidesPartAndMeet)
+{
+    // While both sides hold the same bits over the decimator's window one pass serves
+    // both, and only the copies that pass reads are written; stereo width parts the sides
+    // for a while (from a single sample to longer than the window) and each time they part
+    // or meet again the other copies must hold every entry. Each side must stay its own
+    // FIR of its history to the bit.
+    struct Stretch
+    {
+        double width;
+        int samples;
+    };
+    const Stretch stretches[] = { { 0.0, 100 }, { 0.4, 1 }, { 0.0, 40 }, { 0.8, 50 }, { 0.0, 33 },
+                                  { 0.3, 3 },   { 0.0, 31 }, { 0.6, 1 }, { 0.0, 100 } };
+
+    for (auto path : { SimdPath::plain, SimdPath::sse2, SimdPath::avx2 })
+    {
+        SCOPED_TRACE (testing::Message() << "path " << static_cast<int> (path));
+        OscillatorSettings settings = oneOscillator (waveSaw, 330.0);
+        settings.osc2Wave = wavePulse;
+        settings.mix = 0.4;
+        settings.subLevel = 0.15;
+        UnisonSettings unison { 7.0, 20.0, 0.0, 0.0, 0.0, 0.0, 0x2545F491u, 0.0 };
+
+        OscillatorState state;
+        state.reset (0x9E3779B9u);
+        DecimatorState decimator;
+        int written = 0;
+        int matching = 0;
+        int parted = 0;
+        for (const auto& stretch : stretches)
+            for (int n = 0; n < stretch.samples; ++n, ++written)
+            {
+                settings.stereoWidth = stretch.width;
+                updateUnison (state, unison, 0);
+                const auto out = renderOscillators (state, decimator, settings, path);
+                ASSERT_EQ (out.left, decimateFir (decimator.left, decimator.newestIndex())) << "output sample " << written;
+                ASSERT_EQ (out.right, decimateFir (decimator.right, decimator.newestIndex())) << "output sample " << written;
+                (out.left == out.right ? matching : parted) += 1;
+            }
+        EXPECT_GT (matching, 150);
+        EXPECT_GT (parted, 150);
+    }
+}
+
 TEST (Oscillators, PulseWidthIsClampedAgainInsideTheWave)
 {
     struct Case
