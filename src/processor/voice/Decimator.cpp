@@ -124,7 +124,7 @@ ZARVO_AVX2_FUNCTION double decimateOneSideAvx2 (const double* older, const doubl
 
 ZARVO_AVX2_FUNCTION StereoSample decimateStereoAvx2 (const double* older, const double* newer, const double* h) noexcept
 {
-    return decimatorKernels::stereoWide (older, newer, h);
+    return decimatorKernels::stereoSampleOf (decimatorKernels::stereoWide (older, newer, h));
 }
 #endif
 } // namespace
@@ -164,7 +164,7 @@ StereoSample decimateStereo (const DecimatorState& state, [[maybe_unused]] SimdP
 #endif
 #if ZARVO_SSE2
     if (path != SimdPath::plain)
-        return stereoSse2 (stereoOlder (state, newest), tapPairs.data());
+        return stereoSampleOf (stereoSse2 (stereoOlder (state, newest), tapPairs.data()));
 #endif
     return decimateStereoPlain (stereoOlder (state, newest), tapPairs.data());
 }

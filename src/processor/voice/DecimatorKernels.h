@@ -43,6 +43,20 @@ inline const double* stereoNewer (const DecimatorState& state, int newest) noexc
 }
 
 #if ZARVO_SSE2
+// A left/right pair in a register as the sample, which returns in two registers. Left to
+// itself, GCC pairs the two sides up again and returns them through a store to the stack,
+// which makes the caller realign its stack on every call; the empty statement hides that
+// the right side came from the same register.
+ZARVO_FORCE_INLINE StereoSample stereoSampleOf (__m128d sides) noexcept
+{
+    const double left = _mm_cvtsd_f64 (sides);
+    double right = _mm_cvtsd_f64 (_mm_unpackhi_pd (sides, sides));
+ #if defined(__GNUC__)
+    asm ("" : "+x" (right));
+ #endif
+    return { left, right };
+}
+
 // One side, two partial sums per register: sums 2m and 2m + 1 in register m.
 ZARVO_FORCE_INLINE double oneSideSse2 (const double* older, const double* newer, const double* h) noexcept
 {
@@ -72,8 +86,9 @@ ZARVO_FORCE_INLINE double oneSideSse2 (const double* older, const double* newer,
     return _mm_cvtsd_f64 (_mm_add_sd (halves, _mm_unpackhi_pd (halves, halves)));
 }
 
-// Both sides, a left/right pair per register; `y` is the window's pairs in a row.
-ZARVO_FORCE_INLINE StereoSample stereoSse2 (const double* y, const double* h) noexcept
+// Both sides, a left/right pair per register; `y` is the window's pairs in a row. Returns
+// the sides as a left/right pair.
+ZARVO_FORCE_INLINE __m128d stereoSse2 (const double* y, const double* h) noexcept
 {
     constexpr int last = decimatorKernelSize - 1;
     const auto pair = [y] (int k) noexcept
@@ -91,12 +106,8 @@ ZARVO_FORCE_INLINE StereoSample stereoSse2 (const double* y, const double* h) no
     for (int j = 0; k + j < decimatorCentreTap; ++j)
         acc[j] = _mm_add_pd (acc[j], _mm_mul_pd (tap (k + j), pair (k + j)));
 
-    const __m128d sum = _mm_add_pd (_mm_add_pd (_mm_add_pd (acc[0], acc[1]), _mm_add_pd (acc[2], acc[3])),
-                                    _mm_add_pd (_mm_add_pd (acc[4], acc[5]), _mm_add_pd (acc[6], acc[7])));
-    StereoSample out;
-    _mm_storel_pd (&out.left, sum);
-    _mm_storeh_pd (&out.right, sum);
-    return out;
+    return _mm_add_pd (_mm_add_pd (_mm_add_pd (acc[0], acc[1]), _mm_add_pd (acc[2], acc[3])),
+                       _mm_add_pd (_mm_add_pd (acc[4], acc[5]), _mm_add_pd (acc[6], acc[7])));
 }
 #endif
 
@@ -114,8 +125,9 @@ ZARVO_AVX2_FUNCTION ZARVO_FORCE_INLINE __m128d sumOfHalves (__m256d x) noexcept
 
 // Both sides with two left/right pairs per register: partial sums 2m and 2m + 1 share
 // register m, so every sum sees the same products in the same order as in decimateFir.
-// No fused multiply-add, so each product rounds as there.
-ZARVO_AVX2_FUNCTION ZARVO_FORCE_INLINE StereoSample stereoWide (const double* older, const double* newer, const double* h) noexcept
+// No fused multiply-add, so each product rounds as there. Returns the sides as a
+// left/right pair.
+ZARVO_AVX2_FUNCTION ZARVO_FORCE_INLINE __m128d stereoWide (const double* older, const double* newer, const double* h) noexcept
 {
     __m256d acc01 = _mm256_insertf128_pd (_mm256_setzero_pd(), _mm_mul_pd (_mm_load_pd (h + 2 * decimatorCentreTap), _mm_load_pd (older + 2 * decimatorCentreTap)), 0);
     __m256d acc23 = _mm256_setzero_pd(), acc45 = _mm256_setzero_pd(), acc67 = _mm256_setzero_pd();
@@ -134,12 +146,8 @@ ZARVO_AVX2_FUNCTION ZARVO_FORCE_INLINE StereoSample stereoWide (const double* ol
     const __m128d acc6 = _mm_add_pd (_mm256_castpd256_pd128 (acc67),
                                      _mm_mul_pd (_mm_load_pd (h + 2 * (k + 6)), _mm_add_pd (_mm_load_pd (newer + 2 * (k + 6)), _mm_load_pd (older + 2 * (k + 6)))));
 
-    const __m128d sum = _mm_add_pd (_mm_add_pd (sumOfHalves (acc01), sumOfHalves (acc23)),
-                                    _mm_add_pd (sumOfHalves (acc45), _mm_add_pd (acc6, _mm256_extractf128_pd (acc67, 1))));
-    StereoSample out;
-    _mm_storel_pd (&out.left, sum);
-    _mm_storeh_pd (&out.right, sum);
-    return out;
+    return _mm_add_pd (_mm_add_pd (sumOfHalves (acc01), sumOfHalves (acc23)),
+                       _mm_add_pd (sumOfHalves (acc45), _mm_add_pd (acc6, _mm256_extractf128_pd (acc67, 1))));
 }
 
 // One side with four partial sums per register: sums 0 to 3 in the first, 4 to 7 in the

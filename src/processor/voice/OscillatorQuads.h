@@ -2,9 +2,9 @@
 // Quad. Oscillators.cpp includes this file once per register width, each time inside a
 // namespace that first defines Quad and its operations (all, add, sub, mul, div, negate,
 // select, the comparisons, anyOf, allOf, maskBits, minOf, maxOf, quadOf, loadQuad,
-// storeQuad, lanesOf, transpose and writeAndDecimate), hence no include guard. Every lane
-// runs exactly the arithmetic of the one-sub-sample-at-a-time code in Oscillators.cpp, so
-// every sample is the same to the bit.
+// storeQuad, lanesOf, storeLanes, transpose and writeAndDecimate), hence no include
+// guard. Every lane runs exactly the arithmetic of the one-sub-sample-at-a-time code in
+// Oscillators.cpp, so every sample is the same to the bit.
 
 inline Quad wrapAdvanced (Quad phase) noexcept
 {
@@ -77,10 +77,9 @@ ZARVO_FORCE_INLINE Quad polyBlep (Quad t, Quad dt) noexcept
     return polyBlepNearWrap (t, dt, low, high);
 }
 
-ZARVO_FORCE_INLINE Quad sinTurns (Quad t) noexcept
+// sinTurns of phases known to lie within the turn, 0 included, 1 not.
+ZARVO_FORCE_INLINE Quad sinTurnsWithinTurn (Quad t) noexcept
 {
-    if (! allOf (andMask (cmpge (t, all (0.0)), cmplt (t, all (1.0)))))
-        return sinTurnsByLane (t);
     Quad u = select (cmpge (t, all (0.5)), sub (t, all (1.0)), t);
     u = select (cmpgt (u, all (0.25)), sub (all (0.5), u), select (cmplt (u, all (-0.25)), sub (all (-0.5), u), u));
 
@@ -95,13 +94,23 @@ ZARVO_FORCE_INLINE Quad sinTurns (Quad t) noexcept
     return mul (add (add (c0, mul (c1, u8)), mul (c2, u16)), u);
 }
 
+ZARVO_FORCE_INLINE Quad sinTurns (Quad t) noexcept
+{
+    if (! allOf (andMask (cmpge (t, all (0.0)), cmplt (t, all (1.0)))))
+        return sinTurnsByLane (t);
+    return sinTurnsWithinTurn (t);
+}
+
 inline Quad squareOf (Quad t, double q) noexcept
 {
     return select (cmplt (t, all (q)), all (1.0), all (-1.0));
 }
 
+// `mayNeedBlep` false promises that no lane of t lies within an increment of a wrap (the
+// lanes rise from one sub-sample to the next and the first and last are clear of it), so
+// the saw's correction is 0 without looking; the other waves look anyway.
 template <int Wave, typename Increment>
-ZARVO_FORCE_INLINE Quad waveAt (Quad t, Increment dt, double pulseWidth) noexcept
+ZARVO_FORCE_INLINE Quad waveAt (Quad t, Increment dt, double pulseWidth, bool mayNeedBlep = true) noexcept
 {
     if constexpr (Wave == waveSine)
     {
@@ -115,7 +124,9 @@ ZARVO_FORCE_INLINE Quad waveAt (Quad t, Increment dt, double pulseWidth) noexcep
     }
     else if constexpr (Wave == waveSaw)
     {
-        return sub (sub (mul (all (2.0), t), all (1.0)), polyBlep (t, dt));
+        const Quad naive = sub (mul (all (2.0), t), all (1.0));
+        // Taking 0 away leaves every value as it is, -0 included.
+        return mayNeedBlep ? sub (naive, polyBlep (t, dt)) : naive;
     }
     else if constexpr (Wave == waveSquare)
     {
@@ -141,21 +152,36 @@ inline Quad asQuad (double x) noexcept
 // What unison voices add to the two sides, from their phases: either one voice's four
 // sub-samples (one increment and gain each) or one sub-sample of four voices (the
 // increments and gains lane by lane).
+// Which phases may lie next to a wrap (see waveAt): bits for oscillator 1, oscillator 2
+// and the synced oscillator 2.
+constexpr int blepOsc1 = 1, blepOsc2 = 2, blepSynced = 4, blepAny = 7;
+
 template <int Wave1, int Wave2, typename Value>
 ZARVO_FORCE_INLINE void unisonParts (Quad phase1, Quad phase2, Quad synced, Value dt1, Value dt2, Value leftGain, Value rightGain,
-                                          const SubSampleContext& c, Quad& leftPart, Quad& rightPart) noexcept
+                                          const SubSampleContext& c, Quad& leftPart, Quad& rightPart, int mayNeedBlep = blepAny) noexcept
 {
-    Quad osc2 = waveAt<Wave2> (phase2, dt2, c.pulseWidth);
+    Quad osc2 = waveAt<Wave2> (phase2, dt2, c.pulseWidth, (mayNeedBlep & blepOsc2) != 0);
     // At sync 0 the blend is exactly the free oscillator; skip the second wave.
     if (c.sync != 0.0)
-        osc2 = add (osc2, mul (sub (waveAt<Wave2> (synced, dt2, c.pulseWidth), osc2), all (c.sync)));
+        osc2 = add (osc2, mul (sub (waveAt<Wave2> (synced, dt2, c.pulseWidth, (mayNeedBlep & blepSynced) != 0), osc2), all (c.sync)));
 
     // Cross-modulation bends only the phase read, so oscillator 1 keeps its pitch.
-    const Quad readPhase = c.crossMod != 0.0 ? wrapPhase (add (phase1, mul (all (c.crossMod), osc2))) : phase1;
-    const Quad osc1 = waveAt<Wave1> (readPhase, dt1, c.pulseWidth);
+    Quad osc1;
+    if (c.crossMod != 0.0)
+        osc1 = waveAt<Wave1> (wrapPhase (add (phase1, mul (all (c.crossMod), osc2))), dt1, c.pulseWidth);
+    else
+        osc1 = waveAt<Wave1> (phase1, dt1, c.pulseWidth, (mayNeedBlep & blepOsc1) != 0);
 
     const Quad a = mul (osc1, all (1.0 - c.mix));
     const Quad b = mul (osc2, all (c.mix));
+    if (c.width == 0.0)
+    {
+        // Both sides take 1 x a + 1 x b, and multiplying by 1 changes no value.
+        const Quad both = add (a, b);
+        leftPart = mul (both, asQuad (leftGain));
+        rightPart = mul (both, asQuad (rightGain));
+        return;
+    }
     const Quad widePlus = all (1.0 + c.width);
     const Quad wideMinus = all (1.0 - c.width);
     leftPart = mul (add (mul (widePlus, a), mul (wideMinus, b)), asQuad (leftGain));
@@ -165,10 +191,10 @@ ZARVO_FORCE_INLINE void unisonParts (Quad phase1, Quad phase2, Quad synced, Valu
 // One unison voice's four sub-samples added to the sums, from its phases at the four.
 template <int Wave1, int Wave2>
 ZARVO_FORCE_INLINE void addUnisonWaves (Quad phase1, Quad phase2, Quad synced, double dt1, double dt2, double leftGain, double rightGain,
-                                             const SubSampleContext& c, Quad& left, Quad& right) noexcept
+                                             const SubSampleContext& c, Quad& left, Quad& right, int mayNeedBlep = blepAny) noexcept
 {
     Quad leftPart, rightPart;
-    unisonParts<Wave1, Wave2> (phase1, phase2, synced, dt1, dt2, leftGain, rightGain, c, leftPart, rightPart);
+    unisonParts<Wave1, Wave2> (phase1, phase2, synced, dt1, dt2, leftGain, rightGain, c, leftPart, rightPart, mayNeedBlep);
     left = add (left, leftPart);
     right = add (right, rightPart);
 }
@@ -239,36 +265,68 @@ ZARVO_NO_INLINE inline void stepWrappingPhases (Quad phases, Quad steps, double 
 // sub phase step side by side in the four lanes, each lane one sub-sample after the other
 // as it must to round the same. Mostly nothing wraps within the four, and a phase that
 // only grows is below 1 at every step when it is at the last; then the steps are plain
-// additions. Turned round, the lanes give each phase's four sub-samples for the waves.
+// additions.
+// Members rather than arrays, so that the compiler keeps them all in registers.
+struct LoneVoiceSteps
+{
+    double dt1, dt2;
+    Quad steps;
+    Quad p0, p1, p2, p3;  // sub-samples 0 to 3; lanes: oscillator 1, oscillator 2, synced, sub
+};
+
+ZARVO_FORCE_INLINE LoneVoiceSteps stepLoneVoice (const OscillatorState& state, double subIncrement, const SubSampleContext& c) noexcept
+{
+    LoneVoiceSteps s;
+    const double ratio = state.unisonRatio[0];
+    s.dt1 = zarvo::clampIncrement (c.perSubSample * ratio);
+    s.dt2 = zarvo::clampIncrement (c.perSubSample * ratio * c.osc2Ratio);
+    s.steps = quadOf (s.dt1, s.dt2, s.dt2, subIncrement);
+    const Quad start = quadOf (state.osc1Phase[0], state.osc2Phase[0], state.syncedOsc2Phase[0], state.subPhase);
+    s.p0 = add (start, s.steps);
+    s.p1 = add (s.p0, s.steps);
+    s.p2 = add (s.p1, s.steps);
+    s.p3 = add (s.p2, s.steps);
+    return s;
+}
+
+ZARVO_FORCE_INLINE bool anyWraps (const LoneVoiceSteps& s) noexcept
+{
+    return anyOf (cmpge (s.p3, all (1.0)));
+}
+
+// The last sub-sample's phases back into the state; turned round, the lanes then give
+// each phase's four sub-samples for the waves, and the lone voice's waves go to the sums.
 // Returns the sub phases.
+template <int Wave1, int Wave2>
+ZARVO_FORCE_INLINE Quad addLoneVoiceWaves (OscillatorState& state, LoneVoiceSteps& s, const SubSampleContext& c, Quad& left,
+                                           Quad& right, int mayNeedBlep = blepAny) noexcept
+{
+    storeLanes (s.p3, state.osc1Phase[0], state.osc2Phase[0], state.syncedOsc2Phase[0], state.subPhase);
+
+    transpose (s.p0, s.p1, s.p2, s.p3);
+    addUnisonWaves<Wave1, Wave2> (s.p0, s.p1, s.p2, s.dt1, s.dt2, state.unisonLeftGain[0], state.unisonRightGain[0], c, left, right,
+                                  mayNeedBlep);
+    return s.p3;
+}
+
+// The lone voice and the sub whether or not a phase wraps within the four. Returns the sub
+// phases.
 template <int Wave1, int Wave2>
 inline Quad addLoneVoiceAndSub (OscillatorState& state, double subIncrement, const SubSampleContext& c, Quad& left,
                                 Quad& right) noexcept
 {
-    const double ratio = state.unisonRatio[0];
-    const double dt1 = zarvo::clampIncrement (c.perSubSample * ratio);
-    const double dt2 = zarvo::clampIncrement (c.perSubSample * ratio * c.osc2Ratio);
-    const Quad steps = quadOf (dt1, dt2, dt2, subIncrement);
-    const Quad start = quadOf (state.osc1Phase[0], state.osc2Phase[0], state.syncedOsc2Phase[0], state.subPhase);
-
-    Quad p[oversamplingFactor];
-    p[0] = add (start, steps);
-    p[1] = add (p[0], steps);
-    p[2] = add (p[1], steps);
-    p[3] = add (p[2], steps);
-    if (anyOf (cmpge (p[3], all (1.0))))
-        stepWrappingPhases (start, steps, dt1, dt2, p);
-
-    alignas (32) double last[4];
-    lanesOf (p[3], last);
-    state.osc1Phase[0] = last[0];
-    state.osc2Phase[0] = last[1];
-    state.syncedOsc2Phase[0] = last[2];
-    state.subPhase = last[3];
-
-    transpose (p[0], p[1], p[2], p[3]);
-    addUnisonWaves<Wave1, Wave2> (p[0], p[1], p[2], dt1, dt2, state.unisonLeftGain[0], state.unisonRightGain[0], c, left, right);
-    return p[3];
+    LoneVoiceSteps s = stepLoneVoice (state, subIncrement, c);
+    if (anyWraps (s))
+    {
+        Quad p[oversamplingFactor];
+        stepWrappingPhases (quadOf (state.osc1Phase[0], state.osc2Phase[0], state.syncedOsc2Phase[0], state.subPhase), s.steps, s.dt1,
+                            s.dt2, p);
+        s.p0 = p[0];
+        s.p1 = p[1];
+        s.p2 = p[2];
+        s.p3 = p[3];
+    }
+    return addLoneVoiceWaves<Wave1, Wave2> (state, s, c, left, right);
 }
 
 inline Quad clampIncrement (Quad x) noexcept
@@ -422,16 +480,36 @@ inline Quad applyEdge (Quad x, double edge) noexcept
     return add (x, mul (sub (q, x), all (std::min (edge, 1.0))));
 }
 
+// The sub, the noise and the edge added to the voices' sums, into the decimator, and the
+// decimated sample.
+ZARVO_FORCE_INLINE StereoSample finishSubSamples (DecimatorState& decimator, const OscillatorSettings& settings, Quad subSamples,
+                                                  Quad left, Quad right) noexcept
+{
+    left = add (add (subSamples, left), all (settings.noise));
+    right = add (add (subSamples, right), all (settings.noise));
+    if (settings.edge > 0.0)
+    {
+        left = applyEdge (left, settings.edge);
+        right = applyEdge (right, settings.edge);
+    }
+    return writeAndDecimate (decimator, left, right);
+}
+
+inline double subIncrementOf (const OscillatorSettings& settings, const SubSampleContext& context) noexcept
+{
+    return context.perSubSample * (settings.subOctave == 0 ? 0.5 : 0.25);
+}
+
 // The unison voices, the sub, the noise and the edge of one output sample into the
-// decimator, and the decimated sample.
+// decimator, and the decimated sample: every case.
 template <int Wave1, int Wave2>
-StereoSample renderSubSamples (OscillatorState& state, DecimatorState& decimator, const OscillatorSettings& settings,
-                               const SubSampleContext& context, int voices) noexcept
+ZARVO_NO_INLINE StereoSample renderAnySubSamples (OscillatorState& state, DecimatorState& decimator, const OscillatorSettings& settings,
+                                                  const SubSampleContext& context, int voices) noexcept
 {
     // Sums taken voice by voice, each sub-sample in its own lane.
     Quad left = all (0.0);
     Quad right = all (0.0);
-    const double subIncrement = context.perSubSample * (settings.subOctave == 0 ? 0.5 : 0.25);
+    const double subIncrement = subIncrementOf (settings, context);
     const Quad phases = voices == 1 && subStepsBeside (state.subPhase, subIncrement)
                             ? addLoneVoiceAndSub<Wave1, Wave2> (state, subIncrement, context, left, right)
                             : addUnisonVoicesAndSub<Wave1, Wave2> (state, voices, subIncrement, context, left, right);
@@ -442,15 +520,44 @@ StereoSample renderSubSamples (OscillatorState& state, DecimatorState& decimator
         subSamples = settings.subWave == subWaveSine ? sinTurns (phases) : waveAt<waveSquare> (phases, subIncrement, 0.5);
         subSamples = mul (subSamples, all (settings.subLevel));
     }
+    return finishSubSamples (decimator, settings, subSamples, left, right);
+}
 
-    left = add (add (subSamples, left), all (settings.noise));
-    right = add (add (subSamples, right), all (settings.noise));
-    if (settings.edge > 0.0)
+// The same, with the most common case first: a lone voice without cross-modulation whose
+// phases neither wrap within the four sub-samples nor come within an increment of a wrap
+// where a saw reads them. Its phases then rise from one sub-sample to the next, so the
+// first and the last tell where they lie, and the sub's lie within the turn. This path
+// calls nothing for a saw (a call would make every vector value live across it go to
+// memory and back); everything else goes to the renderer of every case.
+template <int Wave1, int Wave2>
+StereoSample renderSubSamples (OscillatorState& state, DecimatorState& decimator, const OscillatorSettings& settings,
+                               const SubSampleContext& sharedContext, int voices) noexcept
+{
+    // Copies, so that the stores to the phases cannot be stores to them: what was tested
+    // stays known.
+    const SubSampleContext context = sharedContext;
+    const double subLevel = settings.subLevel;
+    const double subIncrement = subIncrementOf (settings, context);
+    if (voices == 1 && context.crossMod == 0.0 && (subLevel == 0.0 || settings.subWave == subWaveSine)
+        && subStepsBeside (state.subPhase, subIncrement))
     {
-        left = applyEdge (left, settings.edge);
-        right = applyEdge (right, settings.edge);
+        LoneVoiceSteps s = stepLoneVoice (state, subIncrement, context);
+        // polyBlep's tests on the first and the last sub-sample, all four phases at once.
+        const Quad nearLow = cmplt (s.p0, s.steps);
+        const Quad nearHigh = cmpgt (s.p3, sub (all (1.0), s.steps));
+        const int nearWrap = maskBits (andMask (cmpgt (s.steps, all (0.0)), orMask (nearLow, nearHigh)));
+        const int sawPhases = (Wave1 == waveSaw ? blepOsc1 : 0) | (Wave2 == waveSaw ? blepOsc2 : 0)
+                              | (Wave2 == waveSaw && context.sync != 0.0 ? blepSynced : 0);
+        if (! anyWraps (s) && (nearWrap & sawPhases) == 0)
+        {
+            Quad left = all (0.0);
+            Quad right = all (0.0);
+            const Quad phases = addLoneVoiceWaves<Wave1, Wave2> (state, s, context, left, right, 0);
+            const Quad subSamples = subLevel != 0.0 ? mul (sinTurnsWithinTurn (phases), all (subLevel)) : all (0.0);
+            return finishSubSamples (decimator, settings, subSamples, left, right);
+        }
     }
-    return writeAndDecimate (decimator, left, right);
+    return renderAnySubSamples<Wave1, Wave2> (state, decimator, settings, sharedContext, voices);
 }
 
 using SubSampleRenderer = StereoSample (*) (OscillatorState&, DecimatorState&, const OscillatorSettings&,

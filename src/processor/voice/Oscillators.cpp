@@ -247,6 +247,13 @@ inline void lanesOf (Quad x, double* lanes) noexcept
     _mm_storeu_pd (lanes, x.low);
     _mm_storeu_pd (lanes + 2, x.high);
 }
+inline void storeLanes (Quad x, double& a, double& b, double& c, double& d) noexcept
+{
+    _mm_storel_pd (&a, x.low);
+    _mm_storeh_pd (&b, x.low);
+    _mm_storel_pd (&c, x.high);
+    _mm_storeh_pd (&d, x.high);
+}
 inline Quad add (Quad a, Quad b) noexcept { return { _mm_add_pd (a.low, b.low), _mm_add_pd (a.high, b.high) }; }
 inline Quad sub (Quad a, Quad b) noexcept { return { _mm_sub_pd (a.low, b.low), _mm_sub_pd (a.high, b.high) }; }
 inline Quad mul (Quad a, Quad b) noexcept { return { _mm_mul_pd (a.low, b.low), _mm_mul_pd (a.high, b.high) }; }
@@ -285,20 +292,48 @@ inline void transpose (Quad& a, Quad& b, Quad& c, Quad& d) noexcept
     d = columns[3];
 }
 
+// Where the write index does not sit at a multiple of four (never, from a reset on, on
+// this path): one entry after the other.
+ZARVO_NO_INLINE StereoSample writeOneByOneAndDecimate (DecimatorState& decimator, double left0, double left1, double left2,
+                                                       double left3, double right0, double right1, double right2, double right3) noexcept
+{
+    decimator.write (left0, right0);
+    decimator.write (left1, right1);
+    decimator.write (left2, right2);
+    decimator.write (left3, right3);
+    return decimateStereo (decimator, SimdPath::sse2);
+}
+
+// The sides have just parted or met, and the copies the decimation reads are stale.
+ZARVO_NO_INLINE StereoSample rebuildCopiesAndDecimate (DecimatorState& decimator) noexcept
+{
+    if (decimator.sidesMatchOverWindow())
+    {
+        decimator.rebuildLeftCopies();
+        decimator.pairsCurrent = false;
+    }
+    else
+    {
+        decimator.rebuildPairs();
+        decimator.leftCopiesCurrent = false;
+    }
+    return decimateStereo (decimator, SimdPath::sse2);
+}
+
 // DecimatorState::write of the four sub-samples and the decimated sample. Where the four
 // entries lie in a row (always, from a reset on), the plain histories take them in place
 // and the copies the decimation reads take them as pairs or as the left side alone.
-inline StereoSample writeAndDecimate (DecimatorState& decimator, Quad left, Quad right) noexcept
+ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Quad left, Quad right) noexcept
 {
     const auto i = static_cast<std::size_t> (decimator.writeIndex);
     if ((i & 3) != 0)
     {
-        alignas (16) double l[oversamplingFactor], r[oversamplingFactor];
-        lanesOf (left, l);
-        lanesOf (right, r);
-        for (int sub = 0; sub < oversamplingFactor; ++sub)
-            decimator.write (l[sub], r[sub]);
-        return decimateStereo (decimator, SimdPath::sse2);
+        // Handed over lane by lane: a vector argument or array would have the caller
+        // realign its stack on every call, this case or not.
+        double l0, l1, l2, l3, r0, r1, r2, r3;
+        storeLanes (left, l0, l1, l2, l3);
+        storeLanes (right, r0, r1, r2, r3);
+        return writeOneByOneAndDecimate (decimator, l0, l1, l2, l3, r0, r1, r2, r3);
     }
 
     lanesOf (left, decimator.left.data() + i);
@@ -312,50 +347,40 @@ inline StereoSample writeAndDecimate (DecimatorState& decimator, Quad left, Quad
     using namespace decimatorKernels;
     if (decimator.sidesMatchOverWindow())
     {
-        if (decimator.leftCopiesCurrent)
+        if (! decimator.leftCopiesCurrent)
+            return rebuildCopiesAndDecimate (decimator);
+        double* leftForwards = decimator.leftForwards.data() + i;
+        double* leftBackwards = decimator.leftReversed.data() + (decimatorHistoryMask - i - 3);
+        const __m128d backwardsHigh = _mm_shuffle_pd (left.high, left.high, 1);  // 3, 2
+        const __m128d backwardsLow = _mm_shuffle_pd (left.low, left.low, 1);     // 1, 0
+        for (std::size_t copy = 0; copy < 2 * decimatorHistorySize; copy += decimatorHistorySize)
         {
-            double* leftForwards = decimator.leftForwards.data() + i;
-            double* leftBackwards = decimator.leftReversed.data() + (decimatorHistoryMask - i - 3);
-            const __m128d backwardsHigh = _mm_shuffle_pd (left.high, left.high, 1);  // 3, 2
-            const __m128d backwardsLow = _mm_shuffle_pd (left.low, left.low, 1);     // 1, 0
-            for (std::size_t copy = 0; copy < 2 * decimatorHistorySize; copy += decimatorHistorySize)
-            {
-                _mm_storeu_pd (leftForwards + copy, left.low);
-                _mm_storeu_pd (leftForwards + copy + 2, left.high);
-                _mm_storeu_pd (leftBackwards + copy, backwardsHigh);
-                _mm_storeu_pd (leftBackwards + copy + 2, backwardsLow);
-            }
-        }
-        else
-        {
-            decimator.rebuildLeftCopies();
+            _mm_storeu_pd (leftForwards + copy, left.low);
+            _mm_storeu_pd (leftForwards + copy + 2, left.high);
+            _mm_storeu_pd (leftBackwards + copy, backwardsHigh);
+            _mm_storeu_pd (leftBackwards + copy + 2, backwardsLow);
         }
         decimator.pairsCurrent = false;
-        const double out = oneSideSse2 (oneSideOlder (decimator, newest), oneSideNewer (decimator, newest), taps.data());
-        return { out, out };
+        const __m128d out = _mm_set_sd (oneSideSse2 (oneSideOlder (decimator, newest), oneSideNewer (decimator, newest), taps.data()));
+        return stereoSampleOf (_mm_unpacklo_pd (out, out));
     }
 
-    if (decimator.pairsCurrent)
+    if (! decimator.pairsCurrent)
+        return rebuildCopiesAndDecimate (decimator);
+    const __m128d pairs[oversamplingFactor] { _mm_unpacklo_pd (left.low, right.low), _mm_unpackhi_pd (left.low, right.low),
+                                              _mm_unpacklo_pd (left.high, right.high), _mm_unpackhi_pd (left.high, right.high) };
+    double* forwards = decimator.stereo.data() + 2 * i;
+    double* backwards = decimator.stereoReversed.data() + 2 * (decimatorHistoryMask - i);
+    constexpr std::size_t mirror = 2 * decimatorHistorySize;
+    for (std::size_t sub = 0; sub < oversamplingFactor; ++sub)
     {
-        const __m128d pairs[oversamplingFactor] { _mm_unpacklo_pd (left.low, right.low), _mm_unpackhi_pd (left.low, right.low),
-                                                  _mm_unpacklo_pd (left.high, right.high), _mm_unpackhi_pd (left.high, right.high) };
-        double* forwards = decimator.stereo.data() + 2 * i;
-        double* backwards = decimator.stereoReversed.data() + 2 * (decimatorHistoryMask - i);
-        constexpr std::size_t mirror = 2 * decimatorHistorySize;
-        for (std::size_t sub = 0; sub < oversamplingFactor; ++sub)
-        {
-            _mm_storeu_pd (forwards + 2 * sub, pairs[sub]);
-            _mm_storeu_pd (forwards + mirror + 2 * sub, pairs[sub]);
-            _mm_storeu_pd (backwards - 2 * sub, pairs[sub]);
-            _mm_storeu_pd (backwards + mirror - 2 * sub, pairs[sub]);
-        }
-    }
-    else
-    {
-        decimator.rebuildPairs();
+        _mm_storeu_pd (forwards + 2 * sub, pairs[sub]);
+        _mm_storeu_pd (forwards + mirror + 2 * sub, pairs[sub]);
+        _mm_storeu_pd (backwards - 2 * sub, pairs[sub]);
+        _mm_storeu_pd (backwards + mirror - 2 * sub, pairs[sub]);
     }
     decimator.leftCopiesCurrent = false;
-    return stereoSse2 (stereoOlder (decimator, newest), tapPairs.data());
+    return stereoSampleOf (stereoSse2 (stereoOlder (decimator, newest), tapPairs.data()));
 }
 
 #include "processor/voice/OscillatorQuads.h"
@@ -380,6 +405,15 @@ inline Quad quadOf (double a, double b, double c, double d) noexcept { return _m
 inline Quad loadQuad (const double* x) noexcept { return _mm256_loadu_pd (x); }
 inline void storeQuad (double* x, Quad value) noexcept { _mm256_storeu_pd (x, value); }
 inline void lanesOf (Quad x, double* lanes) noexcept { _mm256_storeu_pd (lanes, x); }
+inline void storeLanes (Quad x, double& a, double& b, double& c, double& d) noexcept
+{
+    const __m128d low = _mm256_castpd256_pd128 (x);
+    const __m128d high = _mm256_extractf128_pd (x, 1);
+    _mm_storel_pd (&a, low);
+    _mm_storeh_pd (&b, low);
+    _mm_storel_pd (&c, high);
+    _mm_storeh_pd (&d, high);
+}
 inline Quad add (Quad a, Quad b) noexcept { return _mm256_add_pd (a, b); }
 inline Quad sub (Quad a, Quad b) noexcept { return _mm256_sub_pd (a, b); }
 inline Quad mul (Quad a, Quad b) noexcept { return _mm256_mul_pd (a, b); }
@@ -409,17 +443,45 @@ inline void transpose (Quad& a, Quad& b, Quad& c, Quad& d) noexcept
     d = _mm256_permute2f128_pd (ab13, cd13, 0x31);
 }
 
-inline StereoSample writeAndDecimate (DecimatorState& decimator, Quad left, Quad right) noexcept
+// Where the write index does not sit at a multiple of four (never, from a reset on, on
+// this path): one entry after the other.
+ZARVO_NO_INLINE StereoSample writeOneByOneAndDecimate (DecimatorState& decimator, double left0, double left1, double left2,
+                                                       double left3, double right0, double right1, double right2, double right3) noexcept
+{
+    decimator.write (left0, right0);
+    decimator.write (left1, right1);
+    decimator.write (left2, right2);
+    decimator.write (left3, right3);
+    return decimateStereo (decimator, SimdPath::avx2);
+}
+
+// The sides have just parted or met, and the copies the decimation reads are stale.
+ZARVO_NO_INLINE StereoSample rebuildCopiesAndDecimate (DecimatorState& decimator) noexcept
+{
+    if (decimator.sidesMatchOverWindow())
+    {
+        decimator.rebuildLeftCopies();
+        decimator.pairsCurrent = false;
+    }
+    else
+    {
+        decimator.rebuildPairs();
+        decimator.leftCopiesCurrent = false;
+    }
+    return decimateStereo (decimator, SimdPath::avx2);
+}
+
+ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Quad left, Quad right) noexcept
 {
     const auto i = static_cast<std::size_t> (decimator.writeIndex);
     if ((i & 3) != 0)
     {
-        alignas (32) double l[oversamplingFactor], r[oversamplingFactor];
-        lanesOf (left, l);
-        lanesOf (right, r);
-        for (int sub = 0; sub < oversamplingFactor; ++sub)
-            decimator.write (l[sub], r[sub]);
-        return decimateStereo (decimator, SimdPath::avx2);
+        // Handed over lane by lane: a vector argument or array would have the caller
+        // realign its stack on every call, this case or not.
+        double l0, l1, l2, l3, r0, r1, r2, r3;
+        storeLanes (left, l0, l1, l2, l3);
+        storeLanes (right, r0, r1, r2, r3);
+        return writeOneByOneAndDecimate (decimator, l0, l1, l2, l3, r0, r1, r2, r3);
     }
 
     _mm256_storeu_pd (decimator.left.data() + i, left);
@@ -432,51 +494,41 @@ inline StereoSample writeAndDecimate (DecimatorState& decimator, Quad left, Quad
     using namespace decimatorKernels;
     if (decimator.sidesMatchOverWindow())
     {
-        if (decimator.leftCopiesCurrent)
-        {
-            const Quad leftBackwards = _mm256_permute4x64_pd (left, 0x1B);  // 3, 2, 1, 0
-            double* leftForwards = decimator.leftForwards.data() + i;
-            double* leftReversed = decimator.leftReversed.data() + (decimatorHistoryMask - i - 3);
-            _mm256_storeu_pd (leftForwards, left);
-            _mm256_storeu_pd (leftForwards + decimatorHistorySize, left);
-            _mm256_storeu_pd (leftReversed, leftBackwards);
-            _mm256_storeu_pd (leftReversed + decimatorHistorySize, leftBackwards);
-        }
-        else
-        {
-            decimator.rebuildLeftCopies();
-        }
+        if (! decimator.leftCopiesCurrent)
+            return rebuildCopiesAndDecimate (decimator);
+        const Quad leftBackwards = _mm256_permute4x64_pd (left, 0x1B);  // 3, 2, 1, 0
+        double* leftForwards = decimator.leftForwards.data() + i;
+        double* leftReversed = decimator.leftReversed.data() + (decimatorHistoryMask - i - 3);
+        _mm256_storeu_pd (leftForwards, left);
+        _mm256_storeu_pd (leftForwards + decimatorHistorySize, left);
+        _mm256_storeu_pd (leftReversed, leftBackwards);
+        _mm256_storeu_pd (leftReversed + decimatorHistorySize, leftBackwards);
         decimator.pairsCurrent = false;
-        const double out = oneSideWide (oneSideOlder (decimator, newest), oneSideNewer (decimator, newest), taps.data());
-        return { out, out };
+        const __m128d out = _mm_set_sd (oneSideWide (oneSideOlder (decimator, newest), oneSideNewer (decimator, newest), taps.data()));
+        return stereoSampleOf (_mm_unpacklo_pd (out, out));
     }
 
-    if (decimator.pairsCurrent)
-    {
-        const Quad evenPairs = _mm256_unpacklo_pd (left, right);  // sub-samples 0 and 2
-        const Quad oddPairs = _mm256_unpackhi_pd (left, right);   // 1 and 3
-        const Quad first = _mm256_permute2f128_pd (evenPairs, oddPairs, 0x20);   // 0, 1
-        const Quad second = _mm256_permute2f128_pd (evenPairs, oddPairs, 0x31);  // 2, 3
-        double* forwards = decimator.stereo.data() + 2 * i;
-        double* backwards = decimator.stereoReversed.data() + 2 * (decimatorHistoryMask - i - 3);
-        constexpr std::size_t mirror = 2 * decimatorHistorySize;
-        const Quad secondBackwards = _mm256_permute2f128_pd (second, second, 1);  // 3, 2
-        const Quad firstBackwards = _mm256_permute2f128_pd (first, first, 1);     // 1, 0
-        _mm256_storeu_pd (forwards, first);
-        _mm256_storeu_pd (forwards + 4, second);
-        _mm256_storeu_pd (forwards + mirror, first);
-        _mm256_storeu_pd (forwards + mirror + 4, second);
-        _mm256_storeu_pd (backwards, secondBackwards);
-        _mm256_storeu_pd (backwards + 4, firstBackwards);
-        _mm256_storeu_pd (backwards + mirror, secondBackwards);
-        _mm256_storeu_pd (backwards + mirror + 4, firstBackwards);
-    }
-    else
-    {
-        decimator.rebuildPairs();
-    }
+    if (! decimator.pairsCurrent)
+        return rebuildCopiesAndDecimate (decimator);
+    const Quad evenPairs = _mm256_unpacklo_pd (left, right);  // sub-samples 0 and 2
+    const Quad oddPairs = _mm256_unpackhi_pd (left, right);   // 1 and 3
+    const Quad first = _mm256_permute2f128_pd (evenPairs, oddPairs, 0x20);   // 0, 1
+    const Quad second = _mm256_permute2f128_pd (evenPairs, oddPairs, 0x31);  // 2, 3
+    double* forwards = decimator.stereo.data() + 2 * i;
+    double* backwards = decimator.stereoReversed.data() + 2 * (decimatorHistoryMask - i - 3);
+    constexpr std::size_t mirror = 2 * decimatorHistorySize;
+    const Quad secondBackwards = _mm256_permute2f128_pd (second, second, 1);  // 3, 2
+    const Quad firstBackwards = _mm256_permute2f128_pd (first, first, 1);     // 1, 0
+    _mm256_storeu_pd (forwards, first);
+    _mm256_storeu_pd (forwards + 4, second);
+    _mm256_storeu_pd (forwards + mirror, first);
+    _mm256_storeu_pd (forwards + mirror + 4, second);
+    _mm256_storeu_pd (backwards, secondBackwards);
+    _mm256_storeu_pd (backwards + 4, firstBackwards);
+    _mm256_storeu_pd (backwards + mirror, secondBackwards);
+    _mm256_storeu_pd (backwards + mirror + 4, firstBackwards);
     decimator.leftCopiesCurrent = false;
-    return stereoWide (stereoOlder (decimator, newest), stereoNewer (decimator, newest), tapPairs.data());
+    return stereoSampleOf (stereoWide (stereoOlder (decimator, newest), stereoNewer (decimator, newest), tapPairs.data()));
 }
 
 #include "processor/voice/OscillatorQuads.h"
