@@ -83,14 +83,14 @@ ZARVO_FORCE_INLINE Quad sinTurnsWithinTurn (Quad t) noexcept
     Quad u = select (cmpge (t, all (0.5)), sub (t, all (1.0)), t);
     u = select (cmpgt (u, all (0.25)), sub (all (0.5), u), select (cmplt (u, all (-0.25)), sub (all (-0.5), u), u));
 
-    const double* a = sineSeries;
+    const auto a = [] (int i) noexcept { return loadQuad (vectorConstants::sineSeries[i].lanes); };
     const Quad u2 = mul (u, u);
     const Quad u4 = mul (u2, u2);
     const Quad u8 = mul (u4, u4);
     const Quad u16 = mul (u8, u8);
-    const Quad c0 = add (add (all (a[0]), mul (all (a[1]), u2)), mul (add (all (a[2]), mul (all (a[3]), u2)), u4));
-    const Quad c1 = add (add (all (a[4]), mul (all (a[5]), u2)), mul (add (all (a[6]), mul (all (a[7]), u2)), u4));
-    const Quad c2 = add (add (all (a[8]), mul (all (a[9]), u2)), mul (all (a[10]), u4));
+    const Quad c0 = add (add (a (0), mul (a (1), u2)), mul (add (a (2), mul (a (3), u2)), u4));
+    const Quad c1 = add (add (a (4), mul (a (5), u2)), mul (add (a (6), mul (a (7), u2)), u4));
+    const Quad c2 = add (add (a (8), mul (a (9), u2)), mul (a (10), u4));
     return mul (add (add (c0, mul (c1, u8)), mul (c2, u16)), u);
 }
 

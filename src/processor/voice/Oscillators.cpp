@@ -2,6 +2,7 @@
 #include "processor/Inlining.h"
 #include "processor/SimdSupport.h"
 #include "processor/voice/DecimatorKernels.h"
+#include "processor/voice/VectorConstants.h"
 
 #include <algorithm>
 #include <cmath>
