@@ -2,7 +2,7 @@
 // Quad. Oscillators.cpp includes this file once per register width, each time inside a
 // namespace that first defines Quad and its operations (all, add, sub, mul, div, negate,
 // select, the comparisons, anyOf, allOf, maskBits, minOf, maxOf, quadOf, loadQuad,
-// storeQuad, lanesOf, storeLanes, transpose and writeAndDecimate), hence no include
+// storeQuad, lanesOf, laneOf, storeLanes, transpose and writeAndDecimate), hence no include
 // guard. Every lane runs exactly the arithmetic of the one-sub-sample-at-a-time code in
 // Oscillators.cpp, so every sample is the same to the bit.
 
@@ -77,20 +77,27 @@ ZARVO_FORCE_INLINE Quad polyBlep (Quad t, Quad dt) noexcept
     return polyBlepNearWrap (t, dt, low, high);
 }
 
+// Coefficient i of the sine series in every lane.
+ZARVO_FORCE_INLINE Quad sineCoefficient (int i) noexcept
+{
+    return loadQuad (vectorConstants::sineSeries[i].lanes);
+}
+
 // sinTurns of phases known to lie within the turn, 0 included, 1 not.
 ZARVO_FORCE_INLINE Quad sinTurnsWithinTurn (Quad t) noexcept
 {
     Quad u = select (cmpge (t, all (0.5)), sub (t, all (1.0)), t);
     u = select (cmpgt (u, all (0.25)), sub (all (0.5), u), select (cmplt (u, all (-0.25)), sub (all (-0.5), u), u));
 
-    const auto a = [] (int i) noexcept { return loadQuad (vectorConstants::sineSeries[i].lanes); };
     const Quad u2 = mul (u, u);
     const Quad u4 = mul (u2, u2);
     const Quad u8 = mul (u4, u4);
     const Quad u16 = mul (u8, u8);
-    const Quad c0 = add (add (a (0), mul (a (1), u2)), mul (add (a (2), mul (a (3), u2)), u4));
-    const Quad c1 = add (add (a (4), mul (a (5), u2)), mul (add (a (6), mul (a (7), u2)), u4));
-    const Quad c2 = add (add (a (8), mul (a (9), u2)), mul (a (10), u4));
+    const Quad c0 = add (add (sineCoefficient (0), mul (sineCoefficient (1), u2)),
+                         mul (add (sineCoefficient (2), mul (sineCoefficient (3), u2)), u4));
+    const Quad c1 = add (add (sineCoefficient (4), mul (sineCoefficient (5), u2)),
+                         mul (add (sineCoefficient (6), mul (sineCoefficient (7), u2)), u4));
+    const Quad c2 = add (add (sineCoefficient (8), mul (sineCoefficient (9), u2)), mul (sineCoefficient (10), u4));
     return mul (add (add (c0, mul (c1, u8)), mul (c2, u16)), u);
 }
 

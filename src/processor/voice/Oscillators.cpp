@@ -248,6 +248,11 @@ inline void lanesOf (Quad x, double* lanes) noexcept
     _mm_storeu_pd (lanes, x.low);
     _mm_storeu_pd (lanes + 2, x.high);
 }
+inline double laneOf (Quad x, int lane) noexcept
+{
+    const __m128d half = lane < 2 ? x.low : x.high;
+    return _mm_cvtsd_f64 ((lane & 1) != 0 ? _mm_unpackhi_pd (half, half) : half);
+}
 inline void storeLanes (Quad x, double& a, double& b, double& c, double& d) noexcept
 {
     _mm_storel_pd (&a, x.low);
@@ -329,12 +334,10 @@ ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Qua
     const auto i = static_cast<std::size_t> (decimator.writeIndex);
     if ((i & 3) != 0)
     {
-        // Handed over lane by lane: a vector argument or array would have the caller
-        // realign its stack on every call, this case or not.
-        double l0, l1, l2, l3, r0, r1, r2, r3;
-        storeLanes (left, l0, l1, l2, l3);
-        storeLanes (right, r0, r1, r2, r3);
-        return writeOneByOneAndDecimate (decimator, l0, l1, l2, l3, r0, r1, r2, r3);
+        // Lane by lane as values: a local whose address were taken would keep every call
+        // here from being a tail call, and the caller would set up a stack frame.
+        return writeOneByOneAndDecimate (decimator, laneOf (left, 0), laneOf (left, 1), laneOf (left, 2), laneOf (left, 3),
+                                         laneOf (right, 0), laneOf (right, 1), laneOf (right, 2), laneOf (right, 3));
     }
 
     lanesOf (left, decimator.left.data() + i);
@@ -406,6 +409,11 @@ inline Quad quadOf (double a, double b, double c, double d) noexcept { return _m
 inline Quad loadQuad (const double* x) noexcept { return _mm256_loadu_pd (x); }
 inline void storeQuad (double* x, Quad value) noexcept { _mm256_storeu_pd (x, value); }
 inline void lanesOf (Quad x, double* lanes) noexcept { _mm256_storeu_pd (lanes, x); }
+inline double laneOf (Quad x, int lane) noexcept
+{
+    const __m128d half = lane < 2 ? _mm256_castpd256_pd128 (x) : _mm256_extractf128_pd (x, 1);
+    return _mm_cvtsd_f64 ((lane & 1) != 0 ? _mm_unpackhi_pd (half, half) : half);
+}
 inline void storeLanes (Quad x, double& a, double& b, double& c, double& d) noexcept
 {
     const __m128d low = _mm256_castpd256_pd128 (x);
@@ -477,12 +485,10 @@ ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Qua
     const auto i = static_cast<std::size_t> (decimator.writeIndex);
     if ((i & 3) != 0)
     {
-        // Handed over lane by lane: a vector argument or array would have the caller
-        // realign its stack on every call, this case or not.
-        double l0, l1, l2, l3, r0, r1, r2, r3;
-        storeLanes (left, l0, l1, l2, l3);
-        storeLanes (right, r0, r1, r2, r3);
-        return writeOneByOneAndDecimate (decimator, l0, l1, l2, l3, r0, r1, r2, r3);
+        // Lane by lane as values: a local whose address were taken would keep every call
+        // here from being a tail call, and the caller would set up a stack frame.
+        return writeOneByOneAndDecimate (decimator, laneOf (left, 0), laneOf (left, 1), laneOf (left, 2), laneOf (left, 3),
+                                         laneOf (right, 0), laneOf (right, 1), laneOf (right, 2), laneOf (right, 3));
     }
 
     _mm256_storeu_pd (decimator.left.data() + i, left);
