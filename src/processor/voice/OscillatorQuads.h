@@ -272,8 +272,8 @@ ZARVO_NO_INLINE inline void stepWrappingPhases (Quad phases, Quad steps, double 
 // sub phase step side by side in the four lanes, each lane one sub-sample after the other
 // as it must to round the same. Mostly nothing wraps within the four, and a phase that
 // only grows is below 1 at every step when it is at the last; then the steps are plain
-// additions.
-// Members rather than arrays, so that the compiler keeps them all in registers.
+// additions. The steps' values are members rather than arrays, so that the compiler keeps
+// them all in registers.
 struct LoneVoiceSteps
 {
     double dt1, dt2;
