@@ -170,14 +170,23 @@ struct alignas (16) FastTanhPairConstants
 };
 extern const FastTanhPairConstants fastTanhPairConstants;
 
-inline DoublePair fastTanhLowLatency (DoublePair x) noexcept
+// Whether both sides lie where the polynomial holds (below 8 in magnitude; NaN does not):
+// there the InRange forms below give the bits of the full ones without their range test.
+inline bool fastTanhCovers (DoublePair x) noexcept
 {
 #if ZARVO_SSE2
     const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
-    // Off the value's path: only a predicted branch depends on it.
-    if (fastTanhRare (_mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, x.v), _mm_load_pd (fastTanhPairConstants.limit))) != 3))
-        return fastTanhEachSide (x);
+    return _mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, x.v), _mm_load_pd (fastTanhPairConstants.limit))) == 3;
+#else
+    return std::abs (x.left()) < fastTanhPolynomialLimit && std::abs (x.right()) < fastTanhPolynomialLimit;
+#endif
+}
 
+// fastTanhLowLatency for a pair that fastTanhCovers.
+inline DoublePair fastTanhInRange (DoublePair x) noexcept
+{
+#if ZARVO_SSE2
+    const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
     const __m128d shifter = _mm_load_pd (fastTanhPairConstants.signedShifter);
     const __m128d shifted = _mm_add_pd (x.v, shifter);
     const __m128d d = _mm_sub_pd (x.v, _mm_sub_pd (shifted, shifter));
@@ -200,6 +209,14 @@ inline DoublePair fastTanhLowLatency (DoublePair x) noexcept
 #else
     return { fastTanh (x.left()), fastTanh (x.right()) };
 #endif
+}
+
+inline DoublePair fastTanhLowLatency (DoublePair x) noexcept
+{
+    // Off the value's path: only a predicted branch depends on it.
+    if (fastTanhRare (! fastTanhCovers (x)))
+        return fastTanhEachSide (x);
+    return fastTanhInRange (x);
 }
 
 // tanh(tanh(x)), the ladder's doubled input saturation, as one polynomial per segment of
@@ -247,15 +264,12 @@ inline double fastTanhOfTanh (double x) noexcept
 // Both sides out of line through the scalar form, for the rare large input.
 DoublePair fastTanhOfTanhEachSide (DoublePair x) noexcept;
 
-// Both sides at once, with the bits of two scalar calls.
-inline DoublePair fastTanhOfTanh (DoublePair x) noexcept
+// fastTanhOfTanh of a pair that fastTanhCovers.
+inline DoublePair fastTanhOfTanhInRange (DoublePair x) noexcept
 {
 #if ZARVO_SSE2
     const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
     const __m128d a = _mm_andnot_pd (signBit, x.v);
-    if (fastTanhRare (_mm_movemask_pd (_mm_cmplt_pd (a, _mm_load_pd (fastTanhPairConstants.limit))) != 3))
-        return fastTanhOfTanhEachSide (x);
-
     const __m128d shifter = _mm_load_pd (fastTanhPairConstants.gridShifter);
     const __m128d shifted = _mm_add_pd (a, shifter);
     const __m128d d = _mm_sub_pd (a, _mm_sub_pd (shifted, shifter));
@@ -280,6 +294,14 @@ inline DoublePair fastTanhOfTanh (DoublePair x) noexcept
 #else
     return { fastTanhOfTanh (x.left()), fastTanhOfTanh (x.right()) };
 #endif
+}
+
+// Both sides at once, with the bits of two scalar calls.
+inline DoublePair fastTanhOfTanh (DoublePair x) noexcept
+{
+    if (fastTanhRare (! fastTanhCovers (x)))
+        return fastTanhOfTanhEachSide (x);
+    return fastTanhOfTanhInRange (x);
 }
 
 } // namespace zarvo

@@ -77,10 +77,12 @@ void rampToTangents (VoiceFilter& filter, double left, double right) noexcept
     {
         filter.leftCoefficient = left;
         filter.rightCoefficient = right;
+        filter.leaveSteady();
     }
 
     filter.leftCoefficientStep = (left - filter.leftCoefficient) / filterCoefficientInterval;
     filter.rightCoefficientStep = (right - filter.rightCoefficient) / filterCoefficientInterval;
+    filter.coefficientsRamping = filter.leftCoefficientStep != 0.0 || filter.rightCoefficientStep != 0.0;
     filter.countdown = filterCoefficientInterval;
 }
 } // namespace

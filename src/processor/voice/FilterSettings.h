@@ -44,12 +44,17 @@ void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, d
 // then a ramp to them as setFilterCoefficients makes it.
 void updateFilterTangents (VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept;
 
-// One sample of the coefficient ramp.
+// One sample of the coefficient ramp. Steps of 0 leave the coefficients, and so the
+// filter's steady state, as they are.
 inline void advanceFilterCoefficients (VoiceFilter& filter) noexcept
 {
     --filter.countdown;
-    filter.leftCoefficient += filter.leftCoefficientStep;
-    filter.rightCoefficient += filter.rightCoefficientStep;
+    if (filter.coefficientsRamping)
+    {
+        filter.leftCoefficient += filter.leftCoefficientStep;
+        filter.rightCoefficient += filter.rightCoefficientStep;
+        filter.leaveSteady();
+    }
 }
 
 // The voice's filter settings for one sample, already evaluated for the voice.

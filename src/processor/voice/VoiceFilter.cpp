@@ -152,18 +152,11 @@ inline CoreInputs<DoublePair> coreInputs (const FilterCorePairCoefficients& c) n
 // Both sides of a stereo pair of cores for one sample.
 template <int slope>
 inline DoublePair runPairCores (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
-                                FilterCoreState& sl, FilterCoreState& sr) noexcept
+                                FilterCorePairState& state) noexcept
 {
-    DoublePair s0 { sl.s0, sr.s0 };
-    DoublePair s1 { sl.s1, sr.s1 };
-    DoublePair s2 { sl.s2, sr.s2 };
-    DoublePair s3 { sl.s3, sr.s3 };
     auto c = inputs;
     c.slope = slope;
-    const auto y = runCore (x, c, drive, mode, s0, s1, s2, s3);
-    sl = { s0.left(), s1.left(), s2.left(), s3.left() };
-    sr = { s0.right(), s1.right(), s2.right(), s3.right() };
-    return y;
+    return runCore (x, c, drive, mode, state.s0, state.s1, state.s2, state.s3);
 }
 
 // One function per slope, kept out of line, so the voice filter's bookkeeping and each
@@ -171,9 +164,9 @@ inline DoublePair runPairCores (DoublePair x, const CoreInputs<DoublePair>& inpu
 template <int slope>
 ZARVO_NO_INLINE
 DoublePair runCoresWithSlope (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
-                              FilterCoreState& sl, FilterCoreState& sr) noexcept
+                              FilterCorePairState& state) noexcept
 {
-    return runPairCores<slope> (x, inputs, drive, mode, sl, sr);
+    return runPairCores<slope> (x, inputs, drive, mode, state);
 }
 
 // The steady filter's current cores with their held coefficients and drive, read in place.
@@ -182,23 +175,124 @@ ZARVO_FORCE_INLINE DoublePair steadyCores (DoublePair x, VoiceFilter& filter, in
 {
     const auto& held = filter.currentCores;
     const CoreInputs<DoublePair> inputs { slope, held.g, held.gain, held.gain, held.damping, held.inputFeedback };
-    return runPairCores<slope> (x, inputs, DriveShape { filter.driveGain, filter.driveNormaliser }, mode, filter.currentLeft,
-                                filter.currentRight);
+    return runPairCores<slope> (x, inputs, DriveShape { filter.driveGain, filter.driveNormaliser }, mode, filter.current);
+}
+
+// Any input, including saturator inputs beyond the polynomial's range.
+template <int slope>
+ZARVO_NO_INLINE
+DoublePair runSteadyCores (DoublePair x, VoiceFilter& filter) noexcept
+{
+    return steadyCores<slope> (x, filter, filter.currentMode);
+}
+
+inline bool beyondPolynomial (DoublePair x) noexcept
+{
+    return fastTanhRare (! fastTanhCovers (x));
+}
+
+// The same cores for the common case: every saturator's input is checked before any state
+// is written, and one beyond the polynomial's range hands the whole sample to
+// runSteadyCores, which gives the same bits. The common path then makes no call and keeps
+// everything in registers. The 12 dB core's s2 and s3 stay 0 here: the steady filter
+// follows a run of the same core, which zeroed them.
+template <int slope>
+ZARVO_FORCE_INLINE DoublePair fastSteadyCores (DoublePair in, VoiceFilter& filter) noexcept
+{
+    const auto& held = filter.currentCores;
+    auto& state = filter.current;
+
+    DoublePair x = in;
+    if (filter.driveGain > 0.0)
+    {
+        const DoublePair driven = filter.driveGain * x;
+        if (beyondPolynomial (driven))
+            return runSteadyCores<slope> (in, filter);
+        x = fastTanhInRange (driven) / filter.driveNormaliser;
+    }
+
+    if constexpr (slope == filterSlope24)
+    {
+        const DoublePair s0 = state.s0;
+        const DoublePair s1 = state.s1;
+        const DoublePair s2 = state.s2;
+        const DoublePair s3 = state.s3;
+        if (beyondPolynomial (s0) || beyondPolynomial (s1) || beyondPolynomial (s2) || beyondPolynomial (s3))
+            return runSteadyCores<slope> (in, filter);
+
+        const DoublePair G = held.gain;
+        const DoublePair feedback = fastTanhInRange (s3);
+        const DoublePair input = held.inputFeedback != 0.0 ? x - held.inputFeedback * feedback : x;
+        if (beyondPolynomial (input))
+            return runSteadyCores<slope> (in, filter);
+        const DoublePair u = fastTanhOfTanhInRange (input);
+
+        DoublePair v = (u - fastTanhInRange (s0)) * G;
+        const DoublePair y1 = v + s0;
+        const DoublePair n0 = y1 + v;
+        if (beyondPolynomial (y1))
+            return runSteadyCores<slope> (in, filter);
+
+        v = (fastTanhInRange (y1) - fastTanhInRange (s1)) * G;
+        const DoublePair y2 = v + s1;
+        const DoublePair n1 = y2 + v;
+        if (beyondPolynomial (y2))
+            return runSteadyCores<slope> (in, filter);
+
+        v = (fastTanhInRange (y2) - fastTanhInRange (s2)) * G;
+        const DoublePair y3 = v + s2;
+        const DoublePair n2 = y3 + v;
+        if (beyondPolynomial (y3))
+            return runSteadyCores<slope> (in, filter);
+
+        v = (fastTanhInRange (y3) - feedback) * G;
+        const DoublePair y4 = v + s3;
+        state.s0 = n0;
+        state.s1 = n1;
+        state.s2 = n2;
+        state.s3 = y4 + v;
+
+        return selectOutput (filter.currentMode, y4, y2 - y4, x - 4.0 * y1 + 6.0 * y2 - 4.0 * y3 + y4);
+    }
+    else
+    {
+        const DoublePair s0 = state.s0;
+        const DoublePair s1 = state.s1;
+        DoublePair input = x;
+        if (held.inputFeedback != 0.0)
+        {
+            if (beyondPolynomial (s0))
+                return runSteadyCores<slope> (in, filter);
+            input = x - held.inputFeedback * fastTanhInRange (s0);
+        }
+        if (beyondPolynomial (input))
+            return runSteadyCores<slope> (in, filter);
+        const DoublePair u = fastTanhInRange (input);
+
+        const DoublePair g = held.g;
+        const DoublePair band = ((u - s1) * g + s0) * held.gain;
+        state.s0 = 2.0 * band - s0;
+        const DoublePair low = band * g + s1;
+        state.s1 = 2.0 * low - s1;
+        const DoublePair high = u - held.damping * band - low;
+
+        return selectOutput (filter.currentMode, low, band, high);
+    }
 }
 
 template <int slope>
 ZARVO_NO_INLINE
-DoublePair runSteadyCores (DoublePair x, VoiceFilter& filter, int mode) noexcept
+DoublePair runFastSteadyCores (DoublePair in, VoiceFilter& filter) noexcept
 {
-    return steadyCores<slope> (x, filter, mode);
+    return fastSteadyCores<slope> (in, filter);
 }
 
 inline DoublePair runCores (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
-                            FilterCoreState& sl, FilterCoreState& sr) noexcept
+                            FilterCorePairState& state) noexcept
 {
     if (inputs.slope == filterSlope24)
-        return runCoresWithSlope<filterSlope24> (x, inputs, drive, mode, sl, sr);
-    return runCoresWithSlope<filterSlope12> (x, inputs, drive, mode, sl, sr);
+        return runCoresWithSlope<filterSlope24> (x, inputs, drive, mode, state);
+    return runCoresWithSlope<filterSlope12> (x, inputs, drive, mode, state);
 }
 
 // The current cores' coefficients for both sides, made again only when a tangent, the
@@ -248,11 +342,20 @@ inline DriveShape heldDriveShape (VoiceFilter& filter, double drive) noexcept
 template <int slope>
 ZARVO_AVX2_FUNCTION
 ZARVO_NO_INLINE
-DoublePair runSteadyCoresAvx2 (DoublePair x, VoiceFilter& filter, int mode) noexcept
+DoublePair runFastSteadyCoresAvx2 (DoublePair in, VoiceFilter& filter) noexcept
 {
-    return steadyCores<slope> (x, filter, mode);
+    return fastSteadyCores<slope> (in, filter);
 }
 #endif
+
+SteadyFilterCores steadyCoresFor (int slope, [[maybe_unused]] SimdPath path) noexcept
+{
+#if ZARVO_AVX2
+    if (path == SimdPath::avx2 && avx2Available)
+        return slope == filterSlope24 ? runFastSteadyCoresAvx2<filterSlope24> : runFastSteadyCoresAvx2<filterSlope12>;
+#endif
+    return slope == filterSlope24 ? runFastSteadyCores<filterSlope24> : runFastSteadyCores<filterSlope12>;
+}
 
 // A mode or slope change, or a crossfade still running: the old setting keeps sounding in
 // the previous cores while the new one fades in. Out of line: it is rare.
@@ -270,16 +373,12 @@ DoublePair processChangingFilter (DoublePair in, VoiceFilter& filter, double r, 
     {
         filter.previousMode = filter.currentMode;
         filter.previousSlope = filter.currentSlope;
-        filter.previousLeft = filter.currentLeft;
-        filter.previousRight = filter.currentRight;
+        filter.previous = filter.current;
 
         // A new slope is a different circuit: it starts from rest. A new mode is another
         // tap of the same circuit and carries on from its state.
         if (slope != filter.currentSlope)
-        {
-            filter.currentLeft = {};
-            filter.currentRight = {};
-        }
+            filter.current = {};
 
         filter.crossfade = 0.0;
         filter.currentMode = mode;
@@ -291,12 +390,12 @@ DoublePair processChangingFilter (DoublePair in, VoiceFilter& filter, double r, 
     const auto shape = heldDriveShape (filter, drive);
 
     auto out = runCores (in, coreInputs (heldCoefficients (filter.currentCores, gL, gR, r, filter.currentSlope)), shape,
-                         filter.currentMode, filter.currentLeft, filter.currentRight);
+                         filter.currentMode, filter.current);
 
     if (filter.crossfade < 1.0)
     {
         const auto old = runCores (in, coreInputs (coreCoefficients (gL, r, filter.previousSlope), coreCoefficients (gR, r, filter.previousSlope)),
-                                   shape, filter.previousMode, filter.previousLeft, filter.previousRight);
+                                   shape, filter.previousMode, filter.previous);
         out = old + (out - old) * filter.crossfade;
         filter.crossfade = std::min (1.0, filter.crossfade + 1.0 / (crossfadeSeconds * sampleRate));
     }
@@ -320,32 +419,37 @@ void processVoiceFilter (double& left, double& right, VoiceFilter& filter, doubl
 }
 
 DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
-                               double sampleRate) noexcept
-{
-    return processVoiceFilter (in, filter, resonance, drive, mode, slope, sampleRate, widestSimdPath());
-}
-
-DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
-                               double sampleRate, [[maybe_unused]] SimdPath path) noexcept
+                               double sampleRate, SimdPath path) noexcept
 {
     const double r = std::clamp (resonance, 0.0, 1.0);
+    DoublePair out;
     if (mode != filter.currentMode || slope != filter.currentSlope || filter.crossfade < 1.0 || filter.currentMode == -1)
-        return processChangingFilter (in, filter, r, drive, mode, slope, sampleRate);
-
-    // Steady: one setting, no crossfade.
-    heldDriveShape (filter, drive);
-    heldCoefficients (filter.currentCores, filter.leftCoefficient, filter.rightCoefficient, r, slope);
-#if ZARVO_AVX2
-    if (path == SimdPath::avx2 && avx2Available)
     {
-        if (slope == filterSlope24)
-            return runSteadyCoresAvx2<filterSlope24> (in, filter, mode);
-        return runSteadyCoresAvx2<filterSlope12> (in, filter, mode);
+        out = processChangingFilter (in, filter, r, drive, mode, slope, sampleRate);
     }
-#endif
-    if (slope == filterSlope24)
-        return runSteadyCores<filterSlope24> (in, filter, mode);
-    return runSteadyCores<filterSlope12> (in, filter, mode);
+    else
+    {
+        // Steady: one setting, no crossfade.
+        heldDriveShape (filter, drive);
+        heldCoefficients (filter.currentCores, filter.leftCoefficient, filter.rightCoefficient, r, slope);
+        out = steadyCoresFor (slope, path) (in, filter);
+    }
+
+    // Settled on what was asked: until the request or a coefficient changes, the held
+    // coefficients and drive stand and the next samples go straight to the cores.
+    if (filter.crossfade >= 1.0 && filter.currentMode == mode && filter.currentSlope == slope)
+    {
+        filter.steadyMode = mode;
+        filter.steadySlope = slope;
+        filter.steadyResonance = resonance;
+        filter.steadyDrive = drive;
+        filter.steadyCores = steadyCoresFor (slope, path);
+    }
+    else
+    {
+        filter.leaveSteady();
+    }
+    return out;
 }
 
 } // namespace zarvo

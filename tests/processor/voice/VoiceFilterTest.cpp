@@ -270,16 +270,16 @@ TEST (VoiceFilter, SlopeChangeStartsFromRestModeChangeCarriesOn)
         processVoiceFilter (left, right, filter, 0.3, 0.0, c.mode, c.slope, rate);
 
         // The old setting carries on in the previous cores and is all that sounds at first.
-        auto oldCore = before.currentLeft;
+        auto oldCore = before.current.left();
         const double oldOutput = processFilterCore (input, g, 0.3, 0.0, filterLowPass, filterSlope12, oldCore);
         EXPECT_EQ (left, oldOutput) << c.name;
-        EXPECT_EQ (filter.previousLeft.s0, oldCore.s0) << c.name;
+        EXPECT_EQ (filter.previous.left().s0, oldCore.s0) << c.name;
         EXPECT_EQ (filter.previousMode, filterLowPass) << c.name;
 
-        auto newCore = c.fromRest ? FilterCoreState {} : before.currentLeft;
+        auto newCore = c.fromRest ? FilterCoreState {} : before.current.left();
         processFilterCore (input, g, 0.3, 0.0, c.mode, c.slope, newCore);
-        EXPECT_EQ (filter.currentLeft.s0, newCore.s0) << c.name;
-        EXPECT_EQ (filter.currentLeft.s1, newCore.s1) << c.name;
+        EXPECT_EQ (filter.current.left().s0, newCore.s0) << c.name;
+        EXPECT_EQ (filter.current.left().s1, newCore.s1) << c.name;
         EXPECT_EQ (filter.currentMode, c.mode) << c.name;
         EXPECT_EQ (filter.currentSlope, c.slope) << c.name;
     }
@@ -351,21 +351,21 @@ TEST (VoiceFilter, EachStereoSideMatchesItsOwnCoreBitForBit)
                 ASSERT_EQ (outLeft, processFilterCore (inLeft, filter.leftCoefficient, c.resonance, c.drive, c.mode, c.slope, left)) << n;
                 ASSERT_EQ (outRight, processFilterCore (inRight, filter.rightCoefficient, c.resonance, c.drive, c.mode, c.slope, right)) << n;
             }
-            EXPECT_EQ (filter.currentRight.s0, right.s0);
-            EXPECT_EQ (filter.currentRight.s3, right.s3);
+            EXPECT_EQ (filter.current.right().s0, right.s0);
+            EXPECT_EQ (filter.current.right().s3, right.s3);
 
             // A mode change: both sides blend from their previous cores.
             const auto before = filter;
             double outLeft = 0.7, outRight = -0.2;
             const int newMode = c.mode == filterLowPass ? filterHighPass : filterLowPass;
             processVoiceFilter (outLeft, outRight, filter, c.resonance, c.drive, newMode, c.slope, rate);
-            auto oldRight = before.currentRight;
-            auto newRight = before.currentRight;
+            auto oldRight = before.current.right();
+            auto newRight = before.current.right();
             const double fromOld = processFilterCore (-0.2, before.rightCoefficient, c.resonance, c.drive, c.mode, c.slope, oldRight);
             const double fromNew = processFilterCore (-0.2, before.rightCoefficient, c.resonance, c.drive, newMode, c.slope, newRight);
             EXPECT_EQ (outRight, fromOld + (fromNew - fromOld) * 0.0);
-            EXPECT_EQ (filter.previousRight.s1, oldRight.s1);
-            EXPECT_EQ (filter.currentRight.s1, newRight.s1);
+            EXPECT_EQ (filter.previous.right().s1, oldRight.s1);
+            EXPECT_EQ (filter.current.right().s1, newRight.s1);
         }
     }
 }
