@@ -196,19 +196,36 @@ inline bool beyondPolynomial (DoublePair x) noexcept
 // runSteadyCores, which gives the same bits. The common path then makes no call and keeps
 // everything in registers. The 12 dB core's s2 and s3 stay 0 here: the steady filter
 // follows a run of the same core, which zeroed them.
-template <int slope>
+// The saturators of the common path, in the standard encoding or in AVX2's.
+struct StandardSaturators
+{
+    static DoublePair tanh (DoublePair x) noexcept { return fastTanhInRange (x); }
+    static DoublePair tanhOfTanh (DoublePair x) noexcept { return fastTanhOfTanhInRange (x); }
+};
+
+#if ZARVO_AVX2
+struct Avx2Saturators
+{
+    ZARVO_AVX2_FUNCTION static DoublePair tanh (DoublePair x) noexcept { return fastTanhInRangeAvx2 (x); }
+    ZARVO_AVX2_FUNCTION static DoublePair tanhOfTanh (DoublePair x) noexcept { return fastTanhOfTanhInRangeAvx2 (x); }
+};
+#endif
+
+// One form for each slope and for whether the input is driven and fed back, so that the form
+// in use tests neither per sample (the held drive and resonance choose it).
+template <int slope, bool driven, bool fedBack, typename Saturators>
 ZARVO_FORCE_INLINE DoublePair fastSteadyCores (DoublePair in, VoiceFilter& filter) noexcept
 {
     const auto& held = filter.currentCores;
     auto& state = filter.current;
 
     DoublePair x = in;
-    if (filter.driveGain > 0.0)
+    if constexpr (driven)
     {
-        const DoublePair driven = filter.driveGain * x;
-        if (beyondPolynomial (driven))
+        const DoublePair scaled = filter.driveGain * x;
+        if (beyondPolynomial (scaled))
             return runSteadyCores<slope> (in, filter);
-        x = fastTanhInRange (driven) / filter.driveNormaliser;
+        x = Saturators::tanh (scaled) / filter.driveNormaliser;
     }
 
     if constexpr (slope == filterSlope24)
@@ -221,31 +238,31 @@ ZARVO_FORCE_INLINE DoublePair fastSteadyCores (DoublePair in, VoiceFilter& filte
             return runSteadyCores<slope> (in, filter);
 
         const DoublePair G = held.gain;
-        const DoublePair feedback = fastTanhInRange (s3);
-        const DoublePair input = held.inputFeedback != 0.0 ? x - held.inputFeedback * feedback : x;
+        const DoublePair feedback = Saturators::tanh (s3);
+        const DoublePair input = fedBack ? x - held.inputFeedback * feedback : x;
         if (beyondPolynomial (input))
             return runSteadyCores<slope> (in, filter);
-        const DoublePair u = fastTanhOfTanhInRange (input);
+        const DoublePair u = Saturators::tanhOfTanh (input);
 
-        DoublePair v = (u - fastTanhInRange (s0)) * G;
+        DoublePair v = (u - Saturators::tanh (s0)) * G;
         const DoublePair y1 = v + s0;
         const DoublePair n0 = y1 + v;
         if (beyondPolynomial (y1))
             return runSteadyCores<slope> (in, filter);
 
-        v = (fastTanhInRange (y1) - fastTanhInRange (s1)) * G;
+        v = (Saturators::tanh (y1) - Saturators::tanh (s1)) * G;
         const DoublePair y2 = v + s1;
         const DoublePair n1 = y2 + v;
         if (beyondPolynomial (y2))
             return runSteadyCores<slope> (in, filter);
 
-        v = (fastTanhInRange (y2) - fastTanhInRange (s2)) * G;
+        v = (Saturators::tanh (y2) - Saturators::tanh (s2)) * G;
         const DoublePair y3 = v + s2;
         const DoublePair n2 = y3 + v;
         if (beyondPolynomial (y3))
             return runSteadyCores<slope> (in, filter);
 
-        v = (fastTanhInRange (y3) - feedback) * G;
+        v = (Saturators::tanh (y3) - feedback) * G;
         const DoublePair y4 = v + s3;
         state.s0 = n0;
         state.s1 = n1;
@@ -259,15 +276,15 @@ ZARVO_FORCE_INLINE DoublePair fastSteadyCores (DoublePair in, VoiceFilter& filte
         const DoublePair s0 = state.s0;
         const DoublePair s1 = state.s1;
         DoublePair input = x;
-        if (held.inputFeedback != 0.0)
+        if constexpr (fedBack)
         {
             if (beyondPolynomial (s0))
                 return runSteadyCores<slope> (in, filter);
-            input = x - held.inputFeedback * fastTanhInRange (s0);
+            input = x - held.inputFeedback * Saturators::tanh (s0);
         }
         if (beyondPolynomial (input))
             return runSteadyCores<slope> (in, filter);
-        const DoublePair u = fastTanhInRange (input);
+        const DoublePair u = Saturators::tanh (input);
 
         const DoublePair g = held.g;
         const DoublePair band = ((u - s1) * g + s0) * held.gain;
@@ -280,11 +297,11 @@ ZARVO_FORCE_INLINE DoublePair fastSteadyCores (DoublePair in, VoiceFilter& filte
     }
 }
 
-template <int slope>
+template <int slope, bool driven, bool fedBack>
 ZARVO_NO_INLINE
 DoublePair runFastSteadyCores (DoublePair in, VoiceFilter& filter) noexcept
 {
-    return fastSteadyCores<slope> (in, filter);
+    return fastSteadyCores<slope, driven, fedBack, StandardSaturators> (in, filter);
 }
 
 inline DoublePair runCores (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
@@ -339,22 +356,40 @@ inline DriveShape heldDriveShape (VoiceFilter& filter, double drive) noexcept
 #if ZARVO_AVX2
 // The same cores in the three-operand encoding where the CPU has it: the same operations in
 // the same order (no fused multiply-add), so the same bits, with fewer register copies.
-template <int slope>
+template <int slope, bool driven, bool fedBack>
 ZARVO_AVX2_FUNCTION
 ZARVO_NO_INLINE
 DoublePair runFastSteadyCoresAvx2 (DoublePair in, VoiceFilter& filter) noexcept
 {
-    return fastSteadyCores<slope> (in, filter);
+    return fastSteadyCores<slope, driven, fedBack, Avx2Saturators> (in, filter);
 }
 #endif
 
-SteadyFilterCores steadyCoresFor (int slope, [[maybe_unused]] SimdPath path) noexcept
+// The steady cores' form for the held drive and resonance, on the given path.
+SteadyFilterCores steadyCoresFor (const VoiceFilter& filter, int slope, [[maybe_unused]] SimdPath path) noexcept
 {
+    const bool driven = filter.driveGain > 0.0;
+    const bool fedBack = filter.currentCores.inputFeedback != 0.0;
+    const int form = (slope == filterSlope24 ? 4 : 0) + (driven ? 2 : 0) + (fedBack ? 1 : 0);
 #if ZARVO_AVX2
     if (path == SimdPath::avx2 && avx2Available)
-        return slope == filterSlope24 ? runFastSteadyCoresAvx2<filterSlope24> : runFastSteadyCoresAvx2<filterSlope12>;
+    {
+        static constexpr SteadyFilterCores forms[] {
+            runFastSteadyCoresAvx2<filterSlope12, false, false>, runFastSteadyCoresAvx2<filterSlope12, false, true>,
+            runFastSteadyCoresAvx2<filterSlope12, true, false>,  runFastSteadyCoresAvx2<filterSlope12, true, true>,
+            runFastSteadyCoresAvx2<filterSlope24, false, false>, runFastSteadyCoresAvx2<filterSlope24, false, true>,
+            runFastSteadyCoresAvx2<filterSlope24, true, false>,  runFastSteadyCoresAvx2<filterSlope24, true, true>,
+        };
+        return forms[form];
+    }
 #endif
-    return slope == filterSlope24 ? runFastSteadyCores<filterSlope24> : runFastSteadyCores<filterSlope12>;
+    static constexpr SteadyFilterCores forms[] {
+        runFastSteadyCores<filterSlope12, false, false>, runFastSteadyCores<filterSlope12, false, true>,
+        runFastSteadyCores<filterSlope12, true, false>,  runFastSteadyCores<filterSlope12, true, true>,
+        runFastSteadyCores<filterSlope24, false, false>, runFastSteadyCores<filterSlope24, false, true>,
+        runFastSteadyCores<filterSlope24, true, false>,  runFastSteadyCores<filterSlope24, true, true>,
+    };
+    return forms[form];
 }
 
 // A mode or slope change, or a crossfade still running: the old setting keeps sounding in
@@ -432,7 +467,7 @@ DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resona
         // Steady: one setting, no crossfade.
         heldDriveShape (filter, drive);
         heldCoefficients (filter.currentCores, filter.leftCoefficient, filter.rightCoefficient, r, slope);
-        out = steadyCoresFor (slope, path) (in, filter);
+        out = steadyCoresFor (filter, slope, path) (in, filter);
     }
 
     // Settled on what was asked: until the request or a coefficient changes, the held
@@ -443,7 +478,7 @@ DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resona
         filter.steadySlope = slope;
         filter.steadyResonance = resonance;
         filter.steadyDrive = drive;
-        filter.steadyCores = steadyCoresFor (slope, path);
+        filter.steadyCores = steadyCoresFor (filter, slope, path);
     }
     else
     {

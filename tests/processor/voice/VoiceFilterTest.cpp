@@ -370,6 +370,65 @@ TEST (VoiceFilter, EachStereoSideMatchesItsOwnCoreBitForBit)
     }
 }
 
+// Once steady, a filter compares only the request and runs its held coefficients and drive:
+// every kind of change (resonance, drive, cut-off ramp, mode, slope) must still reach it as
+// on a filter that checks everything on every sample.
+TEST (VoiceFilter, SteadyFilterNoticesEveryChange)
+{
+    struct Change
+    {
+        const char* name;
+        int from;  // sample
+        double resonance;
+        double drive;
+        int mode;
+        int slope;
+        double cutoff;
+    };
+    const Change changes[] = {
+        { "start", 0, 0.0, 0.0, filterLowPass, filterSlope12, 900.0 },
+        { "resonance", 300, 0.4, 0.0, filterLowPass, filterSlope12, 900.0 },
+        { "drive", 600, 0.4, 50.0, filterLowPass, filterSlope12, 900.0 },
+        { "cut-off up", 900, 0.4, 50.0, filterLowPass, filterSlope12, 2500.0 },
+        { "mode", 1200, 0.4, 50.0, filterHighPass, filterSlope12, 2500.0 },
+        { "slope", 1900, 0.4, 50.0, filterHighPass, filterSlope24, 2500.0 },
+        { "resonance off", 2600, 0.0, 50.0, filterHighPass, filterSlope24, 2500.0 },
+        { "drive off, notch", 2900, 0.0, 0.0, filterNotch, filterSlope24, 2500.0 },
+        { "cut-off down", 3600, 0.0, 0.0, filterNotch, filterSlope24, 300.0 },
+        { "resonance out of range", 3900, 1.7, 0.0, filterNotch, filterSlope24, 300.0 },
+        { "all back", 4200, 0.0, 0.0, filterLowPass, filterSlope12, 900.0 },
+    };
+    constexpr int length = 5000;
+
+    VoiceFilter steady, checked;
+    const Change* current = &changes[0];
+    bool tookTheShortcut = false;
+    for (int n = 0; n < length; ++n)
+    {
+        for (const auto& c : changes)
+            if (c.from == n)
+                current = &c;
+        SCOPED_TRACE (testing::Message() << current->name << ", sample " << n);
+
+        for (auto* filter : { &steady, &checked })
+        {
+            if (filterCoefficientsDue (*filter))
+                setFilterCoefficients (*filter, { current->cutoff, current->cutoff * 1.001155245 }, rate);
+            advanceFilterCoefficients (*filter);
+        }
+        tookTheShortcut = tookTheShortcut || steady.steadyCores != nullptr;
+
+        const double phase = 130.0 * n / rate;
+        const DoublePair in { 3.0 * (phase - std::floor (phase)) - 1.5, 0.8 * std::sin (2.0 * pi * 610.0 * n / rate) };
+        const auto out = processVoiceFilter (in, steady, current->resonance, current->drive, current->mode, current->slope, rate);
+        const auto expected = processVoiceFilter (in, checked, current->resonance, current->drive, current->mode, current->slope,
+                                                  rate, widestSimdPath());
+        ASSERT_EQ (out.left(), expected.left());
+        ASSERT_EQ (out.right(), expected.right());
+    }
+    EXPECT_TRUE (tookTheShortcut);
+}
+
 TEST (FilterSettings, SwitchedOffFilterPassesTheSignalWhileItsEnvelopeRuns)
 {
     EnvelopeGenerator envelope;
