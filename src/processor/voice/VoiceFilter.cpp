@@ -356,9 +356,11 @@ inline DriveShape heldDriveShape (VoiceFilter& filter, double drive) noexcept
 #if ZARVO_AVX2
 // The same cores in the three-operand encoding where the CPU has it: the same operations in
 // the same order (no fused multiply-add), so the same bits, with fewer register copies.
+// Flattened: every saturator inline, even the ladder's six.
 template <int slope, bool driven, bool fedBack>
 ZARVO_AVX2_FUNCTION
 ZARVO_NO_INLINE
+__attribute__ ((flatten))
 DoublePair runFastSteadyCoresAvx2 (DoublePair in, VoiceFilter& filter) noexcept
 {
     return fastSteadyCores<slope, driven, fedBack, Avx2Saturators> (in, filter);
