@@ -191,11 +191,6 @@ inline bool beyondPolynomial (DoublePair x) noexcept
     return fastTanhRare (! fastTanhCovers (x));
 }
 
-// The same cores for the common case: every saturator's input is checked before any state
-// is written, and one beyond the polynomial's range hands the whole sample to
-// runSteadyCores, which gives the same bits. The common path then makes no call and keeps
-// everything in registers. The 12 dB core's s2 and s3 stay 0 here: the steady filter
-// follows a run of the same core, which zeroed them.
 // The saturators of the common path, in the standard encoding or in AVX2's. Where a
 // saturator sits on the sample-to-sample recursion (the ladder, and the state-variable core
 // with feedback) the shortest latency counts: the chain forms. Elsewhere the fewest
@@ -216,6 +211,12 @@ struct Avx2Saturators
 };
 #endif
 
+// The same cores for the common case: every saturator's input is checked before any state
+// is written, and one beyond the polynomial's range hands the whole sample to
+// runSteadyCores, which gives the same bits. The common path then makes no call and keeps
+// everything in registers. The 12 dB core's s2 and s3 stay 0 here: the steady filter
+// follows a run of the same core, which zeroed them.
+//
 // One form for each slope and for whether the input is driven and fed back, so that the form
 // in use tests neither per sample (the held drive and resonance choose it).
 template <int slope, bool driven, bool fedBack, typename Saturators>
