@@ -117,7 +117,7 @@ inline double fastTanhLowLatency (double x) noexcept
 
 // Where each coefficient sits within a segment of the signed and the tanh-of-tanh tables:
 // c0, c1, c4, c5 in the first half and c2, c3, c6, c7 in the second, so that one 256-bit load
-// per half and side gives the AVX2 form p0 | p2 and p1 | p3 with no shuffle across halves.
+// per half and side gives the AVX2 forms p0 | p2 and p1 | p3 with no shuffle across halves.
 // The order is its own inverse: slot k holds coefficient fastTanhCoefficientSlot[k].
 inline constexpr int fastTanhCoefficientSlot[fastTanhCoefficients] { 0, 1, 4, 5, 2, 3, 6, 7 };
 
@@ -312,28 +312,38 @@ inline DoublePair fastTanhOfTanh (DoublePair x) noexcept
 }
 
 #if ZARVO_AVX2
-// A pair in both halves of a 256-bit register.
+// The AVX2 forms of fastTanhInRange and fastTanhOfTanhInRange: the same products and sums in
+// the same order, so the same bits, with both sides' p0 | p2 and p1 | p3 worked out in one
+// 256-bit register each straight from the segments' halves. Plain inline (not forced): the
+// compiler inlines them into the AVX2 functions that call them (a template forced inline
+// cannot take them in before it lands in one).
+
+// Each side's segment from the shifted value's low word (the segment index), scaled by
+// `shift` into a byte offset or an index for an 8-byte scale.
+template <int shift>
+ZARVO_AVX2_FUNCTION inline void fastTanhSegmentOffsetsAvx2 (__m128d shifted, std::uint32_t& left, std::uint32_t& right) noexcept
+{
+    const __m128i scaled = _mm_slli_epi32 (_mm_castpd_si128 (shifted), shift);
+    left = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (scaled));
+    right = static_cast<std::uint32_t> (_mm_extract_epi32 (scaled, 2));
+}
+
 ZARVO_AVX2_FUNCTION inline __m256d fastTanhBothHalvesAvx2 (__m128d half) noexcept
 {
     return _mm256_insertf128_pd (_mm256_castpd128_pd256 (half), half, 1);
 }
 
-// The AVX2 form of fastTanhInRange: the same products and sums in the same order, so the
-// same bits, with both sides' p0 | p2 and p1 | p3 worked out in one 256-bit register each
-// straight from the segments' halves; a few cycles longer from input to output, so it
-// serves where the instruction count matters more than the latency. Plain inline (not
-// forced): the compiler inlines it into the AVX2 functions that call it.
 ZARVO_AVX2_FUNCTION inline DoublePair fastTanhInRangeAvx2 (DoublePair x) noexcept
 {
     const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
     const __m128d shifter = _mm_load_pd (fastTanhPairConstants.signedShifter);
     const __m128d shifted = _mm_add_pd (x.v, shifter);
     const __m128d d = _mm_sub_pd (x.v, _mm_sub_pd (shifted, shifter));
-    // The segment indices in the low words, times a segment's 64 bytes: byte offsets.
-    const __m128i offsets = _mm_slli_epi32 (_mm_castpd_si128 (shifted), 6);
+    std::uint32_t offsetLeft = 0, offsetRight = 0;
+    fastTanhSegmentOffsetsAvx2<6> (shifted, offsetLeft, offsetRight);  // 64 bytes a segment
     const auto* table = reinterpret_cast<const char*> (fastTanhSignedTable.data());
-    const auto* cl = reinterpret_cast<const double*> (table + static_cast<std::uint32_t> (_mm_cvtsi128_si32 (offsets)));
-    const auto* cr = reinterpret_cast<const double*> (table + static_cast<std::uint32_t> (_mm_extract_epi32 (offsets, 2)));
+    const auto* cl = reinterpret_cast<const double*> (table + offsetLeft);
+    const auto* cr = reinterpret_cast<const double*> (table + offsetRight);
 
     const __m256d lowLeft = _mm256_load_pd (cl);
     const __m256d lowRight = _mm256_load_pd (cr);
@@ -348,6 +358,38 @@ ZARVO_AVX2_FUNCTION inline DoublePair fastTanhInRangeAvx2 (DoublePair x) noexcep
     const __m256d q01 = _mm256_add_pd (p02, _mm256_mul_pd (p13, fastTanhBothHalvesAvx2 (d2)));
     const __m128d y = _mm_add_pd (_mm256_castpd256_pd128 (q01), _mm_mul_pd (_mm256_extractf128_pd (q01, 1), d4));
     return DoublePair (_mm_or_pd (y, _mm_and_pd (signBit, x.v)));
+}
+
+ZARVO_AVX2_FUNCTION inline DoublePair fastTanhOfTanhInRangeAvx2 (DoublePair x) noexcept
+{
+    const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
+    const __m128d a = _mm_andnot_pd (signBit, x.v);
+    const __m128d shifter = _mm_load_pd (fastTanhPairConstants.gridShifter);
+    const __m128d shifted = _mm_add_pd (a, shifter);
+    const __m128d d = _mm_sub_pd (a, _mm_sub_pd (shifted, shifter));
+    std::uint32_t il = 0, ir = 0;
+    fastTanhSegmentOffsetsAvx2<0> (shifted, il, ir);
+    const auto* cl = fastTanhOfTanhTable.low[il].data();
+    const auto* cr = fastTanhOfTanhTable.low[ir].data();
+
+    const __m256d lowLeft = _mm256_load_pd (cl);
+    const __m256d lowRight = _mm256_load_pd (cr);
+    const __m256d highLeft = _mm256_load_pd (cl + 4);
+    const __m256d highRight = _mm256_load_pd (cr + 4);
+    const __m128d eighth = _mm_loadh_pd (_mm_load_sd (&fastTanhOfTanhTable.eighth[il]), &fastTanhOfTanhTable.eighth[ir]);
+
+    const __m128d d2 = _mm_mul_pd (d, d);
+    const __m128d d4 = _mm_mul_pd (d2, d2);
+    const __m256d dd = fastTanhBothHalvesAvx2 (d);
+    // The degree-8 term joins p3 only; -0 added to p1 leaves every value as it is.
+    const __m256d eighthTerm = _mm256_insertf128_pd (_mm256_set1_pd (-0.0), _mm_mul_pd (eighth, d2), 1);
+    const __m256d p02 = _mm256_add_pd (_mm256_unpacklo_pd (lowLeft, lowRight), _mm256_mul_pd (_mm256_unpackhi_pd (lowLeft, lowRight), dd));
+    const __m256d p13 = _mm256_add_pd (_mm256_add_pd (_mm256_unpacklo_pd (highLeft, highRight),
+                                                      _mm256_mul_pd (_mm256_unpackhi_pd (highLeft, highRight), dd)),
+                                       eighthTerm);
+    const __m256d q01 = _mm256_add_pd (p02, _mm256_mul_pd (p13, fastTanhBothHalvesAvx2 (d2)));
+    const __m128d y = _mm_add_pd (_mm256_castpd256_pd128 (q01), _mm_mul_pd (_mm256_extractf128_pd (q01, 1), d4));
+    return DoublePair (_mm_or_pd (_mm_andnot_pd (signBit, y), _mm_and_pd (signBit, x.v)));
 }
 #endif
 

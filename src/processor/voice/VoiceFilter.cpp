@@ -191,23 +191,20 @@ inline bool beyondPolynomial (DoublePair x) noexcept
     return fastTanhRare (! fastTanhCovers (x));
 }
 
-// The saturators of the common path, in the standard encoding or in AVX2's. Where a
-// saturator sits on the sample-to-sample recursion (the ladder, and the state-variable core
-// with feedback) the shortest latency counts: the chain forms. Elsewhere the fewest
-// instructions do: AVX2's 256-bit form, a few cycles longer from input to output.
+// The saturators of the common path, in the standard encoding or in AVX2's (its 256-bit
+// form takes fewer instructions; the cores are bound by their count more than by the
+// saturators' latency on the recursion, as measured on the ladder).
 struct StandardSaturators
 {
     static DoublePair tanh (DoublePair x) noexcept { return fastTanhInRange (x); }
-    static DoublePair chainTanh (DoublePair x) noexcept { return fastTanhInRange (x); }
-    static DoublePair chainTanhOfTanh (DoublePair x) noexcept { return fastTanhOfTanhInRange (x); }
+    static DoublePair tanhOfTanh (DoublePair x) noexcept { return fastTanhOfTanhInRange (x); }
 };
 
 #if ZARVO_AVX2
 struct Avx2Saturators
 {
     ZARVO_AVX2_FUNCTION static DoublePair tanh (DoublePair x) noexcept { return fastTanhInRangeAvx2 (x); }
-    ZARVO_AVX2_FUNCTION static DoublePair chainTanh (DoublePair x) noexcept { return fastTanhInRange (x); }
-    ZARVO_AVX2_FUNCTION static DoublePair chainTanhOfTanh (DoublePair x) noexcept { return fastTanhOfTanhInRange (x); }
+    ZARVO_AVX2_FUNCTION static DoublePair tanhOfTanh (DoublePair x) noexcept { return fastTanhOfTanhInRangeAvx2 (x); }
 };
 #endif
 
@@ -244,31 +241,31 @@ ZARVO_FORCE_INLINE DoublePair fastSteadyCores (DoublePair in, VoiceFilter& filte
             return runSteadyCores<slope> (in, filter);
 
         const DoublePair G = held.gain;
-        const DoublePair feedback = Saturators::chainTanh (s3);
+        const DoublePair feedback = Saturators::tanh (s3);
         const DoublePair input = fedBack ? x - held.inputFeedback * feedback : x;
         if (beyondPolynomial (input))
             return runSteadyCores<slope> (in, filter);
-        const DoublePair u = Saturators::chainTanhOfTanh (input);
+        const DoublePair u = Saturators::tanhOfTanh (input);
 
-        DoublePair v = (u - Saturators::chainTanh (s0)) * G;
+        DoublePair v = (u - Saturators::tanh (s0)) * G;
         const DoublePair y1 = v + s0;
         const DoublePair n0 = y1 + v;
         if (beyondPolynomial (y1))
             return runSteadyCores<slope> (in, filter);
 
-        v = (Saturators::chainTanh (y1) - Saturators::chainTanh (s1)) * G;
+        v = (Saturators::tanh (y1) - Saturators::tanh (s1)) * G;
         const DoublePair y2 = v + s1;
         const DoublePair n1 = y2 + v;
         if (beyondPolynomial (y2))
             return runSteadyCores<slope> (in, filter);
 
-        v = (Saturators::chainTanh (y2) - Saturators::chainTanh (s2)) * G;
+        v = (Saturators::tanh (y2) - Saturators::tanh (s2)) * G;
         const DoublePair y3 = v + s2;
         const DoublePair n2 = y3 + v;
         if (beyondPolynomial (y3))
             return runSteadyCores<slope> (in, filter);
 
-        v = (Saturators::chainTanh (y3) - feedback) * G;
+        v = (Saturators::tanh (y3) - feedback) * G;
         const DoublePair y4 = v + s3;
         state.s0 = n0;
         state.s1 = n1;
@@ -286,11 +283,11 @@ ZARVO_FORCE_INLINE DoublePair fastSteadyCores (DoublePair in, VoiceFilter& filte
         {
             if (beyondPolynomial (s0))
                 return runSteadyCores<slope> (in, filter);
-            input = x - held.inputFeedback * Saturators::chainTanh (s0);
+            input = x - held.inputFeedback * Saturators::tanh (s0);
         }
         if (beyondPolynomial (input))
             return runSteadyCores<slope> (in, filter);
-        const DoublePair u = fedBack ? Saturators::chainTanh (input) : Saturators::tanh (input);
+        const DoublePair u = Saturators::tanh (input);
 
         const DoublePair g = held.g;
         const DoublePair band = ((u - s1) * g + s0) * held.gain;

@@ -144,10 +144,10 @@ TEST (FastTanh, TanhOfTanhStaysWithinRoundingOfTheComposedCurve)
 }
 
 #if ZARVO_AVX2
-// The filter's steady cores use an AVX2 form of the saturator where the CPU has it; inside
-// the polynomial's range it must give the scalar bits on both sides, at every tie and its
-// neighbours, for signed zeros, subnormals and up to the edge of the range.
-TEST (FastTanh, Avx2FormGivesTheScalarBits)
+// The filter's steady cores use AVX2 forms of both saturators where the CPU has it; inside
+// the polynomial's range they must give the scalar bits on both sides, at every tie and
+// its neighbours, for signed zeros, subnormals and up to the edge of the range.
+TEST (FastTanh, Avx2FormsGiveTheScalarBits)
 {
     if (! avx2Available)
         GTEST_SKIP() << "no AVX2 on this CPU";
@@ -155,8 +155,10 @@ TEST (FastTanh, Avx2FormGivesTheScalarBits)
     const auto sameBits = [] (double x, double y) { return std::memcmp (&x, &y, sizeof x) == 0; };
     const auto check = [&sameBits] (double a, double b)
     {
-        const auto pair = fastTanhInRangeAvx2 (DoublePair { a, b });
-        return sameBits (pair.left(), fastTanh (a)) && sameBits (pair.right(), fastTanh (b));
+        const auto tanhPair = fastTanhInRangeAvx2 (DoublePair { a, b });
+        const auto tanhOfTanhPair = fastTanhOfTanhInRangeAvx2 (DoublePair { a, b });
+        return sameBits (tanhPair.left(), fastTanh (a)) && sameBits (tanhPair.right(), fastTanh (b))
+               && sameBits (tanhOfTanhPair.left(), fastTanhOfTanh (a)) && sameBits (tanhOfTanhPair.right(), fastTanhOfTanh (b));
     };
 
     const double special[] = { 0.0, -0.0, 4.9e-324, -4.9e-324, 2.2e-308, -1.0e-300, 1.0e-8, 1.0 / 64.0, -3.0 / 64.0,
