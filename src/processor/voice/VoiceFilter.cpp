@@ -191,6 +191,27 @@ inline bool beyondPolynomial (DoublePair x) noexcept
     return fastTanhRare (! fastTanhCovers (x));
 }
 
+// Each ladder stage's output is its state plus (tanh(in) - tanh(state)) G, with |tanh| <= 1
+// and 0 <= G <= 1 (G = g / (1 + g) for g >= 0; other values take the general form): below
+// this bound on every state, every stage's output stays below 4 + 2 = 6, well inside the
+// polynomial's range.
+constexpr double ladderStatesBound = 4.0;
+
+// Whether both sides of all four pairs lie below `limit` in magnitude (NaN does not).
+inline bool allBelow (DoublePair a, DoublePair b, DoublePair c, DoublePair d, double limit) noexcept
+{
+#if ZARVO_SSE2
+    const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
+    const __m128d bound = _mm_set1_pd (limit);
+    const auto below = [signBit, bound] (DoublePair x) { return _mm_cmplt_pd (_mm_andnot_pd (signBit, x.v), bound); };
+    const __m128d all = _mm_and_pd (_mm_and_pd (below (a), below (b)), _mm_and_pd (below (c), below (d)));
+    return ! fastTanhRare (_mm_movemask_pd (all) != 3);
+#else
+    const auto below = [limit] (DoublePair x) { return std::abs (x.left()) < limit && std::abs (x.right()) < limit; };
+    return below (a) && below (b) && below (c) && below (d);
+#endif
+}
+
 // The saturators of the common path, in the standard encoding or in AVX2's (its 256-bit
 // form takes fewer instructions; the cores are bound by their count more than by the
 // saturators' latency on the recursion, as measured on the ladder).
@@ -237,7 +258,9 @@ ZARVO_FORCE_INLINE DoublePair fastSteadyCores (DoublePair in, VoiceFilter& filte
         const DoublePair s1 = state.s1;
         const DoublePair s2 = state.s2;
         const DoublePair s3 = state.s3;
-        if (beyondPolynomial (s0) || beyondPolynomial (s1) || beyondPolynomial (s2) || beyondPolynomial (s3))
+        // States below 4 keep every stage's output below 8 (see ladderStatesBound), so only
+        // the states and the input need the range test.
+        if (! allBelow (s0, s1, s2, s3, ladderStatesBound))
             return runSteadyCores<slope> (in, filter);
 
         const DoublePair G = held.gain;
@@ -250,20 +273,14 @@ ZARVO_FORCE_INLINE DoublePair fastSteadyCores (DoublePair in, VoiceFilter& filte
         DoublePair v = (u - Saturators::tanh (s0)) * G;
         const DoublePair y1 = v + s0;
         const DoublePair n0 = y1 + v;
-        if (beyondPolynomial (y1))
-            return runSteadyCores<slope> (in, filter);
 
         v = (Saturators::tanh (y1) - Saturators::tanh (s1)) * G;
         const DoublePair y2 = v + s1;
         const DoublePair n1 = y2 + v;
-        if (beyondPolynomial (y2))
-            return runSteadyCores<slope> (in, filter);
 
         v = (Saturators::tanh (y2) - Saturators::tanh (s2)) * G;
         const DoublePair y3 = v + s2;
         const DoublePair n2 = y3 + v;
-        if (beyondPolynomial (y3))
-            return runSteadyCores<slope> (in, filter);
 
         v = (Saturators::tanh (y3) - feedback) * G;
         const DoublePair y4 = v + s3;
@@ -373,6 +390,15 @@ DoublePair runFastSteadyCoresAvx2 (DoublePair in, VoiceFilter& filter) noexcept
 // The steady cores' form for the held drive and resonance, on the given path.
 SteadyFilterCores steadyCoresFor (const VoiceFilter& filter, int slope, [[maybe_unused]] SimdPath path) noexcept
 {
+    // A ladder stage gain outside 0 to 1 (a coefficient set by hand beyond any cut-off) would
+    // void the fast forms' bound on the stage outputs: the general form then runs.
+    if (slope == filterSlope24)
+    {
+        const auto& gain = filter.currentCores.gain;
+        if (! (gain.left() >= 0.0 && gain.left() <= 1.0 && gain.right() >= 0.0 && gain.right() <= 1.0))
+            return runSteadyCores<filterSlope24>;
+    }
+
     const bool driven = filter.driveGain > 0.0;
     const bool fedBack = filter.currentCores.inputFeedback != 0.0;
     const int form = (slope == filterSlope24 ? 4 : 0) + (driven ? 2 : 0) + (fedBack ? 1 : 0);

@@ -429,6 +429,29 @@ TEST (VoiceFilter, SteadyFilterNoticesEveryChange)
     EXPECT_TRUE (tookTheShortcut);
 }
 
+// Coefficients set by hand beyond any cut-off the settings can reach (a tangent past half
+// the rate, so a ladder stage gain above 1): the steady filter must still give what each
+// side's own core gives, whatever the values grow to.
+TEST (VoiceFilter, CoefficientsBeyondAnyCutOffStillMatchEachSidesCore)
+{
+    const auto sameBits = [] (double x, double y) { return x == y || (std::isnan (x) && std::isnan (y)); };
+    for (const int slope : { filterSlope12, filterSlope24 })
+    {
+        SCOPED_TRACE (testing::Message() << "slope " << slope);
+        VoiceFilter filter;
+        setFilterCoefficients (filter, { 0.76 * rate, 0.3 * rate }, rate);
+        FilterCoreState left, right;
+        for (int n = 0; n < 300; ++n)
+        {
+            const double inLeft = 2.0 * std::sin (2.0 * pi * 200.0 * n / rate);
+            const double inRight = -0.7 * std::sin (2.0 * pi * 3100.0 * n / rate);
+            const auto out = processVoiceFilter (DoublePair { inLeft, inRight }, filter, 0.5, 0.0, filterLowPass, slope, rate);
+            ASSERT_TRUE (sameBits (out.left(), processFilterCore (inLeft, filter.leftCoefficient, 0.5, 0.0, filterLowPass, slope, left))) << n;
+            ASSERT_TRUE (sameBits (out.right(), processFilterCore (inRight, filter.rightCoefficient, 0.5, 0.0, filterLowPass, slope, right))) << n;
+        }
+    }
+}
+
 TEST (FilterSettings, SwitchedOffFilterPassesTheSignalWhileItsEnvelopeRuns)
 {
     EnvelopeGenerator envelope;
