@@ -46,9 +46,10 @@ FastTanhSignedTable buildSignedTable (const FastTanhTable& table) noexcept
         double scale = 1.0;
         for (std::size_t k = 0; k < source.size(); ++k)
         {
-            positive[k] = source[k] * scale;
+            const auto slot = static_cast<std::size_t> (fastTanhCoefficientSlot[k]);
+            positive[slot] = source[k] * scale;
             if (segment > 0)
-                negative[k] = k % 2 == 0 ? -positive[k] : positive[k];
+                negative[slot] = k % 2 == 0 ? -positive[slot] : positive[slot];
             scale *= fastTanhSegmentsPerUnit;
         }
     }
@@ -101,7 +102,7 @@ FastTanhOfTanhTable buildTanhOfTanhTable() noexcept
 
         auto& row = table.low[static_cast<std::size_t> (segment)];
         for (std::size_t k = 0; k < row.size(); ++k)
-            row[k] = static_cast<double> (f[k]);
+            row[static_cast<std::size_t> (fastTanhCoefficientSlot[k])] = static_cast<double> (f[k]);
         table.eighth[static_cast<std::size_t> (segment)] = static_cast<double> (f[tanhOfTanhDegree]);
     }
     return table;

@@ -115,6 +115,12 @@ inline double fastTanhLowLatency (double x) noexcept
     return fastTanh (x);
 }
 
+// Where each coefficient sits within a segment of the signed and the tanh-of-tanh tables:
+// c0, c1, c4, c5 in the first half and c2, c3, c6, c7 in the second, so that one 256-bit load
+// per half and side gives the AVX2 forms p0 | p2 and p1 | p3 with no shuffle across halves.
+// The order is its own inverse: slot k holds coefficient fastTanhCoefficientSlot[k].
+inline constexpr int fastTanhCoefficientSlot[fastTanhCoefficients] { 0, 1, 4, 5, 2, 3, 6, 7 };
+
 #if ZARVO_SSE2
 // Both sides' segment coefficients side by side, k-th in c[k]: one aligned load per side
 // for every two coefficients and a shuffle, fewer operations than a load and an insert each.
@@ -131,8 +137,8 @@ inline FastTanhCoefficientPairs fastTanhCoefficientPairs (const double* left, co
     {
         const __m128d l = _mm_load_pd (left + k);
         const __m128d r = _mm_load_pd (right + k);
-        pairs.c[k] = _mm_unpacklo_pd (l, r);
-        pairs.c[k + 1] = _mm_unpackhi_pd (l, r);
+        pairs.c[fastTanhCoefficientSlot[k]] = _mm_unpacklo_pd (l, r);
+        pairs.c[fastTanhCoefficientSlot[k + 1]] = _mm_unpackhi_pd (l, r);
     }
     return pairs;
 }
@@ -170,14 +176,23 @@ struct alignas (16) FastTanhPairConstants
 };
 extern const FastTanhPairConstants fastTanhPairConstants;
 
-inline DoublePair fastTanhLowLatency (DoublePair x) noexcept
+// Whether both sides lie where the polynomial holds (below 8 in magnitude; NaN does not):
+// there the InRange forms below give the bits of the full ones without their range test.
+inline bool fastTanhCovers (DoublePair x) noexcept
 {
 #if ZARVO_SSE2
     const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
-    // Off the value's path: only a predicted branch depends on it.
-    if (fastTanhRare (_mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, x.v), _mm_load_pd (fastTanhPairConstants.limit))) != 3))
-        return fastTanhEachSide (x);
+    return _mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, x.v), _mm_load_pd (fastTanhPairConstants.limit))) == 3;
+#else
+    return std::abs (x.left()) < fastTanhPolynomialLimit && std::abs (x.right()) < fastTanhPolynomialLimit;
+#endif
+}
 
+// fastTanhLowLatency for a pair that fastTanhCovers.
+inline DoublePair fastTanhInRange (DoublePair x) noexcept
+{
+#if ZARVO_SSE2
+    const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
     const __m128d shifter = _mm_load_pd (fastTanhPairConstants.signedShifter);
     const __m128d shifted = _mm_add_pd (x.v, shifter);
     const __m128d d = _mm_sub_pd (x.v, _mm_sub_pd (shifted, shifter));
@@ -202,6 +217,14 @@ inline DoublePair fastTanhLowLatency (DoublePair x) noexcept
 #endif
 }
 
+inline DoublePair fastTanhLowLatency (DoublePair x) noexcept
+{
+    // Off the value's path: only a predicted branch depends on it.
+    if (fastTanhRare (! fastTanhCovers (x)))
+        return fastTanhEachSide (x);
+    return fastTanhInRange (x);
+}
+
 // tanh(tanh(x)), the ladder's doubled input saturation, as one polynomial per segment of
 // 1/32 instead of two tanh in a row: half the latency on the ladder's per-sample chain.
 // Degree 8 around each centre (the composed curve has a singularity about 1.004 i away from
@@ -216,14 +239,15 @@ struct FastTanhOfTanhTable
 // Built during static initialisation, before any audio; read-only afterwards.
 extern const FastTanhOfTanhTable fastTanhOfTanhTable;
 
-inline double fastTanhOfTanhPolynomial (const double* c, double eighth, double d) noexcept
+inline double fastTanhOfTanhPolynomial (const double* slots, double eighth, double d) noexcept
 {
+    const auto c = [slots] (int k) { return slots[fastTanhCoefficientSlot[k]]; };
     const double d2 = d * d;
     const double d4 = d2 * d2;
-    const double p0 = c[0] + c[1] * d;
-    const double p1 = c[2] + c[3] * d;
-    const double p2 = c[4] + c[5] * d;
-    const double p3 = (c[6] + c[7] * d) + eighth * d2;
+    const double p0 = c (0) + c (1) * d;
+    const double p1 = c (2) + c (3) * d;
+    const double p2 = c (4) + c (5) * d;
+    const double p3 = (c (6) + c (7) * d) + eighth * d2;
     const double q0 = p0 + p1 * d2;
     const double q1 = p2 + p3 * d2;
     return q0 + q1 * d4;
@@ -247,15 +271,12 @@ inline double fastTanhOfTanh (double x) noexcept
 // Both sides out of line through the scalar form, for the rare large input.
 DoublePair fastTanhOfTanhEachSide (DoublePair x) noexcept;
 
-// Both sides at once, with the bits of two scalar calls.
-inline DoublePair fastTanhOfTanh (DoublePair x) noexcept
+// fastTanhOfTanh of a pair that fastTanhCovers.
+inline DoublePair fastTanhOfTanhInRange (DoublePair x) noexcept
 {
 #if ZARVO_SSE2
     const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
     const __m128d a = _mm_andnot_pd (signBit, x.v);
-    if (fastTanhRare (_mm_movemask_pd (_mm_cmplt_pd (a, _mm_load_pd (fastTanhPairConstants.limit))) != 3))
-        return fastTanhOfTanhEachSide (x);
-
     const __m128d shifter = _mm_load_pd (fastTanhPairConstants.gridShifter);
     const __m128d shifted = _mm_add_pd (a, shifter);
     const __m128d d = _mm_sub_pd (a, _mm_sub_pd (shifted, shifter));
@@ -281,5 +302,95 @@ inline DoublePair fastTanhOfTanh (DoublePair x) noexcept
     return { fastTanhOfTanh (x.left()), fastTanhOfTanh (x.right()) };
 #endif
 }
+
+// Both sides at once, with the bits of two scalar calls.
+inline DoublePair fastTanhOfTanh (DoublePair x) noexcept
+{
+    if (fastTanhRare (! fastTanhCovers (x)))
+        return fastTanhOfTanhEachSide (x);
+    return fastTanhOfTanhInRange (x);
+}
+
+#if ZARVO_AVX2
+// The AVX2 forms of fastTanhInRange and fastTanhOfTanhInRange: the same products and sums in
+// the same order, so the same bits, with both sides' p0 | p2 and p1 | p3 worked out in one
+// 256-bit register each straight from the segments' halves. Plain inline (not forced): the
+// compiler inlines them into the AVX2 functions that call them (a template forced inline
+// cannot take them in before it lands in one).
+
+// Each side's segment from the shifted value's low word (the segment index), scaled by
+// `shift` into a byte offset or an index for an 8-byte scale.
+template <int shift>
+ZARVO_AVX2_FUNCTION inline void fastTanhSegmentOffsetsAvx2 (__m128d shifted, std::uint32_t& left, std::uint32_t& right) noexcept
+{
+    const __m128i scaled = _mm_slli_epi32 (_mm_castpd_si128 (shifted), shift);
+    left = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (scaled));
+    right = static_cast<std::uint32_t> (_mm_extract_epi32 (scaled, 2));
+}
+
+ZARVO_AVX2_FUNCTION inline __m256d fastTanhBothHalvesAvx2 (__m128d half) noexcept
+{
+    return _mm256_insertf128_pd (_mm256_castpd128_pd256 (half), half, 1);
+}
+
+ZARVO_AVX2_FUNCTION inline DoublePair fastTanhInRangeAvx2 (DoublePair x) noexcept
+{
+    const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
+    const __m128d shifter = _mm_load_pd (fastTanhPairConstants.signedShifter);
+    const __m128d shifted = _mm_add_pd (x.v, shifter);
+    const __m128d d = _mm_sub_pd (x.v, _mm_sub_pd (shifted, shifter));
+    std::uint32_t offsetLeft = 0, offsetRight = 0;
+    fastTanhSegmentOffsetsAvx2<6> (shifted, offsetLeft, offsetRight);  // 64 bytes a segment
+    const auto* table = reinterpret_cast<const char*> (fastTanhSignedTable.data());
+    const auto* cl = reinterpret_cast<const double*> (table + offsetLeft);
+    const auto* cr = reinterpret_cast<const double*> (table + offsetRight);
+
+    const __m256d lowLeft = _mm256_load_pd (cl);
+    const __m256d lowRight = _mm256_load_pd (cr);
+    const __m256d highLeft = _mm256_load_pd (cl + 4);
+    const __m256d highRight = _mm256_load_pd (cr + 4);
+
+    const __m128d d2 = _mm_mul_pd (d, d);
+    const __m128d d4 = _mm_mul_pd (d2, d2);
+    const __m256d dd = fastTanhBothHalvesAvx2 (d);
+    const __m256d p02 = _mm256_add_pd (_mm256_unpacklo_pd (lowLeft, lowRight), _mm256_mul_pd (_mm256_unpackhi_pd (lowLeft, lowRight), dd));
+    const __m256d p13 = _mm256_add_pd (_mm256_unpacklo_pd (highLeft, highRight), _mm256_mul_pd (_mm256_unpackhi_pd (highLeft, highRight), dd));
+    const __m256d q01 = _mm256_add_pd (p02, _mm256_mul_pd (p13, fastTanhBothHalvesAvx2 (d2)));
+    const __m128d y = _mm_add_pd (_mm256_castpd256_pd128 (q01), _mm_mul_pd (_mm256_extractf128_pd (q01, 1), d4));
+    return DoublePair (_mm_or_pd (y, _mm_and_pd (signBit, x.v)));
+}
+
+ZARVO_AVX2_FUNCTION inline DoublePair fastTanhOfTanhInRangeAvx2 (DoublePair x) noexcept
+{
+    const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
+    const __m128d a = _mm_andnot_pd (signBit, x.v);
+    const __m128d shifter = _mm_load_pd (fastTanhPairConstants.gridShifter);
+    const __m128d shifted = _mm_add_pd (a, shifter);
+    const __m128d d = _mm_sub_pd (a, _mm_sub_pd (shifted, shifter));
+    std::uint32_t il = 0, ir = 0;
+    fastTanhSegmentOffsetsAvx2<0> (shifted, il, ir);
+    const auto* cl = fastTanhOfTanhTable.low[il].data();
+    const auto* cr = fastTanhOfTanhTable.low[ir].data();
+
+    const __m256d lowLeft = _mm256_load_pd (cl);
+    const __m256d lowRight = _mm256_load_pd (cr);
+    const __m256d highLeft = _mm256_load_pd (cl + 4);
+    const __m256d highRight = _mm256_load_pd (cr + 4);
+    const __m128d eighth = _mm_loadh_pd (_mm_load_sd (&fastTanhOfTanhTable.eighth[il]), &fastTanhOfTanhTable.eighth[ir]);
+
+    const __m128d d2 = _mm_mul_pd (d, d);
+    const __m128d d4 = _mm_mul_pd (d2, d2);
+    const __m256d dd = fastTanhBothHalvesAvx2 (d);
+    // The degree-8 term joins p3 only; -0 added to p1 leaves every value as it is.
+    const __m256d eighthTerm = _mm256_insertf128_pd (_mm256_set1_pd (-0.0), _mm_mul_pd (eighth, d2), 1);
+    const __m256d p02 = _mm256_add_pd (_mm256_unpacklo_pd (lowLeft, lowRight), _mm256_mul_pd (_mm256_unpackhi_pd (lowLeft, lowRight), dd));
+    const __m256d p13 = _mm256_add_pd (_mm256_add_pd (_mm256_unpacklo_pd (highLeft, highRight),
+                                                      _mm256_mul_pd (_mm256_unpackhi_pd (highLeft, highRight), dd)),
+                                       eighthTerm);
+    const __m256d q01 = _mm256_add_pd (p02, _mm256_mul_pd (p13, fastTanhBothHalvesAvx2 (d2)));
+    const __m128d y = _mm_add_pd (_mm256_castpd256_pd128 (q01), _mm_mul_pd (_mm256_extractf128_pd (q01, 1), d4));
+    return DoublePair (_mm_or_pd (_mm_andnot_pd (signBit, y), _mm_and_pd (signBit, x.v)));
+}
+#endif
 
 } // namespace zarvo

@@ -47,7 +47,7 @@ FilterCutoffs computeFilterCutoffs (const FilterCutoffInput& input, double envel
 namespace
 {
 // The tangent targets for the filter-envelope level; worked out again only when an input moved.
-void updateTangents (VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept
+bool updateTangents (VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept
 {
     // With no envelope amount the level moves nothing: the envelope's term is exactly zero.
     const bool known = filter.tangentsKnown && filter.tangentPercent == input.cutoffPercent && filter.tangentNote == input.noteNumber
@@ -69,6 +69,7 @@ void updateTangents (VoiceFilter& filter, const FilterCutoffInput& input, double
         filter.tangentEnvelopeLevel = envelopeLevel;
         filter.tangentRate = sampleRate;
     }
+    return known;
 }
 
 void rampToTangents (VoiceFilter& filter, double left, double right) noexcept
@@ -77,13 +78,21 @@ void rampToTangents (VoiceFilter& filter, double left, double right) noexcept
     {
         filter.leftCoefficient = left;
         filter.rightCoefficient = right;
+        filter.leaveSteady();
     }
 
     filter.leftCoefficientStep = (left - filter.leftCoefficient) / filterCoefficientInterval;
     filter.rightCoefficientStep = (right - filter.rightCoefficient) / filterCoefficientInterval;
+    filter.coefficientsRamping = filter.leftCoefficientStep != 0.0 || filter.rightCoefficientStep != 0.0;
     filter.countdown = filterCoefficientInterval;
 }
 } // namespace
+
+double stepFilterEnvelope (EnvelopeGenerator& filterEnvelope, const VoiceFilterSettings& settings, double sampleRate) noexcept
+{
+    return stepEnvelope (filterEnvelope, settings.released, sampleRate, settings.envelopeAttack, settings.envelopeDecay,
+                         settings.envelopeSustain * 0.01, settings.envelopeRelease, 0.0);
+}
 
 void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, double sampleRate) noexcept
 {
@@ -92,7 +101,14 @@ void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, d
 
 void updateFilterTangents (VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept
 {
-    updateTangents (filter, input, envelopeLevel, sampleRate);
+    // Standing on the targets they already had: the steps stay 0 and only the countdown restarts.
+    if (updateTangents (filter, input, envelopeLevel, sampleRate) && ! filter.coefficientsRamping
+        && filter.leftCoefficient == filter.leftTangent && filter.rightCoefficient == filter.rightTangent
+        && filter.leftCoefficient > 0.0)
+    {
+        filter.countdown = filterCoefficientInterval;
+        return;
+    }
     rampToTangents (filter, filter.leftTangent, filter.rightTangent);
 }
 

@@ -44,12 +44,21 @@ void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, d
 // then a ramp to them as setFilterCoefficients makes it.
 void updateFilterTangents (VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept;
 
-// One sample of the coefficient ramp.
+// One sample of the coefficient ramp. Steps of 0 leave the coefficients, and so the
+// filter's steady state, as they are; so do steps too small to move them (a ramp that
+// ended a hair beside its target keeps taking such steps).
 inline void advanceFilterCoefficients (VoiceFilter& filter) noexcept
 {
     --filter.countdown;
-    filter.leftCoefficient += filter.leftCoefficientStep;
-    filter.rightCoefficient += filter.rightCoefficientStep;
+    if (filter.coefficientsRamping)
+    {
+        const double left = filter.leftCoefficient + filter.leftCoefficientStep;
+        const double right = filter.rightCoefficient + filter.rightCoefficientStep;
+        if (! (left == filter.leftCoefficient && right == filter.rightCoefficient))
+            filter.leaveSteady();
+        filter.leftCoefficient = left;
+        filter.rightCoefficient = right;
+    }
 }
 
 // The voice's filter settings for one sample, already evaluated for the voice.
@@ -70,16 +79,19 @@ struct VoiceFilterSettings
     bool released = false;
 };
 
+// One step of the filter envelope: straight attack and release, curved decay.
+double stepFilterEnvelope (EnvelopeGenerator& filterEnvelope, const VoiceFilterSettings& settings, double sampleRate) noexcept;
+
 // The filter envelope, resonance, drive and the filter for one stereo sample in place.
 // The envelope always runs; with the filter switched off the signal passes unchanged and
 // the filter keeps its state and coefficients for when it comes back.
 inline DoublePair processFilterStage (DoublePair in, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
                                       const VoiceFilterSettings& settings, double sampleRate) noexcept
 {
-    // Straight attack and release, curved decay.
-    const double envelopeLevel = stepEnvelope (filterEnvelope, settings.released, sampleRate, settings.envelopeAttack,
-                                               settings.envelopeDecay, settings.envelopeSustain * 0.01,
-                                               settings.envelopeRelease, 0.0);
+    // A held sustain inline; the stages that move out of line, where they read their times.
+    const double envelopeLevel = filterEnvelope.stage == envelopeSustain && ! settings.released
+                                     ? stepEnvelope (filterEnvelope, false, sampleRate, 0.0, 0.0, settings.envelopeSustain * 0.01, 0.0, 0.0)
+                                     : stepFilterEnvelope (filterEnvelope, settings, sampleRate);
 
     if (! settings.filterOn)
         return in;

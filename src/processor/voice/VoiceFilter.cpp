@@ -152,18 +152,11 @@ inline CoreInputs<DoublePair> coreInputs (const FilterCorePairCoefficients& c) n
 // Both sides of a stereo pair of cores for one sample.
 template <int slope>
 inline DoublePair runPairCores (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
-                                FilterCoreState& sl, FilterCoreState& sr) noexcept
+                                FilterCorePairState& state) noexcept
 {
-    DoublePair s0 { sl.s0, sr.s0 };
-    DoublePair s1 { sl.s1, sr.s1 };
-    DoublePair s2 { sl.s2, sr.s2 };
-    DoublePair s3 { sl.s3, sr.s3 };
     auto c = inputs;
     c.slope = slope;
-    const auto y = runCore (x, c, drive, mode, s0, s1, s2, s3);
-    sl = { s0.left(), s1.left(), s2.left(), s3.left() };
-    sr = { s0.right(), s1.right(), s2.right(), s3.right() };
-    return y;
+    return runCore (x, c, drive, mode, state.s0, state.s1, state.s2, state.s3);
 }
 
 // One function per slope, kept out of line, so the voice filter's bookkeeping and each
@@ -171,9 +164,9 @@ inline DoublePair runPairCores (DoublePair x, const CoreInputs<DoublePair>& inpu
 template <int slope>
 ZARVO_NO_INLINE
 DoublePair runCoresWithSlope (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
-                              FilterCoreState& sl, FilterCoreState& sr) noexcept
+                              FilterCorePairState& state) noexcept
 {
-    return runPairCores<slope> (x, inputs, drive, mode, sl, sr);
+    return runPairCores<slope> (x, inputs, drive, mode, state);
 }
 
 // The steady filter's current cores with their held coefficients and drive, read in place.
@@ -182,23 +175,161 @@ ZARVO_FORCE_INLINE DoublePair steadyCores (DoublePair x, VoiceFilter& filter, in
 {
     const auto& held = filter.currentCores;
     const CoreInputs<DoublePair> inputs { slope, held.g, held.gain, held.gain, held.damping, held.inputFeedback };
-    return runPairCores<slope> (x, inputs, DriveShape { filter.driveGain, filter.driveNormaliser }, mode, filter.currentLeft,
-                                filter.currentRight);
+    return runPairCores<slope> (x, inputs, DriveShape { filter.driveGain, filter.driveNormaliser }, mode, filter.current);
 }
 
+// Any input, including saturator inputs beyond the polynomial's range.
 template <int slope>
 ZARVO_NO_INLINE
-DoublePair runSteadyCores (DoublePair x, VoiceFilter& filter, int mode) noexcept
+DoublePair runSteadyCores (DoublePair x, VoiceFilter& filter) noexcept
 {
-    return steadyCores<slope> (x, filter, mode);
+    return steadyCores<slope> (x, filter, filter.currentMode);
+}
+
+inline bool beyondPolynomial (DoublePair x) noexcept
+{
+    return fastTanhRare (! fastTanhCovers (x));
+}
+
+// Each ladder stage's output is its state plus (tanh(in) - tanh(state)) G, with |tanh| <= 1
+// and 0 <= G <= 1 (G = g / (1 + g) for g >= 0; other values take the general form): below
+// this bound on every state, every stage's output stays below 4 + 2 = 6, well inside the
+// polynomial's range.
+constexpr double ladderStatesBound = 4.0;
+
+// Whether both sides of all four pairs lie below `limit` in magnitude (NaN does not).
+inline bool allBelow (DoublePair a, DoublePair b, DoublePair c, DoublePair d, double limit) noexcept
+{
+#if ZARVO_SSE2
+    const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
+    const __m128d bound = _mm_set1_pd (limit);
+    const auto below = [signBit, bound] (DoublePair x) { return _mm_cmplt_pd (_mm_andnot_pd (signBit, x.v), bound); };
+    const __m128d all = _mm_and_pd (_mm_and_pd (below (a), below (b)), _mm_and_pd (below (c), below (d)));
+    return ! fastTanhRare (_mm_movemask_pd (all) != 3);
+#else
+    const auto below = [limit] (DoublePair x) { return std::abs (x.left()) < limit && std::abs (x.right()) < limit; };
+    return below (a) && below (b) && below (c) && below (d);
+#endif
+}
+
+// The saturators of the common path, in the standard encoding or in AVX2's (its 256-bit
+// form takes fewer instructions; the cores are bound by their count more than by the
+// saturators' latency on the recursion, as measured on the ladder).
+struct StandardSaturators
+{
+    static DoublePair tanh (DoublePair x) noexcept { return fastTanhInRange (x); }
+    static DoublePair tanhOfTanh (DoublePair x) noexcept { return fastTanhOfTanhInRange (x); }
+};
+
+#if ZARVO_AVX2
+struct Avx2Saturators
+{
+    ZARVO_AVX2_FUNCTION static DoublePair tanh (DoublePair x) noexcept { return fastTanhInRangeAvx2 (x); }
+    ZARVO_AVX2_FUNCTION static DoublePair tanhOfTanh (DoublePair x) noexcept { return fastTanhOfTanhInRangeAvx2 (x); }
+};
+#endif
+
+// The same cores for the common case: every saturator's input is checked before any state
+// is written, and one beyond the polynomial's range hands the whole sample to
+// runSteadyCores, which gives the same bits. The common path then makes no call and keeps
+// everything in registers. The 12 dB core's s2 and s3 stay 0 here: the steady filter
+// follows a run of the same core, which zeroed them.
+//
+// One form for each slope and for whether the input is driven and fed back, so that the form
+// in use tests neither per sample (the held drive and resonance choose it).
+template <int slope, bool driven, bool fedBack, typename Saturators>
+ZARVO_FORCE_INLINE DoublePair fastSteadyCores (DoublePair in, VoiceFilter& filter) noexcept
+{
+    const auto& held = filter.currentCores;
+    auto& state = filter.current;
+
+    DoublePair x = in;
+    if constexpr (driven)
+    {
+        const DoublePair scaled = filter.driveGain * x;
+        if (beyondPolynomial (scaled))
+            return runSteadyCores<slope> (in, filter);
+        x = Saturators::tanh (scaled) / filter.driveNormaliser;
+    }
+
+    if constexpr (slope == filterSlope24)
+    {
+        const DoublePair s0 = state.s0;
+        const DoublePair s1 = state.s1;
+        const DoublePair s2 = state.s2;
+        const DoublePair s3 = state.s3;
+        // States below 4 keep every stage's output below 8 (see ladderStatesBound), so only
+        // the states and the input need the range test.
+        if (! allBelow (s0, s1, s2, s3, ladderStatesBound))
+            return runSteadyCores<slope> (in, filter);
+
+        const DoublePair G = held.gain;
+        const DoublePair feedback = Saturators::tanh (s3);
+        const DoublePair input = fedBack ? x - held.inputFeedback * feedback : x;
+        if (beyondPolynomial (input))
+            return runSteadyCores<slope> (in, filter);
+        const DoublePair u = Saturators::tanhOfTanh (input);
+
+        DoublePair v = (u - Saturators::tanh (s0)) * G;
+        const DoublePair y1 = v + s0;
+        const DoublePair n0 = y1 + v;
+
+        v = (Saturators::tanh (y1) - Saturators::tanh (s1)) * G;
+        const DoublePair y2 = v + s1;
+        const DoublePair n1 = y2 + v;
+
+        v = (Saturators::tanh (y2) - Saturators::tanh (s2)) * G;
+        const DoublePair y3 = v + s2;
+        const DoublePair n2 = y3 + v;
+
+        v = (Saturators::tanh (y3) - feedback) * G;
+        const DoublePair y4 = v + s3;
+        state.s0 = n0;
+        state.s1 = n1;
+        state.s2 = n2;
+        state.s3 = y4 + v;
+
+        return selectOutput (filter.currentMode, y4, y2 - y4, x - 4.0 * y1 + 6.0 * y2 - 4.0 * y3 + y4);
+    }
+    else
+    {
+        const DoublePair s0 = state.s0;
+        const DoublePair s1 = state.s1;
+        DoublePair input = x;
+        if constexpr (fedBack)
+        {
+            if (beyondPolynomial (s0))
+                return runSteadyCores<slope> (in, filter);
+            input = x - held.inputFeedback * Saturators::tanh (s0);
+        }
+        if (beyondPolynomial (input))
+            return runSteadyCores<slope> (in, filter);
+        const DoublePair u = Saturators::tanh (input);
+
+        const DoublePair g = held.g;
+        const DoublePair band = ((u - s1) * g + s0) * held.gain;
+        state.s0 = 2.0 * band - s0;
+        const DoublePair low = band * g + s1;
+        state.s1 = 2.0 * low - s1;
+        const DoublePair high = u - held.damping * band - low;
+
+        return selectOutput (filter.currentMode, low, band, high);
+    }
+}
+
+template <int slope, bool driven, bool fedBack>
+ZARVO_NO_INLINE
+DoublePair runFastSteadyCores (DoublePair in, VoiceFilter& filter) noexcept
+{
+    return fastSteadyCores<slope, driven, fedBack, StandardSaturators> (in, filter);
 }
 
 inline DoublePair runCores (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
-                            FilterCoreState& sl, FilterCoreState& sr) noexcept
+                            FilterCorePairState& state) noexcept
 {
     if (inputs.slope == filterSlope24)
-        return runCoresWithSlope<filterSlope24> (x, inputs, drive, mode, sl, sr);
-    return runCoresWithSlope<filterSlope12> (x, inputs, drive, mode, sl, sr);
+        return runCoresWithSlope<filterSlope24> (x, inputs, drive, mode, state);
+    return runCoresWithSlope<filterSlope12> (x, inputs, drive, mode, state);
 }
 
 // The current cores' coefficients for both sides, made again only when a tangent, the
@@ -245,14 +376,52 @@ inline DriveShape heldDriveShape (VoiceFilter& filter, double drive) noexcept
 #if ZARVO_AVX2
 // The same cores in the three-operand encoding where the CPU has it: the same operations in
 // the same order (no fused multiply-add), so the same bits, with fewer register copies.
-template <int slope>
+// Flattened: every saturator inline, even the ladder's six.
+template <int slope, bool driven, bool fedBack>
 ZARVO_AVX2_FUNCTION
 ZARVO_NO_INLINE
-DoublePair runSteadyCoresAvx2 (DoublePair x, VoiceFilter& filter, int mode) noexcept
+__attribute__ ((flatten))
+DoublePair runFastSteadyCoresAvx2 (DoublePair in, VoiceFilter& filter) noexcept
 {
-    return steadyCores<slope> (x, filter, mode);
+    return fastSteadyCores<slope, driven, fedBack, Avx2Saturators> (in, filter);
 }
 #endif
+
+// The steady cores' form for the held drive and resonance, on the given path.
+SteadyFilterCores steadyCoresFor (const VoiceFilter& filter, int slope, [[maybe_unused]] SimdPath path) noexcept
+{
+    // A ladder stage gain outside 0 to 1 (a coefficient set by hand beyond any cut-off) would
+    // void the fast forms' bound on the stage outputs: the general form then runs.
+    if (slope == filterSlope24)
+    {
+        const auto& gain = filter.currentCores.gain;
+        if (! (gain.left() >= 0.0 && gain.left() <= 1.0 && gain.right() >= 0.0 && gain.right() <= 1.0))
+            return runSteadyCores<filterSlope24>;
+    }
+
+    const bool driven = filter.driveGain > 0.0;
+    const bool fedBack = filter.currentCores.inputFeedback != 0.0;
+    const int form = (slope == filterSlope24 ? 4 : 0) + (driven ? 2 : 0) + (fedBack ? 1 : 0);
+#if ZARVO_AVX2
+    if (path == SimdPath::avx2 && avx2Available)
+    {
+        static constexpr SteadyFilterCores forms[] {
+            runFastSteadyCoresAvx2<filterSlope12, false, false>, runFastSteadyCoresAvx2<filterSlope12, false, true>,
+            runFastSteadyCoresAvx2<filterSlope12, true, false>,  runFastSteadyCoresAvx2<filterSlope12, true, true>,
+            runFastSteadyCoresAvx2<filterSlope24, false, false>, runFastSteadyCoresAvx2<filterSlope24, false, true>,
+            runFastSteadyCoresAvx2<filterSlope24, true, false>,  runFastSteadyCoresAvx2<filterSlope24, true, true>,
+        };
+        return forms[form];
+    }
+#endif
+    static constexpr SteadyFilterCores forms[] {
+        runFastSteadyCores<filterSlope12, false, false>, runFastSteadyCores<filterSlope12, false, true>,
+        runFastSteadyCores<filterSlope12, true, false>,  runFastSteadyCores<filterSlope12, true, true>,
+        runFastSteadyCores<filterSlope24, false, false>, runFastSteadyCores<filterSlope24, false, true>,
+        runFastSteadyCores<filterSlope24, true, false>,  runFastSteadyCores<filterSlope24, true, true>,
+    };
+    return forms[form];
+}
 
 // A mode or slope change, or a crossfade still running: the old setting keeps sounding in
 // the previous cores while the new one fades in. Out of line: it is rare.
@@ -270,16 +439,12 @@ DoublePair processChangingFilter (DoublePair in, VoiceFilter& filter, double r, 
     {
         filter.previousMode = filter.currentMode;
         filter.previousSlope = filter.currentSlope;
-        filter.previousLeft = filter.currentLeft;
-        filter.previousRight = filter.currentRight;
+        filter.previous = filter.current;
 
         // A new slope is a different circuit: it starts from rest. A new mode is another
         // tap of the same circuit and carries on from its state.
         if (slope != filter.currentSlope)
-        {
-            filter.currentLeft = {};
-            filter.currentRight = {};
-        }
+            filter.current = {};
 
         filter.crossfade = 0.0;
         filter.currentMode = mode;
@@ -291,12 +456,12 @@ DoublePair processChangingFilter (DoublePair in, VoiceFilter& filter, double r, 
     const auto shape = heldDriveShape (filter, drive);
 
     auto out = runCores (in, coreInputs (heldCoefficients (filter.currentCores, gL, gR, r, filter.currentSlope)), shape,
-                         filter.currentMode, filter.currentLeft, filter.currentRight);
+                         filter.currentMode, filter.current);
 
     if (filter.crossfade < 1.0)
     {
         const auto old = runCores (in, coreInputs (coreCoefficients (gL, r, filter.previousSlope), coreCoefficients (gR, r, filter.previousSlope)),
-                                   shape, filter.previousMode, filter.previousLeft, filter.previousRight);
+                                   shape, filter.previousMode, filter.previous);
         out = old + (out - old) * filter.crossfade;
         filter.crossfade = std::min (1.0, filter.crossfade + 1.0 / (crossfadeSeconds * sampleRate));
     }
@@ -320,32 +485,37 @@ void processVoiceFilter (double& left, double& right, VoiceFilter& filter, doubl
 }
 
 DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
-                               double sampleRate) noexcept
-{
-    return processVoiceFilter (in, filter, resonance, drive, mode, slope, sampleRate, widestSimdPath());
-}
-
-DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
-                               double sampleRate, [[maybe_unused]] SimdPath path) noexcept
+                               double sampleRate, SimdPath path) noexcept
 {
     const double r = std::clamp (resonance, 0.0, 1.0);
+    DoublePair out;
     if (mode != filter.currentMode || slope != filter.currentSlope || filter.crossfade < 1.0 || filter.currentMode == -1)
-        return processChangingFilter (in, filter, r, drive, mode, slope, sampleRate);
-
-    // Steady: one setting, no crossfade.
-    heldDriveShape (filter, drive);
-    heldCoefficients (filter.currentCores, filter.leftCoefficient, filter.rightCoefficient, r, slope);
-#if ZARVO_AVX2
-    if (path == SimdPath::avx2 && avx2Available)
     {
-        if (slope == filterSlope24)
-            return runSteadyCoresAvx2<filterSlope24> (in, filter, mode);
-        return runSteadyCoresAvx2<filterSlope12> (in, filter, mode);
+        out = processChangingFilter (in, filter, r, drive, mode, slope, sampleRate);
     }
-#endif
-    if (slope == filterSlope24)
-        return runSteadyCores<filterSlope24> (in, filter, mode);
-    return runSteadyCores<filterSlope12> (in, filter, mode);
+    else
+    {
+        // Steady: one setting, no crossfade.
+        heldDriveShape (filter, drive);
+        heldCoefficients (filter.currentCores, filter.leftCoefficient, filter.rightCoefficient, r, slope);
+        out = steadyCoresFor (filter, slope, path) (in, filter);
+    }
+
+    // Settled on what was asked: until the request or a coefficient changes, the held
+    // coefficients and drive stand and the next samples go straight to the cores.
+    if (filter.crossfade >= 1.0 && filter.currentMode == mode && filter.currentSlope == slope)
+    {
+        filter.steadyMode = mode;
+        filter.steadySlope = slope;
+        filter.steadyResonance = resonance;
+        filter.steadyDrive = drive;
+        filter.steadyCores = steadyCoresFor (filter, slope, path);
+    }
+    else
+    {
+        filter.leaveSteady();
+    }
+    return out;
 }
 
 } // namespace zarvo

@@ -3,6 +3,7 @@
 #include "processor/voice/DoublePair.h"
 
 #include <array>
+#include <limits>
 
 namespace zarvo
 {
@@ -44,6 +45,25 @@ struct FilterCoreCoefficients
     double inputFeedback = 0.0;  // 4.15 r (24 dB) or 1.6 r (12 dB)
 };
 
+// Both sides' states of one stereo core side by side, the left in the low half: each state
+// is one load and one store per sample.
+struct FilterCorePairState
+{
+    DoublePair s0;
+    DoublePair s1;
+    DoublePair s2;
+    DoublePair s3;
+
+    FilterCoreState left() const noexcept { return { s0.left(), s1.left(), s2.left(), s3.left() }; }
+    FilterCoreState right() const noexcept { return { s0.right(), s1.right(), s2.right(), s3.right() }; }
+};
+
+struct VoiceFilter;
+
+// The steady filter's work for one stereo sample: the current cores on their held
+// coefficients and drive.
+using SteadyFilterCores = DoublePair (*) (DoublePair in, VoiceFilter& filter) noexcept;
+
 // Both sides' coefficients side by side, as the stereo cores read them, for the tangents,
 // resonance and slope they were made for.
 struct FilterCorePairCoefficients
@@ -69,10 +89,8 @@ struct VoiceFilter
     int previousSlope = 0;
     double crossfade = 1.0;  // 1: no crossfade running
 
-    FilterCoreState currentLeft;
-    FilterCoreState currentRight;
-    FilterCoreState previousLeft;
-    FilterCoreState previousRight;
+    FilterCorePairState current;
+    FilterCorePairState previous;
 
     // Pre-warped coefficients tan(pi f / rate), ramped per sample between updates.
     double leftCoefficient = 0.0;
@@ -80,6 +98,7 @@ struct VoiceFilter
     double leftCoefficientStep = 0.0;
     double rightCoefficientStep = 0.0;
     int countdown = 0;
+    bool coefficientsRamping = false;  // a step is not 0: the coefficients move every sample
 
     // The last tangent targets with the cut-off inputs they were made from: while the
     // inputs stand still the tangents need not be worked out again.
@@ -102,6 +121,19 @@ struct VoiceFilter
     double driveGain = 0.0;
     double driveNormaliser = 1.0;
 
+    // The request the filter was last found steady for (one setting, no crossfade, the held
+    // coefficients and drive made for it) and the cores that then run it. While the same
+    // request comes and the coefficients stand, nothing else needs checking. Anything that
+    // moves a coefficient calls leaveSteady.
+    int steadyMode = 0;
+    int steadySlope = 0;
+    double steadyResonance = std::numeric_limits<double>::quiet_NaN();  // as requested, before clamping; NaN: none
+    double steadyDrive = 0.0;
+    SteadyFilterCores steadyCores = nullptr;
+
+    // No request matches a NaN resonance, whatever its mode and slope.
+    void leaveSteady() noexcept { steadyResonance = std::numeric_limits<double>::quiet_NaN(); }
+
     void reset() noexcept { *this = VoiceFilter {}; }
 };
 
@@ -117,13 +149,20 @@ double processFilterCore (double x, double g, double resonance, double drive, in
 void processVoiceFilter (double& left, double& right, VoiceFilter& filter, double resonance, double drive,
                          int mode, int slope, double sampleRate) noexcept;
 
-// The same for a stereo sample held as a pair, returned filtered.
-DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
-                               double sampleRate) noexcept;
-
 // The same on a given path: AVX2 runs the steady cores in that encoding where the CPU has
 // it, any other path in the standard one; both give the same bits.
 DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
                                double sampleRate, SimdPath path) noexcept;
+
+// The same for a stereo sample held as a pair, returned filtered, on the widest path.
+inline DoublePair processVoiceFilter (DoublePair in, VoiceFilter& filter, double resonance, double drive, int mode, int slope,
+                                      double sampleRate) noexcept
+{
+    // The request the filter was found steady for last time: one compare each, then the cores.
+    if (mode == filter.steadyMode && slope == filter.steadySlope && resonance == filter.steadyResonance
+        && drive == filter.steadyDrive)
+        return filter.steadyCores (in, filter);
+    return processVoiceFilter (in, filter, resonance, drive, mode, slope, sampleRate, widestSimdPath());
+}
 
 } // namespace zarvo

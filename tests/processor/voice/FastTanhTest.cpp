@@ -143,6 +143,41 @@ TEST (FastTanh, TanhOfTanhStaysWithinRoundingOfTheComposedCurve)
     }
 }
 
+#if ZARVO_AVX2
+// The filter's steady cores use AVX2 forms of both saturators where the CPU has it; inside
+// the polynomial's range they must give the scalar bits on both sides, at every tie and
+// its neighbours, for signed zeros, subnormals and up to the edge of the range.
+TEST (FastTanh, Avx2FormsGiveTheScalarBits)
+{
+    if (! avx2Available)
+        GTEST_SKIP() << "no AVX2 on this CPU";
+
+    const auto sameBits = [] (double x, double y) { return std::memcmp (&x, &y, sizeof x) == 0; };
+    const auto check = [&sameBits] (double a, double b)
+    {
+        const auto tanhPair = fastTanhInRangeAvx2 (DoublePair { a, b });
+        const auto tanhOfTanhPair = fastTanhOfTanhInRangeAvx2 (DoublePair { a, b });
+        return sameBits (tanhPair.left(), fastTanh (a)) && sameBits (tanhPair.right(), fastTanh (b))
+               && sameBits (tanhOfTanhPair.left(), fastTanhOfTanh (a)) && sameBits (tanhOfTanhPair.right(), fastTanhOfTanh (b));
+    };
+
+    const double special[] = { 0.0, -0.0, 4.9e-324, -4.9e-324, 2.2e-308, -1.0e-300, 1.0e-8, 1.0 / 64.0, -3.0 / 64.0,
+                               0.5, -1.0, 7.9921875, -7.9999999999 };
+    for (const double a : special)
+        for (const double b : special)
+            EXPECT_TRUE (check (a, b)) << a << " beside " << b;
+
+    for (int k = -511; k <= 511; ++k)
+    {
+        const double tie = k / 64.0;
+        ASSERT_TRUE (check (tie, std::nextafter (tie, 1.0))) << tie;
+        ASSERT_TRUE (check (std::nextafter (tie, -1.0), -tie)) << tie;
+    }
+    for (double x = -7.99; x <= 7.99; x += 1.0 / 4096.0 + 1.0e-9)
+        ASSERT_TRUE (check (x, -0.37 * x)) << x;
+}
+#endif
+
 TEST (FastTanh, LimitsAndSpecialValues)
 {
     const double inf = std::numeric_limits<double>::infinity();

@@ -270,16 +270,16 @@ TEST (VoiceFilter, SlopeChangeStartsFromRestModeChangeCarriesOn)
         processVoiceFilter (left, right, filter, 0.3, 0.0, c.mode, c.slope, rate);
 
         // The old setting carries on in the previous cores and is all that sounds at first.
-        auto oldCore = before.currentLeft;
+        auto oldCore = before.current.left();
         const double oldOutput = processFilterCore (input, g, 0.3, 0.0, filterLowPass, filterSlope12, oldCore);
         EXPECT_EQ (left, oldOutput) << c.name;
-        EXPECT_EQ (filter.previousLeft.s0, oldCore.s0) << c.name;
+        EXPECT_EQ (filter.previous.left().s0, oldCore.s0) << c.name;
         EXPECT_EQ (filter.previousMode, filterLowPass) << c.name;
 
-        auto newCore = c.fromRest ? FilterCoreState {} : before.currentLeft;
+        auto newCore = c.fromRest ? FilterCoreState {} : before.current.left();
         processFilterCore (input, g, 0.3, 0.0, c.mode, c.slope, newCore);
-        EXPECT_EQ (filter.currentLeft.s0, newCore.s0) << c.name;
-        EXPECT_EQ (filter.currentLeft.s1, newCore.s1) << c.name;
+        EXPECT_EQ (filter.current.left().s0, newCore.s0) << c.name;
+        EXPECT_EQ (filter.current.left().s1, newCore.s1) << c.name;
         EXPECT_EQ (filter.currentMode, c.mode) << c.name;
         EXPECT_EQ (filter.currentSlope, c.slope) << c.name;
     }
@@ -351,21 +351,103 @@ TEST (VoiceFilter, EachStereoSideMatchesItsOwnCoreBitForBit)
                 ASSERT_EQ (outLeft, processFilterCore (inLeft, filter.leftCoefficient, c.resonance, c.drive, c.mode, c.slope, left)) << n;
                 ASSERT_EQ (outRight, processFilterCore (inRight, filter.rightCoefficient, c.resonance, c.drive, c.mode, c.slope, right)) << n;
             }
-            EXPECT_EQ (filter.currentRight.s0, right.s0);
-            EXPECT_EQ (filter.currentRight.s3, right.s3);
+            EXPECT_EQ (filter.current.right().s0, right.s0);
+            EXPECT_EQ (filter.current.right().s3, right.s3);
 
             // A mode change: both sides blend from their previous cores.
             const auto before = filter;
             double outLeft = 0.7, outRight = -0.2;
             const int newMode = c.mode == filterLowPass ? filterHighPass : filterLowPass;
             processVoiceFilter (outLeft, outRight, filter, c.resonance, c.drive, newMode, c.slope, rate);
-            auto oldRight = before.currentRight;
-            auto newRight = before.currentRight;
+            auto oldRight = before.current.right();
+            auto newRight = before.current.right();
             const double fromOld = processFilterCore (-0.2, before.rightCoefficient, c.resonance, c.drive, c.mode, c.slope, oldRight);
             const double fromNew = processFilterCore (-0.2, before.rightCoefficient, c.resonance, c.drive, newMode, c.slope, newRight);
             EXPECT_EQ (outRight, fromOld + (fromNew - fromOld) * 0.0);
-            EXPECT_EQ (filter.previousRight.s1, oldRight.s1);
-            EXPECT_EQ (filter.currentRight.s1, newRight.s1);
+            EXPECT_EQ (filter.previous.right().s1, oldRight.s1);
+            EXPECT_EQ (filter.current.right().s1, newRight.s1);
+        }
+    }
+}
+
+// Once steady, a filter compares only the request and runs its held coefficients and drive:
+// every kind of change (resonance, drive, cut-off ramp, mode, slope) must still reach it as
+// on a filter that checks everything on every sample.
+TEST (VoiceFilter, SteadyFilterNoticesEveryChange)
+{
+    struct Change
+    {
+        const char* name;
+        int from;  // sample
+        double resonance;
+        double drive;
+        int mode;
+        int slope;
+        double cutoff;
+    };
+    const Change changes[] = {
+        { "start", 0, 0.0, 0.0, filterLowPass, filterSlope12, 900.0 },
+        { "resonance", 300, 0.4, 0.0, filterLowPass, filterSlope12, 900.0 },
+        { "drive", 600, 0.4, 50.0, filterLowPass, filterSlope12, 900.0 },
+        { "cut-off up", 900, 0.4, 50.0, filterLowPass, filterSlope12, 2500.0 },
+        { "mode", 1200, 0.4, 50.0, filterHighPass, filterSlope12, 2500.0 },
+        { "slope", 1900, 0.4, 50.0, filterHighPass, filterSlope24, 2500.0 },
+        { "resonance off", 2600, 0.0, 50.0, filterHighPass, filterSlope24, 2500.0 },
+        { "drive off, notch", 2900, 0.0, 0.0, filterNotch, filterSlope24, 2500.0 },
+        { "cut-off down", 3600, 0.0, 0.0, filterNotch, filterSlope24, 300.0 },
+        { "resonance out of range", 3900, 1.7, 0.0, filterNotch, filterSlope24, 300.0 },
+        { "all back", 4200, 0.0, 0.0, filterLowPass, filterSlope12, 900.0 },
+    };
+    constexpr int length = 5000;
+
+    VoiceFilter steady, checked;
+    const Change* current = &changes[0];
+    bool tookTheShortcut = false;
+    for (int n = 0; n < length; ++n)
+    {
+        for (const auto& c : changes)
+            if (c.from == n)
+                current = &c;
+        SCOPED_TRACE (testing::Message() << current->name << ", sample " << n);
+
+        for (auto* filter : { &steady, &checked })
+        {
+            if (filterCoefficientsDue (*filter))
+                setFilterCoefficients (*filter, { current->cutoff, current->cutoff * 1.001155245 }, rate);
+            advanceFilterCoefficients (*filter);
+        }
+        tookTheShortcut = tookTheShortcut || steady.steadyCores != nullptr;
+
+        const double phase = 130.0 * n / rate;
+        const DoublePair in { 3.0 * (phase - std::floor (phase)) - 1.5, 0.8 * std::sin (2.0 * pi * 610.0 * n / rate) };
+        const auto out = processVoiceFilter (in, steady, current->resonance, current->drive, current->mode, current->slope, rate);
+        const auto expected = processVoiceFilter (in, checked, current->resonance, current->drive, current->mode, current->slope,
+                                                  rate, widestSimdPath());
+        ASSERT_EQ (out.left(), expected.left());
+        ASSERT_EQ (out.right(), expected.right());
+    }
+    EXPECT_TRUE (tookTheShortcut);
+}
+
+// Coefficients set by hand beyond any cut-off the settings can reach (a tangent past half
+// the rate, so a ladder stage gain above 1): the steady filter must still give what each
+// side's own core gives, whatever the values grow to.
+TEST (VoiceFilter, CoefficientsBeyondAnyCutOffStillMatchEachSidesCore)
+{
+    const auto sameBits = [] (double x, double y) { return x == y || (std::isnan (x) && std::isnan (y)); };
+    for (const int slope : { filterSlope12, filterSlope24 })
+    {
+        SCOPED_TRACE (testing::Message() << "slope " << slope);
+        VoiceFilter filter;
+        setFilterCoefficients (filter, { 0.76 * rate, 0.3 * rate }, rate);
+        FilterCoreState left, right;
+        for (int n = 0; n < 300; ++n)
+        {
+            const double inLeft = 2.0 * std::sin (2.0 * pi * 200.0 * n / rate);
+            const double inRight = -0.7 * std::sin (2.0 * pi * 3100.0 * n / rate);
+            const auto out = processVoiceFilter (DoublePair { inLeft, inRight }, filter, 0.5, 0.0, filterLowPass, slope, rate);
+            ASSERT_TRUE (sameBits (out.left(), processFilterCore (inLeft, filter.leftCoefficient, 0.5, 0.0, filterLowPass, slope, left))) << n;
+            ASSERT_TRUE (sameBits (out.right(), processFilterCore (inRight, filter.rightCoefficient, 0.5, 0.0, filterLowPass, slope, right))) << n;
         }
     }
 }
