@@ -1,5 +1,6 @@
 #include "processor/VoiceSampleChain.h"
 
+#include "processor/Inlining.h"
 #include "processor/Rounding.h"
 #include "processor/voice/FilterSettings.h"
 
@@ -140,18 +141,9 @@ void updatePitchEnvelope (SynthVoice& voice, const VoiceRouteValues& values, dou
     voice.pitchEnvelopeCountdown = pitchEnvelopeInterval;
 }
 
-DoublePair applyHighPass (SynthVoice& voice, double h, DoublePair x, double sampleRate) noexcept
+// The low cut for a value above 0.
+ZARVO_FORCE_INLINE DoublePair stepHighPass (SynthVoice& voice, double h, DoublePair x, double sampleRate) noexcept
 {
-    if (h <= 0.0)
-    {
-        voice.highPassPreviousInLeft = x.left();
-        voice.highPassPreviousInRight = x.right();
-        voice.highPassPreviousOutLeft = voice.highPassPreviousOutRight = 0.0;
-        voice.highPassCoefficient = voice.highPassStep = 0.0;
-        voice.highPassCountdown = 0;
-        return x;
-    }
-
     if (voice.highPassCountdown <= 0)
     {
         if (h != voice.highPassTargetFor || sampleRate != voice.highPassTargetRate)
@@ -179,6 +171,20 @@ DoublePair applyHighPass (SynthVoice& voice, double h, DoublePair x, double samp
     voice.highPassPreviousInLeft = x.left();
     voice.highPassPreviousInRight = x.right();
     return out;
+}
+
+DoublePair applyHighPass (SynthVoice& voice, double h, DoublePair x, double sampleRate) noexcept
+{
+    if (h <= 0.0)
+    {
+        voice.highPassPreviousInLeft = x.left();
+        voice.highPassPreviousInRight = x.right();
+        voice.highPassPreviousOutLeft = voice.highPassPreviousOutRight = 0.0;
+        voice.highPassCoefficient = voice.highPassStep = 0.0;
+        voice.highPassCountdown = 0;
+        return x;
+    }
+    return stepHighPass (voice, h, x, sampleRate);
 }
 
 // Every value the chain takes from the engine block's targets and route slots, for the
@@ -367,7 +373,7 @@ void setPanGains (PieceValues& piece, double pan) noexcept
 // Works the piece's shared values out from the route values; does for the pan and the low
 // cut what each sample would do to them while the values hold.
 void preparePieceValues (const EngineParameters& engine, SynthVoice& voice, const VoiceRouteValues& values,
-                         PieceValues& piece) noexcept
+                         double sampleRate, PieceValues& piece) noexcept
 {
     piece.vibrato = values.vibratoOn && values.vibratoDepth != 0.0;
     if (! piece.vibrato)
@@ -385,6 +391,8 @@ void preparePieceValues (const EngineParameters& engine, SynthVoice& voice, cons
     setPanGains (piece, voice.pan);
 
     piece.silentWhiteNoise = values.noiseLevel == 0.0 && values.noiseColour <= noiseWhite;
+    if (values.noiseColour > noiseWhite)
+        updateNoiseColouring (voice.noise, sampleRate);
 
     piece.highPassOff = values.highPass <= 0.0;
     if (piece.highPassOff)
@@ -462,7 +470,7 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
         evaluate (frame);
 
     PieceValues piece;
-    preparePieceValues (engine, voice, values, piece);
+    preparePieceValues (engine, voice, values, sampleRate, piece);
 
     double noteBend = noteBendMultiplier (voice);
     auto& settings = values.oscillator;
@@ -472,38 +480,46 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
     filter.cutoff.targetFrequency = voice.targetFrequency;
     filter.released = frame.released;
 
+    const bool smoothing = glideMoving || sourcesMoving || bendMoving || velocityMoving;
     for (int j = 0; j < numSamples; ++j)
     {
-        const double sampleIndex = firstSample + j;
+        const auto timeNow = [firstSample, sampleRate, j] { return (firstSample + j) / sampleRate; };
 
-        // 1-2: glide and this sample's per-note sources.
-        if (glideMoving)
-            stepGlide (voice);
-        // The first sample's sources were stepped before the loop.
-        if (sourcesMoving && j > 0)
+        // The smoothers, the glide, the per-note sources and what follows from them, while
+        // any of them moves; each reads and writes only its own state, so their steps
+        // need not lie where the chain uses them.
+        if (smoothing || ! piece.panSettled)
         {
-            frame = advanceFrameSources (engine, voice);
-            if (sourcesDiffer (values, frame))
+            if (glideMoving)
+                stepGlide (voice);
+            // The first sample's sources were stepped before the loop.
+            if (sourcesMoving && j > 0)
             {
-                evaluate (frame);
-                preparePieceValues (engine, voice, values, piece);
+                frame = advanceFrameSources (engine, voice);
+                if (sourcesDiffer (values, frame))
+                {
+                    evaluate (frame);
+                    preparePieceValues (engine, voice, values, sampleRate, piece);
+                }
             }
-        }
-        const double pitch = piece.vibrato ? pitchMultiplier (engine, values, sampleIndex / sampleRate) : piece.pitchMultiplier;
-        if (! piece.panSettled)
-        {
-            updatePan (engine, voice, values);
-            setPanGains (piece, voice.pan);
+            if (! piece.panSettled)
+            {
+                updatePan (engine, voice, values);
+                setPanGains (piece, voice.pan);
+            }
+            if (bendMoving)
+            {
+                voice.noteBend += (voice.bendTarget - voice.noteBend) * expressionSmoothing;
+                noteBend = noteBendMultiplier (voice);
+            }
+            if (velocityMoving)
+                voice.smoothedVelocityGain += voice.velocitySmoothing * (voice.velocityGain - voice.smoothedVelocityGain);
         }
 
-        // 3-4: pitch envelope and note bend.
+        // 2-4: vibrato and bend ranges, pitch envelope and note bend.
+        const double pitch = piece.vibrato ? pitchMultiplier (engine, values, timeNow()) : piece.pitchMultiplier;
         if (voice.pitchEnvelopeCountdown <= 0)
-            updatePitchEnvelope (voice, values, sampleIndex / sampleRate);
-        if (bendMoving)
-        {
-            voice.noteBend += (voice.bendTarget - voice.noteBend) * expressionSmoothing;
-            noteBend = noteBendMultiplier (voice);
-        }
+            updatePitchEnvelope (voice, values, timeNow());
         settings.frequency = noteBend * pitch * voice.currentFrequency * voice.pitchEnvelopeValue;
         voice.pitchEnvelopeValue += voice.pitchEnvelopeStep;
         --voice.pitchEnvelopeCountdown;
@@ -513,13 +529,13 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
         {
             auto unison = values.unison;
             unison.randomWord = voice.randomWord;
-            unison.time = sampleIndex / sampleRate;
+            unison.time = timeNow();
             updateUnison (voice.oscillators, unison, settings.unisonIndex);
         }
 
         // 7-9: noise, oscillators with decimation, unison ramps.
         const double noise = piece.silentWhiteNoise ? nextWhiteNoiseSign (voice.noise)
-                                                    : nextNoiseSample (voice.noise, values.noiseColour, sampleRate);
+                                                    : nextNoiseSampleAtItsRate (voice.noise, values.noiseColour);
         settings.noise = noise * values.noiseLevel;
         const auto source = renderPreparedOscillators (voice.oscillators, voice.decimator, settings, piece.oscillators);
 
@@ -532,7 +548,7 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
         }
         else
         {
-            sample = applyHighPass (voice, values.highPass, sample, sampleRate);
+            sample = stepHighPass (voice, values.highPass, sample, sampleRate);
         }
 
         // 11: filter envelope, resonance, drive and filter.
@@ -544,11 +560,9 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
         double clickGuard = 1.0;
         if (! clickGuardDone)
         {
-            const double time = sampleIndex / sampleRate;
+            const double time = timeNow();
             clickGuard = time >= clickGuardSeconds ? 1.0 : std::clamp (time / clickGuardSeconds, 0.0, 1.0);
         }
-        if (velocityMoving)
-            voice.smoothedVelocityGain += voice.velocitySmoothing * (voice.velocityGain - voice.smoothedVelocityGain);
         const double gain = clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
 
         // 13: gain in single precision, then the pan law.
