@@ -34,6 +34,45 @@ constexpr std::uint32_t expressionSourceBit = 16;
 constexpr std::uint32_t swellSourceBit = 32;
 constexpr std::uint32_t lfoSourceBit = 64;
 
+// Adds a voice's piece to both sides at the voice output gain and runs the level follower
+// over it; returns the followed level. Where SSE2 is there, four samples at a time: each
+// conversion, product and sum rounds as it does one sample at a time, and the follower
+// still takes the samples one after the other.
+inline float addVoicePiece (const StereoSample* samples, int numSamples, float* left, float* right, float followed,
+                            float follow) noexcept
+{
+    int j = 0;
+#if ZARVO_SSE2
+    const __m128 gain = _mm_set1_ps (voiceOutputGain);
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
+    for (; j + 4 <= numSamples; j += 4)
+    {
+        const auto* s = samples + j;
+        const __m128 first = _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (&s[0].left)), _mm_cvtpd_ps (_mm_loadu_pd (&s[1].left)));
+        const __m128 second = _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (&s[2].left)), _mm_cvtpd_ps (_mm_loadu_pd (&s[3].left)));
+        const __m128 l = _mm_mul_ps (_mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0)), gain);
+        const __m128 r = _mm_mul_ps (_mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1)), gain);
+        _mm_storeu_ps (left + j, _mm_add_ps (_mm_loadu_ps (left + j), l));
+        _mm_storeu_ps (right + j, _mm_add_ps (_mm_loadu_ps (right + j), r));
+        // jmax (|l|, |r|) is |l| unless |l| < |r|: a NaN on either side gives |l|, as here.
+        alignas (16) float peaks[4];
+        _mm_store_ps (peaks, _mm_max_ps (_mm_and_ps (r, magnitude), _mm_and_ps (l, magnitude)));
+        for (const float peak : peaks)
+            followed += (peak - followed) * follow;
+    }
+#endif
+    for (; j < numSamples; ++j)
+    {
+        const auto& sample = samples[j];
+        const auto l = static_cast<float> (sample.left) * voiceOutputGain;
+        const auto r = static_cast<float> (sample.right) * voiceOutputGain;
+        left[j] += l;
+        right[j] += r;
+        followed += (juce::jmax (std::abs (l), std::abs (r)) - followed) * follow;
+    }
+    return followed;
+}
+
 template <typename Class, typename Result, typename... Arguments>
 Class* hookOwner (Result (Class::*) (Arguments...) noexcept);
 
@@ -139,15 +178,7 @@ void renderVoices (Processor& processor, juce::AudioBuffer<float>& buffer, int s
                 {
                     const auto n = juce::jmin (maxPieceSamples, numSamples - done);
                     processor.renderVoicePiece (voice, routeInputsGeneration, n, samples.data());
-                    for (int j = 0; j < n; ++j)
-                    {
-                        const auto& sample = samples[static_cast<std::size_t> (j)];
-                        const auto l = static_cast<float> (sample.left) * voiceOutputGain;
-                        const auto r = static_cast<float> (sample.right) * voiceOutputGain;
-                        left[done + j] += l;
-                        right[done + j] += r;
-                        followed += (juce::jmax (std::abs (l), std::abs (r)) - followed) * follow;
-                    }
+                    followed = addVoicePiece (samples.data(), n, left + done, right + done, followed, follow);
                     // Whole numbers of samples: the same as counting them one by one.
                     voice.samplesSinceStart += n;
                 }

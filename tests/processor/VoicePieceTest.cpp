@@ -1,3 +1,4 @@
+#include "processor/SubBlockRenderer.h"
 #include "processor/VoiceSampleChain.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -287,6 +289,48 @@ TEST (VoicePiece, RouteInputGenerationMovesOnlyWithTheRouteInputs)
         EXPECT_NE (next, 0u);
         EXPECT_EQ (updateRouteInputs (snapshot, *engine), next);
         previous = next;
+    }
+}
+
+// A piece goes into the output sums and the level follower as sample after sample would
+// put it there, to the bit, whatever its length, with values that round on the way to
+// single precision, signed zeros, infinities and NaNs on either side.
+TEST (VoicePiece, AddsToTheOutputAndTheFollowerAsSampleBySample)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    StereoSample samples[32];
+    for (int j = 0; j < 32; ++j)
+        samples[j] = { 0.3 * std::sin (0.7 * j) + 1.0e-9 * j, -0.2 * std::cos (1.3 * j) / 3.0 };
+    samples[2] = { 0.25, nan };  // the follower takes the left side
+    samples[3] = { -0.0, 0.0 };
+    samples[6] = { nan, 0.5 };   // and here the NaN, from which on it stays NaN
+    samples[13] = { -inf, 0.1 };
+    samples[17] = { 0.7, -0.7 };
+    samples[22] = { 1.0e-40, -3.0e38 };
+
+    for (const int n : { 32, 31, 7, 4, 1 })
+    {
+        SCOPED_TRACE (n);
+        float left[32], right[32], expectedLeft[32], expectedRight[32];
+        for (int j = 0; j < 32; ++j)
+            left[j] = expectedLeft[j] = right[j] = expectedRight[j] = 0.01f * static_cast<float> (j % 5) - 0.02f;
+
+        const float follow = 0.0012f;
+        float expectedLevel = 0.125f;
+        for (int j = 0; j < n; ++j)
+        {
+            const auto l = static_cast<float> (samples[j].left) * voiceOutputGain;
+            const auto r = static_cast<float> (samples[j].right) * voiceOutputGain;
+            expectedLeft[j] += l;
+            expectedRight[j] += r;
+            expectedLevel += (juce::jmax (std::abs (l), std::abs (r)) - expectedLevel) * follow;
+        }
+        const float level = addVoicePiece (samples, n, left, right, 0.125f, follow);
+
+        EXPECT_EQ (std::memcmp (left, expectedLeft, sizeof (left)), 0);
+        EXPECT_EQ (std::memcmp (right, expectedRight, sizeof (right)), 0);
+        EXPECT_EQ (std::memcmp (&level, &expectedLevel, sizeof (float)), 0) << level << " against " << expectedLevel;
     }
 }
 
