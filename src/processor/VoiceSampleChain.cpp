@@ -455,6 +455,9 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
     const bool velocityMoving = ! settledAt (voice.smoothedVelocityGain, voice.velocityGain);
     // The click guard only ever grows with time.
     const bool clickGuardDone = firstSample / sampleRate >= clickGuardSeconds;
+    const double ampAttack = engine.ampAttack;
+    const double ampDecay = engine.ampDecay;
+    const double ampSustain = engine.ampSustain;
     const double ampRelease = std::max (static_cast<double> (engine.ampRelease), minimumAmpRelease);
 
     // The first sample's sources; still ones give every sample the same frame, moving ones
@@ -555,8 +558,8 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
         sample = processFilterStage (sample, voice.filterEnvelope, voice.filter, filter, sampleRate);
 
         // 12: amp envelope, click guard and velocity.
-        const double ampLevel = stepEnvelope (voice.ampEnvelope, frame.released, sampleRate, engine.ampAttack, engine.ampDecay,
-                                              engine.ampSustain, ampRelease, values.envelopeCurve);
+        const double ampLevel = stepEnvelope (voice.ampEnvelope, frame.released, sampleRate, ampAttack, ampDecay, ampSustain,
+                                              ampRelease, values.envelopeCurve);
         double clickGuard = 1.0;
         if (! clickGuardDone)
         {
