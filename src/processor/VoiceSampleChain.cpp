@@ -484,6 +484,19 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
     filter.released = frame.released;
 
     const bool smoothing = glideMoving || sourcesMoving || bendMoving || velocityMoving;
+
+    // A pitch that holds over the piece: no glide, bend, vibrato or source moves it, and the
+    // pitch envelope rests at exactly 1 with no amount, so its updates give a step of +0
+    // and only its countdown runs. The increment is then made once.
+    const bool pitchSteady = ! glideMoving && ! bendMoving && ! sourcesMoving && ! piece.vibrato
+                             && values.pitchEnvelopeAmount == 0.0 && voice.pitchEnvelopeStarted
+                             && voice.pitchEnvelopeValue == 1.0 && voice.pitchEnvelopeStep == 0.0
+                             && ! std::signbit (voice.pitchEnvelopeStep);
+    if (pitchSteady)
+    {
+        settings.frequency = noteBend * piece.pitchMultiplier * voice.currentFrequency * voice.pitchEnvelopeValue;
+        updateOscillatorIncrement (voice.oscillators, settings);
+    }
     for (int j = 0; j < numSamples; ++j)
     {
         const auto timeNow = [firstSample, sampleRate, j] { return (firstSample + j) / sampleRate; };
@@ -519,13 +532,17 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
                 voice.smoothedVelocityGain += voice.velocitySmoothing * (voice.velocityGain - voice.smoothedVelocityGain);
         }
 
-        // 2-4: vibrato and bend ranges, pitch envelope and note bend.
-        const double pitch = piece.vibrato ? pitchMultiplier (engine, values, timeNow()) : piece.pitchMultiplier;
-        if (voice.pitchEnvelopeCountdown <= 0)
-            updatePitchEnvelope (voice, values, timeNow());
-        settings.frequency = noteBend * pitch * voice.currentFrequency * voice.pitchEnvelopeValue;
-        voice.pitchEnvelopeValue += voice.pitchEnvelopeStep;
-        --voice.pitchEnvelopeCountdown;
+        // 2-5: vibrato and bend ranges, pitch envelope and note bend into the frequency.
+        if (! pitchSteady)
+        {
+            const double pitch = piece.vibrato ? pitchMultiplier (engine, values, timeNow()) : piece.pitchMultiplier;
+            if (voice.pitchEnvelopeCountdown <= 0)
+                updatePitchEnvelope (voice, values, timeNow());
+            settings.frequency = noteBend * pitch * voice.currentFrequency * voice.pitchEnvelopeValue;
+            voice.pitchEnvelopeValue += voice.pitchEnvelopeStep;
+            --voice.pitchEnvelopeCountdown;
+            updateOscillatorIncrement (voice.oscillators, settings);
+        }
 
         // 6: unison set-up, only when due.
         if (isUnisonUpdateDue (voice.oscillators, settings.unisonIndex))
@@ -540,7 +557,7 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
         const double noise = piece.silentWhiteNoise ? nextWhiteNoiseSign (voice.noise)
                                                     : nextNoiseSampleAtItsRate (voice.noise, values.noiseColour);
         settings.noise = noise * values.noiseLevel;
-        const auto source = renderPreparedOscillators (voice.oscillators, voice.decimator, settings, piece.oscillators);
+        const auto source = renderPreparedOscillatorsAtItsIncrement (voice.oscillators, voice.decimator, settings, piece.oscillators);
 
         // 10: low cut.
         auto sample = pairOf (source.left, source.right);
@@ -571,6 +588,19 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
         // 13: gain in single precision, then the pan law.
         const auto scaled = stereoOf ((sample * gain).roundedToFloat());
         out[j] = { scaled.left * piece.leftPanGain, scaled.right * piece.rightPanGain };
+    }
+
+    // A steady pitch's envelope ran only its countdown, restarting at 8 whenever it ran out.
+    if (pitchSteady)
+    {
+        int countdown = voice.pitchEnvelopeCountdown;
+        for (int j = 0; j < numSamples; ++j)
+        {
+            if (countdown <= 0)
+                countdown = pitchEnvelopeInterval;
+            --countdown;
+        }
+        voice.pitchEnvelopeCountdown = countdown;
     }
 }
 

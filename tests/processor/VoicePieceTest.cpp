@@ -90,6 +90,17 @@ const PieceCase pieceCases[] = {
           setTarget (e, targetPitchEnvelopeDecay, 0.02f);
       },
       nothing },
+    // At rest for pieces of every length, then on mid-note, then off part of the way down:
+    // the envelope's 8-sample rhythm runs on through the pieces where the pitch holds.
+    { "PitchEnvelopeOnMidNoteThenOff",
+      [] (EngineParameters& e, SynthVoice&) { setTarget (e, targetPitchEnvelopeDecay, 0.2f); },
+      [] (EngineParameters& e, SynthVoice&, int piece)
+      {
+          if (piece == 23)
+              setTarget (e, targetPitchEnvelope, 5.0f);
+          if (piece == 41)
+              setTarget (e, targetPitchEnvelope, 0.0f);
+      } },
     { "NoteBendAndVelocityStillMoving",
       [] (EngineParameters&, SynthVoice& v)
       {

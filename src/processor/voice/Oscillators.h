@@ -246,11 +246,9 @@ inline void stepUnisonRamps (OscillatorState& state, int voices) noexcept
     --state.unisonCountdown;
 }
 
-// renderOscillators for settings that differ from those `prepared` was made from in
-// nothing but the frequency and the noise value: the same samples and state, without
-// working the shared values out again.
-inline StereoSample renderPreparedOscillators (OscillatorState& state, DecimatorState& decimator,
-                                               const OscillatorSettings& settings, PreparedOscillators& prepared) noexcept
+// The per-sub-sample increment for the settings' frequency and rate, worked out again only
+// when one of them moved.
+inline void updateOscillatorIncrement (OscillatorState& state, const OscillatorSettings& settings) noexcept
 {
     if (settings.frequency != state.incrementFrequency || settings.sampleRate != state.incrementRate)
     {
@@ -258,11 +256,29 @@ inline StereoSample renderPreparedOscillators (OscillatorState& state, Decimator
         state.incrementRate = settings.sampleRate;
         state.perSubSample = settings.frequency / (oversamplingFactor * settings.sampleRate);
     }
+}
+
+// renderPreparedOscillators where updateOscillatorIncrement has run for this frequency and
+// rate already (they stood still since).
+inline StereoSample renderPreparedOscillatorsAtItsIncrement (OscillatorState& state, DecimatorState& decimator,
+                                                             const OscillatorSettings& settings,
+                                                             PreparedOscillators& prepared) noexcept
+{
     prepared.context.perSubSample = state.perSubSample;
     prepared.context.osc2Ratio = state.osc2Ratio;
     const auto out = prepared.render (state, decimator, settings, prepared.context, prepared.voices);
     stepUnisonRamps (state, prepared.voices);
     return out;
+}
+
+// renderOscillators for settings that differ from those `prepared` was made from in
+// nothing but the frequency and the noise value: the same samples and state, without
+// working the shared values out again.
+inline StereoSample renderPreparedOscillators (OscillatorState& state, DecimatorState& decimator,
+                                               const OscillatorSettings& settings, PreparedOscillators& prepared) noexcept
+{
+    updateOscillatorIncrement (state, settings);
+    return renderPreparedOscillatorsAtItsIncrement (state, decimator, settings, prepared);
 }
 
 } // namespace zarvo
