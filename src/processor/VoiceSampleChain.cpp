@@ -557,14 +557,17 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
         const double noise = piece.silentWhiteNoise ? nextWhiteNoiseSign (voice.noise)
                                                     : nextNoiseSampleAtItsRate (voice.noise, values.noiseColour);
         settings.noise = noise * values.noiseLevel;
-        const auto source = renderPreparedOscillatorsAtItsIncrement (voice.oscillators, voice.decimator, settings, piece.oscillators);
+        const auto source = renderPreparedSubSamples (voice.oscillators, voice.decimator, settings, piece.oscillators);
+        // Both sides into one register before the ramps, which would otherwise park them
+        // in memory one by one and read them back as one.
+        auto sample = pairOf (source.left, source.right);
+        stepUnisonRamps (voice.oscillators, piece.oscillators.voices);
 
         // 10: low cut.
-        auto sample = pairOf (source.left, source.right);
         if (piece.highPassOff)
         {
-            voice.highPassPreviousInLeft = source.left;
-            voice.highPassPreviousInRight = source.right;
+            voice.highPassPreviousInLeft = sample.left();
+            voice.highPassPreviousInRight = sample.right();
         }
         else
         {

@@ -258,17 +258,15 @@ inline void updateOscillatorIncrement (OscillatorState& state, const OscillatorS
     }
 }
 
-// renderPreparedOscillators where updateOscillatorIncrement has run for this frequency and
-// rate already (they stood still since).
-inline StereoSample renderPreparedOscillatorsAtItsIncrement (OscillatorState& state, DecimatorState& decimator,
-                                                             const OscillatorSettings& settings,
-                                                             PreparedOscillators& prepared) noexcept
+// The sub-samples and the decimated sample of renderPreparedOscillators, where
+// updateOscillatorIncrement has run for this frequency and rate already; stepUnisonRamps
+// must follow before the next sample.
+inline StereoSample renderPreparedSubSamples (OscillatorState& state, DecimatorState& decimator,
+                                              const OscillatorSettings& settings, PreparedOscillators& prepared) noexcept
 {
     prepared.context.perSubSample = state.perSubSample;
     prepared.context.osc2Ratio = state.osc2Ratio;
-    const auto out = prepared.render (state, decimator, settings, prepared.context, prepared.voices);
-    stepUnisonRamps (state, prepared.voices);
-    return out;
+    return prepared.render (state, decimator, settings, prepared.context, prepared.voices);
 }
 
 // renderOscillators for settings that differ from those `prepared` was made from in
@@ -278,7 +276,9 @@ inline StereoSample renderPreparedOscillators (OscillatorState& state, Decimator
                                                const OscillatorSettings& settings, PreparedOscillators& prepared) noexcept
 {
     updateOscillatorIncrement (state, settings);
-    return renderPreparedOscillatorsAtItsIncrement (state, decimator, settings, prepared);
+    const auto out = renderPreparedSubSamples (state, decimator, settings, prepared);
+    stepUnisonRamps (state, prepared.voices);
+    return out;
 }
 
 } // namespace zarvo
