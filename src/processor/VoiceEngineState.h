@@ -19,8 +19,9 @@ constexpr int numPlayableVoices = 16;
 
 // A voice's route values for one set of per-note source levels: everything the sample chain
 // evaluates from the engine block's targets and route slots. The renderer holds them over
-// a piece, during which the engine block does not change; they are evaluated again when
-// the voice's pressure, slide or velocity moves.
+// a piece, during which the engine block does not change, and from piece to piece while
+// what they are made from stays the same; they are evaluated again when the voice's
+// pressure, slide or velocity moves.
 struct VoiceRouteValues
 {
     int heldSamples = 0;   // samples the renderer still promises an unchanged engine block

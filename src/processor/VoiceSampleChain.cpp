@@ -441,6 +441,10 @@ std::uint32_t updateRouteInputs (RouteInputSnapshot& snapshot, const EngineParam
 void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double firstSample, double sampleRate,
                        std::uint32_t routeInputsGeneration, int numSamples, StereoSample* out) noexcept
 {
+    // The set-up below already steps the first sample's sources.
+    if (numSamples <= 0)
+        return;
+
     updateSmoothingCoefficients (voice, sampleRate);
     updateGlideCoefficient (engine, voice, sampleRate);
 
