@@ -597,17 +597,20 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
         out[j] = { scaled.left * piece.leftPanGain, scaled.right * piece.rightPanGain };
     }
 
-    // A steady pitch's envelope ran only its countdown, restarting at 8 whenever it ran out.
+    // A steady pitch's envelope ran only its countdown, which each sample takes down by one
+    // after restarting it at 8 where it had run out.
     if (pitchSteady)
     {
-        int countdown = voice.pitchEnvelopeCountdown;
-        for (int j = 0; j < numSamples; ++j)
+        const int left = std::max (voice.pitchEnvelopeCountdown, 0);
+        if (numSamples <= left)
         {
-            if (countdown <= 0)
-                countdown = pitchEnvelopeInterval;
-            --countdown;
+            voice.pitchEnvelopeCountdown = left - numSamples;
         }
-        voice.pitchEnvelopeCountdown = countdown;
+        else
+        {
+            const int sinceRunOut = numSamples - left;
+            voice.pitchEnvelopeCountdown = (pitchEnvelopeInterval - sinceRunOut % pitchEnvelopeInterval) % pitchEnvelopeInterval;
+        }
     }
 }
 

@@ -101,6 +101,15 @@ const PieceCase pieceCases[] = {
           if (piece == 41)
               setTarget (e, targetPitchEnvelope, 0.0f);
       } },
+    // On where the rest ends on a whole number of segments (64 samples): the envelope is due
+    // on the very first sample.
+    { "PitchEnvelopeOnWhenItIsDue",
+      [] (EngineParameters& e, SynthVoice&) { setTarget (e, targetPitchEnvelopeDecay, 0.2f); },
+      [] (EngineParameters& e, SynthVoice&, int piece)
+      {
+          if (piece == 2)
+              setTarget (e, targetPitchEnvelope, -3.0f);
+      } },
     { "NoteBendAndVelocityStillMoving",
       [] (EngineParameters&, SynthVoice& v)
       {
