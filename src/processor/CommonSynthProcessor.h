@@ -483,6 +483,12 @@ public:
     {
         return zarvo::renderVoiceSample (engine, voice, secondsSinceStart, sampleRate);
     }
+    // A voice's whole piece in one call, on the route-input generation of the piece.
+    std::uint32_t updateRouteInputs() noexcept { return zarvo::updateRouteInputs (voiceBookkeeping.routeInputs, engine); }
+    void renderVoicePiece (SynthVoice& voice, std::uint32_t routeInputsGeneration, int numSamples, StereoSample* out) noexcept
+    {
+        zarvo::renderVoicePiece (engine, voice, voice.samplesSinceStart, engineSampleRate, routeInputsGeneration, numSamples, out);
+    }
     void resetVoiceDsp (SynthVoice& voice) noexcept { zarvo::resetVoiceDsp (voice); }
     std::array<float, 2> readTrackedExpression() const noexcept { return { expressionTracker.wheel, expressionTracker.expression }; }
     void smoothTrackedExpression (int numSamples) noexcept

@@ -9,14 +9,16 @@
 
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 namespace zarvo
 {
 
 // The voice loop and the renderer that cuts every rendered stretch into pieces, bringing
 // modulation up to date between them. Audio thread only; no allocation, no lock, no look-up
-// by name. Hooks (renderVoiceSample, updateBlockParameters, readTrackedExpression,
-// smoothTrackedExpression, getCurrentTempoBpm) are called on the processor type given.
+// by name. Hooks (renderVoiceSample, renderVoicePiece, updateRouteInputs,
+// updateBlockParameters, readTrackedExpression, smoothTrackedExpression, getCurrentTempoBpm)
+// are called on the processor type given.
 
 constexpr int maxPieceSamples = 32;
 constexpr float voiceOutputGain = 0.70794576f;  // -3 dB
@@ -31,6 +33,55 @@ constexpr std::uint32_t wheelSourceBit = 8;
 constexpr std::uint32_t expressionSourceBit = 16;
 constexpr std::uint32_t swellSourceBit = 32;
 constexpr std::uint32_t lfoSourceBit = 64;
+
+// Adds a voice's piece to both sides at the voice output gain and runs the level follower
+// over it; returns the followed level. Where SSE2 is there, four samples at a time: each
+// conversion, product and sum rounds as it does one sample at a time, and the follower
+// still takes the samples one after the other.
+inline float addVoicePiece (const StereoSample* samples, int numSamples, float* left, float* right, float followed,
+                            float follow) noexcept
+{
+    int j = 0;
+#if ZARVO_SSE2
+    const __m128 gain = _mm_set1_ps (voiceOutputGain);
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
+    for (; j + 4 <= numSamples; j += 4)
+    {
+        const auto* s = samples + j;
+        const __m128 first = _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (&s[0].left)), _mm_cvtpd_ps (_mm_loadu_pd (&s[1].left)));
+        const __m128 second = _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (&s[2].left)), _mm_cvtpd_ps (_mm_loadu_pd (&s[3].left)));
+        const __m128 l = _mm_mul_ps (_mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0)), gain);
+        const __m128 r = _mm_mul_ps (_mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1)), gain);
+        _mm_storeu_ps (left + j, _mm_add_ps (_mm_loadu_ps (left + j), l));
+        _mm_storeu_ps (right + j, _mm_add_ps (_mm_loadu_ps (right + j), r));
+        // jmax (|l|, |r|) is |l| unless |l| < |r|: a NaN on either side gives |l|, as here.
+        alignas (16) float peaks[4];
+        _mm_store_ps (peaks, _mm_max_ps (_mm_and_ps (r, magnitude), _mm_and_ps (l, magnitude)));
+        for (const float peak : peaks)
+            followed += (peak - followed) * follow;
+    }
+#endif
+    for (; j < numSamples; ++j)
+    {
+        const auto& sample = samples[j];
+        const auto l = static_cast<float> (sample.left) * voiceOutputGain;
+        const auto r = static_cast<float> (sample.right) * voiceOutputGain;
+        left[j] += l;
+        right[j] += r;
+        followed += (juce::jmax (std::abs (l), std::abs (r)) - followed) * follow;
+    }
+    return followed;
+}
+
+template <typename Class, typename Result, typename... Arguments>
+Class* hookOwner (Result (Class::*) (Arguments...) noexcept);
+
+// Whether the processor renders a voice's piece in one call: where the class that gives the
+// piece hook also gives the sample hook. A processor that puts its own voice sample in place
+// (a test's stand-in) keeps it, sample by sample.
+template <typename Processor>
+constexpr bool rendersVoicePieces = std::is_same_v<decltype (hookOwner (&Processor::renderVoicePiece)),
+                                                   decltype (hookOwner (&Processor::renderVoiceSample))>;
 
 // Spreads the held notes across the stereo field by pitch: the lowest in the centre, each
 // higher one further out, alternate sides from the notes' random words.
@@ -96,6 +147,13 @@ void renderVoices (Processor& processor, juce::AudioBuffer<float>& buffer, int s
     auto* left = buffer.getWritePointer (0, start);
     auto* right = channels > 1 ? buffer.getWritePointer (1, start) : nullptr;
 
+    // The engine block changes only between pieces: the voices learn once per piece whether
+    // what their route values are made from moved.
+    std::uint32_t routeInputsGeneration = 0;
+    if constexpr (rendersVoicePieces<Processor>)
+        routeInputsGeneration = processor.updateRouteInputs();
+    std::array<StereoSample, maxPieceSamples> samples;
+
     for (int slot = 0; slot < numVoiceSlots; ++slot)
     {
         auto& voice = voiceAt (processor, slot);
@@ -108,28 +166,42 @@ void renderVoices (Processor& processor, juce::AudioBuffer<float>& buffer, int s
         auto& level = book.voiceLevel[index];
         const auto fadeInLength = static_cast<float> (juce::jmax (1, book.voiceFadeInLength[index]));
 
-        // The engine block changes only between pieces.
-        holdVoiceRouteValues (voice.routeValues, numSamples);
-
         // A held note with no fade running, the usual case: nothing but the sample, the
         // sums and the level follower. Release and the fades change only between pieces
         // or in the loop below, so the whole piece takes this path or none of it.
         if (fadeIn < 0 && fadeOut < 0 && ! voice.released && right != nullptr)
         {
             auto followed = level;
-            for (int j = 0; j < numSamples; ++j)
+            if constexpr (rendersVoicePieces<Processor>)
             {
-                const auto sample = processor.renderVoiceSample (voice, voice.samplesSinceStart / sampleRate, sampleRate);
-                const auto l = static_cast<float> (sample.left) * voiceOutputGain;
-                const auto r = static_cast<float> (sample.right) * voiceOutputGain;
-                left[j] += l;
-                right[j] += r;
-                voice.samplesSinceStart += 1.0;
-                followed += (juce::jmax (std::abs (l), std::abs (r)) - followed) * follow;
+                for (int done = 0; done < numSamples; done += maxPieceSamples)
+                {
+                    const auto n = juce::jmin (maxPieceSamples, numSamples - done);
+                    processor.renderVoicePiece (voice, routeInputsGeneration, n, samples.data());
+                    followed = addVoicePiece (samples.data(), n, left + done, right + done, followed, follow);
+                    // Whole numbers of samples: the same as counting them one by one.
+                    voice.samplesSinceStart += n;
+                }
+            }
+            else
+            {
+                holdVoiceRouteValues (voice.routeValues, numSamples);
+                for (int j = 0; j < numSamples; ++j)
+                {
+                    const auto sample = processor.renderVoiceSample (voice, voice.samplesSinceStart / sampleRate, sampleRate);
+                    const auto l = static_cast<float> (sample.left) * voiceOutputGain;
+                    const auto r = static_cast<float> (sample.right) * voiceOutputGain;
+                    left[j] += l;
+                    right[j] += r;
+                    voice.samplesSinceStart += 1.0;
+                    followed += (juce::jmax (std::abs (l), std::abs (r)) - followed) * follow;
+                }
             }
             level = followed;
             continue;
         }
+
+        holdVoiceRouteValues (voice.routeValues, numSamples);
 
         for (int j = 0; j < numSamples; ++j)
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "parameters/ModulationRoutes.h"
 #include "processor/voice/Decimator.h"
 #include "processor/voice/EnvelopeGenerator.h"
 #include "processor/voice/FilterSettings.h"
@@ -18,12 +19,16 @@ constexpr int numPlayableVoices = 16;
 
 // A voice's route values for one set of per-note source levels: everything the sample chain
 // evaluates from the engine block's targets and route slots. The renderer holds them over
-// a piece, during which the engine block does not change; they are evaluated again when
-// the voice's pressure, slide or velocity moves.
+// a piece, during which the engine block does not change, and from piece to piece while
+// what they are made from stays the same; they are evaluated again when the voice's
+// pressure, slide or velocity moves.
 struct VoiceRouteValues
 {
     int heldSamples = 0;   // samples the renderer still promises an unchanged engine block
     bool current = false;  // evaluated within the present hold
+    // The generation of the engine block's route inputs these were made from, when a
+    // voice's piece made them; 0 when made anywhere else, which no piece trusts.
+    std::uint32_t routeInputsGeneration = 0;
     double pressure = 0.0;
     double slide = 0.0;
     double velocity = 0.0;
@@ -55,6 +60,21 @@ inline void holdVoiceRouteValues (VoiceRouteValues& values, int samples) noexcep
     values.heldSamples = samples;
     values.current = false;
 }
+
+// What the voices' route values are made from in the engine block, as last seen: the
+// targets, the route slots and the plain values the slots start from, byte for byte. The
+// generation moves on whenever a piece finds the engine block differs in any byte, so
+// route values made at the same generation are still what evaluating them again would
+// give for the same per-note sources.
+struct RouteInputSnapshot
+{
+    static constexpr int numPlainValues = 10;
+
+    ModulatedTargets targets {};
+    VoiceRouteSlots routeSlots {};
+    std::array<float, numPlainValues> plainValues {};
+    std::uint32_t generation = 0;  // 0: nothing seen yet
+};
 
 // One voice slot: the note fields and the signal state of its sound.
 struct SynthVoice
@@ -152,6 +172,9 @@ struct VoiceBookkeeping
     // What the note activity summary remembers from the previous block.
     std::uint32_t previousNoteOnCounter = 0;
     int previousHeldCount = 0;
+
+    // The engine block's route inputs as the voices' pieces last saw them.
+    RouteInputSnapshot routeInputs;
 
     // No slot has a note age, a level or a fade; the note counter starts again.
     void resetTables() noexcept

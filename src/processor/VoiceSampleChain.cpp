@@ -1,10 +1,13 @@
 #include "processor/VoiceSampleChain.h"
 
+#include "processor/Inlining.h"
 #include "processor/Rounding.h"
 #include "processor/voice/FilterSettings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace zarvo
 {
@@ -138,18 +141,9 @@ void updatePitchEnvelope (SynthVoice& voice, const VoiceRouteValues& values, dou
     voice.pitchEnvelopeCountdown = pitchEnvelopeInterval;
 }
 
-DoublePair applyHighPass (SynthVoice& voice, double h, DoublePair x, double sampleRate) noexcept
+// The low cut for a value above 0.
+ZARVO_FORCE_INLINE DoublePair stepHighPass (SynthVoice& voice, double h, DoublePair x, double sampleRate) noexcept
 {
-    if (h <= 0.0)
-    {
-        voice.highPassPreviousInLeft = x.left();
-        voice.highPassPreviousInRight = x.right();
-        voice.highPassPreviousOutLeft = voice.highPassPreviousOutRight = 0.0;
-        voice.highPassCoefficient = voice.highPassStep = 0.0;
-        voice.highPassCountdown = 0;
-        return x;
-    }
-
     if (voice.highPassCountdown <= 0)
     {
         if (h != voice.highPassTargetFor || sampleRate != voice.highPassTargetRate)
@@ -177,6 +171,20 @@ DoublePair applyHighPass (SynthVoice& voice, double h, DoublePair x, double samp
     voice.highPassPreviousInLeft = x.left();
     voice.highPassPreviousInRight = x.right();
     return out;
+}
+
+DoublePair applyHighPass (SynthVoice& voice, double h, DoublePair x, double sampleRate) noexcept
+{
+    if (h <= 0.0)
+    {
+        voice.highPassPreviousInLeft = x.left();
+        voice.highPassPreviousInRight = x.right();
+        voice.highPassPreviousOutLeft = voice.highPassPreviousOutRight = 0.0;
+        voice.highPassCoefficient = voice.highPassStep = 0.0;
+        voice.highPassCountdown = 0;
+        return x;
+    }
+    return stepHighPass (voice, h, x, sampleRate);
 }
 
 // Every value the chain takes from the engine block's targets and route slots, for the
@@ -283,6 +291,7 @@ VoiceRouteValues& routeValuesFor (const EngineParameters& engine, SynthVoice& vo
     {
         evaluateRouteValues (engine, frame, values);
         values.current = held;
+        values.routeInputsGeneration = 0;
     }
     return values;
 }
@@ -312,7 +321,298 @@ double noteBendMultiplier (SynthVoice& voice) noexcept
     return voice.noteBendMultiplier;
 }
 
+// Whether x + (t - x) * c leaves x exactly as it is, for any finite c: once x equals t
+// the difference is +0, and adding it changes nothing but a -0 (which turns +0).
+inline bool settledAt (double x, double target) noexcept
+{
+    return x == target && std::isfinite (x) && ! (x == 0.0 && std::signbit (x));
+}
+
+// Whether updatePan only assigns (the same value on every sample of a piece) rather than
+// smoothing towards a target.
+bool panIsAssigned (const EngineParameters& engine, const VoiceRouteValues& values) noexcept
+{
+    const int mode = engine.panSpreadMode;
+    return values.panSpreadOn ? (mode < 1 || mode > 3) : mode == 0;
+}
+
+// Where updatePan's smoothing heads, for the modes that smooth.
+double panTarget (const EngineParameters& engine, const SynthVoice& voice, const VoiceRouteValues& values) noexcept
+{
+    if (! values.panSpreadOn)
+        return 0.0;
+    const double s = values.panSpread;
+    if (engine.panSpreadMode == 1)
+        return s * voice.pitchOrderPan;
+    auto k = std::clamp ((voice.noteNumber - 72) / 12.0, -1.0, 1.0);
+    if (engine.panSpreadMode == 3)
+        k = -k;
+    return s * k;
+}
+
+// What a voice's samples share while its route values hold, worked out from them once.
+struct PieceValues
+{
+    bool vibrato = false;           // the pitch multiplier moves with time
+    double pitchMultiplier = 1.0;   // else this
+    bool panSettled = false;        // updatePan leaves the pan as it is
+    double leftPanGain = 1.0;       // the pan law while it is settled
+    double rightPanGain = 1.0;
+    bool silentWhiteNoise = false;  // only the noise's sign is needed
+    bool highPassOff = false;       // the low cut passes the signal
+    PreparedOscillators oscillators;
+};
+
+void setPanGains (PieceValues& piece, double pan) noexcept
+{
+    const double p = std::clamp (pan, -1.0, 1.0);
+    piece.leftPanGain = std::min (1.0, 1.0 - p);
+    piece.rightPanGain = std::min (1.0, 1.0 + p);
+}
+
+// Works the piece's shared values out from the route values; does for the pan and the low
+// cut what each sample would do to them while the values hold.
+void preparePieceValues (const EngineParameters& engine, SynthVoice& voice, const VoiceRouteValues& values,
+                         double sampleRate, PieceValues& piece) noexcept
+{
+    piece.vibrato = values.vibratoOn && values.vibratoDepth != 0.0;
+    if (! piece.vibrato)
+        piece.pitchMultiplier = pitchMultiplier (engine, values, 0.0);
+
+    if (panIsAssigned (engine, values))
+    {
+        updatePan (engine, voice, values);
+        piece.panSettled = true;
+    }
+    else
+    {
+        piece.panSettled = settledAt (voice.pan, panTarget (engine, voice, values));
+    }
+    setPanGains (piece, voice.pan);
+
+    piece.silentWhiteNoise = values.noiseLevel == 0.0 && values.noiseColour <= noiseWhite;
+    if (values.noiseColour > noiseWhite)
+        updateNoiseColouring (voice.noise, sampleRate);
+
+    piece.highPassOff = values.highPass <= 0.0;
+    if (piece.highPassOff)
+    {
+        voice.highPassPreviousOutLeft = voice.highPassPreviousOutRight = 0.0;
+        voice.highPassCoefficient = voice.highPassStep = 0.0;
+        voice.highPassCountdown = 0;
+    }
+
+    prepareOscillators (voice.oscillators, values.oscillator, piece.oscillators);
+}
+
+bool sourcesDiffer (const VoiceRouteValues& values, const VoiceModulationFrame& frame) noexcept
+{
+    return values.pressure != frame.pressure || values.slide != frame.slide || values.velocity != frame.velocity;
+}
+
 } // namespace
+
+std::uint32_t updateRouteInputs (RouteInputSnapshot& snapshot, const EngineParameters& engine) noexcept
+{
+    const std::array<float, RouteInputSnapshot::numPlainValues> plain { engine.pulseWidth,
+                                                                         engine.sync,
+                                                                         engine.crossMod,
+                                                                         engine.oscillatorMix,
+                                                                         engine.highPass,
+                                                                         engine.filterResonance,
+                                                                         engine.filterCutoff,
+                                                                         engine.filterOn ? 1.0f : 0.0f,
+                                                                         engine.resonanceOn ? 1.0f : 0.0f,
+                                                                         engine.driveOn ? 1.0f : 0.0f };
+    // Byte for byte: a NaN or a signed zero compares as what it is, and a change that
+    // makes no difference costs no more than one evaluation per voice.
+    if (snapshot.generation == 0 || std::memcmp (&snapshot.targets, &engine.targets, sizeof (engine.targets)) != 0
+        || std::memcmp (&snapshot.routeSlots, &engine.routeSlots, sizeof (engine.routeSlots)) != 0
+        || std::memcmp (&snapshot.plainValues, &plain, sizeof (plain)) != 0)
+    {
+        std::memcpy (&snapshot.targets, &engine.targets, sizeof (engine.targets));
+        std::memcpy (&snapshot.routeSlots, &engine.routeSlots, sizeof (engine.routeSlots));
+        snapshot.plainValues = plain;
+        snapshot.generation = snapshot.generation == std::numeric_limits<std::uint32_t>::max() ? 1 : snapshot.generation + 1;
+    }
+    return snapshot.generation;
+}
+
+void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double firstSample, double sampleRate,
+                       std::uint32_t routeInputsGeneration, int numSamples, StereoSample* out) noexcept
+{
+    // The set-up below already steps the first sample's sources.
+    if (numSamples <= 0)
+        return;
+
+    updateSmoothingCoefficients (voice, sampleRate);
+    updateGlideCoefficient (engine, voice, sampleRate);
+
+    auto& values = voice.routeValues;
+    values.heldSamples = 0;
+    values.current = false;
+
+    // What stands still over the piece: a smoother that has reached its target stays there.
+    const bool glideMoving = ! settledAt (voice.currentFrequency, voice.targetFrequency);
+    const bool sourcesMoving = ! settledAt (voice.pressure, voice.pressureTarget) || ! settledAt (voice.slide, voice.slideTarget);
+    const bool bendMoving = ! settledAt (voice.noteBend, voice.bendTarget);
+    const bool velocityMoving = ! settledAt (voice.smoothedVelocityGain, voice.velocityGain);
+    // The click guard only ever grows with time.
+    const bool clickGuardDone = firstSample / sampleRate >= clickGuardSeconds;
+    const double ampAttack = engine.ampAttack;
+    const double ampDecay = engine.ampDecay;
+    const double ampSustain = engine.ampSustain;
+    const double ampRelease = std::max (static_cast<double> (engine.ampRelease), minimumAmpRelease);
+
+    // The first sample's sources; still ones give every sample the same frame, moving ones
+    // are stepped and compared sample by sample below. Route values made from this engine
+    // block for these sources are what evaluating them again would give.
+    VoiceModulationFrame frame = advanceFrameSources (engine, voice);
+    const auto evaluate = [&engine, &values, routeInputsGeneration] (const VoiceModulationFrame& sources)
+    {
+        evaluateRouteValues (engine, sources, values);
+        values.routeInputsGeneration = routeInputsGeneration;
+    };
+    if (routeInputsGeneration == 0 || values.routeInputsGeneration != routeInputsGeneration || sourcesDiffer (values, frame))
+        evaluate (frame);
+
+    PieceValues piece;
+    preparePieceValues (engine, voice, values, sampleRate, piece);
+
+    double noteBend = noteBendMultiplier (voice);
+    auto& settings = values.oscillator;
+    settings.sampleRate = sampleRate;
+    auto& filter = values.filter;
+    filter.cutoff.noteNumber = voice.noteNumber;
+    filter.cutoff.targetFrequency = voice.targetFrequency;
+    filter.released = frame.released;
+
+    const bool smoothing = glideMoving || sourcesMoving || bendMoving || velocityMoving;
+
+    // A pitch that holds over the piece: no glide, bend, vibrato or source moves it, and the
+    // pitch envelope rests at exactly 1 with no amount, so its updates give a step of +0
+    // and only its countdown runs. The increment is then made once.
+    const bool pitchSteady = ! glideMoving && ! bendMoving && ! sourcesMoving && ! piece.vibrato
+                             && values.pitchEnvelopeAmount == 0.0 && voice.pitchEnvelopeStarted
+                             && voice.pitchEnvelopeValue == 1.0 && voice.pitchEnvelopeStep == 0.0
+                             && ! std::signbit (voice.pitchEnvelopeStep);
+    if (pitchSteady)
+    {
+        settings.frequency = noteBend * piece.pitchMultiplier * voice.currentFrequency * voice.pitchEnvelopeValue;
+        updateOscillatorIncrement (voice.oscillators, settings);
+    }
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto timeNow = [firstSample, sampleRate, j] { return (firstSample + j) / sampleRate; };
+
+        // The smoothers, the glide, the per-note sources and what follows from them, while
+        // any of them moves; each reads and writes only its own state, so their steps
+        // need not lie where the chain uses them.
+        if (smoothing || ! piece.panSettled)
+        {
+            if (glideMoving)
+                stepGlide (voice);
+            // The first sample's sources were stepped before the loop.
+            if (sourcesMoving && j > 0)
+            {
+                frame = advanceFrameSources (engine, voice);
+                if (sourcesDiffer (values, frame))
+                {
+                    evaluate (frame);
+                    preparePieceValues (engine, voice, values, sampleRate, piece);
+                }
+            }
+            if (! piece.panSettled)
+            {
+                updatePan (engine, voice, values);
+                setPanGains (piece, voice.pan);
+            }
+            if (bendMoving)
+            {
+                voice.noteBend += (voice.bendTarget - voice.noteBend) * expressionSmoothing;
+                noteBend = noteBendMultiplier (voice);
+            }
+            if (velocityMoving)
+                voice.smoothedVelocityGain += voice.velocitySmoothing * (voice.velocityGain - voice.smoothedVelocityGain);
+        }
+
+        // 2-5: vibrato and bend ranges, pitch envelope and note bend into the frequency.
+        if (! pitchSteady)
+        {
+            const double pitch = piece.vibrato ? pitchMultiplier (engine, values, timeNow()) : piece.pitchMultiplier;
+            if (voice.pitchEnvelopeCountdown <= 0)
+                updatePitchEnvelope (voice, values, timeNow());
+            settings.frequency = noteBend * pitch * voice.currentFrequency * voice.pitchEnvelopeValue;
+            voice.pitchEnvelopeValue += voice.pitchEnvelopeStep;
+            --voice.pitchEnvelopeCountdown;
+            updateOscillatorIncrement (voice.oscillators, settings);
+        }
+
+        // 6: unison set-up, only when due.
+        if (isUnisonUpdateDue (voice.oscillators, settings.unisonIndex))
+        {
+            auto unison = values.unison;
+            unison.randomWord = voice.randomWord;
+            unison.time = timeNow();
+            updateUnison (voice.oscillators, unison, settings.unisonIndex);
+        }
+
+        // 7-9: noise, oscillators with decimation, unison ramps.
+        const double noise = piece.silentWhiteNoise ? nextWhiteNoiseSign (voice.noise)
+                                                    : nextNoiseSampleAtItsRate (voice.noise, values.noiseColour);
+        settings.noise = noise * values.noiseLevel;
+        const auto source = renderPreparedSubSamples (voice.oscillators, voice.decimator, settings, piece.oscillators);
+        // Both sides into one register before the ramps, which would otherwise park them
+        // in memory one by one and read them back as one.
+        auto sample = pairOf (source.left, source.right);
+        stepUnisonRamps (voice.oscillators, piece.oscillators.voices);
+
+        // 10: low cut.
+        if (piece.highPassOff)
+        {
+            voice.highPassPreviousInLeft = sample.left();
+            voice.highPassPreviousInRight = sample.right();
+        }
+        else
+        {
+            sample = stepHighPass (voice, values.highPass, sample, sampleRate);
+        }
+
+        // 11: filter envelope, resonance, drive and filter.
+        sample = processFilterStage (sample, voice.filterEnvelope, voice.filter, filter, sampleRate);
+
+        // 12: amp envelope, click guard and velocity.
+        const double ampLevel = stepEnvelope (voice.ampEnvelope, frame.released, sampleRate, ampAttack, ampDecay, ampSustain,
+                                              ampRelease, values.envelopeCurve);
+        double clickGuard = 1.0;
+        if (! clickGuardDone)
+        {
+            const double time = timeNow();
+            clickGuard = time >= clickGuardSeconds ? 1.0 : std::clamp (time / clickGuardSeconds, 0.0, 1.0);
+        }
+        const double gain = clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
+
+        // 13: gain in single precision, then the pan law.
+        const auto scaled = stereoOf ((sample * gain).roundedToFloat());
+        out[j] = { scaled.left * piece.leftPanGain, scaled.right * piece.rightPanGain };
+    }
+
+    // A steady pitch's envelope ran only its countdown, which each sample takes down by one
+    // after restarting it at 8 where it had run out.
+    if (pitchSteady)
+    {
+        const int left = std::max (voice.pitchEnvelopeCountdown, 0);
+        if (numSamples <= left)
+        {
+            voice.pitchEnvelopeCountdown = left - numSamples;
+        }
+        else
+        {
+            const int sinceRunOut = numSamples - left;
+            voice.pitchEnvelopeCountdown = (pitchEnvelopeInterval - sinceRunOut % pitchEnvelopeInterval) % pitchEnvelopeInterval;
+        }
+    }
+}
 
 VoiceModulationFrame buildVoiceModulationFrame (const EngineParameters& engine, SynthVoice& voice, double time) noexcept
 {
@@ -428,6 +728,7 @@ void resetVoiceDsp (SynthVoice& voice) noexcept
     voice.oscillators.reset (voice.randomWord);
     voice.routeValues.heldSamples = 0;
     voice.routeValues.current = false;
+    voice.routeValues.routeInputsGeneration = 0;
 }
 
 void trackExpressionMessage (ExpressionTracker& tracker, const juce::MidiMessage& message) noexcept

@@ -50,6 +50,18 @@ VoiceModulationFrame buildVoiceModulationFrame (const EngineParameters& engine, 
 StereoSample renderVoiceSample (const EngineParameters& engine, SynthVoice& voice, double secondsSinceStart,
                                 double sampleRate) noexcept;
 
+// Brings the snapshot of what route values are made from up to date with the engine block
+// and returns its generation; once per piece, before the voices render it.
+std::uint32_t updateRouteInputs (RouteInputSnapshot& snapshot, const EngineParameters& engine) noexcept;
+
+// Renders numSamples consecutive samples of the voice into out, sample j at the time
+// (firstSample + j) / sampleRate: to the bit what as many renderVoiceSample calls give,
+// for an engine block that stays as it is over them, with everything the samples share
+// worked out once. Route values made at the same route-input generation (from
+// updateRouteInputs) are kept while the voice's per-note sources stand still.
+void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double firstSample, double sampleRate,
+                       std::uint32_t routeInputsGeneration, int numSamples, StereoSample* out) noexcept;
+
 // Puts the voice's signal state at the start of a note; the note fields are already set.
 void resetVoiceDsp (SynthVoice& voice) noexcept;
 

@@ -1,6 +1,9 @@
 #include "processor/voice/NoiseSource.h"
 
+#include "processor/SimdSupport.h"
+
 #include <cmath>
+#include <cstddef>
 
 namespace zarvo
 {
@@ -29,21 +32,42 @@ void makeColouring (NoiseState& noise, double sampleRate) noexcept
 }
 } // namespace
 
-double colourNoise (NoiseState& noise, int colour, double sampleRate, double white) noexcept
+void updateNoiseColouring (NoiseState& noise, double sampleRate) noexcept
 {
     if (std::abs (noise.rate - sampleRate) > 0.01)
         makeColouring (noise, sampleRate);
+}
 
-    double pink = 0.0;
-    for (int i = 0; i < numPinkNoiseBands; ++i)
+double colourNoiseAtItsRate (NoiseState& noise, int colour, double white) noexcept
+{
+    // The bands advance two at a time; their sum still runs band after band from 0, as
+    // one at a time it would, so the pink sample rounds the same.
+    double bands[numPinkNoiseBands];
+#if ZARVO_SSE2
+    const __m128d w = _mm_set1_pd (white);
+    for (std::size_t band = 0; band < numPinkNoiseBands; band += 2)
     {
-        const auto band = static_cast<std::size_t> (i);
-        noise.pinkState[band] = noise.pinkA[band] * noise.pinkState[band] + noise.pinkB[band] * white;
-        pink += noise.pinkState[band];
+        const __m128d state = _mm_add_pd (_mm_mul_pd (_mm_loadu_pd (&noise.pinkA[band]), _mm_loadu_pd (&noise.pinkState[band])),
+                                          _mm_mul_pd (_mm_loadu_pd (&noise.pinkB[band]), w));
+        _mm_storeu_pd (&noise.pinkState[band], state);
+        _mm_storeu_pd (&bands[band], state);
     }
+#else
+    for (std::size_t band = 0; band < numPinkNoiseBands; ++band)
+        bands[band] = noise.pinkState[band] = noise.pinkA[band] * noise.pinkState[band] + noise.pinkB[band] * white;
+#endif
+    double pink = 0.0;
+    for (const double band : bands)
+        pink += band;
     noise.darkState = noise.darkA * noise.darkState + noise.darkB * white;
 
     return colour == noisePink ? pinkGain * pink : darkGain * noise.darkState;
+}
+
+double colourNoise (NoiseState& noise, int colour, double sampleRate, double white) noexcept
+{
+    updateNoiseColouring (noise, sampleRate);
+    return colourNoiseAtItsRate (noise, colour, white);
 }
 
 } // namespace zarvo

@@ -41,6 +41,21 @@ struct NoiseState
 // so switching colour mid-note finds the other filter warmed up.
 double colourNoise (NoiseState& noise, int colour, double sampleRate, double white) noexcept;
 
+// The colouring coefficients for the rate, made again only where it moved by more than
+// 0.01 Hz since they were made; colourNoise does this first on every sample.
+void updateNoiseColouring (NoiseState& noise, double sampleRate) noexcept;
+
+// colourNoise once updateNoiseColouring has run for the rate.
+double colourNoiseAtItsRate (NoiseState& noise, int colour, double white) noexcept;
+
+// nextNoiseSample once updateNoiseColouring has run for the rate.
+inline double nextNoiseSampleAtItsRate (NoiseState& noise, int colour) noexcept
+{
+    noise.word = noise.word * 1664525u + 1013904223u;
+    const double white = static_cast<double> (noise.word) / 4294967295.0 * 2.0 - 1.0;
+    return colour <= noiseWhite ? white : colourNoiseAtItsRate (noise, colour, white);
+}
+
 // One noise sample of the colour (0 white, 1 pink, 2 dark) at the given output rate. White
 // noise, every voice's default, is only the word's next step, so it stays inline.
 inline double nextNoiseSample (NoiseState& noise, int colour, double sampleRate) noexcept

@@ -99,18 +99,6 @@ inline double waveAt (double t, double dt, double pulseWidth) noexcept
     }
 }
 
-// The per-output-sample values the unison voices share.
-struct SubSampleContext
-{
-    double perSubSample;
-    double crossMod;
-    double sync;
-    double mix;
-    double width;
-    double pulseWidth;
-    double osc2Ratio;
-};
-
 // Adds one unison voice's four sub-samples to the sums, one sub-sample after the other;
 // the waves are fixed at compile time so that they inline.
 template <int Wave1, int Wave2>
@@ -673,6 +661,44 @@ void updateUnison (OscillatorState& state, const UnisonSettings& settings, int u
     state.unisonStarted = true;
 }
 
+void prepareOscillators (OscillatorState& state, const OscillatorSettings& settings, PreparedOscillators& prepared) noexcept
+{
+    prepareOscillators (state, settings, prepared, widestSimdPath());
+}
+
+void prepareOscillators (OscillatorState& state, const OscillatorSettings& settings, PreparedOscillators& prepared,
+                         [[maybe_unused]] SimdPath path) noexcept
+{
+    prepared.voices = 2 * std::clamp (settings.unisonIndex, 0, maxUnisonIndex) + 1;
+    if (settings.crossMod != state.crossModSetting)
+    {
+        state.crossModSetting = settings.crossMod;
+        state.crossModAmount = settings.crossMod > 0.0 ? std::pow (std::min (settings.crossMod, 1.0), crossModCurve) * crossModDepth : 0.0;
+    }
+    // The increment and the oscillator-2 ratio go in before every sample.
+    prepared.context = { state.perSubSample,
+                         state.crossModAmount,
+                         settings.sync,
+                         settings.mix,
+                         settings.stereoWidth,
+                         settings.pulseWidth,
+                         state.osc2Ratio };
+
+    [[maybe_unused]] const auto wave1 = at (clampWave (settings.osc1Wave));
+    [[maybe_unused]] const auto wave2 = at (clampWave (settings.osc2Wave));
+#if ZARVO_AVX2
+    if (path == SimdPath::avx2 && avx2Available)
+        prepared.render = oneRegister::subSampleRenderers[wave1][wave2];
+    else
+#endif
+#if ZARVO_SSE2
+    if (path != SimdPath::plain)
+        prepared.render = twoRegisters::subSampleRenderers[wave1][wave2];
+    else
+#endif
+        prepared.render = &renderOneByOne;
+}
+
 StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimator,
                                 const OscillatorSettings& settings) noexcept
 {
@@ -680,59 +706,11 @@ StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimato
 }
 
 StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimator,
-                                const OscillatorSettings& settings, [[maybe_unused]] SimdPath path) noexcept
+                                const OscillatorSettings& settings, SimdPath path) noexcept
 {
-    const int voices = 2 * std::clamp (settings.unisonIndex, 0, maxUnisonIndex) + 1;
-    if (settings.frequency != state.incrementFrequency || settings.sampleRate != state.incrementRate)
-    {
-        state.incrementFrequency = settings.frequency;
-        state.incrementRate = settings.sampleRate;
-        state.perSubSample = settings.frequency / (oversamplingFactor * settings.sampleRate);
-    }
-    const double perSubSample = state.perSubSample;
-    if (settings.crossMod != state.crossModSetting)
-    {
-        state.crossModSetting = settings.crossMod;
-        state.crossModAmount = settings.crossMod > 0.0 ? std::pow (std::min (settings.crossMod, 1.0), crossModCurve) * crossModDepth : 0.0;
-    }
-    const double crossMod = state.crossModAmount;
-    const SubSampleContext context { perSubSample,
-                                     crossMod,
-                                     settings.sync,
-                                     settings.mix,
-                                     settings.stereoWidth,
-                                     settings.pulseWidth,
-                                     state.osc2Ratio };
-
-    [[maybe_unused]] const auto wave1 = at (clampWave (settings.osc1Wave));
-    [[maybe_unused]] const auto wave2 = at (clampWave (settings.osc2Wave));
-    StereoSample out;
-#if ZARVO_AVX2
-    if (path == SimdPath::avx2 && avx2Available)
-        out = oneRegister::subSampleRenderers[wave1][wave2](state, decimator, settings, context, voices);
-    else
-#endif
-#if ZARVO_SSE2
-    if (path != SimdPath::plain)
-        out = twoRegisters::subSampleRenderers[wave1][wave2](state, decimator, settings, context, voices);
-    else
-#endif
-        out = renderOneByOne (state, decimator, settings, context, voices);
-
-    state.osc2Ratio += state.osc2RatioStep;
-    // A step of 0 leaves a ratio or gain as it is (none is ever -0), so without a ramp the
-    // additions are left out.
-    if (state.unisonRamping)
-        for (int i = 0; i < voices; ++i)
-        {
-            const auto v = at (i);
-            state.unisonRatio[v] += state.unisonRatioStep[v];
-            state.unisonLeftGain[v] += state.unisonLeftGainStep[v];
-            state.unisonRightGain[v] += state.unisonRightGainStep[v];
-        }
-    --state.unisonCountdown;
-
-    return out;
+    PreparedOscillators prepared;
+    prepareOscillators (state, settings, prepared, path);
+    return renderPreparedOscillators (state, decimator, settings, prepared);
 }
 
 } // namespace zarvo

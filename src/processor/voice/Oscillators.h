@@ -196,4 +196,89 @@ StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimato
 StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimator,
                                 const OscillatorSettings& settings, SimdPath path) noexcept;
 
+// The per-output-sample values the unison voices share.
+struct SubSampleContext
+{
+    double perSubSample;
+    double crossMod;
+    double sync;
+    double mix;
+    double width;
+    double pulseWidth;
+    double osc2Ratio;
+};
+
+using OscillatorSampleRenderer = StereoSample (*) (OscillatorState&, DecimatorState&, const OscillatorSettings&,
+                                                   const SubSampleContext&, int) noexcept;
+
+// What renderOscillators works out from its settings before the sub-samples, made once for
+// a run of output samples whose settings differ in nothing but the frequency and the noise
+// value (a voice's piece): the shared values, the renderer for the two waves on the path,
+// and the unison voice count.
+struct PreparedOscillators
+{
+    SubSampleContext context {};
+    OscillatorSampleRenderer render = nullptr;
+    int voices = 1;
+};
+
+// Makes `prepared` for the settings (all but the frequency and the noise value are read),
+// on the widest path or a chosen one.
+void prepareOscillators (OscillatorState& state, const OscillatorSettings& settings, PreparedOscillators& prepared) noexcept;
+void prepareOscillators (OscillatorState& state, const OscillatorSettings& settings, PreparedOscillators& prepared,
+                         SimdPath path) noexcept;
+
+// After the sub-samples of an output sample: one step of the oscillator-2 ratio and the
+// unison ramps, and of the countdown to the next set-up.
+inline void stepUnisonRamps (OscillatorState& state, int voices) noexcept
+{
+    state.osc2Ratio += state.osc2RatioStep;
+    // A step of 0 leaves a ratio or gain as it is (none is ever -0), so without a ramp the
+    // additions are left out.
+    if (state.unisonRamping)
+        for (int i = 0; i < voices; ++i)
+        {
+            const auto v = static_cast<std::size_t> (i);
+            state.unisonRatio[v] += state.unisonRatioStep[v];
+            state.unisonLeftGain[v] += state.unisonLeftGainStep[v];
+            state.unisonRightGain[v] += state.unisonRightGainStep[v];
+        }
+    --state.unisonCountdown;
+}
+
+// The per-sub-sample increment for the settings' frequency and rate, worked out again only
+// when one of them moved.
+inline void updateOscillatorIncrement (OscillatorState& state, const OscillatorSettings& settings) noexcept
+{
+    if (settings.frequency != state.incrementFrequency || settings.sampleRate != state.incrementRate)
+    {
+        state.incrementFrequency = settings.frequency;
+        state.incrementRate = settings.sampleRate;
+        state.perSubSample = settings.frequency / (oversamplingFactor * settings.sampleRate);
+    }
+}
+
+// The sub-samples and the decimated sample of renderPreparedOscillators, where
+// updateOscillatorIncrement has run for this frequency and rate already; stepUnisonRamps
+// must follow before the next sample.
+inline StereoSample renderPreparedSubSamples (OscillatorState& state, DecimatorState& decimator,
+                                              const OscillatorSettings& settings, PreparedOscillators& prepared) noexcept
+{
+    prepared.context.perSubSample = state.perSubSample;
+    prepared.context.osc2Ratio = state.osc2Ratio;
+    return prepared.render (state, decimator, settings, prepared.context, prepared.voices);
+}
+
+// renderOscillators for settings that differ from those `prepared` was made from in
+// nothing but the frequency and the noise value: the same samples and state, without
+// working the shared values out again.
+inline StereoSample renderPreparedOscillators (OscillatorState& state, DecimatorState& decimator,
+                                               const OscillatorSettings& settings, PreparedOscillators& prepared) noexcept
+{
+    updateOscillatorIncrement (state, settings);
+    const auto out = renderPreparedSubSamples (state, decimator, settings, prepared);
+    stepUnisonRamps (state, prepared.voices);
+    return out;
+}
+
 } // namespace zarvo

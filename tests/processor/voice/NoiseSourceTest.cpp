@@ -76,6 +76,41 @@ TEST (NoiseSource, ColouringCoefficientsFollowOnlyRealRateChanges)
     EXPECT_EQ (noise.rate, 48000.02);
 }
 
+// Pink and dark noise to the bit as one band at a time gives them, the bands summed in
+// order from 0, switching colour now and then.
+TEST (NoiseSource, ColouredSamplesAreTheBandsSummedInOrder)
+{
+    constexpr double rate = 44100.0;
+    constexpr double pi = 3.14159265358979323846;
+    double a[numPinkNoiseBands], b[numPinkNoiseBands], bands[numPinkNoiseBands] {};
+    for (int i = 0; i < numPinkNoiseBands; ++i)
+    {
+        a[i] = std::exp (-2.0 * pi * (10.0 * std::pow (3.0, i)) / rate);
+        b[i] = std::sqrt (1.0 - a[i] * a[i]);
+    }
+    const double darkA = std::exp (-666.0176425610362 / rate);
+    const double darkB = std::sqrt (1.0 - darkA * darkA);
+    double dark = 0.0;
+
+    NoiseState noise;
+    std::uint32_t word = noise.word;
+    for (int n = 0; n < 20000; ++n)
+    {
+        const int colour = (n / 700) % 2 == 0 ? noisePink : noiseDark;
+        word = word * 1664525u + 1013904223u;
+        const double white = static_cast<double> (word) / 4294967295.0 * 2.0 - 1.0;
+        double pink = 0.0;
+        for (int i = 0; i < numPinkNoiseBands; ++i)
+        {
+            bands[i] = a[i] * bands[i] + b[i] * white;
+            pink += bands[i];
+        }
+        dark = darkA * dark + darkB * white;
+        const double expected = colour == noisePink ? 0.18 * pink : 0.55 * dark;
+        ASSERT_EQ (nextNoiseSample (noise, colour, rate), expected) << "sample " << n;
+    }
+}
+
 // Average power density (dB) of the colour in a frequency band, from a Hann-windowed
 // averaged periodogram.
 struct ColourSpectrum
