@@ -1,5 +1,8 @@
 #include "processor/SubBlockRenderer.h"
+#include "processor/SubtractiveProcessor.h"
 #include "processor/VoiceSampleChain.h"
+#include "support/MidiBuilder.h"
+#include "support/RenderHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +279,82 @@ TEST_P (VoicePiece, PlaysWhatTheVoicePlaysSampleBySample)
 
 INSTANTIATE_TEST_SUITE_P (Cases, VoicePiece, testing::ValuesIn (pieceCases),
                           [] (const testing::TestParamInfo<PieceCase>& param) { return std::string (param.param.name); });
+
+// The processor with the voice chain put in sample by sample: its route values are
+// evaluated afresh on every piece and kept only within it.
+struct SampleBySampleProcessor : SubtractiveProcessor
+{
+    StereoSample renderVoiceSample (SynthVoice& voice, double time, double rate) noexcept
+    {
+        return zarvo::renderVoiceSample (engine, voice, time, rate);
+    }
+
+    void renderSubBlock (juce::AudioBuffer<float>& target, int start, int count) noexcept override
+    {
+        zarvo::renderSubBlock (*this, target, start, count);
+    }
+};
+
+static_assert (rendersVoicePieces<CommonSynthProcessor<SubtractiveSynthTraits>>);
+static_assert (! rendersVoicePieces<SampleBySampleProcessor>);
+
+// Through the whole processor: notes that steal, release and fade, pressure, bend and wheel,
+// and parameters moving between blocks sound the same to the bit whether the voices render
+// piece by piece or sample by sample.
+TEST (VoicePiece, ProcessorSoundsTheSameAsSampleBySample)
+{
+    const auto set = [] (SubtractiveProcessor& processor, const juce::String& id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        if (parameter == nullptr)
+            parameter = processor.internalParameters.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+    const auto setUp = [&set] (SubtractiveProcessor& processor)
+    {
+        set (processor, "filterCutoffModeOn", 1.0f);
+        set (processor, "filterCutoffModeAt", 1.0f);
+        set (processor, "panSpread", 60.0f);
+        set (processor, "highPass", 15.0f);
+    };
+    const auto changes = [&set] (SubtractiveProcessor& processor, int blockStart)
+    {
+        if (blockStart == 256 * 20)
+            set (processor, "filterCutoff", 35.0f);
+        if (blockStart == 256 * 40)
+            set (processor, "highPass", 0.0f);
+        if (blockStart == 256 * 60)
+            set (processor, "panSpreadPitchMode", 1.0f);
+    };
+
+    test::MidiBuilder midi;
+    for (int i = 0; i < 18; ++i)
+        midi.noteOn (1, 40 + 3 * i, 30 + 5 * i, 100 + 611 * i);
+    midi.channelPressure (1, 90, 3000).pitchBend (1, 12000, 5000).controller (1, 1, 100, 7000);
+    for (int i = 0; i < 10; ++i)
+        midi.noteOff (1, 40 + 3 * i, 9000 + 997 * i);
+    midi.channelPressure (1, 0, 14000);
+
+    SubtractiveProcessor byPiece;
+    SampleBySampleProcessor bySample;
+    setUp (byPiece);
+    setUp (bySample);
+    constexpr int length = 256 * 90;
+    const auto a = test::render (byPiece, length, midi.build(), {}, [&] (int start) { changes (byPiece, start); });
+    const auto b = test::render (bySample, length, midi.build(), {}, [&] (int start) { changes (bySample, start); });
+
+    float peak = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+        {
+            const float x = a.getSample (c, i);
+            const float y = b.getSample (c, i);
+            ASSERT_EQ (std::memcmp (&x, &y, sizeof (float)), 0) << "channel " << c << " sample " << i << ": " << x << " against " << y;
+            peak = std::max (peak, std::abs (x));
+        }
+    EXPECT_GT (peak, 0.01f);
+}
 
 // The snapshot moves on only when something route values are made from changed, in any
 // byte; what the voices read directly does not count.
