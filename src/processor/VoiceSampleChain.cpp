@@ -410,6 +410,71 @@ bool sourcesDiffer (const VoiceRouteValues& values, const VoiceModulationFrame& 
     return values.pressure != frame.pressure || values.slide != frame.slide || values.velocity != frame.velocity;
 }
 
+// The sample loop of a piece in which the envelopes sit on their sustain levels (the note
+// not released), the click guard is over, the pitch, pan and smoothers stand still and the
+// low cut is off: a sustained envelope gives the same level on every step, so each is
+// stepped once and the gain made from it holds; the low cut's inputs are only needed after
+// the last sample.
+void renderSteadyPiece (SynthVoice& voice, VoiceRouteValues& values, PieceValues& piece, double firstSample,
+                        double sampleRate, double ampAttack, double ampDecay, double ampSustain, double ampRelease,
+                        int numSamples, StereoSample* out) noexcept
+{
+    auto& settings = values.oscillator;
+    const auto& filter = values.filter;
+
+    const double ampLevel = stepEnvelope (voice.ampEnvelope, false, sampleRate, ampAttack, ampDecay, ampSustain, ampRelease,
+                                          values.envelopeCurve);
+    const double clickGuard = 1.0;
+    const double gain = clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
+    const auto panGains = pairOf (piece.leftPanGain, piece.rightPanGain);
+
+    const double envelopeLevel = stepEnvelope (voice.filterEnvelope, false, sampleRate, 0.0, 0.0,
+                                               filter.envelopeSustain * 0.01, 0.0, 0.0);
+    const bool filterOn = filter.filterOn;
+    const double resonance = filter.resonanceOn ? std::clamp (filter.resonance * 0.01, 0.0, 1.0) : 0.0;
+    const double drive = filter.driveOn ? filter.drive : 0.0;
+    const int mode = filter.mode;
+    const int slope = filter.slope;
+
+    const bool silentWhiteNoise = piece.silentWhiteNoise;
+    const int noiseColour = values.noiseColour;
+    const double noiseLevel = values.noiseLevel;
+    const int voices = piece.oscillators.voices;
+
+    auto source = pairOf (voice.highPassPreviousInLeft, voice.highPassPreviousInRight);
+    for (int j = 0; j < numSamples; ++j)
+    {
+        if (isUnisonUpdateDue (voice.oscillators, settings.unisonIndex))
+        {
+            auto unison = values.unison;
+            unison.randomWord = voice.randomWord;
+            unison.time = (firstSample + j) / sampleRate;
+            updateUnison (voice.oscillators, unison, settings.unisonIndex);
+        }
+
+        const double noise = silentWhiteNoise ? nextWhiteNoiseSign (voice.noise) : nextNoiseSampleAtItsRate (voice.noise, noiseColour);
+        settings.noise = noise * noiseLevel;
+        const auto rendered = renderPreparedSubSamples (voice.oscillators, voice.decimator, settings, piece.oscillators);
+        source = pairOf (rendered.left, rendered.right);
+        stepUnisonRamps (voice.oscillators, voices);
+
+        auto sample = source;
+        if (filterOn)
+        {
+            if (filterCoefficientsDue (voice.filter))
+                updateFilterTangents (voice.filter, filter.cutoff, envelopeLevel, sampleRate);
+            advanceFilterCoefficients (voice.filter);
+            sample = processVoiceFilter (sample, voice.filter, resonance, drive, mode, slope, sampleRate);
+        }
+
+        const auto scaled = (sample * gain).roundedToFloat();
+        const auto panned = scaled * panGains;
+        out[j] = { panned.left(), panned.right() };
+    }
+    voice.highPassPreviousInLeft = source.left();
+    voice.highPassPreviousInRight = source.right();
+}
+
 } // namespace
 
 std::uint32_t updateRouteInputs (RouteInputSnapshot& snapshot, const EngineParameters& engine) noexcept
@@ -501,7 +566,18 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
         settings.frequency = noteBend * piece.pitchMultiplier * voice.currentFrequency * voice.pitchEnvelopeValue;
         updateOscillatorIncrement (voice.oscillators, settings);
     }
-    for (int j = 0; j < numSamples; ++j)
+
+    // A held note with nothing moving but its sources: both envelopes rest on their
+    // sustain, the gain and pan hold and the low cut is off, so only the oscillators, the
+    // noise and the filter run per sample.
+    const bool steadyPiece = pitchSteady && ! smoothing && piece.panSettled && clickGuardDone && piece.highPassOff
+                             && ! frame.released && voice.ampEnvelope.stage == envelopeSustain
+                             && voice.filterEnvelope.stage == envelopeSustain;
+    if (steadyPiece)
+        renderSteadyPiece (voice, values, piece, firstSample, sampleRate, ampAttack, ampDecay, ampSustain, ampRelease,
+                           numSamples, out);
+
+    for (int j = steadyPiece ? numSamples : 0; j < numSamples; ++j)
     {
         const auto timeNow = [firstSample, sampleRate, j] { return (firstSample + j) / sampleRate; };
 

@@ -218,6 +218,47 @@ const PieceCase pieceCases[] = {
           if (piece == 12)
               v.released = true;
       } },
+    // Both envelopes reach their sustain within the first pieces; then the low cut, the
+    // filter's switch, the unison count and the noise change under the held levels, and
+    // the note is released from its sustain.
+    { "HeldOnTheSustainLevels",
+      [] (EngineParameters& e, SynthVoice&)
+      {
+          e.ampAttack = 0.0f;
+          e.ampDecay = 0.001f;
+          e.ampSustain = 0.6f;
+          e.ampRelease = 0.01f;
+          setTarget (e, targetFilterEnvelope, 40.0f);
+          setTarget (e, targetFilterEnvelopeAttack, 0.001f);
+          setTarget (e, targetFilterEnvelopeDecay, 0.002f);
+          setTarget (e, targetFilterEnvelopeSustain, 30.0f);
+          e.filterCutoff = 45.0f;
+          e.filterResonance = 60.0f;
+      },
+      [] (EngineParameters& e, SynthVoice& v, int piece)
+      {
+          if (piece == 14)
+              e.highPass = 30.0f;
+          if (piece == 18)
+              e.highPass = 0.0f;
+          if (piece == 22)
+              e.highPass = 45.0f;
+          if (piece == 24)
+              e.highPass = 0.0f;
+          if (piece == 27)
+              e.filterOn = false;
+          if (piece == 31)
+              e.filterOn = true;
+          if (piece == 35)
+              setTarget (e, targetUnisonVoices, 2.0f);
+          if (piece == 39)
+          {
+              setTarget (e, targetNoiseLevel, 25.0f);
+              setTarget (e, targetNoiseColour, noiseDark);
+          }
+          if (piece == 48)
+              v.released = true;
+      } },
 };
 
 class VoicePiece : public testing::TestWithParam<PieceCase>
