@@ -397,6 +397,71 @@ TEST (VoicePiece, ProcessorSoundsTheSameAsSampleBySample)
     EXPECT_GT (peak, 0.01f);
 }
 
+// A held chord whose envelopes settle on their sustain within a few milliseconds, so that
+// the voices spend most of the time there: a release, a late note, the low cut and the
+// filter switch move under the held levels; still to the bit what the voices play sample
+// by sample.
+TEST (VoicePiece, HeldChordOnItsSustainSoundsTheSameAsSampleBySample)
+{
+    const auto set = [] (SubtractiveProcessor& processor, const juce::String& id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        if (parameter == nullptr)
+            parameter = processor.internalParameters.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+    const auto setUp = [&set] (SubtractiveProcessor& processor)
+    {
+        set (processor, "decayMs", 5.0f);
+        set (processor, "sustainLevel", 60.0f);
+        set (processor, "filterEnvelope", 30.0f);
+        set (processor, "filterEnvelopeDecay", 0.005f);
+        set (processor, "filterEnvelopeSustain", 40.0f);
+        set (processor, "filterResonance", 50.0f);
+        set (processor, "filterCutoff", 55.0f);
+    };
+    const auto changes = [&set] (SubtractiveProcessor& processor, int blockStart)
+    {
+        if (blockStart == 256 * 12)
+            set (processor, "highPass", 20.0f);
+        if (blockStart == 256 * 15)
+            set (processor, "highPass", 0.0f);
+        if (blockStart == 256 * 20)
+            set (processor, "filterCutoffModeOn", 0.0f);
+        if (blockStart == 256 * 24)
+            set (processor, "filterCutoffModeOn", 1.0f);
+        if (blockStart == 256 * 28)
+            set (processor, "filterCutoff", 30.0f);
+    };
+
+    test::MidiBuilder midi;
+    for (int i = 0; i < 7; ++i)
+        midi.noteOn (1, 48 + 4 * i, 60 + 8 * i, 37 * i);
+    midi.noteOff (1, 56, 256 * 10 + 5);
+    midi.noteOn (1, 79, 90, 256 * 17 + 100);
+    midi.noteOff (1, 48, 256 * 26);
+
+    SubtractiveProcessor byPiece;
+    SampleBySampleProcessor bySample;
+    setUp (byPiece);
+    setUp (bySample);
+    constexpr int length = 256 * 36;
+    const auto a = test::render (byPiece, length, midi.build(), {}, [&] (int start) { changes (byPiece, start); });
+    const auto b = test::render (bySample, length, midi.build(), {}, [&] (int start) { changes (bySample, start); });
+
+    float peak = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+        {
+            const float x = a.getSample (c, i);
+            const float y = b.getSample (c, i);
+            ASSERT_EQ (std::memcmp (&x, &y, sizeof (float)), 0) << "channel " << c << " sample " << i << ": " << x << " against " << y;
+            peak = std::max (peak, std::abs (x));
+        }
+    EXPECT_GT (peak, 0.01f);
+}
+
 // The snapshot moves on only when something route values are made from changed, in any
 // byte; what the voices read directly does not count.
 TEST (VoicePiece, RouteInputGenerationMovesOnlyWithTheRouteInputs)
