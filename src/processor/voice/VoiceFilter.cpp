@@ -220,6 +220,10 @@ struct StandardSaturators
 {
     static DoublePair tanh (DoublePair x) noexcept { return fastTanhInRange (x); }
     static DoublePair tanhOfTanh (DoublePair x) noexcept { return fastTanhOfTanhInRange (x); }
+    static bool allBelow (DoublePair a, DoublePair b, DoublePair c, DoublePair d, double limit) noexcept
+    {
+        return zarvo::allBelow (a, b, c, d, limit);
+    }
 };
 
 #if ZARVO_AVX2
@@ -227,6 +231,19 @@ struct Avx2Saturators
 {
     ZARVO_AVX2_FUNCTION static DoublePair tanh (DoublePair x) noexcept { return fastTanhInRangeAvx2 (x); }
     ZARVO_AVX2_FUNCTION static DoublePair tanhOfTanh (DoublePair x) noexcept { return fastTanhOfTanhInRangeAvx2 (x); }
+
+    // The same test in the AVX2 function's own encoding: the plain one is not taken inline
+    // there, and its call would make the ladder spill its registers around it.
+    ZARVO_AVX2_FUNCTION static bool allBelow (DoublePair a, DoublePair b, DoublePair c, DoublePair d, double limit) noexcept
+    {
+        const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
+        const __m128d bound = _mm_set1_pd (limit);
+        const __m128d all = _mm_and_pd (_mm_and_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, a.v), bound),
+                                                    _mm_cmplt_pd (_mm_andnot_pd (signBit, b.v), bound)),
+                                         _mm_and_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, c.v), bound),
+                                                     _mm_cmplt_pd (_mm_andnot_pd (signBit, d.v), bound)));
+        return ! fastTanhRare (_mm_movemask_pd (all) != 3);
+    }
 };
 #endif
 
@@ -264,7 +281,7 @@ ZARVO_FORCE_INLINE DoublePair fastSteadyCores (DoublePair in, VoiceFilter& filte
         const DoublePair s3 = state.s3;
         // States below 4 keep every stage's output below 8 (see ladderStatesBound), so only
         // the states and the input need the range test.
-        if (! allBelow (s0, s1, s2, s3, ladderStatesBound))
+        if (! Saturators::allBelow (s0, s1, s2, s3, ladderStatesBound))
             return runSteadyCores<slope> (in, filter);
 
         const DoublePair G = held.gain;
