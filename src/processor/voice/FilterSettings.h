@@ -82,28 +82,51 @@ struct VoiceFilterSettings
 // One step of the filter envelope: straight attack and release, curved decay.
 double stepFilterEnvelope (EnvelopeGenerator& filterEnvelope, const VoiceFilterSettings& settings, double sampleRate) noexcept;
 
-// The filter envelope, resonance, drive and the filter for one stereo sample in place.
+// What the filter stage works out from its settings besides the cut-off: the same for every
+// sample while the settings hold, so a caller whose settings stand for a run of samples can
+// make it once before them.
+struct FilterStageRequest
+{
+    bool filterOn = true;
+    double resonance = 0.0;     // 0 to 1; 0 with the switch off
+    double drive = 0.0;         // 0 to 100; 0 with the switch off
+    double sustainLevel = 1.0;  // the filter envelope's sustain, 0 to 1
+};
+
+inline FilterStageRequest filterStageRequest (const VoiceFilterSettings& settings) noexcept
+{
+    return { settings.filterOn, settings.resonanceOn ? std::clamp (settings.resonance * 0.01, 0.0, 1.0) : 0.0,
+             settings.driveOn ? settings.drive : 0.0, settings.envelopeSustain * 0.01 };
+}
+
+// The filter envelope, resonance, drive and the filter for one stereo sample, with the
+// request made from the same settings.
 // The envelope always runs; with the filter switched off the signal passes unchanged and
 // the filter keeps its state and coefficients for when it comes back.
 inline DoublePair processFilterStage (DoublePair in, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
-                                      const VoiceFilterSettings& settings, double sampleRate) noexcept
+                                      const VoiceFilterSettings& settings, const FilterStageRequest& request,
+                                      double sampleRate) noexcept
 {
     // A held sustain inline; the stages that move out of line, where they read their times.
     const double envelopeLevel = filterEnvelope.stage == envelopeSustain && ! settings.released
-                                     ? stepEnvelope (filterEnvelope, false, sampleRate, 0.0, 0.0, settings.envelopeSustain * 0.01, 0.0, 0.0)
+                                     ? stepEnvelope (filterEnvelope, false, sampleRate, 0.0, 0.0, request.sustainLevel, 0.0, 0.0)
                                      : stepFilterEnvelope (filterEnvelope, settings, sampleRate);
 
-    if (! settings.filterOn)
+    if (! request.filterOn)
         return in;
-
-    const double resonance = settings.resonanceOn ? std::clamp (settings.resonance * 0.01, 0.0, 1.0) : 0.0;
-    const double drive = settings.driveOn ? settings.drive : 0.0;
 
     if (filterCoefficientsDue (filter))
         updateFilterTangents (filter, settings.cutoff, envelopeLevel, sampleRate);
 
     advanceFilterCoefficients (filter);
-    return processVoiceFilter (in, filter, resonance, drive, settings.mode, settings.slope, sampleRate);
+    return processVoiceFilter (in, filter, request.resonance, request.drive, settings.mode, settings.slope, sampleRate);
+}
+
+// The same, working the request out for this sample.
+inline DoublePair processFilterStage (DoublePair in, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
+                                      const VoiceFilterSettings& settings, double sampleRate) noexcept
+{
+    return processFilterStage (in, filterEnvelope, filter, settings, filterStageRequest (settings), sampleRate);
 }
 
 inline void processFilterStage (double& left, double& right, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zarvo
 {
@@ -219,6 +220,10 @@ struct StandardSaturators
 {
     static DoublePair tanh (DoublePair x) noexcept { return fastTanhInRange (x); }
     static DoublePair tanhOfTanh (DoublePair x) noexcept { return fastTanhOfTanhInRange (x); }
+    static bool allBelow (DoublePair a, DoublePair b, DoublePair c, DoublePair d, double limit) noexcept
+    {
+        return zarvo::allBelow (a, b, c, d, limit);
+    }
 };
 
 #if ZARVO_AVX2
@@ -226,6 +231,19 @@ struct Avx2Saturators
 {
     ZARVO_AVX2_FUNCTION static DoublePair tanh (DoublePair x) noexcept { return fastTanhInRangeAvx2 (x); }
     ZARVO_AVX2_FUNCTION static DoublePair tanhOfTanh (DoublePair x) noexcept { return fastTanhOfTanhInRangeAvx2 (x); }
+
+    // The same test in the AVX2 function's own encoding: the plain one is not taken inline
+    // there, and its call would make the ladder spill its registers around it.
+    ZARVO_AVX2_FUNCTION static bool allBelow (DoublePair a, DoublePair b, DoublePair c, DoublePair d, double limit) noexcept
+    {
+        const __m128d signBit = _mm_load_pd (fastTanhPairConstants.signBit);
+        const __m128d bound = _mm_set1_pd (limit);
+        const __m128d all = _mm_and_pd (_mm_and_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, a.v), bound),
+                                                    _mm_cmplt_pd (_mm_andnot_pd (signBit, b.v), bound)),
+                                         _mm_and_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, c.v), bound),
+                                                     _mm_cmplt_pd (_mm_andnot_pd (signBit, d.v), bound)));
+        return ! fastTanhRare (_mm_movemask_pd (all) != 3);
+    }
 };
 #endif
 
@@ -237,7 +255,10 @@ struct Avx2Saturators
 //
 // One form for each slope and for whether the input is driven and fed back, so that the form
 // in use tests neither per sample (the held drive and resonance choose it).
-template <int slope, bool driven, bool fedBack, typename Saturators>
+//
+// The output tap is a template argument too (0 to 3, as selectOutput reads the mode): the
+// form then neither reads the mode nor tests it per sample.
+template <int slope, bool driven, bool fedBack, int tap, typename Saturators>
 ZARVO_FORCE_INLINE DoublePair fastSteadyCores (DoublePair in, VoiceFilter& filter) noexcept
 {
     const auto& held = filter.currentCores;
@@ -260,7 +281,7 @@ ZARVO_FORCE_INLINE DoublePair fastSteadyCores (DoublePair in, VoiceFilter& filte
         const DoublePair s3 = state.s3;
         // States below 4 keep every stage's output below 8 (see ladderStatesBound), so only
         // the states and the input need the range test.
-        if (! allBelow (s0, s1, s2, s3, ladderStatesBound))
+        if (! Saturators::allBelow (s0, s1, s2, s3, ladderStatesBound))
             return runSteadyCores<slope> (in, filter);
 
         const DoublePair G = held.gain;
@@ -289,7 +310,7 @@ ZARVO_FORCE_INLINE DoublePair fastSteadyCores (DoublePair in, VoiceFilter& filte
         state.s2 = n2;
         state.s3 = y4 + v;
 
-        return selectOutput (filter.currentMode, y4, y2 - y4, x - 4.0 * y1 + 6.0 * y2 - 4.0 * y3 + y4);
+        return selectOutput (tap, y4, y2 - y4, x - 4.0 * y1 + 6.0 * y2 - 4.0 * y3 + y4);
     }
     else
     {
@@ -313,15 +334,15 @@ ZARVO_FORCE_INLINE DoublePair fastSteadyCores (DoublePair in, VoiceFilter& filte
         state.s1 = 2.0 * low - s1;
         const DoublePair high = u - held.damping * band - low;
 
-        return selectOutput (filter.currentMode, low, band, high);
+        return selectOutput (tap, low, band, high);
     }
 }
 
-template <int slope, bool driven, bool fedBack>
+template <int slope, bool driven, bool fedBack, int tap>
 ZARVO_NO_INLINE
 DoublePair runFastSteadyCores (DoublePair in, VoiceFilter& filter) noexcept
 {
-    return fastSteadyCores<slope, driven, fedBack, StandardSaturators> (in, filter);
+    return fastSteadyCores<slope, driven, fedBack, tap, StandardSaturators> (in, filter);
 }
 
 inline DoublePair runCores (DoublePair x, const CoreInputs<DoublePair>& inputs, const DriveShape& drive, int mode,
@@ -377,14 +398,43 @@ inline DriveShape heldDriveShape (VoiceFilter& filter, double drive) noexcept
 // The same cores in the three-operand encoding where the CPU has it: the same operations in
 // the same order (no fused multiply-add), so the same bits, with fewer register copies.
 // Flattened: every saturator inline, even the ladder's six.
-template <int slope, bool driven, bool fedBack>
+template <int slope, bool driven, bool fedBack, int tap>
 ZARVO_AVX2_FUNCTION
 ZARVO_NO_INLINE
 __attribute__ ((flatten))
 DoublePair runFastSteadyCoresAvx2 (DoublePair in, VoiceFilter& filter) noexcept
 {
-    return fastSteadyCores<slope, driven, fedBack, Avx2Saturators> (in, filter);
+    return fastSteadyCores<slope, driven, fedBack, tap, Avx2Saturators> (in, filter);
 }
+#endif
+
+// Every steady form, indexed by slope, drive, feedback and output tap, in that order of weight.
+template <template <int, bool, bool, int> class Form>
+struct SteadyFormTable
+{
+    template <int... i>
+    static constexpr std::array<SteadyFilterCores, sizeof... (i)> make (std::integer_sequence<int, i...>) noexcept
+    {
+        return { Form<(i >> 4) & 1, ((i >> 3) & 1) != 0, ((i >> 2) & 1) != 0, i & 3>::function... };
+    }
+};
+
+template <int slope, bool driven, bool fedBack, int tap>
+struct StandardSteadyForm
+{
+    static constexpr SteadyFilterCores function = runFastSteadyCores<slope, driven, fedBack, tap>;
+};
+
+constexpr auto steadyForms = SteadyFormTable<StandardSteadyForm>::make (std::make_integer_sequence<int, 32> {});
+
+#if ZARVO_AVX2
+template <int slope, bool driven, bool fedBack, int tap>
+struct Avx2SteadyForm
+{
+    static constexpr SteadyFilterCores function = runFastSteadyCoresAvx2<slope, driven, fedBack, tap>;
+};
+
+constexpr auto steadyFormsAvx2 = SteadyFormTable<Avx2SteadyForm>::make (std::make_integer_sequence<int, 32> {});
 #endif
 
 // The steady cores' form for the held drive and resonance, on the given path.
@@ -401,26 +451,13 @@ SteadyFilterCores steadyCoresFor (const VoiceFilter& filter, int slope, [[maybe_
 
     const bool driven = filter.driveGain > 0.0;
     const bool fedBack = filter.currentCores.inputFeedback != 0.0;
-    const int form = (slope == filterSlope24 ? 4 : 0) + (driven ? 2 : 0) + (fedBack ? 1 : 0);
+    const int tap = std::clamp (filter.currentMode, 0, 3);
+    const int form = (slope == filterSlope24 ? 16 : 0) + (driven ? 8 : 0) + (fedBack ? 4 : 0) + tap;
 #if ZARVO_AVX2
     if (path == SimdPath::avx2 && avx2Available)
-    {
-        static constexpr SteadyFilterCores forms[] {
-            runFastSteadyCoresAvx2<filterSlope12, false, false>, runFastSteadyCoresAvx2<filterSlope12, false, true>,
-            runFastSteadyCoresAvx2<filterSlope12, true, false>,  runFastSteadyCoresAvx2<filterSlope12, true, true>,
-            runFastSteadyCoresAvx2<filterSlope24, false, false>, runFastSteadyCoresAvx2<filterSlope24, false, true>,
-            runFastSteadyCoresAvx2<filterSlope24, true, false>,  runFastSteadyCoresAvx2<filterSlope24, true, true>,
-        };
-        return forms[form];
-    }
+        return steadyFormsAvx2[form];
 #endif
-    static constexpr SteadyFilterCores forms[] {
-        runFastSteadyCores<filterSlope12, false, false>, runFastSteadyCores<filterSlope12, false, true>,
-        runFastSteadyCores<filterSlope12, true, false>,  runFastSteadyCores<filterSlope12, true, true>,
-        runFastSteadyCores<filterSlope24, false, false>, runFastSteadyCores<filterSlope24, false, true>,
-        runFastSteadyCores<filterSlope24, true, false>,  runFastSteadyCores<filterSlope24, true, true>,
-    };
-    return forms[form];
+    return steadyForms[form];
 }
 
 // A mode or slope change, or a crossfade still running: the old setting keeps sounding in

@@ -329,6 +329,8 @@ TEST (VoiceFilter, EachStereoSideMatchesItsOwnCoreBitForBit)
         { filterLowPass, filterSlope12, 0.0, 0.0 },  { filterBandPass, filterSlope12, 0.6, 40.0 },
         { filterNotch, filterSlope12, 1.0, 100.0 },  { filterLowPass, filterSlope24, 0.0, 0.0 },
         { filterHighPass, filterSlope24, 0.5, 60.0 }, { filterNotch, filterSlope24, 1.0, 100.0 },
+        { filterHighPass, filterSlope12, 0.3, 0.0 },  { filterBandPass, filterSlope24, 0.0, 20.0 },
+        { 7, filterSlope12, 0.2, 0.0 },  // beyond the notch: the notch
     };
     // Every encoding of the steady cores, whatever the CPU running the tests prefers.
     for (const auto path : { SimdPath::sse2, SimdPath::avx2 })
