@@ -551,6 +551,7 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
     filter.cutoff.noteNumber = voice.noteNumber;
     filter.cutoff.targetFrequency = voice.targetFrequency;
     filter.released = frame.released;
+    auto filterRequest = filterStageRequest (filter);
 
     const bool smoothing = glideMoving || sourcesMoving || bendMoving || velocityMoving;
 
@@ -596,6 +597,7 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
                 {
                     evaluate (frame);
                     preparePieceValues (engine, voice, values, sampleRate, piece);
+                    filterRequest = filterStageRequest (filter);
                 }
             }
             if (! piece.panSettled)
@@ -655,7 +657,7 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
         }
 
         // 11: filter envelope, resonance, drive and filter.
-        sample = processFilterStage (sample, voice.filterEnvelope, voice.filter, filter, sampleRate);
+        sample = processFilterStage (sample, voice.filterEnvelope, voice.filter, filter, filterRequest, sampleRate);
 
         // 12: amp envelope, click guard and velocity.
         const double ampLevel = stepEnvelope (voice.ampEnvelope, frame.released, sampleRate, ampAttack, ampDecay, ampSustain,
