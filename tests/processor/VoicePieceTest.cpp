@@ -131,6 +131,9 @@ const PieceCase pieceCases[] = {
           routeTarget (e, targetNoiseLevel, 40.0f, 0.0f);
           routeTarget (e, targetUnisonVoices, 3.0f, 0.0f);
           routeTarget (e, targetOsc2Wave, wavePulse, waveSine);
+          routeSlot (e, slotFilterResonance, 70.0f, 10.0f);
+          routeTarget (e, targetDrive, 50.0f, 0.0f);
+          routeTarget (e, targetFilterEnvelopeSustain, 90.0f, 20.0f);
           e.panSpreadMode = 2;
           v.pressureTarget = 0.8;
       },
