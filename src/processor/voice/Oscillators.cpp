@@ -214,6 +214,35 @@ StereoSample renderOneByOne (OscillatorState& state, DecimatorState& decimator, 
 }
 
 #if ZARVO_SSE2
+// Where the write index does not sit at a multiple of four (never, from a reset on, on the
+// vector paths): one entry after the other, decimated on the caller's path.
+ZARVO_NO_INLINE StereoSample writeOneByOneAndDecimate (DecimatorState& decimator, double left0, double left1, double left2,
+                                                       double left3, double right0, double right1, double right2, double right3,
+                                                       SimdPath path) noexcept
+{
+    decimator.write (left0, right0);
+    decimator.write (left1, right1);
+    decimator.write (left2, right2);
+    decimator.write (left3, right3);
+    return decimateStereo (decimator, path);
+}
+
+// The sides have just parted or met, and the copies the decimation reads are stale.
+ZARVO_NO_INLINE StereoSample rebuildCopiesAndDecimate (DecimatorState& decimator, SimdPath path) noexcept
+{
+    if (decimator.sidesMatchOverWindow())
+    {
+        decimator.rebuildLeftCopies();
+        decimator.pairsCurrent = false;
+    }
+    else
+    {
+        decimator.rebuildPairs();
+        decimator.leftCopiesCurrent = false;
+    }
+    return decimateStereo (decimator, path);
+}
+
 // Four sub-samples in two SSE2 registers.
 namespace twoRegisters
 {
@@ -286,33 +315,6 @@ inline void transpose (Quad& a, Quad& b, Quad& c, Quad& d) noexcept
     d = columns[3];
 }
 
-// Where the write index does not sit at a multiple of four (never, from a reset on, on
-// this path): one entry after the other.
-ZARVO_NO_INLINE StereoSample writeOneByOneAndDecimate (DecimatorState& decimator, double left0, double left1, double left2,
-                                                       double left3, double right0, double right1, double right2, double right3) noexcept
-{
-    decimator.write (left0, right0);
-    decimator.write (left1, right1);
-    decimator.write (left2, right2);
-    decimator.write (left3, right3);
-    return decimateStereo (decimator, SimdPath::sse2);
-}
-
-// The sides have just parted or met, and the copies the decimation reads are stale.
-ZARVO_NO_INLINE StereoSample rebuildCopiesAndDecimate (DecimatorState& decimator) noexcept
-{
-    if (decimator.sidesMatchOverWindow())
-    {
-        decimator.rebuildLeftCopies();
-        decimator.pairsCurrent = false;
-    }
-    else
-    {
-        decimator.rebuildPairs();
-        decimator.leftCopiesCurrent = false;
-    }
-    return decimateStereo (decimator, SimdPath::sse2);
-}
 
 // DecimatorState::write of the four sub-samples and the decimated sample. Where the four
 // entries lie in a row (always, from a reset on), the plain histories take them in place
@@ -325,7 +327,8 @@ ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Qua
         // Lane by lane as values: a local whose address were taken would keep every call
         // here from being a tail call, and the caller would set up a stack frame.
         return writeOneByOneAndDecimate (decimator, laneOf (left, 0), laneOf (left, 1), laneOf (left, 2), laneOf (left, 3),
-                                         laneOf (right, 0), laneOf (right, 1), laneOf (right, 2), laneOf (right, 3));
+                                         laneOf (right, 0), laneOf (right, 1), laneOf (right, 2), laneOf (right, 3),
+                                         SimdPath::sse2);
     }
 
     lanesOf (left, decimator.left.data() + i);
@@ -340,7 +343,7 @@ ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Qua
     if (decimator.sidesMatchOverWindow())
     {
         if (! decimator.leftCopiesCurrent)
-            return rebuildCopiesAndDecimate (decimator);
+            return rebuildCopiesAndDecimate (decimator, SimdPath::sse2);
         double* leftForwards = decimator.leftForwards.data() + i;
         double* leftBackwards = decimator.leftReversed.data() + (decimatorHistoryMask - i - 3);
         const __m128d backwardsHigh = _mm_shuffle_pd (left.high, left.high, 1);  // 3, 2
@@ -358,7 +361,7 @@ ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Qua
     }
 
     if (! decimator.pairsCurrent)
-        return rebuildCopiesAndDecimate (decimator);
+        return rebuildCopiesAndDecimate (decimator, SimdPath::sse2);
     const __m128d pairs[oversamplingFactor] { _mm_unpacklo_pd (left.low, right.low), _mm_unpackhi_pd (left.low, right.low),
                                               _mm_unpacklo_pd (left.high, right.high), _mm_unpackhi_pd (left.high, right.high) };
     double* forwards = decimator.stereo.data() + 2 * i;
@@ -440,33 +443,6 @@ inline void transpose (Quad& a, Quad& b, Quad& c, Quad& d) noexcept
     d = _mm256_permute2f128_pd (ab13, cd13, 0x31);
 }
 
-// Where the write index does not sit at a multiple of four (never, from a reset on, on
-// this path): one entry after the other.
-ZARVO_NO_INLINE StereoSample writeOneByOneAndDecimate (DecimatorState& decimator, double left0, double left1, double left2,
-                                                       double left3, double right0, double right1, double right2, double right3) noexcept
-{
-    decimator.write (left0, right0);
-    decimator.write (left1, right1);
-    decimator.write (left2, right2);
-    decimator.write (left3, right3);
-    return decimateStereo (decimator, SimdPath::avx2);
-}
-
-// The sides have just parted or met, and the copies the decimation reads are stale.
-ZARVO_NO_INLINE StereoSample rebuildCopiesAndDecimate (DecimatorState& decimator) noexcept
-{
-    if (decimator.sidesMatchOverWindow())
-    {
-        decimator.rebuildLeftCopies();
-        decimator.pairsCurrent = false;
-    }
-    else
-    {
-        decimator.rebuildPairs();
-        decimator.leftCopiesCurrent = false;
-    }
-    return decimateStereo (decimator, SimdPath::avx2);
-}
 
 ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Quad left, Quad right) noexcept
 {
@@ -476,7 +452,8 @@ ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Qua
         // Lane by lane as values: a local whose address were taken would keep every call
         // here from being a tail call, and the caller would set up a stack frame.
         return writeOneByOneAndDecimate (decimator, laneOf (left, 0), laneOf (left, 1), laneOf (left, 2), laneOf (left, 3),
-                                         laneOf (right, 0), laneOf (right, 1), laneOf (right, 2), laneOf (right, 3));
+                                         laneOf (right, 0), laneOf (right, 1), laneOf (right, 2), laneOf (right, 3),
+                                         SimdPath::avx2);
     }
 
     _mm256_storeu_pd (decimator.left.data() + i, left);
@@ -490,7 +467,7 @@ ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Qua
     if (decimator.sidesMatchOverWindow())
     {
         if (! decimator.leftCopiesCurrent)
-            return rebuildCopiesAndDecimate (decimator);
+            return rebuildCopiesAndDecimate (decimator, SimdPath::avx2);
         const Quad leftBackwards = _mm256_permute4x64_pd (left, 0x1B);  // 3, 2, 1, 0
         double* leftForwards = decimator.leftForwards.data() + i;
         double* leftReversed = decimator.leftReversed.data() + (decimatorHistoryMask - i - 3);
@@ -504,7 +481,7 @@ ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Qua
     }
 
     if (! decimator.pairsCurrent)
-        return rebuildCopiesAndDecimate (decimator);
+        return rebuildCopiesAndDecimate (decimator, SimdPath::avx2);
     const Quad evenPairs = _mm256_unpacklo_pd (left, right);  // sub-samples 0 and 2
     const Quad oddPairs = _mm256_unpackhi_pd (left, right);   // 1 and 3
     const Quad first = _mm256_permute2f128_pd (evenPairs, oddPairs, 0x20);   // 0, 1
