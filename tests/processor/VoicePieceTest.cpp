@@ -342,51 +342,27 @@ struct SampleBySampleProcessor : SubtractiveProcessor
 static_assert (rendersVoicePieces<CommonSynthProcessor<SubtractiveSynthTraits>>);
 static_assert (! rendersVoicePieces<SampleBySampleProcessor>);
 
-// Through the whole processor: notes that steal, release and fade, pressure, bend and wheel,
-// and parameters moving between blocks sound the same to the bit whether the voices render
-// piece by piece or sample by sample.
-TEST (VoicePiece, ProcessorSoundsTheSameAsSampleBySample)
+void setParameter (SubtractiveProcessor& processor, const juce::String& id, float value)
 {
-    const auto set = [] (SubtractiveProcessor& processor, const juce::String& id, float value)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        if (parameter == nullptr)
-            parameter = processor.internalParameters.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    };
-    const auto setUp = [&set] (SubtractiveProcessor& processor)
-    {
-        set (processor, "filterCutoffModeOn", 1.0f);
-        set (processor, "filterCutoffModeAt", 1.0f);
-        set (processor, "panSpread", 60.0f);
-        set (processor, "highPass", 15.0f);
-    };
-    const auto changes = [&set] (SubtractiveProcessor& processor, int blockStart)
-    {
-        if (blockStart == 256 * 20)
-            set (processor, "filterCutoff", 35.0f);
-        if (blockStart == 256 * 40)
-            set (processor, "highPass", 0.0f);
-        if (blockStart == 256 * 60)
-            set (processor, "panSpreadPitchMode", 1.0f);
-    };
+    auto* parameter = processor.parameters.getParameter (id);
+    if (parameter == nullptr)
+        parameter = processor.internalParameters.getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
 
-    test::MidiBuilder midi;
-    for (int i = 0; i < 18; ++i)
-        midi.noteOn (1, 40 + 3 * i, 30 + 5 * i, 100 + 611 * i);
-    midi.channelPressure (1, 90, 3000).pitchBend (1, 12000, 5000).controller (1, 1, 100, 7000);
-    for (int i = 0; i < 10; ++i)
-        midi.noteOff (1, 40 + 3 * i, 9000 + 997 * i);
-    midi.channelPressure (1, 0, 14000);
-
-    SubtractiveProcessor byPiece;
-    SampleBySampleProcessor bySample;
-    setUp (byPiece);
-    setUp (bySample);
-    constexpr int length = 256 * 90;
-    const auto a = test::render (byPiece, length, midi.build(), {}, [&] (int start) { changes (byPiece, start); });
-    const auto b = test::render (bySample, length, midi.build(), {}, [&] (int start) { changes (bySample, start); });
+// The same notes and parameter moves through the standard processor and the sample-by-sample
+// one (both on the heap: each is several megabytes), to the bit.
+void expectSameAsSampleBySample (const std::function<void (SubtractiveProcessor&)>& setUp,
+                                 const std::function<void (SubtractiveProcessor&, int)>& changes, const juce::MidiBuffer& midi,
+                                 int length)
+{
+    auto byPiece = std::make_unique<SubtractiveProcessor>();
+    auto bySample = std::make_unique<SampleBySampleProcessor>();
+    setUp (*byPiece);
+    setUp (*bySample);
+    const auto a = test::render (*byPiece, length, midi, {}, [&] (int start) { changes (*byPiece, start); });
+    const auto b = test::render (*bySample, length, midi, {}, [&] (int start) { changes (*bySample, start); });
 
     float peak = 0.0f;
     for (int c = 0; c < 2; ++c)
@@ -400,42 +376,67 @@ TEST (VoicePiece, ProcessorSoundsTheSameAsSampleBySample)
     EXPECT_GT (peak, 0.01f);
 }
 
+// Through the whole processor: notes that steal, release and fade, pressure, bend and wheel,
+// and parameters moving between blocks sound the same to the bit whether the voices render
+// piece by piece or sample by sample.
+TEST (VoicePiece, ProcessorSoundsTheSameAsSampleBySample)
+{
+    const auto setUp = [] (SubtractiveProcessor& processor)
+    {
+        setParameter (processor, "filterCutoffModeOn", 1.0f);
+        setParameter (processor, "filterCutoffModeAt", 1.0f);
+        setParameter (processor, "panSpread", 60.0f);
+        setParameter (processor, "highPass", 15.0f);
+    };
+    const auto changes = [] (SubtractiveProcessor& processor, int blockStart)
+    {
+        if (blockStart == 256 * 20)
+            setParameter (processor, "filterCutoff", 35.0f);
+        if (blockStart == 256 * 40)
+            setParameter (processor, "highPass", 0.0f);
+        if (blockStart == 256 * 60)
+            setParameter (processor, "panSpreadPitchMode", 1.0f);
+    };
+
+    test::MidiBuilder midi;
+    for (int i = 0; i < 18; ++i)
+        midi.noteOn (1, 40 + 3 * i, 30 + 5 * i, 100 + 611 * i);
+    midi.channelPressure (1, 90, 3000).pitchBend (1, 12000, 5000).controller (1, 1, 100, 7000);
+    for (int i = 0; i < 10; ++i)
+        midi.noteOff (1, 40 + 3 * i, 9000 + 997 * i);
+    midi.channelPressure (1, 0, 14000);
+
+    expectSameAsSampleBySample (setUp, changes, midi.build(), 256 * 90);
+}
+
 // A held chord whose envelopes settle on their sustain within a few milliseconds, so that
 // the voices spend most of the time there: a release, a late note, the low cut and the
 // filter switch move under the held levels; still to the bit what the voices play sample
 // by sample.
 TEST (VoicePiece, HeldChordOnItsSustainSoundsTheSameAsSampleBySample)
 {
-    const auto set = [] (SubtractiveProcessor& processor, const juce::String& id, float value)
+    const auto setUp = [] (SubtractiveProcessor& processor)
     {
-        auto* parameter = processor.parameters.getParameter (id);
-        if (parameter == nullptr)
-            parameter = processor.internalParameters.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        setParameter (processor, "decayMs", 5.0f);
+        setParameter (processor, "sustainLevel", 60.0f);
+        setParameter (processor, "filterEnvelope", 30.0f);
+        setParameter (processor, "filterEnvelopeDecay", 0.005f);
+        setParameter (processor, "filterEnvelopeSustain", 40.0f);
+        setParameter (processor, "filterResonance", 50.0f);
+        setParameter (processor, "filterCutoff", 55.0f);
     };
-    const auto setUp = [&set] (SubtractiveProcessor& processor)
-    {
-        set (processor, "decayMs", 5.0f);
-        set (processor, "sustainLevel", 60.0f);
-        set (processor, "filterEnvelope", 30.0f);
-        set (processor, "filterEnvelopeDecay", 0.005f);
-        set (processor, "filterEnvelopeSustain", 40.0f);
-        set (processor, "filterResonance", 50.0f);
-        set (processor, "filterCutoff", 55.0f);
-    };
-    const auto changes = [&set] (SubtractiveProcessor& processor, int blockStart)
+    const auto changes = [] (SubtractiveProcessor& processor, int blockStart)
     {
         if (blockStart == 256 * 12)
-            set (processor, "highPass", 20.0f);
+            setParameter (processor, "highPass", 20.0f);
         if (blockStart == 256 * 15)
-            set (processor, "highPass", 0.0f);
+            setParameter (processor, "highPass", 0.0f);
         if (blockStart == 256 * 20)
-            set (processor, "filterCutoffModeOn", 0.0f);
+            setParameter (processor, "filterCutoffModeOn", 0.0f);
         if (blockStart == 256 * 24)
-            set (processor, "filterCutoffModeOn", 1.0f);
+            setParameter (processor, "filterCutoffModeOn", 1.0f);
         if (blockStart == 256 * 28)
-            set (processor, "filterCutoff", 30.0f);
+            setParameter (processor, "filterCutoff", 30.0f);
     };
 
     test::MidiBuilder midi;
@@ -445,24 +446,7 @@ TEST (VoicePiece, HeldChordOnItsSustainSoundsTheSameAsSampleBySample)
     midi.noteOn (1, 79, 90, 256 * 17 + 100);
     midi.noteOff (1, 48, 256 * 26);
 
-    SubtractiveProcessor byPiece;
-    SampleBySampleProcessor bySample;
-    setUp (byPiece);
-    setUp (bySample);
-    constexpr int length = 256 * 36;
-    const auto a = test::render (byPiece, length, midi.build(), {}, [&] (int start) { changes (byPiece, start); });
-    const auto b = test::render (bySample, length, midi.build(), {}, [&] (int start) { changes (bySample, start); });
-
-    float peak = 0.0f;
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < length; ++i)
-        {
-            const float x = a.getSample (c, i);
-            const float y = b.getSample (c, i);
-            ASSERT_EQ (std::memcmp (&x, &y, sizeof (float)), 0) << "channel " << c << " sample " << i << ": " << x << " against " << y;
-            peak = std::max (peak, std::abs (x));
-        }
-    EXPECT_GT (peak, 0.01f);
+    expectSameAsSampleBySample (setUp, changes, midi.build(), 256 * 36);
 }
 
 // The snapshot moves on only when something route values are made from changed, in any
