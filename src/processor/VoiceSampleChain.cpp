@@ -441,8 +441,8 @@ void renderSteadyPiece (SynthVoice& voice, VoiceRouteValues& values, PieceValues
     const double noiseLevel = values.noiseLevel;
     const int voices = piece.oscillators.voices;
 
-    auto source = pairOf (voice.highPassPreviousInLeft, voice.highPassPreviousInRight);
-    for (int j = 0; j < numSamples; ++j)
+    // The sound source of sample j: unison set-up, noise, oscillators and decimation.
+    const auto renderSource = [&] (int j) noexcept
     {
         if (isUnisonUpdateDue (voice.oscillators, settings.unisonIndex))
         {
@@ -455,10 +455,13 @@ void renderSteadyPiece (SynthVoice& voice, VoiceRouteValues& values, PieceValues
         const double noise = silentWhiteNoise ? nextWhiteNoiseSign (voice.noise) : nextNoiseSampleAtItsRate (voice.noise, noiseColour);
         settings.noise = noise * noiseLevel;
         const auto rendered = renderPreparedSubSamples (voice.oscillators, voice.decimator, settings, piece.oscillators);
-        source = pairOf (rendered.left, rendered.right);
         stepUnisonRamps (voice.oscillators, voices);
+        return pairOf (rendered.left, rendered.right);
+    };
 
-        auto sample = source;
+    // Filter, gain and pan of sample j.
+    const auto finish = [&] (int j, DoublePair sample) noexcept
+    {
         if (filterOn)
         {
             if (filterCoefficientsDue (voice.filter))
@@ -470,6 +473,23 @@ void renderSteadyPiece (SynthVoice& voice, VoiceRouteValues& values, PieceValues
         const auto scaled = (sample * gain).roundedToFloat();
         const auto panned = scaled * panGains;
         out[j] = { panned.left(), panned.right() };
+    };
+
+    // The source runs one sample ahead of the filter. The two share no state, so the order
+    // changes nothing, but the filter's long chain from input to output then starts on a
+    // sample that is long finished and overlaps the next sample's oscillators, instead of
+    // waiting for the decimation at the end of every sample.
+    auto source = pairOf (voice.highPassPreviousInLeft, voice.highPassPreviousInRight);
+    if (numSamples > 0)
+    {
+        source = renderSource (0);
+        for (int j = 1; j < numSamples; ++j)
+        {
+            const auto next = renderSource (j);
+            finish (j - 1, source);
+            source = next;
+        }
+        finish (numSamples - 1, source);
     }
     voice.highPassPreviousInLeft = source.left();
     voice.highPassPreviousInRight = source.right();
