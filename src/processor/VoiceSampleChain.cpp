@@ -410,6 +410,31 @@ bool sourcesDiffer (const VoiceRouteValues& values, const VoiceModulationFrame& 
     return values.pressure != frame.pressure || values.slide != frame.slide || values.velocity != frame.velocity;
 }
 
+// 6-9 of one sample: the unison set-up when due, noise, the oscillators with decimation and
+// the unison ramps. The sample's time (its index over the rate) is only needed for the set-up.
+ZARVO_FORCE_INLINE DoublePair renderSourceSample (SynthVoice& voice, VoiceRouteValues& values, PieceValues& piece,
+                                                  double sampleIndex, double sampleRate) noexcept
+{
+    auto& settings = values.oscillator;
+    if (isUnisonUpdateDue (voice.oscillators, settings.unisonIndex))
+    {
+        auto unison = values.unison;
+        unison.randomWord = voice.randomWord;
+        unison.time = sampleIndex / sampleRate;
+        updateUnison (voice.oscillators, unison, settings.unisonIndex);
+    }
+
+    const double noise = piece.silentWhiteNoise ? nextWhiteNoiseSign (voice.noise)
+                                                : nextNoiseSampleAtItsRate (voice.noise, values.noiseColour);
+    settings.noise = noise * values.noiseLevel;
+    const auto source = renderPreparedSubSamples (voice.oscillators, voice.decimator, settings, piece.oscillators);
+    // Both sides into one register before the ramps, which would otherwise park them in
+    // memory one by one and read them back as one.
+    const auto sample = pairOf (source.left, source.right);
+    stepUnisonRamps (voice.oscillators, piece.oscillators.voices);
+    return sample;
+}
+
 // The sample loop of a piece in which the envelopes sit on their sustain levels (the note
 // not released), the click guard is over, the pitch, pan and smoothers stand still and the
 // low cut is off: a sustained envelope gives the same level on every step, so each is
@@ -419,7 +444,6 @@ void renderSteadyPiece (SynthVoice& voice, VoiceRouteValues& values, PieceValues
                         double sampleRate, double ampAttack, double ampDecay, double ampSustain, double ampRelease,
                         int numSamples, StereoSample* out) noexcept
 {
-    auto& settings = values.oscillator;
     const auto& filter = values.filter;
 
     const double ampLevel = stepEnvelope (voice.ampEnvelope, false, sampleRate, ampAttack, ampDecay, ampSustain, ampRelease,
@@ -436,28 +460,8 @@ void renderSteadyPiece (SynthVoice& voice, VoiceRouteValues& values, PieceValues
     const int mode = filter.mode;
     const int slope = filter.slope;
 
-    const bool silentWhiteNoise = piece.silentWhiteNoise;
-    const int noiseColour = values.noiseColour;
-    const double noiseLevel = values.noiseLevel;
-    const int voices = piece.oscillators.voices;
-
-    // The sound source of sample j: unison set-up, noise, oscillators and decimation.
-    const auto renderSource = [&] (int j) noexcept
-    {
-        if (isUnisonUpdateDue (voice.oscillators, settings.unisonIndex))
-        {
-            auto unison = values.unison;
-            unison.randomWord = voice.randomWord;
-            unison.time = (firstSample + j) / sampleRate;
-            updateUnison (voice.oscillators, unison, settings.unisonIndex);
-        }
-
-        const double noise = silentWhiteNoise ? nextWhiteNoiseSign (voice.noise) : nextNoiseSampleAtItsRate (voice.noise, noiseColour);
-        settings.noise = noise * noiseLevel;
-        const auto rendered = renderPreparedSubSamples (voice.oscillators, voice.decimator, settings, piece.oscillators);
-        stepUnisonRamps (voice.oscillators, voices);
-        return pairOf (rendered.left, rendered.right);
-    };
+    // The sound source of sample j.
+    const auto renderSource = [&] (int j) noexcept { return renderSourceSample (voice, values, piece, firstSample + j, sampleRate); };
 
     // Filter, gain and pan of sample j.
     const auto finish = [&] (int j, DoublePair sample) noexcept
@@ -646,24 +650,8 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
             updateOscillatorIncrement (voice.oscillators, settings);
         }
 
-        // 6: unison set-up, only when due.
-        if (isUnisonUpdateDue (voice.oscillators, settings.unisonIndex))
-        {
-            auto unison = values.unison;
-            unison.randomWord = voice.randomWord;
-            unison.time = timeNow();
-            updateUnison (voice.oscillators, unison, settings.unisonIndex);
-        }
-
-        // 7-9: noise, oscillators with decimation, unison ramps.
-        const double noise = piece.silentWhiteNoise ? nextWhiteNoiseSign (voice.noise)
-                                                    : nextNoiseSampleAtItsRate (voice.noise, values.noiseColour);
-        settings.noise = noise * values.noiseLevel;
-        const auto source = renderPreparedSubSamples (voice.oscillators, voice.decimator, settings, piece.oscillators);
-        // Both sides into one register before the ramps, which would otherwise park them
-        // in memory one by one and read them back as one.
-        auto sample = pairOf (source.left, source.right);
-        stepUnisonRamps (voice.oscillators, piece.oscillators.voices);
+        // 6-9: unison set-up, noise, oscillators with decimation, unison ramps.
+        auto sample = renderSourceSample (voice, values, piece, firstSample + j, sampleRate);
 
         // 10: low cut.
         if (piece.highPassOff)
