@@ -3,7 +3,7 @@
 #include "effects/builtin/BuiltInFlanger.h"
 #include "effects/builtin/BuiltInPhaser.h"
 #include "effects/builtin/BuiltInReverb.h"
-#include "effects/engine/LookaheadBuffer.h"
+#include "effects/kernels/common/LookaheadBuffer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,29 +1,16 @@
 #include "parameters/GlobalSettings.h"
 
+#include "presets/GlobalParameterIds.h"
+
 namespace zarvo
 {
-namespace
-{
-constexpr const char* exactGlobalIds[] = {
-    "midiChannel",
-    "expressionMode",
-    "pitchBendRange",
-    "mpePitchBendRange",
-    "mpeLowerMembers",
-    "mpeUpperMembers",
-    "slideController",
-    "slideMode",
-    "volumeDb",
-    "masterLimiterEnabled",
-};
-} // namespace
 
 bool isGlobalParameterId (const juce::String& parameterId)
 {
-    for (auto* id : exactGlobalIds)
+    for (const auto* id : globalParameterIds::exact)
         if (parameterId == id)
             return true;
-    return parameterId.startsWith ("volumeMode");
+    return parameterId.startsWith (globalParameterIds::volumeRoutePrefix);
 }
 
 void resetSoundToDefaults (juce::AudioProcessorValueTreeState& tree)

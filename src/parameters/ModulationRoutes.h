@@ -117,16 +117,6 @@ enum ModulatedTargetIndex
 
 using ModulatedTargets = std::array<ModulatedTarget, numModulatedTargets>;
 
-// The per-sample view of one voice's per-note sources.
-struct VoiceModulationFrame
-{
-    double pressure = 0.0;
-    double slide = 0.0;
-    double velocity = 0.0;
-    bool released = false;
-    double pitchMultiplier = 1.0;
-};
-
 // A route from its ten companions' values, read in companion order by read (companion);
 // switches count from 0.5 on, Min becomes a share of 1. The fixed level is left at -1 for
 // the caller, which knows where it lives.
@@ -163,23 +153,6 @@ float applyRouteAtLevel (const ModulationRoute& route, float value, float level)
 
 // As applyRoute, but an off route gives 0: for values the route's "On" switches itself.
 float applyRouteOrZero (const ModulationRoute& route, float value, float level) noexcept;
-
-// The per-voice evaluation of a slot: from-value to the full value by the largest routed
-// per-note source.
-inline double voiceRouteValue (const VoiceRouteSlot& slot, double value, const VoiceModulationFrame& frame) noexcept
-{
-    if (! slot.hasVoiceSource())
-        return value;
-    double m = 0.0;
-    if (slot.pressure && frame.pressure > m)
-        m = frame.pressure;
-    if (slot.slide && frame.slide > m)
-        m = frame.slide;
-    if (slot.velocity && frame.velocity > m)
-        m = frame.velocity;
-    const double from = slot.fromValue;
-    return from + (value - from) * m;
-}
 
 // Evaluates routes for one pass of the parameter update. Audio thread: every read goes
 // through value cells and route cells resolved up front; the by-name forms are for the

@@ -1,6 +1,6 @@
 #include "parameters/ParameterSmootherSet.h"
 
-#include "processor/Rounding.h"
+#include "dsp/Rounding.h"
 
 namespace zarvo
 {

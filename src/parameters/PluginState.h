@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/CurrentPresetIdentity.h"
+#include "presets/CurrentPresetIdentity.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -2,10 +2,10 @@
 
 #include "effects/catalogue/EffectDefaults.h"
 #include "effects/catalogue/EffectFamilies.h"
-#include "effects/engine/EffectSlotNormaliser.h"
+#include "effects/catalogue/EffectSlotNormaliser.h"
 #include "parameters/GlobalSettings.h"
 #include "parameters/ParameterLayout.h"
-#include "processor/Rounding.h"
+#include "dsp/Rounding.h"
 
 #include <cfloat>
 #include <unordered_map>

@@ -1,6 +1,6 @@
 #include "presets/PresetWriter.h"
 
-#include "parameters/SettingsParameterStrippers.h"
+#include "presets/SettingsParameterStrippers.h"
 #include "presets/PresetDescription.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"

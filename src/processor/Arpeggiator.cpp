@@ -1,8 +1,8 @@
 #include "processor/ArpeggiatorState.h"
 
-#include "effects/engine/SyncDivisions.h"
+#include "effects/catalogue/SyncDivisions.h"
 #include "parameters/ParameterCell.h"
-#include "processor/Rounding.h"
+#include "dsp/Rounding.h"
 
 #include <algorithm>
 

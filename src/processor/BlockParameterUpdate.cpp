@@ -1,6 +1,6 @@
 #include "processor/BlockParameterUpdate.h"
 
-#include "effects/engine/EffectSlotNormaliser.h"
+#include "effects/catalogue/EffectSlotNormaliser.h"
 #include "parameters/ParameterLayout.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "parameters/ParameterReadLog.h"
 #include "parameters/ParameterSmootherSet.h"
 #include "processor/EngineParameters.h"
-#include "processor/Rounding.h"
+#include "dsp/Rounding.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -2,7 +2,7 @@
 
 #include "effects/catalogue/EffectFamilies.h"
 #include "effects/catalogue/EffectSlotParameters.h"
-#include "effects/engine/EffectSlotNormaliser.h"
+#include "effects/catalogue/EffectSlotNormaliser.h"
 
 namespace zarvo
 {

@@ -1,7 +1,7 @@
 #include "processor/ExpressionInput.h"
 
 #include "parameters/ParameterCell.h"
-#include "processor/Rounding.h"
+#include "dsp/Rounding.h"
 
 #include <cmath>
 

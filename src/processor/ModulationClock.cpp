@@ -2,7 +2,7 @@
 
 #include "parameters/ParameterCell.h"
 #include "parameters/TempoAndLfoParameters.h"
-#include "processor/Rounding.h"
+#include "dsp/Rounding.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "effects/builtin/BuiltInDsp.h"
 #include "effects/kernels/dynamics/LimiterKernels.h"
-#include "processor/Rounding.h"
+#include "dsp/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/engine/LookaheadBuffer.h"
+#include "effects/kernels/common/LookaheadBuffer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processor/EngineParameters.h"
-#include "processor/NoteActivityInfo.h"
+#include "effects/kernels/common/NoteActivityInfo.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

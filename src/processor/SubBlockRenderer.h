@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processor/ModulationClock.h"
-#include "processor/NoteActivityInfo.h"
+#include "effects/kernels/common/NoteActivityInfo.h"
 #include "processor/VoiceAllocator.h"
 #include "processor/voice/Oscillators.h"
 

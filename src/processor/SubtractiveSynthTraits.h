@@ -1,7 +1,7 @@
 #pragma once
 
 #include "parameters/SubtractiveEngineParameters.h"
-#include "parameters/SubtractiveEngineSnapshot.h"
+#include "processor/SubtractiveEngineSnapshot.h"
 
 namespace zarvo
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processor/ExpressionInput.h"
-#include "processor/Rounding.h"
+#include "dsp/Rounding.h"
 #include "processor/VoiceEngineState.h"
 
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #include "processor/VoiceSampleChain.h"
 
-#include "processor/Inlining.h"
-#include "processor/Rounding.h"
+#include "dsp/Inlining.h"
+#include "dsp/Rounding.h"
 #include "processor/voice/FilterSettings.h"
 
 #include <algorithm>

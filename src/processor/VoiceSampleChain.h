@@ -14,6 +14,33 @@ namespace zarvo
 // sound source, low cut, filter, envelopes, gain and pan. Audio thread only; everything
 // runs in double precision on fields of the voice, without allocation or look-up.
 
+// The per-sample view of one voice's per-note sources.
+struct VoiceModulationFrame
+{
+    double pressure = 0.0;
+    double slide = 0.0;
+    double velocity = 0.0;
+    bool released = false;
+    double pitchMultiplier = 1.0;
+};
+
+// The per-voice evaluation of a slot: from-value to the full value by the largest routed
+// per-note source.
+inline double voiceRouteValue (const VoiceRouteSlot& slot, double value, const VoiceModulationFrame& frame) noexcept
+{
+    if (! slot.hasVoiceSource())
+        return value;
+    double m = 0.0;
+    if (slot.pressure && frame.pressure > m)
+        m = frame.pressure;
+    if (slot.slide && frame.slide > m)
+        m = frame.slide;
+    if (slot.velocity && frame.velocity > m)
+        m = frame.velocity;
+    const double from = slot.fromValue;
+    return from + (value - from) * m;
+}
+
 // A target's value for this voice: the block level raised by the routed per-note sources.
 // Whole-number targets round (halves to even) and clamp to their range.
 inline double evaluateVoiceTarget (const ModulatedTarget& target, const VoiceModulationFrame& frame) noexcept

@@ -1,4 +1,5 @@
 #include "parameters/ModulationRoutes.h"
+#include "processor/VoiceSampleChain.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "effects/catalogue/EffectDefaults.h"
 #include "effects/catalogue/EffectFamilies.h"
-#include "effects/engine/EffectSlotNormaliser.h"
+#include "effects/catalogue/EffectSlotNormaliser.h"
 #include "effects/presets/FactoryPresetCompletion.h"
 #include "processor/SubtractiveProcessor.h"
 

@@ -1,6 +1,6 @@
 #include "processor/SubtractiveProcessor.h"
 
-#include "effects/engine/EffectSlotNormaliser.h"
+#include "effects/catalogue/EffectSlotNormaliser.h"
 #include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>

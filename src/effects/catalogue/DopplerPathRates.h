@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/engine/EffectMath.h"
+#include "effects/catalogue/EffectMath.h"
 
 #include <algorithm>
 #include <array>

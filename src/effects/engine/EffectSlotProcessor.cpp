@@ -1,7 +1,7 @@
 #include "effects/engine/EffectSlotProcessor.h"
 
-#include "effects/engine/EffectSlotNormaliser.h"
-#include "effects/engine/SyncDivisions.h"
+#include "effects/catalogue/EffectSlotNormaliser.h"
+#include "effects/catalogue/SyncDivisions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "effects/presets/DelayFactoryPresets.h"
 
-#include "effects/engine/SyncDivisions.h"
+#include "effects/catalogue/SyncDivisions.h"
 #include "effects/presets/EffectPresetStorage.h"
 
 namespace zarvo

@@ -2,7 +2,7 @@
 
 #include "effects/catalogue/EffectDefaults.h"
 #include "effects/catalogue/EffectSlotParameters.h"
-#include "effects/engine/EffectSlotNormaliser.h"
+#include "effects/catalogue/EffectSlotNormaliser.h"
 
 #include <algorithm>
 #include <iterator>

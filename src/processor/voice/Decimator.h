@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/SimdSupport.h"
+#include "dsp/SimdSupport.h"
 
 #include <algorithm>
 #include <array>

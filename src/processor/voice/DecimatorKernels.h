@@ -4,7 +4,7 @@
 // which runs them straight after writing its four sub-samples (no second check of the
 // path, no call). Every pass gives each side decimateFir of its history to the last bit.
 
-#include "processor/Inlining.h"
+#include "dsp/Inlining.h"
 #include "processor/voice/Decimator.h"
 
 namespace zarvo::decimatorKernels

@@ -1,6 +1,6 @@
 #include "processor/voice/FilterSettings.h"
 
-#include "processor/Rounding.h"
+#include "dsp/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "processor/voice/NoiseSource.h"
 
-#include "processor/SimdSupport.h"
+#include "dsp/SimdSupport.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "processor/voice/Oscillators.h"
-#include "processor/Inlining.h"
-#include "processor/SimdSupport.h"
+#include "dsp/Inlining.h"
+#include "dsp/SimdSupport.h"
 #include "processor/voice/DecimatorKernels.h"
 #include "processor/voice/VectorConstants.h"
 

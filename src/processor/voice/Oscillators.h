@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/SimdSupport.h"
+#include "dsp/SimdSupport.h"
 #include "processor/voice/Decimator.h"
 
 #include <array>

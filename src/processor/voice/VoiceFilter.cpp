@@ -1,7 +1,7 @@
 #include "processor/voice/VoiceFilter.h"
 
-#include "processor/Inlining.h"
-#include "processor/voice/FastTanh.h"
+#include "dsp/Inlining.h"
+#include "dsp/FastTanh.h"
 
 #include <algorithm>
 #include <cmath>

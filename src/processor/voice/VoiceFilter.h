@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/voice/DoublePair.h"
+#include "dsp/DoublePair.h"
 
 #include <array>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "effects/kernels/common/ModulationBlocks.h"
 
-#include "effects/engine/SyncDivisions.h"
+#include "effects/catalogue/SyncDivisions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // control laws, LFO phases and shapes, modulated delay reads, the Hilbert transformer and
 // the noise generator. Everything here is audio-thread safe and allocation free.
 
-#include "effects/engine/EffectMath.h"
+#include "effects/catalogue/EffectMath.h"
 
 #include <array>
 #include <cstdint>

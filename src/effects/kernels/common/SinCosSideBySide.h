@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/kernels/common/ModulationBlocks.h"
-#include "processor/SimdSupport.h"
+#include "dsp/SimdSupport.h"
 
 namespace zarvo
 {

@@ -1,11 +1,11 @@
 #include "effects/kernels/creative/CreativeKernels.h"
 
-#include "effects/engine/CubicPair.h"
+#include "effects/kernels/common/CubicPair.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 #include "effects/kernels/common/SinCosSideBySide.h"
-#include "processor/Inlining.h"
-#include "processor/SimdSupport.h"
-#include "processor/voice/DoublePair.h"
+#include "dsp/Inlining.h"
+#include "dsp/SimdSupport.h"
+#include "dsp/DoublePair.h"
 
 #include <algorithm>
 #include <cmath>

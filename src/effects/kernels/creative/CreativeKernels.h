@@ -5,7 +5,7 @@
 // evolution clock; models 1, 2, 3 and 5 are driven by a motion source (LFO, random walk and
 // a bump on note events).
 
-#include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/EffectKernelTypes.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 
 #include <algorithm>

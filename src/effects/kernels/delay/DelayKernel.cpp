@@ -1,6 +1,6 @@
 #include "effects/kernels/delay/DelayKernel.h"
 
-#include "effects/kernels/OnePole.h"
+#include "effects/kernels/common/OnePole.h"
 
 #include <algorithm>
 #include <cmath>

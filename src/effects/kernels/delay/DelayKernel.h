@@ -1,7 +1,7 @@
 #pragma once
 
-#include "effects/engine/EffectKernelTypes.h"
-#include "effects/kernels/TwoHeadShifter.h"
+#include "effects/kernels/common/EffectKernelTypes.h"
+#include "effects/kernels/common/TwoHeadShifter.h"
 
 namespace zarvo
 {

@@ -3,7 +3,7 @@
 // Small laws the dynamics and utility kernels share: percent fractions, the dB-to-gain rule,
 // the follower coefficient and the wet share of the blend.
 
-#include "effects/engine/EffectMath.h"
+#include "effects/catalogue/EffectMath.h"
 #include "effects/kernels/eq/EqFilterDesigns.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "effects/engine/EffectKernelTypes.h"
-#include "effects/engine/LookaheadBuffer.h"
+#include "effects/kernels/common/EffectKernelTypes.h"
+#include "effects/kernels/common/LookaheadBuffer.h"
 
 namespace zarvo
 {

@@ -4,7 +4,7 @@
 // 7 "Interactive Tone Stack". Each starts with a tanh drive stage whose level the output
 // gain gives back in part. Audio thread only; nothing here allocates.
 
-#include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/EffectKernelTypes.h"
 #include "effects/kernels/eq/EqFilterDesigns.h"
 
 namespace zarvo

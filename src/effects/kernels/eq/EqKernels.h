@@ -4,7 +4,7 @@
 // states side by side so a change of type or Device switches without allocating. The slot
 // engine writes `algorithm` (getEqAlgorithm) before each call.
 
-#include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/EffectKernelTypes.h"
 #include "effects/kernels/eq/CharacterEqKernels.h"
 #include "effects/kernels/eq/EqFilterDesigns.h"
 #include "effects/kernels/eq/ParametricEqKernels.h"

@@ -4,7 +4,7 @@
 // 2 "Graphic EQ" and 3 "Dynamic Parametric". Each keeps its sample rate from the family
 // reset and processes one stereo sample in place. Audio thread only; nothing here allocates.
 
-#include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/EffectKernelTypes.h"
 #include "effects/kernels/eq/EqFilterDesigns.h"
 
 namespace zarvo

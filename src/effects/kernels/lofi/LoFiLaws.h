@@ -4,7 +4,7 @@
 // letter fraction is taken in double and narrowed only where a single-precision law uses
 // it, so the laws below keep the types they are given.
 
-#include "effects/engine/EffectMath.h"
+#include "effects/catalogue/EffectMath.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 
 #include <algorithm>

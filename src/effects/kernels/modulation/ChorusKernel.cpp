@@ -1,7 +1,7 @@
 #include "effects/kernels/modulation/ChorusKernel.h"
 
 #include "effects/kernels/common/ModulationBlocks.h"
-#include "processor/SimdSupport.h"
+#include "dsp/SimdSupport.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/EffectKernelTypes.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 
 namespace zarvo

@@ -1,6 +1,6 @@
 #include "effects/kernels/modulation/VibratoKernels.h"
 
-#include "processor/voice/FastTanh.h"
+#include "dsp/FastTanh.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/engine/DelayLine.h"
+#include "effects/kernels/common/DelayLine.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "effects/kernels/pitch/PitchShiftKernel.h"
 
 #include "effects/kernels/common/ModulationBlocks.h"
-#include "processor/voice/FastTanh.h"
+#include "dsp/FastTanh.h"
 
 #include <algorithm>
 #include <cmath>

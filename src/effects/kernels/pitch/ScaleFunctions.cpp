@@ -1,6 +1,6 @@
 #include "effects/kernels/pitch/ScaleFunctions.h"
 
-#include "effects/engine/EffectMath.h"
+#include "effects/catalogue/EffectMath.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "effects/kernels/reverb/ReverbKernels.h"
 
-#include "effects/kernels/OnePole.h"
+#include "effects/kernels/common/OnePole.h"
 
 #include <algorithm>
 #include <cmath>

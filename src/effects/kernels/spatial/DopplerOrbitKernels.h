@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/catalogue/DopplerPathRates.h"
-#include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/EffectKernelTypes.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 
 #include <array>

@@ -4,8 +4,8 @@
 // state side by side so a change of type or Device switches without allocating. The slot
 // engine writes `algorithm` (getUtilityAlgorithm) before each call.
 
-#include "effects/engine/EffectKernelTypes.h"
-#include "effects/engine/LookaheadBuffer.h"
+#include "effects/kernels/common/EffectKernelTypes.h"
+#include "effects/kernels/common/LookaheadBuffer.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 #include "effects/kernels/filter/FilterKernels.h"
-#include "effects/engine/EffectSlotNormaliser.h"
+#include "effects/catalogue/EffectSlotNormaliser.h"
 #include "effects/engine/EffectSlotProcessor.h"
 
 #include "support/AllocationGuard.h"

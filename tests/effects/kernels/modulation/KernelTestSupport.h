@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/engine/EffectKernelTypes.h"
+#include "effects/kernels/common/EffectKernelTypes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 #include "effects/kernels/common/ModulationBlocks.h"
 
-#include "effects/engine/DelayLine.h"
+#include "effects/kernels/common/DelayLine.h"
 #include "effects/kernels/common/SinCosSideBySide.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "effects/engine/EffectSlotNormaliser.h"
+#include "effects/catalogue/EffectSlotNormaliser.h"
 #include "effects/engine/EffectSlotProcessor.h"
 #include "effects/kernels/reverb/ReverbKernels.h"
 #include "support/AllocationGuard.h"

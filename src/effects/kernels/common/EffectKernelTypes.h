@@ -5,6 +5,6 @@
 
 #include "effects/catalogue/EffectFamilies.h"
 #include "effects/catalogue/EffectSlotParameters.h"
-#include "effects/engine/DelayLine.h"
-#include "effects/engine/EffectMath.h"
-#include "processor/NoteActivityInfo.h"
+#include "effects/kernels/common/DelayLine.h"
+#include "effects/catalogue/EffectMath.h"
+#include "effects/kernels/common/NoteActivityInfo.h"

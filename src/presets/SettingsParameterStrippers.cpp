@@ -1,19 +1,11 @@
-#include "parameters/SettingsParameterStrippers.h"
+#include "presets/SettingsParameterStrippers.h"
+
+#include "presets/GlobalParameterIds.h"
 
 namespace zarvo
 {
 namespace
 {
-constexpr const char* expressionInputParameterIds[] = {
-    "expressionMode",
-    "pitchBendRange",
-    "mpePitchBendRange",
-    "mpeLowerMembers",
-    "mpeUpperMembers",
-    "slideController",
-    "slideMode",
-};
-
 void removeFirstChildWithId (juce::ValueTree& tree, const juce::String& id)
 {
     const auto child = tree.getChildWithProperty ("id", id);
@@ -25,12 +17,12 @@ void removeFirstChildWithId (juce::ValueTree& tree, const juce::String& id)
 
 void removeMidiChannelParameter (juce::ValueTree& preset)
 {
-    removeFirstChildWithId (preset, "midiChannel");
+    removeFirstChildWithId (preset, globalParameterIds::midiChannel);
 }
 
 void removeExpressionInputParameters (juce::ValueTree& preset)
 {
-    for (const auto* id : expressionInputParameterIds)
+    for (const auto* id : globalParameterIds::expressionInput)
         removeFirstChildWithId (preset, id);
 }
 

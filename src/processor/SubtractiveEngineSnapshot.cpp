@@ -1,4 +1,4 @@
-#include "parameters/SubtractiveEngineSnapshot.h"
+#include "processor/SubtractiveEngineSnapshot.h"
 
 #include "parameters/BoundParameterCells.h"
 

@@ -1,8 +1,8 @@
-#include "effects/engine/DelayLine.h"
-#include "effects/engine/CubicPair.h"
+#include "effects/kernels/common/DelayLine.h"
+#include "effects/kernels/common/CubicPair.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 #include "effects/kernels/common/SinCosSideBySide.h"
-#include "processor/SimdSupport.h"
+#include "dsp/SimdSupport.h"
 
 #include <algorithm>
 #include <cmath>

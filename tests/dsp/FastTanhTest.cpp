@@ -1,4 +1,4 @@
-#include "processor/voice/FastTanh.h"
+#include "dsp/FastTanh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "parameters/SettingsParameterStrippers.h"
+#include "presets/SettingsParameterStrippers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "effects/engine/SyncDivisions.h"
+#include "effects/catalogue/SyncDivisions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "effects/engine/LookaheadBuffer.h"
+#include "effects/kernels/common/LookaheadBuffer.h"
 
 #include <algorithm>
 #include <cmath>

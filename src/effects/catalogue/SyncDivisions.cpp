@@ -1,6 +1,6 @@
-#include "effects/engine/SyncDivisions.h"
+#include "effects/catalogue/SyncDivisions.h"
 
-#include "effects/engine/EffectMath.h"
+#include "effects/catalogue/EffectMath.h"
 
 namespace zarvo
 {

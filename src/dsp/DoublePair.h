@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/SimdSupport.h"
+#include "dsp/SimdSupport.h"
 
 namespace zarvo
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/SimdSupport.h"
+#include "dsp/SimdSupport.h"
 
 #if ZARVO_SSE2
 namespace zarvo

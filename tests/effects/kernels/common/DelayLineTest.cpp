@@ -1,4 +1,4 @@
-#include "effects/engine/DelayLine.h"
+#include "effects/kernels/common/DelayLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "effects/engine/EffectSlotNormaliser.h"
+#include "effects/catalogue/EffectSlotNormaliser.h"
 
 #include <gtest/gtest.h>
 
