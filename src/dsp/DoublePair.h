@@ -45,9 +45,14 @@ struct DoublePair
     friend DoublePair operator* (DoublePair a, DoublePair b) noexcept { return { a.l * b.l, a.r * b.r }; }
     friend DoublePair operator/ (DoublePair a, DoublePair b) noexcept { return { a.l / b.l, a.r / b.r }; }
 
+    // GCC 12 at -O2 and above pairs the two sides' round trips into one vector conversion to
+    // float and back, then drops that as if it changed nothing. A volatile float on each side
+    // keeps the rounding where it is written.
     DoublePair roundedToFloat() const noexcept
     {
-        return { static_cast<double> (static_cast<float> (l)), static_cast<double> (static_cast<float> (r)) };
+        const volatile float left = static_cast<float> (l);
+        const volatile float right = static_cast<float> (r);
+        return { static_cast<double> (left), static_cast<double> (right) };
     }
 #endif
 

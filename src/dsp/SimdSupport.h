@@ -4,14 +4,20 @@
 // compiler targets it). GCC and Clang on x86-64 also build AVX2 paths, used only where the
 // CPU reports AVX2 at run time. Every vector path has a plain fallback that gives the same
 // results, so other compilers and CPUs build and sound the same.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+//
+// ZARVO_PLAIN_DSP (the CMake option of that name) builds the plain fallbacks everywhere, with
+// no intrinsics and no inline assembly: what an ARM or another compiler's build compiles,
+// checked on this machine.
+#if defined(ZARVO_PLAIN_DSP) && ZARVO_PLAIN_DSP
+ #define ZARVO_SSE2 0
+#elif defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
  #define ZARVO_SSE2 1
  #include <emmintrin.h>
 #else
  #define ZARVO_SSE2 0
 #endif
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if ZARVO_SSE2 && defined(__GNUC__) && defined(__x86_64__)
  #define ZARVO_AVX2 1
  #define ZARVO_AVX2_FUNCTION __attribute__ ((target ("avx2")))
  #include <immintrin.h>
