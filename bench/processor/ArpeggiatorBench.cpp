@@ -1,4 +1,6 @@
 #include "processor/SubtractiveProcessor.h"
+#include "processor/engine/SubtractiveSynthTraits.h"
+#include "processor/engine/SynthEngineAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@ constexpr int blockSize = 256;
 void ArpeggiatorPatternBlock (benchmark::State& state)
 {
     zarvo::SubtractiveProcessor processor;
+    auto& synth = zarvo::SynthEngineAccess::of (processor);
     processor.findRawParameterValue ("arpOn")->store (1.0f);
     processor.findRawParameterValue ("arpMode")->store (8.0f);
     processor.findRawParameterValue ("arpRatePercent")->store (0.0f);
@@ -23,7 +26,7 @@ void ArpeggiatorPatternBlock (benchmark::State& state)
         processor.findRawParameterValue ("arpStep" + juce::String (i) + "Length")->store (2.0f);
     }
 
-    auto& arp = processor.arpeggiator;
+    auto& arp = synth.arpeggiator;
     for (int key = 48; key < 64; ++key)
         arp.addHeldNote (key, 100);
 

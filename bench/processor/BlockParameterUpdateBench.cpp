@@ -1,6 +1,8 @@
 #include "BenchSupport.h"
 
 #include "processor/SubtractiveProcessor.h"
+#include "processor/engine/SubtractiveSynthTraits.h"
+#include "processor/engine/SynthEngineAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,31 +55,33 @@ void reportBlockShare (benchmark::State& state, double cpuSeconds)
 void BlockUpdateWithoutChange (benchmark::State& state)
 {
     zarvo::SubtractiveProcessor processor;
+    auto& synth = zarvo::SynthEngineAccess::of (processor);
     prepareSteadyProcessor (processor);
-    const auto snapshotsBefore = processor.engineSnapshotRuns;
+    const auto snapshotsBefore = synth.engineSnapshotRuns;
 
     const double start = zarvo::bench::threadCpuSeconds();
     for (auto _ : state)
     {
-        processor.updateBlockParameters();
-        benchmark::DoNotOptimize (processor.effectSlotParameters.data());
+        synth.updateBlockParameters();
+        benchmark::DoNotOptimize (synth.effectSlotParameters.data());
     }
     reportBlockShare (state, zarvo::bench::threadCpuSeconds() - start);
-    state.counters["snapshots"] = static_cast<double> (processor.engineSnapshotRuns - snapshotsBefore);
+    state.counters["snapshots"] = static_cast<double> (synth.engineSnapshotRuns - snapshotsBefore);
 }
 
 // The same update with the engine snapshot forced, for reference.
 void BlockUpdateWithSnapshot (benchmark::State& state)
 {
     zarvo::SubtractiveProcessor processor;
+    auto& synth = zarvo::SynthEngineAccess::of (processor);
     prepareSteadyProcessor (processor);
 
     const double start = zarvo::bench::threadCpuSeconds();
     for (auto _ : state)
     {
-        processor.parametersChanged = true;
-        processor.updateBlockParameters();
-        benchmark::DoNotOptimize (processor.engine.targets.data());
+        synth.parametersChanged = true;
+        synth.updateBlockParameters();
+        benchmark::DoNotOptimize (synth.engine.targets.data());
     }
     reportBlockShare (state, zarvo::bench::threadCpuSeconds() - start);
 }
@@ -86,19 +90,20 @@ void BlockUpdateWithSnapshot (benchmark::State& state)
 void EngineSnapshotOnly (benchmark::State& state)
 {
     zarvo::SubtractiveProcessor processor;
+    auto& synth = zarvo::SynthEngineAccess::of (processor);
     prepareSteadyProcessor (processor);
     const zarvo::ModulationSourceLevels levels;
 
     const double start = zarvo::bench::threadCpuSeconds();
     for (auto _ : state)
     {
-        processor.engineReadLog.clear();
-        zarvo::ModulationEvaluator evaluator (processor.engine.routeSlots, levels, &processor.engineReadLog, &processor.smoothers);
-        processor.updateEngineParameters (evaluator);
-        benchmark::DoNotOptimize (processor.engine.targets.data());
+        synth.engineReadLog.clear();
+        zarvo::ModulationEvaluator evaluator (synth.engine.routeSlots, levels, &synth.engineReadLog, &synth.smoothers);
+        synth.updateEngineParameters (evaluator);
+        benchmark::DoNotOptimize (synth.engine.targets.data());
     }
     reportBlockShare (state, zarvo::bench::threadCpuSeconds() - start);
-    state.counters["loggedReads"] = static_cast<double> (processor.engineReadLog.count);
+    state.counters["loggedReads"] = static_cast<double> (synth.engineReadLog.count);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "BenchSupport.h"
 
 #include "processor/SubtractiveProcessor.h"
+#include "processor/engine/SubtractiveSynthTraits.h"
+#include "processor/engine/SynthEngineAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,10 +20,11 @@ constexpr int blocksPerIteration = 1875;  // 10 s of audio
 void OutputStageIdleChain (benchmark::State& state)
 {
     zarvo::SubtractiveProcessor processor;
+    auto& synth = zarvo::SynthEngineAccess::of (processor);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
-    processor.limiterEnabled = true;
-    processor.effectsEnabled = true;
+    synth.limiterEnabled = true;
+    synth.effectsEnabled = true;
 
     juce::AudioBuffer<float> voices (2, blockSize);
     for (int i = 0; i < blockSize; ++i)
@@ -38,7 +41,7 @@ void OutputStageIdleChain (benchmark::State& state)
         for (int block = 0; block < blocksPerIteration; ++block)
         {
             buffer.makeCopyOf (voices, true);
-            processor.processOutputStage (buffer, 120.0);
+            synth.processOutputStage (buffer, 120.0);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
     }

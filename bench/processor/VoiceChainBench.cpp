@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include "parameters/SubtractiveEngineParameters.h"
 #include "processor/SubtractiveProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +23,7 @@ void setParameter (juce::RangedAudioParameter& parameter, float value)
 
 void setParameter (SubtractiveProcessor& processor, const juce::String& id, float value)
 {
-    if (auto* parameter = processor.parameters.getParameter (id))
+    if (auto* parameter = processor.getParameterTree().getParameter (id))
         setParameter (*parameter, value);
 }
 
@@ -41,7 +42,7 @@ void routeEverything (SubtractiveProcessor& processor)
                 return false;
         return true;
     };
-    for (auto* parameters : { &processor.parameters, &processor.internalParameters })
+    for (auto* parameters : { &processor.getParameterTree(), &processor.getInternalParameterTree() })
         for (auto* p : parameters->processor.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
             {

@@ -1,11 +1,11 @@
 #include "parameters/PresetLoad.h"
 
+#include "dsp/Rounding.h"
 #include "effects/catalogue/EffectDefaults.h"
 #include "effects/catalogue/EffectFamilies.h"
 #include "effects/catalogue/EffectSlotNormaliser.h"
 #include "parameters/GlobalSettings.h"
 #include "parameters/ParameterLayout.h"
-#include "dsp/Rounding.h"
 
 #include <cfloat>
 #include <unordered_map>

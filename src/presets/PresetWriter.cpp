@@ -1,9 +1,9 @@
 #include "presets/PresetWriter.h"
 
-#include "presets/SettingsParameterStrippers.h"
 #include "presets/PresetDescription.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
+#include "presets/SettingsParameterStrippers.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,7 @@
 #pragma once
 
 // Effect-chain edits of CommonSynthProcessor: included at the end of its header.
+#include "dsp/Rounding.h"
 #include "processor/CommonSynthProcessor.h"
 #include "processor/EffectSlotOperations.h"
 

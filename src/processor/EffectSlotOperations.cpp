@@ -1,8 +1,8 @@
 #include "processor/EffectSlotOperations.h"
 
 #include "effects/catalogue/EffectFamilies.h"
-#include "effects/catalogue/EffectSlotParameters.h"
 #include "effects/catalogue/EffectSlotNormaliser.h"
+#include "effects/catalogue/EffectSlotParameters.h"
 
 namespace zarvo
 {

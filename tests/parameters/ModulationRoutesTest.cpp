@@ -1,5 +1,5 @@
 #include "parameters/ModulationRoutes.h"
-#include "processor/VoiceSampleChain.h"
+#include "processor/voice/VoiceSampleChain.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "processor/SubtractiveProcessor.h"
 
 #include "support/AllocationGuard.h"
+#include "support/SynthEngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ SubtractiveProcessor* ParameterCaches::processor = nullptr;
 
 TEST_F (ParameterCaches, PointerMapHoldsEveryParameterOfBothTrees)
 {
-    const auto& map = processor->parameterPointers;
+    const auto& map = test::pointersOf (*processor);
     ASSERT_EQ (map.size(), static_cast<std::size_t> (numHostParameters + numInternalParameters));
 
     for (const auto& [id, cell] : map.entries())
@@ -37,7 +38,7 @@ TEST_F (ParameterCaches, PointerMapHoldsEveryParameterOfBothTrees)
 
 TEST_F (ParameterCaches, RouteCacheHasOneEntryPerModeId)
 {
-    const auto& routes = processor->modulationRoutes;
+    const auto& routes = test::routesOf (*processor);
     EXPECT_EQ (routes.size(), static_cast<std::size_t> (numModeIds));
 
     for (auto* modeId : { "volumeMode", "filterCutoffMode", "effectSlot8PMode", "lfoRateMode", "releaseMode" })
@@ -59,7 +60,7 @@ TEST_F (ParameterCaches, EffectSlotCellsPointAtTheirParameters)
     using Cells = EffectSlotParameterCells;
     for (int slot = 1; slot <= numEffectSlots; ++slot)
     {
-        const auto& cells = processor->effectSlotCells[static_cast<std::size_t> (slot - 1)];
+        const auto& cells = test::engineOf (*processor).effectSlotCells[static_cast<std::size_t> (slot - 1)];
         const auto prefix = "effectSlot" + juce::String (slot);
         const auto raw = [&] (const juce::String& suffix) { return processor->findRawParameterValue (prefix + suffix); };
 
@@ -73,15 +74,15 @@ TEST_F (ParameterCaches, EffectSlotCellsPointAtTheirParameters)
         EXPECT_EQ (cells.cell (19), raw ("MixModeOn"));  // the slot's on switch
         EXPECT_EQ (cells.cell (19 + 17 * 7 + 5), raw ("EModeLfo"));
         EXPECT_EQ (cells.cell (19 + 17 * 9 + 16), raw ("PModeMin"));
-        EXPECT_EQ (cells.cell (Cells::numCells - 17), &processor->modulationRoutes.find (prefix + "MixMode")->fixedLevel);
-        EXPECT_EQ (cells.cell (Cells::numCells - 1), &processor->modulationRoutes.find (prefix + "PMode")->fixedLevel);
+        EXPECT_EQ (cells.cell (Cells::numCells - 17), &test::routesOf (*processor).find (prefix + "MixMode")->fixedLevel);
+        EXPECT_EQ (cells.cell (Cells::numCells - 1), &test::routesOf (*processor).find (prefix + "PMode")->fixedLevel);
     }
 }
 
 TEST (EffectSlotRoutes, ReadRouteFromPlainValues)
 {
     SubtractiveProcessor processor;
-    const auto& cells = processor.effectSlotCells[2];  // slot 3
+    const auto& cells = test::engineOf (processor).effectSlotCells[2];  // slot 3
     const auto setCell = [&] (const char* suffix, float value) { processor.findRawParameterValue (juce::String ("effectSlot3") + suffix)->store (value); };
 
     struct Case
@@ -151,19 +152,19 @@ TEST_F (ParameterCaches, AmpEnvelopeTableCopiesTheRanges)
 
     for (std::size_t i = 0; i < std::size (expected); ++i)
     {
-        const auto& row = processor->ampEnvelope.rows[i];
+        const auto& row = test::engineOf (*processor).ampEnvelope.rows[i];
         EXPECT_STREQ (row.ids.valueId, expected[i].valueId);
         EXPECT_STREQ (row.ids.modeId, expected[i].modeId);
         EXPECT_FLOAT_EQ (row.rangeStart, expected[i].start) << expected[i].valueId;
         EXPECT_FLOAT_EQ (row.rangeEnd, expected[i].end) << expected[i].valueId;
         EXPECT_EQ (row.value, processor->findRawParameterValue (expected[i].valueId));
-        EXPECT_EQ (row.route, processor->modulationRoutes.find (expected[i].modeId));
+        EXPECT_EQ (row.route, test::routesOf (*processor).find (expected[i].modeId));
     }
 }
 
 TEST_F (ParameterCaches, SequencerIsBoundToItsCells)
 {
-    const auto& sequencer = processor->sequencer;
+    const auto& sequencer = test::engineOf (*processor).sequencer;
     EXPECT_EQ (sequencer.seqOn, processor->findRawParameterValue ("seqOn"));
     EXPECT_EQ (sequencer.seqLength, processor->findRawParameterValue ("seqLength"));
     EXPECT_EQ (sequencer.seqRateDivisionIndex, processor->findRawParameterValue ("seqRateDivisionIndex"));
@@ -187,12 +188,12 @@ TEST_F (ParameterCaches, SequencerIsBoundToItsCells)
     EXPECT_EQ (found, 160);
 
     for (std::size_t slot = 0; slot < numVoiceSlots; ++slot)
-        EXPECT_EQ (processor->voiceBookkeeping.voiceFadeOut[slot] & processor->voiceBookkeeping.voiceFadeIn[slot], -1);
+        EXPECT_EQ (test::engineOf (*processor).voiceBookkeeping.voiceFadeOut[slot] & test::engineOf (*processor).voiceBookkeeping.voiceFadeIn[slot], -1);
 }
 
 TEST_F (ParameterCaches, SmoothersCoverTheFineHostVisibleFloats)
 {
-    const auto& smoothers = processor->smoothers;
+    const auto& smoothers = test::engineOf (*processor).smoothers;
     const auto smoothed = [&] (const char* id) { return smoothers.findEntry (processor->findRawParameterValue (id)) != nullptr; };
 
     struct Case
@@ -231,7 +232,7 @@ TEST_F (ParameterCaches, SmoothersCoverTheFineHostVisibleFloats)
 TEST (ParameterSmootherSet, RampsLinearlyAndRestartsFromWhereItIs)
 {
     SubtractiveProcessor processor;
-    auto& smoothers = processor.smoothers;
+    auto& smoothers = test::engineOf (processor).smoothers;
     auto* cell = processor.findRawParameterValue ("filterCutoff");
     auto* parameter = processor.findParameter ("filterCutoff");
     processor.prepareToPlay (50000.0, 256);  // 1000-sample ramps

@@ -4,6 +4,7 @@
 #include "parameters/ParameterTestSupport.h"
 
 #include "support/MidiBuilder.h"
+#include "support/SynthEngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST (PluginState, WrittenBlockIsJuceBinaryXmlOfTheCombinedTreeWithTheIdentity)
 
     // Host-visible parameters in their tree's order, then the internal ones, plain values.
     std::vector<juce::String> expectedIds;
-    for (auto* tree : { &processor->parameters, &processor->internalParameters })
+    for (auto* tree : { &processor->getParameterTree(), &processor->getInternalParameterTree() })
         for (const auto& child : tree->state)
             expectedIds.push_back (child.getProperty ("id").toString());
 
@@ -134,7 +135,7 @@ TEST (PluginState, RoundTripIntoAFreshInstanceRestoresEveryParameterAndTheIdenti
     std::mt19937 random (1234);
     std::uniform_real_distribution<float> normalised (0.0f, 1.0f);
 
-    for (auto* tree : { &source->parameters, &source->internalParameters })
+    for (auto* tree : { &source->getParameterTree(), &source->getInternalParameterTree() })
         for (auto* parameter : tree->processor.getParameters())
             parameter->setValueNotifyingHost (normalised (random));
 
@@ -320,7 +321,7 @@ TEST (PluginState, RestoreLeavesSoundingNotesPlaying)
     const auto countActive = [&processor]
     {
         int active = 0;
-        for (const auto& voice : processor->engine.voices)
+        for (const auto& voice : test::engineOf (*processor).engine.voices)
             active += voice.active ? 1 : 0;
         return active;
     };

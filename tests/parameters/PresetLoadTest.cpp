@@ -2,6 +2,7 @@
 #include "processor/SubtractiveProcessor.h"
 
 #include "parameters/ParameterTestSupport.h"
+#include "support/SynthEngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,7 @@ TEST (PresetLoad, AcceptedPresetStartsFromTheDefaultsAndKeepsThePlayersSettings)
 TEST (PresetLoad, OldSoundStopsAtTheNextBlockAfterALoad)
 {
     auto processor = std::make_unique<Processor>();
+    auto& synth = test::engineOf (*processor);
     processor->setRateAndBufferSizeDetails (48000.0, 256);
     processor->prepareToPlay (48000.0, 256);
 
@@ -170,9 +172,9 @@ TEST (PresetLoad, OldSoundStopsAtTheNextBlockAfterALoad)
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
     processor->processBlock (buffer, midi);
 
-    const auto activeVoices = [&processor]
+    const auto activeVoices = [&synth]
     {
-        return std::count_if (processor->engine.voices.begin(), processor->engine.voices.end(), [] (const auto& voice) { return voice.active; });
+        return std::count_if (synth.engine.voices.begin(), synth.engine.voices.end(), [] (const auto& voice) { return voice.active; });
     };
     ASSERT_EQ (activeVoices(), 1);
 

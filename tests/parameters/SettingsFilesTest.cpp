@@ -2,6 +2,7 @@
 #include "processor/SubtractiveProcessor.h"
 
 #include "support/ScopedSettingsFolder.h"
+#include "support/SynthEngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -319,7 +320,7 @@ TEST (SettingsFiles, NewProcessorTakesTheStoredSettings)
     EXPECT_EQ (row->cc.load(), 21);
 
     // The kept defaults are the layout's, not the files'.
-    const auto defaults = processor.defaultState.getChildWithProperty ("id", "midiChannel");
+    const auto defaults = test::defaultStateOf (processor).getChildWithProperty ("id", "midiChannel");
     EXPECT_EQ (static_cast<float> (defaults.getProperty ("value")), 1.0f);
 }
 

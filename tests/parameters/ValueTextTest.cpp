@@ -4,7 +4,7 @@
 #include "parameters/SequencerParameters.h"
 #include "parameters/TempoAndLfoParameters.h"
 #include "parameters/ValueText.h"
-#include "processor/SubtractiveSynthTraits.h"
+#include "processor/engine/SubtractiveSynthTraits.h"
 
 #include <gtest/gtest.h>
 

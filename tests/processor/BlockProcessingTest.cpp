@@ -2,6 +2,7 @@
 
 #include "support/AllocationGuard.h"
 #include "support/MidiBuilder.h"
+#include "support/SynthEngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -176,41 +177,46 @@ private:
 // A playable slot that is sounding with no fade, and held notes in every list.
 void holdNotes (ProbeProcessor& processor, int slot = 0)
 {
-    processor.engine.voices[static_cast<std::size_t> (slot)].active = true;
-    processor.voiceBookkeeping.voiceFadeOut[static_cast<std::size_t> (slot)] = -1;
-    processor.arpeggiator.heldCount = 2;
-    processor.sequencer.heldKeyCount = 1;
+    auto& synth = test::engineOf (processor);
+    synth.engine.voices[static_cast<std::size_t> (slot)].active = true;
+    synth.voiceBookkeeping.voiceFadeOut[static_cast<std::size_t> (slot)] = -1;
+    synth.arpeggiator.heldCount = 2;
+    synth.sequencer.heldKeyCount = 1;
 }
 
 bool softStopped (const ProbeProcessor& processor, int slot = 0)
 {
+    auto& synth = test::engineOf (processor);
     const auto index = static_cast<std::size_t> (slot);
-    return processor.engine.voices[index].active && processor.voiceBookkeeping.voiceFadeOut[index] == stopFade
-           && processor.voiceBookkeeping.voiceFadeOutLength[index] == stopFade && processor.arpeggiator.heldCount == 0
-           && processor.sequencer.heldKeyCount == 0;
+    return synth.engine.voices[index].active && synth.voiceBookkeeping.voiceFadeOut[index] == stopFade
+           && synth.voiceBookkeeping.voiceFadeOutLength[index] == stopFade && synth.arpeggiator.heldCount == 0
+           && synth.sequencer.heldKeyCount == 0;
 }
 
 bool hardReset (const ProbeProcessor& processor, int slot = 0)
 {
+    auto& synth = test::engineOf (processor);
     const auto index = static_cast<std::size_t> (slot);
-    return ! processor.engine.voices[index].active && processor.voiceBookkeeping.voiceFadeOut[index] == -1
-           && processor.arpeggiator.heldCount == 0 && processor.sequencer.heldKeyCount == 0;
+    return ! synth.engine.voices[index].active && synth.voiceBookkeeping.voiceFadeOut[index] == -1
+           && synth.arpeggiator.heldCount == 0 && synth.sequencer.heldKeyCount == 0;
 }
 
 bool untouched (const ProbeProcessor& processor, int slot = 0)
 {
+    auto& synth = test::engineOf (processor);
     const auto index = static_cast<std::size_t> (slot);
-    return processor.engine.voices[index].active && processor.voiceBookkeeping.voiceFadeOut[index] == -1
-           && processor.arpeggiator.heldCount == 2;
+    return synth.engine.voices[index].active && synth.voiceBookkeeping.voiceFadeOut[index] == -1
+           && synth.arpeggiator.heldCount == 2;
 }
 
 //==============================================================================
 TEST (BlockOutcome, BusyLockGivesSilenceAndDropsTheMidiWithoutChangingAnything)
 {
     auto processor = preparedProbe();
+    auto& synth = test::engineOf (*processor);
     FakePlayHead playHead;
     processor->setPlayHead (&playHead);
-    processor->transportWasPlaying = true;  // a stopped transport would fade the notes
+    synth.transportWasPlaying = true;  // a stopped transport would fade the notes
     setPlainValue (*processor, "arpOn", 1.0f);  // so would a switch change
     holdNotes (*processor);
     processor->noteQueue.push (juce::MidiMessage::noteOn (1, 60, 0.5f));
@@ -225,17 +231,17 @@ TEST (BlockOutcome, BusyLockGivesSilenceAndDropsTheMidiWithoutChangingAnything)
     EXPECT_TRUE (processor->calls.empty());
     EXPECT_EQ (processor->blockTimestamp.load(), 0);
     EXPECT_EQ (processor->outputPeak.load(), 0.5f);
-    EXPECT_TRUE (processor->transportWasPlaying);
-    EXPECT_FALSE (processor->lastArpOn);
-    EXPECT_EQ (processor->lastProgramNumber, -1);
+    EXPECT_TRUE (synth.transportWasPlaying);
+    EXPECT_FALSE (synth.lastArpOn);
+    EXPECT_EQ (synth.lastProgramNumber, -1);
     EXPECT_EQ (processor->noteQueue.getNumReady(), 1);
     EXPECT_TRUE (untouched (*processor));
 
     // Once the lock is free the same state is acted upon.
     runBlock (*processor);
     EXPECT_NE (processor->blockTimestamp.load(), 0);
-    EXPECT_TRUE (processor->lastArpOn);
-    EXPECT_FALSE (processor->transportWasPlaying);
+    EXPECT_TRUE (synth.lastArpOn);
+    EXPECT_FALSE (synth.transportWasPlaying);
     EXPECT_TRUE (softStopped (*processor));
     EXPECT_EQ (processor->messageCalls (true).size(), 1u);
 }
@@ -243,8 +249,9 @@ TEST (BlockOutcome, BusyLockGivesSilenceAndDropsTheMidiWithoutChangingAnything)
 TEST (BlockOutcome, PowerOffResetsOnceAndKeepsQueuedNotesForTheFirstPoweredBlock)
 {
     auto processor = preparedProbe();
+    auto& synth = test::engineOf (*processor);
     holdNotes (*processor);
-    processor->limiter.gain = 0.25f;
+    synth.limiter.gain = 0.25f;
     processor->outputPeak = 0.7f;
     processor->cpuLoad = 5.0f;
     setPlainValue (*processor, "power", 0.0f);
@@ -253,28 +260,28 @@ TEST (BlockOutcome, PowerOffResetsOnceAndKeepsQueuedNotesForTheFirstPoweredBlock
     EXPECT_TRUE (isSilent (runBlock (*processor, test::MidiBuilder().noteOn (1, 62, 100, 0))));
     EXPECT_TRUE (processor->outputSilent.load());
     EXPECT_TRUE (hardReset (*processor));
-    EXPECT_EQ (processor->limiter.gain, 1.0f);
-    EXPECT_FALSE (processor->engineRunning);
+    EXPECT_EQ (synth.limiter.gain, 1.0f);
+    EXPECT_FALSE (synth.engineRunning);
     EXPECT_EQ (processor->outputPeak.load(), 0.0f);
     EXPECT_EQ (processor->cpuLoad.load(), 0.0f);
     EXPECT_NE (processor->blockTimestamp.load(), 0);
 
     // Later powered-off blocks reset nothing and move no edge flag.
     holdNotes (*processor);
-    processor->limiter.gain = 0.25f;
+    synth.limiter.gain = 0.25f;
     setPlainValue (*processor, "arpOn", 1.0f);
     processor->noteQueue.push (juce::MidiMessage::noteOff (1, 60));
     EXPECT_TRUE (isSilent (runBlock (*processor)));
     EXPECT_TRUE (untouched (*processor));
-    EXPECT_EQ (processor->limiter.gain, 0.25f);
-    EXPECT_FALSE (processor->lastArpOn);
+    EXPECT_EQ (synth.limiter.gain, 0.25f);
+    EXPECT_FALSE (synth.lastArpOn);
     EXPECT_TRUE (processor->calls.empty());
     EXPECT_EQ (processor->noteQueue.getNumReady(), 2);
 
     setPlainValue (*processor, "arpOn", 0.0f);
     setPlainValue (*processor, "power", 1.0f);
     runBlock (*processor);
-    EXPECT_TRUE (processor->engineRunning);
+    EXPECT_TRUE (synth.engineRunning);
     const std::vector<Call> expected { messageCall (0, 0x90, true), messageCall (0, 0x80, true), renderCall (0, blockSize) };
     EXPECT_EQ (processor->calls, expected);
     EXPECT_TRUE (untouched (*processor));
@@ -334,7 +341,7 @@ TEST (BlockOutcome, ZeroSampleBlockHandlesEverythingAtPositionZeroAndRendersNoth
     };
     EXPECT_EQ (processor->calls, expected);
     EXPECT_NE (processor->blockTimestamp.load(), 0);
-    EXPECT_EQ (processor->engineSnapshotRuns, 1u);  // the empty log after prepare
+    EXPECT_EQ (test::engineOf (*processor).engineSnapshotRuns, 1u);  // the empty log after prepare
     EXPECT_EQ (processor->noteQueue.getNumReady(), 0);
     EXPECT_EQ (processor->cpuLoad.load(), 3.5f);
 }
@@ -345,7 +352,8 @@ TEST (BlockOutcome, StateLoadedSnapsRampsOtherwiseTheyGlide)
     {
         SCOPED_TRACE (stateLoaded ? "state loaded" : "ordinary block");
         auto processor = preparedProbe();
-        const auto& entries = processor->smoothers.getEntries();
+        auto& synth = test::engineOf (*processor);
+        const auto& entries = synth.smoothers.getEntries();
         ASSERT_FALSE (entries.empty());
         auto* cell = entries.front().source;
         const auto newValue = cell->load() + 0.5f;
@@ -354,7 +362,7 @@ TEST (BlockOutcome, StateLoadedSnapsRampsOtherwiseTheyGlide)
 
         runBlock (*processor);
 
-        const auto* entry = processor->smoothers.findEntry (cell);
+        const auto* entry = synth.smoothers.findEntry (cell);
         ASSERT_NE (entry, nullptr);
         EXPECT_EQ (entry->active, ! stateLoaded);
         EXPECT_EQ (entry->current == newValue, stateLoaded);
@@ -387,9 +395,10 @@ TEST (BlockOutcome, ParametersChangedFollowsTheEngineLog)
     {
         SCOPED_TRACE (c.name);
         auto processor = preparedProbe();
+        auto& synth = test::engineOf (*processor);
         std::atomic<float> unchanged { 1.0f };
         std::atomic<float> watched { c.now };
-        auto& log = processor->engineReadLog;
+        auto& log = synth.engineReadLog;
         log.addresses[0] = &unchanged;
         log.values[0] = 1.0f;
         log.addresses[1] = &watched;
@@ -397,9 +406,9 @@ TEST (BlockOutcome, ParametersChangedFollowsTheEngineLog)
         log.count = c.count == 0 ? 0 : 2;
         log.overflow = c.overflow;
 
-        const auto snapshotsBefore = processor->engineSnapshotRuns;
+        const auto snapshotsBefore = synth.engineSnapshotRuns;
         runBlock (*processor);
-        EXPECT_EQ (processor->engineSnapshotRuns - snapshotsBefore == 1, c.expected);
+        EXPECT_EQ (synth.engineSnapshotRuns - snapshotsBefore == 1, c.expected);
     }
 }
 
@@ -414,19 +423,20 @@ TEST (BlockOutcome, RequestedVoiceResetIsHardAndResetsTheGeneratedNoteExpression
     {
         SCOPED_TRACE (testing::Message() << "slide mode " << c.slideMode);
         auto processor = preparedProbe();
+        auto& synth = test::engineOf (*processor);
         setPlainValue (*processor, "slideMode", static_cast<float> (c.slideMode));  // applied by the block
-        processor->generatedNotePressure = 0.8;
-        processor->generatedNoteSlide = 0.3;
+        synth.generatedNotePressure = 0.8;
+        synth.generatedNoteSlide = 0.3;
         holdNotes (*processor);
         setPlainValue (*processor, "seqOn", 1.0f);  // the hard reset takes the place of the soft stop
         processor->voiceResetRequested = true;
 
         runBlock (*processor);
         EXPECT_TRUE (hardReset (*processor));
-        EXPECT_EQ (processor->generatedNotePressure, 0.0);
-        EXPECT_EQ (processor->generatedNoteSlide, c.expectedSlide);
+        EXPECT_EQ (synth.generatedNotePressure, 0.0);
+        EXPECT_EQ (synth.generatedNoteSlide, c.expectedSlide);
         EXPECT_FALSE (processor->voiceResetRequested.load());
-        EXPECT_TRUE (processor->lastSeqOn);
+        EXPECT_TRUE (synth.lastSeqOn);
     }
 }
 
@@ -481,6 +491,7 @@ TEST (BlockOutcome, InUseFlagsComeFromTheUnionOfBothLogMasks)
     {
         SCOPED_TRACE (testing::Message() << "masks " << c.engineMask << " and " << c.updateMask);
         auto processor = preparedProbe();
+        auto& synth = test::engineOf (*processor);
         // The sources reach the masks through two block-rate routes: one the engine
         // snapshot reads, one the rest of the update reads.
         static const char* const companions[] { "At", "Slide", "Velocity", "Wheel", "Expression", "Swell", "Lfo" };
@@ -492,11 +503,11 @@ TEST (BlockOutcome, InUseFlagsComeFromTheUnionOfBothLogMasks)
                 setPlainValue (*processor, juce::String ("instrumentLevelMode") + companions[bit], 1.0f);
         }
         runBlock (*processor);
-        EXPECT_EQ (processor->engineReadLog.sourceMask, c.engineMask);
-        EXPECT_EQ (processor->updateReadLog.sourceMask, c.updateMask);
-        EXPECT_EQ (processor->lfoInUse, c.lfo);
-        EXPECT_EQ (processor->swellInUse, c.swell);
-        EXPECT_EQ (processor->expressionInUse, c.expression);
+        EXPECT_EQ (synth.engineReadLog.sourceMask, c.engineMask);
+        EXPECT_EQ (synth.updateReadLog.sourceMask, c.updateMask);
+        EXPECT_EQ (synth.lfoInUse, c.lfo);
+        EXPECT_EQ (synth.swellInUse, c.swell);
+        EXPECT_EQ (synth.expressionInUse, c.expression);
     }
 }
 
@@ -560,7 +571,7 @@ TEST (BlockMidiWalk, ProgramChangesStepAlongTheShortestWayRound)
             runBlock (*processor, test::MidiBuilder().programChange (5, program, 3));
         }
         EXPECT_EQ (processor->presetStepRequest.load(), c.expectedStep);
-        EXPECT_EQ (processor->lastProgramNumber, c.programs.back());
+        EXPECT_EQ (test::engineOf (*processor).lastProgramNumber, c.programs.back());
         EXPECT_TRUE (processor->messageCalls (false).empty());
     }
 }
@@ -608,7 +619,7 @@ TEST (BlockMidiWalk, ChannelFilterPassesTheSelectedChannelAndAlwaysChannel16)
 TEST (BlockMidiWalk, ProgramChangesAndControllersOfAnInstantComeBeforeItsNotes)
 {
     auto processor = preparedProbe();
-    processor->lastProgramNumber = 10;
+    test::engineOf (*processor).lastProgramNumber = 10;
     processor->presetStepRequest = 0;
 
     runBlock (*processor, test::MidiBuilder()
@@ -677,7 +688,7 @@ TEST (BlockScopeFeed, CapturesTheRenderedVoiceSumAndTheFirst16VoicesOnlyWhileEna
         tap.captureEnabled = capture;
         for (int slot = 0; slot < numVoiceSlots; ++slot)
         {
-            auto& voice = processor->engine.voices[static_cast<std::size_t> (slot)];
+            auto& voice = test::engineOf (*processor).engine.voices[static_cast<std::size_t> (slot)];
             voice.noteNumber = 40 + slot;
             voice.noteBend = -1.5;
             voice.pressure = 0.25;

@@ -4,6 +4,7 @@
 #include "support/MidiBuilder.h"
 #include "support/RenderHelper.h"
 #include "support/ScopedSettingsFolder.h"
+#include "support/SynthEngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ protected:
 
     juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor->findParameter (id); }
     float value (const juce::String& id) { return parameter (id).getValue(); }
-    std::atomic<float>& routeLevel (const juce::String& modeId) { return processor->modulationRoutes.find (modeId)->fixedLevel; }
+    std::atomic<float>& routeLevel (const juce::String& modeId) { return test::routesOf (*processor).find (modeId)->fixedLevel; }
     juce::String learnFile() const { return ScopedSettingsFolder::readRaw (getMidiLearnSettingsFile()); }
 
     ScopedSettingsFolder folder;
@@ -110,7 +111,7 @@ TEST_F (MidiLearn, ControllerValueSetsTheKnob)
 
         // The renderer takes the flag within the block, so the step is watched on its own.
         processor->midiLearnChanged.store (false);
-        processor->applyMidiLearnController (21, c.controllerValue);
+        test::engineOf (*processor).applyMidiLearnController (21, c.controllerValue);
         EXPECT_TRUE (processor->midiLearnChanged.load());
     }
 
@@ -141,8 +142,8 @@ TEST_F (MidiLearn, SwitchTogglesOncePerPress)
     }
 
     processor->midiLearnChanged.store (false);
-    processor->applyMidiLearnController (21, 0);
-    processor->applyMidiLearnController (21, 127);
+    test::engineOf (*processor).applyMidiLearnController (21, 0);
+    test::engineOf (*processor).applyMidiLearnController (21, 127);
     EXPECT_EQ (value ("echoOn"), 0.0f);
     EXPECT_FALSE (processor->midiLearnChanged.load());
 }
@@ -179,7 +180,7 @@ TEST_F (MidiLearn, PedalDrivesTheRouteLevel)
         EXPECT_EQ (level.load(), step.level) << step.pedal;
     }
     processor->midiLearnChanged.store (false);
-    processor->applyMidiLearnController (64, 0);
+    test::engineOf (*processor).applyMidiLearnController (64, 0);
     EXPECT_EQ (level.load(), 0.0f);
     EXPECT_TRUE (processor->midiLearnChanged.load());
     sendController (64, 127);
@@ -278,7 +279,7 @@ TEST_F (MidiLearn, CaptureAndCancelNeverBothWin)
                        {
                            while (! stop.load())
                            {
-                               processor->applyMidiLearnController (21, 0);
+                               test::engineOf (*processor).applyMidiLearnController (21, 0);
                                audioSteps.fetch_add (1);
                            }
                        });
@@ -363,7 +364,7 @@ TEST (MidiLearnRouteLookUp, FindsTheRouteOfAControl)
 
     for (const auto& c : cases)
     {
-        auto* expected = c.route != nullptr ? &processor.modulationRoutes.find (c.route)->fixedLevel : nullptr;
+        auto* expected = c.route != nullptr ? &test::routesOf (processor).find (c.route)->fixedLevel : nullptr;
         EXPECT_EQ (processor.findMidiLearnTargetValue (c.parameterId, c.modeId), expected) << c.parameterId << " " << c.modeId;
     }
 }

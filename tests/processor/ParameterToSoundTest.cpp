@@ -20,7 +20,7 @@ double playNote (const char* id, float value)
     auto processor = std::make_unique<SubtractiveProcessor>();
     if (id != nullptr)
     {
-        auto* parameter = processor->parameters.getParameter (id);
+        auto* parameter = processor->getParameterTree().getParameter (id);
         EXPECT_NE (parameter, nullptr) << id;
         if (parameter != nullptr)
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));

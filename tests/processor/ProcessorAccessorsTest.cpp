@@ -1,5 +1,6 @@
 #include "parameters/GlobalSettings.h"
 #include "processor/SubtractiveProcessor.h"
+#include "processor/engine/ExpressionInput.h"
 
 #include <gtest/gtest.h>
 

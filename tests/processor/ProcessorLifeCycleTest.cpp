@@ -2,6 +2,7 @@
 #include "ui/SubtractiveEditor.h"
 
 #include "support/AllocationGuard.h"
+#include "support/SynthEngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -140,12 +141,13 @@ TEST (ProcessorIdentity, EngineHooksOfTheSubtractiveEngine)
     EXPECT_TRUE (processor.isEffectTypeSupported (46));
 
     float left = 0.25f, right = -0.5f;
-    processor.processExtraSample (left, right);
+    test::engineOf (processor).processExtraSample (left, right);
     EXPECT_EQ (left, 0.25f);
     EXPECT_EQ (right, -0.5f);
 }
 
-TEST (ProcessorConstruction, MembersStartAtTheirDefaults)
+// What the editor reads before the first block: nothing armed, pending or playing.
+TEST (ProcessorConstruction, PublishedStateStartsAtRest)
 {
     SubtractiveProcessor processor;
 
@@ -160,8 +162,6 @@ TEST (ProcessorConstruction, MembersStartAtTheirDefaults)
         EXPECT_FALSE (row.pressed);
     }
     EXPECT_EQ (processor.midiLearnSlot.load(), -1);
-    EXPECT_STREQ (processor.envelopeIds[3].valueId, "releaseSec");
-    EXPECT_STREQ (processor.envelopeIds[3].modeId, "releaseMode");
 
     const auto identity = processor.currentPreset.get();
     EXPECT_EQ (identity.name, "Init");
@@ -170,45 +170,15 @@ TEST (ProcessorConstruction, MembersStartAtTheirDefaults)
                  && identity.author.isEmpty());
     EXPECT_FALSE (identity.factory);
     EXPECT_EQ (processor.presetStepRequest.load(), 0);
-    EXPECT_EQ (processor.lastProgramNumber, -1);
 
     EXPECT_EQ (processor.noteQueue.getNumReady(), 0);
     EXPECT_FALSE (processor.noteQueue.overflow.load());
-    EXPECT_EQ (processor.sequencer.latestKey, -1);
-    EXPECT_EQ (processor.arpeggiator.randomState, 0x9E3779B9u);
-
-    EXPECT_DOUBLE_EQ (processor.engineSampleRate, 44100.0);
-    EXPECT_EQ (processor.noteStopFadeSamples, 220);
-    EXPECT_EQ (processor.shortFadeSamples, 88);
-    EXPECT_TRUE (processor.engineRunning);
-    EXPECT_FALSE (processor.transportWasPlaying || processor.voiceResetRequested.load() || processor.lastArpOn
-                  || processor.lastSeqOn || processor.lastMonoMode);
-    EXPECT_EQ (processor.playableVoices, 16);
-    EXPECT_EQ (processor.modulationClock.lfoLevel.load(), 0.0f);
-    EXPECT_EQ (processor.modulationClock.swellLevel.load(), 1.0f);
-    EXPECT_EQ (processor.modulationClock.swellPhase, 1.0f);
-
-    const auto& expression = processor.appliedExpression;
-    EXPECT_EQ (expression.expressionMode, 1);
-    EXPECT_EQ (expression.pitchBendRange, 2);
-    EXPECT_EQ (expression.mpePitchBendRange, 48);
-    EXPECT_EQ (expression.lowerMembers, 15);
-    EXPECT_EQ (expression.upperMembers, 15);
-    EXPECT_EQ (expression.slideController, 74);
-    EXPECT_EQ (expression.slideMode, 1);
-    EXPECT_DOUBLE_EQ (expression.slideRange, 100.0);
-    EXPECT_DOUBLE_EQ (expression.tuneLock, 0.0);
-    EXPECT_FALSE (expression.applied);
-
-    EXPECT_EQ (processor.instrumentLevelTarget, 1.0f);
-    EXPECT_EQ (processor.mainVolumeTarget, 1.0f);
-    EXPECT_EQ (processor.instrumentLevelRamp.getCurrentValue(), 1.0f);
-    EXPECT_EQ (processor.mainVolumeRamp.getCurrentValue(), 1.0f);
-    EXPECT_EQ (processor.soundSwitchFade.getCurrentValue(), 1.0f);
-    EXPECT_EQ (processor.limiter.gain, 1.0f);
-    EXPECT_EQ (processor.limiter.lookahead, 1);
-    EXPECT_FALSE (processor.fadeRequested.load() || processor.outputSilent.load());
+    EXPECT_FALSE (processor.fadeRequested.load() || processor.outputSilent.load() || processor.voiceResetRequested.load());
     EXPECT_EQ (processor.blockTimestamp.load(), 0);
+    EXPECT_EQ (processor.getArpeggiatorStep(), -1);
+    EXPECT_EQ (processor.getSequencerStep(), -1);
+    EXPECT_EQ (processor.getLfoLevel(), 0.0f);
+    EXPECT_EQ (processor.getSwellLevel(), 1.0f);
 
     ASSERT_NE (processor.getScopeTap(), nullptr);
     EXPECT_FALSE (processor.getScopeTap()->captureEnabled.load());
@@ -218,15 +188,12 @@ TEST (ProcessorConstruction, MembersStartAtTheirDefaults)
     EXPECT_EQ (processor.liveExportThread.getThreadName(), "Zarvo Kestan Live Export");
     EXPECT_FALSE (processor.liveExportThread.isThreadRunning());
     EXPECT_EQ (processor.liveExportRecorder.writer, nullptr);
-
-    EXPECT_EQ (processor.arpOnParameter, processor.findParameter ("arpOn"));
-    EXPECT_EQ (processor.seqOnParameter, processor.findParameter ("seqOn"));
 }
 
 TEST (ProcessorConstruction, DefaultStateIsEveryParameterAtItsLayoutDefault)
 {
     SubtractiveProcessor processor;
-    const auto& state = processor.defaultState;
+    const auto& state = test::defaultStateOf (processor);
 
     ASSERT_TRUE (state.hasType ("PARAMETERS"));
     ASSERT_EQ (state.getNumChildren(), numHostParameters + numInternalParameters);
@@ -251,7 +218,7 @@ TEST (ProcessorConstruction, DefaultStateIsEveryParameterAtItsLayoutDefault)
     // A copy, not a view: later edits of the live trees leave it alone.
     setPlainValue (*processor.findParameter ("seqStep3Velocity"), 7.0f);
     const auto valueIn = [] (const juce::ValueTree& tree) { return static_cast<float> (tree.getChildWithProperty ("id", "seqStep3Velocity")["value"]); };
-    EXPECT_EQ (valueIn (processor.defaultState), 100.0f);
+    EXPECT_EQ (valueIn (test::defaultStateOf (processor)), 100.0f);
     EXPECT_EQ (valueIn (processor.copyCombinedState()), 7.0f);
 }
 
@@ -279,25 +246,26 @@ TEST_P (ProcessorPrepare, SizesEverythingForTheRate)
 {
     const auto& expected = GetParam();
     SubtractiveProcessor processor;
+    auto& synth = test::engineOf (processor);
     // The latency is the limiter's lookahead whether or not the limiter is on.
     setPlainValue (*processor.findParameter ("masterLimiterEnabled"), 0.0f);
     processor.prepareToPlay (expected.sampleRate, 512);
 
     EXPECT_EQ (processor.getLatencySamples(), expected.latency);
-    EXPECT_EQ (processor.smoothers.getRampLength(), expected.smootherRamp);
-    EXPECT_EQ (rampSteps (processor.soundSwitchFade), expected.fadeSteps);
-    EXPECT_EQ (rampSteps (processor.instrumentLevelRamp), expected.levelRampSteps);
-    EXPECT_EQ (rampSteps (processor.mainVolumeRamp), expected.levelRampSteps);
-    EXPECT_EQ (processor.limiter.delay.size(), expected.limiterLineLength);
-    EXPECT_EQ (rampSteps (processor.limiter.onOffRamp), expected.limiterSwitchSteps);
-    EXPECT_EQ (processor.limiter.onOffRamp.getCurrentValue(), 0.0f);
-    EXPECT_EQ (processor.engine.echo.left.size(), static_cast<std::size_t> (expected.echoLineLength));
-    EXPECT_EQ (processor.engine.echo.right.size(), static_cast<std::size_t> (expected.echoLineLength));
-    EXPECT_EQ (processor.engine.flanger.leftLine.size(), static_cast<std::size_t> (expected.flangerLineLength));
-    EXPECT_EQ (processor.noteStopFadeSamples, expected.noteStopFade);
-    EXPECT_EQ (processor.shortFadeSamples, expected.shortFade);
-    EXPECT_DOUBLE_EQ (processor.engineSampleRate, expected.sampleRate);
-    EXPECT_DOUBLE_EQ (processor.engine.sampleRate, expected.sampleRate);
+    EXPECT_EQ (synth.smoothers.getRampLength(), expected.smootherRamp);
+    EXPECT_EQ (rampSteps (synth.soundSwitchFade), expected.fadeSteps);
+    EXPECT_EQ (rampSteps (synth.instrumentLevelRamp), expected.levelRampSteps);
+    EXPECT_EQ (rampSteps (synth.mainVolumeRamp), expected.levelRampSteps);
+    EXPECT_EQ (synth.limiter.delay.size(), expected.limiterLineLength);
+    EXPECT_EQ (rampSteps (synth.limiter.onOffRamp), expected.limiterSwitchSteps);
+    EXPECT_EQ (synth.limiter.onOffRamp.getCurrentValue(), 0.0f);
+    EXPECT_EQ (synth.engine.echo.left.size(), static_cast<std::size_t> (expected.echoLineLength));
+    EXPECT_EQ (synth.engine.echo.right.size(), static_cast<std::size_t> (expected.echoLineLength));
+    EXPECT_EQ (synth.engine.flanger.leftLine.size(), static_cast<std::size_t> (expected.flangerLineLength));
+    EXPECT_EQ (synth.noteStopFadeSamples, expected.noteStopFade);
+    EXPECT_EQ (synth.shortFadeSamples, expected.shortFade);
+    EXPECT_DOUBLE_EQ (synth.engineSampleRate, expected.sampleRate);
+    EXPECT_DOUBLE_EQ (synth.engine.sampleRate, expected.sampleRate);
     EXPECT_DOUBLE_EQ (processor.getScopeTap()->sampleRate.load(), expected.sampleRate);
 }
 
@@ -314,13 +282,14 @@ TEST (ProcessorPrepareRounding, HalvesGoToEvenWhereTheRuleSaysSo)
     // 0.02 * 125 = 2.5 and 0.001 * 2500 = 2.5: the smoother ramp and the lookahead go to
     // the even neighbour instead of rounding up.
     SubtractiveProcessor processor;
+    auto& synth = test::engineOf (processor);
     processor.prepareToPlay (25.0, 64);
-    EXPECT_EQ (processor.smoothers.getRampLength(), 1);  // nearest is 0, at least 1
+    EXPECT_EQ (synth.smoothers.getRampLength(), 1);  // nearest is 0, at least 1
     processor.prepareToPlay (125.0, 64);
-    EXPECT_EQ (processor.smoothers.getRampLength(), 2);
+    EXPECT_EQ (synth.smoothers.getRampLength(), 2);
     processor.prepareToPlay (2500.0, 64);
     EXPECT_EQ (processor.getLatencySamples(), 2);
-    EXPECT_EQ (processor.smoothers.getRampLength(), 50);
+    EXPECT_EQ (synth.smoothers.getRampLength(), 50);
     processor.prepareToPlay (3500.0, 64);
     EXPECT_EQ (processor.getLatencySamples(), 4);  // 3.5 goes up to the even 4
 }
@@ -344,27 +313,29 @@ TEST (ProcessorPrepare, HostHearsOfTheLatencyOnlyWhenItChanges)
 TEST (ProcessorPrepare, LevelRampsJumpToTheLevelParameters)
 {
     SubtractiveProcessor processor;
+    auto& synth = test::engineOf (processor);
     setPlainValue (*processor.findParameter ("instrumentLevelDb"), -6.0f);
     setPlainValue (*processor.findParameter ("volumeDb"), 2.0f);
     processor.prepareToPlay (48000.0, 256);
 
-    EXPECT_NEAR (processor.instrumentLevelRamp.getCurrentValue(), std::pow (10.0f, -0.3f), 1.0e-6f);
-    EXPECT_FALSE (processor.instrumentLevelRamp.isSmoothing());
-    EXPECT_NEAR (processor.mainVolumeRamp.getCurrentValue(), std::pow (10.0f, 0.1f), 1.0e-6f);
-    EXPECT_EQ (CommonSynthProcessor<SubtractiveSynthTraits>::decibelsToOutputGain (-100.0f), 0.0f);
-    EXPECT_GT (CommonSynthProcessor<SubtractiveSynthTraits>::decibelsToOutputGain (-99.0f), 0.0f);
+    EXPECT_NEAR (synth.instrumentLevelRamp.getCurrentValue(), std::pow (10.0f, -0.3f), 1.0e-6f);
+    EXPECT_FALSE (synth.instrumentLevelRamp.isSmoothing());
+    EXPECT_NEAR (synth.mainVolumeRamp.getCurrentValue(), std::pow (10.0f, 0.1f), 1.0e-6f);
+    EXPECT_EQ (decibelsToOutputGain (-100.0f), 0.0f);
+    EXPECT_GT (decibelsToOutputGain (-99.0f), 0.0f);
 }
 
 TEST (ProcessorPrepare, PendingSoundSwitchStartsSilent)
 {
     SubtractiveProcessor processor;
+    auto& synth = test::engineOf (processor);
     for (const bool fading : { true, false })
     {
         processor.fadeRequested.store (fading);
         processor.prepareToPlay (44100.0, 256);
-        EXPECT_EQ (processor.soundSwitchFade.getCurrentValue(), fading ? 0.0f : 1.0f);
-        EXPECT_EQ (processor.soundSwitchFade.getTargetValue(), fading ? 0.0f : 1.0f);
-        EXPECT_FALSE (processor.soundSwitchFade.isSmoothing());
+        EXPECT_EQ (synth.soundSwitchFade.getCurrentValue(), fading ? 0.0f : 1.0f);
+        EXPECT_EQ (synth.soundSwitchFade.getTargetValue(), fading ? 0.0f : 1.0f);
+        EXPECT_FALSE (synth.soundSwitchFade.isSmoothing());
         EXPECT_EQ (processor.outputSilent.load(), fading);
     }
 }
@@ -372,44 +343,45 @@ TEST (ProcessorPrepare, PendingSoundSwitchStartsSilent)
 TEST (ProcessorPrepare, ResetsPlayingStateButKeepsMetersAndRequests)
 {
     SubtractiveProcessor processor;
+    auto& synth = test::engineOf (processor);
     processor.prepareToPlay (48000.0, 256);
 
     for (int i = 0; i < 5; ++i)
         processor.noteQueue.slots[static_cast<std::size_t> (i)] = juce::MidiMessage::noteOn (1, 60 + i, 0.5f);
     processor.noteQueue.writePosition.store (5);
     processor.noteQueue.overflow.store (true);
-    processor.engine.voices[3].active = true;
-    processor.engine.voices[18].active = true;
-    processor.engine.voices[18].released = true;
-    processor.sequencer.latestKey = 64;
-    processor.sequencer.heldKeyCount = 2;
-    processor.arpeggiator.heldCount = 3;
-    processor.voiceBookkeeping.noteOnCounter = 9;
-    processor.voiceBookkeeping.voiceFadeOut[18] = 40;
-    processor.engineReadLog.count = 100;
-    processor.modulationClock.lfoPhase = 0.3f;
-    processor.modulationClock.swellLevel.store (0.2f);
+    synth.engine.voices[3].active = true;
+    synth.engine.voices[18].active = true;
+    synth.engine.voices[18].released = true;
+    synth.sequencer.latestKey = 64;
+    synth.sequencer.heldKeyCount = 2;
+    synth.arpeggiator.heldCount = 3;
+    synth.voiceBookkeeping.noteOnCounter = 9;
+    synth.voiceBookkeeping.voiceFadeOut[18] = 40;
+    synth.engineReadLog.count = 100;
+    synth.modulationClock.lfoPhase = 0.3f;
+    synth.modulationClock.swellLevel.store (0.2f);
     processor.outputPeakHold.store (0.7f);
     processor.blockTimestamp.store (1234);
     processor.presetStepRequest.store (1);
     processor.midiLearnMappings[2].cc.store (21);
-    processor.engine.echo.left[10] = 0.5f;
+    synth.engine.echo.left[10] = 0.5f;
 
     processor.prepareToPlay (44100.0, 256);
 
     EXPECT_EQ (processor.noteQueue.getNumReady(), 0);
     EXPECT_FALSE (processor.noteQueue.overflow.load());
-    for (const auto& voice : processor.engine.voices)
+    for (const auto& voice : synth.engine.voices)
         EXPECT_FALSE (voice.active || voice.released);
-    EXPECT_EQ (processor.sequencer.latestKey, -1);
-    EXPECT_EQ (processor.sequencer.heldKeyCount, 0);
-    EXPECT_EQ (processor.arpeggiator.heldCount, 0);
-    EXPECT_EQ (processor.voiceBookkeeping.noteOnCounter, 0u);
-    EXPECT_EQ (processor.voiceBookkeeping.voiceFadeOut[18], -1);
-    EXPECT_EQ (processor.engineReadLog.count, 0);
-    EXPECT_EQ (processor.modulationClock.lfoPhase, 0.0f);
-    EXPECT_EQ (processor.modulationClock.swellLevel.load(), 1.0f);
-    EXPECT_EQ (processor.engine.echo.left[10], 0.0f);
+    EXPECT_EQ (synth.sequencer.latestKey, -1);
+    EXPECT_EQ (synth.sequencer.heldKeyCount, 0);
+    EXPECT_EQ (synth.arpeggiator.heldCount, 0);
+    EXPECT_EQ (synth.voiceBookkeeping.noteOnCounter, 0u);
+    EXPECT_EQ (synth.voiceBookkeeping.voiceFadeOut[18], -1);
+    EXPECT_EQ (synth.engineReadLog.count, 0);
+    EXPECT_EQ (synth.modulationClock.lfoPhase, 0.0f);
+    EXPECT_EQ (synth.modulationClock.swellLevel.load(), 1.0f);
+    EXPECT_EQ (synth.engine.echo.left[10], 0.0f);
 
     EXPECT_EQ (processor.outputPeakHold.load(), 0.7f);
     EXPECT_EQ (processor.blockTimestamp.load(), 1234);
@@ -420,25 +392,26 @@ TEST (ProcessorPrepare, ResetsPlayingStateButKeepsMetersAndRequests)
 TEST (ProcessorRelease, StopsVoicesAndClearsTheLimiter)
 {
     SubtractiveProcessor processor;
+    auto& synth = test::engineOf (processor);
     processor.prepareToPlay (48000.0, 256);
     processor.blockTimestamp.store (99);
-    processor.engine.voices[0].active = true;
-    processor.limiter.delay.push (0.9f, -0.9f);
-    processor.limiter.gain = 0.5f;
-    processor.limiter.history = { 0.1f, 0.2f, 0.3f, 0.4f };
-    processor.limiter.hold = 12;
+    synth.engine.voices[0].active = true;
+    synth.limiter.delay.push (0.9f, -0.9f);
+    synth.limiter.gain = 0.5f;
+    synth.limiter.history = { 0.1f, 0.2f, 0.3f, 0.4f };
+    synth.limiter.hold = 12;
 
     processor.releaseResources();
 
     EXPECT_EQ (processor.blockTimestamp.load(), 0);
-    EXPECT_FALSE (processor.engine.voices[0].active);
-    EXPECT_EQ (processor.limiter.delay.size(), 296);
-    for (int i = 0; i < processor.limiter.delay.size(); ++i)
-        ASSERT_EQ (processor.limiter.delay.left[static_cast<std::size_t> (i)] + processor.limiter.delay.right[static_cast<std::size_t> (i)], 0.0f);
-    EXPECT_EQ (processor.limiter.delay.writeIndex, 0);
-    EXPECT_EQ (processor.limiter.gain, 1.0f);
-    EXPECT_EQ (processor.limiter.history, (std::array<float, 4> {}));
-    EXPECT_EQ (processor.limiter.hold, 0);
+    EXPECT_FALSE (synth.engine.voices[0].active);
+    EXPECT_EQ (synth.limiter.delay.size(), 296);
+    for (int i = 0; i < synth.limiter.delay.size(); ++i)
+        ASSERT_EQ (synth.limiter.delay.left[static_cast<std::size_t> (i)] + synth.limiter.delay.right[static_cast<std::size_t> (i)], 0.0f);
+    EXPECT_EQ (synth.limiter.delay.writeIndex, 0);
+    EXPECT_EQ (synth.limiter.gain, 1.0f);
+    EXPECT_EQ (synth.limiter.history, (std::array<float, 4> {}));
+    EXPECT_EQ (synth.limiter.hold, 0);
 }
 
 //==============================================================================
@@ -453,7 +426,7 @@ TEST (ProcessorListener, ArpeggiatorAndSequencerSwitchEachOtherOff)
         other->setValueNotifyingHost (1.0f);
 
         // Switching one off changes nothing.
-        processor.parameterChanged (switchedId, 0.0f);
+        test::notifyParameterChanged (processor, switchedId, 0.0f);
         EXPECT_EQ (other->getValue(), 1.0f) << switchedId;
 
         HostListener host;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/SubtractiveProcessor.h"
+#include "support/SynthEngineAccess.h"
 
 #include <array>
 #include <vector>
@@ -8,33 +8,16 @@
 namespace zarvo::test
 {
 
-// The processor with a stand-in voice whose output is a constant level chosen per note,
-// driven through the voice engine's functions directly, at 44.1 kHz. Records the size of
-// every rendered piece and counts parameter updates.
-struct VoiceTestProcessor : SubtractiveProcessor
+// The engine with a stand-in voice whose output is a constant level chosen per note.
+// Records the size of every rendered piece and counts parameter updates.
+struct StandInVoiceEngine : SubtractiveEngine
 {
-    static constexpr double rate = 44100.0;
-    static constexpr int maxBlock = 4096;
-
-    VoiceTestProcessor()
-    {
-        noteLevels.fill (0.5);
-        pieces.reserve (1 << 16);
-        setRateAndBufferSizeDetails (rate, maxBlock);
-        prepareToPlay (rate, maxBlock);
-        buffer.setSize (2, maxBlock);
-    }
+    using SubtractiveEngine::SubtractiveEngine;
 
     StereoSample renderVoiceSample (SynthVoice& voice, double, double) noexcept
     {
         const auto level = noteLevels[static_cast<std::size_t> (juce::jlimit (0, 127, voice.noteNumber))];
         return { level, level };
-    }
-
-    // Block processing reaches the renderer through this, so blocks use the stand-in too.
-    void renderSubBlock (juce::AudioBuffer<float>& target, int start, int count) noexcept override
-    {
-        zarvo::renderSubBlock (*this, target, start, count);
     }
 
     void updateBlockParameters() noexcept { ++updates; }
@@ -44,15 +27,42 @@ struct VoiceTestProcessor : SubtractiveProcessor
             pieces.push_back (numSamples);
     }
 
-    void setMode (int playMode)
+    std::array<double, 128> noteLevels {};
+    std::vector<int> pieces;
+    int updates = 0;
+};
+
+// The processor running the stand-in engine, driven through the voice engine's functions
+// directly, at 44.1 kHz.
+struct VoiceTestProcessor : SubtractiveProcessor
+{
+    static constexpr double rate = 44100.0;
+    static constexpr int maxBlock = 4096;
+
+    VoiceTestProcessor() : SubtractiveProcessor (&makeEngine<StandInVoiceEngine>)
     {
-        engine.monoMode = playMode != 0;
-        engine.retrigger = playMode == 1;
-        engine.glideOn = playMode != 0;
+        noteLevels.fill (0.5);
+        pieces.reserve (1 << 16);
+        setRateAndBufferSizeDetails (rate, maxBlock);
+        prepareToPlay (rate, maxBlock);
+        buffer.setSize (2, maxBlock);
     }
 
-    void play (int key, int velocity = 100, int channel = 1) { zarvo::requestNoteOn (*this, velocity, key, channel); }
-    void release (int key, int channel = 1) { zarvo::releaseNote (*this, key, channel); }
+    // Block processing reaches the renderer through this, so blocks use the stand-in too.
+    void renderSubBlock (juce::AudioBuffer<float>& target, int start, int count) noexcept override
+    {
+        zarvo::renderSubBlock (synth, target, start, count);
+    }
+
+    void setMode (int playMode)
+    {
+        synth.engine.monoMode = playMode != 0;
+        synth.engine.retrigger = playMode == 1;
+        synth.engine.glideOn = playMode != 0;
+    }
+
+    void play (int key, int velocity = 100, int channel = 1) { zarvo::requestNoteOn (synth, velocity, key, channel); }
+    void release (int key, int channel = 1) { zarvo::releaseNote (synth, key, channel); }
 
     // Renders numSamples into the scratch buffer, in calls of at most maxBlock samples.
     void render (int numSamples)
@@ -61,7 +71,7 @@ struct VoiceTestProcessor : SubtractiveProcessor
         {
             const auto n = juce::jmin (maxBlock, numSamples - done);
             buffer.clear();
-            zarvo::renderSubBlock (*this, buffer, 0, n);
+            zarvo::renderSubBlock (synth, buffer, 0, n);
             done += n;
         }
     }
@@ -71,7 +81,7 @@ struct VoiceTestProcessor : SubtractiveProcessor
     {
         for (int slot = 0; slot < numVoiceSlots; ++slot)
         {
-            const auto& voice = engine.voices[static_cast<std::size_t> (slot)];
+            const auto& voice = synth.engine.voices[static_cast<std::size_t> (slot)];
             if (voice.active && ! voice.released && voice.noteNumber == key)
                 return slot;
         }
@@ -81,21 +91,23 @@ struct VoiceTestProcessor : SubtractiveProcessor
     int activeCount() const
     {
         int count = 0;
-        for (const auto& voice : engine.voices)
+        for (const auto& voice : synth.engine.voices)
             count += voice.active ? 1 : 0;
         return count;
     }
 
-    SynthVoice& voice (int slot) { return engine.voices[static_cast<std::size_t> (slot)]; }
-    std::int32_t& fadeOut (int slot) { return voiceBookkeeping.voiceFadeOut[static_cast<std::size_t> (slot)]; }
-    std::int32_t& fadeOutLength (int slot) { return voiceBookkeeping.voiceFadeOutLength[static_cast<std::size_t> (slot)]; }
-    std::int32_t& fadeIn (int slot) { return voiceBookkeeping.voiceFadeIn[static_cast<std::size_t> (slot)]; }
-    float& level (int slot) { return voiceBookkeeping.voiceLevel[static_cast<std::size_t> (slot)]; }
-    std::uint32_t& stamp (int slot) { return voiceBookkeeping.voiceStartStamp[static_cast<std::size_t> (slot)]; }
+    SynthVoice& voice (int slot) { return synth.engine.voices[static_cast<std::size_t> (slot)]; }
+    std::int32_t& fadeOut (int slot) { return synth.voiceBookkeeping.voiceFadeOut[static_cast<std::size_t> (slot)]; }
+    std::int32_t& fadeOutLength (int slot) { return synth.voiceBookkeeping.voiceFadeOutLength[static_cast<std::size_t> (slot)]; }
+    std::int32_t& fadeIn (int slot) { return synth.voiceBookkeeping.voiceFadeIn[static_cast<std::size_t> (slot)]; }
+    float& level (int slot) { return synth.voiceBookkeeping.voiceLevel[static_cast<std::size_t> (slot)]; }
+    std::uint32_t& stamp (int slot) { return synth.voiceBookkeeping.voiceStartStamp[static_cast<std::size_t> (slot)]; }
 
-    std::array<double, 128> noteLevels {};
-    std::vector<int> pieces;
-    int updates = 0;
+    // The processor's own engine, which is the stand-in.
+    StandInVoiceEngine& synth { static_cast<StandInVoiceEngine&> (engineOf (*this)) };
+    std::array<double, 128>& noteLevels { synth.noteLevels };
+    std::vector<int>& pieces { synth.pieces };
+    int& updates { synth.updates };
     juce::AudioBuffer<float> buffer;
 };
 

@@ -1,8 +1,8 @@
 #include "effects/presets/FactoryPresetCompletion.h"
 
 #include "effects/catalogue/EffectDefaults.h"
-#include "effects/catalogue/EffectSlotParameters.h"
 #include "effects/catalogue/EffectSlotNormaliser.h"
+#include "effects/catalogue/EffectSlotParameters.h"
 
 #include <algorithm>
 #include <iterator>

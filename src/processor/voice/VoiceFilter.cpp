@@ -1,7 +1,7 @@
 #include "processor/voice/VoiceFilter.h"
 
-#include "dsp/Inlining.h"
 #include "dsp/FastTanh.h"
+#include "dsp/Inlining.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "effects/kernels/common/DelayLine.h"
+#include "dsp/SimdSupport.h"
 #include "effects/kernels/common/CubicPair.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 #include "effects/kernels/common/SinCosSideBySide.h"
-#include "dsp/SimdSupport.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // delay line and the rounding helpers.
 
 #include "effects/catalogue/EffectFamilies.h"
+#include "effects/catalogue/EffectMath.h"
 #include "effects/catalogue/EffectSlotParameters.h"
 #include "effects/kernels/common/DelayLine.h"
-#include "effects/catalogue/EffectMath.h"
 #include "effects/kernels/common/NoteActivityInfo.h"

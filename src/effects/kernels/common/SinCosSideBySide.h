@@ -1,7 +1,7 @@
 #pragma once
 
-#include "effects/kernels/common/ModulationBlocks.h"
 #include "dsp/SimdSupport.h"
+#include "effects/kernels/common/ModulationBlocks.h"
 
 namespace zarvo
 {

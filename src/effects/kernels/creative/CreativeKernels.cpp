@@ -1,11 +1,11 @@
 #include "effects/kernels/creative/CreativeKernels.h"
 
+#include "dsp/DoublePair.h"
+#include "dsp/Inlining.h"
+#include "dsp/SimdSupport.h"
 #include "effects/kernels/common/CubicPair.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 #include "effects/kernels/common/SinCosSideBySide.h"
-#include "dsp/Inlining.h"
-#include "dsp/SimdSupport.h"
-#include "dsp/DoublePair.h"
 
 #include <algorithm>
 #include <cmath>

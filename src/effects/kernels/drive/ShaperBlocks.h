@@ -4,9 +4,9 @@
 // model), the static waveshaper curve, the output-compensation law and a one-pole high-pass.
 // Everything here is audio-thread safe and keeps no memory beyond the state handed to it.
 
+#include "dsp/SimdSupport.h"
 #include "effects/kernels/common/EffectKernelTypes.h"
 #include "effects/kernels/common/ModulationBlocks.h"
-#include "dsp/SimdSupport.h"
 
 #include <algorithm>
 #include <array>

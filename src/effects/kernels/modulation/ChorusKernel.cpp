@@ -1,7 +1,7 @@
 #include "effects/kernels/modulation/ChorusKernel.h"
 
-#include "effects/kernels/common/ModulationBlocks.h"
 #include "dsp/SimdSupport.h"
+#include "effects/kernels/common/ModulationBlocks.h"
 
 #include <algorithm>
 #include <cmath>

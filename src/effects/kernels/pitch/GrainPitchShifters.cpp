@@ -1,8 +1,8 @@
 #include "effects/kernels/pitch/GrainPitchShifters.h"
 
+#include "dsp/SimdSupport.h"
 #include "effects/catalogue/EffectMath.h"
 #include "effects/kernels/common/ModulationBlocks.h"
-#include "dsp/SimdSupport.h"
 
 #include <algorithm>
 #include <cmath>

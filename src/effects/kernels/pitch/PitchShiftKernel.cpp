@@ -1,7 +1,7 @@
 #include "effects/kernels/pitch/PitchShiftKernel.h"
 
-#include "effects/kernels/common/ModulationBlocks.h"
 #include "dsp/FastTanh.h"
+#include "effects/kernels/common/ModulationBlocks.h"
 
 #include <algorithm>
 #include <cmath>

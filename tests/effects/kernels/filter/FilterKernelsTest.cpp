@@ -1,9 +1,9 @@
-#include "effects/kernels/filter/FilterKernels.h"
 #include "effects/catalogue/EffectSlotNormaliser.h"
 #include "effects/engine/EffectSlotProcessor.h"
+#include "effects/kernels/filter/FilterKernels.h"
 
-#include "support/AllocationGuard.h"
 #include "../modulation/KernelTestSupport.h"
+#include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,12 @@
+#include "processor/SubtractiveProcessor.h"
+
+#include "processor/engine/CommonSynthProcessorImpl.h"
+#include "processor/engine/SubtractiveSynthTraits.h"
+
+namespace zarvo
+{
+
+template class SynthEngine<SubtractiveSynthTraits>;
+template class CommonSynthProcessor<SubtractiveSynthTraits>;
+
+} // namespace zarvo

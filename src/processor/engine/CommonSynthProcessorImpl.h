@@ -1,0 +1,149 @@
+#pragma once
+
+// The members of CommonSynthProcessor that reach into its engine. Included where the
+// processor is instantiated for an engine's traits (processor/SubtractiveProcessor.cpp),
+// and by tests that stand in an engine of their own.
+#include "parameters/ParameterLayout.h"
+#include "parameters/SettingsFiles.h"
+#include "processor/CommonSynthProcessor.h"
+#include "processor/engine/SynthEngine.h"
+
+namespace zarvo
+{
+
+template <typename Traits>
+CommonSynthProcessor<Traits>::CommonSynthProcessor()
+    : CommonSynthProcessor ([] (CommonSynthProcessor& processor) { return std::make_unique<SynthEngine<Traits>> (processor); })
+{
+}
+
+template <typename Traits>
+CommonSynthProcessor<Traits>::CommonSynthProcessor (EngineFactory makeEngine)
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      internalParameters (internalProcessor, nullptr, "INTERNAL_PARAMETERS", createParameterLayout (true)),
+      parameters (*this, nullptr, "PARAMETERS", createParameterLayout (false))
+{
+    // Everything up to the scope tap is set by the member initialisers, in declaration order.
+    scopeTap = std::make_unique<ScopeTap>();
+
+    parameterPointers.addParameterPointers (parameters);
+    parameterPointers.addParameterPointers (internalParameters);
+    modulationRoutes.build (parameterPointers);
+    // Audio code reads routes only through this cache; a missing entry would send it to a
+    // by-name fallback that allocates.
+    jassert (modulationRoutes.size() == static_cast<std::size_t> (numModeIds));
+
+    synthEngine = makeEngine (*this);
+
+    // Taken before any settings file can move a parameter away from its layout default.
+    defaultState = copyCombinedState();
+
+    // The per-user settings files (parameters/SettingsFiles.h, processor/MidiLearn.h); the
+    // route cache must exist.
+    restoreMidiChannelSetting (parameters);
+    restoreExpressionInputSettings (parameters);
+    restoreMidiLearnMappings (*this);
+
+    arpOnParameter = parameters.getParameter ("arpOn");
+    seqOnParameter = parameters.getParameter ("seqOn");
+    parameters.addParameterListener ("arpOn", this);
+    parameters.addParameterListener ("seqOn", this);
+}
+
+template <typename Traits>
+CommonSynthProcessor<Traits>::~CommonSynthProcessor()
+{
+    parameters.removeParameterListener ("arpOn", this);
+    parameters.removeParameterListener ("seqOn", this);
+
+    liveExportRecorder.replaceWriter (nullptr);
+}
+
+template <typename Traits>
+juce::AudioProcessorValueTreeState::ParameterLayout CommonSynthProcessor<Traits>::createParameterLayout (bool internalTree)
+{
+    return buildParameterLayout (internalTree, &Traits::addEngineParameters);
+}
+
+template <typename Traits>
+int CommonSynthProcessor<Traits>::getSlideControllerNumber() const noexcept
+{
+    return readSlideControllerNumber (synthEngine->expressionCells);
+}
+
+template <typename Traits>
+int CommonSynthProcessor<Traits>::getPitchBendRange() const noexcept
+{
+    return readPitchBendRange (synthEngine->expressionCells);
+}
+
+template <typename Traits>
+int CommonSynthProcessor<Traits>::getMemberChannelForNote (int n) const noexcept
+{
+    return memberChannelForNote (synthEngine->expressionCells, n);
+}
+
+template <typename Traits>
+int CommonSynthProcessor<Traits>::getArpeggiatorStep() const noexcept
+{
+    return synthEngine->arpeggiator.currentStep.load();
+}
+
+template <typename Traits>
+int CommonSynthProcessor<Traits>::getSequencerStep() const noexcept
+{
+    return synthEngine->sequencer.currentStep.load();
+}
+
+template <typename Traits>
+float CommonSynthProcessor<Traits>::getLfoLevel() const noexcept
+{
+    return synthEngine->modulationClock.lfoLevel.load();
+}
+
+template <typename Traits>
+float CommonSynthProcessor<Traits>::getSwellLevel() const noexcept
+{
+    return synthEngine->modulationClock.swellLevel.load();
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::prepareToPlay (double sampleRate, int)
+{
+    scopeTap->sampleRate.store (sampleRate);
+    synthEngine->prepare (sampleRate);
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::releaseResources()
+{
+    blockTimestamp.store (0);
+    synthEngine->resetVoices();
+    synthEngine->limiter.reset();
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept
+{
+    synthEngine->processBlock (buffer, midi);
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::renderSubBlock (juce::AudioBuffer<float>& buffer, int start, int count) noexcept
+{
+    zarvo::renderSubBlock (*synthEngine, buffer, start, count);
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::applyMidiLearnController (int controllerNumber, int value) noexcept
+{
+    synthEngine->applyMidiLearnController (controllerNumber, value);
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::handleMidiMessage (const juce::MidiMessage& message, int, bool fromKeyboard) noexcept
+{
+    handleMidiInput (*synthEngine, message, fromKeyboard);
+}
+
+} // namespace zarvo

@@ -1,0 +1,831 @@
+#include "processor/voice/VoiceSampleChain.h"
+
+#include "dsp/Inlining.h"
+#include "dsp/Rounding.h"
+#include "processor/voice/FilterSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace zarvo
+{
+
+namespace
+{
+
+constexpr double twoPi = 6.283185307179586;
+constexpr double clickGuardSeconds = 0.002;
+constexpr double minimumAmpRelease = 0.05;
+constexpr double voiceHeadroom = 0.35;
+constexpr double expressionSmoothing = 0.0015;
+constexpr int pitchEnvelopeInterval = 8;
+constexpr int highPassRampLength = 32;
+
+const VoiceRouteSlot& slotAt (const EngineParameters& engine, int slot) noexcept
+{
+    return engine.routeSlots[static_cast<std::size_t> (slot)];
+}
+
+const ModulatedTarget& targetAt (const EngineParameters& engine, int target) noexcept
+{
+    return engine.targets[static_cast<std::size_t> (target)];
+}
+
+bool rangeSlotInUse (const VoiceRouteSlot& slot) noexcept
+{
+    return slot.hasVoiceSource() || slot.staticSwitch;
+}
+
+// Both sides into one register without a trip through memory: two narrow stores read back
+// as one wide load defeat the store forwarding and stall every sample.
+inline DoublePair pairOf (double left, double right) noexcept
+{
+#if ZARVO_SSE2
+    return DoublePair (_mm_unpacklo_pd (_mm_set_sd (left), _mm_set_sd (right)));
+#else
+    return DoublePair (left, right);
+#endif
+}
+
+inline StereoSample stereoOf (DoublePair pair) noexcept
+{
+#if ZARVO_SSE2
+    return { _mm_cvtsd_f64 (pair.v), _mm_cvtsd_f64 (_mm_unpackhi_pd (pair.v, pair.v)) };
+#else
+    return { pair.left(), pair.right() };
+#endif
+}
+
+double percentToUnit (double value) noexcept
+{
+    return std::clamp (value * 0.01, 0.0, 1.0);
+}
+
+void updateSmoothingCoefficients (SynthVoice& voice, double sampleRate) noexcept
+{
+    if (voice.smoothingRate == sampleRate)
+        return;
+    voice.smoothingRate = sampleRate;
+    voice.velocitySmoothing = 1.0 - std::exp (-1.0 / (0.008 * sampleRate));
+    voice.panSmoothing = 1.0 - std::exp (-1.0 / (0.025 * sampleRate));
+}
+
+void updateGlideCoefficient (const EngineParameters& engine, SynthVoice& voice, double sampleRate) noexcept
+{
+    const double time = std::max (engine.glideTime, 0.001f);
+    if (engine.glideOn != voice.glideCachedOn || std::abs (time - voice.glideCachedTime) > 1.0e-9
+        || std::abs (sampleRate - voice.glideCachedRate) > 1.0e-9)
+    {
+        voice.glideCoefficient = engine.glideOn ? std::exp (-1.0 / (time * sampleRate)) : 0.0;
+        voice.glideCachedOn = engine.glideOn;
+        voice.glideCachedTime = time;
+        voice.glideCachedRate = sampleRate;
+    }
+}
+
+inline void stepGlide (SynthVoice& voice) noexcept
+{
+    voice.currentFrequency = voice.targetFrequency + (voice.currentFrequency - voice.targetFrequency) * voice.glideCoefficient;
+}
+
+void updatePan (const EngineParameters& engine, SynthVoice& voice, const VoiceRouteValues& values) noexcept
+{
+    const double r = voice.panSmoothing;
+    if (! values.panSpreadOn)
+    {
+        voice.pan = engine.panSpreadMode == 0 ? 0.0 : voice.pan - voice.pan * r;
+        return;
+    }
+
+    const double s = values.panSpread;
+    switch (engine.panSpreadMode)
+    {
+        case 1:
+            voice.pan += (s * voice.pitchOrderPan - voice.pan) * r;
+            break;
+        case 2:
+        case 3:
+        {
+            auto k = std::clamp ((voice.noteNumber - 72) / 12.0, -1.0, 1.0);
+            if (engine.panSpreadMode == 3)
+                k = -k;
+            voice.pan += (s * k - voice.pan) * r;
+            break;
+        }
+        default:
+            voice.pan = (voice.randomWord & 1u) == 0 ? s : -s;
+            break;
+    }
+}
+
+void updatePitchEnvelope (SynthVoice& voice, const VoiceRouteValues& values, double time) noexcept
+{
+    if (voice.pitchEnvelopeCountdown > 0)
+        return;
+    const double decay = values.pitchEnvelopeDecay;
+    const double amount = values.pitchEnvelopeAmount;
+    // With no amount the power is exactly 2^0.
+    const double p = amount == 0.0 ? 1.0 : std::exp2 (amount * std::exp (-time / decay) / 12.0);
+    if (! voice.pitchEnvelopeStarted)
+    {
+        voice.pitchEnvelopeValue = p;
+        voice.pitchEnvelopeStep = 0.0;
+        voice.pitchEnvelopeStarted = true;
+    }
+    else
+    {
+        voice.pitchEnvelopeStep = (p - voice.pitchEnvelopeValue) * 0.125;
+    }
+    voice.pitchEnvelopeCountdown = pitchEnvelopeInterval;
+}
+
+// The low cut for a value above 0.
+ZARVO_FORCE_INLINE DoublePair stepHighPass (SynthVoice& voice, double h, DoublePair x, double sampleRate) noexcept
+{
+    if (voice.highPassCountdown <= 0)
+    {
+        if (h != voice.highPassTargetFor || sampleRate != voice.highPassTargetRate)
+        {
+            // 20 Hz to 4 kHz.
+            voice.highPassTarget = std::exp (-twoPi * 20.0 * std::pow (200.0, percentToUnit (h)) / sampleRate);
+            voice.highPassTargetFor = h;
+            voice.highPassTargetRate = sampleRate;
+        }
+        const double c = voice.highPassTarget;
+        if (voice.highPassCoefficient <= 0.0)
+            voice.highPassCoefficient = c;
+        voice.highPassStep = (c - voice.highPassCoefficient) / highPassRampLength;
+        voice.highPassCountdown = highPassRampLength;
+    }
+    voice.highPassCoefficient += voice.highPassStep;
+    --voice.highPassCountdown;
+
+    // Both sides at once, each rounded as on its own.
+    const DoublePair previousOut { voice.highPassPreviousOutLeft, voice.highPassPreviousOutRight };
+    const DoublePair previousIn { voice.highPassPreviousInLeft, voice.highPassPreviousInRight };
+    const DoublePair out = voice.highPassCoefficient * (previousOut + x - previousIn);
+    voice.highPassPreviousOutLeft = out.left();
+    voice.highPassPreviousOutRight = out.right();
+    voice.highPassPreviousInLeft = x.left();
+    voice.highPassPreviousInRight = x.right();
+    return out;
+}
+
+DoublePair applyHighPass (SynthVoice& voice, double h, DoublePair x, double sampleRate) noexcept
+{
+    if (h <= 0.0)
+    {
+        voice.highPassPreviousInLeft = x.left();
+        voice.highPassPreviousInRight = x.right();
+        voice.highPassPreviousOutLeft = voice.highPassPreviousOutRight = 0.0;
+        voice.highPassCoefficient = voice.highPassStep = 0.0;
+        voice.highPassCountdown = 0;
+        return x;
+    }
+    return stepHighPass (voice, h, x, sampleRate);
+}
+
+// Every value the chain takes from the engine block's targets and route slots, for the
+// frame's per-note source levels.
+void evaluateRouteValues (const EngineParameters& engine, const VoiceModulationFrame& frame, VoiceRouteValues& values) noexcept
+{
+    const auto target = [&engine, &frame] (int index) { return evaluateVoiceTarget (targetAt (engine, index), frame); };
+    const auto choice = [&engine, &frame] (int index, int maximum)
+    { return evaluateVoiceChoice (targetAt (engine, index), frame, maximum); };
+
+    values.pressure = frame.pressure;
+    values.slide = frame.slide;
+    values.velocity = frame.velocity;
+
+    const auto& vibrato = slotAt (engine, slotVibrato);
+    values.vibratoOn = rangeSlotInUse (vibrato);
+    if (values.vibratoOn)
+        values.vibratoDepth = voiceRouteSlotValue (vibrato, frame) / 100.0;
+    const auto& bendUp = slotAt (engine, slotBendUp);
+    values.bendUpOn = rangeSlotInUse (bendUp);
+    if (values.bendUpOn)
+        values.bendUpMultiplier = std::exp2 (voiceRouteSlotValue (bendUp, frame) / 12.0);
+    const auto& bendDown = slotAt (engine, slotBendDown);
+    values.bendDownOn = rangeSlotInUse (bendDown);
+    if (values.bendDownOn)
+        values.bendDownMultiplier = std::exp2 (-voiceRouteSlotValue (bendDown, frame) / 12.0);
+    const auto& panSpread = slotAt (engine, slotPanSpread);
+    values.panSpreadOn = rangeSlotInUse (panSpread);
+    if (values.panSpreadOn)
+        values.panSpread = voiceRouteSlotValue (panSpread, frame) / 100.0;
+
+    values.pitchEnvelopeDecay = std::max (target (targetPitchEnvelopeDecay), 0.001);
+    values.pitchEnvelopeAmount = target (targetPitchEnvelope);
+
+    auto& settings = values.oscillator;
+    settings.pulseWidth = std::clamp (voiceRouteValue (slotAt (engine, slotPulseWidth), engine.pulseWidth, frame), 0.0, 1.0) * 0.9 + 0.05;
+    settings.sync = percentToUnit (voiceRouteValue (slotAt (engine, slotSync), engine.sync, frame));
+    settings.crossMod = voiceRouteValue (slotAt (engine, slotCrossMod), engine.crossMod, frame) * 0.01;
+    settings.mix = percentToUnit (voiceRouteValue (slotAt (engine, slotOscillatorMix), engine.oscillatorMix * 100.0, frame));
+    settings.stereoWidth = percentToUnit (voiceRouteSlotValue (slotAt (engine, slotStereoWidth), frame));
+    settings.unisonIndex = choice (targetUnisonVoices, maxUnisonIndex);
+    settings.osc1Wave = choice (targetOsc1Wave, wavePulse);
+    settings.osc2Wave = choice (targetOsc2Wave, wavePulse);
+    settings.subLevel = percentToUnit (target (targetSubLevel));
+    settings.subWave = choice (targetSubWave, subWaveSquare);
+    settings.subOctave = choice (targetSubOctave, 1);
+    settings.edge = percentToUnit (target (targetEdge));
+    values.noiseLevel = percentToUnit (target (targetNoiseLevel));
+    values.noiseColour = choice (targetNoiseColour, noiseDark);
+    values.envelopeCurve = percentToUnit (target (targetEnvelopeCurve));
+
+    auto& unison = values.unison;
+    unison.interval = target (targetInterval);
+    unison.detune = target (targetDetune);
+    unison.drift = target (targetDrift);
+    unison.unisonDetune = target (targetUnisonDetune);
+    unison.detuneSpread = voiceRouteSlotValue (slotAt (engine, slotDetuneSpread), frame);
+    unison.unisonWidth = target (targetUnisonWidth);
+
+    values.highPass = static_cast<double> (static_cast<float> (voiceRouteValue (slotAt (engine, slotHighPass), engine.highPass, frame)));
+
+    auto& filter = values.filter;
+    filter.filterOn = engine.filterOn;
+    filter.resonanceOn = engine.resonanceOn;
+    filter.driveOn = engine.driveOn;
+    filter.resonance = voiceRouteValue (slotAt (engine, slotFilterResonance), engine.filterResonance, frame);
+    filter.drive = target (targetDrive);
+    filter.mode = choice (targetFilterType, filterNotch);
+    filter.slope = choice (targetFilterSlope, filterSlope24);
+    filter.cutoff.cutoffPercent = voiceRouteValue (slotAt (engine, slotFilterCutoff), engine.filterCutoff, frame);
+    filter.cutoff.keyTracking = target (targetFilterKeyTracking);
+    filter.cutoff.envelopeAmount = target (targetFilterEnvelope);
+    filter.envelopeAttack = target (targetFilterEnvelopeAttack);
+    filter.envelopeDecay = target (targetFilterEnvelopeDecay);
+    filter.envelopeSustain = target (targetFilterEnvelopeSustain);
+    filter.envelopeRelease = target (targetFilterEnvelopeRelease);
+}
+
+// Moves the voice's pressure and slide one sample on and returns the frame's source levels,
+// without the pitch multiplier.
+VoiceModulationFrame advanceFrameSources (const EngineParameters& engine, SynthVoice& voice) noexcept
+{
+    voice.pressure += (voice.pressureTarget - voice.pressure) * expressionSmoothing;
+    voice.slide += (voice.slideTarget - voice.slide) * expressionSmoothing;
+
+    VoiceModulationFrame frame;
+    frame.pressure = std::max (0.0, voice.pressure);
+    frame.slide = engine.slideBipolar ? std::clamp ((voice.slide - 0.5) * 2.0, 0.0, 1.0) : voice.slide;
+    frame.velocity = voice.velocityGain;
+    frame.released = voice.released;
+    return frame;
+}
+
+// The route values for this sample: held ones while the renderer's hold lasts and the
+// sources stand still, else evaluated afresh.
+VoiceRouteValues& routeValuesFor (const EngineParameters& engine, SynthVoice& voice, const VoiceModulationFrame& frame) noexcept
+{
+    auto& values = voice.routeValues;
+    const bool held = values.heldSamples > 0;
+    if (held)
+        --values.heldSamples;
+    if (! held || ! values.current || values.pressure != frame.pressure || values.slide != frame.slide
+        || values.velocity != frame.velocity)
+    {
+        evaluateRouteValues (engine, frame, values);
+        values.current = held;
+        values.routeInputsGeneration = 0;
+    }
+    return values;
+}
+
+// Vibrato (from the time since note start, so every note's vibrato starts at phase 0) and
+// the bend ranges.
+double pitchMultiplier (const EngineParameters& engine, const VoiceRouteValues& values, double time) noexcept
+{
+    double multiplier = 1.0;
+    // The phase in turns goes to the inline sine; a depth of 0 gives exactly 1 without it.
+    if (values.vibratoOn && values.vibratoDepth != 0.0)
+        multiplier = 1.0 + values.vibratoDepth * 0.28 * sinTurns (engine.vibratoRate * time) * 0.057762265;
+    if (values.bendUpOn)
+        multiplier *= values.bendUpMultiplier;
+    if (values.bendDownOn)
+        multiplier *= values.bendDownMultiplier;
+    return multiplier;
+}
+
+double noteBendMultiplier (SynthVoice& voice) noexcept
+{
+    if (voice.noteBend != voice.noteBendFor)
+    {
+        voice.noteBendFor = voice.noteBend;
+        voice.noteBendMultiplier = std::exp2 (voice.noteBend / 12.0);
+    }
+    return voice.noteBendMultiplier;
+}
+
+// Whether x + (t - x) * c leaves x exactly as it is, for any finite c: once x equals t
+// the difference is +0, and adding it changes nothing but a -0 (which turns +0).
+inline bool settledAt (double x, double target) noexcept
+{
+    return x == target && std::isfinite (x) && ! (x == 0.0 && std::signbit (x));
+}
+
+// Whether updatePan only assigns (the same value on every sample of a piece) rather than
+// smoothing towards a target.
+bool panIsAssigned (const EngineParameters& engine, const VoiceRouteValues& values) noexcept
+{
+    const int mode = engine.panSpreadMode;
+    return values.panSpreadOn ? (mode < 1 || mode > 3) : mode == 0;
+}
+
+// Where updatePan's smoothing heads, for the modes that smooth.
+double panTarget (const EngineParameters& engine, const SynthVoice& voice, const VoiceRouteValues& values) noexcept
+{
+    if (! values.panSpreadOn)
+        return 0.0;
+    const double s = values.panSpread;
+    if (engine.panSpreadMode == 1)
+        return s * voice.pitchOrderPan;
+    auto k = std::clamp ((voice.noteNumber - 72) / 12.0, -1.0, 1.0);
+    if (engine.panSpreadMode == 3)
+        k = -k;
+    return s * k;
+}
+
+// What a voice's samples share while its route values hold, worked out from them once.
+struct PieceValues
+{
+    bool vibrato = false;           // the pitch multiplier moves with time
+    double pitchMultiplier = 1.0;   // else this
+    bool panSettled = false;        // updatePan leaves the pan as it is
+    double leftPanGain = 1.0;       // the pan law while it is settled
+    double rightPanGain = 1.0;
+    bool silentWhiteNoise = false;  // only the noise's sign is needed
+    bool highPassOff = false;       // the low cut passes the signal
+    PreparedOscillators oscillators;
+};
+
+void setPanGains (PieceValues& piece, double pan) noexcept
+{
+    const double p = std::clamp (pan, -1.0, 1.0);
+    piece.leftPanGain = std::min (1.0, 1.0 - p);
+    piece.rightPanGain = std::min (1.0, 1.0 + p);
+}
+
+// Works the piece's shared values out from the route values; does for the pan and the low
+// cut what each sample would do to them while the values hold.
+void preparePieceValues (const EngineParameters& engine, SynthVoice& voice, const VoiceRouteValues& values,
+                         double sampleRate, PieceValues& piece) noexcept
+{
+    piece.vibrato = values.vibratoOn && values.vibratoDepth != 0.0;
+    if (! piece.vibrato)
+        piece.pitchMultiplier = pitchMultiplier (engine, values, 0.0);
+
+    if (panIsAssigned (engine, values))
+    {
+        updatePan (engine, voice, values);
+        piece.panSettled = true;
+    }
+    else
+    {
+        piece.panSettled = settledAt (voice.pan, panTarget (engine, voice, values));
+    }
+    setPanGains (piece, voice.pan);
+
+    piece.silentWhiteNoise = values.noiseLevel == 0.0 && values.noiseColour <= noiseWhite;
+    if (values.noiseColour > noiseWhite)
+        updateNoiseColouring (voice.noise, sampleRate);
+
+    piece.highPassOff = values.highPass <= 0.0;
+    if (piece.highPassOff)
+    {
+        voice.highPassPreviousOutLeft = voice.highPassPreviousOutRight = 0.0;
+        voice.highPassCoefficient = voice.highPassStep = 0.0;
+        voice.highPassCountdown = 0;
+    }
+
+    prepareOscillators (voice.oscillators, values.oscillator, piece.oscillators);
+}
+
+bool sourcesDiffer (const VoiceRouteValues& values, const VoiceModulationFrame& frame) noexcept
+{
+    return values.pressure != frame.pressure || values.slide != frame.slide || values.velocity != frame.velocity;
+}
+
+// 6-9 of one sample: the unison set-up when due, noise, the oscillators with decimation and
+// the unison ramps. The sample's time (its index over the rate) is only needed for the set-up.
+ZARVO_FORCE_INLINE DoublePair renderSourceSample (SynthVoice& voice, VoiceRouteValues& values, PieceValues& piece,
+                                                  double sampleIndex, double sampleRate) noexcept
+{
+    auto& settings = values.oscillator;
+    if (isUnisonUpdateDue (voice.oscillators, settings.unisonIndex))
+    {
+        auto unison = values.unison;
+        unison.randomWord = voice.randomWord;
+        unison.time = sampleIndex / sampleRate;
+        updateUnison (voice.oscillators, unison, settings.unisonIndex);
+    }
+
+    const double noise = piece.silentWhiteNoise ? nextWhiteNoiseSign (voice.noise)
+                                                : nextNoiseSampleAtItsRate (voice.noise, values.noiseColour);
+    settings.noise = noise * values.noiseLevel;
+    const auto source = renderPreparedSubSamples (voice.oscillators, voice.decimator, settings, piece.oscillators);
+    // Both sides into one register before the ramps, which would otherwise park them in
+    // memory one by one and read them back as one.
+    const auto sample = pairOf (source.left, source.right);
+    stepUnisonRamps (voice.oscillators, piece.oscillators.voices);
+    return sample;
+}
+
+// The sample loop of a piece in which the envelopes sit on their sustain levels (the note
+// not released), the click guard is over, the pitch, pan and smoothers stand still and the
+// low cut is off: a sustained envelope gives the same level on every step, so each is
+// stepped once and the gain made from it holds; the low cut's inputs are only needed after
+// the last sample.
+void renderSteadyPiece (SynthVoice& voice, VoiceRouteValues& values, PieceValues& piece, double firstSample,
+                        double sampleRate, double ampAttack, double ampDecay, double ampSustain, double ampRelease,
+                        int numSamples, StereoSample* out) noexcept
+{
+    const auto& filter = values.filter;
+
+    const double ampLevel = stepEnvelope (voice.ampEnvelope, false, sampleRate, ampAttack, ampDecay, ampSustain, ampRelease,
+                                          values.envelopeCurve);
+    const double clickGuard = 1.0;
+    const double gain = clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
+    const auto panGains = pairOf (piece.leftPanGain, piece.rightPanGain);
+
+    const double envelopeLevel = stepEnvelope (voice.filterEnvelope, false, sampleRate, 0.0, 0.0,
+                                               filter.envelopeSustain * 0.01, 0.0, 0.0);
+    const bool filterOn = filter.filterOn;
+    const double resonance = filter.resonanceOn ? std::clamp (filter.resonance * 0.01, 0.0, 1.0) : 0.0;
+    const double drive = filter.driveOn ? filter.drive : 0.0;
+    const int mode = filter.mode;
+    const int slope = filter.slope;
+
+    // The sound source of sample j.
+    const auto renderSource = [&] (int j) noexcept { return renderSourceSample (voice, values, piece, firstSample + j, sampleRate); };
+
+    // Filter, gain and pan of sample j.
+    const auto finish = [&] (int j, DoublePair sample) noexcept
+    {
+        if (filterOn)
+        {
+            if (filterCoefficientsDue (voice.filter))
+                updateFilterTangents (voice.filter, filter.cutoff, envelopeLevel, sampleRate);
+            advanceFilterCoefficients (voice.filter);
+            sample = processVoiceFilter (sample, voice.filter, resonance, drive, mode, slope, sampleRate);
+        }
+
+        const auto scaled = (sample * gain).roundedToFloat();
+        const auto panned = scaled * panGains;
+        out[j] = { panned.left(), panned.right() };
+    };
+
+    // The source runs one sample ahead of the filter. The two share no state, so the order
+    // changes nothing, but the filter's long chain from input to output then starts on a
+    // sample that is long finished and overlaps the next sample's oscillators, instead of
+    // waiting for the decimation at the end of every sample.
+    auto source = pairOf (voice.highPassPreviousInLeft, voice.highPassPreviousInRight);
+    if (numSamples > 0)
+    {
+        source = renderSource (0);
+        for (int j = 1; j < numSamples; ++j)
+        {
+            const auto next = renderSource (j);
+            finish (j - 1, source);
+            source = next;
+        }
+        finish (numSamples - 1, source);
+    }
+    voice.highPassPreviousInLeft = source.left();
+    voice.highPassPreviousInRight = source.right();
+}
+
+} // namespace
+
+std::uint32_t updateRouteInputs (RouteInputSnapshot& snapshot, const EngineParameters& engine) noexcept
+{
+    const std::array<float, RouteInputSnapshot::numPlainValues> plain { engine.pulseWidth,
+                                                                         engine.sync,
+                                                                         engine.crossMod,
+                                                                         engine.oscillatorMix,
+                                                                         engine.highPass,
+                                                                         engine.filterResonance,
+                                                                         engine.filterCutoff,
+                                                                         engine.filterOn ? 1.0f : 0.0f,
+                                                                         engine.resonanceOn ? 1.0f : 0.0f,
+                                                                         engine.driveOn ? 1.0f : 0.0f };
+    // Byte for byte: a NaN or a signed zero compares as what it is, and a change that
+    // makes no difference costs no more than one evaluation per voice.
+    if (snapshot.generation == 0 || std::memcmp (&snapshot.targets, &engine.targets, sizeof (engine.targets)) != 0
+        || std::memcmp (&snapshot.routeSlots, &engine.routeSlots, sizeof (engine.routeSlots)) != 0
+        || std::memcmp (&snapshot.plainValues, &plain, sizeof (plain)) != 0)
+    {
+        std::memcpy (&snapshot.targets, &engine.targets, sizeof (engine.targets));
+        std::memcpy (&snapshot.routeSlots, &engine.routeSlots, sizeof (engine.routeSlots));
+        snapshot.plainValues = plain;
+        snapshot.generation = snapshot.generation == std::numeric_limits<std::uint32_t>::max() ? 1 : snapshot.generation + 1;
+    }
+    return snapshot.generation;
+}
+
+void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double firstSample, double sampleRate,
+                       std::uint32_t routeInputsGeneration, int numSamples, StereoSample* out) noexcept
+{
+    // The set-up below already steps the first sample's sources.
+    if (numSamples <= 0)
+        return;
+
+    updateSmoothingCoefficients (voice, sampleRate);
+    updateGlideCoefficient (engine, voice, sampleRate);
+
+    auto& values = voice.routeValues;
+    values.heldSamples = 0;
+    values.current = false;
+
+    // What stands still over the piece: a smoother that has reached its target stays there.
+    const bool glideMoving = ! settledAt (voice.currentFrequency, voice.targetFrequency);
+    const bool sourcesMoving = ! settledAt (voice.pressure, voice.pressureTarget) || ! settledAt (voice.slide, voice.slideTarget);
+    const bool bendMoving = ! settledAt (voice.noteBend, voice.bendTarget);
+    const bool velocityMoving = ! settledAt (voice.smoothedVelocityGain, voice.velocityGain);
+    // The click guard only ever grows with time.
+    const bool clickGuardDone = firstSample / sampleRate >= clickGuardSeconds;
+    const double ampAttack = engine.ampAttack;
+    const double ampDecay = engine.ampDecay;
+    const double ampSustain = engine.ampSustain;
+    const double ampRelease = std::max (static_cast<double> (engine.ampRelease), minimumAmpRelease);
+
+    // The first sample's sources; still ones give every sample the same frame, moving ones
+    // are stepped and compared sample by sample below. Route values made from this engine
+    // block for these sources are what evaluating them again would give.
+    VoiceModulationFrame frame = advanceFrameSources (engine, voice);
+    const auto evaluate = [&engine, &values, routeInputsGeneration] (const VoiceModulationFrame& sources)
+    {
+        evaluateRouteValues (engine, sources, values);
+        values.routeInputsGeneration = routeInputsGeneration;
+    };
+    if (routeInputsGeneration == 0 || values.routeInputsGeneration != routeInputsGeneration || sourcesDiffer (values, frame))
+        evaluate (frame);
+
+    PieceValues piece;
+    preparePieceValues (engine, voice, values, sampleRate, piece);
+
+    double noteBend = noteBendMultiplier (voice);
+    auto& settings = values.oscillator;
+    settings.sampleRate = sampleRate;
+    auto& filter = values.filter;
+    filter.cutoff.noteNumber = voice.noteNumber;
+    filter.cutoff.targetFrequency = voice.targetFrequency;
+    filter.released = frame.released;
+    auto filterRequest = filterStageRequest (filter);
+
+    const bool smoothing = glideMoving || sourcesMoving || bendMoving || velocityMoving;
+
+    // A pitch that holds over the piece: no glide, bend, vibrato or source moves it, and the
+    // pitch envelope rests at exactly 1 with no amount, so its updates give a step of +0
+    // and only its countdown runs. The increment is then made once.
+    const bool pitchSteady = ! glideMoving && ! bendMoving && ! sourcesMoving && ! piece.vibrato
+                             && values.pitchEnvelopeAmount == 0.0 && voice.pitchEnvelopeStarted
+                             && voice.pitchEnvelopeValue == 1.0 && voice.pitchEnvelopeStep == 0.0
+                             && ! std::signbit (voice.pitchEnvelopeStep);
+    if (pitchSteady)
+    {
+        settings.frequency = noteBend * piece.pitchMultiplier * voice.currentFrequency * voice.pitchEnvelopeValue;
+        updateOscillatorIncrement (voice.oscillators, settings);
+    }
+
+    // A held note with nothing moving but its sources: both envelopes rest on their
+    // sustain, the gain and pan hold and the low cut is off, so only the oscillators, the
+    // noise and the filter run per sample.
+    const bool steadyPiece = pitchSteady && ! smoothing && piece.panSettled && clickGuardDone && piece.highPassOff
+                             && ! frame.released && voice.ampEnvelope.stage == envelopeSustain
+                             && voice.filterEnvelope.stage == envelopeSustain;
+    if (steadyPiece)
+        renderSteadyPiece (voice, values, piece, firstSample, sampleRate, ampAttack, ampDecay, ampSustain, ampRelease,
+                           numSamples, out);
+
+    for (int j = steadyPiece ? numSamples : 0; j < numSamples; ++j)
+    {
+        const auto timeNow = [firstSample, sampleRate, j] { return (firstSample + j) / sampleRate; };
+
+        // The smoothers, the glide, the per-note sources and what follows from them, while
+        // any of them moves; each reads and writes only its own state, so their steps
+        // need not lie where the chain uses them.
+        if (smoothing || ! piece.panSettled)
+        {
+            if (glideMoving)
+                stepGlide (voice);
+            // The first sample's sources were stepped before the loop.
+            if (sourcesMoving && j > 0)
+            {
+                frame = advanceFrameSources (engine, voice);
+                if (sourcesDiffer (values, frame))
+                {
+                    evaluate (frame);
+                    preparePieceValues (engine, voice, values, sampleRate, piece);
+                    filterRequest = filterStageRequest (filter);
+                }
+            }
+            if (! piece.panSettled)
+            {
+                updatePan (engine, voice, values);
+                setPanGains (piece, voice.pan);
+            }
+            if (bendMoving)
+            {
+                voice.noteBend += (voice.bendTarget - voice.noteBend) * expressionSmoothing;
+                noteBend = noteBendMultiplier (voice);
+            }
+            if (velocityMoving)
+                voice.smoothedVelocityGain += voice.velocitySmoothing * (voice.velocityGain - voice.smoothedVelocityGain);
+        }
+
+        // 2-5: vibrato and bend ranges, pitch envelope and note bend into the frequency.
+        if (! pitchSteady)
+        {
+            const double pitch = piece.vibrato ? pitchMultiplier (engine, values, timeNow()) : piece.pitchMultiplier;
+            if (voice.pitchEnvelopeCountdown <= 0)
+                updatePitchEnvelope (voice, values, timeNow());
+            settings.frequency = noteBend * pitch * voice.currentFrequency * voice.pitchEnvelopeValue;
+            voice.pitchEnvelopeValue += voice.pitchEnvelopeStep;
+            --voice.pitchEnvelopeCountdown;
+            updateOscillatorIncrement (voice.oscillators, settings);
+        }
+
+        // 6-9: unison set-up, noise, oscillators with decimation, unison ramps.
+        auto sample = renderSourceSample (voice, values, piece, firstSample + j, sampleRate);
+
+        // 10: low cut.
+        if (piece.highPassOff)
+        {
+            voice.highPassPreviousInLeft = sample.left();
+            voice.highPassPreviousInRight = sample.right();
+        }
+        else
+        {
+            sample = stepHighPass (voice, values.highPass, sample, sampleRate);
+        }
+
+        // 11: filter envelope, resonance, drive and filter.
+        sample = processFilterStage (sample, voice.filterEnvelope, voice.filter, filter, filterRequest, sampleRate);
+
+        // 12: amp envelope, click guard and velocity.
+        const double ampLevel = stepEnvelope (voice.ampEnvelope, frame.released, sampleRate, ampAttack, ampDecay, ampSustain,
+                                              ampRelease, values.envelopeCurve);
+        double clickGuard = 1.0;
+        if (! clickGuardDone)
+        {
+            const double time = timeNow();
+            clickGuard = time >= clickGuardSeconds ? 1.0 : std::clamp (time / clickGuardSeconds, 0.0, 1.0);
+        }
+        const double gain = clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
+
+        // 13: gain in single precision, then the pan law.
+        const auto scaled = stereoOf ((sample * gain).roundedToFloat());
+        out[j] = { scaled.left * piece.leftPanGain, scaled.right * piece.rightPanGain };
+    }
+
+    // A steady pitch's envelope ran only its countdown, which each sample takes down by one
+    // after restarting it at 8 where it had run out.
+    if (pitchSteady)
+    {
+        const int left = std::max (voice.pitchEnvelopeCountdown, 0);
+        if (numSamples <= left)
+        {
+            voice.pitchEnvelopeCountdown = left - numSamples;
+        }
+        else
+        {
+            const int sinceRunOut = numSamples - left;
+            voice.pitchEnvelopeCountdown = (pitchEnvelopeInterval - sinceRunOut % pitchEnvelopeInterval) % pitchEnvelopeInterval;
+        }
+    }
+}
+
+VoiceModulationFrame buildVoiceModulationFrame (const EngineParameters& engine, SynthVoice& voice, double time) noexcept
+{
+    auto frame = advanceFrameSources (engine, voice);
+    voice.routeValues.heldSamples = 0;
+    const auto& values = routeValuesFor (engine, voice, frame);
+    frame.pitchMultiplier = pitchMultiplier (engine, values, time);
+    updatePan (engine, voice, values);
+    return frame;
+}
+
+int evaluateVoiceChoice (const ModulatedTarget& target, const VoiceModulationFrame& frame, int maximum) noexcept
+{
+    return std::clamp (roundHalfEven (evaluateVoiceTarget (target, frame)), 0, maximum);
+}
+
+StereoSample renderVoiceSample (const EngineParameters& engine, SynthVoice& voice, double time, double sampleRate) noexcept
+{
+    // Within a hold whose route values are already current, the engine block and the rate
+    // are those of the previous sample: the coefficients made from them still hold.
+    if (voice.routeValues.heldSamples <= 0 || ! voice.routeValues.current)
+    {
+        updateSmoothingCoefficients (voice, sampleRate);
+        updateGlideCoefficient (engine, voice, sampleRate);
+    }
+
+    // 1-2: glide and this sample's per-note sources.
+    stepGlide (voice);
+    auto frame = advanceFrameSources (engine, voice);
+    auto& values = routeValuesFor (engine, voice, frame);
+    frame.pitchMultiplier = pitchMultiplier (engine, values, time);
+    updatePan (engine, voice, values);
+
+    // 3-4: pitch envelope and note bend.
+    updatePitchEnvelope (voice, values, time);
+    voice.noteBend += (voice.bendTarget - voice.noteBend) * expressionSmoothing;
+    const double frequency = noteBendMultiplier (voice) * frame.pitchMultiplier * voice.currentFrequency
+                             * voice.pitchEnvelopeValue;
+    voice.pitchEnvelopeValue += voice.pitchEnvelopeStep;
+    --voice.pitchEnvelopeCountdown;
+
+    // 5: the per-sample values of the sound source (the held values with this sample's own).
+    auto& settings = values.oscillator;
+    settings.frequency = frequency;
+    settings.sampleRate = sampleRate;
+
+    // 6: unison set-up, only when due.
+    if (isUnisonUpdateDue (voice.oscillators, settings.unisonIndex))
+    {
+        auto unison = values.unison;
+        unison.randomWord = voice.randomWord;
+        unison.time = time;
+        updateUnison (voice.oscillators, unison, settings.unisonIndex);
+    }
+
+    // 7-9: noise, oscillators with decimation, unison ramps.
+    // Silent white noise needs only its sign: the product is a signed zero.
+    const double noise = values.noiseLevel == 0.0 && values.noiseColour <= noiseWhite
+                             ? nextWhiteNoiseSign (voice.noise)
+                             : nextNoiseSample (voice.noise, values.noiseColour, sampleRate);
+    settings.noise = noise * values.noiseLevel;
+    const auto source = renderOscillators (voice.oscillators, voice.decimator, settings);
+
+    // 10: low cut.
+    auto sample = applyHighPass (voice, values.highPass, pairOf (source.left, source.right), sampleRate);
+
+    // 11: filter envelope, resonance, drive and filter.
+    auto& filter = values.filter;
+    filter.cutoff.noteNumber = voice.noteNumber;
+    filter.cutoff.targetFrequency = voice.targetFrequency;
+    filter.released = frame.released;
+    sample = processFilterStage (sample, voice.filterEnvelope, voice.filter, filter, sampleRate);
+
+    // 12: amp envelope, click guard and velocity.
+    const double ampLevel = stepEnvelope (voice.ampEnvelope, frame.released, sampleRate, engine.ampAttack, engine.ampDecay,
+                                          engine.ampSustain, std::max (static_cast<double> (engine.ampRelease), minimumAmpRelease),
+                                          values.envelopeCurve);
+    // A note never starts with a click, whatever its attack.
+    const double clickGuard = time >= clickGuardSeconds ? 1.0 : std::clamp (time / clickGuardSeconds, 0.0, 1.0);
+    voice.smoothedVelocityGain += voice.velocitySmoothing * (voice.velocityGain - voice.smoothedVelocityGain);
+    const double gain = clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
+
+    // 13: gain in single precision, then the pan law.
+    const double p = std::clamp (voice.pan, -1.0, 1.0);
+    // The pan law on each side on its own: the result leaves in two registers.
+    const auto scaled = stereoOf ((sample * gain).roundedToFloat());
+    return { scaled.left * std::min (1.0, 1.0 - p), scaled.right * std::min (1.0, 1.0 + p) };
+}
+
+void resetVoiceDsp (SynthVoice& voice) noexcept
+{
+    voice.ampEnvelope.reset();
+    voice.filterEnvelope.reset();
+    voice.filter.reset();
+    voice.noise.reset();
+    voice.decimator.reset();
+
+    voice.highPassPreviousInLeft = voice.highPassPreviousInRight = 0.0;
+    voice.highPassPreviousOutLeft = voice.highPassPreviousOutRight = 0.0;
+    voice.highPassCoefficient = voice.highPassStep = 0.0;
+    voice.highPassCountdown = 0;
+
+    voice.glideCachedTime = -1.0;
+    voice.glideCoefficient = 0.0;
+    voice.glideCachedRate = 0.0;
+    voice.glideCachedOn = false;
+
+    voice.pitchEnvelopeValue = 1.0;
+    voice.pitchEnvelopeStep = 0.0;
+    voice.pitchEnvelopeCountdown = 0;
+    voice.pitchEnvelopeStarted = false;
+
+    voice.oscillators.reset (voice.randomWord);
+    voice.routeValues.heldSamples = 0;
+    voice.routeValues.current = false;
+    voice.routeValues.routeInputsGeneration = 0;
+}
+
+void trackExpressionMessage (ExpressionTracker& tracker, const juce::MidiMessage& message) noexcept
+{
+    if (! message.isController())
+        return;
+    const auto level = std::clamp (static_cast<float> (message.getControllerValue()) / 127.0f, 0.0f, 1.0f);
+    if (message.getControllerNumber() == 1)
+        tracker.wheelTarget = level;
+    else if (message.getControllerNumber() == 11)
+        tracker.expressionTarget = level;
+}
+
+} // namespace zarvo
