@@ -1,13 +1,11 @@
 #pragma once
 
+#include "dsp/MathConstants.h"
+
 #include <cmath>
 
 namespace zarvo::builtin
 {
-
-constexpr double pi = 3.1415926535897932384626433832795;
-constexpr double twoPi = 6.283185307179586476925286766559;
-constexpr double halfPi = 1.5707963267948966192313216916398;
 
 // The built-ins are never reset while the program runs (the phaser not even by
 // prepareToPlay), so a single NaN or infinity let in would ring in their state for good.
@@ -19,9 +17,9 @@ inline float finiteOrZero (float sample) noexcept
 // One wrap per sample is enough for any rate below the sample rate.
 inline void advanceLfoPhase (double& phase, double rateHz, double sampleRate) noexcept
 {
-    phase += twoPi * rateHz / sampleRate;
-    if (phase > twoPi)
-        phase -= twoPi;
+    phase += MathConstants<double>::twoPi * rateHz / sampleRate;
+    if (phase > MathConstants<double>::twoPi)
+        phase -= MathConstants<double>::twoPi;
 }
 
 inline float clampUnit (float value) noexcept

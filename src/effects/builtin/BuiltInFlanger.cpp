@@ -1,5 +1,6 @@
 #include "effects/builtin/BuiltInFlanger.h"
 
+#include "dsp/MathConstants.h"
 #include "effects/builtin/BuiltInDsp.h"
 
 #include <cmath>
@@ -61,7 +62,7 @@ void BuiltInFlanger::processSample (float& left, float& right, double rateHz, fl
         return d > 0.0 ? d : 0.0;
     };
     const double delayLeft = toSamples (std::sin (lfoPhase));
-    const double delayRight = toSamples (std::sin (lfoPhase + builtin::halfPi));
+    const double delayRight = toSamples (std::sin (lfoPhase + MathConstants<double>::halfPi));
 
     const double wetLeft = readLine (leftLine, writePosition, delayLeft);
     const double wetRight = readLine (rightLine, writePosition, delayRight);

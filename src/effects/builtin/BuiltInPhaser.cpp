@@ -1,5 +1,6 @@
 #include "effects/builtin/BuiltInPhaser.h"
 
+#include "dsp/MathConstants.h"
 #include "effects/builtin/BuiltInDsp.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ constexpr double highestNotchFraction = 0.45;
 
 double allPassCoefficient (double notchHz, double sampleRate) noexcept
 {
-    const double t = std::tan (builtin::pi * notchHz / sampleRate);
+    const double t = std::tan (MathConstants<double>::pi * notchHz / sampleRate);
     return (t - 1.0) / (t + 1.0);
 }
 
@@ -43,7 +44,8 @@ void BuiltInPhaser::processSample (BuiltInPhaser& state, float& left, float& rig
     const double span = static_cast<double> (builtin::clampUnit (depth)) * sweepSpanHz;
     const double ceiling = highestNotchFraction * sampleRate;
     const double notchLeft = std::min (ceiling, span * (std::sin (state.lfoPhase) * 0.5 + 0.5) + lowestNotchHz);
-    const double notchRight = std::min (ceiling, span * (std::sin (state.lfoPhase + builtin::halfPi) * 0.5 + 0.5) + lowestNotchHz);
+    const double notchRight = std::min (ceiling, span * (std::sin (state.lfoPhase + MathConstants<double>::halfPi) * 0.5 + 0.5)
+                                                     + lowestNotchHz);
 
     const double wetLeft = runChain (state.leftStates, left, allPassCoefficient (notchLeft, sampleRate));
     const double wetRight = runChain (state.rightStates, right, allPassCoefficient (notchRight, sampleRate));

@@ -1,5 +1,6 @@
 #include "processor/engine/ModulationClock.h"
 
+#include "dsp/MathConstants.h"
 #include "dsp/Rounding.h"
 #include "parameters/ParameterCell.h"
 #include "parameters/TempoAndLfoParameters.h"
@@ -40,7 +41,7 @@ float lfoTarget (int waveform, float phase) noexcept
         case lfoOff:    return 0.0f;
         case lfoSaw:    return phase;
         case lfoSquare: return phase < 0.5f ? 1.0f : 0.0f;
-        default:        return static_cast<float> (0.5 + 0.5 * std::sin (juce::MathConstants<double>::twoPi * phase));
+        default:        return static_cast<float> (0.5 + 0.5 * std::sin (MathConstants<double>::twoPi * phase));
     }
 }
 

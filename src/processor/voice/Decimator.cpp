@@ -1,4 +1,6 @@
 #include "processor/voice/Decimator.h"
+
+#include "dsp/MathConstants.h"
 #include "processor/voice/DecimatorKernels.h"
 
 #include <cmath>
@@ -20,7 +22,6 @@ constexpr double cutoffFraction = 0.225;
 
 const DecimatorKernel& buildDecimatorKernel() noexcept
 {
-    const double pi = 3.14159265358979323846;
     const int last = decimatorKernelSize - 1;
     double sum = 0.0;
 
@@ -28,9 +29,11 @@ const DecimatorKernel& buildDecimatorKernel() noexcept
     // the pair sums of decimateFir equal the full convolution.
     for (int i = 0; i <= decimatorCentreTap; ++i)
     {
-        const double window = 0.42 - 0.5 * std::cos (2.0 * pi * i / last) + 0.08 * std::cos (4.0 * pi * i / last);
+        const double window = 0.42 - 0.5 * std::cos (2.0 * MathConstants<double>::pi * i / last)
+                              + 0.08 * std::cos (4.0 * MathConstants<double>::pi * i / last);
         const int d = i - decimatorCentreTap;
-        const double sinc = d == 0 ? cutoffFraction : std::sin (cutoffFraction * pi * d) / (pi * d);
+        const double sinc = d == 0 ? cutoffFraction
+                                   : std::sin (cutoffFraction * MathConstants<double>::pi * d) / (MathConstants<double>::pi * d);
         const double tap = window * sinc;
         kernel[static_cast<std::size_t> (i)] = tap;
         kernel[static_cast<std::size_t> (last - i)] = tap;

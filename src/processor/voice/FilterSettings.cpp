@@ -1,5 +1,6 @@
 #include "processor/voice/FilterSettings.h"
 
+#include "dsp/MathConstants.h"
 #include "dsp/Rounding.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@ namespace zarvo
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double lowestCutoff = 40.0;
 constexpr double cutoffSpan = 17000.0;
 constexpr double highestCutoff = lowestCutoff + cutoffSpan;
@@ -58,8 +58,8 @@ bool updateTangents (VoiceFilter& filter, const FilterCutoffInput& input, double
     if (! known)
     {
         const auto cutoffs = computeFilterCutoffs (input, envelopeLevel, sampleRate);
-        filter.leftTangent = std::tan (pi * cutoffs.left / sampleRate);
-        filter.rightTangent = std::tan (pi * cutoffs.right / sampleRate);
+        filter.leftTangent = std::tan (MathConstants<double>::pi * cutoffs.left / sampleRate);
+        filter.rightTangent = std::tan (MathConstants<double>::pi * cutoffs.right / sampleRate);
         filter.tangentsKnown = true;
         filter.tangentPercent = input.cutoffPercent;
         filter.tangentNote = input.noteNumber;
@@ -96,7 +96,8 @@ double stepFilterEnvelope (EnvelopeGenerator& filterEnvelope, const VoiceFilterS
 
 void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, double sampleRate) noexcept
 {
-    rampToTangents (filter, std::tan (pi * cutoffs.left / sampleRate), std::tan (pi * cutoffs.right / sampleRate));
+    rampToTangents (filter, std::tan (MathConstants<double>::pi * cutoffs.left / sampleRate),
+                    std::tan (MathConstants<double>::pi * cutoffs.right / sampleRate));
 }
 
 void updateFilterTangents (VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept

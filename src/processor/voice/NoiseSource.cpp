@@ -1,5 +1,6 @@
 #include "processor/voice/NoiseSource.h"
 
+#include "dsp/MathConstants.h"
 #include "dsp/SimdSupport.h"
 
 #include <cmath>
@@ -9,7 +10,6 @@ namespace zarvo
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
 constexpr double pinkLowestCorner = 10.0;     // Hz; each further band three times higher
 constexpr double darkCornerRadians = 666.0176425610362;  // 2 pi x 106 Hz
 constexpr double pinkGain = 0.18;
@@ -20,7 +20,7 @@ void makeColouring (NoiseState& noise, double sampleRate) noexcept
     double corner = pinkLowestCorner;
     for (int i = 0; i < numPinkNoiseBands; ++i)
     {
-        const auto a = std::exp (-twoPi * corner / sampleRate);
+        const auto a = std::exp (-MathConstants<double>::twoPi * corner / sampleRate);
         noise.pinkA[static_cast<std::size_t> (i)] = a;
         noise.pinkB[static_cast<std::size_t> (i)] = std::sqrt (1.0 - a * a);
         corner *= 3.0;

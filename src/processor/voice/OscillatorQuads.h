@@ -2,9 +2,47 @@
 // Quad. Oscillators.cpp includes this file once per register width, each time inside a
 // namespace that first defines Quad and its operations (all, add, sub, mul, div, negate,
 // select, the comparisons, anyOf, allOf, maskBits, minOf, maxOf, quadOf, loadQuad,
-// storeQuad, lanesOf, laneOf, storeLanes, transpose and writeAndDecimate), hence no include
-// guard. Every lane runs exactly the arithmetic of the one-sub-sample-at-a-time code in
-// Oscillators.cpp, so every sample is the same to the bit.
+// storeQuad, lanesOf, laneOf, storeLanes, transpose) and the decimator's (quadPath,
+// sameSides, writeLeftCopies, decimateLeftSide, writePairCopies, decimateBothSides), hence
+// no include guard. Every lane runs exactly the arithmetic of the one-sub-sample-at-a-time
+// code in Oscillators.cpp, so every sample is the same to the bit.
+
+// DecimatorState::write of the four sub-samples and the decimated sample. Where the four
+// entries lie in a row (always, from a reset on), the plain histories take them in place
+// and the copies the decimation reads take them as pairs or as the left side alone.
+ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Quad left, Quad right) noexcept
+{
+    const auto i = static_cast<std::size_t> (decimator.writeIndex);
+    if ((i & 3) != 0)
+    {
+        // Lane by lane as values: a local whose address were taken would keep every call
+        // here from being a tail call, and the caller would set up a stack frame.
+        return writeOneByOneAndDecimate (decimator, laneOf (left, 0), laneOf (left, 1), laneOf (left, 2), laneOf (left, 3),
+                                         laneOf (right, 0), laneOf (right, 1), laneOf (right, 2), laneOf (right, 3),
+                                         quadPath);
+    }
+
+    lanesOf (left, decimator.left.data() + i);
+    lanesOf (right, decimator.right.data() + i);
+    decimator.countSameSides (sameSides (left, right), oversamplingFactor);
+    decimator.writeIndex = static_cast<int> ((i + oversamplingFactor) & decimatorHistoryMask);
+    const int newest = static_cast<int> (i) + oversamplingFactor - 1;
+
+    if (decimator.sidesMatchOverWindow())
+    {
+        if (! decimator.leftCopiesCurrent)
+            return rebuildCopiesAndDecimate (decimator, quadPath);
+        writeLeftCopies (decimator, i, left);
+        decimator.pairsCurrent = false;
+        return decimateLeftSide (decimator, newest);
+    }
+
+    if (! decimator.pairsCurrent)
+        return rebuildCopiesAndDecimate (decimator, quadPath);
+    writePairCopies (decimator, i, left, right);
+    decimator.leftCopiesCurrent = false;
+    return decimateBothSides (decimator, newest);
+}
 
 inline Quad wrapAdvanced (Quad phase) noexcept
 {

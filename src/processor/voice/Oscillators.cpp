@@ -1,5 +1,7 @@
 #include "processor/voice/Oscillators.h"
+
 #include "dsp/Inlining.h"
+#include "dsp/MathConstants.h"
 #include "dsp/SimdSupport.h"
 #include "processor/voice/DecimatorKernels.h"
 #include "processor/voice/VectorConstants.h"
@@ -12,7 +14,6 @@ namespace zarvo
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
 constexpr double pairAmplitude = 0.7071067811865476;  // every non-centre unison voice
 constexpr double crossModDepth = 0.42;
 constexpr double crossModCurve = 1.7;
@@ -316,52 +317,40 @@ inline void transpose (Quad& a, Quad& b, Quad& c, Quad& d) noexcept
 }
 
 
-// DecimatorState::write of the four sub-samples and the decimated sample. Where the four
-// entries lie in a row (always, from a reset on), the plain histories take them in place
-// and the copies the decimation reads take them as pairs or as the left side alone.
-ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Quad left, Quad right) noexcept
-{
-    const auto i = static_cast<std::size_t> (decimator.writeIndex);
-    if ((i & 3) != 0)
-    {
-        // Lane by lane as values: a local whose address were taken would keep every call
-        // here from being a tail call, and the caller would set up a stack frame.
-        return writeOneByOneAndDecimate (decimator, laneOf (left, 0), laneOf (left, 1), laneOf (left, 2), laneOf (left, 3),
-                                         laneOf (right, 0), laneOf (right, 1), laneOf (right, 2), laneOf (right, 3),
-                                         SimdPath::sse2);
-    }
+// What writeAndDecimate (OscillatorQuads.h) does in this register width.
+constexpr SimdPath quadPath = SimdPath::sse2;
 
-    lanesOf (left, decimator.left.data() + i);
-    lanesOf (right, decimator.right.data() + i);
+ZARVO_FORCE_INLINE bool sameSides (Quad left, Quad right) noexcept
+{
     const __m128i sameLow = _mm_cmpeq_epi32 (_mm_castpd_si128 (left.low), _mm_castpd_si128 (right.low));
     const __m128i sameHigh = _mm_cmpeq_epi32 (_mm_castpd_si128 (left.high), _mm_castpd_si128 (right.high));
-    decimator.countSameSides (_mm_movemask_epi8 (_mm_and_si128 (sameLow, sameHigh)) == 0xFFFF, oversamplingFactor);
-    decimator.writeIndex = static_cast<int> ((i + oversamplingFactor) & decimatorHistoryMask);
-    const int newest = static_cast<int> (i) + oversamplingFactor - 1;
+    return _mm_movemask_epi8 (_mm_and_si128 (sameLow, sameHigh)) == 0xFFFF;
+}
 
-    using namespace decimatorKernels;
-    if (decimator.sidesMatchOverWindow())
+ZARVO_FORCE_INLINE void writeLeftCopies (DecimatorState& decimator, std::size_t i, Quad left) noexcept
+{
+    double* leftForwards = decimator.leftForwards.data() + i;
+    double* leftBackwards = decimator.leftReversed.data() + (decimatorHistoryMask - i - 3);
+    const __m128d backwardsHigh = _mm_shuffle_pd (left.high, left.high, 1);  // 3, 2
+    const __m128d backwardsLow = _mm_shuffle_pd (left.low, left.low, 1);     // 1, 0
+    for (std::size_t copy = 0; copy < 2 * decimatorHistorySize; copy += decimatorHistorySize)
     {
-        if (! decimator.leftCopiesCurrent)
-            return rebuildCopiesAndDecimate (decimator, SimdPath::sse2);
-        double* leftForwards = decimator.leftForwards.data() + i;
-        double* leftBackwards = decimator.leftReversed.data() + (decimatorHistoryMask - i - 3);
-        const __m128d backwardsHigh = _mm_shuffle_pd (left.high, left.high, 1);  // 3, 2
-        const __m128d backwardsLow = _mm_shuffle_pd (left.low, left.low, 1);     // 1, 0
-        for (std::size_t copy = 0; copy < 2 * decimatorHistorySize; copy += decimatorHistorySize)
-        {
-            _mm_storeu_pd (leftForwards + copy, left.low);
-            _mm_storeu_pd (leftForwards + copy + 2, left.high);
-            _mm_storeu_pd (leftBackwards + copy, backwardsHigh);
-            _mm_storeu_pd (leftBackwards + copy + 2, backwardsLow);
-        }
-        decimator.pairsCurrent = false;
-        const __m128d out = _mm_set_sd (oneSideSse2 (oneSideOlder (decimator, newest), oneSideNewer (decimator, newest), taps.data()));
-        return stereoSampleOf (_mm_unpacklo_pd (out, out));
+        _mm_storeu_pd (leftForwards + copy, left.low);
+        _mm_storeu_pd (leftForwards + copy + 2, left.high);
+        _mm_storeu_pd (leftBackwards + copy, backwardsHigh);
+        _mm_storeu_pd (leftBackwards + copy + 2, backwardsLow);
     }
+}
 
-    if (! decimator.pairsCurrent)
-        return rebuildCopiesAndDecimate (decimator, SimdPath::sse2);
+ZARVO_FORCE_INLINE StereoSample decimateLeftSide (const DecimatorState& decimator, int newest) noexcept
+{
+    using namespace decimatorKernels;
+    const __m128d out = _mm_set_sd (oneSideSse2 (oneSideOlder (decimator, newest), oneSideNewer (decimator, newest), taps.data()));
+    return stereoSampleOf (_mm_unpacklo_pd (out, out));
+}
+
+ZARVO_FORCE_INLINE void writePairCopies (DecimatorState& decimator, std::size_t i, Quad left, Quad right) noexcept
+{
     const __m128d pairs[oversamplingFactor] { _mm_unpacklo_pd (left.low, right.low), _mm_unpackhi_pd (left.low, right.low),
                                               _mm_unpacklo_pd (left.high, right.high), _mm_unpackhi_pd (left.high, right.high) };
     double* forwards = decimator.stereo.data() + 2 * i;
@@ -374,7 +363,11 @@ ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Qua
         _mm_storeu_pd (backwards - 2 * sub, pairs[sub]);
         _mm_storeu_pd (backwards + mirror - 2 * sub, pairs[sub]);
     }
-    decimator.leftCopiesCurrent = false;
+}
+
+ZARVO_FORCE_INLINE StereoSample decimateBothSides (const DecimatorState& decimator, int newest) noexcept
+{
+    using namespace decimatorKernels;
     return stereoSampleOf (stereoSse2 (stereoOlder (decimator, newest), tapPairs.data()));
 }
 
@@ -444,44 +437,35 @@ inline void transpose (Quad& a, Quad& b, Quad& c, Quad& d) noexcept
 }
 
 
-ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Quad left, Quad right) noexcept
+// What writeAndDecimate (OscillatorQuads.h) does in this register width.
+constexpr SimdPath quadPath = SimdPath::avx2;
+
+ZARVO_FORCE_INLINE bool sameSides (Quad left, Quad right) noexcept
 {
-    const auto i = static_cast<std::size_t> (decimator.writeIndex);
-    if ((i & 3) != 0)
-    {
-        // Lane by lane as values: a local whose address were taken would keep every call
-        // here from being a tail call, and the caller would set up a stack frame.
-        return writeOneByOneAndDecimate (decimator, laneOf (left, 0), laneOf (left, 1), laneOf (left, 2), laneOf (left, 3),
-                                         laneOf (right, 0), laneOf (right, 1), laneOf (right, 2), laneOf (right, 3),
-                                         SimdPath::avx2);
-    }
-
-    _mm256_storeu_pd (decimator.left.data() + i, left);
-    _mm256_storeu_pd (decimator.right.data() + i, right);
     const __m256i same = _mm256_cmpeq_epi64 (_mm256_castpd_si256 (left), _mm256_castpd_si256 (right));
-    decimator.countSameSides (_mm256_movemask_pd (_mm256_castsi256_pd (same)) == 15, oversamplingFactor);
-    decimator.writeIndex = static_cast<int> ((i + oversamplingFactor) & decimatorHistoryMask);
-    const int newest = static_cast<int> (i) + oversamplingFactor - 1;
+    return _mm256_movemask_pd (_mm256_castsi256_pd (same)) == 15;
+}
 
+ZARVO_FORCE_INLINE void writeLeftCopies (DecimatorState& decimator, std::size_t i, Quad left) noexcept
+{
+    const Quad leftBackwards = _mm256_permute4x64_pd (left, 0x1B);  // 3, 2, 1, 0
+    double* leftForwards = decimator.leftForwards.data() + i;
+    double* leftReversed = decimator.leftReversed.data() + (decimatorHistoryMask - i - 3);
+    _mm256_storeu_pd (leftForwards, left);
+    _mm256_storeu_pd (leftForwards + decimatorHistorySize, left);
+    _mm256_storeu_pd (leftReversed, leftBackwards);
+    _mm256_storeu_pd (leftReversed + decimatorHistorySize, leftBackwards);
+}
+
+ZARVO_FORCE_INLINE StereoSample decimateLeftSide (const DecimatorState& decimator, int newest) noexcept
+{
     using namespace decimatorKernels;
-    if (decimator.sidesMatchOverWindow())
-    {
-        if (! decimator.leftCopiesCurrent)
-            return rebuildCopiesAndDecimate (decimator, SimdPath::avx2);
-        const Quad leftBackwards = _mm256_permute4x64_pd (left, 0x1B);  // 3, 2, 1, 0
-        double* leftForwards = decimator.leftForwards.data() + i;
-        double* leftReversed = decimator.leftReversed.data() + (decimatorHistoryMask - i - 3);
-        _mm256_storeu_pd (leftForwards, left);
-        _mm256_storeu_pd (leftForwards + decimatorHistorySize, left);
-        _mm256_storeu_pd (leftReversed, leftBackwards);
-        _mm256_storeu_pd (leftReversed + decimatorHistorySize, leftBackwards);
-        decimator.pairsCurrent = false;
-        const __m128d out = _mm_set_sd (oneSideWide (oneSideOlder (decimator, newest), oneSideNewer (decimator, newest), taps.data()));
-        return stereoSampleOf (_mm_unpacklo_pd (out, out));
-    }
+    const __m128d out = _mm_set_sd (oneSideWide (oneSideOlder (decimator, newest), oneSideNewer (decimator, newest), taps.data()));
+    return stereoSampleOf (_mm_unpacklo_pd (out, out));
+}
 
-    if (! decimator.pairsCurrent)
-        return rebuildCopiesAndDecimate (decimator, SimdPath::avx2);
+ZARVO_FORCE_INLINE void writePairCopies (DecimatorState& decimator, std::size_t i, Quad left, Quad right) noexcept
+{
     const Quad evenPairs = _mm256_unpacklo_pd (left, right);  // sub-samples 0 and 2
     const Quad oddPairs = _mm256_unpackhi_pd (left, right);   // 1 and 3
     const Quad first = _mm256_permute2f128_pd (evenPairs, oddPairs, 0x20);   // 0, 1
@@ -499,7 +483,11 @@ ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Qua
     _mm256_storeu_pd (backwards + 4, firstBackwards);
     _mm256_storeu_pd (backwards + mirror, secondBackwards);
     _mm256_storeu_pd (backwards + mirror + 4, firstBackwards);
-    decimator.leftCopiesCurrent = false;
+}
+
+ZARVO_FORCE_INLINE StereoSample decimateBothSides (const DecimatorState& decimator, int newest) noexcept
+{
+    using namespace decimatorKernels;
     return stereoSampleOf (stereoWide (stereoOlder (decimator, newest), stereoNewer (decimator, newest), tapPairs.data()));
 }
 
@@ -568,7 +556,7 @@ void updateUnison (OscillatorState& state, const UnisonSettings& settings, int u
     if (settings.drift != 0.0)
     {
         const auto word = settings.randomWord;
-        const double phase = static_cast<double> (word % 1000u) / 1000.0 * twoPi;
+        const double phase = static_cast<double> (word % 1000u) / 1000.0 * MathConstants<double>::twoPi;
         const double speed = static_cast<double> ((word / 1000u) % 200u) / 200.0 * 0.2 + 0.9;
         drift = std::sin (phase + speed * driftRadiansPerSecond * settings.time) * settings.drift * driftCentsPerPercent;
     }

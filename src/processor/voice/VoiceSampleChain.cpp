@@ -1,6 +1,7 @@
 #include "processor/voice/VoiceSampleChain.h"
 
 #include "dsp/Inlining.h"
+#include "dsp/MathConstants.h"
 #include "dsp/Rounding.h"
 #include "processor/voice/FilterSettings.h"
 
@@ -15,7 +16,6 @@ namespace zarvo
 namespace
 {
 
-constexpr double twoPi = 6.283185307179586;
 constexpr double clickGuardSeconds = 0.002;
 constexpr double minimumAmpRelease = 0.05;
 constexpr double voiceHeadroom = 0.35;
@@ -149,7 +149,7 @@ ZARVO_FORCE_INLINE DoublePair stepHighPass (SynthVoice& voice, double h, DoubleP
         if (h != voice.highPassTargetFor || sampleRate != voice.highPassTargetRate)
         {
             // 20 Hz to 4 kHz.
-            voice.highPassTarget = std::exp (-twoPi * 20.0 * std::pow (200.0, percentToUnit (h)) / sampleRate);
+            voice.highPassTarget = std::exp (-MathConstants<double>::twoPi * 20.0 * std::pow (200.0, percentToUnit (h)) / sampleRate);
             voice.highPassTargetFor = h;
             voice.highPassTargetRate = sampleRate;
         }

@@ -1,5 +1,6 @@
 #include "effects/kernels/common/ModulationBlocks.h"
 
+#include "dsp/MathConstants.h"
 #include "effects/catalogue/SyncDivisions.h"
 
 #include <algorithm>
@@ -12,14 +13,14 @@ namespace
 {
 double cycleFraction (double phase) noexcept
 {
-    const double x = phase / twoPi;
+    const double x = phase / MathConstants<double>::twoPi;
     return x - std::floor (x);
 }
 
 // Triangle that starts at 0 rising, shaped like the sine it follows.
 double sineTriangle (double phase) noexcept
 {
-    return std::asin (std::sin (phase)) * (2.0 / pi);
+    return std::asin (std::sin (phase)) * (2.0 / MathConstants<double>::pi);
 }
 
 double square (double phase) noexcept
@@ -100,7 +101,7 @@ float ringCarrierWave (int index, double cycles) noexcept
 {
     switch (std::max (index, 0))
     {
-        case 0:  return static_cast<float> (std::sin (twoPi * cycles));
+        case 0:  return static_cast<float> (std::sin (MathConstants<double>::twoPi * cycles));
         case 1:  return static_cast<float> (std::abs (cycles - std::floor (cycles + 0.5)) * 4.0 - 1.0);
         case 2:  return cycles < 0.5 ? 1.0f : -1.0f;
         default: return 0.0f;
@@ -112,8 +113,8 @@ FirHilbertTransformer::FirHilbertTransformer() noexcept
     for (int k = 0; k < numTaps; ++k)
     {
         const int i = k - centreTap;
-        const double h = (i % 2 != 0) ? 2.0 / (pi * static_cast<double> (i)) : 0.0;
-        const double window = 0.5 - 0.5 * std::cos (twoPi * static_cast<double> (k) / 30.0);
+        const double h = (i % 2 != 0) ? 2.0 / (MathConstants<double>::pi * static_cast<double> (i)) : 0.0;
+        const double window = 0.5 - 0.5 * std::cos (MathConstants<double>::twoPi * static_cast<double> (k) / 30.0);
         taps[static_cast<std::size_t> (k)] = static_cast<float> (h * window);
     }
 }
@@ -160,7 +161,7 @@ float shiftQuadrature (float inPhase, float quadrature, double& phase, double sh
 {
     const auto result = static_cast<float> (std::cos (phase) * static_cast<double> (inPhase)
                                             - std::sin (phase) * static_cast<double> (quadrature));
-    phase += twoPi * shiftHz / sampleRate;
+    phase += MathConstants<double>::twoPi * shiftHz / sampleRate;
     wrapPhaseFully (phase);
     return result;
 }

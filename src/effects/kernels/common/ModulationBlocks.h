@@ -4,17 +4,19 @@
 // control laws, LFO phases and shapes, modulated delay reads, the Hilbert transformer and
 // the noise generator. Everything here is audio-thread safe and allocation free.
 
+#include "dsp/MathConstants.h"
 #include "effects/catalogue/EffectMath.h"
+#include "effects/catalogue/EffectSlotParameters.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace zarvo
 {
 
-constexpr double twoPi = 6.283185307179586;
-constexpr double pi = 3.141592653589793;
 
 // A letter read as 0..1: clamped to 0..100 first (NaN reads as 0), then × 0.01 in single
 // precision, which some laws depend on bit for bit.
@@ -27,18 +29,18 @@ inline float letterFraction (float letter) noexcept
 // sensible rate), "fully" brings any value back into [0, 2π).
 inline void wrapPhaseOnce (double& phase) noexcept
 {
-    if (phase > twoPi)
-        phase -= twoPi;
+    if (phase > MathConstants<double>::twoPi)
+        phase -= MathConstants<double>::twoPi;
 }
 
 inline void wrapPhaseFully (double& phase) noexcept
 {
     if (! std::isfinite (phase)) // would never leave the loops below
         phase = 0.0;
-    while (phase >= twoPi)
-        phase -= twoPi;
+    while (phase >= MathConstants<double>::twoPi)
+        phase -= MathConstants<double>::twoPi;
     while (phase < 0.0)
-        phase += twoPi;
+        phase += MathConstants<double>::twoPi;
 }
 
 // Keeps only the fractional part of a phase counted in cycles.
@@ -163,10 +165,42 @@ inline double cosRadians (double x) noexcept
     return ((t.quadrant + 1) & 2) != 0 ? -v : v;
 }
 
+// Smoothed copies of a kernel's letters, listed as pairs of the state's field and the
+// record's letter: glide moves each one one-pole step of k towards its letter (a sample's
+// worth of smoothing), adopt sets each to its letter outright.
+template <typename State, std::size_t N>
+struct GlidingLetters
+{
+    std::array<std::pair<float State::*, float EffectSlotParameters::*>, N> pairs;
+
+    void glide (State& state, const EffectSlotParameters& p, float k) const noexcept
+    {
+        for (const auto& [smoothed, letter] : pairs)
+            state.*smoothed += k * (p.*letter - state.*smoothed);
+    }
+
+    void adopt (State& state, const EffectSlotParameters& p) const noexcept
+    {
+        for (const auto& [smoothed, letter] : pairs)
+            state.*smoothed = p.*letter;
+    }
+};
+
 // The LFO rate of a tempo-syncable kernel. Synced, the rate letter picks a division by
 // rounding halves away from zero (not the ties-to-even rule of the division knobs, which
 // it disagrees with at 15, 25, 45, 65 and 85); free, lowHz × (highHz / lowHz)^rate.
 double syncableRateHz (float ratePercent, bool synced, float tempoBpm, double lowHz, double highHz) noexcept;
+
+// syncableRateHz as a kernel runs it per sample: the free law through the kernel's cache, so
+// its pow runs only when the rate letter moves.
+inline double cachedSyncableRateHz (CachedLaw& freeRate, float ratePercent, bool synced, float tempoBpm, double lowHz,
+                                    double highHz) noexcept
+{
+    if (synced)
+        return syncableRateHz (ratePercent, true, tempoBpm, lowHz, highHz);
+    return freeRate.get (static_cast<double> (ratePercent), [lowHz, highHz] (double a)
+                         { return syncableRateHz (static_cast<float> (a), false, 0.0f, lowHz, highHz); });
+}
 
 // Division index 1..11 that a synced rate letter selects.
 int syncableRateDivisionIndex (float ratePercent) noexcept;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/MathConstants.h"
+
 // Per-bin maths for short-time Fourier kernels, which need one angle and one magnitude per
 // bin and frame: inline forms the compiler keeps in registers instead of library calls.
 // Audio-thread safe and allocation free.
@@ -19,7 +21,6 @@ inline double fastAtan2 (double y, double x) noexcept
     static constexpr double eighths[9] { 0.0, 0.12435499454676144, 0.24497866312686414, 0.35877067027057225,
                                          0.4636476090008061, 0.5585993153435624, 0.6435011087932844,
                                          0.7188299996216245, 0.7853981633974483 };
-    constexpr double halfPi = 1.5707963267948966, pi = 3.141592653589793;
 
     const double ax = std::abs (x), ay = std::abs (y);
     const double larger = ax > ay ? ax : ay, smaller = ax > ay ? ay : ax;
@@ -37,9 +38,9 @@ inline double fastAtan2 (double y, double x) noexcept
     series = series * z + 1.0 / 3.0;
     double angle = eighths[j] + (t - t * z * series);
     if (ay > ax)
-        angle = halfPi - angle;
+        angle = MathConstants<double>::halfPi - angle;
     if (std::signbit (x))
-        angle = pi - angle;
+        angle = MathConstants<double>::pi - angle;
     return std::copysign (angle, y);
 }
 

@@ -51,12 +51,7 @@ void resetAmpPreampState (AmpPreampState& state, double sampleRate) noexcept
     clean.lowCut.fill (0.0f);
     clean.presence.fill (0.0f);
 
-    auto& tube = state.tube;
-    tube.sampleRate = sampleRate;
-    tube.stage.reset (sampleRate);
-    tube.tone.fill (0.0f);
-    tube.dcBlocker.fill (0.0f);
-    tube.envelope = 0.0f;
+    state.tube.reset (sampleRate);
 
     auto& solid = state.solidState;
     solid.sampleRate = sampleRate;
@@ -118,14 +113,8 @@ void processTubePreamp (TubePreampState& s, float& left, float& right, const Eff
         return k;
     });
 
-    followPeak (s.envelope, std::max (std::abs (left), std::abs (right)), c.envelopeRising, c.envelopeFalling);
-    const float sag = 1.0f / (s.envelope * c.paramB + 1.0f);
-    const auto y = shapeTubePreamp2x (s.stage, left, right, c.driveGain, c.bias, c.paramA, c.paramC, sag);
-    const float m = clampedMix (mix);
-    const float blockedLeft = onePoleHighPassWith (s.dcBlocker[0], y.left, c.auxCoefficient);
-    const float blockedRight = onePoleHighPassWith (s.dcBlocker[1], y.right, c.auxCoefficient);
-    left = blendDryWet (left, onePoleLowPass (s.tone[0], blockedLeft, c.toneCoefficient) * c.output, m);
-    right = blendDryWet (right, onePoleLowPass (s.tone[1], blockedRight, c.toneCoefficient) * c.output, m);
+    processTubeStage (s, left, right, c, mix, [&c] (OversampledShaperStage& stage, float l, float r, float sag) noexcept
+                      { return shapeTubePreamp2x (stage, l, r, c.driveGain, c.bias, c.paramA, c.paramC, sag); });
 }
 
 void processSolidStatePreamp (SolidStatePreampState& s, float& left, float& right, const EffectSlotParameters& p,

@@ -16,15 +16,7 @@ struct CleanPreampState
     LetterCache<ToneDriveCoefficients> cache;
 };
 
-struct TubePreampState
-{
-    double sampleRate = 44100.0;
-    OversampledShaperStage stage;
-    std::array<float, 2> tone {};
-    std::array<float, 2> dcBlocker {};
-    float envelope = 0.0f;
-    LetterCache<ToneDriveCoefficients> cache;
-};
+using TubePreampState = TubeStageState;
 
 struct SolidStatePreampState
 {

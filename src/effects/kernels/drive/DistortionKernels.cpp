@@ -1,5 +1,7 @@
 #include "effects/kernels/drive/DistortionKernels.h"
 
+#include "dsp/MathConstants.h"
+
 namespace zarvo
 {
 namespace
@@ -91,7 +93,7 @@ void processModernWaveshaper (ModernWaveshaperState& s, float& left, float& righ
         k.compensation = outputCompensationGain (k.driveDb, p.c, 0.6f);
         // Unlimited corner and a double-precision coefficient, unlike the other models.
         const double toneHz = static_cast<double> (900.0f * std::pow (8.7778f, letterFraction (p.b)));
-        k.toneCoefficient = static_cast<float> (1.0 - std::exp (-twoPi * toneHz / std::max (sampleRate, 1.0)));
+        k.toneCoefficient = static_cast<float> (1.0 - std::exp (-MathConstants<double>::twoPi * toneHz / std::max (sampleRate, 1.0)));
         return k;
     });
 

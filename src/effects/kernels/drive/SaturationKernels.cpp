@@ -26,15 +26,6 @@ ToneDriveCoefficients saturationCoefficients (const EffectSlotParameters& p, dou
     return c;
 }
 
-// Tone low-pass, compensation and trim, then the dry/wet blend, per channel.
-void finishToneDrive (std::array<float, 2>& tone, float wetLeft, float wetRight, const ToneDriveCoefficients& c,
-                      float& left, float& right, float mix) noexcept
-{
-    const float m = clampedMix (mix);
-    left = blendDryWet (left, onePoleLowPass (tone[0], wetLeft, c.toneCoefficient) * c.output, m);
-    right = blendDryWet (right, onePoleLowPass (tone[1], wetRight, c.toneCoefficient) * c.output, m);
-}
-
 } // namespace
 
 void resetSaturationState (SaturationState& state, double sampleRate) noexcept
@@ -47,12 +38,7 @@ void resetSaturationState (SaturationState& state, double sampleRate) noexcept
     tape.hysteresis.fill (0.0f);
     tape.envelope = 0.0f;
 
-    auto& tube = state.tubeSaturation;
-    tube.sampleRate = sampleRate;
-    tube.stage.reset (sampleRate);
-    tube.tone.fill (0.0f);
-    tube.dcBlocker.fill (0.0f);
-    tube.envelope = 0.0f;
+    state.tubeSaturation.reset (sampleRate);
 
     state.console.sampleRate = sampleRate;
     state.console.tone.fill (0.0f);
@@ -106,11 +92,8 @@ void processTubeSaturation (TubeSaturationState& s, float& left, float& right, c
         return k;
     });
 
-    followPeak (s.envelope, std::max (std::abs (left), std::abs (right)), c.envelopeRising, c.envelopeFalling);
-    const float sag = 1.0f / (s.envelope * c.paramB + 1.0f);
-    const auto y = shapeTubeSaturation2x (s.stage, left, right, c.driveGain, c.bias, c.paramA, c.paramC, sag);
-    finishToneDrive (s.tone, onePoleHighPassWith (s.dcBlocker[0], y.left, c.auxCoefficient),
-                     onePoleHighPassWith (s.dcBlocker[1], y.right, c.auxCoefficient), c, left, right, mix);
+    processTubeStage (s, left, right, c, mix, [&c] (OversampledShaperStage& stage, float l, float r, float sag) noexcept
+                      { return shapeTubeSaturation2x (stage, l, r, c.driveGain, c.bias, c.paramA, c.paramC, sag); });
 }
 
 void processConsoleSaturation (ConsoleSaturationState& s, float& left, float& right, const EffectSlotParameters& p,

@@ -31,7 +31,20 @@ struct TapeSaturationState
     LetterCache<ToneDriveCoefficients> cache;
 };
 
-struct TubeSaturationState
+// Tone low-pass, compensation and trim, then the dry/wet blend, per channel.
+inline void finishToneDrive (std::array<float, 2>& tone, float wetLeft, float wetRight, const ToneDriveCoefficients& c,
+                             float& left, float& right, float mix) noexcept
+{
+    const float m = clampedMix (mix);
+    left = blendDryWet (left, onePoleLowPass (tone[0], wetLeft, c.toneCoefficient) * c.output, m);
+    right = blendDryWet (right, onePoleLowPass (tone[1], wetRight, c.toneCoefficient) * c.output, m);
+}
+
+// The tube stage of the Tube Saturation and the Tube Preamp: a sag that follows the input's
+// peak, a curve at twice the rate, a DC blocker, then finishToneDrive. The coefficients
+// give the sag depth in paramB, the follower in the envelope fields and the blocker in
+// auxCoefficient.
+struct TubeStageState
 {
     double sampleRate = 44100.0;
     OversampledShaperStage stage;
@@ -39,7 +52,30 @@ struct TubeSaturationState
     std::array<float, 2> dcBlocker {};
     float envelope = 0.0f;
     LetterCache<ToneDriveCoefficients> cache;
+
+    void reset (double newSampleRate) noexcept
+    {
+        sampleRate = newSampleRate;
+        stage.reset (newSampleRate);
+        tone.fill (0.0f);
+        dcBlocker.fill (0.0f);
+        envelope = 0.0f;
+    }
 };
+
+// curve (stage, left, right, sag) runs the model's oversampled curve and gives the pair.
+template <typename Curve>
+void processTubeStage (TubeStageState& s, float& left, float& right, const ToneDriveCoefficients& c, float mix,
+                       Curve&& curve) noexcept
+{
+    followPeak (s.envelope, std::max (std::abs (left), std::abs (right)), c.envelopeRising, c.envelopeFalling);
+    const float sag = 1.0f / (s.envelope * c.paramB + 1.0f);
+    const auto y = curve (s.stage, left, right, sag);
+    finishToneDrive (s.tone, onePoleHighPassWith (s.dcBlocker[0], y.left, c.auxCoefficient),
+                     onePoleHighPassWith (s.dcBlocker[1], y.right, c.auxCoefficient), c, left, right, mix);
+}
+
+using TubeSaturationState = TubeStageState;
 
 struct ConsoleSaturationState
 {

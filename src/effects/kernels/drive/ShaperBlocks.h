@@ -4,6 +4,7 @@
 // model), the static waveshaper curve, the output-compensation law and a one-pole high-pass.
 // Everything here is audio-thread safe and keeps no memory beyond the state handed to it.
 
+#include "dsp/MathConstants.h"
 #include "dsp/SimdSupport.h"
 #include "effects/kernels/common/EffectKernelTypes.h"
 #include "effects/kernels/common/ModulationBlocks.h"
@@ -21,8 +22,8 @@ namespace zarvo
 // The oversampling frame's low-pass coefficients are fixed fractions of the oversampled rate,
 // so they do not depend on the sample rate: a pole at 0.45 fs at four times the rate (two in
 // cascade) and one at 0.42 fs at twice the rate.
-inline const float shaperAlpha4x = static_cast<float> (1.0 - std::exp (-twoPi * 0.45 / 4.0));
-inline const float shaperAlpha2x = static_cast<float> (1.0 - std::exp (-twoPi * 0.42 / 2.0));
+inline const float shaperAlpha4x = static_cast<float> (1.0 - std::exp (-MathConstants<double>::twoPi * 0.45 / 4.0));
+inline const float shaperAlpha2x = static_cast<float> (1.0 - std::exp (-MathConstants<double>::twoPi * 0.42 / 2.0));
 
 // Memory of one oversampled shaper stage. Four-times stages use lowPass[0], [1] (first and
 // second pole) for the left channel and [2], [3] for the right; two-times stages use [0] for

@@ -1,10 +1,11 @@
 #include "effects/kernels/eq/EqFilterDesigns.h"
 
+#include "dsp/MathConstants.h"
+
 namespace zarvo
 {
 namespace
 {
-constexpr double twoPi = 2.0 * 3.141592653589793;
 
 // What the three bell and shelf designs share: the corner and the shelf/bell amplitude.
 struct CornerTerms
@@ -36,7 +37,7 @@ double shelfK (const CornerTerms& t, double slope) noexcept
 EqCorner eqCorner (double sampleRate, double hz) noexcept
 {
     const double f = std::max (std::min (hz, 0.45 * sampleRate), 20.0);
-    const double w0 = twoPi * f / sampleRate;
+    const double w0 = MathConstants<double>::twoPi * f / sampleRate;
     return { std::cos (w0), std::sin (w0) };
 }
 
@@ -89,7 +90,7 @@ void designPassSection (StereoBiquad& section, double sampleRate, float percent,
 {
     const double hz = static_cast<double> (eqFrequencyFromPercent (eqClampPercent (percent)));
     const double fn = std::clamp (hz / sampleRate, 1e-4, 0.45);
-    const double w = twoPi * fn;
+    const double w = MathConstants<double>::twoPi * fn;
     const double alpha = std::sin (w) / std::sqrt (2.0);
     const double a0 = 1.0 + alpha;
     const double c = std::cos (w);

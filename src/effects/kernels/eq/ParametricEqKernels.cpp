@@ -1,5 +1,6 @@
 #include "effects/kernels/eq/ParametricEqKernels.h"
 
+#include "dsp/MathConstants.h"
 #include "effects/kernels/eq/EqControls.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@ namespace zarvo
 {
 namespace
 {
-constexpr double twoPi = 2.0 * 3.141592653589793;
 
 // Reset positions of the four minimum-phase bands on the 20 Hz..20 kHz scale.
 constexpr float minPhaseResetHz[4] = { 120.0f, 600.0f, 2400.0f, 8000.0f };
@@ -86,7 +86,7 @@ void MinPhaseEqState::designBand (int band, float gainPercent, float freqPercent
     const double hz = static_cast<double> (eqFrequencyFromPercent (eqClampPercent (freqPercent)));
     // Held by the normalised frequency, not by 20 Hz..0.45 × rate as the shared design is.
     const double fn = std::clamp (hz / sampleRate, 1e-4, 0.45);
-    const double w0 = twoPi * fn;
+    const double w0 = MathConstants<double>::twoPi * fn;
     const double bandQ = std::max (static_cast<double> (qPercent) * 0.0475 + 0.25, 0.1);
     const double alpha = std::sin (w0) / (2.0 * bandQ);
     const double c = std::cos (w0);
@@ -175,7 +175,7 @@ LinearPhaseEqState::LinearPhaseEqState() noexcept
 {
     for (int m = 0; m <= 256; ++m)
     {
-        cosineTable[m] = std::cos (twoPi * static_cast<double> (m) / 512.0);
+        cosineTable[m] = std::cos (MathConstants<double>::twoPi * static_cast<double> (m) / 512.0);
         if (m > 0 && m < 256)
             cosineTable[512 - m] = cosineTable[m];
     }
@@ -259,7 +259,7 @@ void LinearPhaseEqState::synthesiseTaps (const double* magnitude) noexcept
             s += 2.0 * magnitude[k] * cosineTable[m];
         }
         for (const int j : { centreTap + t, centreTap - t })
-            taps[j] = (0.5 - 0.5 * std::cos (twoPi * static_cast<double> (j) / 256.0)) * s / 512.0;
+            taps[j] = (0.5 - 0.5 * std::cos (MathConstants<double>::twoPi * static_cast<double> (j) / 256.0)) * s / 512.0;
     }
     pairTaps();
 }
@@ -384,8 +384,8 @@ const DynamicEqState::BandCache& DynamicEqState::bandTerms (int band, float freq
     const double ratio = std::pow (2.0, octaves / 2.0);
     const double lowHz = std::max (centre / ratio, 20.0);
     const double highHz = std::min (centre * ratio, 0.45 * sampleRate);
-    c.lowCoefficient = 1.0 - std::exp (-twoPi * lowHz / sampleRate);
-    c.highCoefficient = 1.0 - std::exp (-twoPi * highHz / sampleRate);
+    c.lowCoefficient = 1.0 - std::exp (-MathConstants<double>::twoPi * lowHz / sampleRate);
+    c.highCoefficient = 1.0 - std::exp (-MathConstants<double>::twoPi * highHz / sampleRate);
     return c;
 }
 

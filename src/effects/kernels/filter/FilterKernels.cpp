@@ -1,5 +1,6 @@
 #include "effects/kernels/filter/FilterKernels.h"
 
+#include "dsp/MathConstants.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 
 #include <algorithm>
@@ -413,7 +414,7 @@ void processStateVariableFilter (StateVariableFilterState& s, float& left, float
     // Half of the other models' ceiling: this model tops out an octave lower.
     const double fc = std::clamp (static_cast<double> (std::pow (10.0f, 3.0f * cutoffPercent * 0.01f + 1.30103f)),
                                   20.0, std::max (20.0, 0.245 * sampleRate));
-    const double g = std::tan (pi * fc / sampleRate);
+    const double g = std::tan (MathConstants<double>::pi * fc / sampleRate);
     const double k = 1.0 / (static_cast<double> (s.resonance) * 0.01 * 9.5 + 0.5);
     const double a1 = 1.0 / (1.0 + g * (g + k));
     const double a2 = g * a1;
@@ -460,7 +461,8 @@ void processOtaFilter (PoleFilterState& s, float& left, float& right, const Effe
     s.sampleRate = sampleRate;
     const float dryL = left, dryR = right;
     const float fc = filterCutoffHz (smoothedCutoffPercent (s, dryL, dryR, p, sampleRate), sampleRate);
-    const float g = std::clamp (2.0f * std::sin (static_cast<float> (pi) * fc / static_cast<float> (sampleRate)), 0.0001f, 0.92f);
+    const float g = std::clamp (2.0f * std::sin (static_cast<float> (MathConstants<double>::pi) * fc / static_cast<float> (sampleRate)),
+                                0.0001f, 0.92f);
     const float k = 3.2f * s.resonance * 0.01f;
     float yL = dryL, yR = dryR;
 #if ZARVO_SSE2
@@ -491,7 +493,7 @@ WahBandCoefficients wahBandCoefficients (float centreHz, float resonancePercent,
 {
     const double f = std::clamp (static_cast<double> (centreHz), 20.0, std::max (0.45 * sampleRate, 40.0));
     const double k = 1.0 / (static_cast<double> (percent (resonancePercent)) * 7.3 + 0.7);
-    const double g = std::tan (pi * f / sampleRate);
+    const double g = std::tan (MathConstants<double>::pi * f / sampleRate);
     const double a1 = 1.0 / (1.0 + g * (g + k));
     const double a2 = g * a1;
     return { k, a1, a2, g * a2 };

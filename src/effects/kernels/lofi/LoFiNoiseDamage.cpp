@@ -1,5 +1,6 @@
 #include "effects/kernels/lofi/LoFiKernels.h"
 
+#include "dsp/MathConstants.h"
 #include "effects/kernels/lofi/LoFiLaws.h"
 
 namespace zarvo
@@ -9,13 +10,12 @@ using namespace lofi;
 
 namespace
 {
-constexpr float piF = 3.14159265f;
 
 inline void advancePhase (double& phase, double increment) noexcept
 {
     phase += increment;
-    if (phase >= twoPi)
-        phase -= twoPi;
+    if (phase >= MathConstants<double>::twoPi)
+        phase -= MathConstants<double>::twoPi;
 }
 } // namespace
 
@@ -43,14 +43,14 @@ void processTapeNoise (TapeNoiseState& s, float& left, float& right, const Effec
     s.hissLeft += colour * (noiseLeft - s.noiseLowPassLeft - s.hissLeft);
     s.hissRight += colour * (noiseRight - s.noiseLowPassRight - s.hissRight);
 
-    advancePhase (s.humPhase, twoPi * 50.0 / sampleRate);
+    advancePhase (s.humPhase, MathConstants<double>::twoPi * 50.0 / sampleRate);
     const float hum = (static_cast<float> (std::sin (2.0 * s.humPhase)) * 0.28f + static_cast<float> (std::sin (s.humPhase))) * humLevel;
 
     s.rumble += lowPassCoefficient (75.0f, sampleRate) * (bipolarDraw (s.generator3) - s.rumble);
     const float rumble = s.rumble * rumbleLevel;
 
     const double movement = fraction (p.e);
-    advancePhase (s.movementPhase, (movement * 1.4 + 0.15) * twoPi / sampleRate);
+    advancePhase (s.movementPhase, (movement * 1.4 + 0.15) * MathConstants<double>::twoPi / sampleRate);
     const float wobble = static_cast<float> (std::sin (s.movementPhase)) * static_cast<float> (movement) * 0.18f + 1.0f;
 
     const float follow = fractionF (p.h);
@@ -141,7 +141,8 @@ void processTapeDropout (TapeDropoutState& s, float& left, float& right, const E
     if (s.remaining > 0)
     {
         // A half-sine over the dropout.
-        const float w = std::sin ((1.0f - static_cast<float> (s.remaining) / static_cast<float> (std::max (1, s.length))) * piF);
+        const float w = std::sin ((1.0f - static_cast<float> (s.remaining) / static_cast<float> (std::max (1, s.length)))
+                                  * MathConstants<float>::pi);
         --s.remaining;
         dull = w * s.dulling;
         target = 1.0f - w * s.depth;

@@ -1,5 +1,6 @@
 #include "effects/kernels/modulation/ChorusKernel.h"
 
+#include "dsp/MathConstants.h"
 #include "dsp/SimdSupport.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 
@@ -107,6 +108,18 @@ inline void sinCosPair (__m128d x, __m128d& sine, __m128d& cosine) noexcept
 } // namespace
 #endif
 
+namespace
+{
+using Letters = EffectSlotParameters;
+constexpr GlidingLetters<ChorusState, 7> chorusLetters { { { { &ChorusState::smoothA, &Letters::a },
+                                                             { &ChorusState::smoothB, &Letters::b },
+                                                             { &ChorusState::smoothC, &Letters::c },
+                                                             { &ChorusState::smoothD, &Letters::d },
+                                                             { &ChorusState::smoothE, &Letters::e },
+                                                             { &ChorusState::smoothF, &Letters::f },
+                                                             { &ChorusState::smoothG, &Letters::g } } } };
+} // namespace
+
 void resetChorus (ChorusState& state) noexcept
 {
     std::fill (state.leftRing.begin(), state.leftRing.end(), 0.0f);
@@ -148,13 +161,7 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
 
     // No adoption on the first call: after a reset the controls glide from the start values.
     const auto k = static_cast<float> (state.smoothing.get (sampleRate, [] (double fs) { return timeConstantCoefficient (0.03f, fs); }));
-    state.smoothA += k * (p.a - state.smoothA);
-    state.smoothB += k * (p.b - state.smoothB);
-    state.smoothC += k * (p.c - state.smoothC);
-    state.smoothD += k * (p.d - state.smoothD);
-    state.smoothE += k * (p.e - state.smoothE);
-    state.smoothF += k * (p.f - state.smoothF);
-    state.smoothG += k * (p.g - state.smoothG);
+    chorusLetters.glide (state, p, k);
 
     const double rate = state.rate.get (static_cast<double> (letterFraction (state.smoothA)),
                                         [] (double x) { return 0.05 * std::pow (100.0, x); });
@@ -166,7 +173,7 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
     const int voices = state.voiceCount;
     const double base = static_cast<double> (letterFraction (state.smoothD)) * 22.0 + 8.0;
     const double depth = static_cast<double> (letterFraction (state.smoothB)) * 6.0;
-    const double stereo = static_cast<double> (letterFraction (state.smoothE)) * pi;
+    const double stereo = static_cast<double> (letterFraction (state.smoothE)) * MathConstants<double>::pi;
     const double voiceSpread = static_cast<double> (letterFraction (state.smoothF)) * 4.0;
     const double rateSpread = static_cast<double> (letterFraction (state.smoothG)) * 0.08;
     const bool triangle = p.h >= 50.0f;
@@ -176,7 +183,7 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
 
     const auto triangleAt = [] (double theta) noexcept
     {
-        const double x = theta / twoPi;
+        const double x = theta / MathConstants<double>::twoPi;
         return 4.0 * std::abs (x - std::floor (x) - 0.5) - 1.0;
     };
 
@@ -188,7 +195,7 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
         {
             const double f = static_cast<double> (i) / static_cast<double> (voices);
             const auto v = static_cast<std::size_t> (i);
-            state.voiceAngle[v] = twoPi * f;
+            state.voiceAngle[v] = MathConstants<double>::twoPi * f;
             // Alternating rate offsets make neighbouring voices drift apart.
             state.voiceRateWeight[v] = (i % 2 == 0 ? 1.0 : -1.0) * (0.7 * f + 0.3);
             state.voiceSpreadWeight[v] = f - 0.5;
@@ -199,7 +206,7 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
     const float* const leftRing = state.leftRing.data();
     const float* const rightRing = state.rightRing.data();
     const std::int32_t position = state.writePosition;
-    const double step = twoPi * rate / sampleRate;
+    const double step = MathConstants<double>::twoPi * rate / sampleRate;
 
     // First every voice's phase and both delays, then the taps: the LFO work of all voices
     // is independent, so it runs two voices at a time where SSE2 is there.
@@ -207,7 +214,7 @@ void processChorus (ChorusState& state, float& left, float& right, const EffectS
 #if ZARVO_SSE2
     if (! triangle)
     {
-        const __m128d twoPiPair = _mm_set1_pd (twoPi);
+        const __m128d twoPiPair = _mm_set1_pd (MathConstants<double>::twoPi);
         for (int i = 0; i < voices; i += 2)
         {
             const auto v = static_cast<std::size_t> (i);

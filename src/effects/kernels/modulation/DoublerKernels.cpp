@@ -1,5 +1,6 @@
 #include "effects/kernels/modulation/DoublerKernels.h"
 
+#include "dsp/MathConstants.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 
 #include <algorithm>
@@ -77,9 +78,9 @@ void processClassicDoubler (ClassicDoublerState& state, float& left, float& righ
         return;
 
     const double sr = state.sampleRate;
-    state.leftPhase += twoPi * 0.23 / sr;
+    state.leftPhase += MathConstants<double>::twoPi * 0.23 / sr;
     wrapPhaseOnce (state.leftPhase);
-    state.rightPhase += twoPi * 0.31 / sr;
+    state.rightPhase += MathConstants<double>::twoPi * 0.31 / sr;
     wrapPhaseOnce (state.rightPhase);
 
     const double wobble = static_cast<double> (letterFraction (b)) * 2.0;
@@ -108,9 +109,9 @@ void processTapeDoubler (TapeDoublerState& state, float& left, float& right, con
     const double e = static_cast<double> (letterFraction (p.e));
     const double f = static_cast<double> (letterFraction (p.f));
 
-    state.wowPhase += (e * 0.17 + 0.17) * twoPi / sampleRate;
+    state.wowPhase += (e * 0.17 + 0.17) * MathConstants<double>::twoPi / sampleRate;
     wrapPhaseFully (state.wowPhase);
-    state.flutterPhase += (f * 3.0 + 3.5) * twoPi / sampleRate;
+    state.flutterPhase += (f * 3.0 + 3.5) * MathConstants<double>::twoPi / sampleRate;
     wrapPhaseFully (state.flutterPhase);
 
     const double spread = static_cast<double> (letterFraction (p.a)) * 10.0;
@@ -165,7 +166,7 @@ float detuneTapPair (DetuneDoublerState& state, const std::vector<float>& ring, 
     // The second tap is half a cycle on, so its raised-cosine weight is the first one's
     // complement.
     const double second = wrapCycles (tapPhase + 0.5);
-    const double weight = 0.5 - 0.5 * std::cos (twoPi * tapPhase);
+    const double weight = 0.5 - 0.5 * std::cos (MathConstants<double>::twoPi * tapPhase);
     const double first = readRingCubic (ring.data(), ringLength, position, tapPhase * length);
     const double other = readRingCubic (ring.data(), ringLength, position, second * length);
     return static_cast<float> (weight * first + (1.0 - weight) * other);
@@ -186,7 +187,7 @@ void processDetuneDoubler (DetuneDoublerState& state, float& left, float& right,
     const double window = static_cast<double> (letterFraction (p.e)) * 90.0 + 30.0;
     const double asymmetry = static_cast<double> (letterFraction (p.f)) * 4.0;
 
-    state.lfoPhase += twoPi * 0.19 / sampleRate;
+    state.lfoPhase += MathConstants<double>::twoPi * 0.19 / sampleRate;
     wrapPhaseFully (state.lfoPhase);
     const double w = std::sin (state.lfoPhase) * wobble;
 

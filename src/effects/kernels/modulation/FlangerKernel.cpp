@@ -1,5 +1,6 @@
 #include "effects/kernels/modulation/FlangerKernel.h"
 
+#include "dsp/MathConstants.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 
 #include <algorithm>
@@ -13,9 +14,20 @@ namespace
 // +1 at phase 0, like the sine's peak a quarter cycle later.
 double flangerTriangle (double phase) noexcept
 {
-    const double x = phase / twoPi;
+    const double x = phase / MathConstants<double>::twoPi;
     return 4.0 * std::abs (x - std::floor (x) - 0.5) - 1.0;
 }
+} // namespace
+
+namespace
+{
+using Letters = EffectSlotParameters;
+constexpr GlidingLetters<FlangerState, 6> flangerLetters { { { { &FlangerState::smoothA, &Letters::a },
+                                                               { &FlangerState::smoothB, &Letters::b },
+                                                               { &FlangerState::smoothC, &Letters::c },
+                                                               { &FlangerState::smoothD, &Letters::d },
+                                                               { &FlangerState::smoothE, &Letters::e },
+                                                               { &FlangerState::smoothG, &Letters::g } } } };
 } // namespace
 
 void resetFlanger (FlangerState& state, double sampleRate) noexcept
@@ -46,32 +58,22 @@ void processFlanger (FlangerState& state, float& left, float& right, const Effec
 
     if (! state.started)
     {
-        state.smoothA = p.a;
-        state.smoothB = p.b;
-        state.smoothC = p.c;
-        state.smoothD = p.d;
-        state.smoothE = p.e;
-        state.smoothG = p.g;
+        flangerLetters.adopt (state, p);
         state.started = true;
     }
 
     const auto k = static_cast<float> (state.smoothing.get (sampleRate, [] (double fs) { return timeConstantCoefficient (0.03f, fs); }));
-    state.smoothA += k * (p.a - state.smoothA);
-    state.smoothB += k * (p.b - state.smoothB);
-    state.smoothC += k * (p.c - state.smoothC);
-    state.smoothD += k * (p.d - state.smoothD);
-    state.smoothE += k * (p.e - state.smoothE);
-    state.smoothG += k * (p.g - state.smoothG);
+    flangerLetters.glide (state, p, k);
 
     const double rate = state.rate.get (static_cast<double> (letterFraction (state.smoothA)),
                                         [] (double x) { return 0.03 * std::pow (266.67, x); });
-    state.lfoPhase += twoPi * rate / sampleRate;
+    state.lfoPhase += MathConstants<double>::twoPi * rate / sampleRate;
     wrapPhaseOnce (state.lfoPhase);
 
     const double manual = static_cast<double> (letterFraction (state.smoothD)) * 9.9 + 0.1;
     const double depth = static_cast<double> (letterFraction (state.smoothB)) * 8.0;
     const float feedback = (clampPercent (state.smoothC) - 50.0f) * 0.019f;
-    const double offset = static_cast<double> (letterFraction (state.smoothE)) * pi;
+    const double offset = static_cast<double> (letterFraction (state.smoothE)) * MathConstants<double>::pi;
 
     double lfoLeft, lfoRight;
     if (p.f >= 50.0f)

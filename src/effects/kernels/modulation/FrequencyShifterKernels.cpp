@@ -1,5 +1,6 @@
 #include "effects/kernels/modulation/FrequencyShifterKernels.h"
 
+#include "dsp/MathConstants.h"
 #include "effects/kernels/common/SinCosSideBySide.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ void processFrequencyShifterBarberpole (FrequencyShifterState& state, float& lef
     const double direction = p.g >= 50.0f ? 1.0 : -1.0;
     const double range = static_cast<double> (letterFraction (p.h)) * 3500.0 + 50.0;
     const double step = (static_cast<double> (letterFraction (p.i)) * 0.85 + 0.02) * direction / sampleRate;
-    const double radiansPerHz = twoPi / sampleRate;
+    const double radiansPerHz = MathConstants<double>::twoPi / sampleRate;
 
     double sumL = 0.0, sumR = 0.0, weightSum = 0.0;
     for (std::size_t v = 0; v < 3; ++v)
@@ -75,7 +76,7 @@ void processFrequencyShifterBarberpole (FrequencyShifterState& state, float& lef
         // The sweep itself runs backwards for a falling glide; reading it as 1 − sweep as
         // well would turn the glide round again, so both directions would rise.
         const double f = (state.sweep[v] - 0.5) * 2.0 * range + shift;
-        const double weight = 0.5 - 0.5 * cosRadians (twoPi * state.sweep[v]);
+        const double weight = 0.5 - 0.5 * cosRadians (MathConstants<double>::twoPi * state.sweep[v]);
 
         double& phaseL = state.leftVoicePhase[v];
         double sineL, cosineL;

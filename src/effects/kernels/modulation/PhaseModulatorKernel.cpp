@@ -1,5 +1,7 @@
 #include "effects/kernels/modulation/PhaseModulatorKernel.h"
 
+#include "dsp/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,18 +28,16 @@ double phaseModulatorRateHz (const EffectSlotParameters& p, float tempoBpm) noex
 
 void processPhaseModulator (PhaseModulatorState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate, float tempoBpm) noexcept
 {
-    const double rate = p.e >= 50.0f ? phaseModulatorRateHz (p, tempoBpm)
-                                     : state.freeRate.get (static_cast<double> (p.a), [] (double a)
-                                                           { return syncableRateHz (static_cast<float> (a), false, 0.0f, lowHz, highHz); });
-    state.phase += twoPi * rate / sampleRate;
+    const double rate = cachedSyncableRateHz (state.freeRate, p.a, p.e >= 50.0f, tempoBpm, lowHz, highHz);
+    state.phase += MathConstants<double>::twoPi * rate / sampleRate;
     wrapPhaseFully (state.phase);
 
     const int shape = vibratoShapeIndex (p.c);
     const double mL = phaseModShape (shape, state.phase);
-    const double mR = phaseModShape (shape, state.phase + static_cast<double> (letterFraction (p.d)) * pi);
+    const double mR = phaseModShape (shape, state.phase + static_cast<double> (letterFraction (p.d)) * MathConstants<double>::pi);
 
-    const double depth = static_cast<double> (letterFraction (p.b)) * twoPi;
-    const double offset = (static_cast<double> (letterFraction (p.g)) - 0.5) * twoPi;
+    const double depth = static_cast<double> (letterFraction (p.b)) * MathConstants<double>::twoPi;
+    const double offset = (static_cast<double> (letterFraction (p.g)) - 0.5) * MathConstants<double>::twoPi;
     const double k = static_cast<double> (letterFraction (p.h)) * 2.65 + 0.35;
     const double norm = state.softClipNorm.get (k, [] (double x) { return std::tanh (x); });
 

@@ -1,5 +1,6 @@
 #include "effects/kernels/modulation/PhaserKernel.h"
 
+#include "dsp/MathConstants.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ int phaserStageCount (float d) noexcept
 void processPhaser (PhaserState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept
 {
     const double rate = state.rate.get (static_cast<double> (letterFraction (p.a)), [] (double x) { return 0.05 * std::pow (100.0, x); });
-    state.lfoPhase += twoPi * rate / sampleRate;
+    state.lfoPhase += MathConstants<double>::twoPi * rate / sampleRate;
     wrapPhaseOnce (state.lfoPhase);
 
     const double top = 0.45 * sampleRate;
@@ -50,13 +51,13 @@ void processPhaser (PhaserState& state, float& left, float& right, const EffectS
     const double high = std::min (centre + swing, top);
     const double span = high - low;
 
-    const double stereo = static_cast<double> (letterFraction (p.f)) * pi;
+    const double stereo = static_cast<double> (letterFraction (p.f)) * MathConstants<double>::pi;
     const double fLeft = (0.5 * std::sin (state.lfoPhase) + 0.5) * span + low;
     const double fRight = (0.5 * std::sin (state.lfoPhase + stereo) + 0.5) * span + low;
 
     const auto coefficient = [sampleRate] (double hz) noexcept
     {
-        const double g = std::tan (pi * hz / sampleRate);
+        const double g = std::tan (MathConstants<double>::pi * hz / sampleRate);
         return (g - 1.0) / (g + 1.0);
     };
 

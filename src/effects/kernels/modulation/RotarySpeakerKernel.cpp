@@ -1,5 +1,6 @@
 #include "effects/kernels/modulation/RotarySpeakerKernel.h"
 
+#include "dsp/MathConstants.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 
 #include <algorithm>
@@ -73,8 +74,8 @@ void processRotarySpeaker (RotarySpeakerState& state, float& left, float& right,
 
     state.hornPhase = wrapCycles (state.hornPhase + static_cast<double> (state.hornSpeed) / sr);
     state.drumPhase = wrapCycles (state.drumPhase + static_cast<double> (state.drumSpeed) / sr);
-    const double hornTheta = twoPi * state.hornPhase;
-    const double drumTheta = twoPi * state.drumPhase;
+    const double hornTheta = MathConstants<double>::twoPi * state.hornPhase;
+    const double drumTheta = MathConstants<double>::twoPi * state.drumPhase;
 
     // Two one-poles at 800 Hz: the drum takes the low-passed band, the horn the rest.
     const float c = state.crossover;

@@ -1,5 +1,6 @@
 #include "effects/kernels/modulation/TremoloKernel.h"
 
+#include "dsp/MathConstants.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 
 #include <algorithm>
@@ -7,6 +8,14 @@
 
 namespace zarvo
 {
+
+namespace
+{
+using Letters = EffectSlotParameters;
+constexpr GlidingLetters<TremoloState, 3> tremoloLetters { { { { &TremoloState::smoothA, &Letters::a },
+                                                               { &TremoloState::smoothB, &Letters::b },
+                                                               { &TremoloState::smoothC, &Letters::c } } } };
+} // namespace
 
 void resetTremoloState (TremoloState& state, double sampleRate) noexcept
 {
@@ -25,15 +34,11 @@ void processTremolo (TremoloState& state, float& left, float& right, const Effec
         state.gainSmoothing = 1.0f - std::exp (-1.0f / (s * 0.001f));
     }
     const float k = state.smoothing;
-    state.smoothA += k * (p.a - state.smoothA);
-    state.smoothB += k * (p.b - state.smoothB);
-    state.smoothC += k * (p.c - state.smoothC);
+    tremoloLetters.glide (state, p, k);
 
     const bool synced = p.e >= 50.0f;
-    const double rate = synced ? syncableRateHz (state.smoothA, true, tempoBpm, 0.05, 15.0)
-                               : state.freeRate.get (static_cast<double> (state.smoothA),
-                                                     [] (double a) { return syncableRateHz (static_cast<float> (a), false, 0.0f, 0.05, 15.0); });
-    state.phase += twoPi * rate / sampleRate;
+    const double rate = cachedSyncableRateHz (state.freeRate, state.smoothA, synced, tempoBpm, 0.05, 15.0);
+    state.phase += MathConstants<double>::twoPi * rate / sampleRate;
     wrapPhaseOnce (state.phase);
 
     // A change of shape fades the old one out over about 15 ms; a change during the fade

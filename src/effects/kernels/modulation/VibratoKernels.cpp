@@ -1,6 +1,7 @@
 #include "effects/kernels/modulation/VibratoKernels.h"
 
 #include "dsp/FastTanh.h"
+#include "dsp/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ Excursion excursion (const EffectSlotParameters& p) noexcept
 
 void advance (double& phase, double hz, double sampleRate) noexcept
 {
-    phase += twoPi * hz / sampleRate;
+    phase += MathConstants<double>::twoPi * hz / sampleRate;
     wrapPhaseFully (phase);
 }
 
@@ -121,7 +122,8 @@ void processClassicVibrato (ClassicVibratoState& state, float& left, float& righ
     const int shape = vibratoShapeIndex (p.d);
     const auto [base, depth] = excursion (p);
     const double msL = base + depth * static_cast<double> (vibratoShape (shape, state.phase));
-    const double msR = base + depth * static_cast<double> (vibratoShape (shape, state.phase + static_cast<double> (letterFraction (p.g)) * pi));
+    const double msR = base + depth * static_cast<double> (vibratoShape (shape, state.phase + static_cast<double> (letterFraction (p.g))
+                                                                                             * MathConstants<double>::pi));
 
     float wetL, wetR;
     readAndPush (state.left, state.right, msL, msR, left, right, wetL, wetR);
@@ -220,7 +222,7 @@ void processWarpedVibrato (WarpedVibratoState& state, float& left, float& right,
 
     // The right channel follows a sine whatever the shape choice.
     const double kR = 2.0 * warp + 1.0;
-    const double firstR = sinRadians (phase + chaos * pi / 2.0);
+    const double firstR = sinRadians (phase + chaos * MathConstants<double>::pi / 2.0);
     const double secondR = sinRadians ((2.0 + 0.35 * chaos) * phase + 1.7);
     const double sR = firstR + 0.62 * warp * secondR;
     const double normR = state.rightShaperNorm.get (kR, [] (double x) { return std::tanh (x); });

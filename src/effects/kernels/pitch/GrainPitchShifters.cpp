@@ -1,5 +1,6 @@
 #include "effects/kernels/pitch/GrainPitchShifters.h"
 
+#include "dsp/MathConstants.h"
 #include "dsp/SimdSupport.h"
 #include "effects/catalogue/EffectMath.h"
 #include "effects/kernels/common/ModulationBlocks.h"
@@ -107,7 +108,7 @@ void readFourGrains (const std::vector<float>& left, const std::vector<float>& r
     // One reduction and two short series instead of two library calls; the weights are rounded
     // to float, where the last-ulp differences of the double sine and cosine vanish.
     double s, c;
-    sinCosRadians (twoPi * phase, s, c);
+    sinCosRadians (MathConstants<double>::twoPi * phase, s, c);
     const float weights[4] { static_cast<float> (0.5 - 0.5 * c), static_cast<float> (0.5 + 0.5 * s),
                              static_cast<float> (0.5 + 0.5 * c), static_cast<float> (0.5 - 0.5 * s) };
 
@@ -297,7 +298,7 @@ bool readFourGrainsSideBySide (const float* left, const float* right, int n, std
 {
     const double newPhase = fracNearUnit (phase + (1.0 - ratio) / windowSamples);
     double s, c;
-    sinCosRadians (twoPi * newPhase, s, c);
+    sinCosRadians (MathConstants<double>::twoPi * newPhase, s, c);
     const __m128 weights = _mm_set_ps (static_cast<float> (0.5 - 0.5 * s), static_cast<float> (0.5 + 0.5 * c),
                                        static_cast<float> (0.5 + 0.5 * s), static_cast<float> (0.5 - 0.5 * c));
 
@@ -640,7 +641,7 @@ void VarispeedShiftState::setCrossfadeExponent (double exponent) noexcept
     crossfadeShapeExponent = exponent;
     for (int j = 0; j <= crossfadeSteps; ++j)
     {
-        const double h = 0.5 - 0.5 * std::cos (pi * static_cast<double> (j) / crossfadeSteps);
+        const double h = 0.5 - 0.5 * std::cos (MathConstants<double>::pi * static_cast<double> (j) / crossfadeSteps);
         // h^e as 2^(e log2 h): h = 0 gives 0 (log2 0 is −inf).
         crossfadeShape[static_cast<std::size_t> (j)] = static_cast<float> (std::exp2 (exponent * std::log2 (std::clamp (h, 0.0, 1.0))));
     }
@@ -684,7 +685,7 @@ void OctaveShifterVoice::process (float inLeft, float inRight, float shiftSemito
     const double w = windowMs * sampleRate * 0.001;
     phase = frac (phase + (1.0 - ratios.ratioFor (shiftSemitones)) / w);
     double sine, cosine; // three voices per sample: the inlined pair rather than the library
-    sinCosRadians (twoPi * phase, sine, cosine);
+    sinCosRadians (MathConstants<double>::twoPi * phase, sine, cosine);
     const double h = 0.5 - 0.5 * cosine;
     const double other = frac (phase + 0.5);
     const LineTap a (left, phase, w), b (left, other, w);
@@ -761,7 +762,7 @@ void processOctaveShifterVoices (OctaveShifterVoice* const* voices, const float*
 
         const double phase = fracNearUnit (voice.phase + (1.0 - voice.ratios.ratioFor (shiftSemitones[v])) / w);
         voice.phase = phase;
-        const double h = 0.5 - 0.5 * cosRadians (twoPi * phase);
+        const double h = 0.5 - 0.5 * cosRadians (MathConstants<double>::twoPi * phase);
         // frac may round a tiny negative phase up to 1, which the tap reads as 0.
         const auto a = LineTap::inCycle (n, nextWrite, phase < 1.0 ? phase : phase - 1.0, span);
         const auto b = LineTap::inCycle (n, nextWrite, fracNearUnit (phase + 0.5), span);

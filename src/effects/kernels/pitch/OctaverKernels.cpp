@@ -1,5 +1,7 @@
 #include "effects/kernels/pitch/OctaverKernels.h"
 
+#include "dsp/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,8 +11,6 @@ namespace zarvo
 namespace
 {
 
-constexpr double twoPi = 6.283185307179586;
-constexpr double pi = 3.141592653589793;
 
 float percent (float letter) noexcept { return clampPercent (letter) * 0.01f; }
 
@@ -26,10 +26,10 @@ void smooth (float& state, float target, float coefficient) noexcept { state += 
 void advancePhase (double& phase, double increment) noexcept
 {
     phase += increment;
-    if (phase >= twoPi)
-        phase -= twoPi;
-    if (phase >= twoPi)
-        phase = std::fmod (phase, twoPi);
+    if (phase >= MathConstants<double>::twoPi)
+        phase -= MathConstants<double>::twoPi;
+    if (phase >= MathConstants<double>::twoPi)
+        phase = std::fmod (phase, MathConstants<double>::twoPi);
 }
 
 void blendDryPlusWet (float& left, float& right, float wet, float mix) noexcept
@@ -54,9 +54,13 @@ float octaverWave (int shape, double phase) noexcept
 {
     switch (shape)
     {
-        case 1: return static_cast<float> (std::asin (std::sin (phase)) * 2.0 / pi);
+        case 1: return static_cast<float> (std::asin (std::sin (phase)) * 2.0 / MathConstants<double>::pi);
         case 2: return std::sin (phase) >= 0.0 ? 1.0f : -1.0f;
-        case 3: return static_cast<float> (2.0 * (phase / twoPi - std::floor (phase / twoPi)) - 1.0);
+        case 3:
+        {
+            const double cycles = phase / MathConstants<double>::twoPi;
+            return static_cast<float> (2.0 * (cycles - std::floor (cycles)) - 1.0);
+        }
         default: return static_cast<float> (std::sin (phase));
     }
 }
@@ -171,7 +175,7 @@ void processSynthOctaver (SynthOctaverState& s, float& left, float& right,
         s.glidedHz = lastNoteHz;
 
     const int shape = std::clamp (roundHalfAwayFromZero (static_cast<double> (percent (p.d) * 3.0f)), 0, 3);
-    const double step = twoPi * static_cast<double> (s.glidedHz) / sampleRate;
+    const double step = MathConstants<double>::twoPi * static_cast<double> (s.glidedHz) / sampleRate;
     advancePhase (s.phaseDown1, step * 0.5);
     advancePhase (s.phaseDown2, step * 0.25);
     advancePhase (s.phaseUp1, step * 2.0);
@@ -237,7 +241,7 @@ void processVintageTracker (VintageTrackerState& s, float& left, float& right,
     smooth (s.smoothedDrift, s.driftTarget, s.driftCoefficient);
 
     const float f = std::max (s.laggedHz * (1.0f + instability * s.smoothedDrift * 0.025f), 20.0f);
-    const double step = twoPi * static_cast<double> (f) / sampleRate;
+    const double step = MathConstants<double>::twoPi * static_cast<double> (f) / sampleRate;
     advancePhase (s.phaseDown1, step * 0.5);
     advancePhase (s.phaseDown2, step * 0.25);
 
@@ -249,7 +253,7 @@ void processVintageTracker (VintageTrackerState& s, float& left, float& right,
     {
         const double sine = std::sin (phase);
         const float square = sine >= 0.0 ? 1.0f : -1.0f;
-        const auto triangle = static_cast<float> (std::asin (sine) * 2.0 / pi);
+        const auto triangle = static_cast<float> (std::asin (sine) * 2.0 / MathConstants<double>::pi);
         return (1.0f - w) * square + w * triangle;
     };
     const float a = percent (p.a), b = percent (p.b);

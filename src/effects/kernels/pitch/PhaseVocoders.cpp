@@ -1,5 +1,6 @@
 #include "effects/kernels/pitch/PhaseVocoders.h"
 
+#include "dsp/MathConstants.h"
 #include "effects/kernels/common/SpectralMath.h"
 #include "effects/kernels/pitch/ScaleFunctions.h"
 
@@ -11,8 +12,6 @@ namespace zarvo
 namespace
 {
 
-constexpr double pi = 3.141592653589793;
-constexpr double twoPi = 6.283185307179586;
 
 // The window applied twice at a hop of a quarter frame sums to about 3/2.
 constexpr float overlapGain = 2.0f / 3.0f;
@@ -21,7 +20,10 @@ template <std::size_t N>
 void fillSymmetricHann (std::array<float, N>& window) noexcept
 {
     for (std::size_t n = 0; n < N; ++n)
-        window[n] = static_cast<float> (0.5 - 0.5 * std::cos (twoPi * static_cast<double> (n) / static_cast<double> (N - 1)));
+    {
+        const double turn = MathConstants<double>::twoPi * static_cast<double> (n) / static_cast<double> (N - 1);
+        window[n] = static_cast<float> (0.5 - 0.5 * std::cos (turn));
+    }
 }
 
 // The expected bin advance makes d reach hundreds of radians in the top bins; whole turns
@@ -44,12 +46,12 @@ double roundHalfAway (double x) noexcept
 
 double wrapToPi (double d) noexcept
 {
-    if (d > pi || d < -pi)
-        d -= twoPi * roundHalfAway (d / twoPi);
-    while (d > pi)
-        d -= twoPi;
-    while (d < -pi)
-        d += twoPi;
+    if (d > MathConstants<double>::pi || d < -MathConstants<double>::pi)
+        d -= MathConstants<double>::twoPi * roundHalfAway (d / MathConstants<double>::twoPi);
+    while (d > MathConstants<double>::pi)
+        d -= MathConstants<double>::twoPi;
+    while (d < -MathConstants<double>::pi)
+        d += MathConstants<double>::twoPi;
     return d;
 }
 
@@ -57,7 +59,7 @@ double wrapToPi (double d) noexcept
 // a million radians within seconds, where the float handed to cos/sin has no fraction left.
 double keepPhaseBounded (double phase) noexcept
 {
-    return phase - twoPi * std::floor (phase / twoPi + 0.5);
+    return phase - MathConstants<double>::twoPi * std::floor (phase / MathConstants<double>::twoPi + 0.5);
 }
 
 // Nearest integer, halves away from zero (bins and ratios are never negative).
@@ -164,7 +166,7 @@ void PhaseVocoder512::processFrame (float semitones, float phaseLock, float spec
 {
     constexpr int last = binCount - 1;
     const double ratio = std::pow (2.0, static_cast<double> (semitones) / 12.0);
-    const double hopAdvance = twoPi * hopSize / frameSize;
+    const double hopAdvance = MathConstants<double>::twoPi * hopSize / frameSize;
 
     packWindowedFrame (inputRing, window, inputPosition, timeFrame);
     transform.forward (timeFrame.data(), spectrum.data());
@@ -292,7 +294,7 @@ void PhaseVocoder1024::processFrame (int key, int correctionScale, float strengt
                                      float ratioSmoothing, float transientSensitivity) noexcept
 {
     constexpr int last = binCount - 1;
-    const double hopAdvance = twoPi * hopSize / frameSize;
+    const double hopAdvance = MathConstants<double>::twoPi * hopSize / frameSize;
 
     packWindowedFrame (inputRing, window, inputPosition, timeFrame);
     transform.forward (timeFrame.data(), spectrum.data());

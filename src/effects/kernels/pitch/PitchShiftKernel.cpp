@@ -1,6 +1,7 @@
 #include "effects/kernels/pitch/PitchShiftKernel.h"
 
 #include "dsp/FastTanh.h"
+#include "dsp/MathConstants.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 
 #include <algorithm>
@@ -145,7 +146,7 @@ void VarispeedLetterCache::recompute (const EffectSlotParameters& p, double samp
     wow = static_cast<double> (clampPercent (p.e)) * 0.01;
     skew = static_cast<double> (clampPercent (p.g)) * 0.01 * 0.12;
     exponent = static_cast<double> (clampPercent (p.h)) * 0.01 * 2.2 + 0.55;
-    wowStep = (wow * 0.55 + 0.08) * twoPi / sampleRate;
+    wowStep = (wow * 0.55 + 0.08) * MathConstants<double>::twoPi / sampleRate;
     wowOctaves = wow * 8.0 / 1200.0;
 }
 
@@ -159,8 +160,8 @@ void processVarispeedShift (VarispeedShiftState& v, TapeColourCache& colourCache
     const auto& s = letters;
 
     v.wowPhase += s.wowStep;
-    while (v.wowPhase >= twoPi)
-        v.wowPhase -= twoPi;
+    while (v.wowPhase >= MathConstants<double>::twoPi)
+        v.wowPhase -= MathConstants<double>::twoPi;
     // The depth in octaves comes from the cache, so no division waits in front of the voices.
     const auto wowFactor = [&s] (double phase) { return smallExp2 (sinRadians (phase) * s.wowOctaves); };
     const double rateFactor = v.wowAhead.phase == v.wowPhase && v.wowAhead.octaves == s.wowOctaves
@@ -169,8 +170,8 @@ void processVarispeedShift (VarispeedShiftState& v, TapeColourCache& colourCache
     // The next sample's factor for steady letters, worked out now: it needs nothing from the
     // voices, so it runs alongside them instead of holding up the next sample's voices.
     double nextPhase = v.wowPhase + s.wowStep;
-    while (nextPhase >= twoPi)
-        nextPhase -= twoPi;
+    while (nextPhase >= MathConstants<double>::twoPi)
+        nextPhase -= MathConstants<double>::twoPi;
     v.wowAhead = { nextPhase, s.wowOctaves, wowFactor (nextPhase) };
 
     float sumLeft = 0.0f, sumRight = 0.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/MathConstants.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -25,10 +27,9 @@ public:
 
     RealFrameTransform()
     {
-        constexpr double turn = 6.283185307179586;
         for (int k = 0; k < half; ++k)
         {
-            const double angle = -turn * static_cast<double> (k) / static_cast<double> (size);
+            const double angle = -MathConstants<double>::twoPi * static_cast<double> (k) / static_cast<double> (size);
             twiddleRe[static_cast<std::size_t> (k)] = static_cast<float> (std::cos (angle));
             twiddleIm[static_cast<std::size_t> (k)] = static_cast<float> (std::sin (angle));
         }

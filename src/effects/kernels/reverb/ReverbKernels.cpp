@@ -1,5 +1,6 @@
 #include "effects/kernels/reverb/ReverbKernels.h"
 
+#include "dsp/MathConstants.h"
 #include "effects/kernels/common/OnePole.h"
 
 #include <algorithm>
@@ -9,8 +10,6 @@ namespace zarvo
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
-constexpr float twoPiF = 6.2831855f;
 
 struct ModulatedLine
 {
@@ -60,8 +59,8 @@ float percentF (float letter) noexcept { return clampPercent (letter) * 0.01f; }
 void advancePhase (double& phase, double increment) noexcept
 {
     phase += increment;
-    if (phase > twoPi)
-        phase -= twoPi;
+    if (phase > MathConstants<double>::twoPi)
+        phase -= MathConstants<double>::twoPi;
 }
 
 int sidedLineSize (double seconds, double sampleRate) noexcept
@@ -175,7 +174,7 @@ void resetModulatedLine (ReverbModulatedLine& line, double rateHz, double sample
     std::fill (line.line.begin(), line.line.end(), 0.0f);
     line.writePosition = line.targetLength = 0;
     line.smoothedLength = line.phase = 0.0;
-    line.phaseIncrement = twoPi * rateHz / sampleRate;
+    line.phaseIncrement = MathConstants<double>::twoPi * rateHz / sampleRate;
 }
 
 void sizeGeneral (GeneralReverbState& state, double sampleRate)
@@ -367,7 +366,7 @@ void processReverbSpring (ReverbState& reverb, float& left, float& right,
         xR = vR;
     }
 
-    advancePhase (state.phase, (motion * 0.7f + 0.3f) * twoPi / sampleRate);
+    advancePhase (state.phase, (motion * 0.7f + 0.3f) * MathConstants<double>::twoPi / sampleRate);
     const float e = (float) std::sin (state.phase) * motion * 0.24f;
     const float tL = s * 37.0f + e;
     const float tR = s * 41.7f - 0.81f * e;
@@ -408,7 +407,7 @@ void processReverbShimmer (ReverbState& reverb, float& left, float& right,
 
     for (size_t j = 0; j < 4; ++j)
     {
-        advancePhase (state.phases[j], twoPi * shimmerLines[j].rateHz / sampleRate);
+        advancePhase (state.phases[j], MathConstants<double>::twoPi * shimmerLines[j].rateHz / sampleRate);
         const float ms = r * shimmerLines[j].baseMs + (float) std::sin (state.phases[j]) * depth * 0.35f;
         const float v = state.lines[j].readCubicMs (ms);
         state.damping[j] += k * (v - state.damping[j]);
@@ -439,7 +438,7 @@ void processReverbLowCut (ReverbState& reverb, float& left, float& right, float 
 {
     auto& state = reverb.lowCut;
     const float f = holdCutoff (cutoffHz, state.sampleRate);
-    const float k = 1.0f / (1.0f + twoPiF * f / (float) state.sampleRate);
+    const float k = 1.0f / (1.0f + MathConstants<float>::twoPi * f / (float) state.sampleRate);
     float* channels[2] = { &left, &right };
     for (int ch = 0; ch < 2; ++ch)
     {

@@ -1,5 +1,7 @@
 #include "effects/kernels/spatial/DopplerOrbitKernels.h"
 
+#include "dsp/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,8 +25,7 @@ double pathRate (DopplerOrbitState& state, const EffectSlotParameters& p, float 
         state.freeRatePath = path;
         state.freeRate = {};
     }
-    return state.freeRate.get (static_cast<double> (p.a), [range] (double a)
-                               { return syncableRateHz (static_cast<float> (a), false, 0.0f, range.lowHz, range.highHz); });
+    return cachedSyncableRateHz (state.freeRate, p.a, false, tempoBpm, range.lowHz, range.highHz);
 }
 
 void moveForward (DopplerOrbitState& state, double rate, double sampleRate, double direction = 1.0) noexcept
@@ -113,7 +114,7 @@ void processLinearPass (DopplerOrbitState& state, float& left, float& right, con
 void processCircularOrbit (DopplerOrbitState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate, float tempoBpm) noexcept
 {
     moveForward (state, pathRate (state, p, tempoBpm, 1), sampleRate, p.i >= 50.0f ? 1.0 : -1.0);
-    const double theta = twoPi * state.position;
+    const double theta = MathConstants<double>::twoPi * state.position;
     const double x = std::cos (theta) * (pct (p.g) * 1.15 + 0.35);
     const double y = (0.5 * std::sin (theta) + 0.5) * pct (p.h) * 0.75 + pct (p.c);
     renderDopplerPair (state, left, right, dopplerGeometry (x, y, pct (p.b), pct (p.d)), mix, left, right);
@@ -122,7 +123,7 @@ void processCircularOrbit (DopplerOrbitState& state, float& left, float& right, 
 void processEllipticalOrbit (DopplerOrbitState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate, float tempoBpm) noexcept
 {
     moveForward (state, pathRate (state, p, tempoBpm, 2), sampleRate);
-    const double theta = twoPi * state.position + (pct (p.i) - 0.5) * pi / 2.0;
+    const double theta = MathConstants<double>::twoPi * state.position + (pct (p.i) - 0.5) * MathConstants<double>::pi / 2.0;
     const double x = std::cos (theta) * (pct (p.g) * 1.35 + 0.25);
     const double y = (0.5 * std::sin (theta) + 0.5) * (pct (p.h) * 1.15 + 0.1) + pct (p.c);
     renderDopplerPair (state, left, right, dopplerGeometry (x, y, pct (p.b), pct (p.d)), mix, left, right);
@@ -131,7 +132,7 @@ void processEllipticalOrbit (DopplerOrbitState& state, float& left, float& right
 void processFigureEight (DopplerOrbitState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate, float tempoBpm) noexcept
 {
     moveForward (state, pathRate (state, p, tempoBpm, 3), sampleRate);
-    const double theta = twoPi * state.position;
+    const double theta = MathConstants<double>::twoPi * state.position;
     const double s = std::sin (theta);
     const double x = s * (pct (p.g) * 1.2 + 0.35);
     const double y = (0.5 * s * std::cos (theta) + 0.5) * (pct (p.h) + 0.15) + pct (p.c)

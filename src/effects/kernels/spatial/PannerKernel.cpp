@@ -1,5 +1,7 @@
 #include "effects/kernels/spatial/PannerKernel.h"
 
+#include "dsp/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,11 +39,9 @@ void processPanner (PannerState& state, float& left, float& right, const EffectS
         state.smoothing = 1.0f - std::exp (-1.0f / std::max (static_cast<float> (sampleRate) * 0.001f, 1.0f));
     }
 
-    const double rate = p.e >= 50.0f ? pannerRateHz (p, tempoBpm)
-                                     : state.freeRate.get (static_cast<double> (p.a), [] (double a)
-                                                           { return syncableRateHz (static_cast<float> (a), false, 0.0f, lowHz, highHz); });
-    state.phase += twoPi * rate / sampleRate;
-    state.phase -= std::floor (state.phase / twoPi) * twoPi;
+    const double rate = cachedSyncableRateHz (state.freeRate, p.a, p.e >= 50.0f, tempoBpm, lowHz, highHz);
+    state.phase += MathConstants<double>::twoPi * rate / sampleRate;
+    state.phase -= std::floor (state.phase / MathConstants<double>::twoPi) * MathConstants<double>::twoPi;
     if (! std::isfinite (state.phase))
         state.phase = 0.0;
 

@@ -1,5 +1,7 @@
 #include "effects/kernels/spatial/ScannerKernel.h"
 
+#include "dsp/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,9 +36,7 @@ double scannerRateHz (const EffectSlotParameters& p, float tempoBpm) noexcept
 
 void processScanner (ScannerState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate, float tempoBpm) noexcept
 {
-    const double rate = p.e >= 50.0f ? scannerRateHz (p, tempoBpm)
-                                     : state.freeRate.get (static_cast<double> (p.a), [] (double a)
-                                                           { return syncableRateHz (static_cast<float> (a), false, 0.0f, lowHz, highHz); });
+    const double rate = cachedSyncableRateHz (state.freeRate, p.a, p.e >= 50.0f, tempoBpm, lowHz, highHz);
     state.scanPhase = wrapCycles (state.scanPhase + rate / sampleRate);
     if (! std::isfinite (state.scanPhase))
         state.scanPhase = 0.0;
@@ -48,8 +48,8 @@ void processScanner (ScannerState& state, float& left, float& right, const Effec
     const float direct = letterFraction (p.h);
     const double stereo = static_cast<double> (letterFraction (p.i)) * 0.33;
 
-    const double sineL = sinRadians (twoPi * state.scanPhase);
-    const double sineR = sinRadians (twoPi * wrapCycles (state.scanPhase + stereo));
+    const double sineL = sinRadians (MathConstants<double>::twoPi * state.scanPhase);
+    const double sineR = sinRadians (MathConstants<double>::twoPi * wrapCycles (state.scanPhase + stereo));
     const double pL = std::clamp (0.5 + 0.5 * depth * sineL, 0.0, lastHead);
     const double pR = std::clamp (0.5 + 0.5 * depth * sineR, 0.0, lastHead);
 

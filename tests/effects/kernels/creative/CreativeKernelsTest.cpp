@@ -1,3 +1,4 @@
+#include "dsp/MathConstants.h"
 #include "effects/engine/EffectSlotProcessor.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 #include "effects/kernels/creative/CreativeKernels.h"
@@ -72,8 +73,8 @@ double toneMagnitude (const std::vector<float>& x, std::size_t from, std::size_t
     std::complex<double> sum;
     for (std::size_t n = 0; n < length; ++n)
     {
-        const double w = 0.5 - 0.5 * std::cos (twoPi * static_cast<double> (n) / static_cast<double> (length));
-        sum += w * static_cast<double> (x[from + n]) * std::polar (1.0, -twoPi * hz * static_cast<double> (n) / fs);
+        const double w = 0.5 - 0.5 * std::cos (MathConstants<double>::twoPi * static_cast<double> (n) / static_cast<double> (length));
+        sum += w * static_cast<double> (x[from + n]) * std::polar (1.0, -MathConstants<double>::twoPi * hz * static_cast<double> (n) / fs);
     }
     return std::abs (sum);
 }
@@ -269,7 +270,7 @@ TEST (CreativeKernels, BandTangentMatchesTheLibraryAcrossThePrewarpRange)
     // up to 0.45 π); a band gain several units off in the last place would already be far
     // below anything audible, so this holds it to a few.
     double worst = 0.0;
-    for (double x = 3.0e-4; x <= 0.45 * pi; x += 1.0e-5)
+    for (double x = 3.0e-4; x <= 0.45 * MathConstants<double>::pi; x += 1.0e-5)
         worst = std::max (worst, std::abs (bandTangent (x) - std::tan (x)) / std::tan (x));
     EXPECT_LT (worst, 1.0e-15);
 
@@ -281,7 +282,7 @@ TEST (CreativeKernels, BandTangentMatchesTheLibraryAcrossThePrewarpRange)
     // The band gains from the tangent's fraction agree with the textbook form at every
     // resonance letter C allows.
     for (const double k : { 1.0, 0.25, 1.0 / 14.0 })
-        for (double x = 3.0e-4; x <= 0.45 * pi; x += 7.0e-4)
+        for (double x = 3.0e-4; x <= 0.45 * MathConstants<double>::pi; x += 7.0e-4)
         {
             const double g = std::tan (x);
             const double a1 = 1.0 / (1.0 + g * (g + k));
@@ -463,7 +464,7 @@ TEST (CreativeKernels, FrequencyShiftMotionMovesASineByTheCentre)
         const auto p = slotRecord ({ { 'A', c.a }, { 'B', 0 }, { 'C', 0 }, { 'F', 0 }, { 'G', 0 }, { 'H', 0 }, { 'I', 0 } });
         std::vector<float> in (static_cast<std::size_t> (fs));
         for (std::size_t n = 0; n < in.size(); ++n)
-            in[n] = std::sin (static_cast<float> (twoPi * toneHz * static_cast<double> (n) / fs));
+            in[n] = std::sin (static_cast<float> (MathConstants<double>::twoPi * toneHz * static_cast<double> (n) / fs));
         const auto out = runKernel ([&] (float& l, float& r) { processCreative (*state, l, r, p, 1.0f, fs, NoteActivityInfo {}); }, in);
         for (const auto* channel : { &out.left, &out.right })
         {
@@ -503,7 +504,7 @@ TEST (CreativeKernels, GranularPitchMotionSetsTheGrainSpeed)
     const double fs = 48000.0;
     std::vector<float> in (static_cast<std::size_t> (fs * 2));
     for (std::size_t n = 0; n < in.size(); ++n)
-        in[n] = std::sin (static_cast<float> (twoPi * 2000.0 * static_cast<double> (n) / fs));
+        in[n] = std::sin (static_cast<float> (MathConstants<double>::twoPi * 2000.0 * static_cast<double> (n) / fs));
     const double reference = toneMagnitude (in, 48000, 48000, 2000.0, fs);
 
     struct Case { float d; bool moving; };

@@ -1,10 +1,11 @@
+#include "dsp/MathConstants.h"
 #include "effects/kernels/drive/AmpPreampKernels.h"
 #include "effects/kernels/drive/DistortionKernels.h"
 #include "effects/kernels/drive/ExciterKernels.h"
 #include "effects/kernels/drive/SaturationKernels.h"
 
-#include "support/AllocationGuard.h"
 #include "../modulation/KernelTestSupport.h"
+#include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ std::vector<float> sine (double hz, float amplitude, int length, double rate = 4
 {
     std::vector<float> x (static_cast<std::size_t> (length));
     for (int i = 0; i < length; ++i)
-        x[static_cast<std::size_t> (i)] = amplitude * static_cast<float> (std::sin (twoPi * hz * i / rate));
+        x[static_cast<std::size_t> (i)] = amplitude * static_cast<float> (std::sin (MathConstants<double>::twoPi * hz * i / rate));
     return x;
 }
 

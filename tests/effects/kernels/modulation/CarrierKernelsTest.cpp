@@ -1,3 +1,4 @@
+#include "dsp/MathConstants.h"
 #include "effects/engine/EffectSlotProcessor.h"
 #include "effects/kernels/modulation/FrequencyShifterKernels.h"
 #include "effects/kernels/modulation/PhaseModulatorKernel.h"
@@ -165,10 +166,10 @@ TEST (FrequencyShifterKernels, BarberpoleSweepsVoicesAndKeepsItsLevel)
         {
             processFrequencyShifterBarberpole (glide, l, r, p, 1.0f, fs);
             double step = glide.leftVoicePhase[2] - previous;
-            if (step < -pi)
-                step += twoPi;
-            if (step > pi)
-                step -= twoPi;
+            if (step < -MathConstants<double>::pi)
+                step += MathConstants<double>::twoPi;
+            if (step > MathConstants<double>::pi)
+                step -= MathConstants<double>::twoPi;
             previous = glide.leftVoicePhase[2];
             if (n > 1000 && n % 1000 == 0)
             {

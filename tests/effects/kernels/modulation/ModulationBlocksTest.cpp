@@ -1,3 +1,4 @@
+#include "dsp/MathConstants.h"
 #include "effects/kernels/common/ModulationBlocks.h"
 
 #include "effects/kernels/common/DelayLine.h"
@@ -59,23 +60,23 @@ TEST (SyncableRate, FreeLawSpansEachKernelsLimits)
 TEST (LfoShapes, ValuesAtQuarterCycles)
 {
     struct Case { const char* name; float (*shape) (int, double); int index; double phase; float expected; };
-    const double q = 0.5 * pi;
+    const double q = 0.5 * MathConstants<double>::pi;
     const Case cases[] = {
         { "tremolo sine", tremoloShape, 0, q, 1.0f },
         { "tremolo triangle rises from 0", tremoloShape, 1, 0.5 * q, 0.5f },
         { "tremolo triangle peak", tremoloShape, 1, q, 1.0f },
         { "tremolo square high", tremoloShape, 2, 0.1, 1.0f },
-        { "tremolo square low", tremoloShape, 2, pi + 0.1, -1.0f },
+        { "tremolo square low", tremoloShape, 2, MathConstants<double>::pi + 0.1, -1.0f },
         { "tremolo saw up", tremoloShape, 3, q, -0.5f },
         { "tremolo saw down", tremoloShape, 4, q, 0.5f },
         { "tremolo index clamped", tremoloShape, 9, q, 0.5f },
         { "panner triangle starts at -1", pannerShape, 1, 0.0, -1.0f },
-        { "panner triangle peak at half", pannerShape, 1, pi, 1.0f },
+        { "panner triangle peak at half", pannerShape, 1, MathConstants<double>::pi, 1.0f },
         { "vibrato soft square", vibratoShape, 2, q, 1.0f },
         { "vibrato bent saw at start", vibratoShape, 3, 0.0, -1.0f },
-        { "vibrato bent saw mid", vibratoShape, 3, pi, 0.0f },
+        { "vibrato bent saw mid", vibratoShape, 3, MathConstants<double>::pi, 0.0f },
         { "phase mod soft square", phaseModShape, 2, q, 1.0f },
-        { "phase mod saw", phaseModShape, 3, pi, 0.0f },
+        { "phase mod saw", phaseModShape, 3, MathConstants<double>::pi, 0.0f },
         { "phase mod index clamped below", phaseModShape, -3, q, 1.0f },
     };
     for (const auto& c : cases)
@@ -85,8 +86,8 @@ TEST (LfoShapes, ValuesAtQuarterCycles)
     }
 
     // The soft shapes are bent, not clipped: half way up they sit above the plain sine.
-    EXPECT_GT (vibratoShape (2, pi / 6.0), 0.5f + 0.1f);
-    EXPECT_GT (phaseModShape (2, pi / 6.0), 0.5f + 0.1f);
+    EXPECT_GT (vibratoShape (2, MathConstants<double>::pi / 6.0), 0.5f + 0.1f);
+    EXPECT_GT (phaseModShape (2, MathConstants<double>::pi / 6.0), 0.5f + 0.1f);
 }
 
 TEST (LfoShapes, RingCarrierAndVibratoIndex)
@@ -171,7 +172,7 @@ Tone measureTone (const std::vector<float>& x, int start, double hz, double fs)
     double c = 0.0, s = 0.0;
     for (int i = 0; i < n; ++i)
     {
-        const double w = twoPi * hz * static_cast<double> (start + i) / fs;
+        const double w = MathConstants<double>::twoPi * hz * static_cast<double> (start + i) / fs;
         c += static_cast<double> (x[static_cast<std::size_t> (start + i)]) * std::cos (w);
         s += static_cast<double> (x[static_cast<std::size_t> (start + i)]) * std::sin (w);
     }
@@ -194,7 +195,7 @@ TEST (HilbertTransformer, QuadratureLagsByNinetyDegreesWithTheTapsGain)
         std::vector<float> in, inPhase, quadrature;
         for (int i = 0; i < warmUp + window; ++i)
         {
-            const auto x = static_cast<float> (std::sin (twoPi * c.hz * i / fs));
+            const auto x = static_cast<float> (std::sin (MathConstants<double>::twoPi * c.hz * i / fs));
             const auto out = hilbert.process (x);
             in.push_back (x);
             inPhase.push_back (out.inPhase);
@@ -210,8 +211,8 @@ TEST (HilbertTransformer, QuadratureLagsByNinetyDegreesWithTheTapsGain)
         EXPECT_LE (gain, c.maxGain);
         // A lag of 90 degrees: Q(t) = g·I(t − T/4).
         double lag = toneI.phase - toneQ.phase;
-        lag = std::remainder (lag, twoPi);
-        EXPECT_NEAR (lag, -0.5 * pi, 2e-3);
+        lag = std::remainder (lag, MathConstants<double>::twoPi);
+        EXPECT_NEAR (lag, -0.5 * MathConstants<double>::pi, 2e-3);
     }
 }
 
@@ -247,10 +248,10 @@ TEST (HilbertTransformer, ShiftMovesASineUpAndRotationShiftsPhase)
     std::vector<float> shifted;
     for (int i = 0; i < 64 + 4410; ++i)
     {
-        const auto out = hilbert.process (static_cast<float> (std::sin (twoPi * 5000.0 * i / fs)));
+        const auto out = hilbert.process (static_cast<float> (std::sin (MathConstants<double>::twoPi * 5000.0 * i / fs)));
         shifted.push_back (shiftQuadrature (out.inPhase, out.quadrature, phase, 1000.0, fs));
         EXPECT_GE (phase, 0.0);
-        EXPECT_LT (phase, twoPi);
+        EXPECT_LT (phase, MathConstants<double>::twoPi);
     }
     EXPECT_GT (measureTone (shifted, 64, 6000.0, fs).amplitude, 0.95);
     EXPECT_LT (measureTone (shifted, 64, 4000.0, fs).amplitude, 0.05);
@@ -259,11 +260,11 @@ TEST (HilbertTransformer, ShiftMovesASineUpAndRotationShiftsPhase)
     FirHilbertTransformer rotator;
     for (int i = 0; i < 60; ++i)
     {
-        const auto x = static_cast<float> (std::sin (twoPi * 3000.0 * i / fs));
-        const float y = rotator.phaseRotate (x, pi);
+        const auto x = static_cast<float> (std::sin (MathConstants<double>::twoPi * 3000.0 * i / fs));
+        const float y = rotator.phaseRotate (x, MathConstants<double>::pi);
         if (i >= 15)
         {
-            EXPECT_NEAR (y, -static_cast<float> (std::sin (twoPi * 3000.0 * (i - 15) / fs)), 0.06f);
+            EXPECT_NEAR (y, -static_cast<float> (std::sin (MathConstants<double>::twoPi * 3000.0 * (i - 15) / fs)), 0.06f);
         }
     }
 }
@@ -325,7 +326,7 @@ TEST (LfoShapes, SingleSineAndCosineEqualThePair)
         angles.push_back (x);
     for (int k = -12; k <= 12; ++k) // either side of every quadrant edge, where the series swap
         for (const double d : { -1.0e-15, 0.0, 1.0e-15 })
-            angles.push_back (k * (pi / 4.0) + d);
+            angles.push_back (k * (MathConstants<double>::pi / 4.0) + d);
     for (const double x : { 0.0, -0.0, 9.99e8, -9.99e8, 1.0e9, 1.0e12, std::numeric_limits<double>::infinity(),
                             std::numeric_limits<double>::quiet_NaN() })
         angles.push_back (x);

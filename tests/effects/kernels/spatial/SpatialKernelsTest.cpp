@@ -1,3 +1,4 @@
+#include "dsp/MathConstants.h"
 #include "effects/kernels/spatial/DopplerOrbitKernels.h"
 #include "effects/kernels/spatial/PannerKernel.h"
 #include "effects/kernels/spatial/ScannerKernel.h"
@@ -22,7 +23,7 @@ TEST (ScannerKernel, RestingHeadsFormAFixedCombInsideTheTapRow)
 {
     // B = 0: the first head rests on tap 6, the second at 0.5 + separation.
     struct Case { float c, d, g; double lowMs, highMs, headSum; };
-    const double theta = 0.96 * pi / 2.0; // G = 0: separation 0.08 of the row, 0.96 of a tap past tap 6
+    const double theta = 0.96 * MathConstants<double>::pi / 2.0; // G = 0: separation 0.08 of the row, 0.96 of a tap past tap 6
     const Case cases[] {
         { 50, 0, 0, 12.6, 13.4, 0.5 + 0.5 * (std::cos (theta) + std::sin (theta)) },
         { 0, 100, 100, 0.15, 11.4, 1.0 },  // separation 0.5: both heads whole taps, 6 and 0
@@ -77,8 +78,8 @@ TEST (PannerKernel, FixedPansAndCrossfeed)
     const Case cases[] {
         { 0, 100, 50, 0, 0.5f, 0.5f, 0.5, 0.5 },                     // centre: both gains 1
         { 100, 0, 50, 0, 0.5f, 0.5f, 0.5, 0.5 },                     // G = 0: no movement
-        { 100, 0, 0, 0, 0.5f, 0.5f, 0.5 * root2 * std::cos (0.075 * pi), 0.5 * root2 * std::sin (0.075 * pi) },
-        { 100, 0, 100, 0, 0.5f, 0.5f, 0.5 * root2 * std::sin (0.075 * pi), 0.5 * root2 * std::cos (0.075 * pi) },
+        { 100, 0, 0, 0, 0.5f, 0.5f, 0.5 * root2 * std::cos (0.075 * MathConstants<double>::pi), 0.5 * root2 * std::sin (0.075 * MathConstants<double>::pi) },
+        { 100, 0, 100, 0, 0.5f, 0.5f, 0.5 * root2 * std::sin (0.075 * MathConstants<double>::pi), 0.5 * root2 * std::cos (0.075 * MathConstants<double>::pi) },
         { 0, 0, 50, 100, 1.0f, 0.0f, 0.5 * 0.65 + 0.35, 0.5 * 0.65 }, // crossfeed 0.35 of each side's own input
     };
     for (const auto& c : cases)
