@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace zarvo::creative
 {
@@ -303,6 +304,29 @@ ZARVO_FORCE_INLINE DoublePair hyperbolicTangentPair (DoublePair x) noexcept
 #else
     return { hyperbolicTangent (x.l), hyperbolicTangent (x.r) };
 #endif
+}
+
+// The start of an evolving model's sample: the clock's smoothstep for letter G, and once a
+// step is due new targets at letter F's amount (evolve is the model's draw), after which the
+// held laws are worked out afresh.
+struct EvolutionStep
+{
+    float smoothed;
+    double amount;
+};
+
+template <typename State, typename Evolve>
+ZARVO_FORCE_INLINE EvolutionStep stepEvolution (State& s, const EffectSlotParameters& p, Evolve&& evolve) noexcept
+{
+    const float smoothed = s.clock.advance (p.g);
+    const double amount = pct (p.f);
+    if (s.clock.pending)
+    {
+        s.clock.pending = false;
+        evolve (s, static_cast<float> (amount));
+        s.held.evolution = std::numeric_limits<float>::quiet_NaN(); // new start values and targets
+    }
+    return { smoothed, amount };
 }
 
 } // namespace zarvo::creative

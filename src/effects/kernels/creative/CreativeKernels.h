@@ -49,6 +49,14 @@ struct EvolutionClock
     }
 
     void renewStep (float time) noexcept;
+
+    // Back to the start of a step with the random draws from the seed, a new step due.
+    void restart (std::uint32_t seed) noexcept
+    {
+        phase = 0.0;
+        generator = seed;
+        pending = true;
+    }
 };
 
 // LFO + smoothed random walk + a bump on note events, shared by the motion models.

@@ -51,9 +51,7 @@ void resetEvolvingDiffusion (EvolvingDiffusionState& s) noexcept
     s.fromDiffusion.fill (0.0f);
     s.toDiffusion.fill (0.0f);
     s.fromDamping = s.fromLevel = s.toDamping = s.toLevel = 0.0f;
-    s.clock.phase = 0.0;
-    s.clock.generator = evolutionSeed;
-    s.clock.pending = true;
+    s.clock.restart (evolutionSeed);
     s.held = {};
 }
 
@@ -64,14 +62,9 @@ void processEvolvingDiffusion (EvolvingDiffusionState& s, float& left, float& ri
     const float dryRight = right;
     const double fs = sampleRate;
 
-    const float sm = s.clock.advance (p.g);
-    const double evo = pct (p.f);
-    if (s.clock.pending)
-    {
-        s.clock.pending = false;
-        evolveDiffusionTargets (s, static_cast<float> (evo));
-        s.held.evolution = std::numeric_limits<float>::quiet_NaN(); // new start values and targets
-    }
+    const auto step = stepEvolution (s, p, evolveDiffusionTargets);
+    const float sm = step.smoothed;
+    const double evo = step.amount;
 
     auto& letters = s.letters;
     if (! (p.a == letters.raw[0] && p.b == letters.raw[1] && p.c == letters.raw[2] && p.d == letters.raw[3]

@@ -59,9 +59,7 @@ void resetEvolvingResonator (EvolvingResonatorState& s) noexcept
     for (auto* a : { &s.fromTune, &s.fromLevel, &s.fromDecay, &s.fromDamping, &s.fromSpread,
                      &s.toTune, &s.toLevel, &s.toDecay, &s.toDamping, &s.toSpread })
         a->fill (0.0f);
-    s.clock.phase = 0.0;
-    s.clock.generator = evolutionSeed;
-    s.clock.pending = true;
+    s.clock.restart (evolutionSeed);
     s.held = {};
 }
 
@@ -72,14 +70,9 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
     const float dryRight = right;
     const double fs = sampleRate;
 
-    const float sm = s.clock.advance (p.g);
-    const double evo = pct (p.f);
-    if (s.clock.pending)
-    {
-        s.clock.pending = false;
-        evolveResonatorTargets (s, static_cast<float> (evo));
-        s.held.evolution = std::numeric_limits<float>::quiet_NaN(); // new start values and targets
-    }
+    const auto step = stepEvolution (s, p, evolveResonatorTargets);
+    const float sm = step.smoothed;
+    const double evo = step.amount;
 
     const double note = noteFrequency (activity);
     const double track = pct (p.h);
