@@ -13,12 +13,14 @@ juce::PathStrokeType roundedStroke (float thickness)
 juce::Path makePolyline (std::initializer_list<juce::Point<float>> points, bool closed)
 {
     juce::Path path;
+    bool first = true;
     for (const auto& point : points)
     {
-        if (path.isEmpty())
+        if (first)
             path.startNewSubPath (point);
         else
             path.lineTo (point);
+        first = false;
     }
 
     if (closed)
