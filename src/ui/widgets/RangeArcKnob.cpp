@@ -46,7 +46,8 @@ float RangeArcKnob::fractionToProportion (float fraction)
     if (fraction <= 0.0f)
         return 0.0f;
 
-    const auto value = getMinimum() + (getMaximum() - getMinimum()) * (double) fraction;
+    // Past the end the proportion is 1; the slider's mapping is only asked about values in range.
+    const auto value = getMinimum() + (getMaximum() - getMinimum()) * (double) juce::jmin (fraction, 1.0f);
     return juce::jlimit (0.0f, 1.0f, (float) valueToProportionOfLength (value));
 }
 

@@ -13,6 +13,10 @@ namespace
 {
 constexpr double floorDb = -60.0, ceilingDb = 2.0;
 constexpr int tickMilliseconds = 166;
+// Bar and readout move in steps of 0.1 dB. A smoothed level only creeps towards a steady
+// value, so the last step is never quite 0.1 (a full-scale tone would stay at "-0.1");
+// landing within this much of a step counts as the step.
+constexpr double readoutStep = 0.1, stepTolerance = 0.001;
 } // namespace
 
 OutputMeterLookAndFeel::OutputMeterLookAndFeel (juce::Colour accent) : accentColour (accent) {}
@@ -65,6 +69,8 @@ VolumeLevelIndicator::VolumeLevelIndicator (juce::Colour accent) : meterLookAndF
     levelBar.setValue (floorDb, juce::dontSendNotification);
     levelBar.setLookAndFeel (&meterLookAndFeel);
     levelBar.setInterceptsMouseClicks (false, false);
+    // The slider frames a bar without a text box; the meter's unlit part stays transparent.
+    levelBar.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     addAndMakeVisible (levelBar);
 
     readout.setText ("-60.0", juce::dontSendNotification);
@@ -108,7 +114,7 @@ void VolumeLevelIndicator::timerCallback()
 
     const auto db = juce::jmax (20.0f * std::log10 (juce::jmax (smoothedLevel, 0.000001f)), -100.0f);
     const auto shown = juce::jmax ((double) db, floorDb);
-    if (std::abs (shown - levelBar.getValue()) < 0.1)
+    if (std::abs (shown - levelBar.getValue()) < readoutStep - stepTolerance)
         return;
 
     levelBar.setValue (shown, juce::dontSendNotification);
