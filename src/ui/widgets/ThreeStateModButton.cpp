@@ -118,6 +118,7 @@ ThreeStateModButton::ThreeStateModButton() : juce::Button ({})
     for (juce::Component* child : { (juce::Component*) &minLabel, (juce::Component*) &maxLabel,
                                     (juce::Component*) &minCaption, (juce::Component*) &maxCaption })
         addAndMakeVisible (child);
+    setAccentColour (accent); // captions and value labels in the default accent until the owner sets one
 
     minLabel.onPress = [this] (const juce::MouseEvent&) { startMinimumEditing(); };
     minLabel.onWheel = [this] (float deltaY) { wheelMinimum (deltaY); };
@@ -126,14 +127,7 @@ ThreeStateModButton::ThreeStateModButton() : juce::Button ({})
     maxLabel.onPress = [this] (const juce::MouseEvent&)
     {
         if (minimumEditing)
-        {
-            minimumEditing = false;
-            if (knob != nullptr)
-                knob->setValue (positionOf (maximumFraction), juce::dontSendNotification);
-            updateValueLabelColours();
-            if (rangeDisplay != nullptr)
-                rangeDisplay->setMinimumEditing (false);
-        }
+            stopMinimumEditing();
         if (onMaxLabelPressed)
             onMaxLabelPressed();
     };
@@ -281,9 +275,12 @@ void ThreeStateModButton::lowerMinimumToKnob()
 
 void ThreeStateModButton::endMinimumEditingIfInactive()
 {
-    if (isModulationActive() || ! minimumEditing)
-        return;
+    if (! isModulationActive() && minimumEditing)
+        stopMinimumEditing();
+}
 
+void ThreeStateModButton::stopMinimumEditing()
+{
     minimumEditing = false;
     if (knob != nullptr)
         knob->setValue (positionOf (maximumFraction), juce::dontSendNotification);

@@ -144,6 +144,8 @@ private:
     void lowerMinimumToKnob();
 
     void startMinimumEditing();
+    // The knob goes back to showing MAX.
+    void stopMinimumEditing();
     void commitMinimumText();
     void commitMaximumText();
     void wheelMinimum (float deltaY);

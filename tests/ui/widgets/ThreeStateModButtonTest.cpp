@@ -224,7 +224,8 @@ TEST_F (BadgeFixture, MinimumDragMovesMinAndRaisesMax)
     EXPECT_NEAR (badge.minimumFraction, 0.6f, 1.0e-5f);
     EXPECT_NEAR (knob.getValue(), 60.0, 1.0e-3);
     EXPECT_NEAR (badge.maximumFraction, 0.7f, 1.0e-6f);
-    EXPECT_EQ (log, juce::StringArray ({ "min 0.600" }));
+    test::deliverPendingMessages();
+    EXPECT_EQ (log, juce::StringArray ({ "min 0.600" })) << "the knob's parameter is not written";
 
     // Past MAX, MAX and the knob follow (the knob with an asynchronous notification).
     log.clear();
