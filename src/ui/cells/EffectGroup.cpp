@@ -464,19 +464,29 @@ juce::Path EffectGroup::buildOutline() const
     // Halfway between a row and the one above it, where the outline steps sideways.
     const auto stepHeight = [&rows] (std::size_t i) { return (rows[i - 1].getBottom() + rows[i].getY()) / 2.0f; };
 
+    // Equal neighbours (rows of one width) would give the corner rounding zero-length sides.
     path.startNewSubPath (rows.front().getTopLeft());
-    path.lineTo (rows.front().getTopRight());
+    auto last = rows.front().getTopLeft();
+    const auto lineTo = [&path, &last] (float x, float y)
+    {
+        if (juce::Point<float> (x, y) == last)
+            return;
+        path.lineTo (x, y);
+        last = { x, y };
+    };
+
+    lineTo (rows.front().getRight(), rows.front().getY());
     for (std::size_t i = 1; i < rows.size(); ++i)
     {
-        path.lineTo (rows[i - 1].getRight(), stepHeight (i));
-        path.lineTo (rows[i].getRight(), stepHeight (i));
+        lineTo (rows[i - 1].getRight(), stepHeight (i));
+        lineTo (rows[i].getRight(), stepHeight (i));
     }
-    path.lineTo (rows.back().getBottomRight());
-    path.lineTo (rows.back().getBottomLeft());
+    lineTo (rows.back().getRight(), rows.back().getBottom());
+    lineTo (rows.back().getX(), rows.back().getBottom());
     for (auto i = rows.size() - 1; i > 0; --i)
     {
-        path.lineTo (rows[i].getX(), stepHeight (i));
-        path.lineTo (rows[i - 1].getX(), stepHeight (i));
+        lineTo (rows[i].getX(), stepHeight (i));
+        lineTo (rows[i - 1].getX(), stepHeight (i));
     }
     path.closeSubPath();
     return path.createPathWithRoundedCorners (outlineCorner);

@@ -481,5 +481,42 @@ TEST_F (KnobCells, RefreshLeavesAHiddenKnobAlone)
     EXPECT_EQ (std::make_pair (cell.badge->minimumFraction, cell.badge->maximumFraction), range);
 }
 
+// Cells side by side as a page shows them, kept as a picture with ZARVO_UI_SNAPSHOTS.
+TEST_F (KnobCells, Snapshot)
+{
+    parent.setSize (600, 140);
+    CardList list;
+    const auto place = [&list] (KnobCell& cell, int column) { cell.setBoundsCompact (10 + 120 * column, 14, list); };
+
+    auto on = makeCell (subLevel, subLevelMode, false, "Sub Level");
+    setPlain (subLevelMode + "At", 1.0f);
+    setPlain (subLevelMode + "Min", 30.0f);
+    on.badge->setModulationRange (0.3f, 0.8f);
+    auto off = makeCell ("subtractiveNoiseLevel", "subtractiveNoiseLevelMode", false, "Noise");
+    setPlain ("subtractiveNoiseLevelModeOn", 0.0f);
+    auto always = makeCell (letter, letterMode, true, "Rate");
+    auto bare = makeCell (routeless, {}, false, "Tune Lock");
+    auto pan = makeCell ("panSpread", "panSpreadMode", false, "Pan Spread");
+    clickBadge (pan, knobFaceCentre (pan));
+    clickBadge (pan, knobFaceCentre (pan));
+    for (auto* cell : { &on, &off, &always, &bare, &pan })
+        place (*cell, (int) list.size());
+
+    auto image = test::makeCanvas (parent.getWidth(), parent.getHeight());
+    {
+        juce::Graphics g (image);
+        g.fillAll (getSynthPalette().windowBackground);
+        parent.paintEntireComponent (g, false);
+    }
+    test::keepSnapshot (image, "knob-cells");
+
+    // The route-less cell draws no source badge, only its CC badge.
+    const auto origin = bare.badge->getPosition();
+    const auto at = [&] (Badge which) { return bare.badge->getBadgeArea (which).getCentre().toInt() + origin; };
+    EXPECT_TRUE (test::pixelNear (image, at (Badge::pressure).x, at (Badge::pressure).y, getSynthPalette().windowBackground, 0));
+    EXPECT_FALSE (test::pixelNear (image, at (Badge::controller).x, at (Badge::controller).y, getSynthPalette().windowBackground, 0));
+    EXPECT_EQ (pan.badge->getCaption(), "KEY");
+}
+
 } // namespace
 } // namespace zarvo
