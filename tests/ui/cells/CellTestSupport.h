@@ -84,6 +84,18 @@ struct CellFixture : ::testing::Test
     CardList cards;
 };
 
+// A route with MIN at 20 % and the parameter at 80 % of its range: what the knob shows at
+// an amount, plain and inverted.
+struct LiveDisplayRow
+{
+    float amount;
+    bool inverted;
+    double shown;
+};
+
+inline constexpr LiveDisplayRow liveDisplayRows[] { { 0.5f, false, 50.0 }, { 0.5f, true, 50.0 }, { 1.0f, false, 80.0 },
+                                                    { 1.0f, true, 20.0 },  { 0.0f, false, 20.0 }, { 0.0f, true, 80.0 } };
+
 // What a host sees of some parameters: value changes and gesture begins and ends, in order.
 // One listener per parameter: the two trees number their parameters independently.
 class GestureLog

@@ -60,6 +60,14 @@ struct Groups : test::CellFixture
     }
 };
 
+using Placements = std::vector<std::pair<juce::Component*, juce::Rectangle<int>>>;
+
+void expectPlaced (const Placements& placed)
+{
+    for (const auto& [component, bounds] : placed)
+        EXPECT_EQ (component->getBounds(), bounds) << "expected at " << bounds.toString();
+}
+
 juce::Colour minCaptionColour (const ThreeStateModButton& badge)
 {
     for (auto* child : badge.getChildren())
@@ -89,7 +97,7 @@ TEST_F (Groups, CollapsedGroupShowsItsFirstCellAndTheButtonsAroundIt)
 
         const juce::Rectangle<int> card (26, 90, 114, 115);
         EXPECT_EQ (cards, CardList { card });
-        const std::pair<juce::Component*, juce::Rectangle<int>> placed[] {
+        const Placements placed {
             { first.knob.get(), { 30, 118, 106, 61 } },
             { first.badge.get(), card },
             { group->presetSelector.get(), { 30, 92, 106, 10 } },
@@ -102,8 +110,7 @@ TEST_F (Groups, CollapsedGroupShowsItsFirstCellAndTheButtonsAroundIt)
             { group->insertBeforeButton.get(), { 23, 194, 14, 14 } },
             { group->insertAfterButton.get(), { 129, 194, 14, 14 } },
         };
-        for (const auto& [component, bounds] : placed)
-            EXPECT_EQ (component->getBounds(), bounds) << component->getName();
+        expectPlaced (placed);
 
         EXPECT_EQ (group->bounds, card.getUnion ({ 142, 140, 14, 14 }));
         EXPECT_TRUE (group->presetSelector->labelStyle);
@@ -189,7 +196,7 @@ TEST_F (Groups, SelectorColumnGroupPlacesCellsFromTheSecondColumn)
     }
     EXPECT_EQ (cards.size(), 7u);
 
-    const std::pair<juce::Component*, juce::Rectangle<int>> placed[] {
+    const Placements placed {
         { group->card.get(), { 26, 40, 100, 115 } },
         { group->categorySelector.get(), { 30, 69, 92, 13 } },
         { group->typeSelector.get(), { 30, 84, 92, 13 } },
@@ -200,8 +207,7 @@ TEST_F (Groups, SelectorColumnGroupPlacesCellsFromTheSecondColumn)
         // The remove button goes to the first cell's card.
         { group->removeButton.get(), { 123, 37, 14, 14 } },
     };
-    for (const auto& [component, bounds] : placed)
-        EXPECT_EQ (component->getBounds(), bounds);
+    expectPlaced (placed);
     EXPECT_FALSE (group->typeSelector->labelStyle);
     EXPECT_TRUE (group->card->isVisible());
     EXPECT_TRUE (group->cells.front().caption->isVisible());
@@ -224,7 +230,7 @@ TEST_F (Groups, ExpandedGroupWithExpandButton)
                           (juce::Component*) group->titleLabel.get() })
         EXPECT_FALSE (hidden->isVisible());
 
-    const std::pair<juce::Component*, juce::Rectangle<int>> placed[] {
+    const Placements placed {
         { group->titleLabel.get(), { 30, 42, 106, 10 } },
         { group->presetSelector.get(), { 30, 42, 106, 10 } },
         { group->typeSelector.get(), first.caption->getBounds() },
@@ -236,12 +242,12 @@ TEST_F (Groups, ExpandedGroupWithExpandButton)
         { group->expandButton.get(), { 256, 211, 14, 14 } },
         { group->insertAfterButton.get(), { 243, 265, 14, 14 } },
     };
+    expectPlaced (placed);
     for (const auto& [component, bounds] : placed)
     {
-        EXPECT_EQ (component->getBounds(), bounds);
         if (component != group->titleLabel.get())
         {
-            EXPECT_TRUE (component->isVisible());
+            EXPECT_TRUE (component->isVisible()) << bounds.toString();
         }
     }
     EXPECT_TRUE (group->presetSelector->labelStyle);

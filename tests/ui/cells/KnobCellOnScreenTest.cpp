@@ -157,15 +157,7 @@ struct LiveDisplay : CellsOnScreen
 
 TEST_F (LiveDisplay, KnobShowsTheRouteBetweenMinAndTheValue)
 {
-    struct Row
-    {
-        float amount;
-        bool inverted;
-        double shown;
-    };
-    const Row rows[] { { 0.5f, false, 50.0 }, { 0.5f, true, 50.0 }, { 1.0f, false, 80.0 },
-                       { 1.0f, true, 20.0 },  { 0.0f, false, 20.0 }, { 0.0f, true, 80.0 } };
-    for (const auto& row : rows)
+    for (const auto& row : test::liveDisplayRows)
     {
         SCOPED_TRACE (juce::String (row.amount) + (row.inverted ? " inverted" : ""));
         setPlain (subLevelMode + "Invert", row.inverted ? 1.0f : 0.0f);

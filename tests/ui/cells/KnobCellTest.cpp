@@ -449,15 +449,7 @@ TEST_F (KnobCells, ButtonStateFollowsItsParameter)
 // The knob between MIN and the parameter's value, at the route's amount.
 TEST (ModulatedKnobValue, AmountMovesFromMinToTheValue)
 {
-    struct Row
-    {
-        float amount;
-        bool inverted;
-        double shown;
-    };
-    const Row rows[] { { 0.5f, false, 50.0 }, { 0.5f, true, 50.0 }, { 1.0f, false, 80.0 },
-                       { 1.0f, true, 20.0 },  { 0.0f, false, 20.0 }, { 0.0f, true, 80.0 } };
-    for (const auto& row : rows)
+    for (const auto& row : test::liveDisplayRows)
     {
         EXPECT_NEAR (modulatedKnobValue (80.0, 0.0, 100.0, 0.2f, row.amount, row.inverted), row.shown, 1.0e-4)
             << row.amount << (row.inverted ? " inverted" : "");
