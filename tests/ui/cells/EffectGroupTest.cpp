@@ -450,7 +450,7 @@ TEST_F (Groups, OutlineFollowsTwoRowsOfCards)
         bool inside;
     };
     const Probe probes[] {
-        { 200.0f, 126.0f, true },  { 200.0f, 130.0f, false }, // the step, halfway between the rows
+        { 200.0f, 127.5f, true },  { 200.0f, 128.5f, false }, // the step, halfway between the rows
         { 110.0f, 200.0f, true },  { 116.0f, 200.0f, false }, // the lower row's right edge
         { 222.0f, 60.0f, true },   { 226.0f, 60.0f, false },  // 4 px outside the upper cards
         { 7.0f, 7.0f, false },     { 30.0f, 30.0f, true },    // a rounded corner
