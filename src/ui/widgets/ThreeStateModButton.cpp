@@ -222,6 +222,12 @@ void ThreeStateModButton::setAccentColour (juce::Colour colour)
     updateValueLabelColours();
 }
 
+void ThreeStateModButton::setInvert (bool shouldInvert)
+{
+    invert = shouldInvert;
+    repaint();
+}
+
 void ThreeStateModButton::setCaption (const juce::String& newCaption)
 {
     if (newCaption == caption)

@@ -60,6 +60,7 @@ public:
     void setVelocityAvailable (bool available) noexcept { velocityAvailable = available; }
     void setSwellAvailable (bool available) noexcept { swellAvailable = available; }
     void setLfoAvailable (bool available) noexcept { lfoAvailable = available; }
+    void setInvert (bool shouldInvert);
 
     // The knob under the badge and the same knob seen as a range display (may be null).
     void setKnob (juce::Slider* knobToUse, ModulationRangeDisplay* display) noexcept;
@@ -68,6 +69,8 @@ public:
     bool isModulationActive() const noexcept;
     bool hasMinimumParameter() const noexcept { return hasMinimum; }
     bool isMinimumEditing() const noexcept { return minimumEditing; }
+    // A press is turning the knob or dragging MIN.
+    bool isDragging() const noexcept { return knobDragStarted || minimumDragActive; }
     bool getInvert() const noexcept { return invert; }
     juce::Colour getAccentColour() const noexcept { return accent; }
     const juce::String& getCaption() const noexcept { return caption; }
