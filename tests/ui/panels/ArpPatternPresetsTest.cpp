@@ -77,40 +77,6 @@ TEST (ArpPatternPresets, TableHoldsTheEightPatterns)
     }
 }
 
-// Every value and gesture the host would see of many parameters, in order.
-class WriteLog
-{
-public:
-    explicit WriteLog (const std::vector<juce::RangedAudioParameter*>& watched)
-    {
-        for (auto* p : watched)
-            watchers.push_back (std::make_unique<Watcher> (*this, *p));
-    }
-
-    juce::StringArray entries;
-
-private:
-    struct Watcher : juce::AudioProcessorParameter::Listener
-    {
-        Watcher (WriteLog& logToUse, juce::RangedAudioParameter& p) : log (logToUse), parameter (p) { parameter.addListener (this); }
-        ~Watcher() override { parameter.removeListener (this); }
-
-        void parameterValueChanged (int, float value) override
-        {
-            log.entries.add (parameter.getParameterID() + "=" + juce::String (parameter.convertFrom0to1 (value), 2));
-        }
-        void parameterGestureChanged (int, bool starting) override
-        {
-            log.entries.add ((starting ? "begin " : "end ") + parameter.getParameterID());
-        }
-
-        WriteLog& log;
-        juce::RangedAudioParameter& parameter;
-    };
-
-    std::vector<std::unique_ptr<Watcher>> watchers;
-};
-
 struct ApplyArpPattern : test::ArpFixture
 {
 };
@@ -147,7 +113,7 @@ TEST_F (ApplyArpPattern, WritesModeLengthAndEveryStep)
                 expected.add (stepId (s, fields[f]) + "=" + juce::String (values[f], 2));
         }
 
-        WriteLog log (watched);
+        test::GestureLog log (watched);
         applyArpPattern (*processor, arpPatternPresets[(std::size_t) index]);
         EXPECT_EQ (log.entries.size(), 130);
         EXPECT_EQ (log.entries.joinIntoString ("\n"), expected.joinIntoString ("\n"));
