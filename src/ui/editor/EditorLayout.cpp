@@ -338,6 +338,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::layoutFrame()
         settingsContent.setSize (juce::jmax (1, width), juce::jmax (1, pageHeight));
     }
 
+    // The shortcut list, the tutorial and the notices page cover the same area.
     const auto overlayTop = juce::jmax (bar, lowestTab.value_or (EditorFrame::tabRowsBottom) + 6);
     const juce::Rectangle<int> overlayArea (0, overlayTop, width, juce::jmax (0, height - overlayTop));
     shortcutPanel.setBounds (overlayArea);

@@ -13,8 +13,11 @@ CommonPagedSynthEditor<Processor, EditorTraits>::~CommonPagedSynthEditor()
     if (auto* tap = processor.getScopeTap())
         tap->captureEnabled.store (false, std::memory_order_relaxed);
 
-    // 2. Callbacks that could reach the editor go before any widget dies. The keys strip and
-    // the on-screen keyboard first end the notes they hold, while they can still send them.
+    // 2. Callbacks that could reach the editor go before any widget dies, in this order: the
+    // fullscreen button's click, the visualisation's "power" attachment, the clicks of its power,
+    // settings and scene buttons, the keys strip (its notes ended first, while it can still send
+    // them) and its toggle's click, the preset arrows' clicks, the combo box, the Slide Mode
+    // knob's value callback. The on-screen keyboard ends its notes the same way.
     if (performanceKeys != nullptr)
     {
         performanceKeys->releaseAllNotes();

@@ -5,17 +5,24 @@
 namespace zarvo
 {
 
-// Gives a component the keyboard focus the first time it is on screen. JUCE focuses only a
-// component that is showing, and an editor is built before its window exists; the window would
-// otherwise keep the focus itself and no key would reach the editor. Message thread only.
-class FocusOnFirstShow : private juce::ComponentMovementWatcher
+// Gives a component the keyboard focus once it is on screen. JUCE focuses only a component
+// that is showing, and an editor is built before its window exists; a window that becomes
+// active then takes the focus for itself, and no key would reach the editor. So the focus is
+// taken when the component first shows, and taken back from a window that claims it, until the
+// component has had it once. Message thread only.
+class FocusOnFirstShow : private juce::ComponentMovementWatcher,
+                         private juce::FocusChangeListener
 {
 public:
     explicit FocusOnFirstShow (juce::Component& componentToFocus)
-        : juce::ComponentMovementWatcher (&componentToFocus)
+        : juce::ComponentMovementWatcher (&componentToFocus),
+          target (componentToFocus)
     {
+        juce::Desktop::getInstance().addFocusChangeListener (this);
         focusIfShowing();
     }
+
+    ~FocusOnFirstShow() override { stopListening(); }
 
 private:
     using juce::ComponentMovementWatcher::componentMovedOrResized;
@@ -25,16 +32,29 @@ private:
     void componentPeerChanged() override { focusIfShowing(); }
     void componentVisibilityChanged() override { focusIfShowing(); }
 
-    void focusIfShowing()
+    void globalFocusChanged (juce::Component* focused) override
     {
-        auto* watched = getComponent();
-        if (focused || watched == nullptr || ! watched->isShowing())
-            return;
-        focused = true;
-        watched->grabKeyboardFocus();
+        if (focused == &target)
+            stopListening();
+        else if (focused != nullptr && focused->isParentOf (&target))
+            focusIfShowing();
     }
 
-    bool focused = false;
+    void focusIfShowing()
+    {
+        if (listening && target.isShowing())
+            target.grabKeyboardFocus();
+    }
+
+    void stopListening()
+    {
+        if (listening)
+            juce::Desktop::getInstance().removeFocusChangeListener (this);
+        listening = false;
+    }
+
+    juce::Component& target;
+    bool listening = true;
 };
 
 } // namespace zarvo

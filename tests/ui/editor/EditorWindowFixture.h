@@ -44,6 +44,20 @@ public:
 
     SubtractiveEditor& editor() { return *rig.editor; }
 
+    // Whether the editor gets the keyboard focus once the window is active. Tests run side by
+    // side on one display, where another test's window may take the display's focus: the
+    // window is brought to the front again a few times.
+    bool waitForEditorFocus()
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            window->toFront (true);
+            if (runMessageLoopUntil ([this] { return editor().hasKeyboardFocus (false); }, 400))
+                return true;
+        }
+        return false;
+    }
+
     // The editor's area inside the window.
     juce::Rectangle<int> editorArea() { return window->getLocalArea (&editor(), editor().getLocalBounds()); }
 

@@ -45,7 +45,7 @@ TEST (EditorWindow, OpensAtItsFirstSizeWithTheKeyboardFocus)
 
         EXPECT_EQ (editor.getWidth(), 726);
         EXPECT_EQ (editor.getHeight(), c.height);
-        EXPECT_TRUE (editor.hasKeyboardFocus (false)) << "focused: "
+        EXPECT_TRUE (window.waitForEditorFocus()) << "focused: "
                                                       << (juce::Component::getCurrentlyFocusedComponent() != nullptr
                                                               ? typeid (*juce::Component::getCurrentlyFocusedComponent()).name()
                                                               : "nothing");
