@@ -58,6 +58,21 @@ public:
         return false;
     }
 
+    // A left click at a point of the window, through the window's peer as the system's mouse
+    // would deliver it: hit tests, mouse listeners and click interception all take part.
+    void click (juce::Point<int> positionInWindow)
+    {
+        auto* peer = window->getPeer();
+        jassert (peer != nullptr);
+        const auto position = positionInWindow.toFloat();
+        const auto time = juce::Time::currentTimeMillis();
+        const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+        peer->handleMouseEvent (mouse, position, juce::ModifierKeys::leftButtonModifier,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        peer->handleMouseEvent (mouse, position, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time + 30);
+    }
+
     // The editor's area inside the window.
     juce::Rectangle<int> editorArea() { return window->getLocalArea (&editor(), editor().getLocalBounds()); }
 

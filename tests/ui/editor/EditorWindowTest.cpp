@@ -69,6 +69,16 @@ TEST (EditorWindow, ToastCardShowsAndTakesClicks)
     EditorWindow window (false);
     ASSERT_TRUE (window.showing);
     auto& editor = window.editor();
+
+    // A component under the card, which must not see a click on the card.
+    struct Beneath : juce::Component
+    {
+        void mouseDown (const juce::MouseEvent&) override { ++presses; }
+        int presses = 0;
+    } beneath;
+    editor.mainLayer.addAndMakeVisible (beneath);
+    beneath.setBounds (editor.mainLayer.getLocalBounds());
+
     editor.showToast ("Preset saved", "\"Warm Pad\" is now in the bank User.");
     runMessageLoopFor (50);
 
@@ -81,6 +91,15 @@ TEST (EditorWindow, ToastCardShowsAndTakesClicks)
     const auto image = window.snapshot();
     EditorWindow::savePng (image, "editor-toast");
     EXPECT_TRUE (pixelNear (image, card.getCentreX(), card.getBottom() - 8, getSynthPalette().panelBackground, 3));
+
+    window.click (card.getCentre());
+    EXPECT_TRUE (runMessageLoopUntil ([&editor] { return editor.activeToast == nullptr; }, 1000)) << "gone on the next tick";
+    EXPECT_EQ (beneath.presses, 0);
+
+    // With the card gone, the same click reaches what lies beneath.
+    window.click (card.getCentre());
+    EXPECT_EQ (beneath.presses, 1);
+    editor.mainLayer.removeChildComponent (&beneath);
 }
 
 TEST (EditorWindow, OpenAlertWindowsGoWithTheEditor)
