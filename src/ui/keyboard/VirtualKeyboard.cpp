@@ -1,5 +1,7 @@
 #include "ui/keyboard/VirtualKeyboard.h"
 
+#include "ui/keyboard/KeyCharacters.h"
+
 #include <cmath>
 #include <vector>
 
@@ -507,7 +509,7 @@ bool VirtualKeyboard::handlePlayingKey (const juce::KeyPress& key)
         return false;
 
     // Shift does not matter: an upper-case character is its lower-case key.
-    const auto keyCode = (int) juce::CharacterFunctions::toLowerCase (key.getTextCharacter());
+    const auto keyCode = (int) toLowerKeyCharacter (key.getTextCharacter());
     const auto isGapKey = std::find (gapKeys.begin(), gapKeys.end(), keyCode) != gapKeys.end();
     if (findRowTable (keyCode) == nullptr && ! isGapKey)
         return false;

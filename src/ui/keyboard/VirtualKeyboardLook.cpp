@@ -1,5 +1,7 @@
 #include "ui/keyboard/VirtualKeyboard.h"
 
+#include "ui/keyboard/KeyCharacters.h"
+
 #include "ui/look/DrawingIdioms.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Palettes.h"
@@ -34,7 +36,7 @@ void styleLabel (juce::Label& label, const juce::String& text, float height, int
 
 juce::String keyCaption (int keyCode)
 {
-    return juce::String::charToString ((juce::juce_wchar) keyCode).toUpperCase();
+    return juce::String::charToString (toUpperKeyCharacter ((juce::juce_wchar) keyCode));
 }
 
 juce::Rectangle<int> nearestIntRectangle (float x, float y, float w, float h)
