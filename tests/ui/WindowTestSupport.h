@@ -12,10 +12,9 @@
 namespace zarvo::test
 {
 
-inline bool canOpenWindows()
-{
-    return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
-}
+// True when a display answers. Call it before the first window opens: on Linux it also keeps
+// an X error from ending the test process (see the source).
+bool canOpenWindows();
 
 inline bool isDisplayRequired()
 {
