@@ -25,6 +25,7 @@ inline bool isDisplayRequired()
 // Runs the message loop (timers, asynchronous updates, window events) for a while.
 void pumpMessages (int milliseconds);
 
+
 } // namespace zarvo::test
 
 // First statement of a test body that needs a display.

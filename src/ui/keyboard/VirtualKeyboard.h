@@ -24,7 +24,7 @@ namespace zarvo
 // The owner ends sounding notes before it lets go of the keyboard: releaseAllNotes(), then
 // clearCallbacks(), then destruction (which itself sends nothing).
 class VirtualKeyboard : public juce::Component,
-                        private juce::Timer,
+                        public juce::Timer,
                         private juce::KeyListener
 {
 public:
@@ -220,8 +220,11 @@ public:
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
 
-private:
+    // Every 16 ms: polls the computer keyboard while on and visible, or while computer keys
+    // sound (so that a hidden keyboard still ends them).
     void timerCallback() override;
+
+private:
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     bool keyStateChanged (bool isKeyDown, juce::Component* originatingComponent) override;
 
