@@ -39,9 +39,25 @@ juce::String keyCaption (int keyCode)
     return juce::String::charToString (toUpperKeyCharacter ((juce::juce_wchar) keyCode));
 }
 
-juce::Rectangle<int> nearestIntRectangle (float x, float y, float w, float h)
+void paintKeyFace (PixelAwareGraphics& g, juce::Rectangle<float> key, juce::Colour fill, juce::Colour outline)
 {
-    return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
+    g.setColour (fill);
+    g.fillRoundedRectangle (key, keyCorner);
+    g.setColour (outline);
+    g.drawRoundedRectangle (key, keyCorner, 1.0f);
+}
+
+// The key's character in upper case, centred in the part of the key below the fraction of
+// its height; the area is rounded to whole pixels.
+void drawKeyCaption (PixelAwareGraphics& g, int keyCode, juce::Rectangle<float> key, float topFraction,
+                     juce::Colour colour, const juce::Font& font)
+{
+    const auto top = key.getY() + topFraction * key.getHeight();
+    const juce::Rectangle<int> area (juce::roundToInt (key.getX()), juce::roundToInt (top),
+                                     juce::roundToInt (key.getWidth()), juce::roundToInt (key.getBottom() - top));
+    g.setColour (colour);
+    g.setFont (font);
+    g.drawTextWithEllipsis (keyCaption (keyCode), area.toFloat(), juce::Justification::centred);
 }
 } // namespace
 
@@ -301,10 +317,8 @@ void VirtualKeyboard::paintRow (juce::Graphics& graphics, const RowTable& table,
             continue;
 
         const auto down = isDown (key.keyCode);
-        g.setColour (down ? (on ? shades.dark : greys[2]) : (on ? whiteKeyColour : greys[0]));
-        g.fillRoundedRectangle (r, keyCorner);
-        g.setColour (on ? shades.darker : greys[3]);
-        g.drawRoundedRectangle (r, keyCorner, 1.0f);
+        paintKeyFace (g, r, down ? (on ? shades.dark : greys[2]) : (on ? whiteKeyColour : greys[0]),
+                      on ? shades.darker : greys[3]);
 
         const auto note = noteForKey (key.keyCode);
         if (note >= 0 && note <= 127 && note % 12 == 0)
@@ -321,12 +335,7 @@ void VirtualKeyboard::paintRow (juce::Graphics& graphics, const RowTable& table,
             }
         }
 
-        g.setColour (whiteKeyTextColour);
-        g.setFont (captionFont);
-        const auto captionTop = r.getY() + 0.55f * r.getHeight();
-        g.drawTextWithEllipsis (keyCaption (key.keyCode),
-                                nearestIntRectangle (r.getX(), captionTop, r.getWidth(), r.getBottom() - captionTop).toFloat(),
-                                juce::Justification::centred);
+        drawKeyCaption (g, key.keyCode, r, 0.55f, whiteKeyTextColour, captionFont);
     }
 
     const auto blackCaptionFont = makeFont (12.0f, juce::Font::bold);
@@ -337,17 +346,8 @@ void VirtualKeyboard::paintRow (juce::Graphics& graphics, const RowTable& table,
             continue;
 
         const auto down = isDown (key.keyCode);
-        g.setColour (down ? (on ? accentColour : greys[2]) : blackKeyColour);
-        g.fillRoundedRectangle (r, keyCorner);
-        g.setColour (on ? shades.dark : greys[3]);
-        g.drawRoundedRectangle (r, keyCorner, 1.0f);
-
-        g.setColour (blackKeyTextColour);
-        g.setFont (blackCaptionFont);
-        const auto captionTop = r.getY() + 0.45f * r.getHeight();
-        g.drawTextWithEllipsis (keyCaption (key.keyCode),
-                                nearestIntRectangle (r.getX(), captionTop, r.getWidth(), r.getBottom() - captionTop).toFloat(),
-                                juce::Justification::centred);
+        paintKeyFace (g, r, down ? (on ? accentColour : greys[2]) : blackKeyColour, on ? shades.dark : greys[3]);
+        drawKeyCaption (g, key.keyCode, r, 0.45f, blackKeyTextColour, blackCaptionFont);
     }
 }
 

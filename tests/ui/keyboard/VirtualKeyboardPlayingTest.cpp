@@ -2,6 +2,7 @@
 
 #include "ui/UiTestSupport.h"
 #include "ui/WindowTestSupport.h"
+#include "support/ParameterTreeProcessor.h"
 
 #include <functional>
 
@@ -327,48 +328,44 @@ TEST (VirtualKeyboardStrips, BendSpringsBackAsynchronouslyWheelAndExpressionStay
     EXPECT_EQ (rig.take(), (Messages { "E0 00 40", "E0 00 40" }));
 }
 
-//==============================================================================
-// A parameter tree with the keyboard's four parameters and one unrelated one.
-struct RowParameterProcessor : juce::AudioProcessor
+// The editor's teardown: end the notes, then drop the callbacks. Nothing reaches the old
+// callback afterwards, not even BEND's asynchronous spring-back.
+TEST (VirtualKeyboardTeardown, ReleaseAllNotesThenClearCallbacksSendsNothingLater)
 {
-    explicit RowParameterProcessor (bool withKeyboardParameters)
-        : tree (*this, nullptr, "PARAMETERS", makeLayout (withKeyboardParameters))
+    auto rig = std::make_unique<KeyboardRig>();
+    rig->keyboard.getWidgets().bend.setValue (0.5, juce::sendNotificationSync);
+    rig->press (0, 'z');
+    rig->take();
+
+    rig->keyboard.releaseAllNotes();
+    rig->keyboard.clearCallbacks();
+    EXPECT_EQ (rig->take(), (Messages { "E0 00 40", "B0 4A 00", "80 3C 00", "E0 00 40" }));
+    EXPECT_FALSE (rig->keyboard.onMidiMessage || rig->keyboard.channelForPointer || rig->keyboard.pointerBendRange
+                  || rig->keyboard.slideControllerNumber || rig->keyboard.onEnabledChanged
+                  || rig->keyboard.onFullscreenChanged);
+
+    test::pumpMessages (50);
+    EXPECT_TRUE (rig->take().empty());
+    EXPECT_EQ (rig->keyboard.getWidgets().bend.getValue(), 0.0);
+    rig.reset();
+    test::pumpMessages (20);
+}
+
+//==============================================================================
+// A parameter tree with the keyboard's four parameters (or without them) and one unrelated one.
+juce::AudioProcessorValueTreeState::ParameterLayout makeRowLayout (bool withKeyboardParameters)
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("other", 1), "Other", 0.0f, 1.0f, 0.5f));
+    if (withKeyboardParameters)
     {
+        layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID ("virtualKeyboardUpperOctave", 1), "U", 0, 8, 5));
+        layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID ("virtualKeyboardLowerOctave", 1), "L", 0, 8, 4));
+        layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID ("virtualKeyboardUpperVelocity", 1), "UV", 1, 127, 96));
+        layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID ("virtualKeyboardLowerVelocity", 1), "LV", 1, 127, 96));
     }
-
-    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (bool withKeyboardParameters)
-    {
-        juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("other", 1), "Other", 0.0f, 1.0f, 0.5f));
-        if (withKeyboardParameters)
-        {
-            layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID ("virtualKeyboardUpperOctave", 1), "U", 0, 8, 5));
-            layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID ("virtualKeyboardLowerOctave", 1), "L", 0, 8, 4));
-            layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID ("virtualKeyboardUpperVelocity", 1), "UV", 1, 127, 96));
-            layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID ("virtualKeyboardLowerVelocity", 1), "LV", 1, 127, 96));
-        }
-        return layout;
-    }
-
-    const juce::String getName() const override { return "rows"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
+    return layout;
+}
 
 struct GestureCounter : juce::AudioProcessorParameter::Listener
 {
@@ -390,7 +387,7 @@ float plainValue (juce::AudioProcessorValueTreeState& tree, const char* id)
 
 TEST (VirtualKeyboardRowParameters, FollowTheTreeAndWriteOneGesturePerButtonPress)
 {
-    RowParameterProcessor processor (true);
+    test::ParameterTreeProcessor processor (makeRowLayout (true));
     setPlain (processor.tree, "virtualKeyboardUpperOctave", 7.0f);
     setPlain (processor.tree, "virtualKeyboardLowerVelocity", 50.0f);
 
@@ -447,7 +444,7 @@ TEST (VirtualKeyboardRowParameters, FollowTheTreeAndWriteOneGesturePerButtonPres
 
 TEST (VirtualKeyboardRowParameters, AMissingParameterKeepsTheValueInTheKeyboardWithClamping)
 {
-    RowParameterProcessor processor (false);
+    test::ParameterTreeProcessor processor (makeRowLayout (false));
     KeyboardRig rig;
     rig.keyboard.attachRowParameters (processor.tree);
 
