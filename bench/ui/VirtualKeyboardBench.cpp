@@ -1,4 +1,5 @@
 #include "processor/MidiMessageFifo.h"
+#include "ui/assets/EditorAssets.h"
 #include "ui/keyboard/VirtualKeyboard.h"
 #include "ui/look/RoundedTextBoxLookAndFeel.h"
 
@@ -20,12 +21,13 @@ juce::Point<float> pointOn (const VirtualKeyboard& keyboard, const VirtualKeyboa
     return { VirtualKeyboard::getKeyCentre (key, row), r.getY() + (key.black ? 0.5f : 0.85f) * r.getHeight() };
 }
 
-// The keyboard as the editor shows it while played: switched on, the editor's look-and-feel,
+// The keyboard as the editor shows it while played: switched on, the editor's typeface and look-and-feel,
 // a chord held by pointers and one latched key.
 struct PlayedKeyboard
 {
     PlayedKeyboard (int width, int height, bool fullscreen)
     {
+        zarvo::installEditorTypeface();
         keyboard.setLookAndFeel (&lookAndFeel);
         keyboard.setSize (width, height);
         keyboard.setFullscreen (fullscreen);

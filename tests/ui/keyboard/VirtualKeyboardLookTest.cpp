@@ -1,6 +1,7 @@
 #include "ui/keyboard/KeyboardTestSupport.h"
 
 #include "ui/SnapshotComparison.h"
+#include "ui/assets/EditorAssets.h"
 #include "ui/UiTestSupport.h"
 #include "ui/look/Palettes.h"
 #include "ui/look/RoundedTextBoxLookAndFeel.h"
@@ -210,11 +211,20 @@ TEST (VirtualKeyboardLook, BendStripFillsFromItsCentreToTheThumb)
 }
 
 //==============================================================================
-// Snapshots as the editor shows the keyboard: its look-and-feel, a common page size.
+// Snapshots as the editor shows the keyboard: its typeface and look-and-feel, a common page size.
 struct SnapshotRig : KeyboardRig
 {
-    SnapshotRig (int width, int height) : KeyboardRig (width, height) { keyboard.setLookAndFeel (&lookAndFeel); }
-    ~SnapshotRig() { keyboard.setLookAndFeel (nullptr); }
+    SnapshotRig (int width, int height) : KeyboardRig (width, height)
+    {
+        installEditorTypeface();
+        keyboard.setLookAndFeel (&lookAndFeel);
+    }
+
+    ~SnapshotRig()
+    {
+        keyboard.setLookAndFeel (nullptr);
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (nullptr);
+    }
 
     RoundedTextBoxLookAndFeel lookAndFeel;
 };

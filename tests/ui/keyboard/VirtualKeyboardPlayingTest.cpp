@@ -1,7 +1,6 @@
 #include "ui/keyboard/KeyboardTestSupport.h"
 
 #include "ui/UiTestSupport.h"
-#include "ui/WindowTestSupport.h"
 #include "support/ParameterTreeProcessor.h"
 
 #include <functional>
@@ -314,7 +313,7 @@ TEST (VirtualKeyboardStrips, BendSpringsBackAsynchronouslyWheelAndExpressionStay
 
     w.bend.onDragEnd();
     EXPECT_TRUE (rig.take().empty()) << "the spring-back is asynchronous";
-    test::pumpMessages (50);
+    test::deliverPendingMessages();
     EXPECT_EQ (rig.take(), (Messages { "E0 00 40" }));
     EXPECT_EQ (w.bend.getValue(), 0.0);
     EXPECT_EQ (w.wheel.getValue(), 1.0);
@@ -324,7 +323,7 @@ TEST (VirtualKeyboardStrips, BendSpringsBackAsynchronouslyWheelAndExpressionStay
     w.bend.setValue (0.75, juce::sendNotificationSync);
     rig.take();
     rig.keyboard.releaseAllNotes();
-    test::pumpMessages (50);
+    test::deliverPendingMessages();
     EXPECT_EQ (rig.take(), (Messages { "E0 00 40", "E0 00 40" }));
 }
 
@@ -344,11 +343,11 @@ TEST (VirtualKeyboardTeardown, ReleaseAllNotesThenClearCallbacksSendsNothingLate
                   || rig->keyboard.slideControllerNumber || rig->keyboard.onEnabledChanged
                   || rig->keyboard.onFullscreenChanged);
 
-    test::pumpMessages (50);
+    test::deliverPendingMessages();
     EXPECT_TRUE (rig->take().empty());
     EXPECT_EQ (rig->keyboard.getWidgets().bend.getValue(), 0.0);
     rig.reset();
-    test::pumpMessages (20);
+    test::deliverPendingMessages();
 }
 
 //==============================================================================

@@ -1,6 +1,6 @@
 #include "ui/keyboard/KeyboardTestSupport.h"
 
-#include "ui/WindowTestSupport.h"
+#include "ui/cells/DisplayCheck.h"
 
 #include <memory>
 
@@ -57,7 +57,7 @@ struct WindowRig
 
 TEST (VirtualKeyboardWindow, PointerZeroThroughTheWindowsMouseEvents)
 {
-    ZARVO_NEEDS_DISPLAY();
+    ZARVO_SKIP_WITHOUT_DISPLAY();
     WindowRig rig;
     rig.keyboard.setPlayingEnabled (true);
     rig.take();
@@ -89,7 +89,7 @@ TEST (VirtualKeyboardWindow, PointerZeroThroughTheWindowsMouseEvents)
 
 TEST (VirtualKeyboardWindow, ListensToItsWindowsKeysOnlyWhileOnAndVisible)
 {
-    ZARVO_NEEDS_DISPLAY();
+    ZARVO_SKIP_WITHOUT_DISPLAY();
     WindowRig rig;
     EXPECT_EQ (rig.keyboard.getKeyListenerHost(), nullptr) << "off";
 
@@ -123,7 +123,7 @@ TEST (VirtualKeyboardWindow, ListensToItsWindowsKeysOnlyWhileOnAndVisible)
 
 TEST (VirtualKeyboardWindow, ComputerKeysSoundOnlyWhileTheWindowHasTheFocus)
 {
-    ZARVO_NEEDS_DISPLAY();
+    ZARVO_SKIP_WITHOUT_DISPLAY();
     WindowRig rig;
     rig.keyboard.setPlayingEnabled (true);
     rig.take();
@@ -166,7 +166,7 @@ TEST (VirtualKeyboardWindow, ComputerKeysSoundOnlyWhileTheWindowHasTheFocus)
 
 TEST (VirtualKeyboardWindow, DestructionLeavesTheWindowAndSendsNothing)
 {
-    ZARVO_NEEDS_DISPLAY();
+    ZARVO_SKIP_WITHOUT_DISPLAY();
     juce::Component window;
     window.setBounds (40, 40, 600, 300);
     window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
