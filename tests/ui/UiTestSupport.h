@@ -5,6 +5,12 @@
 
 #include <cstdlib>
 
+namespace juce
+{
+// JUCE's own message pump step (declared inside juce_events' sources only).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 // Headless helpers for widget tests: paint into images, probe pixels, make synthetic mouse
 // events. No display is needed; set ZARVO_UI_SNAPSHOTS to a folder to keep PNGs of what the
 // tests paint.
@@ -123,6 +129,35 @@ inline void click (juce::Component& component, juce::Point<float> position, Mous
     const auto event = makeMouseEvent (component, position, options);
     component.mouseDown (event);
     component.mouseUp (event);
+}
+
+// Counts repaint requests of a visible component (the component owns it; keep the pointer).
+// While attached it replaces the component's painting, so count and paint in separate steps.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    static RepaintCounter& attachTo (juce::Component& component)
+    {
+        auto* counter = new RepaintCounter();
+        component.setVisible (true);
+        component.setCachedComponentImage (counter);
+        counter->count = 0; // attaching repaints once
+        return *counter;
+    }
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++count; return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++count; return false; }
+    void releaseResources() override {}
+
+    int count = 0;
+};
+
+// Delivers the messages posted so far (asynchronous slider notifications among them).
+inline void deliverPendingMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
 }
 
 } // namespace zarvo::test
