@@ -1,6 +1,6 @@
 #include "ui/keyboard/KeyboardTestSupport.h"
 
-#include "ui/cells/DisplayCheck.h"
+#include "support/DisplayCheck.h"
 
 #include <memory>
 
