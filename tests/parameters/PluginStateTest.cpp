@@ -4,6 +4,7 @@
 #include "parameters/ParameterTestSupport.h"
 
 #include "support/MidiBuilder.h"
+#include "support/ParameterTreeProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -337,40 +338,16 @@ TEST (PluginState, RestoreLeavesSoundingNotesPlaying)
 }
 
 // The host-visible trees of this instrument hold no sequencer lane; a small tree shows the rule.
-class LaneTreeProcessor : public juce::AudioProcessor
+juce::AudioProcessorValueTreeState::ParameterLayout makeLaneLayout()
 {
-public:
-    LaneTreeProcessor()
-        : tree (*this, nullptr, "PARAMETERS",
-                { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "seqLane1Level", 0 }, "Lane", juce::NormalisableRange<float> (0.0f, 10.0f), 4.0f),
-                  std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "seqLaneKept", 0 }, "Kept", juce::NormalisableRange<float> (0.0f, 10.0f), 4.0f),
-                  std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "other", 0 }, "Other", juce::NormalisableRange<float> (0.0f, 10.0f), 4.0f) })
-    {
-    }
-
-    const juce::String getName() const override { return "Lanes"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
+    return { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "seqLane1Level", 0 }, "Lane", juce::NormalisableRange<float> (0.0f, 10.0f), 4.0f),
+             std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "seqLaneKept", 0 }, "Kept", juce::NormalisableRange<float> (0.0f, 10.0f), 4.0f),
+             std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "other", 0 }, "Other", juce::NormalisableRange<float> (0.0f, 10.0f), 4.0f) };
+}
 
 TEST (PluginState, ASequencerLaneTheStateLeavesOutReturnsToItsDefault)
 {
-    LaneTreeProcessor processor;
+    test::ParameterTreeProcessor processor (makeLaneLayout());
     for (const char* id : { "seqLane1Level", "seqLaneKept", "other" })
         processor.tree.getParameter (id)->setValueNotifyingHost (0.9f);
 

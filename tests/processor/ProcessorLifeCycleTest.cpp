@@ -481,7 +481,7 @@ TEST (PluginCreation, FactoryAndEditorGiveTheConcreteClasses)
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     auto* subtractive = dynamic_cast<SubtractiveEditor*> (editor.get());
     ASSERT_NE (subtractive, nullptr);
-    EXPECT_NE (dynamic_cast<CommonSynthEditor*> (editor.get()), nullptr);
+    EXPECT_NE ((dynamic_cast<CommonSynthEditor<SubtractiveProcessor, SubtractiveEditorTraits>*> (editor.get())), nullptr);
     EXPECT_EQ (&subtractive->getSynthProcessor(), processor);
     EXPECT_EQ (editor->getAudioProcessor(), processor);
     EXPECT_TRUE (subtractive->isRefreshTimerRunning());

@@ -1,8 +1,8 @@
 #include "ui/panels/ArpTestSupport.h"
 
-#include "ui/ReferenceImage.h"
+#include "ui/SnapshotComparison.h"
 #include "ui/assets/EditorAssets.h"
-#include "ui/cells/DisplayCheck.h"
+#include "support/DisplayCheck.h"
 #include "ui/look/DrawingIdioms.h"
 #include "ui/look/RoundedTextBoxLookAndFeel.h"
 
@@ -275,8 +275,6 @@ struct ArpPanelPictures : ArpPanelTest
 
 TEST_F (ArpPanelPictures, MatchTheReferences)
 {
-    const auto references = test::findSourceFolder ("tests/ui/panels/reference");
-    ASSERT_TRUE (references.isDirectory());
 
     choose (103);  // "Low High": eight steps, octaves both ways
     setStep (2, "Length", 2.0f);
@@ -298,7 +296,7 @@ TEST_F (ArpPanelPictures, MatchTheReferences)
         panel->showStepPage (c.page);
         const auto image = picture();
         test::keepSnapshot (image, c.name);
-        EXPECT_TRUE (test::matchesReference (image, references, c.name));
+        EXPECT_TRUE (test::matchesReference (image, juce::String ("ui/panels/reference/") + c.name));
     }
 }
 
