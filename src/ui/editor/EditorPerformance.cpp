@@ -12,7 +12,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createPerformancePanels()
     virtualKeyboard->attachRowParameters (processor.getParameterTree());
     contentComponent.addChildComponent (*virtualKeyboard);
 
-    arpPanel = std::make_unique<ArpPanel> (processor, accent);
+    arpPanel = std::make_unique<ArpPanel<Processor>> (processor, accent);
     sequencerPanel = std::make_unique<SequencerPanel> (processor, accent);
     contentComponent.addChildComponent (*arpPanel);
     contentComponent.addChildComponent (*sequencerPanel);

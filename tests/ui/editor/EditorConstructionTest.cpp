@@ -136,7 +136,7 @@ TEST (EditorConstruction, PanelsFollowTheirOnSwitches)
     ASSERT_NE (editor.arpPanel, nullptr);
     ASSERT_NE (editor.sequencerPanel, nullptr);
     ASSERT_NE (editor.virtualKeyboard, nullptr);
-    EXPECT_TRUE (editor.arpPanel->isActive()) << "the initial update arrives at construction";
+    EXPECT_TRUE (editor.arpPanel->active) << "the initial update arrives at construction";
     EXPECT_FALSE (editor.sequencerPanel->isActive());
     for (auto* piece : std::initializer_list<juce::Component*> { editor.arpPanel.get(), editor.sequencerPanel.get(),
                                                                  editor.virtualKeyboard.get() })
@@ -146,7 +146,7 @@ TEST (EditorConstruction, PanelsFollowTheirOnSwitches)
     // changes reach the panels at once.
     rig.processor->getParameterTree().getParameter ("seqOn")->setValueNotifyingHost (1.0f);
     EXPECT_TRUE (editor.sequencerPanel->isActive());
-    EXPECT_FALSE (editor.arpPanel->isActive());
+    EXPECT_FALSE (editor.arpPanel->active);
 }
 
 //==============================================================================
