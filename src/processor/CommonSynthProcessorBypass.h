@@ -66,6 +66,9 @@ void CommonSynthProcessor<Traits>::processBlockBypassed (juce::AudioBuffer<float
             handleMidiMessage (juce::MidiMessage (event.data, event.numBytes), 0, false);
     }
     blockMidi.clear();
+
+    // The visualisation sees what the host hears.
+    feedScopeTap (buffer);
 }
 
 } // namespace zarvo
