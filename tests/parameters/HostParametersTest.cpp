@@ -1,4 +1,5 @@
 #include "parameters/HostParameters.h"
+#include "parameters/ParameterTestSupport.h"
 #include "parameters/ParameterLayout.h"
 #include "processor/SubtractiveSynthTraits.h"
 
@@ -121,13 +122,6 @@ struct TypedCase
 TEST (HostParameters, DivisionNamesFrequenciesAndPercentagesAsTyped)
 {
     const auto list = buildFullParameterList (&SubtractiveSynthTraits::addEngineParameters);
-    auto find = [&list] (const juce::String& id) -> juce::RangedAudioParameter*
-    {
-        for (const auto& p : list)
-            if (p->getParameterID() == id)
-                return p.get();
-        return nullptr;
-    };
 
     const TypedCase cases[] = {
         { "lfoRatePercent", "1 bar", 100.0f, 0.0f },
@@ -162,7 +156,7 @@ TEST (HostParameters, DivisionNamesFrequenciesAndPercentagesAsTyped)
     };
     for (const auto& c : cases)
     {
-        auto* parameter = find (c.id);
+        auto* parameter = test::findInList (list, c.id);
         ASSERT_NE (parameter, nullptr) << c.id;
         EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText (c.text)), c.value, c.tolerance)
             << c.id << " given \"" << c.text << '"';
