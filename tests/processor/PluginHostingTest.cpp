@@ -9,6 +9,9 @@ namespace zarvo::test
 // tests linking the code directly cannot see.
 TEST (PluginHosting, HostSeesOneInstrumentWithStereoOutputAndItsParameters)
 {
+#ifndef ZARVO_VST3_BUNDLE_PATH
+    GTEST_SKIP() << "this configuration builds no plug-in bundle";
+#else
     const juce::File bundle (ZARVO_VST3_BUNDLE_PATH);
     ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
     ASSERT_TRUE (bundle.getChildFile ("Contents/x86_64-linux/Zarvo Kestan.so").existsAsFile());
@@ -55,6 +58,7 @@ TEST (PluginHosting, HostSeesOneInstrumentWithStereoOutputAndItsParameters)
     EXPECT_TRUE (sawBypass);
     EXPECT_EQ (visible, 112);
     EXPECT_EQ (firstNames.joinIntoString (","), "Power,Effects Enabled");
+#endif
 }
 
 } // namespace zarvo::test
