@@ -6,35 +6,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace zarvo::fuzz
 {
 namespace
 {
-struct Environment
+// Sets back every parameter that differs from its value after construction. Much cheaper
+// than restoring the whole state when an input changed only a few (as most do).
+void restoreConstructedValues (juce::AudioProcessor& owner, const std::vector<float>& constructed)
 {
-    Environment()
-    {
-        settingsRoot.createDirectory();
-        setApplicationDataFolderOverride (settingsRoot);
-        processor = std::make_unique<SubtractiveProcessor>();
-        processor->getStateInformation (constructedState);
-        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    }
+    auto& parameters = owner.getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters[i]->getValue() != constructed[static_cast<std::size_t> (i)])
+            parameters[i]->setValueNotifyingHost (constructed[static_cast<std::size_t> (i)]);
+}
 
-    // Never torn down: libFuzzer leaves through exit(), and the processor's parameter
-    // listeners must not outlive the message manager in a static destructor race.
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::File settingsRoot = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getChildFile ("zarvo-fuzz-" + juce::Uuid().toString());
-    std::unique_ptr<SubtractiveProcessor> processor;
-    juce::MemoryBlock constructedState;
-};
-
-Environment& environment()
+std::vector<float> currentValues (juce::AudioProcessor& owner)
 {
-    static auto* env = new Environment();
-    return *env;
+    std::vector<float> values;
+    for (auto* parameter : owner.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
 }
 
 void requireFiniteOutput (const juce::AudioBuffer<float>& block)
@@ -47,15 +40,59 @@ void requireFiniteOutput (const juce::AudioBuffer<float>& block)
                 std::abort();
             }
 }
+
+struct Environment
+{
+    Environment()
+    {
+        settingsRoot.createDirectory();
+        setApplicationDataFolderOverride (settingsRoot);
+        processor = std::make_unique<SubtractiveProcessor>();
+        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor->prepareToPlay (sampleRate, blockSize);
+        constructedValues = currentValues (*processor);
+        constructedInternalValues = currentValues (processor->getInternalParameterProcessor());
+    }
+
+    // Never torn down: libFuzzer leaves through exit(), and the processor's parameter
+    // listeners must not outlive the message manager in a static destructor race.
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::File settingsRoot = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile ("zarvo-fuzz-" + juce::Uuid().toString());
+    std::unique_ptr<SubtractiveProcessor> processor;
+    std::vector<float> constructedValues, constructedInternalValues;
+};
+
+Environment* liveEnvironment = nullptr;
+
+// Torn down before the static singletons that JUCE checks at exit.
+void tearDownEnvironment()
+{
+    delete liveEnvironment;
+    liveEnvironment = nullptr;
+}
+
+Environment& environment()
+{
+    if (liveEnvironment == nullptr)
+    {
+        liveEnvironment = new Environment();
+        std::atexit (tearDownEnvironment);
+    }
+    return *liveEnvironment;
+}
+
 } // namespace
 
 SubtractiveProcessor& freshProcessor()
 {
     auto& env = environment();
     auto& processor = *env.processor;
-    processor.setStateInformation (env.constructedState.getData(), static_cast<int> (env.constructedState.getSize()));
-    // A host's prepare silences every voice and empties the note lists.
-    processor.prepareToPlay (sampleRate, blockSize);
+    restoreConstructedValues (processor, env.constructedValues);
+    restoreConstructedValues (processor.getInternalParameterProcessor(), env.constructedInternalValues);
+    // Stops every voice and empties the note lists, as a host's release does; a full prepare
+    // per input would cost more than the input itself.
+    processor.releaseResources();
     return processor;
 }
 

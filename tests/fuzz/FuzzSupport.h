@@ -16,8 +16,8 @@ namespace zarvo::fuzz
 constexpr int blockSize = 256;
 constexpr double sampleRate = 48000.0;
 
-// Prepared at 48 kHz, blocks of 256, back in its state after construction and with no
-// voice sounding.
+// Prepared at 48 kHz, blocks of 256, every parameter back at its value after construction
+// and no voice sounding.
 SubtractiveProcessor& freshProcessor();
 
 // One block with a held note (note 60 from the block's first sample), as a host would play
