@@ -89,7 +89,20 @@ juce::String presetAttributePrefix()
 
 void writePluginState (const juce::ValueTree& combinedState, const PresetIdentity& identity, juce::MemoryBlock& destData)
 {
-    const auto xml = combinedState.createXml();
+    // A value that is not a finite number is never written, so no reader meets one; it is
+    // left out before JUCE's number-to-text conversion, which must not see NaN either.
+    auto written = combinedState;
+    for (int i = combinedState.getNumChildren(); --i >= 0;)
+    {
+        if (holdsUnusableValue (combinedState.getChild (i)))
+        {
+            if (written == combinedState)
+                written = combinedState.createCopy();
+            written.removeChild (i, nullptr);
+        }
+    }
+
+    const auto xml = written.createXml();
 
     if (xml == nullptr)
         return;
@@ -101,17 +114,6 @@ void writePluginState (const juce::ValueTree& combinedState, const PresetIdentit
     xml->setAttribute (prefix + "Author", identity.author);
     xml->setAttribute ("currentPresetId", identity.presetId);
     xml->setAttribute ("currentBankId", identity.bankId);
-
-    // Never written, so no other reader meets one either.
-    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
-    {
-        auto* next = child->getNextElement();
-
-        if (child->hasAttribute (valueProperty) && ! isUsableValue (child->getDoubleAttribute (valueProperty)))
-            xml->removeChildElement (child, true);
-
-        child = next;
-    }
 
     juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
