@@ -17,7 +17,8 @@ const juce::StringArray& getLfoRateNames()
 
 int lfoRateIndexForPercent (float percent)
 {
-    const auto clamped = juce::jlimit (0.0f, 130.0f, percent);
+    // NaN passes a clamp unchanged and would index far outside the table.
+    const auto clamped = std::isnan (percent) ? 0.0f : juce::jlimit (0.0f, 130.0f, percent);
     // Halves go to the even division (the default floating-point rounding mode).
     const auto index = static_cast<int> (std::nearbyint (clamped / 10.0f));
     return juce::jmin (index, numLfoRates - 1);

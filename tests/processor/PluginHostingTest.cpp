@@ -13,6 +13,9 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <mutex>
 
+// Only configurations that build the plug-in bundle can host it.
+#ifdef ZARVO_VST3_BUNDLE_PATH
+
 namespace zarvo::test
 {
 
@@ -287,3 +290,5 @@ TEST (PluginHosting, TypedTextsRoundTripThroughTheHostedParameters)
 }
 
 } // namespace zarvo::test
+
+#endif
