@@ -190,6 +190,9 @@ public:
     // Audio thread. Renders the block unless a whole-state change holds processorLock;
     // the MIDI buffer is always empty on return.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept override;
+    // Audio thread, while the host bypasses the processor: silence of the rendered latency;
+    // releases and controllers still count (processor/engine/SynthEngineBypass.h).
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept override;
 
     double getTailLengthSeconds() const override { return 4.0; }
     bool acceptsMidi() const override { return true; }
@@ -201,7 +204,8 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // Hosts list the one program by this name; an empty one shows as a blank entry.
+    const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
 
     // Only the main output's channel set matters; there is no input bus.

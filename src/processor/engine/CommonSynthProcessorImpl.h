@@ -129,6 +129,12 @@ void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffe
 }
 
 template <typename Traits>
+void CommonSynthProcessor<Traits>::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept
+{
+    synthEngine->processBlockBypassed (buffer, midi);
+}
+
+template <typename Traits>
 void CommonSynthProcessor<Traits>::renderSubBlock (juce::AudioBuffer<float>& buffer, int start, int count) noexcept
 {
     zarvo::renderSubBlock (*synthEngine, buffer, start, count);

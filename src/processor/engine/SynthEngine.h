@@ -12,6 +12,7 @@
 #include "processor/engine/BlockParameterUpdate.h"
 #include "processor/engine/EngineParameters.h"
 #include "processor/engine/ExpressionInput.h"
+#include "processor/engine/HostMidi.h"
 #include "processor/engine/MidiInput.h"
 #include "processor/engine/ModulationClock.h"
 #include "processor/engine/OutputLimiter.h"
@@ -53,6 +54,8 @@ public:
 
     // The block as CommonSynthProcessor::processBlock describes it (SynthEngineBlock.h).
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    // The block while the host bypasses the processor (SynthEngineBypass.h).
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
 
     // Hands the voice sum and the first 16 voices to the visualisation while it captures.
     // Never locks or allocates.
@@ -147,7 +150,7 @@ public:
     }
     void processExtraSample (float& left, float& right) noexcept { owner.processExtraSample (left, right); }
     bool isEngineMonoMode() const noexcept { return engine.monoMode; }
-    float getAmpEnvelopeLevel (const SynthVoice&) const noexcept { return 0.0f; }
+    float getAmpEnvelopeLevel (const SynthVoice& voice) const noexcept { return static_cast<float> (voice.ampEnvelope.level); }
 
     // Learning and the learned bindings of one controller message (processor/MidiLearn.h).
     void applyMidiLearnController (int controllerNumber, int value) noexcept
@@ -294,6 +297,7 @@ public:
     // The block's MIDI as walked: the host's events first, then the generated notes. Reserved
     // ahead, so the arpeggiator and the sequencer adding to it do not allocate.
     static constexpr int blockMidiCapacity = 1 << 16;  // bytes
+    static constexpr int hostMidiCapacity = blockMidiCapacity - 4096;  // the rest for generated notes
     juce::MidiBuffer blockMidi;
 
     // Cells that every block reads, resolved once: a look-up by name would build strings.
@@ -406,3 +410,4 @@ void SynthEngine<Traits>::prepare (double sampleRate)
 } // namespace zarvo
 
 #include "processor/engine/SynthEngineBlock.h"
+#include "processor/engine/SynthEngineBypass.h"

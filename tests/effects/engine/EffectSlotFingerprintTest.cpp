@@ -168,7 +168,7 @@ constexpr test::FingerprintRow expectedFingerprints[] {
     { "type 43", 0x476e1d62de15b925ull },
     { "type 44", 0x49575b70ba1b38d5ull },
     { "type 45", 0x2a73c4d9ca8d12c9ull },
-    { "type 46", 0xc47e133ecf671677ull },
+    { "type 46", 0x33e4d8f2f3487c63ull },
 };
 
 struct EffectSlotFingerprint : testing::TestWithParam<int>

@@ -127,7 +127,10 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
             held.damping[i] = 1.0f - std::exp (-6.2831855f * static_cast<float> (std::min (std::max (fc, 20.0), highestCorner)) / fsSingle);
             const double e = evolved (s.fromSpread[i], s.toSpread[i], sm) * evo;
             const double decay = std::max (0.08, (evolved (s.fromDecay[i], s.toDecay[i], sm) * evo + 1.0) * t0);
-            held.feedback[i] = std::min (0.972, std::exp (lnThousandth * (period[i] / decay)) + pressBoost);
+            // The other channel crosses into each line at 0.03 × E, so the cap holds the loop
+            // as a whole, both paths together, at 0.972: capping the own path alone let the
+            // pair of lines gain 1.002 per pass at low frequencies, and a tail grew for good.
+            held.feedback[i] = std::min (0.972 - 0.03 * st, std::exp (lnThousandth * (period[i] / decay)) + pressBoost);
             held.level[i] = std::max (0.08, evolved (s.fromLevel[i], s.toLevel[i], sm) * evo + 1.0) * partialWeight[i];
             const double pan = std::clamp ((2.0 * index / 5.0 - 1.0) * st + e * 0.65, -1.0, 1.0);
             held.panGain[2 * i] = 1.0 - pan * 0.42;
