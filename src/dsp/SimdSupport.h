@@ -5,9 +5,13 @@
 // CPU reports AVX2 at run time. Every vector path has a plain fallback that gives the same
 // results, so other compilers and CPUs build and sound the same.
 //
-// ZARVO_PLAIN_DSP (the CMake option of that name) builds the plain fallbacks everywhere, with
-// no intrinsics and no inline assembly: what an ARM or another compiler's build compiles,
-// checked on this machine.
+// ZARVO_PLAIN_DSP (the CMake option of that name, written into the build's generated
+// ZarvoDspOptions.h) builds the plain fallbacks everywhere, with no intrinsics and no inline
+// assembly: what an ARM or another compiler's build compiles, checked on this machine.
+#if __has_include("ZarvoDspOptions.h")
+ #include "ZarvoDspOptions.h"
+#endif
+
 #if defined(ZARVO_PLAIN_DSP) && ZARVO_PLAIN_DSP
  #define ZARVO_SSE2 0
 #elif defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)

@@ -1,4 +1,5 @@
 #include "effects/kernels/common/DelayLine.h"
+#include "dsp/MathConstants.h"
 #include "dsp/SimdSupport.h"
 #include "effects/kernels/common/CubicPair.h"
 #include "effects/kernels/common/ModulationBlocks.h"
@@ -67,7 +68,7 @@ float DelayLine::readScannerTaps (double position, double centreMs, double sprea
     {
         return std::max ((tapFraction[i] - 0.5) * spreadMs + centreMs, 0.15);
     };
-    const double theta = (q - whole) * 1.5707963267948966;
+    const double theta = (q - whole) * MathConstants<double>::halfPi;
     // Four of these run per sample in a scanner; the inline series is far cheaper than a
     // library call.
     double s, c;
@@ -131,7 +132,7 @@ float DelayLine::readScannerTapsAt (double position, const ScannerTapDelays& del
         j -= scannerTaps;
     const int n = j + 1 == scannerTaps ? 0 : j + 1;
     double s, c;
-    sinCosRadiansSideBySide ((q - whole) * 1.5707963267948966, s, c);
+    sinCosRadiansSideBySide ((q - whole) * MathConstants<double>::halfPi, s, c);
 #if ZARVO_SSE2
     const auto size = static_cast<std::int32_t> (samples.size());
     if (size == delays.lineSize)

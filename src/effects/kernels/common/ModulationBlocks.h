@@ -58,7 +58,7 @@ inline float timeConstantCoefficient (float seconds, double sampleRate) noexcept
 
 inline float cutoffCoefficient (float hz, double sampleRate) noexcept
 {
-    return 1.0f - std::exp (-6.2831855f * hz / static_cast<float> (sampleRate));
+    return 1.0f - std::exp (-MathConstants<float>::twoPi * hz / static_cast<float> (sampleRate));
 }
 
 // A value derived from one input by an expensive law (pow, exp), recomputed only when the

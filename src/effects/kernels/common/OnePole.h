@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +18,7 @@ inline float holdCutoff (float cutoffHz, double sampleRate) noexcept
 // Coefficient of the one-pole low-pass z += c * (x - z), in single precision.
 inline float onePoleCoefficient (float cutoffHz, double sampleRate) noexcept
 {
-    return 1.0f - std::exp (-6.2831855f * cutoffHz / static_cast<float> (sampleRate));
+    return 1.0f - std::exp (-MathConstants<float>::twoPi * cutoffHz / static_cast<float> (sampleRate));
 }
 
 } // namespace zarvo

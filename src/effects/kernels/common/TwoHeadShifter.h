@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -45,7 +47,7 @@ struct TwoHeadShifter
 
         // The second head sits half a cycle on, so its raised cosine is the first one's
         // complement: one cosine serves both.
-        const double cosine = std::cos (2.0 * 3.141592653589793 * phase);
+        const double cosine = std::cos (MathConstants<double>::twoPi * phase);
         double second = phase + 0.5;
         second -= std::floor (second);
         const auto gainFirst = (float) (0.5 - 0.5 * cosine);

@@ -1,5 +1,6 @@
 #include "effects/kernels/creative/CreativeKernels.h"
 
+#include "dsp/MathConstants.h"
 #include "effects/kernels/creative/CreativeBlocks.h"
 
 #include <algorithm>
@@ -124,7 +125,7 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
             const double index = static_cast<double> (i);
             const double fc = std::clamp ((evolved (s.fromDamping[i], s.toDamping[i], sm) * evo + 1.0) * fd, 300.0, highestDamping);
             // The one-pole law: a = 1 − exp(−2π fc / fs) in single precision, fc within 20 Hz .. 0.45 fs.
-            held.damping[i] = 1.0f - std::exp (-6.2831855f * static_cast<float> (std::min (std::max (fc, 20.0), highestCorner)) / fsSingle);
+            held.damping[i] = 1.0f - std::exp (-MathConstants<float>::twoPi * static_cast<float> (std::min (std::max (fc, 20.0), highestCorner)) / fsSingle);
             const double e = evolved (s.fromSpread[i], s.toSpread[i], sm) * evo;
             const double decay = std::max (0.08, (evolved (s.fromDecay[i], s.toDecay[i], sm) * evo + 1.0) * t0);
             // The other channel crosses into each line at 0.03 × E, so the cap holds the loop

@@ -4,6 +4,8 @@
 // plus the percent-to-physical laws its controls share. The gate, limiter and utility
 // kernels reuse the same designs, so nothing here knows about an EQ state.
 
+#include "dsp/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -93,7 +95,7 @@ inline double eqOutputTrimDb (float percent) noexcept
 inline double eqOnePoleCoefficient (double sampleRate, double hz) noexcept
 {
     const double f = std::max (std::min (hz, 0.45 * sampleRate), 20.0);
-    return 1.0 - std::exp (-2.0 * 3.141592653589793 * f / sampleRate);
+    return 1.0 - std::exp (-MathConstants<double>::twoPi * f / sampleRate);
 }
 
 // Per-sample coefficient of the family's 15 ms control smoothing.

@@ -788,7 +788,7 @@ float onePoleLowPassFeedback (float cornerHz, double sampleRate) noexcept
         corner = top;
     else if (corner < 20.0f)
         corner = 20.0f;
-    return std::exp (-6.2831855f * corner / static_cast<float> (sampleRate));
+    return std::exp (-MathConstants<float>::twoPi * corner / static_cast<float> (sampleRate));
 }
 
 float onePoleLowPass (float& state, float input, float cornerHz, double sampleRate) noexcept

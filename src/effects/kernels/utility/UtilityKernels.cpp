@@ -1,5 +1,6 @@
 #include "effects/kernels/utility/UtilityKernels.h"
 
+#include "dsp/MathConstants.h"
 #include "effects/kernels/dynamics/DynamicsMath.h"
 
 #include <cmath>
@@ -14,7 +15,7 @@ inline float onePoleCoefficient (float hz, double rate) noexcept
 {
     const float fs = static_cast<float> (std::max (rate, 1.0));
     const float f = std::max (std::min (hz, 0.45f * fs), 20.0f);
-    return 1.0f - std::exp (-2.0f * 3.14159265f * f / fs);
+    return 1.0f - std::exp (-MathConstants<float>::twoPi * f / fs);
 }
 
 // A choice letter read back with halves away from zero, held to 0..last.
