@@ -27,9 +27,7 @@ class SequencerGrid : public PatternStepView
 public:
     static constexpr int numRows = 12;
     static constexpr float laidOutRowHeight = 16.0f;
-    static constexpr float dragThreshold = 4.0f;
     static constexpr float velocityPerPixel = 0.6f;
-    static constexpr float minimumLength = 0.02f, maximumLength = 2.0f;
     static constexpr float minimumBlockWidth = 3.0f;  // a very short note stays clickable
 
     enum DragMode
@@ -74,11 +72,14 @@ public:
     // One host gesture, then onPatternEdited. A missing parameter changes and calls nothing.
     void setStepValueGesture (int step, const char* field, float plainValue)
     {
-        writeStepValue (step, field, plainValue, true);
+        writeEditedValue (findStepParameter (step, field), plainValue, true);
     }
 
     // Without a gesture: inside a drag, whose gesture the grid opens and closes itself.
-    void setStepValue (int step, const char* field, float plainValue) { writeStepValue (step, field, plainValue, false); }
+    void setStepValue (int step, const char* field, float plainValue)
+    {
+        writeEditedValue (findStepParameter (step, field), plainValue, false);
+    }
 
     // "seqLength" of the host-visible tree, truncated and clamped to 1..32; 32 when it is
     // missing or not a number.
@@ -96,7 +97,7 @@ public:
     {
         if (dragStep < 0)
             return nullptr;
-        return processor.findParameter (makeStepParameterId ("seqStep", dragStep, dragMode == velocityDrag ? "Velocity" : "Length"));
+        return findStepParameter (dragStep, dragMode == velocityDrag ? "Velocity" : "Length");
     }
 
     // The area of a visible, enabled step's note block (x0 <= x < x0 + B, y0 <= y < y0 + row
@@ -294,17 +295,9 @@ private:
 
     float columnX (int column) const noexcept { return (float) column * stepWidth + gridOrigin.x; }
 
-    void writeStepValue (int step, const char* field, float plainValue, bool asGesture)
+    juce::RangedAudioParameter* findStepParameter (int step, const char* field) const
     {
-        auto* parameter = processor.findParameter (makeStepParameterId ("seqStep", step, field));
-        if (parameter == nullptr)
-            return;
-        if (asGesture)
-            writePatternValueAsGesture (parameter, plainValue);
-        else
-            writePatternValue (parameter, plainValue);
-        if (onPatternEdited)
-            onPatternEdited();
+        return processor.findParameter (makeStepParameterId ("seqStep", step, field));
     }
 
     void arm (int step, juce::Point<float> at, int velocity, float length, bool created)

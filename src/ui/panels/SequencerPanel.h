@@ -113,11 +113,7 @@ void applySequencerPatternMenuResult (SequencerPanel<Processor>& panel, int resu
 template <typename Processor>
 std::function<void (int)> makeSequencerPatternMenuCallback (SequencerPanel<Processor>& panel)
 {
-    return [safePanel = juce::Component::SafePointer<SequencerPanel<Processor>> (&panel)] (int result)
-    {
-        if (auto* shown = safePanel.getComponent())
-            applySequencerPatternMenuResult (*shown, result);
-    };
+    return makePanelMenuCallback (panel, &applySequencerPatternMenuResult<Processor>);
 }
 
 template <typename Processor>
