@@ -147,12 +147,17 @@ TEST_F (SequencerGridEdits, CaptionFollowsLoadsAndGridEdits)
         const char* caption;
     };
 
+    juce::MemoryBlock savedState;
+    processor->getStateInformation (savedState);
+
     const Step steps[] {
         { "fresh", [] {}, "PRESET" },
         { "a step changed from elsewhere", [this] { setNote (2, 5); }, "PRESET" },
         { "a right click on an empty cell", [this] { gesture (cellPoint (9, 0), {}, true); }, "PRESET" },
         { "Bassline", [this] { choose (11); }, "Bassline" },
-        { "a preset-like bulk change", [this] { applySequencerPattern (*processor, sequencerPatternPresets[2]); }, "Bassline" },
+        { "a bulk change from elsewhere", [this] { applySequencerPattern (*processor, sequencerPatternPresets[2]); }, "Bassline" },
+        { "a whole state restored", [&] { processor->setStateInformation (savedState.getData(), (int) savedState.getSize()); },
+          "Bassline" },
         { "a press on an empty cell", [this] { gesture (cellPoint (9, 0)); }, "CUSTOM" },
         { "Root Fifth", [this] { choose (2); }, "Root Fifth" },
         { "a velocity drag", [this] { gesture (cellPoint (0, 11) - Point (15.0f, 0.0f), { { 0.0f, -20.0f } }); }, "CUSTOM" },
