@@ -23,11 +23,18 @@ struct ChoiceKnobs : test::CellFixture
 {
     static inline const juce::String id = "effectSlot1C";
 
-    KnobCell& bind (const std::vector<juce::String>& names)
+    // A fresh cell each time. Never move-assign over a bound cell: its knob would go before
+    // the attachment that still listens to it.
+    void makeFreshCell()
     {
+        cell.releaseAttachments();
         cell = makeCell (id, id + "Mode");
+    }
+
+    void bind (const std::vector<juce::String>& names)
+    {
+        makeFreshCell();
         bindChoiceKnob (cell, names);
-        return cell;
     }
 
     void setKnob (double value) { cell.knob->setValue (value, juce::sendNotificationSync); }
@@ -130,7 +137,7 @@ TEST_F (ChoiceKnobs, OneNameShowsItEverywhereAndDoesNotStep)
 
 TEST_F (ChoiceKnobs, NoNamesOrNoKnobChangeNothing)
 {
-    cell = makeCell (id, id + "Mode");
+    makeFreshCell();
     const auto text = cell.knob->getTextFromValue (50.0);
     bindChoiceKnob (cell, {});
     EXPECT_EQ (cell.knob->getTextFromValue (50.0), text);
