@@ -198,6 +198,16 @@ juce::File getSettingsFile (const juce::String& fileName)
 juce::File getMidiChannelSettingsFile() { return getSettingsFile (juce::String (productName) + "-midi-channel.txt"); }
 juce::File getMidiLearnSettingsFile() { return getSettingsFile (juce::String (productName) + "-midi-learn.txt"); }
 juce::File getExpressionInputSettingsFile() { return getSettingsFile (juce::String (productName) + "-expression-input.txt"); }
+juce::File helpSeenMarkerFile() { return getSettingsFile (juce::String (productName) + "-help-seen.txt"); }
+
+bool writeHelpSeenMarker()
+{
+    // Replacing a folder with the file would delete the folder, were it empty.
+    const auto marker = helpSeenMarkerFile();
+    if (marker.isDirectory())
+        return false;
+    return replaceSettingsFile (marker, "1");
+}
 
 std::optional<int> readMidiChannelSetting()
 {

@@ -70,6 +70,13 @@ juce::File getMidiChannelSettingsFile();
 juce::File getMidiLearnSettingsFile();
 juce::File getExpressionInputSettingsFile();
 
+// The marker that the help tutorial has been shown once. Only its existence as a file
+// counts; its content is never read.
+juce::File helpSeenMarkerFile();
+// Writes the marker: the single character "1", no line end. Writes nothing when the folder is
+// unknown or a folder stands at the marker's path; true when the file was written.
+bool writeHelpSeenMarker();
+
 // The stored choice index of "midiChannel", or nothing when the file is missing, is a
 // folder, or its trimmed text does not start with a digit.
 std::optional<int> readMidiChannelSetting();

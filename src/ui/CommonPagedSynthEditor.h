@@ -1,48 +1,337 @@
 #pragma once
 
 #include "ui/CommonSynthEditor.h"
+#include "ui/cells/EffectGroup.h"
+#include "ui/editor/EditorFrame.h"
+#include "ui/editor/FocusOnFirstShow.h"
+#include "ui/editor/ToastNotification.h"
+#include "ui/keyboard/PerformanceKeysOverlay.h"
+#include "ui/keyboard/VirtualKeyboard.h"
+#include "ui/panels/ArpPanel.h"
+#include "ui/panels/SequencerPanel.h"
+#include "ui/visualisation/SynthOscilloscope.h"
+#include "ui/visualisation/VisualizationSettings.h"
+#include "ui/widgets/IconButtons.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace zarvo
 {
 
-// The paged editor shell of an engine. It keeps the concrete processor by reference for
-// its whole life (JUCE deletes an editor before its processor). Message thread only.
+// The paged editor: header, page bar, pages, overlays and (in the standalone program) the
+// visualisation, laid out in 726-unit layout space inside mainLayer and scaled to the window.
+//
+// Members are declared in fifteen groups whose order is the teardown order in reverse: every
+// attachment is declared after the widget it drives, so it dies first. Later areas add their
+// members inside their group, never elsewhere.
+//
+// The member functions live in src/ui/editor, one file per area (construction, teardown,
+// layout, toasts, and one per page or piece that the constructor and the layout pass call
+// into). They are compiled once, for SubtractiveEditor, in those files: nothing else
+// instantiates them. Message thread only.
 template <typename Processor, typename EditorTraits>
-class CommonPagedSynthEditor : public CommonSynthEditor,
-                               public juce::AudioProcessorEditor,
+class CommonPagedSynthEditor : public CommonSynthEditor<Processor, EditorTraits>,
                                private juce::Timer
 {
 public:
+    using Base = CommonSynthEditor<Processor, EditorTraits>;
+    using Base::accent;
+    using Base::contentComponent;
+    using Base::processor;
+
     static constexpr int timerIntervalMs = 33;
 
-    explicit CommonPagedSynthEditor (Processor& p)
-        : juce::AudioProcessorEditor (p),
-          synthProcessor (p)
-    {
-        setSize (EditorTraits::defaultWidth, EditorTraits::defaultHeight);
-        // Last, so the first tick finds the editor complete.
-        startTimer (timerIntervalMs);
-    }
+    explicit CommonPagedSynthEditor (Processor& p);
+    ~CommonPagedSynthEditor() override;
 
-    ~CommonPagedSynthEditor() override { stopTimer(); }
-
-    Processor& getSynthProcessor() const noexcept { return synthProcessor; }
+    Processor& getSynthProcessor() const noexcept { return processor; }
     bool isRefreshTimerRunning() const noexcept { return isTimerRunning(); }
     int getRefreshTimerInterval() const noexcept { return getTimerInterval(); }
 
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (juce::Colours::black);
-        g.setColour (juce::Colours::white);
-        g.drawFittedText (synthProcessor.getName(), getLocalBounds(), juce::Justification::centred, 1);
-    }
+    //==============================================================================
+    // Component overrides, in the component table's order.
+    void mouseDown (const juce::MouseEvent& event) override;
+    void visibilityChanged() override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    // The one layout pass of the editor.
+    void resized() override;
+
+    //==============================================================================
+    // Services other parts of the editor call.
+
+    // Shows a toast in the accent colour, replacing the one shown: the old one goes at once
+    // and its dismissal callback never runs.
+    void showToast (const juce::String& title, const juce::String& message);
+
+    // The effect rack's rebuild and selection (the rack editor's).
+    void rebuildEffectRack();
+    void resetRackSelection();
+    void attachEffectsEnabled();
+
+    // The Keyboard tab's lit look and the Sequencer tab's keep-performance chevron.
+    void refreshPerformanceTabIndicators();
+
+    // Gives the editor its first size from the main display's user area (fit mode 0, the
+    // only one). The height never exceeds (user height - 60) / scale nor drops below bar + 100.
+    void fitToDisplay (juce::Component& content, int fitMode, int extraHeight, bool standalone, float scale);
+    // The plug-in is not resizable; the standalone program is, with a corner resizer and
+    // limits of 600 x 400 to 4096 x 2160.
+    void configureResizing (bool standalone);
+    // How far the current page's area reaches up into (negative) or stays below the bar.
+    int pageTopAdjust() const;
+
+    // The components shown only on one page; null for pages without a list.
+    std::vector<juce::Component*>* getPageComponents (int page) noexcept;
+    // The width and height of the layout space, in layout units.
+    juce::Rectangle<int> getLayoutArea() const;
+    bool isKeysStripVisible() const noexcept;
+
+    //==============================================================================
+    // State (message thread only).
+    int currentPage = EditorPage::main;
+    int pendingPresetStep = 0;
+    juce::uint32 lastPresetStepTime = 0;       // millisecond counter
+    juce::uint32 lastModulationRefresh = 0;    // millisecond counter
+    juce::File recordFile;
+    int recordCountdown = 0;
+    juce::uint32 recordCountdownDeadline = 0;  // millisecond counter
+    int selectedEffectSlot = -1;
+    juce::uint64 presetLoadGeneration = 0;
+    bool presetLoadPending = false;
+    bool shortcutListVisible = false;
+    bool helpVisible = false;
+    bool noticesShown = false;
+    bool visualisationFullscreen = false;
+    bool keyboardFullscreen = false;
+    double lastFrameTime = 0.0;  // milliseconds of the high-resolution counter
+    double sceneBeats = 0.0;
+
+    // Layout state.
+    float uiScale = scaleForSizeOption (0);
+    int horizontalInset = 0;  // pixels
+    bool sizedOnce = false;
+    bool aspectLocked = false;
+    double aspectRatio = 0.0;
+    bool lastKeysStripVisible = false;
+    bool layoutInProgress = false;
+
+    //==============================================================================
+    // 1. Dialog bookkeeping.
+    std::unique_ptr<juce::TemporaryFile> exportStagingFolder;
+    std::unique_ptr<juce::TemporaryFile> exportStagedFile;
+    std::unique_ptr<juce::FileChooser> activeFileChooser;
+    // The dialogs the dialog host opened; the open alert windows among them go with the editor.
+    std::vector<juce::Component::SafePointer<juce::Component>> openDialogs;
+
+    // 2. The header bar and the page bar.
+
+    // 3. The editor's own preset name label and the "power" attachment of the header's
+    // power button.
+    std::unique_ptr<juce::ParameterAttachment> powerAttachment;
+
+    // 4. Plain page components.
+    juce::Component browsePage;
+    juce::Component browserListContent;
+    juce::Component settingsContent;
+    juce::Component shortcutPanel;
+    juce::Component noticesPage;
+    juce::Component secondPageContent;
+
+    // 5. Notices.
+    juce::TextEditor noticesText;
+    juce::ImageComponent noticesImage;
+
+    // 6. The browser list's and the Settings page's viewports.
+    juce::Viewport browserListViewport;
+    juce::Viewport settingsViewport;
+
+    // 7. Browser state and widgets, and the toast shown.
+    std::unique_ptr<ToastNotification> activeToast;
+    std::unique_ptr<juce::Label> banksCaption;
+    std::unique_ptr<juce::Label> categoriesCaption;
+    std::unique_ptr<PresetFileIconButton> exportBankButton;
+    std::unique_ptr<PresetFileIconButton> importBankButton;
+    juce::ComboBox browserComboBox;
+
+    // 8. Settings: the device page slot, the MPE input preset tabs, the shortcut and notices
+    // buttons, the tutorial and the shortcut rows.
+    std::vector<std::unique_ptr<PresetActionButton>> controllerPresetTabs;
+    std::vector<std::unique_ptr<CardInfoButton>> controllerPresetInfoButtons;
+    std::unique_ptr<PresetActionButton> shortcutsButton;
+    std::unique_ptr<PresetActionButton> noticesButton;
+    std::unique_ptr<PresetActionButton> backToSettingsButton;
+    std::unique_ptr<PresetActionButton> productNoticesTab;
+    std::unique_ptr<PresetActionButton> thirdPartyNoticesTab;
+
+    // 9. The Settings knobs and the slide-mode attachment, the curve cells, the editor's own
+    // knob cells, the twenty information buttons and the master limiter.
+    std::unique_ptr<juce::ParameterAttachment> slideModeAttachment;
+    CardInfoButton mainInfoButton { accent.accent };
+    CardInfoButton instInfoButton { accent.accent };
+    CardInfoButton modeInfoButton { accent.accent };
+    CardInfoButton glideInfoButton { accent.accent };
+    CardInfoButton velRangeInfoButton { accent.accent };
+    CardInfoButton transposeInfoButton { accent.accent };
+    CardInfoButton tuneLockInfoButton { accent.accent };
+    CardInfoButton pitchSlideInfoButton { accent.accent };
+    CardInfoButton attackInfoButton { accent.accent };
+    CardInfoButton decayInfoButton { accent.accent };
+    CardInfoButton sustainInfoButton { accent.accent };
+    CardInfoButton releaseInfoButton { accent.accent };
+    CardInfoButton vibratoInfoButton { accent.accent };
+    CardInfoButton vibratoRateInfoButton { accent.accent };
+    CardInfoButton cutoffInfoButton { accent.accent };
+    CardInfoButton resonanceInfoButton { accent.accent };
+    CardInfoButton driveInfoButton { accent.accent };
+    CardInfoButton tempoInfoButton { accent.accent };
+    CardInfoButton lfoWaveInfoButton { accent.accent };
+    CardInfoButton swellLengthInfoButton { accent.accent };
+    MasterLimiterButton masterLimiterButton { accent.accent };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> masterLimiterAttachment;
+
+    // 10. Performance: the live-export and record buttons (standalone only), the level meter,
+    // the LFO waveform icon, the on-screen keyboard, the arpeggiator and sequencer panels and
+    // the instrument controls block.
+    std::unique_ptr<PresetActionButton> recordButton;
+    std::unique_ptr<juce::ParameterAttachment> lfoWaveformAttachment;
+    std::unique_ptr<VirtualKeyboard> virtualKeyboard;
+    std::unique_ptr<ArpPanel<Processor>> arpPanel;
+    std::unique_ptr<SequencerPanel> sequencerPanel;
+    std::unique_ptr<juce::ParameterAttachment> arpOnAttachment;
+    std::unique_ptr<juce::ParameterAttachment> seqOnAttachment;
+
+    // 11. Visualisation (standalone only).
+    std::unique_ptr<SynthOscilloscope> oscilloscope;
+    std::unique_ptr<PerformanceKeysOverlay> performanceKeys;
+    VisualizationSettings visualisationSettings;
+    juce::String visualisationPresetKey;
+    juce::String visualisationHeaderText;
+    std::vector<int> sceneBag;
+    int sceneBagPosition = 0;
+
+    // 12. Labels: the section captions, the tempo-source label and the brand captions.
+    std::unique_ptr<juce::Label> inOutCaption;
+    std::unique_ptr<juce::Label> performanceCaption;
+    std::unique_ptr<juce::Label> envelopeCaption;
+    std::unique_ptr<juce::Label> filterCaption;
+    std::unique_ptr<juce::Label> controlCaption;
+    std::unique_ptr<juce::Label> emptyCaption;
+    std::unique_ptr<juce::Label> tempoSourceLabel;
+    std::unique_ptr<juce::Label> makerCaption;
+    std::unique_ptr<juce::Label> productCaption;
+
+    // 13. The per-page component lists: showing a page shows exactly its list.
+    std::vector<juce::Component*> mainPageComponents;
+    std::vector<juce::Component*> instrumentPageComponents;
+    std::vector<juce::Component*> modulationPageComponents;
+    std::vector<juce::Component*> effectsPageComponents;
+    std::vector<juce::Component*> keyboardPageComponents;
+    std::vector<juce::Component*> samplePageComponents;
+    std::vector<juce::Component*> kitPageComponents;
+    std::vector<juce::Component*> layer2PageComponents;
+
+    // 14. Effects: the power switch and its attachments, the effect-chain tabs, the carets,
+    // the rack's groups and the card rectangles paint draws behind the cells.
+    std::unique_ptr<MinimalPowerButton> effectsPowerButton;
+    std::unique_ptr<juce::ButtonParameterAttachment> effectsEnabledButtonAttachment;
+    std::unique_ptr<juce::ParameterAttachment> effectsEnabledAttachment;
+    std::vector<std::unique_ptr<PresetActionButton>> effectChainTabs;
+    int selectedEffectChain = 0;
+    std::unique_ptr<MinimalCaretButton> hiddenCaretButton;
+    std::unique_ptr<MinimalCaretButton> addEffectButton;
+    std::vector<std::unique_ptr<EffectGroup>> effectGroups;
+    std::vector<juce::Rectangle<int>> pageCards;        // the page viewport's accent cards
+    std::vector<juce::Rectangle<int>> greyCards;        // the page viewport's grey cards
+    std::vector<juce::Rectangle<int>> secondPageCards;  // the second page viewport's cards
+
+    // 15. The page viewports and the layer that holds every other child but the standalone
+    // visualisation pieces.
+    juce::Viewport pageViewport;
+    juce::Viewport secondPageViewport;
+    juce::Component mainLayer;
 
 private:
-    void timerCallback() override {}
+    void timerCallback() override;
 
-    Processor& synthProcessor;
+    //==============================================================================
+    // Construction steps, in the constructor's order (EditorConstruction.cpp unless noted).
+    void createHeader();                 //  2 (EditorHeader.cpp)
+    void createBrandCaptions();          //  3
+    void createPageBar();                //  4 (EditorPageBar.cpp)
+    void attachHeaderPower();            //  5 (EditorHeader.cpp)
+    void createOverlayPages();           //  6
+    void createHelpTutorial();           //  6 (EditorHelp.cpp)
+    void createNoticesView();            //  7
+    void createNoticesButtons();         //  7 (EditorSettingsPage.cpp)
+    void createShortcutRows();           //  8 (EditorSettingsPage.cpp)
+    void createBrowserPieces();          //  9 (EditorBrowsePage.cpp)
+    void attachBrowserAndSettingsViewports(); // 9
+    void createMainPageCells();          // 10 (EditorSoundPages.cpp)
+    void createLiveExportControls();     // 11 (EditorSettingsPage.cpp), standalone only
+    void createSettingsKnobs();          // 12 (EditorSettingsPage.cpp)
+    void createSettingsButtons();        // 13 (EditorSettingsPage.cpp)
+    void createControllerPresetTabs();   // 14 (EditorSettingsPage.cpp)
+    void createPerformancePanels();      // 15 (EditorPerformance.cpp)
+    void createRemainingCells();         // 16 (EditorSoundPages.cpp)
+    void createInstrumentControls();     // 17 (EditorSoundPages.cpp)
+    void createEffectsPageControls();    // 18 (EditorEffectsPage.cpp)
+    void updateGlideCell();              // 19 (EditorSoundPages.cpp)
+    void assignPageComponents();         // 19
+    void createViewports();              // 20
+    void createMainLayer();              // 21
+    void createVisualisation();          // 23 (EditorVisualisation.cpp), standalone only
+    void checkHelpSeen();                // 24
+
+    std::unique_ptr<juce::ParameterAttachment> makePanelActiveAttachment (const juce::String& parameterId,
+                                                                          std::function<void (bool)> setActive);
+
+    //==============================================================================
+    // The layout pass (EditorLayout.cpp) and what it calls in the other areas.
+    bool applyKeysStripToggle();
+    bool layoutFullscreenVisualisation();          // EditorVisualisation.cpp
+    void runMainLayoutPass();
+    void hideEditorPresetNameLabel();              // EditorBrowsePage.cpp
+    void layoutHeaderArea();                       // EditorHeader.cpp
+    int getHeaderBottom() const;                   // EditorHeader.cpp
+    std::vector<juce::Component*> getPageTabs() const;  // EditorPageBar.cpp
+    juce::Component* getHeaderSettingsButton() const;   // EditorPageBar.cpp
+    void refreshTabSelection();                    // EditorPageBar.cpp
+    void showPageComponents();
+    void layoutGlideCells();                       // EditorSoundPages.cpp
+    void adoptEffectGroups();                      // EditorEffectsPage.cpp
+    int layoutCurrentPage (int top);
+    int layoutMainPage (int top);                  // EditorSoundPages.cpp
+    int layoutInstrumentPage (int top);            // EditorSoundPages.cpp
+    int layoutModulationPage (int top);            // EditorSoundPages.cpp
+    int layoutEffectsPage (int top);               // EditorEffectsPage.cpp
+    int layoutKeyboardPage (int top);              // EditorPerformance.cpp
+    int layoutArpPage (int top);                   // EditorPerformance.cpp
+    int layoutSequencerPage (int top);             // EditorPerformance.cpp
+    void updateScale();
+    void lockAspectRatio();
+    void layoutFrame();
+    void updatePageVisibility();
+    void placeToast();                             // EditorToasts.cpp
+    void layoutBrowsePageInside();                 // EditorBrowsePage.cpp
+    void layoutNoticesPageInside();                // EditorSettingsPage.cpp
+    void layoutSettingsPageInside();               // EditorSettingsPage.cpp
+    void placeMainLayer();
+    void placeVisualisationControls();             // EditorVisualisation.cpp
+    // The lowest bottom of the visible page tabs (and of the settings button when asked);
+    // nothing when none is visible.
+    std::optional<int> getLowestTabBottom (bool withSettingsButton) const;
+
+    juce::Point<int> rememberedViewPosition;
+    // Last: it watches the editor and must go first.
+    std::unique_ptr<FocusOnFirstShow> focusOnFirstShow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonPagedSynthEditor)
 };

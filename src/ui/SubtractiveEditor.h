@@ -8,15 +8,17 @@ namespace zarvo
 
 struct SubtractiveEditorTraits
 {
-    static constexpr int defaultWidth = 1000;
-    static constexpr int defaultHeight = 700;
 };
 
-// The subtractive engine's editor: the paged shell as it is, nothing added.
-class SubtractiveEditor : public CommonPagedSynthEditor<SubtractiveProcessor, SubtractiveEditorTraits>
+// The paged editor as this engine has it; its member functions are compiled for it alone,
+// in src/ui/editor.
+using SubtractivePagedEditor = CommonPagedSynthEditor<SubtractiveProcessor, SubtractiveEditorTraits>;
+
+// The subtractive engine's editor: the paged editor as it is, nothing added.
+class SubtractiveEditor : public SubtractivePagedEditor
 {
 public:
-    using CommonPagedSynthEditor::CommonPagedSynthEditor;
+    using SubtractivePagedEditor::SubtractivePagedEditor;
 };
 
 } // namespace zarvo

@@ -80,7 +80,7 @@ TEST (ProcessorIdentity, HostSeesOneStereoSynthWithoutPrograms)
     processor.setCurrentProgram (3);
     processor.changeProgramName (0, "Renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Default");
 
     EXPECT_EQ (processor.getBusCount (true), 0);
     ASSERT_EQ (processor.getBusCount (false), 1);
@@ -481,7 +481,7 @@ TEST (PluginCreation, FactoryAndEditorGiveTheConcreteClasses)
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     auto* subtractive = dynamic_cast<SubtractiveEditor*> (editor.get());
     ASSERT_NE (subtractive, nullptr);
-    EXPECT_NE (dynamic_cast<CommonSynthEditor*> (editor.get()), nullptr);
+    EXPECT_NE ((dynamic_cast<CommonSynthEditor<SubtractiveProcessor, SubtractiveEditorTraits>*> (editor.get())), nullptr);
     EXPECT_EQ (&subtractive->getSynthProcessor(), processor);
     EXPECT_EQ (editor->getAudioProcessor(), processor);
     EXPECT_TRUE (subtractive->isRefreshTimerRunning());

@@ -102,6 +102,11 @@ class GestureLog
 {
 public:
     explicit GestureLog (std::initializer_list<juce::RangedAudioParameter*> watched)
+        : GestureLog (std::vector<juce::RangedAudioParameter*> (watched))
+    {
+    }
+
+    explicit GestureLog (const std::vector<juce::RangedAudioParameter*>& watched)
     {
         for (auto* p : watched)
             watchers.push_back (std::make_unique<Watcher> (*this, *p));

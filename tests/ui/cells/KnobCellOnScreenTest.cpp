@@ -1,5 +1,5 @@
 #include "ui/cells/CellTestSupport.h"
-#include "ui/cells/DisplayCheck.h"
+#include "support/DisplayCheck.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "ui/rack/EffectSelectorControl.h"
 
-#include "ui/ReferenceImage.h"
+#include "ui/SnapshotComparison.h"
 #include "ui/UiTestSupport.h"
 #include "ui/assets/EditorAssets.h"
 #include "ui/look/Fonts.h"
@@ -323,7 +323,7 @@ struct SelectorSnapshots : ::testing::Test
     {
         const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
         test::keepSnapshot (image, name);
-        return test::matchesReference (image, test::referenceFile ("ui/rack/reference/" + name + ".png"));
+        return test::matchesReference (image, "ui/rack/reference/" + name);
     }
 };
 

@@ -58,6 +58,19 @@ inline bool isDisplayRequired()
     return required != nullptr && juce::String (required) == "1";
 }
 
+// For helpers that cannot skip by themselves: whether a window can be opened here. When it
+// cannot, says so (or fails under ZARVO_REQUIRE_DISPLAY=1) and returns false, so the caller skips:
+//     if (! displayAvailableOrSkip()) GTEST_SKIP() << "no display";
+inline bool displayAvailableOrSkip()
+{
+    if (isDisplayAvailable())
+        return true;
+
+    if (isDisplayRequired())
+        ADD_FAILURE() << "ZARVO_REQUIRE_DISPLAY=1 but no display can be opened (run under xvfb-run)";
+    return false;
+}
+
 } // namespace zarvo::test
 
 // Use first in a test (or its SetUp) that needs a window on screen.

@@ -1,0 +1,211 @@
+// The editor's constructor and the construction steps that belong to the shell itself.
+
+#include "parameters/SettingsFiles.h"
+#include "processor/StandaloneWrapper.h"
+#include "ui/SubtractiveEditor.h"
+#include "ui/look/Fonts.h"
+
+namespace zarvo
+{
+namespace
+{
+constexpr const char* makerName = "ZARVO AUDIO";
+constexpr const char* makerPrefix = "ZARVO ";
+constexpr float makerCaptionFontHeight = 8.5f;
+constexpr float productCaptionFontHeight = 12.0f;
+constexpr float noticesFontHeight = 13.0f;
+
+std::unique_ptr<juce::Label> makeBrandCaption (const juce::String& text, float fontHeight, juce::Colour colour)
+{
+    auto label = std::make_unique<juce::Label> (juce::String(), text);
+    label->setJustificationType (juce::Justification::centredLeft);
+    label->setFont (makeFont (fontHeight, juce::Font::bold));
+    label->setColour (juce::Label::textColourId, colour);
+    label->setInterceptsMouseClicks (false, false);
+    return label;
+}
+
+void appendPageComponents (std::vector<juce::Component*>& list, std::initializer_list<juce::Component*> components)
+{
+    for (auto* component : components)
+        if (component != nullptr)
+            list.push_back (component);
+}
+
+// The upper-cased product name without the maker's name in front.
+juce::String makeProductCaptionText (const juce::String& productName)
+{
+    const auto upper = productName.toUpperCase();
+    return upper.startsWith (makerPrefix) ? upper.substring (juce::String (makerPrefix).length()) : upper;
+}
+} // namespace
+
+template <typename Processor, typename EditorTraits>
+CommonPagedSynthEditor<Processor, EditorTraits>::CommonPagedSynthEditor (Processor& p)
+    : Base (p)
+{
+    // Step 1 is the member initialisers above.
+    createHeader();
+    createBrandCaptions();
+    createPageBar();
+    attachHeaderPower();
+    createOverlayPages();
+    createNoticesView();
+    createShortcutRows();
+    createBrowserPieces();
+    attachBrowserAndSettingsViewports();
+    createMainPageCells();
+    if (isStandalone (processor))
+        createLiveExportControls();
+    createSettingsKnobs();
+    createSettingsButtons();
+    createControllerPresetTabs();
+    createPerformancePanels();
+    createRemainingCells();
+    createInstrumentControls();
+    createEffectsPageControls();
+
+    rebuildEffectRack();
+    updateGlideCell();
+    assignPageComponents();
+    refreshPerformanceTabIndicators();
+
+    createViewports();
+    createMainLayer();
+    configureResizing (isStandalone (processor));
+
+    if (isStandalone (processor) && processor.getScopeTap() != nullptr)
+        createVisualisation();
+
+    checkHelpSeen();
+
+    resized();
+    // JUCE focuses only a component on screen: the grab waits until the editor first shows.
+    this->setWantsKeyboardFocus (true);
+    focusOnFirstShow = std::make_unique<FocusOnFirstShow> (*this);
+
+    // Last, so the first tick finds the editor complete.
+    startTimer (timerIntervalMs);
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::createBrandCaptions()
+{
+    makerCaption = makeBrandCaption (makerName, makerCaptionFontHeight, getSynthPalette().secondaryText);
+    productCaption = makeBrandCaption (makeProductCaptionText (processor.getName()), productCaptionFontHeight,
+                                       makeShadeSet (accent.accent).base);
+    this->addAndMakeVisible (*makerCaption);
+    this->addAndMakeVisible (*productCaption);
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::createOverlayPages()
+{
+    this->addChildComponent (browsePage);
+    this->addChildComponent (shortcutPanel);
+    createHelpTutorial();
+    this->addChildComponent (noticesPage);
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::createNoticesView()
+{
+    const auto& palette = getSynthPalette();
+    noticesText.setReadOnly (true);
+    noticesText.setMultiLine (true, false);
+    noticesText.setCaretVisible (false);
+    noticesText.setWantsKeyboardFocus (false);
+    noticesText.setFont (makeFont (noticesFontHeight));
+    noticesText.setColour (juce::TextEditor::backgroundColourId, palette.panelBackground);
+    noticesText.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+    noticesText.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    noticesText.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    noticesPage.addAndMakeVisible (noticesText);
+
+    noticesImage.setImage (loadNoticesImage());
+    noticesImage.setTooltip ({});
+    noticesPage.addAndMakeVisible (noticesImage);
+
+    createNoticesButtons();
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::attachBrowserAndSettingsViewports()
+{
+    browserListViewport.setViewedComponent (&browserListContent, false);
+    browserListViewport.setScrollBarsShown (true, false);
+    browsePage.addAndMakeVisible (browserListViewport);
+
+    settingsViewport.setViewedComponent (&settingsContent, false);
+    settingsViewport.setScrollBarsShown (false, false);
+    this->addChildComponent (settingsViewport);
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::assignPageComponents()
+{
+    for (auto* list : { &mainPageComponents, &instrumentPageComponents, &modulationPageComponents,
+                        &effectsPageComponents, &keyboardPageComponents, &samplePageComponents,
+                        &kitPageComponents, &layer2PageComponents })
+        list->clear();
+
+    appendPageComponents (mainPageComponents,
+                          { inOutCaption.get(), performanceCaption.get(), controlCaption.get(), envelopeCaption.get(),
+                            &masterLimiterButton, &mainInfoButton, &instInfoButton, &modeInfoButton,
+                            &glideInfoButton, &velRangeInfoButton, &transposeInfoButton, &tuneLockInfoButton,
+                            &pitchSlideInfoButton, &attackInfoButton, &decayInfoButton, &sustainInfoButton,
+                            &releaseInfoButton, &vibratoInfoButton, &vibratoRateInfoButton, &tempoInfoButton,
+                            &lfoWaveInfoButton, &swellLengthInfoButton });
+    appendPageComponents (instrumentPageComponents, { &cutoffInfoButton, &resonanceInfoButton, &driveInfoButton });
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::createViewports()
+{
+    pageViewport.setViewedComponent (&contentComponent, false);
+    pageViewport.setScrollBarsShown (true, false, false, false);
+    pageViewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::nonHover);
+    this->addAndMakeVisible (pageViewport, 0);
+
+    secondPageViewport.setViewedComponent (&secondPageContent, false);
+    secondPageViewport.setScrollBarsShown (true, false);
+    this->addChildComponent (secondPageViewport, 0);
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::createMainLayer()
+{
+    this->addAndMakeVisible (mainLayer);
+
+    // Moved in child order; each keeps its visibility.
+    const auto children = this->getChildren();
+    for (auto* child : children)
+        if (child != &mainLayer)
+            mainLayer.addChildComponent (child);
+
+    // Presses anywhere in the window reach mouseDown.
+    mainLayer.addMouseListener (this, true);
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::checkHelpSeen()
+{
+    // Only a file counts; a failed write opens the tutorial again next time.
+    if (helpSeenMarkerFile().existsAsFile())
+        return;
+
+    writeHelpSeenMarker();
+    helpVisible = true;
+}
+
+template SubtractivePagedEditor::CommonPagedSynthEditor (SubtractiveProcessor&);
+template void SubtractivePagedEditor::createBrandCaptions();
+template void SubtractivePagedEditor::createOverlayPages();
+template void SubtractivePagedEditor::createNoticesView();
+template void SubtractivePagedEditor::attachBrowserAndSettingsViewports();
+template void SubtractivePagedEditor::assignPageComponents();
+template void SubtractivePagedEditor::createViewports();
+template void SubtractivePagedEditor::createMainLayer();
+template void SubtractivePagedEditor::checkHelpSeen();
+
+} // namespace zarvo

@@ -1,0 +1,75 @@
+// The editor's destructor: first everything that could reach the editor or the audio side,
+// then the members in reverse declaration order.
+
+#include "ui/SubtractiveEditor.h"
+
+namespace zarvo
+{
+
+template <typename Processor, typename EditorTraits>
+CommonPagedSynthEditor<Processor, EditorTraits>::~CommonPagedSynthEditor()
+{
+    // 1. The audio thread stops copying for the visualisation.
+    if (auto* tap = processor.getScopeTap())
+        tap->captureEnabled.store (false, std::memory_order_relaxed);
+
+    // 2. Callbacks that could reach the editor go before any widget dies, in this order: the
+    // fullscreen button's click, the visualisation's "power" attachment, the clicks of its power,
+    // settings and scene buttons, the keys strip (its notes ended first, while it can still send
+    // them) and its toggle's click, the preset arrows' clicks, the combo box, the Slide Mode
+    // knob's value callback. The on-screen keyboard ends its notes the same way.
+    if (performanceKeys != nullptr)
+    {
+        performanceKeys->releaseAllNotes();
+        performanceKeys->onMidiMessage = nullptr;
+        performanceKeys->channelForPointer = nullptr;
+        performanceKeys->pointerBendRange = nullptr;
+        performanceKeys->slideControllerNumber = nullptr;
+        performanceKeys->onRangeChanged = nullptr;
+    }
+    if (virtualKeyboard != nullptr)
+    {
+        virtualKeyboard->releaseAllNotes();
+        virtualKeyboard->onMidiMessage = nullptr;
+        virtualKeyboard->channelForPointer = nullptr;
+        virtualKeyboard->pointerBendRange = nullptr;
+        virtualKeyboard->slideControllerNumber = nullptr;
+        virtualKeyboard->onEnabledChanged = nullptr;
+        virtualKeyboard->onFullscreenChanged = nullptr;
+    }
+    browserComboBox.onChange = nullptr;
+
+    // 3.
+    slideModeAttachment.reset();
+
+    // 4.
+    stopTimer();
+
+    // 5. Alert windows the dialog host opened go with the editor; other dialogs close themselves.
+    for (auto& dialog : openDialogs)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (dialog.getComponent()))
+            delete alert;
+    openDialogs.clear();
+
+    // 6. An interrupted sound switch must not leave the output faded out.
+    if (presetLoadPending)
+        processor.fadeRequested.exchange (false);
+
+    // 7.
+    mainLayer.removeMouseListener (this);
+
+    // 8. Attachments whose widgets live in earlier groups, then the rack.
+    effectsEnabledAttachment.reset();
+    effectsEnabledButtonAttachment.reset();
+    arpOnAttachment.reset();
+    seqOnAttachment.reset();
+    lfoWaveformAttachment.reset();
+    powerAttachment.reset();
+    effectGroups.clear();
+
+    // 9. The members go in reverse declaration order; 10. the base detaches the look-and-feel.
+}
+
+template SubtractivePagedEditor::~CommonPagedSynthEditor();
+
+} // namespace zarvo

@@ -1,0 +1,64 @@
+#include "ui/panels/PatternStepView.h"
+
+namespace zarvo
+{
+
+PatternStepView::PatternStepView (const AccentColours& accentColours) : accents (accentColours)
+{
+    startTimer (otherThreadRepaintIntervalMs);
+}
+
+PatternStepView::~PatternStepView()
+{
+    for (auto* parameter : listenedParameters)
+        parameter->removeListener (this);
+    stopTimer();
+    cancelPendingUpdate();
+}
+
+void PatternStepView::triggerAsyncRepaint()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        triggerAsyncUpdate();
+    else
+        repaintRequested.store (true, std::memory_order_release);
+}
+
+void PatternStepView::timerCallback()
+{
+    if (repaintRequested.exchange (false, std::memory_order_acquire))
+        repaint();
+}
+
+void PatternStepView::listenTo (juce::AudioProcessorParameter* parameter)
+{
+    if (parameter == nullptr)
+        return;
+    listenedParameters.push_back (parameter);
+    parameter->addListener (this);
+}
+
+void PatternStepView::resized()
+{
+    stepWidth = (float) getWidth() * 0.0625f;
+}
+
+juce::Colour stepCellColour (int step, bool active)
+{
+    const auto onBeat = step % 4 == 0;
+    if (active)
+        return juce::Colour (onBeat ? 0xff2e333bu : 0xff262a30u);
+    return getGreyPalette()[onBeat ? 2 : 3];
+}
+
+juce::Colour velocityBlockColour (int velocity, const AccentColours& accents, bool active)
+{
+    const auto level = (float) velocity / 127.0f;
+    const auto shade = level >= 0.75f ? 0 : (level >= 0.5f ? 1 : (level >= 0.25f ? 2 : 3));
+    if (! active)
+        return getGreyPalette()[shade];
+    const juce::Colour shades[] { accents.knobLight, accents.knobBase, accents.knobDim, accents.knobDark };
+    return shades[shade];
+}
+
+} // namespace zarvo
