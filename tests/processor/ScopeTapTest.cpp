@@ -157,17 +157,24 @@ TEST (ScopeTap, ReadReturnsTheNewestFramesInTimeOrderAndConsumesEverything)
     }
 }
 
-// The audio thread appends while the message thread reads, as in the program: every frame
-// the reader sees is whole (its left and right from one write) and newer than the last one.
+// The audio thread appends blocks of varying sizes, mono and stereo, while the message thread
+// reads, as in the program. The ring drops frames only while it is full and every read takes
+// all that was ready, so each read must be one gap-free run of the ramp, its frames whole
+// (right = left for a mono block, -left for a stereo one) and newer than the last read's.
 // ThreadSanitizer runs this too, to see that the ring's hand-over is ordered.
-TEST (ScopeTap, AWriterAndAReaderOnTwoThreadsSeeWholeFramesInOrder)
+TEST (ScopeTap, AWriterAndAReaderOnTwoThreadsSeeGapFreeRunsOfWholeFrames)
 {
     auto tap = std::make_unique<ScopeTap>();
     constexpr int numBlocks = 3000;
-    constexpr int blockLength = 64;
     std::vector<juce::AudioBuffer<float>> blocks;
+    float next = 1.0f;
     for (int b = 0; b < numBlocks; ++b)
-        blocks.push_back (countingBlock (2, blockLength, static_cast<float> (b * blockLength + 1)));
+    {
+        const auto length = 1 + (b * 97) % 700;
+        blocks.push_back (countingBlock (b % 3 == 0 ? 1 : 2, length, next));
+        next += static_cast<float> (length);
+    }
+    const auto finalFrame = next - 1.0f;
 
     std::atomic<bool> written { false };
     std::thread audio ([&]
@@ -175,7 +182,7 @@ TEST (ScopeTap, AWriterAndAReaderOnTwoThreadsSeeWholeFramesInOrder)
         for (const auto& block : blocks)
         {
             // A full ring drops frames, which is allowed, but the final ones must land.
-            while (&block == &blocks.back() && tap->fifo.getFreeSpace() < blockLength)
+            while (&block == &blocks.back() && tap->fifo.getFreeSpace() < block.getNumSamples())
                 std::this_thread::yield();
             appendBlockToScopeRing (*tap, block);
             std::this_thread::yield();
@@ -185,8 +192,7 @@ TEST (ScopeTap, AWriterAndAReaderOnTwoThreadsSeeWholeFramesInOrder)
 
     std::vector<float> left (ScopeTap::ringSize), right (ScopeTap::ringSize);
     float newest = 0.0f;
-    int framesRead = 0;
-    int faults = 0;
+    int framesRead = 0, reads = 0, faults = 0;
     for (bool last = false; ! last;)
     {
         last = written.load();
@@ -194,16 +200,23 @@ TEST (ScopeTap, AWriterAndAReaderOnTwoThreadsSeeWholeFramesInOrder)
         for (int i = 0; i < count; ++i)
         {
             const auto l = left[static_cast<std::size_t> (i)];
-            faults += (right[static_cast<std::size_t> (i)] != -l || l <= newest) ? 1 : 0;
-            newest = l;
+            const auto r = right[static_cast<std::size_t> (i)];
+            const auto inRun = i == 0 ? l > newest : l == left[static_cast<std::size_t> (i - 1)] + 1.0f;
+            faults += (inRun && (r == l || r == -l)) ? 0 : 1;
+        }
+        if (count > 0)
+        {
+            newest = left[static_cast<std::size_t> (count - 1)];
+            ++reads;
         }
         framesRead += count;
     }
     audio.join();
 
     EXPECT_EQ (faults, 0);
+    EXPECT_GT (reads, 1);
     EXPECT_GT (framesRead, 0);
-    EXPECT_EQ (newest, static_cast<float> (numBlocks * blockLength)); // the final frame arrives
+    EXPECT_EQ (newest, finalFrame); // the final frame arrives
 }
 
 TEST (ScopeTap, ReadWithoutADestinationOrRoomConsumesNothing)
