@@ -1,37 +1,26 @@
 #include "processor/ScopeSnapshotReader.h"
-#include "processor/SubtractiveProcessor.h"
+#include "ui/keyboard/BlockRenderingThread.h"
 #include "ui/keyboard/PerformanceKeysOverlay.h"
-
-#include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <memory>
-#include <thread>
 
 namespace zarvo
 {
 namespace
 {
 
-constexpr int blockSize = 256;
+using test::settle;
 
-void settle() { std::this_thread::sleep_for (std::chrono::milliseconds (3)); }
+constexpr int blockSize = 256;
 
 // With capture on, a real processor renders blocks on its own thread under the allocation
 // guard while the message thread plays pointer notes and strips on the overlay and feeds it
 // the voice snapshot, as the editor's timer does.
 TEST (PerformanceKeysOverlayAudioThread, BlocksAllocateNothingWhileTheOverlayPlaysAndReads)
 {
-    auto processor = std::make_unique<SubtractiveProcessor>();
-    processor->setRateAndBufferSizeDetails (48000.0, blockSize);
-    processor->prepareToPlay (48000.0, blockSize);
-    auto* mode = processor->getParameterTree().getParameter ("expressionMode");
-    ASSERT_NE (mode, nullptr);
-    mode->setValueNotifyingHost (mode->convertTo0to1 (1.0f));
+    auto processor = test::makeMpeProcessor (blockSize);
     processor->getScopeTap()->captureEnabled = true;
 
     PerformanceKeysOverlay overlay (juce::Colours::orange);
@@ -41,30 +30,7 @@ TEST (PerformanceKeysOverlayAudioThread, BlocksAllocateNothingWhileTheOverlayPla
     overlay.pointerBendRange = [&processor] { return processor->getPitchBendRange(); };
     overlay.slideControllerNumber = [&processor] { return processor->getSlideControllerNumber(); };
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::atomic<std::size_t> allocations { 0 };
-
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        midi.ensureSize (1024);
-
-        test::AllocationGuard guard;
-        guard.expectAllocations();  // counted here, judged on the test's thread
-        while (! stop.load())
-        {
-            buffer.clear();
-            midi.clear();
-            processor->processBlock (buffer, midi);
-            blocks.fetch_add (1);
-        }
-        allocations.store (guard.count());
-    });
-
-    while (blocks.load() < 4)
-        settle();
+    test::BlockRenderingThread audio (*processor, blockSize);
 
     const auto onKey = [&overlay] (int note)
     {
@@ -99,13 +65,7 @@ TEST (PerformanceKeysOverlayAudioThread, BlocksAllocateNothingWhileTheOverlayPla
         settle();
     }
 
-    const auto blocksBefore = blocks.load();
-    while (blocks.load() < blocksBefore + 4)
-        settle();
-    stop.store (true);
-    audio.join();
-
-    EXPECT_EQ (allocations.load(), 0u);
+    EXPECT_EQ (audio.stop(), 0u);
     EXPECT_EQ (processor->noteQueue.getNumReady(), 0) << "every message was taken by a block";
     EXPECT_FALSE (processor->noteQueue.overflow.load());
     EXPECT_GE (mostSounding, 4) << "the snapshot showed the played notes";
