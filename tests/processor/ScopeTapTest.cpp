@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <limits>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -158,23 +160,33 @@ TEST (ScopeTap, ReadReturnsTheNewestFramesInTimeOrderAndConsumesEverything)
 }
 
 // The audio thread appends blocks of varying sizes, mono and stereo, while the message thread
-// reads, as in the program. The ring drops frames only while it is full and every read takes
-// all that was ready, so each read must be one gap-free run of the ramp, its frames whole
-// (right = left for a mono block, -left for a stereo one) and newer than the last read's.
+// reads, as in the program. Every frame read must be whole (right = left from a mono block,
+// -left from a stereo one) and newer than the one before it, and the ramp may break only
+// where the writer dropped frames: it drops the tail of a block that does not fit (or all of
+// it), never the start of one it writes into, so a run can only resume at a block's first
+// frame. (A reader draining the ring while a block is being cut can leave the cut block and
+// the next one in one read, so a single read is not always one run.)
 // ThreadSanitizer runs this too, to see that the ring's hand-over is ordered.
-TEST (ScopeTap, AWriterAndAReaderOnTwoThreadsSeeGapFreeRunsOfWholeFrames)
+TEST (ScopeTap, AWriterAndAReaderOnTwoThreadsSeeWholeFramesInOrderResumingOnlyAtBlockStarts)
 {
     auto tap = std::make_unique<ScopeTap>();
     constexpr int numBlocks = 3000;
     std::vector<juce::AudioBuffer<float>> blocks;
+    std::set<float> blockStarts;
     float next = 1.0f;
     for (int b = 0; b < numBlocks; ++b)
     {
         const auto length = 1 + (b * 97) % 700;
         blocks.push_back (countingBlock (b % 3 == 0 ? 1 : 2, length, next));
+        blockStarts.insert (next);
         next += static_cast<float> (length);
     }
     const auto finalFrame = next - 1.0f;
+    const auto isMono = [&blocks, &blockStarts] (float frame)
+    {
+        const auto block = std::distance (blockStarts.begin(), std::prev (blockStarts.upper_bound (frame)));
+        return blocks[static_cast<std::size_t> (block)].getNumChannels() == 1;
+    };
 
     std::atomic<bool> written { false };
     std::thread audio ([&]
@@ -201,14 +213,11 @@ TEST (ScopeTap, AWriterAndAReaderOnTwoThreadsSeeGapFreeRunsOfWholeFrames)
         {
             const auto l = left[static_cast<std::size_t> (i)];
             const auto r = right[static_cast<std::size_t> (i)];
-            const auto inRun = i == 0 ? l > newest : l == left[static_cast<std::size_t> (i - 1)] + 1.0f;
-            faults += (inRun && (r == l || r == -l)) ? 0 : 1;
+            const auto inOrder = l == newest + 1.0f || (l > newest && blockStarts.count (l) != 0);
+            faults += (inOrder && r == (isMono (l) ? l : -l)) ? 0 : 1;
+            newest = l;
         }
-        if (count > 0)
-        {
-            newest = left[static_cast<std::size_t> (count - 1)];
-            ++reads;
-        }
+        reads += count > 0 ? 1 : 0;
         framesRead += count;
     }
     audio.join();
