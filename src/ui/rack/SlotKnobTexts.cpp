@@ -86,4 +86,26 @@ double negatedScaledPercentValueFromText (const juce::String& text)
     return juce::jlimit (0.0, maxSemitones, -typedSemitones (text)) / semitonesPerPercent;
 }
 
+namespace
+{
+void installTexts (KnobCell& cell, juce::String (*textFromValue) (double), double (*valueFromText) (const juce::String&))
+{
+    if (cell.knob == nullptr)
+        return;
+    cell.knob->textFromValueFunction = textFromValue;
+    cell.knob->valueFromTextFunction = valueFromText;
+    cell.knob->updateText();
+}
+} // namespace
+
+void installScaledPercentText (KnobCell& cell)
+{
+    installTexts (cell, scaledPercentTextFromValue, scaledPercentValueFromText);
+}
+
+void installNegatedScaledPercentText (KnobCell& cell)
+{
+    installTexts (cell, negatedScaledPercentTextFromValue, negatedScaledPercentValueFromText);
+}
+
 } // namespace zarvo

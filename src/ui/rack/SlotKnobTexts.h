@@ -28,4 +28,9 @@ double scaledPercentValueFromText (const juce::String& text);
 juce::String negatedScaledPercentTextFromValue (double value);
 double negatedScaledPercentValueFromText (const juce::String& text);
 
+// Gives the cell's knob the first pair (Pitch Shift's A) or the negated pair (its B) and
+// refreshes its text. Nothing for a cell without a knob.
+void installScaledPercentText (KnobCell& cell);
+void installNegatedScaledPercentText (KnobCell& cell);
+
 } // namespace zarvo
