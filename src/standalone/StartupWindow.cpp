@@ -182,7 +182,9 @@ private:
     void destroy()
     {
         x.destroyWindow (display, window);
-        x.flush (display);
+        // A round trip: the window is gone on the server before the owner's join returns and
+        // the main window shows.
+        x.sync (display, 0);
         window = 0;
         state.window = 0;
     }
