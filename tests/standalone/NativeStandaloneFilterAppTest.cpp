@@ -271,3 +271,83 @@ TEST_F (StandaloneWindowTest, ADeviceChangeOnThePageIsWrittenToTheSettingsFileAt
 
 } // namespace
 } // namespace zarvo
+
+namespace zarvo
+{
+namespace
+{
+
+// JUCE builds application objects only in a program that has an application entry.
+struct ScopedApplicationEntry
+{
+    ScopedApplicationEntry() { juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; }; }
+    ~ScopedApplicationEntry() { juce::JUCEApplicationBase::createInstance = nullptr; }
+};
+
+// The application object without JUCE's start-up around it: no window, a bare holder.
+struct CountingApp : juce::NativeStandaloneFilterApp
+{
+    void systemRequestedQuit() override
+    {
+        ++quitRequests;
+        juce::NativeStandaloneFilterApp::systemRequestedQuit();
+    }
+
+    int quitRequests = 0;
+};
+
+TEST (StandaloneApplication, AQuitRequestSavesClosesModalComponentsAndAsksAgainLater)
+{
+    ScopedApplicationEntry entry;
+    CountingApp app;
+    EXPECT_EQ (app.getApplicationName(), "Zarvo Kestan");
+    EXPECT_EQ (app.getApplicationVersion(), "1.0.1");
+    EXPECT_TRUE (app.moreThanOneInstanceAllowed());
+
+    app.pluginHolder = app.createPluginHolder();
+    ASSERT_NE (app.pluginHolder->processor, nullptr);
+    EXPECT_EQ (app.pluginHolder->settings.get(), app.appProperties.getUserSettings());
+    auto* settings = app.appProperties.getUserSettings();
+    settings->removeValue ("filterState");
+
+    juce::Component dialog;
+    dialog.enterModalState (false);
+    ASSERT_TRUE (dialog.isCurrentlyModal());
+
+    app.systemRequestedQuit();
+    EXPECT_TRUE (settings->containsKey ("filterState"));
+    EXPECT_TRUE (settings->containsKey ("shouldMuteInput"));
+    test::deliverPendingMessages();
+    EXPECT_FALSE (dialog.isCurrentlyModal());
+    EXPECT_EQ (app.quitRequests, 1);
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+
+    // About 100 ms later the request comes again and, nothing being modal, quits.
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return app.quitRequests == 2; }, 2000));
+    EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+}
+
+TEST (StandaloneApplication, ShutDownSavesTheHoldersStateAndWritesTheSettingsFile)
+{
+    ScopedApplicationEntry entry;
+    const auto file = juce::NativeStandaloneFilterApp::makeSettingsOptions().getDefaultFile();
+    file.deleteFile();
+    juce::NativeStandaloneFilterApp app;
+    app.pluginHolder = app.createPluginHolder();
+
+    app.shutdown();
+
+    EXPECT_EQ (app.pluginHolder, nullptr);
+    ASSERT_TRUE (file.existsAsFile());
+    const auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    juce::StringArray keys;
+    for (auto* value : xml->getChildIterator())
+        keys.add (value->getStringAttribute ("name"));
+    EXPECT_TRUE (keys.contains ("filterState"));
+    EXPECT_TRUE (keys.contains ("shouldMuteInput"));
+    EXPECT_TRUE (keys.contains ("audioSetup"));
+}
+
+} // namespace
+} // namespace zarvo
