@@ -1,4 +1,5 @@
 #include "standalone/SynthDeviceSettings.h"
+#include "ui/assets/EditorAssets.h"
 
 #include "FakeAudioDevice.h"
 #include "support/MessageLoop.h"
@@ -428,6 +429,8 @@ TEST (SynthDeviceSettings, LayoutStacksExtraRowsSectionsChannelsAndMidiRows)
 
 TEST (SynthDeviceSettings, LooksAsExpected)
 {
+    // The page lives in the editor, which draws every text in its own typeface.
+    installEditorTypeface();
     struct Case
     {
         const char* reference;
