@@ -10,10 +10,16 @@ NativeStandaloneFilterWindow::NativeStandaloneFilterWindow (const String& title,
     savedAspectRatio = 0.0;
     aspectRatioSuspended = false;
 
+    // Each of these style changes rebuilds the native window, and JUCE's Linux windows show
+    // themselves when rebuilt on the desktop: the window would appear, half built, before
+    // start-up shows it (or after the user cancelled start-up). It leaves the desktop while its
+    // style changes and comes back once, still hidden.
+    removeFromDesktop();
     setUsingNativeTitleBar (true);
     // The buttons go on the left only where JUCE draws the title bar itself.
     setTitleBarButtonsRequired (DocumentWindow::allButtons, true);
     setResizable (true, false);
+    addToDesktop();
     getDeviceManager().addChangeListener (this);
     hideOptionsButton();
 }

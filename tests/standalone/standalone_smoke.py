@@ -93,7 +93,18 @@ class XImage(ctypes.Structure):
                 ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
 
 
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
 IS_VIEWABLE = 2
+CLIENT_MESSAGE = 33
 
 
 class Display:
@@ -117,6 +128,10 @@ class Display:
         self.x.XGrabServer.argtypes = [ctypes.c_void_p]
         self.x.XUngrabServer.argtypes = [ctypes.c_void_p]
         self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XInternAtom.restype = ctypes.c_ulong
+        self.x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                      ctypes.POINTER(XEvent)]
         # A window gone between listing and asking must not end the checks.
         handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
         self.ignore_errors = handler_type(lambda display, event: 0)
@@ -128,7 +143,7 @@ class Display:
         self.name = name
 
     def product_windows(self):
-        """(width, height, viewable) of every top-level window titled with the product name, all
+        """(window, width, height, viewable) of every top-level window titled with the product name, all
         read at one moment: the server serves no other client meanwhile."""
         self.x.XGrabServer(self.display)
         try:
@@ -148,10 +163,22 @@ class Display:
             if self.title(children[i]) == TITLE:
                 attributes = XWindowAttributes()
                 if self.x.XGetWindowAttributes(self.display, children[i], ctypes.byref(attributes)):
-                    found.append((attributes.width, attributes.height, attributes.map_state == IS_VIEWABLE))
+                    found.append((children[i], attributes.width, attributes.height,
+                                  attributes.map_state == IS_VIEWABLE))
         if children:
             self.x.XFree(children)
         return found
+
+    def close_like_a_window_manager(self, window):
+        """What a window manager sends when the user clicks a window's close box."""
+        event = XEvent()
+        event.xclient.type = CLIENT_MESSAGE
+        event.xclient.window = window
+        event.xclient.message_type = self.x.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = self.x.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        self.x.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+        self.x.XSync(self.display, 0)
 
     def title(self, window):
         # JUCE stores the title as UTF-8, which XFetchName does not return.
@@ -188,7 +215,11 @@ class Display:
 
 
 def main_window_shown(windows):
-    return any(viewable and (w, h) != SPLASH_SIZE for w, h, viewable in windows)
+    return any(viewable and (w, h) != SPLASH_SIZE for _, w, h, viewable in windows)
+
+
+def shown_splash(windows):
+    return next((window for window, w, h, viewable in windows if viewable and (w, h) == SPLASH_SIZE), None)
 
 
 def run_case(program, display, name, settings_text, screenshot_folder):
@@ -209,8 +240,8 @@ def run_case(program, display, name, settings_text, screenshot_folder):
                 windows = display.product_windows()
                 if main_window_shown(windows):
                     shown_after = time.monotonic() - started
-                    if any((w, h) == SPLASH_SIZE and viewable for w, h, viewable in windows):
-                        failures.append("the start-up window was still there when the main window showed")
+                    if shown_splash(windows) is not None:
+                        failures.append("the start-up window was still there when the main window showed: %s" % windows)
                     break
                 time.sleep(0.02)
 
@@ -236,6 +267,47 @@ def run_case(program, display, name, settings_text, screenshot_folder):
         failures += check_saved_settings(settings)
         saved = settings.read_text(encoding="utf-8") if settings.exists() else ""
     return failures, saved
+
+
+def run_splash_closed_case(program, display):
+    """The user closes the start-up window: the program quits without ever showing its main
+    window and still saves its state."""
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="zarvo-smoke-") as home:
+        environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=str(pathlib.Path(home) / ".config"),
+                           DISPLAY=display.name)
+        process = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        started = time.monotonic()
+        closed = False
+        try:
+            while time.monotonic() - started < START_TIMEOUT and process.poll() is None:
+                windows = display.product_windows()
+                if main_window_shown(windows):
+                    failures.append("the main window showed")
+                    break
+                splash = shown_splash(windows)
+                if splash is not None and not closed:
+                    display.close_like_a_window_manager(splash)
+                    closed = True
+                time.sleep(0.002)
+
+            if not closed:
+                failures.append("the start-up window never showed")
+            try:
+                code = process.wait(timeout=QUIT_TIMEOUT)
+                if code != 0:
+                    failures.append("exit code %d" % code)
+            except subprocess.TimeoutExpired:
+                failures.append("the program did not quit")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+
+        settings = pathlib.Path(home) / SETTINGS
+        text = settings.read_text(encoding="utf-8") if settings.exists() else ""
+        failures += ['"%s" not written' % key for key in ("audioSetup", "filterState") if 'name="%s"' % key not in text]
+    return failures
 
 
 def check_saved_settings(settings):
@@ -319,6 +391,8 @@ def run_all(program, display, screenshot_folder):
         failures["saved-off"], _ = run_case(program, display, "saved-off", saved_off, screenshot_folder)
     else:
         failures["saved-off"] = ["no processor state to start from"]
+
+    failures["splash-closed"] = run_splash_closed_case(program, display)
 
     bad_files = {
         "not-xml": "this is not a settings file \x01\x02 <<<",
