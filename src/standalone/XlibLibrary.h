@@ -48,6 +48,7 @@ struct XlibLibrary
     decltype (&::XLoadQueryFont) loadQueryFont = nullptr;
     decltype (&::XFreeFont) freeFont = nullptr;
     decltype (&::XTextWidth) textWidth = nullptr;
+    // The tests' observer of the start-up window uses these too.
     decltype (&::XSendEvent) sendEvent = nullptr;
     decltype (&::XGetImage) getImage = nullptr;
     decltype (&::XGetWindowAttributes) getWindowAttributes = nullptr;

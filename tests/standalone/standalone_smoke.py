@@ -5,9 +5,12 @@ for its main window, takes a screenshot, quits it with SIGINT and checks what it
 
 usage: standalone_smoke.py PROGRAM SCREENSHOT_FOLDER
 
-Each case gets a fresh home folder and, where given, a settings file to start from. After the
-program quits, its settings file must hold the device setup, the processor state and the
-window position, and the saved processor state must have "power" and "effectsEnabled" on.
+Each case gets a fresh home folder and, where given, a settings file to start from: none, a
+state saved with "power" and "effectsEnabled" off, and damaged files. After the program quits,
+its settings file must hold the device setup, the processor state and the window position, and
+the saved processor state must have "power" and "effectsEnabled" on. Two more cases: the user
+closes the start-up window (the program quits without ever showing its main window, and still
+saves), and no display at all (the program runs without a window and quits cleanly).
 Exits 77 (skipped) when Xvfb cannot be started, unless ZARVO_REQUIRE_DISPLAY=1.
 """
 
@@ -269,6 +272,32 @@ def run_case(program, display, name, settings_text, screenshot_folder):
     return failures, saved
 
 
+def run_headless_case(program):
+    """Without any display the program runs with its devices and no window, and still quits
+    cleanly and saves its state."""
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="zarvo-smoke-") as home:
+        environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=str(pathlib.Path(home) / ".config"))
+        environment.pop("DISPLAY", None)
+        process = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            time.sleep(2.0)
+            if process.poll() is not None:
+                failures.append("ended by itself with exit code %d" % process.returncode)
+            else:
+                process.send_signal(signal.SIGINT)
+                code = process.wait(timeout=QUIT_TIMEOUT)
+                if code != 0:
+                    failures.append("exit code %d" % code)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        keys = ("audioSetup", "shouldMuteInput", "filterState")
+        failures += check_saved_settings(pathlib.Path(home) / SETTINGS, keys)
+    return failures
+
+
 def run_splash_closed_case(program, display):
     """The user closes the start-up window: the program quits without ever showing its main
     window and still saves its state."""
@@ -310,13 +339,15 @@ def run_splash_closed_case(program, display):
     return failures
 
 
-def check_saved_settings(settings):
+WINDOW_KEYS = ("windowX", "windowY")
+
+
+def check_saved_settings(settings, keys=("audioSetup", "shouldMuteInput", "filterState") + WINDOW_KEYS):
     if not settings.exists():
         return ["no settings file at ~/%s" % SETTINGS]
 
     text = settings.read_text(encoding="utf-8")
-    failures = ['"%s" not written' % key for key in ("audioSetup", "shouldMuteInput", "filterState", "windowX", "windowY")
-                if 'name="%s"' % key not in text]
+    failures = ['"%s" not written' % key for key in keys if 'name="%s"' % key not in text]
     match = re.search(r'<VALUE name="filterState" val="([^"]*)"', text)
     if match:
         xml = state_xml(juce_base64_decode(match.group(1)))
@@ -393,6 +424,7 @@ def run_all(program, display, screenshot_folder):
         failures["saved-off"] = ["no processor state to start from"]
 
     failures["splash-closed"] = run_splash_closed_case(program, display)
+    failures["no-display"] = run_headless_case(program)
 
     bad_files = {
         "not-xml": "this is not a settings file \x01\x02 <<<",
