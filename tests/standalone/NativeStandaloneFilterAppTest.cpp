@@ -95,10 +95,13 @@ protected:
         ZARVO_SKIP_WITHOUT_DISPLAY();
         settingsFile = std::make_unique<juce::PropertiesFile> (folder.getChildFile ("test.settings"),
                                                                juce::NativeStandaloneFilterApp::makeSettingsOptions());
+        // On the desktop but never shown: a shown window takes the display's keyboard focus
+        // (with a newer time than older windows can claim it back with), and window tests of
+        // other areas run beside these on the same display. Kiosk mode and full screen need
+        // only the native window.
         window = std::make_unique<juce::NativeStandaloneFilterWindow> ("Zarvo Kestan", getSynthPalette().windowBackground,
                                                                        settingsFile.get());
-        window->setVisible (true);
-        test::runMessageLoopUntil ([this] { return window->isShowing(); });
+        ASSERT_TRUE (window->isOnDesktop());
     }
 
     void TearDown() override
