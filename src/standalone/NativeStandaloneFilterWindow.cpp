@@ -7,9 +7,6 @@ NativeStandaloneFilterWindow::NativeStandaloneFilterWindow (const String& title,
                                                             PropertySet* settings)
     : StandaloneFilterWindow (title, backgroundColour, settings, false, String(), nullptr, {}, true)
 {
-    savedAspectRatio = 0.0;
-    aspectRatioSuspended = false;
-
     // Each of these style changes rebuilds the native window, and JUCE's Linux windows show
     // themselves when rebuilt on the desktop: the window would appear, half built, before
     // start-up shows it (or after the user cancelled start-up). It leaves the desktop while its
