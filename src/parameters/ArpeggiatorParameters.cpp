@@ -1,5 +1,6 @@
 #include "parameters/ArpeggiatorParameters.h"
 
+#include "parameters/HostParameters.h"
 #include "parameters/ValueText.h"
 
 namespace zarvo
@@ -15,13 +16,13 @@ const juce::StringArray& getArpModeNames()
 void addArpeggiatorParameters (ParameterList& list)
 {
     // Meta: switching it on switches the sequencer off.
-    list.push_back (std::make_unique<juce::AudioParameterBool> (makeParameterId ("arpOn"), "Arp", false,
-                                                                juce::AudioParameterBoolAttributes().withMeta (true)));
-    list.push_back (std::make_unique<juce::AudioParameterChoice> (makeParameterId ("arpMode"), "Arp Mode", getArpModeNames(), 0));
-    list.push_back (std::make_unique<juce::AudioParameterFloat> (makeParameterId ("arpRatePercent"), "Arp Rate",
-                                                                 juce::NormalisableRange<float> (0.0f, 100.0f), 40.0f,
-                                                                 oneDecimalAttributes ("%")));
-    list.push_back (std::make_unique<juce::AudioParameterInt> (makeParameterId ("arpPatternLength"), "Arp Length", 1, numArpSteps, 8));
+    list.push_back (std::make_unique<HostBoolParameter> (makeParameterId ("arpOn"), "Arp", false,
+                                                         juce::AudioParameterBoolAttributes().withMeta (true)));
+    list.push_back (std::make_unique<HostChoiceParameter> (makeParameterId ("arpMode"), "Arp Mode", getArpModeNames(), 0));
+    list.push_back (std::make_unique<HostFloatParameter> (makeParameterId ("arpRatePercent"), "Arp Rate",
+                                                          juce::NormalisableRange<float> (0.0f, 100.0f), 40.0f,
+                                                          oneDecimalAttributes ("%")));
+    list.push_back (std::make_unique<HostIntParameter> (makeParameterId ("arpPatternLength"), "Arp Length", 1, numArpSteps, 8));
 
     // The default pattern walks up through the first eight held notes, then rests.
     constexpr int stepsPlayingByDefault = 8;

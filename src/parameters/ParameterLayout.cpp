@@ -2,6 +2,7 @@
 
 #include "effects/catalogue/EffectTypes.h"
 #include "parameters/ArpeggiatorParameters.h"
+#include "parameters/HostParameters.h"
 #include "parameters/SequencerParameters.h"
 #include "parameters/TempoAndLfoParameters.h"
 #include "parameters/ValueText.h"
@@ -209,21 +210,22 @@ void addRows (ParameterList& list, const Row (&rows)[N])
         switch (row.kind)
         {
             case Kind::boolean:
-                list.push_back (std::make_unique<juce::AudioParameterBool> (id, row.name, row.defaultValue >= 0.5f));
+                list.push_back (std::make_unique<HostBoolParameter> (id, row.name, row.defaultValue >= 0.5f));
                 break;
             case Kind::number:
-                list.push_back (std::make_unique<juce::AudioParameterFloat> (
+                list.push_back (std::make_unique<HostFloatParameter> (
                     id, row.name, juce::NormalisableRange<float> (row.start, row.end, row.interval, row.skew),
-                    row.defaultValue, floatAttributes (row)));
+                    row.defaultValue, floatAttributes (row),
+                    row.text == Text::offOrPercent ? readOffOrPercent : readLeadingNumber));
                 break;
             case Kind::integer:
-                list.push_back (std::make_unique<juce::AudioParameterInt> (id, row.name, static_cast<int> (row.start),
-                                                                           static_cast<int> (row.end),
-                                                                           static_cast<int> (row.defaultValue)));
+                list.push_back (std::make_unique<HostIntParameter> (id, row.name, static_cast<int> (row.start),
+                                                                    static_cast<int> (row.end),
+                                                                    static_cast<int> (row.defaultValue)));
                 break;
             case Kind::choice:
-                list.push_back (std::make_unique<juce::AudioParameterChoice> (id, row.name, row.choices(),
-                                                                              static_cast<int> (row.defaultValue)));
+                list.push_back (std::make_unique<HostChoiceParameter> (id, row.name, row.choices(),
+                                                                       static_cast<int> (row.defaultValue)));
                 break;
             case Kind::companions:
                 addModulationParameters (list, row.id, row.defaultValue >= 0.5f);
@@ -276,11 +278,11 @@ void addEffectSlotParameters (ParameterList& list,
     for (int n = 1; n <= numEffectSlots; ++n)
     {
         const auto slot = prefix + juce::String (n);
-        list.push_back (std::make_unique<juce::AudioParameterChoice> (makeParameterId (slot + "Type"), "Effect " + juce::String (n),
-                                                                      getEffectTypeNames(), 0));
+        list.push_back (std::make_unique<HostChoiceParameter> (makeParameterId (slot + "Type"), "Effect " + juce::String (n),
+                                                               getEffectTypeNames(), 0));
         list.push_back (std::make_unique<juce::AudioParameterInt> (makeParameterId (slot + "Device"), "Device", 0,
                                                                    effectSlotDeviceMaximum, 0));
-        list.push_back (std::make_unique<juce::AudioParameterFloat> (makeParameterId (slot + "Mix"), "Mix", zeroToHundred, 30.0f, percent));
+        list.push_back (std::make_unique<HostFloatParameter> (makeParameterId (slot + "Mix"), "Mix", zeroToHundred, 30.0f, percent));
         addModulation (slot + "MixMode", true);
 
         for (int letter = 0; letter < numEffectSlotLetters; ++letter)
@@ -296,8 +298,8 @@ void addEffectSlotParameters (ParameterList& list,
 void addVirtualKeyboardParameters (ParameterList& list)
 {
     for (const auto& row : virtualKeyboardRows)
-        list.push_back (std::make_unique<juce::AudioParameterInt> (makeParameterId (row.id), row.name, row.minimum,
-                                                                   row.maximum, row.defaultValue));
+        list.push_back (std::make_unique<HostIntParameter> (makeParameterId (row.id), row.name, row.minimum,
+                                                            row.maximum, row.defaultValue));
 }
 
 ParameterList buildFullParameterList (EngineParameterBuilder addEngineParameters)

@@ -1,8 +1,10 @@
 #include "parameters/PluginState.h"
 
 #include "presets/PresetFormat.h"
+#include "presets/XmlTextGuard.h"
 
 #include <cfloat>
+#include <cstring>
 #include <cmath>
 #include <unordered_map>
 
@@ -14,6 +16,24 @@ const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 
 constexpr const char* rootTag = "PARAMETERS";
+
+// A stored value that is not a number a parameter can hold (nan, inf, or beyond the float
+// range) counts as absent: the range clamps let NaN through into the value cells, where
+// the audio thread would index tables with it. JUCE's own reading decides what the text is.
+bool isUsableValue (double number)
+{
+    return std::isfinite (number) && std::abs (number) <= FLT_MAX;
+}
+
+bool isUsableValue (const juce::var& value)
+{
+    return isUsableValue (static_cast<double> (value));
+}
+
+bool holdsUnusableValue (const juce::ValueTree& child)
+{
+    return child.hasProperty (valueProperty) && ! isUsableValue (child.getProperty (valueProperty));
+}
 
 // A state that leaves a sequencer lane out holds that lane at its default: the lane must
 // not keep the previous sound's pattern.
@@ -69,7 +89,20 @@ juce::String presetAttributePrefix()
 
 void writePluginState (const juce::ValueTree& combinedState, const PresetIdentity& identity, juce::MemoryBlock& destData)
 {
-    const auto xml = combinedState.createXml();
+    // A value that is not a finite number is never written, so no reader meets one; it is
+    // left out before JUCE's number-to-text conversion, which must not see NaN either.
+    auto written = combinedState;
+    for (int i = combinedState.getNumChildren(); --i >= 0;)
+    {
+        if (holdsUnusableValue (combinedState.getChild (i)))
+        {
+            if (written == combinedState)
+                written = combinedState.createCopy();
+            written.removeChild (i, nullptr);
+        }
+    }
+
+    const auto xml = written.createXml();
 
     if (xml == nullptr)
         return;
@@ -87,11 +120,26 @@ void writePluginState (const juce::ValueTree& combinedState, const PresetIdentit
 
 std::unique_ptr<juce::XmlElement> readPluginStateXml (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
+    // JUCE's binary XML rules (getXmlFromBinary's), but the text passes the guard before
+    // JUCE turns it into a string: its UTF-8 decoding runs past the end of broken text.
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         return {};
 
-    // JUCE's reader applies the size, magic, signed length and cut rules.
-    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+
+    if (length <= 0)
+        return {};
+
+    // A length beyond the data reads the bytes present; JUCE's string ends at a zero byte.
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto textBytes = strnlen (text, static_cast<std::size_t> (juce::jmin (sizeInBytes - 8, length)));
+
+    if (! passesXmlTextGuard (text, textBytes))
+        return {};
+
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (textBytes)));
 
     // hasTagName would assert on a root in other letter case, which is accepted here.
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootTag))
@@ -136,7 +184,8 @@ void applyCombinedStateToTree (const juce::ValueTree& source, juce::AudioProcess
     sourceChildren.reserve (static_cast<std::size_t> (source.getNumChildren()));
 
     for (const auto& child : source)
-        sourceChildren.emplace (child.getProperty (idProperty).toString(), child);
+        if (! holdsUnusableValue (child))
+            sourceChildren.emplace (child.getProperty (idProperty).toString(), child);
 
     for (auto& [id, child] : ownChildren)
     {
@@ -149,7 +198,7 @@ void applyCombinedStateToTree (const juce::ValueTree& source, juce::AudioProcess
 
     for (const auto& child : source)
     {
-        if (! child.hasProperty (valueProperty))
+        if (! child.hasProperty (valueProperty) || holdsUnusableValue (child))
             continue;
 
         const auto id = child.getProperty (idProperty).toString();
@@ -175,7 +224,7 @@ void applyCombinedStateToTree (const juce::ValueTree& source, juce::AudioProcess
         auto* cell = tree.getRawParameterValue (id);
         const auto stored = static_cast<double> (child.getProperty (valueProperty));
 
-        if (parameter != nullptr && cell != nullptr && std::isfinite (stored) && std::abs (stored) <= FLT_MAX)
+        if (parameter != nullptr && cell != nullptr && isUsableValue (stored))
             landExactly (*parameter, *cell, static_cast<float> (stored));
     }
 }

@@ -18,12 +18,13 @@ namespace zarvo
 juce::String presetAttributePrefix();
 
 // Writes the combined tree with the six identity attributes; writes nothing when the tree
-// cannot be turned into XML.
+// cannot be turned into XML. A parameter whose value is not a finite float is left out.
 void writePluginState (const juce::ValueTree& combinedState, const PresetIdentity& identity, juce::MemoryBlock& destData);
 
 // The root element of a stored state, or null when the block must be ignored as a whole:
-// too short, no magic, a length of 0 or less, text that is not XML or a root other than
-// "PARAMETERS" (letter case ignored). A length beyond the data reads the bytes present.
+// too short, no magic, a length of 0 or less, text that the XML guard refuses
+// (presets/XmlTextGuard.h) or that is not XML, or a root other than "PARAMETERS" (letter
+// case ignored). A length beyond the data reads the bytes present.
 std::unique_ptr<juce::XmlElement> readPluginStateXml (const void* data, int sizeInBytes);
 
 // Takes each identity field from its own root attribute. An absent name, category, author
@@ -33,7 +34,8 @@ void readPresetIdentityAttributes (const juce::XmlElement& root, PresetIdentity&
 // Hands one parameter tree a new state built from its own: every "PARAM" that `source`
 // names takes the source's value unconverted (the tree converts and clamps it), a
 // "seqLane" parameter that `source` leaves out returns to its default, and every other
-// parameter keeps its value. Host and listeners hear of every value that changes.
+// parameter keeps its value. A value that is not a finite float counts as left out. Host
+// and listeners hear of every value that changes.
 void applyCombinedStateToTree (const juce::ValueTree& source, juce::AudioProcessorValueTreeState& tree);
 
 } // namespace zarvo

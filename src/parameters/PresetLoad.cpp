@@ -8,6 +8,7 @@
 #include "processor/Rounding.h"
 
 #include <cfloat>
+#include <cmath>
 #include <unordered_map>
 
 namespace zarvo
@@ -254,11 +255,13 @@ void reapplyKeptGroups (const juce::ValueTree& captured, const PresetParameterRe
             continue;
 
         auto* parameter = resolver != nullptr ? resolver (id) : nullptr;
+        const auto stored = static_cast<double> (child.getProperty (valueProperty));
 
-        if (parameter == nullptr)
+        // A value that is not finite counts as absent, as in a state.
+        if (parameter == nullptr || ! std::isfinite (stored))
             continue;
 
-        const auto value = snapToParameterValue (*parameter, toFloatInRange (static_cast<double> (child.getProperty (valueProperty))));
+        const auto value = snapToParameterValue (*parameter, toFloatInRange (stored));
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 }

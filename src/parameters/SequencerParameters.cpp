@@ -1,5 +1,7 @@
 #include "parameters/SequencerParameters.h"
 
+#include "parameters/HostParameters.h"
+
 namespace zarvo
 {
 
@@ -18,12 +20,12 @@ juce::String makeSeqLaneId (int laneNumber)
 void addSequencerParameters (ParameterList& list)
 {
     // Meta: switching it on switches the arpeggiator off.
-    list.push_back (std::make_unique<juce::AudioParameterBool> (makeParameterId ("seqOn"), "Sequencer", false,
-                                                                juce::AudioParameterBoolAttributes().withMeta (true)));
+    list.push_back (std::make_unique<HostBoolParameter> (makeParameterId ("seqOn"), "Sequencer", false,
+                                                         juce::AudioParameterBoolAttributes().withMeta (true)));
     constexpr int eighthNote = 5;
-    list.push_back (std::make_unique<juce::AudioParameterChoice> (makeParameterId ("seqRateDivisionIndex"), "Seq Rate",
-                                                                  getSequencerRateNames(), eighthNote));
-    list.push_back (std::make_unique<juce::AudioParameterInt> (makeParameterId ("seqLength"), "Seq Length", 1, numSequencerSteps, 8));
+    list.push_back (std::make_unique<HostChoiceParameter> (makeParameterId ("seqRateDivisionIndex"), "Seq Rate",
+                                                           getSequencerRateNames(), eighthNote));
+    list.push_back (std::make_unique<HostIntParameter> (makeParameterId ("seqLength"), "Seq Length", 1, numSequencerSteps, 8));
 
     // Every step starts disabled: a fresh sequencer plays nothing until a pattern is entered.
     for (int i = 0; i < numSequencerSteps; ++i)

@@ -1,5 +1,6 @@
 #include "parameters/SubtractiveEngineParameters.h"
 
+#include "parameters/HostParameters.h"
 #include "parameters/ValueText.h"
 
 namespace zarvo
@@ -74,9 +75,10 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const juce::Strin
                                                                const juce::String& name,
                                                                juce::NormalisableRange<float> range,
                                                                float defaultValue,
-                                                               const juce::AudioParameterFloatAttributes& attributes)
+                                                               const juce::AudioParameterFloatAttributes& attributes,
+                                                               TextToValue textToValue)
 {
-    return std::make_unique<juce::AudioParameterFloat> (makeParameterId (id), name, range, defaultValue, attributes);
+    return std::make_unique<HostFloatParameter> (makeParameterId (id), name, range, defaultValue, attributes, textToValue);
 }
 
 void addSubtractiveEngineParameters (ParameterList& list,
@@ -88,17 +90,18 @@ void addSubtractiveEngineParameters (ParameterList& list,
         switch (row.control)
         {
             case EngineControl::choice:
-                list.push_back (std::make_unique<juce::AudioParameterChoice> (makeParameterId (row.id),
-                                                                              row.name,
-                                                                              juce::StringArray::fromTokens (row.choices, "|", ""),
-                                                                              static_cast<int> (row.defaultValue)));
+                list.push_back (std::make_unique<HostChoiceParameter> (makeParameterId (row.id),
+                                                                       row.name,
+                                                                       juce::StringArray::fromTokens (row.choices, "|", ""),
+                                                                       static_cast<int> (row.defaultValue)));
                 break;
             case EngineControl::number:
                 list.push_back (makeFloatParameter (row.id, row.name, { row.start, row.end, row.interval, row.skew }, row.defaultValue, oneDecimal (row.unit)));
                 break;
             case EngineControl::lowCut:
                 list.push_back (makeFloatParameter (row.id, row.name, { row.start, row.end, row.interval, row.skew }, row.defaultValue,
-                                                    juce::AudioParameterFloatAttributes().withStringFromValueFunction (formatLowCutFrequency)));
+                                                    juce::AudioParameterFloatAttributes().withStringFromValueFunction (formatLowCutFrequency),
+                                                    parseLowCutFrequency));
                 break;
         }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "parameters/HostParameters.h"
 #include "parameters/ParameterIds.h"
 
 namespace zarvo
@@ -89,7 +90,8 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const juce::Strin
                                                                const juce::String& name,
                                                                juce::NormalisableRange<float> range,
                                                                float defaultValue,
-                                                               const juce::AudioParameterFloatAttributes& attributes);
+                                                               const juce::AudioParameterFloatAttributes& attributes,
+                                                               TextToValue textToValue = readLeadingNumber);
 
 // Appends the engine's own parameters, each followed by its modulation companions.
 void addSubtractiveEngineParameters (ParameterList& list,

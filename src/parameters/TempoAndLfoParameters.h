@@ -2,6 +2,8 @@
 
 #include "parameters/ParameterIds.h"
 
+#include <optional>
+
 namespace zarvo
 {
 
@@ -13,6 +15,8 @@ const juce::StringArray& getLfoRateNames();
 
 // "lfoRatePercent" steps through the divisions ten percent at a time.
 int lfoRateIndexForPercent (float percent);
+// A typed division name back to its percent, ignoring case and surrounding spaces.
+std::optional<float> parseLfoRate (const juce::String& text);
 
 std::unique_ptr<juce::AudioParameterChoice> makeLfoWaveformParameter (const juce::StringArray& waveforms, int defaultIndex);
 std::unique_ptr<juce::AudioParameterChoice> makeSwellBarsParameter (const juce::StringArray& durations, int defaultIndex);

@@ -1,5 +1,7 @@
 #include "parameters/ValueText.h"
 
+#include "parameters/HostParameters.h"
+
 #include <cmath>
 
 namespace zarvo
@@ -64,6 +66,22 @@ juce::String formatLowCutFrequency (float value, int)
     if (hz >= 1000.0)
         return juce::String (hz / 1000.0, 2) + " kHz";
     return juce::String (roundHalfToEven (hz)) + " Hz";
+}
+
+std::optional<float> parseLowCutFrequency (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.equalsIgnoreCase ("Off"))
+        return 0.0f;
+
+    const auto number = readLeadingNumber (trimmed);
+    if (! number.has_value())
+        return std::nullopt;
+
+    const auto hz = static_cast<double> (*number) * (trimmed.containsIgnoreCase ("khz") ? 1000.0 : 1.0);
+    if (hz <= 20.0)
+        return 0.0f;
+    return static_cast<float> (juce::jmin (100.0, 100.0 * std::log (hz / 20.0) / std::log (200.0)));
 }
 
 juce::AudioParameterFloatAttributes oneDecimalAttributes (const juce::String& label)

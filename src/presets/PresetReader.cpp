@@ -1,5 +1,7 @@
 #include "presets/PresetReader.h"
 
+#include "presets/XmlTextGuard.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -186,7 +188,9 @@ std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)
     if (byteCount == 0 || byteCount > static_cast<size_t> (maximumPresetFileBytes))
         return {};
 
-    if (! passesStructuralPreScan (std::string_view (text.toRawUTF8(), byteCount)))
+    const std::string_view raw (text.toRawUTF8(), byteCount);
+
+    if (! passesXmlTextGuard (raw.data(), raw.size()) || ! passesStructuralPreScan (raw))
         return {};
 
     juce::XmlDocument document (text);

@@ -16,6 +16,7 @@
 #include "processor/CurrentPresetIdentity.h"
 #include "processor/EngineParameters.h"
 #include "processor/ExpressionInput.h"
+#include "processor/HostMidi.h"
 #include "processor/LiveExportRecorder.h"
 #include "processor/MidiInput.h"
 #include "processor/MidiLearn.h"
@@ -258,6 +259,8 @@ public:
     // Audio thread. Renders the block unless a whole-state change holds processorLock;
     // the MIDI buffer is always empty on return.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept override;
+    // Audio thread, while the host bypasses the processor (CommonSynthProcessorBypass.h).
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept override;
 
     double getTailLengthSeconds() const override { return 4.0; }
     bool acceptsMidi() const override { return true; }
@@ -269,7 +272,8 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // Hosts list the one program by this name; an empty one shows as a blank entry.
+    const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
     // Plug-in state and preset load (CommonSynthProcessorState.h).
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -430,7 +434,7 @@ public:
         zarvo::processOutputStage (*this, buffer, tempoBpm);
     }
     bool isEngineMonoMode() const noexcept { return engine.monoMode; }
-    float getAmpEnvelopeLevel (const SynthVoice&) const noexcept { return 0.0f; }
+    float getAmpEnvelopeLevel (const SynthVoice& voice) const noexcept { return static_cast<float> (voice.ampEnvelope.level); }
 
     //==============================================================================
     // MIDI and MPE input, audio thread only (processor/MidiInput.h). One message at its
@@ -627,6 +631,7 @@ public:
     // The block's MIDI as walked: the host's events first, then the generated notes. Reserved
     // ahead, so the arpeggiator and the sequencer adding to it do not allocate.
     static constexpr int blockMidiCapacity = 1 << 16;  // bytes
+    static constexpr int hostMidiCapacity = blockMidiCapacity - 4096;  // the rest for generated notes
     juce::MidiBuffer blockMidi;
 
 private:
@@ -704,5 +709,6 @@ private:
 } // namespace zarvo
 
 #include "processor/CommonSynthProcessorBlock.h"
+#include "processor/CommonSynthProcessorBypass.h"
 #include "processor/CommonSynthProcessorEffectSlots.h"
 #include "processor/CommonSynthProcessorState.h"

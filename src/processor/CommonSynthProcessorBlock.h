@@ -104,7 +104,9 @@ void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffe
         resetVoices();
 
     blockMidi.clear();
-    blockMidi.data.addArray (midi.data);
+    // A channel message dropped for want of room may have been a note-off.
+    if (! copyHostMidi (midi, blockMidi, numSamples, hostMidiCapacity))
+        resetVoices();
     midi.clear();
 
     runArpeggiator (getCurrentTempoBpm(), numSamples, blockMidi);

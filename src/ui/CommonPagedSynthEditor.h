@@ -204,7 +204,7 @@ public:
     std::unique_ptr<juce::ParameterAttachment> lfoWaveformAttachment;
     std::unique_ptr<VirtualKeyboard> virtualKeyboard;
     std::unique_ptr<ArpPanel<Processor>> arpPanel;
-    std::unique_ptr<SequencerPanel> sequencerPanel;
+    std::unique_ptr<SequencerPanel<Processor>> sequencerPanel;
     std::unique_ptr<juce::ParameterAttachment> arpOnAttachment;
     std::unique_ptr<juce::ParameterAttachment> seqOnAttachment;
 

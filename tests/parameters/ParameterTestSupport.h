@@ -23,4 +23,13 @@ inline float plain (SubtractiveProcessor& processor, const juce::String& id)
     return cell != nullptr ? cell->load() : -12345.0f;
 }
 
+// A parameter of a built list by its id, or null.
+inline juce::RangedAudioParameter* findInList (const ParameterList& list, const juce::String& id)
+{
+    for (const auto& parameter : list)
+        if (parameter->getParameterID() == id)
+            return parameter.get();
+    return nullptr;
+}
+
 } // namespace zarvo::test

@@ -1,4 +1,5 @@
 #include "parameters/PluginState.h"
+#include "presets/XmlTextGuard.h"
 #include "processor/SubtractiveProcessor.h"
 
 #include "parameters/ParameterTestSupport.h"
@@ -8,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
 
 namespace zarvo
 {
@@ -52,6 +56,25 @@ juce::MemoryBlock makeBlock (const juce::String& text, std::optional<std::int32_
     out.write (text.toRawUTF8(), static_cast<std::size_t> (bytes));
     out.writeByte (0);
     return out.getMemoryBlock();
+}
+
+// A block whose text is given byte for byte, so it can hold what a string cannot.
+juce::MemoryBlock makeRawBlock (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.size()));
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+std::string repeated (const std::string& piece, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += piece;
+    return result;
 }
 
 PresetIdentity makeIdentity (const juce::String& tag, bool factory)
@@ -175,6 +198,9 @@ TEST (PluginState, DamagedBlocksAreIgnoredWhole)
     };
 
     juce::MemoryBlock eightBytes (valid.getData(), 8);
+    // "VC2!", length 16, then 16 bytes of text ending in a lone lead byte and no zero byte.
+    const std::string brokenCharacter = std::string ("VC2!\x10\0\0\0", 8) + "<PARAMETERS a=\"\xff";
+    const juce::MemoryBlock brokenCharacterBlock (brokenCharacter.data(), brokenCharacter.size());
     const Case cases[] = {
         { "empty", {}, false },
         { "eight bytes", eightBytes, false },
@@ -187,6 +213,16 @@ TEST (PluginState, DamagedBlocksAreIgnoredWhole)
         { "root tag in other letter case", makeBlock (text.replace ("PARAMETERS", "Parameters")), true },
         { "length beyond the data", makeBlock (text, textBytes + 5000), true },
         { "unchanged", valid, true },
+        // Texts that would send JUCE's parser into an endless loop, a stack overflow or a
+        // read past the buffer: refused before it runs.
+        { "processing instruction inside the root", makeBlock ("<PARAMETERS><?x?>a</PARAMETERS>"), false },
+        { "processing instruction after the declaration", makeBlock (text.replace ("?>", "?><?x?>")), false },
+        { "a second declaration", makeBlock ("<?xml version=\"1.0\"?>" + text), false },
+        { "nesting deeper than any state", makeRawBlock ("<PARAMETERS>" + repeated ("<b>", 30000)), false },
+        { "a quote hiding nested elements", makeRawBlock ("<PARAMETERS><a\"" + repeated ("<b>", 30000) + "\"></a></PARAMETERS>"), false },
+        { "invalid UTF-8 at the end of the data", brokenCharacterBlock, false },
+        { "invalid UTF-8 after a valid state", makeRawBlock (text.toStdString() + "\xc3"), false },
+        { "no declaration", makeBlock (text.fromFirstOccurrenceOf ("?>", false, false)), true },
     };
 
     auto target = std::make_unique<Processor>();
@@ -216,6 +252,77 @@ TEST (PluginState, DamagedBlocksAreIgnoredWhole)
 
     target->setStateInformation (nullptr, 100);
     expectIdentity (target->currentPreset.get(), source->currentPreset.get());
+}
+
+// JUCE reads "nan" and "inf" as numbers that its range clamps let through, and a NaN in a
+// value cell reaches the audio thread's table look-ups. Such a value counts as absent, and
+// no saved state ever holds one.
+TEST (PluginState, NonFiniteValuesCountAsAbsentAndAreNeverWritten)
+{
+    auto processor = std::make_unique<Processor>();
+    setPlain (*processor, "lfoRatePercent", 40.0f);
+    setPlain (*processor, "glideMs", 60.0f);
+    setPlain (*processor, "filterCutoff", 30.0f);
+    const auto cutoff = plain (*processor, "filterCutoff");
+
+    restoreState (*processor, makeBlock ("<PARAMETERS>"
+                                         "<PARAM id=\"lfoRatePercent\" value=\"nan\"/>"
+                                         "<PARAM id=\"glideMs\" value=\"-inf\"/>"
+                                         "<PARAM id=\"filterCutoff\" value=\"1e300\"/>"
+                                         "<PARAM id=\"filterResonance\" value=\"25\"/>"
+                                         "</PARAMETERS>"));
+    EXPECT_EQ (plain (*processor, "lfoRatePercent"), 40.0f);
+    EXPECT_EQ (plain (*processor, "glideMs"), 60.0f);
+    EXPECT_EQ (plain (*processor, "filterCutoff"), cutoff);
+    EXPECT_EQ (plain (*processor, "filterResonance"), 25.0f);
+
+    // The 74-byte state that used to take the audio thread down.
+    restoreState (*processor, makeBlock ("<PARAMETERS><PARAM id=\"lfoRatePercent\" value=\"nan\"/></PARAMETERS>"));
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+    processor->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    auto midi = test::MidiBuilder().noteOn (1, 60, 100, 0).build();
+    processor->processBlock (buffer, midi);
+    EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 256)));
+
+    // A tree that holds one all the same (a host may set a cell to NaN) writes it nowhere.
+    auto tree = processor->copyCombinedState();
+    tree.getChildWithProperty ("id", "lfoRatePercent").setProperty ("value", std::numeric_limits<double>::quiet_NaN(), nullptr);
+    tree.getChildWithProperty ("id", "glideMs").setProperty ("value", std::numeric_limits<double>::infinity(), nullptr);
+    juce::MemoryBlock saved;
+    writePluginState (tree, PresetIdentity(), saved);
+    const auto root = readPluginStateXml (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getChildByAttribute ("id", "lfoRatePercent"), nullptr);
+    EXPECT_EQ (root->getChildByAttribute ("id", "glideMs"), nullptr);
+    EXPECT_NE (root->getChildByAttribute ("id", "filterCutoff"), nullptr);
+    EXPECT_EQ (root->getNumChildElements(), tree.getNumChildren() - 2);
+}
+
+// Every value at its longest text and long identity strings: the guard's size limit must
+// leave a wide margin over any state this instrument writes.
+TEST (PluginState, AFullStateFitsTheXmlGuardWithAWideMargin)
+{
+    auto processor = std::make_unique<Processor>();
+    for (auto* parameter : processor->getParameters())
+        parameter->setValueNotifyingHost (0.123456789f);
+    for (auto* parameter : processor->getInternalParameterProcessor().getParameters())
+        parameter->setValueNotifyingHost (0.123456789f);
+
+    PresetIdentity identity;
+    identity.name = juce::String::repeatedString ("N", 1000);
+    identity.category = juce::String::repeatedString ("C", 1000);
+    identity.author = juce::String::repeatedString ("A", 1000);
+    identity.presetId = juce::Uuid().toDashedString();
+    identity.bankId = juce::Uuid().toDashedString();
+    processor->currentPreset.set (identity);
+
+    const auto saved = saveState (*processor);
+    EXPECT_LT (saved.getSize() * 10, maximumXmlTextBytes) << saved.getSize() << " bytes";
+
+    auto restored = std::make_unique<Processor>();
+    restoreState (*restored, saved);
+    EXPECT_EQ (restored->currentPreset.get().name, identity.name);
 }
 
 TEST (PluginState, EachIdentityFieldComesFromItsOwnAttribute)

@@ -1,6 +1,7 @@
 #include "effects/catalogue/EffectTypes.h"
 #include "parameters/ArpeggiatorParameters.h"
 #include "parameters/ParameterLayout.h"
+#include "parameters/ParameterTestSupport.h"
 #include "parameters/SequencerParameters.h"
 #include "parameters/TempoAndLfoParameters.h"
 #include "parameters/ValueText.h"
@@ -91,13 +92,7 @@ struct ParameterTextCase
 TEST (ValueText, ParametersShowTheirOwnTexts)
 {
     const auto list = buildFullParameterList (&SubtractiveSynthTraits::addEngineParameters);
-    auto find = [&list] (const juce::String& id) -> juce::RangedAudioParameter*
-    {
-        for (const auto& p : list)
-            if (p->getParameterID() == id)
-                return p.get();
-        return nullptr;
-    };
+    const auto find = [&list] (const juce::String& id) { return test::findInList (list, id); };
 
     const ParameterTextCase cases[] = {
         { "volumeDb", -0.04f, "0.0", "dB" },

@@ -126,6 +126,36 @@ TEST (PresetReading, StructuralPreScan)
     EXPECT_EQ (quoted->getStringAttribute ("other"), "x>y");
 }
 
+// Texts that sent JUCE's parser into an endless loop or recursed it until the stack ended,
+// in spite of the pre-scan: the XML guard refuses them first.
+TEST (PresetReading, HostileTextsAreRefusedBeforeTheParser)
+{
+    const auto repeated = [] (const std::string& piece, int times)
+    {
+        std::string result;
+        for (int i = 0; i < times; ++i)
+            result += piece;
+        return result;
+    };
+
+    struct Case { const char* name; std::string text; };
+    const Case cases[] = {
+        { "processing instruction then text in the root", "<PARAMETERS><?x?>a</PARAMETERS>" },
+        { "processing instruction between parameters", "<PARAMETERS><PARAM id=\"a\" value=\"1\"/><?x?>a</PARAMETERS>" },
+        { "processing instruction before the root", "<?xml version=\"1.0\"?><?x?>" + std::string (minimalPreset) },
+        { "quote hiding nested elements", "<PARAMETERS><a\"" + repeated ("<b>", 30000) + "\"></a></PARAMETERS>" },
+        { "quote in a closing tag hiding nested elements",
+          "<PARAMETERS><PARAM id=\"a\" value=\"1\"></x\"" + repeated ("<b>", 30000) + "\"></PARAMETERS>" },
+        { "character reference swallowing the closing quote", "<PARAMETERS name=\"&#x\"><PARAM id=\"a\" value=\"1\"/></PARAMETERS>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (readBytes (c.text), nullptr);
+    }
+}
+
 TEST (PresetReading, NumbersAreParsedLikeClassicStrtod)
 {
     struct Case { const char* text; bool accepted; double value; };

@@ -2,6 +2,8 @@
 
 #include "support/AllocationGuard.h"
 #include "support/MidiBuilder.h"
+#include "support/RenderHelper.h"
+#include "SoundingNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -752,6 +754,27 @@ TEST (BlockAllocation, ABusyRenderedBlockAllocatesNothing)
         test::AllocationGuard guard;
         processor.processBlock (buffer, midi);
     }
+}
+
+//==============================================================================
+TEST (BlockScopeFeed, AHeldNoteShowsItsEnvelopeLevelUntilItsReleaseHasRunOut)
+{
+    auto processor = std::make_unique<SubtractiveProcessor>();
+    setPlainValue (*processor, "releaseSec", 0.1f);
+    auto& tap = *processor->getScopeTap();
+    tap.captureEnabled = true;
+
+    test::render (*processor, 4800, test::MidiBuilder().noteOn (1, 60, 100, 0));
+    EXPECT_EQ (test::soundingNotes (tap), std::set<int> { 60 });
+
+    test::RenderOptions resume;
+    resume.prepare = false;
+    test::render (*processor, 512, test::MidiBuilder().noteOff (1, 60, 0), resume);
+    EXPECT_EQ (test::soundingNotes (tap), std::set<int> { 60 });  // still releasing
+
+    test::render (*processor, 24000, {}, resume);
+    for (const auto& voice : tap.voices)
+        EXPECT_EQ (voice.level.load(), 0.0f);
 }
 
 } // namespace

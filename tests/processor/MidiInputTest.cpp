@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace zarvo
@@ -281,7 +282,8 @@ TEST (MidiInputBend, StandardMultiAndOutsideZoneBends)
 {
     {
         SCOPED_TRACE ("Standard: the last bend on any channel bends every voice");
-        ProbeProcessor p;
+        auto probe = std::make_unique<ProbeProcessor>(); // three would overflow the stack under ASan
+        auto& p = *probe;
         p.setAndApply ({ { "expressionMode", 0.0f }, { "pitchBendRange", 2.0f } });
         p.noteOn (1, 60);
         p.noteOn (9, 62);
@@ -308,7 +310,8 @@ TEST (MidiInputBend, StandardMultiAndOutsideZoneBends)
     }
     {
         SCOPED_TRACE ("Multi: each channel bends its own voices");
-        ProbeProcessor p;
+        auto probe = std::make_unique<ProbeProcessor>();
+        auto& p = *probe;
         p.setAndApply ({ { "expressionMode", 3.0f }, { "pitchBendRange", 12.0f } });
         p.noteOn (2, 60);
         p.noteOn (3, 60);
@@ -318,7 +321,8 @@ TEST (MidiInputBend, StandardMultiAndOutsideZoneBends)
     }
     {
         SCOPED_TRACE ("MPE Lower 4: a note outside the zone uses pitchBendRange");
-        ProbeProcessor p;
+        auto probe = std::make_unique<ProbeProcessor>();
+        auto& p = *probe;
         p.setAndApply ({ { "expressionMode", 1.0f }, { "mpeLowerMembers", 4.0f }, { "pitchBendRange", 3.0f }, { "mpePitchBendRange", 48.0f } });
         p.noteOn (9, 60);
         p.noteOn (1, 62);

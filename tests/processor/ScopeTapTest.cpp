@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace zarvo
@@ -153,6 +155,55 @@ TEST (ScopeTap, ReadReturnsTheNewestFramesInTimeOrderAndConsumesEverything)
         }
         EXPECT_EQ (tap->fifo.getNumReady(), 0);
     }
+}
+
+// The audio thread appends while the message thread reads, as in the program: every frame
+// the reader sees is whole (its left and right from one write) and newer than the last one.
+// ThreadSanitizer runs this too, to see that the ring's hand-over is ordered.
+TEST (ScopeTap, AWriterAndAReaderOnTwoThreadsSeeWholeFramesInOrder)
+{
+    auto tap = std::make_unique<ScopeTap>();
+    constexpr int numBlocks = 3000;
+    constexpr int blockLength = 64;
+    std::vector<juce::AudioBuffer<float>> blocks;
+    for (int b = 0; b < numBlocks; ++b)
+        blocks.push_back (countingBlock (2, blockLength, static_cast<float> (b * blockLength + 1)));
+
+    std::atomic<bool> written { false };
+    std::thread audio ([&]
+    {
+        for (const auto& block : blocks)
+        {
+            // A full ring drops frames, which is allowed, but the final ones must land.
+            while (&block == &blocks.back() && tap->fifo.getFreeSpace() < blockLength)
+                std::this_thread::yield();
+            appendBlockToScopeRing (*tap, block);
+            std::this_thread::yield();
+        }
+        written = true;
+    });
+
+    std::vector<float> left (ScopeTap::ringSize), right (ScopeTap::ringSize);
+    float newest = 0.0f;
+    int framesRead = 0;
+    int faults = 0;
+    for (bool last = false; ! last;)
+    {
+        last = written.load();
+        const auto count = readLatestScopeSamples (*tap, left.data(), ScopeTap::ringSize, right.data());
+        for (int i = 0; i < count; ++i)
+        {
+            const auto l = left[static_cast<std::size_t> (i)];
+            faults += (right[static_cast<std::size_t> (i)] != -l || l <= newest) ? 1 : 0;
+            newest = l;
+        }
+        framesRead += count;
+    }
+    audio.join();
+
+    EXPECT_EQ (faults, 0);
+    EXPECT_GT (framesRead, 0);
+    EXPECT_EQ (newest, static_cast<float> (numBlocks * blockLength)); // the final frame arrives
 }
 
 TEST (ScopeTap, ReadWithoutADestinationOrRoomConsumesNothing)

@@ -5,11 +5,15 @@
 #include <cstdlib>
 #include <new>
 
-extern "C" void* __libc_malloc (std::size_t);
-extern "C" void* __libc_calloc (std::size_t, std::size_t);
-extern "C" void* __libc_realloc (void*, std::size_t);
-extern "C" void __libc_free (void*);
-extern "C" void* __libc_memalign (std::size_t, std::size_t);
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define ZARVO_SANITIZER_OWNS_THE_HEAP 1
+ #endif
+#endif
+
+#if ZARVO_SANITIZER_OWNS_THE_HEAP
+ #include <sanitizer/allocator_interface.h>
+#endif
 
 namespace
 {
@@ -24,6 +28,26 @@ inline void noteAllocation() noexcept
         ++armedCount;
 }
 } // namespace
+
+#if ZARVO_SANITIZER_OWNS_THE_HEAP
+
+// Under a sanitizer its allocator must own the heap, or it sees no heap fault at all; its
+// hook hears of every allocation (malloc, new, aligned new, realloc) instead.
+namespace
+{
+void onAllocation (const volatile void*, std::size_t) { noteAllocation(); }
+void onRelease (const volatile void*) {}
+
+[[maybe_unused]] const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onRelease) != 0;
+} // namespace
+
+#else
+
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+extern "C" void __libc_free (void*);
+extern "C" void* __libc_memalign (std::size_t, std::size_t);
 
 extern "C" void* malloc (std::size_t size)
 {
@@ -81,6 +105,8 @@ void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+
+#endif
 
 namespace zarvo::test
 {

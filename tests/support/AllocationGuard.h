@@ -6,8 +6,9 @@ namespace zarvo::test
 {
 
 // Counts heap allocations made on the calling thread while armed. Global operator
-// new/delete and malloc/calloc/realloc are replaced for the whole test binary, so an
-// allocation anywhere below processBlock is seen, JUCE's included.
+// new/delete and malloc/calloc/realloc are replaced for the whole test binary (under a
+// sanitizer, its allocator hook counts instead), so an allocation anywhere below
+// processBlock is seen, JUCE's included.
 class AllocationGuard
 {
 public:

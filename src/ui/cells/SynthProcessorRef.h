@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <type_traits>
 
 namespace zarvo
@@ -29,6 +30,13 @@ public:
     juce::RangedAudioParameter* findParameter (const juce::String& parameterId) const
     {
         return calls->findParameter (target, parameterId);
+    }
+
+    // The parameter's plain value as the audio thread reads it, host-visible tree first; null
+    // when neither tree has the id.
+    std::atomic<float>* findRawParameterValue (const juce::String& parameterId) const
+    {
+        return calls->findRawParameterValue (target, parameterId);
     }
 
     // The host-visible tree only.
@@ -62,6 +70,7 @@ private:
     struct Calls
     {
         juce::RangedAudioParameter* (*findParameter) (void*, const juce::String&);
+        std::atomic<float>* (*findRawParameterValue) (void*, const juce::String&);
         juce::RangedAudioParameter* (*findHostParameter) (void*, const juce::String&);
         const MidiLearnMapping* (*findMidiLearnMapping) (void*, const juce::String&);
         const MidiLearnMapping* (*getArmedMidiLearnRow) (void*);
@@ -79,6 +88,7 @@ private:
     template <typename Processor>
     static inline const Calls callsFor {
         [] (void* p, const juce::String& id) -> juce::RangedAudioParameter* { return as<Processor> (p).findParameter (id); },
+        [] (void* p, const juce::String& id) -> std::atomic<float>* { return as<Processor> (p).findRawParameterValue (id); },
         [] (void* p, const juce::String& id) -> juce::RangedAudioParameter*
         { return as<Processor> (p).getParameterTree().getParameter (id); },
         [] (void* p, const juce::String& id) -> const MidiLearnMapping*

@@ -550,7 +550,10 @@ void processEvolvingResonator (EvolvingResonatorState& s, float& left, float& ri
             held.damping[i] = 1.0f - std::exp (-6.2831855f * static_cast<float> (std::min (std::max (fc, 20.0), highestCorner)) / fsSingle);
             const double e = evolved (s.fromSpread[i], s.toSpread[i], sm) * evo;
             const double decay = std::max (0.08, (evolved (s.fromDecay[i], s.toDecay[i], sm) * evo + 1.0) * t0);
-            held.feedback[i] = std::min (0.972, std::exp (lnThousandth * (period[i] / decay)) + pressBoost);
+            // The other channel crosses into each line at 0.03 × E, so the cap holds the loop
+            // as a whole, both paths together, at 0.972: capping the own path alone let the
+            // pair of lines gain 1.002 per pass at low frequencies, and a tail grew for good.
+            held.feedback[i] = std::min (0.972 - 0.03 * st, std::exp (lnThousandth * (period[i] / decay)) + pressBoost);
             held.level[i] = std::max (0.08, evolved (s.fromLevel[i], s.toLevel[i], sm) * evo + 1.0) * partialWeight[i];
             const double pan = std::clamp ((2.0 * index / 5.0 - 1.0) * st + e * 0.65, -1.0, 1.0);
             held.panGain[2 * i] = 1.0 - pan * 0.42;
@@ -892,8 +895,11 @@ void processSpectralAnimator (SpectralAnimatorState& s, float& left, float& righ
         for (std::size_t j = 0; j < 8; ++j)
         {
             const double pos = 2.0 * (static_cast<double> (j) / 7.0 - 0.5);
-            const double fc = std::clamp (centre * std::exp2 ((0.03 * static_cast<double> (j) + 0.12) * mot + pos * press + pos * spread),
-                                          40.0, 0.42 * fs);
+            const double wanted = centre * std::exp2 ((0.03 * static_cast<double> (j) + 0.12) * mot + pos * press + pos * spread);
+            const double fc = std::clamp (wanted, 40.0, 0.42 * fs);
+            // Held to the highest centre, the upper bands of a low rate would stack their peaks
+            // on one frequency; a band fades out over the half octave above it instead.
+            held.fit[j] = std::clamp (1.0 - 2.0 * std::log2 (wanted / (0.42 * fs)), 0.0, 1.0);
             x[j] = tanScale * std::clamp (fc, lowest, highest);
             const double fcRight = fc * ((j % 2 == 0) ? s.offsetDown : s.offsetUp);
             x[j + 8] = tanScale * std::clamp (fcRight, lowest, highest);
@@ -915,8 +921,8 @@ void processSpectralAnimator (SpectralAnimatorState& s, float& left, float& righ
     {
         const double bandLeft = svfBand (s.left[j], dryLeft, { held.a1[j], held.a2[j], held.a3[j] });
         const double bandRight = svfBand (s.right[j], dryRight, { held.a1[j + 8], held.a2[j + 8], held.a3[j + 8] });
-        sumLeft += static_cast<float> (bandLeft * s.bandGain[j]);
-        sumRight += static_cast<float> (bandRight * s.bandGain[j]);
+        sumLeft += static_cast<float> (bandLeft * s.bandGain[j] * held.fit[j]);
+        sumRight += static_cast<float> (bandRight * s.bandGain[j] * held.fit[j]);
     }
 
     const double focus = pct (p.i);

@@ -140,6 +140,7 @@ struct SpectralAnimatorState
         double motion = std::numeric_limits<double>::quiet_NaN();
         std::array<double, 7> inputs {};
         std::array<double, 16> a1 {}, a2 {}, a3 {};
+        std::array<double, 8> fit {}; // 1, fading to 0 for a band above the highest centre
     } held;
     float motionTolerance = 1.0e-4f;
 };

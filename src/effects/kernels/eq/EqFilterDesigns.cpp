@@ -35,7 +35,7 @@ double shelfK (const CornerTerms& t, double slope) noexcept
 
 EqCorner eqCorner (double sampleRate, double hz) noexcept
 {
-    const double f = std::max (std::min (hz, 0.45 * sampleRate), 20.0);
+    const double f = std::max (std::min (hz, eqMaximumCornerHz (sampleRate)), 20.0);
     const double w0 = twoPi * f / sampleRate;
     return { std::cos (w0), std::sin (w0) };
 }

@@ -45,6 +45,9 @@ struct EqCorner
 };
 EqCorner eqCorner (double sampleRate, double hz) noexcept;
 
+// The highest corner a design takes at this rate; eqCorner holds higher ones to it.
+inline double eqMaximumCornerHz (double sampleRate) noexcept { return 0.45 * sampleRate; }
+
 // Bell around hz; q is held to at least 0.1.
 void designPeakingSection (StereoBiquad& section, double sampleRate, double hz, double gainDb, double q) noexcept;
 void designPeakingSection (StereoBiquad& section, const EqCorner& corner, double gainDb, double q) noexcept;

@@ -323,8 +323,11 @@ void GraphicEqState::designBands (const EffectSlotParameters& p) noexcept
     const double shape = static_cast<double> (eqClampPercent (p.l)) * 0.01;
     for (int b = 0; b < numBands; ++b)
     {
-        // Held to ±range, for the same reason as the minimum-phase bands.
-        const double g = (static_cast<double> (eqClampPercent (gain[b])) - 50.0) * 0.02 * range;
+        // Held to ±range, for the same reason as the minimum-phase bands. A band whose centre
+        // lies above the highest corner at this rate is left out (flat): held to that corner,
+        // the top bands would stack their boosts on one frequency.
+        const bool fits = graphicBandHz[b] <= eqMaximumCornerHz (sampleRate);
+        const double g = fits ? (static_cast<double> (eqClampPercent (gain[b])) - 50.0) * 0.02 * range : 0.0;
         const double q = std::max (1.35 * (1.0 + 2.75 * shape * std::min (std::abs (g) / std::max (range, 0.001), 1.0)), 0.1);
         designPeakingSection (bands[b], sampleRate, graphicBandHz[b], g, q);
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -322,6 +323,38 @@ TEST (GraphicEq, FullBoostFollowsRangeAndBandsSitAnOctaveApart)
         { "Q behaviour 0: wide", { { 'F', 100.0f }, { 'K', 100.0f }, { 'L', 0.0f } }, 2000.0, 4.51, 0.05 },
         { "Q behaviour 100: narrow", { { 'F', 100.0f }, { 'K', 100.0f }, { 'L', 100.0f } }, 2000.0, 0.54, 0.05 },
     });
+}
+
+// With every band at full boost, the top of the response is where neighbouring bells
+// overlap. At a low rate the bands above the highest corner are left out rather than
+// held to it, so three boosts never stack on one frequency and the peak stays as designed.
+TEST (GraphicEq, FullBoostPeakIsTheSameAtEveryRate)
+{
+    const auto peakDb = [] (double rate, float qBehaviour)
+    {
+        EqRig rig (Type::GraphicEQ, 0, rate);
+        rig.setAll (100.0f).set ('L', qBehaviour).set ('M', 50.0f);
+        std::fill (std::begin (rig.state.graphic.gain), std::end (rig.state.graphic.gain), 100.0f);
+        rig.state.graphic.designBands (rig.parameters);
+
+        double peak = -1000.0;
+        for (double hz = 20.0; hz < 0.5 * rate; hz *= 1.005)
+        {
+            double total = 0.0;
+            for (const auto& band : rig.state.graphic.bands)
+                total += test::sectionGainDb (band, hz, rate);
+            peak = std::max (peak, total);
+        }
+        return peak;
+    };
+
+    for (const float qBehaviour : { 0.0f, 100.0f })
+    {
+        const double designed = peakDb (48000.0, qBehaviour);
+        EXPECT_GT (designed, 18.0);
+        for (const double rate : { 8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 96000.0, 192000.0 })
+            EXPECT_LE (peakDb (rate, qBehaviour), designed + 0.2) << rate << " Hz, Q behaviour " << qBehaviour;
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,0 +1,372 @@
+#include "presets/XmlTextGuard.h"
+
+#include <string_view>
+
+namespace zarvo
+{
+namespace
+{
+// Well-formed UTF-8 as the standard defines it: no overlong forms, no surrogates, nothing
+// above U+10FFFF, and no NUL (JUCE's strings end there).
+bool isWellFormedUtf8 (std::string_view text) noexcept
+{
+    const auto size = text.size();
+    std::size_t i = 0;
+
+    while (i < size)
+    {
+        const auto lead = static_cast<unsigned char> (text[i]);
+
+        if (lead == 0)
+            return false;
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        std::size_t extra = 0;
+        char32_t codePoint = 0;
+
+        if (lead >= 0xc2 && lead <= 0xdf)      { extra = 1; codePoint = lead & 0x1fu; }
+        else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; codePoint = lead & 0x0fu; }
+        else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; codePoint = lead & 0x07u; }
+        else return false;
+
+        if (size - i <= extra)
+            return false;
+
+        for (std::size_t k = 1; k <= extra; ++k)
+        {
+            const auto next = static_cast<unsigned char> (text[i + k]);
+
+            if ((next & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (next & 0x3fu);
+        }
+
+        if ((extra == 2 && codePoint < 0x800) || (extra == 3 && (codePoint < 0x10000 || codePoint > 0x10ffff))
+            || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+
+        i += extra + 1;
+    }
+
+    return true;
+}
+
+// One pass over the document in the order JUCE's parser reads it, accepting only the plain
+// form that the parser cannot read two ways.
+class DocumentScanner
+{
+public:
+    explicit DocumentScanner (std::string_view textToScan) noexcept : text (textToScan) {}
+
+    bool scan() noexcept
+    {
+        skipSpace();
+
+        if (startsWith ("<?xml") && (isSpace (peek (5)) || peek (5) == '?'))
+        {
+            const auto end = text.find ("?>", pos + 5);
+
+            if (end == std::string_view::npos)
+                return false;
+
+            pos = end + 2;
+        }
+
+        return skipSpaceAndComments() && readRootElement();
+        // What follows the root is never parsed.
+    }
+
+private:
+    std::string_view text;
+    std::size_t pos = 0;
+
+    static bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    static bool isNameChar (char c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    char peek (std::size_t offset = 0) const noexcept
+    {
+        return pos + offset < text.size() ? text[pos + offset] : '\0';
+    }
+
+    bool startsWith (std::string_view prefix) const noexcept
+    {
+        return text.compare (pos, prefix.size(), prefix) == 0;
+    }
+
+    bool skipSpace() noexcept
+    {
+        const auto start = pos;
+        while (isSpace (peek()))
+            ++pos;
+        return pos != start;
+    }
+
+    // At "<!--": to the end of the comment.
+    bool skipComment() noexcept
+    {
+        const auto end = text.find ("-->", pos + 4);
+
+        if (end == std::string_view::npos)
+            return false;
+
+        pos = end + 3;
+        return true;
+    }
+
+    bool skipSpaceAndComments() noexcept
+    {
+        for (;;)
+        {
+            skipSpace();
+
+            if (! startsWith ("<!--"))
+                return true;
+
+            if (! skipComment())
+                return false;
+        }
+    }
+
+    bool readName() noexcept
+    {
+        const auto start = pos;
+        while (isNameChar (peek()))
+            ++pos;
+        return pos != start;
+    }
+
+    // At '&': one of the five named references, or a numeric one naming a character.
+    bool readReference() noexcept
+    {
+        ++pos;
+
+        for (const std::string_view named : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+        {
+            if (startsWith (named))
+            {
+                pos += named.size();
+                return true;
+            }
+        }
+
+        if (peek() != '#')
+            return false;
+
+        ++pos;
+        const bool hex = peek() == 'x';
+        if (hex)
+            ++pos;
+
+        const std::size_t maximumDigits = hex ? 6 : 7;
+        std::size_t digits = 0;
+        char32_t codePoint = 0;
+
+        for (;; ++pos, ++digits)
+        {
+            const auto c = peek();
+            int digit = -1;
+
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+
+            if (digit < 0)
+                break;
+
+            if (digits == maximumDigits)
+                return false;
+
+            codePoint = codePoint * (hex ? 16u : 10u) + static_cast<char32_t> (digit);
+        }
+
+        if (digits == 0 || peek() != ';' || codePoint == 0 || codePoint > 0x10ffff
+            || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+
+        ++pos;
+        return true;
+    }
+
+    bool readQuotedValue() noexcept
+    {
+        const auto quote = peek();
+
+        if (quote != '"' && quote != '\'')
+            return false;
+
+        ++pos;
+
+        for (;;)
+        {
+            const auto c = peek();
+
+            if (pos >= text.size())
+                return false;
+
+            if (c == quote)
+            {
+                ++pos;
+                return true;
+            }
+
+            if (c == '&')
+            {
+                if (! readReference())
+                    return false;
+            }
+            else
+            {
+                ++pos;
+            }
+        }
+    }
+
+    // At '<' of a start tag: its name and attributes. True with selfClosing set when the
+    // tag is well formed.
+    bool readStartTag (bool& selfClosing) noexcept
+    {
+        ++pos;
+
+        if (! readName())
+            return false;
+
+        for (;;)
+        {
+            const bool spaced = skipSpace();
+
+            if (startsWith ("/>"))
+            {
+                pos += 2;
+                selfClosing = true;
+                return true;
+            }
+
+            if (peek() == '>')
+            {
+                ++pos;
+                selfClosing = false;
+                return true;
+            }
+
+            if (! spaced || ! readName())
+                return false;
+
+            skipSpace();
+
+            if (peek() != '=')
+                return false;
+
+            ++pos;
+            skipSpace();
+
+            if (! readQuotedValue())
+                return false;
+        }
+    }
+
+    // At "</": the name, optional space and '>'.
+    bool readEndTag() noexcept
+    {
+        pos += 2;
+
+        if (! readName())
+            return false;
+
+        skipSpace();
+
+        if (peek() != '>')
+            return false;
+
+        ++pos;
+        return true;
+    }
+
+    // The root and everything inside it, without recursion: depth is a counter here.
+    bool readRootElement() noexcept
+    {
+        int depth = 0;
+
+        for (;;)
+        {
+            // At '<' followed by a name: a start tag one level below the current depth.
+            if (peek() != '<' || ! isNameChar (peek (1)) || depth + 1 > maximumXmlNesting)
+                return false;
+
+            bool selfClosing = false;
+
+            if (! readStartTag (selfClosing))
+                return false;
+
+            if (! selfClosing)
+                ++depth;
+
+            // Content up to the next start tag, or to the end of the root.
+            for (;;)
+            {
+                if (depth == 0)
+                    return true;
+
+                if (pos >= text.size())
+                    return false;
+
+                const auto c = peek();
+
+                if (c == '&')
+                {
+                    if (! readReference())
+                        return false;
+                    continue;
+                }
+
+                if (c != '<')
+                {
+                    ++pos;
+                    continue;
+                }
+
+                if (startsWith ("<!--"))
+                {
+                    if (! skipComment())
+                        return false;
+                    continue;
+                }
+
+                if (startsWith ("</"))
+                {
+                    if (! readEndTag())
+                        return false;
+                    --depth;
+                    continue;
+                }
+
+                break; // a child's start tag, or markup that is refused there
+            }
+        }
+    }
+};
+} // namespace
+
+bool passesXmlTextGuard (const char* text, std::size_t numBytes) noexcept
+{
+    if (text == nullptr || numBytes == 0 || numBytes > maximumXmlTextBytes)
+        return false;
+
+    const std::string_view view (text, numBytes);
+    return isWellFormedUtf8 (view) && DocumentScanner (view).scan();
+}
+
+} // namespace zarvo

@@ -1,0 +1,120 @@
+#include "presets/XmlTextGuard.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zarvo
+{
+namespace
+{
+
+bool passes (const std::string& text)
+{
+    return passesXmlTextGuard (text.data(), text.size());
+}
+
+std::string nested (int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<e>";
+    for (int i = 0; i < depth; ++i)
+        text += "</e>";
+    return text;
+}
+
+TEST (XmlTextGuard, AcceptsWhatOurWritersAndHandEditsProduce)
+{
+    const std::string cases[] = {
+        "<a/>",
+        "<a></a>",
+        "  \r\n<a b=\"1\" c='2'/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMETERS><PARAM id=\"a\" value=\"1\"/></PARAMETERS>\n",
+        "<!-- before --><a><!-- inside --><b/>text<!-- in text --></a><!-- after -->",
+        "<a x=\"&amp;&lt;&gt;&quot;&apos;&#10;&#x1F600;\">&lt;b&gt; is text</a>",
+        "<a x=\"> and < inside quotes\" y = \"spaced\"  />",
+        "<a name=\"Caf\xc3\xa9 \xf0\x9f\x8e\xb9\"/>",
+        "<a></a> trailing text and <? anything ?> after the root is never parsed",
+        "<a></b>", // the parser closes by position, not by name
+        nested (maximumXmlNesting),
+    };
+
+    for (const auto& text : cases)
+        EXPECT_TRUE (passes (text)) << text;
+}
+
+TEST (XmlTextGuard, RefusesWhatTheParserReadsUnsafelyOrAnotherWay)
+{
+    struct Case { const char* name; std::string text; };
+    const Case cases[] = {
+        { "empty", "" },
+        { "only space and a comment", " <!-- x --> " },
+        { "too deep", nested (maximumXmlNesting + 1) },
+        { "processing instruction in the root", "<a><?x?>t</a>" },
+        { "processing instruction before the root", "<?xml version=\"1.0\"?>\n<?x?><a/>" },
+        { "second declaration", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a/>" },
+        { "declaration after a comment", "<!-- c --><?xml version=\"1.0\"?><a/>" },
+        { "unterminated declaration", "<?xml version=\"1.0\"<a/>" },
+        { "document type", "<!DOCTYPE a><a/>" },
+        { "character data", "<a><![CDATA[x]]></a>" },
+        { "unterminated comment", "<a><!-- x</a>" },
+        { "quote straight after the tag name", "<a\"<b><b>\"></a>" },
+        { "quote in a closing tag", "<a><b></b\"<c>\"></a>" },
+        { "unquoted attribute", "<a b=1><c/></a>" },
+        { "attribute without value", "<a b><c/></a>" },
+        { "attributes without space between", "<a b=\"1\"c=\"2\"/>" },
+        { "space after '<'", "< a/>" },
+        { "unknown entity", "<a>&e;</a>" },
+        { "entity without ';'", "<a b=\"&amp\"/>" },
+        { "numeric reference eating the quote", "<a b=\"&#x\"><c/></a>" },
+        { "numeric reference without digits", "<a>&#;</a>" },
+        { "numeric reference to NUL", "<a>&#0;</a>" },
+        { "numeric reference to a surrogate", "<a>&#xD800;</a>" },
+        { "numeric reference beyond Unicode", "<a>&#x110000;</a>" },
+        { "unclosed root", "<a><b/>" },
+        { "unterminated value", "<a b=\"1/>" },
+        { "NUL", std::string ("<a>\0</a>", 8) },
+        { "lone continuation byte", "<a>\x80</a>" },
+        { "overlong encoding", "<a>\xc0\xbc</a>" },
+        { "encoded surrogate", "<a>\xed\xa0\x80</a>" },
+        { "beyond U+10FFFF", "<a>\xf4\x90\x80\x80</a>" },
+        { "five-byte form", "<a>\xf8\x88\x80\x80\x80</a>" },
+        { "truncated at the end", "<a/>\xe2\x82" },
+        { "byte-order mark", "\xef\xbb\xbf<a/>" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FALSE (passes (c.text)) << c.name;
+}
+
+TEST (XmlTextGuard, SizeLimitCountsBytes)
+{
+    const std::string head = "<a>";
+    const std::string tail = "</a>";
+    const auto padded = [&] (std::size_t size) { return head + std::string (size - head.size() - tail.size(), 'x') + tail; };
+
+    EXPECT_TRUE (passes (padded (maximumXmlTextBytes)));
+    EXPECT_FALSE (passes (padded (maximumXmlTextBytes + 1)));
+    EXPECT_FALSE (passesXmlTextGuard (nullptr, 4));
+}
+
+// Whatever the guard passes, JUCE's parser reads with the same nesting: a document built
+// from every accepted piece parses to the depth the guard counted.
+TEST (XmlTextGuard, AcceptedTextParsesToTheCountedDepth)
+{
+    const auto text = "<?xml version=\"1.0\"?><!-- c --><r a=\"&quot;&#60;x&#62;\" b='\"'>t&amp;<s c=\"<d>\"><!-- <e> --><t/></s></r>";
+    ASSERT_TRUE (passes (text));
+    const auto parsed = juce::parseXML (text);
+    ASSERT_NE (parsed, nullptr);
+    const auto* s = parsed->getChildByName ("s");
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (s->getNumChildElements(), 1);
+    EXPECT_EQ (s->getStringAttribute ("c"), "<d>");
+    EXPECT_EQ (parsed->getStringAttribute ("a"), "\"<x>");
+}
+
+} // namespace
+} // namespace zarvo
