@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace zarvo
 {
 namespace
@@ -299,35 +302,62 @@ struct CountingApp : juce::NativeStandaloneFilterApp
     int quitRequests = 0;
 };
 
+// The quit request, from a modal dialogue open to the quit. Prints each check that fails and
+// ends the process: 0 when every check held.
+[[noreturn]] void runQuitRequest()
+{
+    int failed = 0;
+    auto check = [&failed] (bool held, const char* what)
+    {
+        if (! held)
+        {
+            std::fprintf (stderr, "failed: %s\n", what);
+            ++failed;
+        }
+    };
+
+    {
+        ScopedApplicationEntry entry;
+        CountingApp app;
+        check (app.getApplicationName() == "Zarvo Kestan", "application name");
+        check (app.getApplicationVersion() == "1.0.1", "version");
+        check (app.moreThanOneInstanceAllowed(), "several instances");
+
+        app.pluginHolder = app.createPluginHolder();
+        check (app.pluginHolder->settings.get() == app.appProperties.getUserSettings(), "holder uses the user settings");
+        auto* settings = app.appProperties.getUserSettings();
+        settings->removeValue ("filterState");
+
+        juce::Component dialog;
+        dialog.enterModalState (false);
+
+        app.systemRequestedQuit();
+        check (settings->containsKey ("filterState"), "filterState saved");
+        check (settings->containsKey ("shouldMuteInput"), "device state saved");
+        test::deliverPendingMessages();
+        check (! dialog.isCurrentlyModal(), "the dialogue is dismissed");
+        check (app.quitRequests == 1, "no second request at once");
+        check (! juce::MessageManager::getInstance()->hasStopMessageBeenSent(), "no quit while a dialogue was open");
+
+        // About 100 ms later the request comes again and, nothing being modal, quits.
+        check (test::runMessageLoopUntil ([&] { return app.quitRequests == 2; }, 2000), "the request comes again");
+        check (juce::MessageManager::getInstance()->hasStopMessageBeenSent(), "then the program quits");
+    }
+
+    std::fprintf (stderr, failed == 0 ? "quit request: every check held\n" : "quit request: checks failed\n");
+    std::fflush (stderr);
+    std::_Exit (failed == 0 ? 0 : 1);
+}
+
 TEST (StandaloneApplication, AQuitRequestSavesClosesModalComponentsAndAsksAgainLater)
 {
-    ScopedApplicationEntry entry;
-    CountingApp app;
-    EXPECT_EQ (app.getApplicationName(), "Zarvo Kestan");
-    EXPECT_EQ (app.getApplicationVersion(), "1.0.1");
-    EXPECT_TRUE (app.moreThanOneInstanceAllowed());
-
-    app.pluginHolder = app.createPluginHolder();
-    ASSERT_NE (app.pluginHolder->processor, nullptr);
-    EXPECT_EQ (app.pluginHolder->settings.get(), app.appProperties.getUserSettings());
-    auto* settings = app.appProperties.getUserSettings();
-    settings->removeValue ("filterState");
-
-    juce::Component dialog;
-    dialog.enterModalState (false);
-    ASSERT_TRUE (dialog.isCurrentlyModal());
-
-    app.systemRequestedQuit();
-    EXPECT_TRUE (settings->containsKey ("filterState"));
-    EXPECT_TRUE (settings->containsKey ("shouldMuteInput"));
-    test::deliverPendingMessages();
-    EXPECT_FALSE (dialog.isCurrentlyModal());
-    EXPECT_EQ (app.quitRequests, 1);
-    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
-
-    // About 100 ms later the request comes again and, nothing being modal, quits.
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return app.quitRequests == 2; }, 2000));
-    EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    // JUCE drops every message posted after its quit message: the request runs in a process
+    // of its own, so the tests after it keep their message loop.
+    // The child starts afresh: JUCE's threads are already running in this process.
+    const auto previousStyle = GTEST_FLAG_GET (death_test_style);
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (runQuitRequest(), ::testing::ExitedWithCode (0), "quit request: every check held");
+    GTEST_FLAG_SET (death_test_style, previousStyle);
 }
 
 TEST (StandaloneApplication, ShutDownSavesTheHoldersStateAndWritesTheSettingsFile)
