@@ -251,23 +251,24 @@ void SynthDeviceSettings::outputDeviceChosen()
 
 void SynthDeviceSettings::sampleRateChosen()
 {
-    const auto index = (unsigned int) (sampleRateBox.getSelectedId() - 1);
-    if (isUpdating || index >= (unsigned int) sampleRates.size())
-        return;
-
-    auto setup = deviceManager.getAudioDeviceSetup();
-    setup.sampleRate = sampleRates[(int) index];
-    applySetup (setup);
+    applyChosenValue (sampleRateBox, sampleRates, [] (auto& setup, double rate) { setup.sampleRate = rate; });
 }
 
 void SynthDeviceSettings::bufferSizeChosen()
 {
-    const auto index = (unsigned int) (bufferSizeBox.getSelectedId() - 1);
-    if (isUpdating || index >= (unsigned int) bufferSizes.size())
+    applyChosenValue (bufferSizeBox, bufferSizes, [] (auto& setup, int size) { setup.bufferSize = size; });
+}
+
+template <typename Value, typename Write>
+void SynthDeviceSettings::applyChosenValue (const juce::ComboBox& box, const juce::Array<Value>& values, Write write)
+{
+    // Ids are indices + 1; id 0 (nothing selected) wraps round to no index.
+    const auto index = (unsigned int) (box.getSelectedId() - 1);
+    if (isUpdating || index >= (unsigned int) values.size())
         return;
 
     auto setup = deviceManager.getAudioDeviceSetup();
-    setup.bufferSize = bufferSizes[(int) index];
+    write (setup, values[(int) index]);
     applySetup (setup);
 }
 

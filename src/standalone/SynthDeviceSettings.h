@@ -88,6 +88,9 @@ public:
 
 private:
     void timerCallback() override;
+    // The rate or size handlers: the box's chosen value written into the current setup.
+    template <typename Value, typename Write>
+    void applyChosenValue (const juce::ComboBox& box, const juce::Array<Value>& values, Write write);
     void rebuildOutputChannelRows (juce::AudioIODevice& device);
     void rebuildMidiRows();
     std::unique_ptr<PresetActionButton> makeRowButton (const juce::String& text, bool lit);
