@@ -33,6 +33,12 @@ void styleDeviceBox (juce::ComboBox& box, const std::array<juce::Colour, 4>& sha
     box.setColour (juce::ComboBox::arrowColourId, shades[1]);
 }
 
+// Whole hertz: JUCE's default double text would give "44099.6" or "1.4112e+06".
+juce::String sampleRateText (double rate)
+{
+    return juce::String ((juce::int64) std::llround (rate)) + " Hz";
+}
+
 juce::String bufferSizeText (int samples, double sampleRate)
 {
     const auto milliseconds = samples * 1000.0 / juce::jmax (sampleRate, 1.0);
@@ -169,7 +175,7 @@ void SynthDeviceSettings::rebuild()
         sampleRates = device->getAvailableSampleRates();
         for (int i = 0; i < sampleRates.size(); ++i)
         {
-            sampleRateBox.addItem (juce::String (sampleRates[i], 0) + " Hz", i + 1);
+            sampleRateBox.addItem (sampleRateText (sampleRates[i]), i + 1);
             // Drivers report rates such as 44099.6 for 44100.
             if (std::abs (sampleRates[i] - currentRate) < 1.0)
                 sampleRateBox.setSelectedId (i + 1, juce::dontSendNotification);

@@ -128,6 +128,11 @@ TEST (SynthDeviceSettings, ARateReportedSlightlyOffSelectsTheListedRate)
     EXPECT_EQ (rig.page->sampleRateBox.getText(), "48000 Hz");
     // The buffer's length in milliseconds uses the reported rate.
     EXPECT_EQ (rig.page->bufferSizeBox.getText(), "256 samples (5.3 ms)");
+
+    // Listed rates read in whole hertz, however the driver writes them.
+    speakers.sampleRates = { 44099.6, 48000.0, 1411200.0 };
+    DevicePageRig odd (true, speakers);
+    EXPECT_EQ (itemTexts (odd.page->sampleRateBox), juce::StringArray ("44100 Hz", "48000 Hz", "1411200 Hz"));
 }
 
 TEST (SynthDeviceSettings, WithoutADeviceOrADeviceTypeThePageShowsNothingToChoose)
