@@ -10,12 +10,6 @@ namespace
 constexpr const char* productName = "Zarvo Kestan";
 constexpr const char* lineEnd = "\r\n";
 
-std::optional<juce::File>& applicationDataFolderOverride()
-{
-    static std::optional<juce::File> folder;
-    return folder;
-}
-
 // ASCII digits only, as C's atol reads them.
 bool isDecimalDigit (juce::juce_wchar c) noexcept
 {
@@ -169,22 +163,6 @@ bool ExpressionInputSettings::write() const
     for (const auto& field : expressionFields)
         parts.add (juce::String (this->*field.member));
     return replaceSettingsFile (getExpressionInputSettingsFile(), parts.joinIntoString (","));
-}
-
-void setApplicationDataFolderOverride (std::optional<juce::File> folder)
-{
-    applicationDataFolderOverride() = std::move (folder);
-}
-
-juce::File getApplicationDataFolder()
-{
-    if (const auto& folder = applicationDataFolderOverride())
-        return *folder;
-
-    // Without a home folder JUCE would resolve the folder against the file-system root.
-    if (juce::File::getSpecialLocation (juce::File::userHomeDirectory) == juce::File())
-        return {};
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 }
 
 juce::File getSettingsFile (const juce::String& fileName)

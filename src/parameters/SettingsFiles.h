@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/ApplicationDataFolder.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
@@ -53,15 +55,6 @@ struct ExpressionInputSettings
 
     bool operator== (const ExpressionInputSettings& other) const;
 };
-
-// The user's application-data folder; an empty file when it cannot be determined, in which
-// case no settings file is read or written.
-juce::File getApplicationDataFolder();
-
-// Tests point the settings at a folder of their own so they never touch the user's: a
-// folder replaces the application-data folder, an empty file stands for "cannot be
-// determined", and no value goes back to the real one. Set before any processor exists.
-void setApplicationDataFolderOverride (std::optional<juce::File> folder);
 
 // <application data>/Zarvo Audio/Settings/<fileName>; empty when the folder is unknown.
 juce::File getSettingsFile (const juce::String& fileName);

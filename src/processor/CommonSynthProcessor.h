@@ -280,11 +280,23 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     void applyStateTree (const juce::ValueTree& source);
     bool loadPresetState (const juce::XmlElement& preset);
+    juce::String loadPresetStateWithMessage (const juce::XmlElement& preset);
     juce::ValueTree mergePresetState (const juce::ValueTree& incoming);
     void reapplyKeptParameterGroups (const juce::ValueTree& captured);
     bool isSoundSwitchSafe() const;
     PresetParameterResolver getParameterResolver() const;
     KeptParameterGroups getKeptParameterGroups() const;
+
+    // The preset library as the editor sees it (CommonSynthProcessorPresetList.h).
+    std::vector<PresetListEntry> getPresetList();
+    bool isCurrentPreset (const PresetListEntry& entry) const;
+    void setCurrentPresetIdentity (const PresetListEntry& entry);
+    // Empty when the preset was loaded, else the message why it was refused.
+    juce::String loadPresetById (const juce::String& presetId, const juce::String& bankId);
+    // A storeUserPreset code (UserPresetSaveCode); after a save the saved preset is current.
+    int saveCurrentStateAsUserPreset (const juce::String& name, const juce::String& category, bool overwrite,
+                                      const juce::String& description, const juce::String& bankTitle,
+                                      const juce::String& bankId, const juce::String& presetId);
 
     // Only the main output's channel set matters; there is no input bus.
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override
@@ -712,3 +724,4 @@ private:
 #include "processor/CommonSynthProcessorBypass.h"
 #include "processor/CommonSynthProcessorEffectSlots.h"
 #include "processor/CommonSynthProcessorState.h"
+#include "processor/CommonSynthProcessorPresetList.h"
