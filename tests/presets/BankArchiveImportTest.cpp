@@ -68,7 +68,7 @@ struct ImportFixture
     PresetListEntry find (int n) const { return findPresetEntry (library.userFolder(), numberedPresetId (n), test::archiveBankId); }
 
     ScopedPresetLibrary library;
-    std::map<juce::String, juce::MemoryBlock> before;
+    std::map<juce::String, std::string> before;
 };
 
 TEST (BankArchiveImport, NewPresetsJoinTheBankAndKeepItsTitle)

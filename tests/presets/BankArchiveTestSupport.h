@@ -4,6 +4,7 @@
 #include "presets/PresetLibraryTestSupport.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace zarvo::test
@@ -116,16 +117,18 @@ inline juce::String validate (const juce::MemoryBlock& bytes)
 
 // Every file and folder below a folder with its bytes, to show that a refused operation
 // changed nothing.
-inline std::map<juce::String, juce::MemoryBlock> folderContents (const juce::File& folder)
+inline std::map<juce::String, std::string> folderContents (const juce::File& folder)
 {
-    std::map<juce::String, juce::MemoryBlock> contents;
+    std::map<juce::String, std::string> contents;
 
     for (const auto& item : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
     {
+        // Not through MemoryBlock's copy: it hands an empty block's null data to memcpy.
+        std::string content = "<folder>";
         juce::MemoryBlock bytes;
-        if (! item.isDirectory())
-            item.loadFileAsData (bytes);
-        contents[item.getRelativePathFrom (folder)] = bytes;
+        if (! item.isDirectory() && item.loadFileAsData (bytes))
+            content.assign (bytes.begin(), bytes.end());
+        contents[item.getRelativePathFrom (folder)] = content;
     }
 
     return contents;
