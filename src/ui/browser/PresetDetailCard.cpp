@@ -32,11 +32,6 @@ PresetDetailCard::PresetDetailCard (juce::uint32 accentArgb)
     addAndMakeVisible (nameLabel);
     addAndMakeVisible (detailLabel);
 
-    exportButton.setName ("Preset files");
-    favouriteButton.setName ("Favourite");
-    editButton.setName ("Edit preset");
-    deleteButton.setName ("Delete preset");
-
     exportButton.setTooltip ("Export user preset (XML)");
     favouriteButton.setTooltip ("Favourite");
     saveAsButton.setTooltip ("Save As...");
