@@ -4,6 +4,7 @@
 #include "presets/PresetLibraryTestSupport.h"
 #include "ui/UiTestSupport.h"
 #include "ui/editor/EditorTestSupport.h"
+#include "ui/editor/EditorWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,24 @@ juce::String factoryPreset (const char* name, const char* category, const char* 
     return presetXml (juce::String ("name=\"") + name + "\" category=\"" + category + "\" bank=\"Classics\" " + extra);
 }
 
+// A factory bank "Classics" and a user bank "Mine" over several categories; "Loose" has
+// none, "Gone Lead" is marked for deletion.
+void writeLibrary (const juce::File& factoryFolder, const juce::File& userFolder)
+{
+    const auto factory = [&] (const char* file, const juce::String& text) { ScopedPresetLibrary::writeFile (factoryFolder, file, text); };
+    const auto user = [&] (const char* file, const juce::String& text) { ScopedPresetLibrary::writeFile (userFolder, file, text); };
+    factory ("warm.xml", factoryPreset ("Warm Pad", "Pads"));
+    factory ("sub.xml", factoryPreset ("Sub Bass", "Bass"));
+    factory ("glass.xml", factoryPreset ("Glass Keys", "Keys"));
+    factory ("drone.xml", factoryPreset ("Drone Field", "Drone"));
+    factory ("wash.xml", factoryPreset ("ambient wash", "ambient"));
+    factory ("loose.xml", factoryPreset ("Loose", ""));
+    factory ("gone.xml", factoryPreset ("Gone Lead", "Lead", "markedForDeletion=\"1\""));
+    user ("bass.xml", userPreset ("My Bass", "Bass", "0f000000-0000-4000-8000-000000000001"));
+    user ("lead.xml", userPreset ("My Lead", "Lead", "0f000000-0000-4000-8000-000000000002"));
+    user ("pad.xml", userPreset ("My Pad", "Pads", "0f000000-0000-4000-8000-000000000003"));
+}
+
 // The editor on the Browse page over a library of a factory bank "Classics" and a user bank
 // "Mine"; the user presets live below the editor rig's own application-data folder.
 struct BrowserRig
@@ -31,16 +50,7 @@ struct BrowserRig
     BrowserRig()
     {
         setFactoryPresetFolderOverride (factory.folder);
-        writeFactory ("warm.xml", factoryPreset ("Warm Pad", "Pads"));
-        writeFactory ("sub.xml", factoryPreset ("Sub Bass", "Bass"));
-        writeFactory ("glass.xml", factoryPreset ("Glass Keys", "Keys"));
-        writeFactory ("drone.xml", factoryPreset ("Drone Field", "Drone"));
-        writeFactory ("wash.xml", factoryPreset ("ambient wash", "ambient"));
-        writeFactory ("loose.xml", factoryPreset ("Loose", ""));
-        writeFactory ("gone.xml", factoryPreset ("Gone Lead", "Lead", "markedForDeletion=\"1\""));
-        writeUser ("bass.xml", userPreset ("My Bass", "Bass", "0f000000-0000-4000-8000-000000000001"));
-        writeUser ("lead.xml", userPreset ("My Lead", "Lead", "0f000000-0000-4000-8000-000000000002"));
-        writeUser ("pad.xml", userPreset ("My Pad", "Pads", "0f000000-0000-4000-8000-000000000003"));
+        writeLibrary (factory.folder, userFolder());
 
         auto& editor = rig.open();
         editor.currentPage = EditorPage::browse;
@@ -55,8 +65,6 @@ struct BrowserRig
     }
 
     juce::File userFolder() const { return rig.settings.getRoot().getChildFile ("Zarvo Kestan").getChildFile ("Presets"); }
-    juce::File writeFactory (const char* file, const juce::String& text) { return ScopedPresetLibrary::writeFile (factory.folder, file, text); }
-    juce::File writeUser (const char* file, const juce::String& text) { return ScopedPresetLibrary::writeFile (userFolder(), file, text); }
 
     SubtractiveEditor& editor() { return *rig.editor; }
 
@@ -269,6 +277,48 @@ TEST (PresetBrowser, LibraryWithoutCategoriesIsFlat)
         EXPECT_EQ (BrowserRig::texts (editor.presetButtons), inListOrder.joinIntoString (", "));
         EXPECT_EQ (BrowserRig::texts (editor.filterButtons), "All*, Favourite, User");
         EXPECT_EQ (editor.listedPresets.size(), 2u);
+    }
+    setFactoryPresetFolderOverride (std::nullopt);
+}
+
+TEST (PresetBrowser, BrowsePageInAWindowLoadsTheClickedPreset)
+{
+    if (! displayAvailableOrSkip())
+        GTEST_SKIP() << "no display";
+
+    TemporaryFolder factory;
+    setFactoryPresetFolderOverride (factory.folder);
+    {
+        EditorWindow window (false);
+        ASSERT_TRUE (window.showing);
+        auto& editor = window.editor();
+        writeLibrary (factory.folder, window.rig.settings.getRoot().getChildFile ("Zarvo Kestan").getChildFile ("Presets"));
+
+        editor.currentPage = EditorPage::browse;
+        editor.rebuildPresetBrowser();
+        for (const auto& entry : editor.listedPresets)
+        {
+            if (entry.name == "Warm Pad" || entry.name == "My Bass")
+            {
+                ASSERT_TRUE (setFavouritePreset (entry.presetId, entry.bankId, true));
+            }
+        }
+        editor.refreshPresetBrowser();
+        runMessageLoopFor (100);
+        EditorWindow::savePng (window.snapshot(), "browse-page");
+
+        PresetActionButton* target = nullptr;
+        for (const auto& button : editor.presetButtons)
+            if (button->getButtonText() == "My Pad")
+                target = button.get();
+        ASSERT_NE (target, nullptr);
+        ASSERT_TRUE (target->isShowing());
+        window.click (window.window->getLocalArea (target, target->getLocalBounds()).getCentre());
+        runMessageLoopFor (50);
+
+        EXPECT_EQ (window.rig.processor->currentPreset.get().name, "My Pad");
+        EXPECT_EQ (editor.presetDetailCard->detailLabel.getText(), "Pads  /  Mine");
+        EditorWindow::savePng (window.snapshot(), "browse-page-after-click");
     }
     setFactoryPresetFolderOverride (std::nullopt);
 }
