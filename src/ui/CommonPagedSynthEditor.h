@@ -1,6 +1,10 @@
 #pragma once
 
+#include "presets/PresetLibrary.h"
 #include "ui/CommonSynthEditor.h"
+#include "ui/browser/PresetBrowserLayout.h"
+#include "ui/browser/PresetDetailCard.h"
+#include "ui/browser/PresetLabels.h"
 #include "ui/cells/EffectGroup.h"
 #include "ui/editor/EditorFrame.h"
 #include "ui/editor/FocusOnFirstShow.h"
@@ -87,6 +91,16 @@ public:
     // Flips the expanded flag of the slot's card and lays the editor out.
     void toggleEffectGroupExpanded (int slot);
 
+    // The preset browser (EditorBrowsePage.cpp). A rebuild throws every browser button away
+    // and lists the processor's presets afresh under the filters and the bank selected; the
+    // refresh also lays the editor out again and keeps the list's scroll position.
+    void rebuildPresetBrowser();
+    void refreshPresetBrowser();
+    // Switches the sound to the entry unless a newer request (generation) came since.
+    void loadPreset (const PresetListEntry& entry, juce::uint64 generation);
+    // The side-column place of the editor's own preset name label, which is never shown.
+    void updateStackedPresetName();
+
     // The Keyboard tab's lit look and the Sequencer tab's keep-performance chevron.
     void refreshPerformanceTabIndicators();
 
@@ -171,6 +185,16 @@ public:
     std::unique_ptr<PresetFileIconButton> exportBankButton;
     std::unique_ptr<PresetFileIconButton> importBankButton;
     juce::ComboBox browserComboBox;
+    std::unique_ptr<PresetDetailCard> presetDetailCard;
+    // The header's strip; it stays hidden but is kept up to date by every browser rebuild.
+    PresetMeasurementStrip* headerMeasurementStrip = nullptr;
+    juce::StringArray browserFilters;     // "Favourite", "User" and categories; empty: "All"
+    juce::String selectedBankId;          // empty: all banks
+    std::vector<PresetListEntry> listedPresets;  // in display order; the preset steps walk it
+    std::vector<std::unique_ptr<PresetActionButton>> presetButtons;
+    std::vector<PresetCategorySection> presetSections;
+    std::vector<std::unique_ptr<PresetActionButton>> filterButtons;
+    std::vector<std::unique_ptr<PresetActionButton>> bankButtons;
 
     // 8. Settings: the device page slot, the MPE input preset tabs, the shortcut and notices
     // buttons, the tutorial and the shortcut rows.
@@ -356,6 +380,16 @@ private:
     void updatePageVisibility();
     void placeToast();                             // EditorToasts.cpp
     void layoutBrowsePageInside();                 // EditorBrowsePage.cpp
+
+    // The browser's pieces (EditorBrowsePage.cpp).
+    void addBrowserButton (const juce::String& bankId, const juce::String& text);
+    void addFilterButton (const juce::String& text, bool selected);
+    void addPresetButton (const PresetListEntry& entry, std::vector<PresetActionButton*>* section);
+    void showCurrentPresetDetails (const std::vector<PresetListEntry>& list);
+    void toggleCurrentPresetFavourite();
+    // The four steps every whole-sound change starts with; returns the request's generation.
+    juce::uint64 beginSoundSwitch();
+    int layoutBrowserList (int width);
     void layoutNoticesPageInside();                // EditorSettingsPage.cpp
     void layoutSettingsPageInside();               // EditorSettingsPage.cpp
     void placeMainLayer();
