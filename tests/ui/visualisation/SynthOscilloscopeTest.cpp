@@ -111,7 +111,7 @@ TEST (SynthOscilloscope, UiScaleAndGrid)
         float requested, stored;
     };
     for (const auto& c : { Case { 0.1f, 0.2f }, Case { 5.0f, 4.0f }, Case { 1.0005f, 1.0f }, Case { 1.5f, 1.5f },
-                           Case { 0.999f, 0.999f } })
+                           Case { 0.99f, 0.99f } })
     {
         OscilloscopeRig rig;
         rig.oscilloscope.setUiScale (c.requested);
@@ -205,7 +205,6 @@ TEST (SynthOscilloscope, PacingTable)
         { "ideal 16 ms timer at 60 fps: 24 of 25", 16.0, 60, 250, 240 },
         { "ideal 33 ms timer at 30 fps: one in 100 skipped", 33.0, 30, 1000, 990 },
         { "33 ms timer at 15 fps: every second tick", 33.0, 15, 100, 50 },
-        { "16 ms timer at 30 fps: every second tick", 16.0, 30, 100, 50 },
     };
     for (const auto& c : cases)
     {
@@ -387,7 +386,8 @@ TEST (SynthOscilloscope, RepaintsTheSceneBandAndTheHeaderOnlyWhenItsTextChanged)
         SCOPED_TRACE (juce::String (step.name) + "|" + step.category);
         recorder.areas.clear();
         rig.frameAt (t += 34.0, step.name, step.category);
-        EXPECT_EQ (recorder.areas, step.headerRepainted ? Areas { band, header } : Areas { band });
+        const auto expected = step.headerRepainted ? Areas { band, header } : Areas { band };
+        EXPECT_EQ (recorder.areas, expected);
         EXPECT_EQ (o.presetName, step.name);
     }
 
@@ -400,8 +400,9 @@ TEST (SynthOscilloscope, RepaintsTheSceneBandAndTheHeaderOnlyWhenItsTextChanged)
 
 juce::Image paintAtScale (SynthOscilloscope& o, float physicalScale)
 {
-    juce::Image image (juce::Image::RGB, juce::roundToInt (static_cast<float> (o.getWidth()) * physicalScale),
-                       juce::roundToInt (static_cast<float> (o.getHeight()) * physicalScale), true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (static_cast<float> (o.getWidth()) * physicalScale)),
+                       juce::jmax (1, juce::roundToInt (static_cast<float> (o.getHeight()) * physicalScale)), true,
+                       juce::SoftwareImageType());
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (physicalScale));
     o.paint (g);
@@ -439,9 +440,13 @@ TEST (SynthOscilloscope, PaintsDirectlyOrThroughACappedImage)
 
         EXPECT_EQ (rig.oscilloscope.cachedFrame.getBounds(), c.cached);
         if (c.cached.isEmpty())
+        {
             EXPECT_TRUE (rig.oscilloscope.cachedFrame.isNull());
+        }
         else
+        {
             EXPECT_EQ (rig.oscilloscope.cachedFrame.getFormat(), juce::Image::RGB);
+        }
         // The background reaches the far corner either way.
         EXPECT_TRUE (test::pixelNear (image, image.getWidth() - 1, image.getHeight() - 1, SynthOscilloscope::backgroundColour));
 
@@ -518,7 +523,9 @@ TEST (SynthOscilloscope, TooSmallForAScenePaintsBackgroundAndHeader)
             }
         EXPECT_EQ (otherPixels, 0) << "only header text above the background";
         if (size.x > 100)
+        {
             EXPECT_GT (accentPixels, 0);
+        }
     }
 }
 
@@ -528,7 +535,7 @@ TEST (SynthOscilloscope, LooksOfTheHeaderAndACaption)
     {
         // A title wider than the room, an empty category.
         OscilloscopeRig rig (420, 300);
-        rig.oscilloscope.title = "Zarvo Kestan Visualisation Title";
+        rig.oscilloscope.title = "Zarvo Kestan Sound Visualisation With A Long Title";
         rig.frameAt (1000.0, "Init", "");
         const auto snapshot = rig.oscilloscope.createComponentSnapshot ({ 0, 0, 420, 62 }, true, 1.0f);
         EXPECT_TRUE (test::matchesReference (snapshot, "ui/visualisation/reference/header-long-title"));

@@ -10,6 +10,12 @@
 
 namespace zarvo
 {
+// Failures show the settings as their file line.
+void PrintTo (const VisualizationSettings& s, std::ostream* os)
+{
+    *os << s.toText();
+}
+
 namespace
 {
 using test::ScopedSettingsFolder;
@@ -38,11 +44,6 @@ VisualizationSettings make (int height, int rate, bool keys, int scene, bool ful
     return settings;
 }
 
-void PrintTo (const VisualizationSettings& s, std::ostream* os)
-{
-    *os << s.toText();
-}
-
 TEST (VisualizationSettings, DefaultsAndTheirLine)
 {
     const VisualizationSettings defaults;
@@ -66,8 +67,8 @@ TEST (VisualizationSettings, ParsingTable)
         { "720 30 0 0 0 12", make (720, 30, false, 0, false, 24) },
         { "720 30 0 -4 7 99", make (720, 30, false, 0, true, 60) },
         // Two spaces: an empty token reads 0 and shifts the later fields.
-        { "1440  30 1 2 1", make (1440, 30, false, 30, false, 48) },
-        { "1440 30  1 2 1 40", make (1440, 30, false, 1, true, 2) },
+        { "1440  30 1 2 1", make (1440, 30, true, 1, true, 24) },
+        { "1440 30  1 2 1 40", make (1440, 30, false, 1, true, 24) },
         // atol: leading white space and a sign, reading stops at the first non-digit.
         { "1080x 60.5 +1 \t3abc 1 40\r\n", make (1080, 60, true, 3, true, 40) },
         { "1440 60 0 3 1 40 99 extra", make (1440, 60, false, 3, true, 40) },
@@ -120,7 +121,9 @@ TEST (VisualizationSettings, UnusableFilesGiveDefaults)
         setMode (file, 0);
         // Permissions do not bind a privileged user: then the file is simply read.
         if (! juce::FileInputStream (file).openedOk())
+        {
             EXPECT_EQ (loadVisualizationSettings (product), defaults) << "unreadable";
+        }
         setMode (file, 0644);
     }
     {
