@@ -73,8 +73,9 @@ struct ChordFeed
 
 // One scene at 1280 x 800 under the software renderer with the default 720-line cap (a
 // 1152 x 720 frame drawn scaled): per frame the tap's block, the paced update, then the
-// paint with its header. Reports the mean and the worst frame (thread CPU time) and the
-// allocations per frame over the first and the last hundred of 1000 frames.
+// paint of what the frame repainted, header included. Reports the mean and the worst frame
+// (thread CPU time) and the allocations per frame over the first and the last hundred of
+// 1000 frames.
 void VisualisationFrame1280x800 (benchmark::State& state)
 {
     pinToOneCore();
@@ -94,6 +95,7 @@ void VisualisationFrame1280x800 (benchmark::State& state)
     costs.reserve (frameCount);
     allocations.reserve (frameCount);
 
+    auto firstFrame = true;
     for (auto _ : state)
     {
         feed.writeBlock();
@@ -103,7 +105,16 @@ void VisualisationFrame1280x800 (benchmark::State& state)
         zarvo::bench::AllocationCounting counting;
         oscilloscope.runPacedFrame ("Glass Pad", "Pads 3/17");
         {
+            // What the window paints after the frame's repaint: the scene band, and the
+            // header on the first frame (the only one whose header text changed).
+            const auto area = oscilloscope.sceneArea().toNearestInt();
+            juce::RectangleList<int> repainted ({ 0, area.getY(), oscilloscope.getWidth(), area.getHeight() });
+            if (firstFrame)
+                repainted.add ({ 0, 0, oscilloscope.getWidth(), oscilloscope.headerHeight() });
+            firstFrame = false;
+
             juce::Graphics g (screen);
+            g.reduceClipRegion (repainted);
             oscilloscope.paint (g);
         }
         allocations.push_back (counting.count());
