@@ -1,5 +1,5 @@
-#include "AllocationCounter.h"
 #include "BenchSupport.h"
+#include "support/AllocationCounting.h"
 
 #include "ui/assets/EditorAssets.h"
 #include "ui/visualisation/SynthOscilloscope.h"
@@ -102,7 +102,8 @@ void VisualisationFrame1280x800 (benchmark::State& state)
         now += 1000.0 / 30.0;
 
         const auto start = zarvo::bench::threadCpuSeconds();
-        zarvo::bench::AllocationCounting counting;
+        const auto allocatedBefore = zarvo::test::countedAllocations();
+        zarvo::test::beginAllocationCounting();
         oscilloscope.runPacedFrame ("Glass Pad", "Pads 3/17");
         {
             // What the window paints after the frame's repaint: the scene band, and the
@@ -117,7 +118,8 @@ void VisualisationFrame1280x800 (benchmark::State& state)
             g.reduceClipRegion (repainted);
             oscilloscope.paint (g);
         }
-        allocations.push_back (counting.count());
+        zarvo::test::endAllocationCounting();
+        allocations.push_back (zarvo::test::countedAllocations() - allocatedBefore);
         costs.push_back (zarvo::bench::threadCpuSeconds() - start);
         benchmark::DoNotOptimize (screen.getPixelAt (640, 400));
     }

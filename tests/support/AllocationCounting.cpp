@@ -1,24 +1,45 @@
-#include "AllocationCounter.h"
+#include "support/AllocationCounting.h"
 
 #include <cstdlib>
 #include <new>
+
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define ZARVO_SANITIZER_OWNS_THE_HEAP 1
+ #endif
+#endif
+
+#if ZARVO_SANITIZER_OWNS_THE_HEAP
+ #include <sanitizer/allocator_interface.h>
+#endif
 
 namespace
 {
 // Plain thread-locals in the executable use static TLS, so touching them from inside
 // malloc never allocates.
-thread_local int countingDepth = 0;
-thread_local std::size_t allocationsCounted = 0;
+thread_local int armedDepth = 0;
+thread_local std::size_t armedCount = 0;
 
 inline void noteAllocation() noexcept
 {
-    if (countingDepth > 0)
-        ++allocationsCounted;
+    if (armedDepth > 0)
+        ++armedCount;
 }
-
-void* allocateOrThrow (std::size_t size);
-void* allocateAlignedOrThrow (std::size_t size, std::size_t alignment);
 } // namespace
+
+#if ZARVO_SANITIZER_OWNS_THE_HEAP
+
+// Under a sanitizer its allocator must own the heap, or it sees no heap fault at all; its
+// hook hears of every allocation (malloc, new, aligned new, realloc) instead.
+namespace
+{
+void onAllocation (const volatile void*, std::size_t) { noteAllocation(); }
+void onRelease (const volatile void*) {}
+
+[[maybe_unused]] const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onRelease) != 0;
+} // namespace
+
+#else
 
 extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
@@ -83,23 +104,24 @@ void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
 
-namespace zarvo::bench
+#endif
+
+namespace zarvo::test
 {
 
-AllocationCounting::AllocationCounting() noexcept
-    : startCount (allocationsCounted)
+void beginAllocationCounting() noexcept
 {
-    ++countingDepth;
+    ++armedDepth;
 }
 
-AllocationCounting::~AllocationCounting()
+void endAllocationCounting() noexcept
 {
-    --countingDepth;
+    --armedDepth;
 }
 
-std::size_t AllocationCounting::count() const noexcept
+std::size_t countedAllocations() noexcept
 {
-    return allocationsCounted - startCount;
+    return armedCount;
 }
 
-} // namespace zarvo::bench
+} // namespace zarvo::test
