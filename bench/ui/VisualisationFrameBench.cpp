@@ -130,6 +130,8 @@ void VisualisationFrame1280x800 (benchmark::State& state)
     };
     state.counters["mean_ms"] = 1000.0 * mean (costs.begin(), costs.end());
     state.counters["worst_ms"] = 1000.0 * *std::max_element (costs.begin(), costs.end());
+    // The first frame also makes the reduced-height image and the header's glyphs.
+    state.counters["worst_after_first_ms"] = 1000.0 * *std::max_element (costs.begin() + 1, costs.end());
     state.counters["allocs_first100"] = mean (allocations.begin(), allocations.begin() + 100);
     state.counters["allocs_last100"] = mean (allocations.end() - 100, allocations.end());
 }
