@@ -116,7 +116,7 @@ TEST (EditorConstruction, StandalonePiecesExistOnlyInTheStandaloneProgram)
         EditorRig rig (true);
         auto& editor = rig.open();
         ASSERT_NE (editor.oscilloscope, nullptr);
-        EXPECT_EQ (editor.oscilloscope->tap, rig.processor->getScopeTap());
+        EXPECT_EQ (editor.oscilloscope->scopeTap, rig.processor->getScopeTap());
         EXPECT_EQ (editor.oscilloscope->getParentComponent(), &editor);
         EXPECT_FALSE (editor.oscilloscope->isVisible());
         ASSERT_NE (editor.performanceKeys, nullptr);
