@@ -181,16 +181,32 @@ std::unique_ptr<juce::XmlElement> prepareIncomingPreset (const juce::XmlElement&
                                                          const PresetFormat& format,
                                                          const PresetParameterResolver& resolver)
 {
+    juce::String refusal;
+    return prepareIncomingPreset (preset, format, resolver, refusal);
+}
+
+std::unique_ptr<juce::XmlElement> prepareIncomingPreset (const juce::XmlElement& preset,
+                                                         const PresetFormat& format,
+                                                         const PresetParameterResolver& resolver,
+                                                         juce::String& refusal)
+{
+    refusal = {};
+
     if (! preset.getTagName().equalsIgnoreCase ("PARAMETERS") || ! isValidPresetTree (preset))
+    {
+        refusal = presetMessages::invalidFormat;
         return {};
+    }
 
     auto copy = std::make_unique<juce::XmlElement> (preset);
 
     // Presets without an instrument identity predate it and are taken as this instrument's.
-    if (checkPresetCompatibility (*copy, format, true).isNotEmpty())
-        return {};
+    refusal = checkPresetCompatibility (*copy, format, true);
 
-    if (findPresetValueError (*copy, resolver).isNotEmpty())
+    if (refusal.isEmpty())
+        refusal = findPresetValueError (*copy, resolver);
+
+    if (refusal.isNotEmpty())
         return {};
 
     migrateEffectSlotLayout (*copy);

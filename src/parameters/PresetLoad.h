@@ -46,6 +46,13 @@ std::unique_ptr<juce::XmlElement> prepareIncomingPreset (const juce::XmlElement&
                                                          const PresetFormat& format,
                                                          const PresetParameterResolver& resolver);
 
+// The same, handing back why a preset was refused: the message of the check that failed,
+// shown to the user as it is; empty when the preset was accepted.
+std::unique_ptr<juce::XmlElement> prepareIncomingPreset (const juce::XmlElement& preset,
+                                                         const PresetFormat& format,
+                                                         const PresetParameterResolver& resolver,
+                                                         juce::String& refusal);
+
 // The combined tree a load applies: the default state with the preset's values (snapped to
 // each parameter), then the current global settings and kept groups over it. Invalid when
 // `incoming` or `defaultState` is. The root attributes are those of `defaultState`.

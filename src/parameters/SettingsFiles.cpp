@@ -10,84 +10,10 @@ namespace
 constexpr const char* productName = "Zarvo Kestan";
 constexpr const char* lineEnd = "\r\n";
 
-std::optional<juce::File>& applicationDataFolderOverride()
-{
-    static std::optional<juce::File> folder;
-    return folder;
-}
-
 // ASCII digits only, as C's atol reads them.
 bool isDecimalDigit (juce::juce_wchar c) noexcept
 {
     return c >= '0' && c <= '9';
-}
-
-// C's atol without its undefined overflow: leading white space, an optional sign, then
-// digits up to the first other character; no digits reads as 0, and a number beyond the
-// 32-bit range reads as the nearest end of it.
-int parseLeadingInteger (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-    while (juce::CharacterFunctions::isWhitespace (*p))
-        ++p;
-
-    auto negative = false;
-    if (*p == '+' || *p == '-')
-        negative = p.getAndAdvance() == '-';
-
-    constexpr auto limit = static_cast<long long> (std::numeric_limits<int>::max()) + 1;
-    long long magnitude = 0;
-    for (; isDecimalDigit (*p); ++p)
-        magnitude = juce::jmin (limit, magnitude * 10 + static_cast<long long> (*p - '0'));
-
-    const auto value = negative ? -magnitude : magnitude;
-    return static_cast<int> (juce::jlimit<long long> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value));
-}
-
-// Splits at every separator; an empty text or a trailing separator gives an empty last part.
-juce::StringArray splitAt (const juce::String& text, juce::juce_wchar separator)
-{
-    juce::StringArray parts;
-    auto start = 0;
-    for (;;)
-    {
-        const auto end = text.indexOfChar (start, separator);
-        if (end < 0)
-        {
-            parts.add (text.substring (start));
-            return parts;
-        }
-        parts.add (text.substring (start, end));
-        start = end + 1;
-    }
-}
-
-// Null when the path is unknown or is not a file; otherwise the whole text.
-std::optional<juce::String> readSettingsText (const juce::File& file)
-{
-    if (file == juce::File() || ! file.existsAsFile())
-        return std::nullopt;
-    return file.loadFileAsString();
-}
-
-// The same hidden-temporary-file replace as juce::File::replaceWithText, except that a
-// failed or short write is noticed: then the old file stays as it was and the caller hears
-// of it, instead of a truncated file replacing a good one.
-bool replaceSettingsFile (const juce::File& file, const juce::String& text)
-{
-    if (file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
-        return false;
-
-    const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (out.failedToOpen() || ! out.writeText (text, false, false, lineEnd))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
 }
 
 struct ExpressionField
@@ -155,6 +81,66 @@ void setPlainValueNotifyingHost (juce::AudioProcessorValueTreeState& tree, const
 }
 } // namespace
 
+int parseLeadingInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+
+    auto negative = false;
+    if (*p == '+' || *p == '-')
+        negative = p.getAndAdvance() == '-';
+
+    constexpr auto limit = static_cast<long long> (std::numeric_limits<int>::max()) + 1;
+    long long magnitude = 0;
+    for (; isDecimalDigit (*p); ++p)
+        magnitude = juce::jmin (limit, magnitude * 10 + static_cast<long long> (*p - '0'));
+
+    const auto value = negative ? -magnitude : magnitude;
+    return static_cast<int> (juce::jlimit<long long> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value));
+}
+
+juce::StringArray splitAt (const juce::String& text, juce::juce_wchar separator)
+{
+    juce::StringArray parts;
+    auto start = 0;
+    for (;;)
+    {
+        const auto end = text.indexOfChar (start, separator);
+        if (end < 0)
+        {
+            parts.add (text.substring (start));
+            return parts;
+        }
+        parts.add (text.substring (start, end));
+        start = end + 1;
+    }
+}
+
+std::optional<juce::String> readSettingsText (const juce::File& file)
+{
+    if (file == juce::File() || ! file.existsAsFile())
+        return std::nullopt;
+    return file.loadFileAsString();
+}
+
+bool replaceSettingsFile (const juce::File& file, const juce::String& text)
+{
+    if (file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (out.failedToOpen() || ! out.writeText (text, false, false, lineEnd))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
 bool ExpressionInputSettings::operator== (const ExpressionInputSettings& other) const
 {
     for (const auto& field : expressionFields)
@@ -169,22 +155,6 @@ bool ExpressionInputSettings::write() const
     for (const auto& field : expressionFields)
         parts.add (juce::String (this->*field.member));
     return replaceSettingsFile (getExpressionInputSettingsFile(), parts.joinIntoString (","));
-}
-
-void setApplicationDataFolderOverride (std::optional<juce::File> folder)
-{
-    applicationDataFolderOverride() = std::move (folder);
-}
-
-juce::File getApplicationDataFolder()
-{
-    if (const auto& folder = applicationDataFolderOverride())
-        return *folder;
-
-    // Without a home folder JUCE would resolve the folder against the file-system root.
-    if (juce::File::getSpecialLocation (juce::File::userHomeDirectory) == juce::File())
-        return {};
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 }
 
 juce::File getSettingsFile (const juce::String& fileName)

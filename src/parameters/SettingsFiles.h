@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/ApplicationDataFolder.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
@@ -54,17 +56,27 @@ struct ExpressionInputSettings
     bool operator== (const ExpressionInputSettings& other) const;
 };
 
-// The user's application-data folder; an empty file when it cannot be determined, in which
-// case no settings file is read or written.
-juce::File getApplicationDataFolder();
-
-// Tests point the settings at a folder of their own so they never touch the user's: a
-// folder replaces the application-data folder, an empty file stands for "cannot be
-// determined", and no value goes back to the real one. Set before any processor exists.
-void setApplicationDataFolderOverride (std::optional<juce::File> folder);
-
 // <application data>/Zarvo Audio/Settings/<fileName>; empty when the folder is unknown.
 juce::File getSettingsFile (const juce::String& fileName);
+
+// The building blocks of every settings file, for the readers and writers elsewhere.
+
+// C's atol without its undefined overflow: leading white space, an optional sign, then
+// digits up to the first other character; no digits reads as 0, and a number beyond the
+// 32-bit range reads as the nearest end of it.
+int parseLeadingInteger (const juce::String& text);
+
+// Splits at every separator; an empty text or a trailing separator gives an empty last part.
+juce::StringArray splitAt (const juce::String& text, juce::juce_wchar separator);
+
+// Nothing when the path is unknown or is not a file (a folder, say); otherwise the whole text.
+std::optional<juce::String> readSettingsText (const juce::File& file);
+
+// The same hidden-temporary-file replace as juce::File::replaceWithText, with LF written as
+// CR LF, except that a failed or short write is noticed: then the old file stays as it was
+// and the caller hears of it, instead of a truncated file replacing a good one. Creates the
+// parent folder when it is missing; false when the path is unknown.
+bool replaceSettingsFile (const juce::File& file, const juce::String& text);
 
 juce::File getMidiChannelSettingsFile();
 juce::File getMidiLearnSettingsFile();

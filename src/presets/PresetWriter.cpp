@@ -155,10 +155,13 @@ bool writeUserPresetFile (const juce::File& target,
     if (author.trim().isNotEmpty())
         element->setAttribute ("author", author.trim());
 
-    if (maximumCpuPercent >= 0.0f)
+    // A measurement that is not finite (the CPU maximum after a stall, the peak of silence)
+    // counts as not measured: the reading checks refuse "inf" and "nan", so writing one would
+    // fail the whole save.
+    if (std::isfinite (maximumCpuPercent) && maximumCpuPercent >= 0.0f)
         element->setAttribute ("maximumCpuPercent", static_cast<double> (maximumCpuPercent));
 
-    if (maximumOutputDb > presetOutputDbNotMeasured)
+    if (std::isfinite (maximumOutputDb) && maximumOutputDb > presetOutputDbNotMeasured)
         element->setAttribute ("maximumOutputDb", static_cast<double> (maximumOutputDb));
 
     element->setAttribute ("schemaVersion", 1);

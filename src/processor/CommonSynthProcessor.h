@@ -146,6 +146,7 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     void applyStateTree (const juce::ValueTree& source);
     bool loadPresetState (const juce::XmlElement& preset);
+    juce::String loadPresetStateWithMessage (const juce::XmlElement& preset);
     juce::ValueTree mergePresetState (const juce::ValueTree& incoming);
     void reapplyKeptParameterGroups (const juce::ValueTree& captured);
     bool isSoundSwitchSafe() const;
@@ -153,6 +154,17 @@ public:
     KeptParameterGroups getKeptParameterGroups() const;
     bool isKeepEffectsEnabled() const noexcept { return keepEffects.load(); }
     bool isKeepPerformanceEnabled() const noexcept { return keepPerformance.load(); }
+
+    // The preset library as the editor sees it (CommonSynthProcessorPresetList.h).
+    std::vector<PresetListEntry> getPresetList();
+    bool isCurrentPreset (const PresetListEntry& entry) const;
+    void setCurrentPresetIdentity (const PresetListEntry& entry);
+    // Empty when the preset was loaded, else the message why it was refused.
+    juce::String loadPresetById (const juce::String& presetId, const juce::String& bankId);
+    // A storeUserPreset code (UserPresetSaveCode); after a save the saved preset is current.
+    int saveCurrentStateAsUserPreset (const juce::String& name, const juce::String& category, bool overwrite,
+                                      const juce::String& description, const juce::String& bankTitle,
+                                      const juce::String& bankId, const juce::String& presetId);
 
     //==============================================================================
     // Effect-chain edits through the slot parameters; message thread only, no lock
@@ -347,3 +359,4 @@ private:
 
 #include "processor/CommonSynthProcessorEffectSlots.h"
 #include "processor/CommonSynthProcessorState.h"
+#include "processor/CommonSynthProcessorPresetList.h"

@@ -5,6 +5,8 @@
 #include "processor/CommonSynthProcessor.h"
 #include "processor/EffectSlotOperations.h"
 
+#include <cmath>
+
 namespace zarvo
 {
 
@@ -21,7 +23,12 @@ int CommonSynthProcessor<Traits>::getEffectSlotType (int slot) const
     if (value == nullptr)
         return 0;
 
-    return juce::jlimit (0, getEffectTypeNames().size() - 1, roundHalfEven (value->load()));
+    // Clamped before rounding: converting NaN or a value beyond int to int is undefined. A
+    // value that is no number names no effect.
+    const auto type = value->load();
+    if (std::isnan (type))
+        return 0;
+    return roundHalfEven (juce::jlimit (0.0f, static_cast<float> (getEffectTypeNames().size() - 1), type));
 }
 
 template <typename Traits>

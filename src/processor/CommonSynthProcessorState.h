@@ -41,20 +41,28 @@ void CommonSynthProcessor<Traits>::applyStateTree (const juce::ValueTree& source
 template <typename Traits>
 bool CommonSynthProcessor<Traits>::loadPresetState (const juce::XmlElement& preset)
 {
-    const auto checked = prepareIncomingPreset (preset, getPresetFormat(), getParameterResolver());
+    return loadPresetStateWithMessage (preset).isEmpty();
+}
+
+// As loadPresetState, answering with the message of the check that refused the preset.
+template <typename Traits>
+juce::String CommonSynthProcessor<Traits>::loadPresetStateWithMessage (const juce::XmlElement& preset)
+{
+    juce::String refusal;
+    const auto checked = prepareIncomingPreset (preset, getPresetFormat(), getParameterResolver(), refusal);
     if (checked == nullptr)
-        return false;
+        return refusal;
 
     const auto merged = mergePresetState (juce::ValueTree::fromXml (*checked));
     if (! merged.isValid())
-        return false;
+        return presetMessages::invalidFormat;
 
     // Blocks render silence while this is held, so none sees half a sound.
     const juce::ScopedLock lock (processorLock);
     applyStateTree (merged);
     stateApplied();
     voiceResetRequested.exchange (true);
-    return true;
+    return {};
 }
 
 template <typename Traits>

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "presets/PresetLibrary.h"
 #include "ui/CommonSynthEditor.h"
+#include "ui/browser/PresetBrowserLayout.h"
+#include "ui/browser/PresetDetailCard.h"
+#include "ui/browser/PresetLabels.h"
 #include "ui/cells/EffectGroup.h"
 #include "ui/editor/EditorFrame.h"
 #include "ui/editor/FocusOnFirstShow.h"
@@ -9,6 +13,7 @@
 #include "ui/keyboard/VirtualKeyboard.h"
 #include "ui/panels/ArpPanel.h"
 #include "ui/panels/SequencerPanel.h"
+#include "ui/rack/SlotCardActions.h"
 #include "ui/visualisation/SynthOscilloscope.h"
 #include "ui/visualisation/VisualizationSettings.h"
 #include "ui/widgets/IconButtons.h"
@@ -71,10 +76,30 @@ public:
     // and its dismissal callback never runs.
     void showToast (const juce::String& title, const juce::String& message);
 
-    // The effect rack's rebuild and selection (the rack editor's).
+    // The effect rack (EditorEffectRack.cpp). The rebuild replaces every slot card with a new
+    // one made from the slot parameters, keeping each slot's expanded flag and, once the
+    // caller has laid the editor out, the page's scroll position; it neither lays out nor
+    // repaints. The old cards go in a posted task, so a card's own button may start it.
     void rebuildEffectRack();
+    // Back to the first effect chain; nothing for an engine with a single chain.
     void resetRackSelection();
+    // Binds the effects switch and the rack's on/off colouring to "effectsEnabled" anew.
     void attachEffectsEnabled();
+    // The rack's reaction to "effectsEnabled" (plain value): every card in accent colours
+    // while on, grey while off.
+    void applyEffectsEnabled (float value);
+    // Flips the expanded flag of the slot's card and lays the editor out.
+    void toggleEffectGroupExpanded (int slot);
+
+    // The preset browser (EditorBrowsePage.cpp). A rebuild throws every browser button away
+    // and lists the processor's presets afresh under the filters and the bank selected; the
+    // refresh also lays the editor out again and keeps the list's scroll position.
+    void rebuildPresetBrowser();
+    void refreshPresetBrowser();
+    // Switches the sound to the entry unless a newer request (generation) came since.
+    void loadPreset (const PresetListEntry& entry, juce::uint64 generation);
+    // The side-column place of the editor's own preset name label, which is never shown.
+    void updateStackedPresetName();
 
     // The Keyboard tab's lit look and the Sequencer tab's keep-performance chevron.
     void refreshPerformanceTabIndicators();
@@ -160,6 +185,16 @@ public:
     std::unique_ptr<PresetFileIconButton> exportBankButton;
     std::unique_ptr<PresetFileIconButton> importBankButton;
     juce::ComboBox browserComboBox;
+    std::unique_ptr<PresetDetailCard> presetDetailCard;
+    // The header's strip; it stays hidden but is kept up to date by every browser rebuild.
+    PresetMeasurementStrip* headerMeasurementStrip = nullptr;
+    juce::StringArray browserFilters;     // "Favourite", "User" and categories; empty: "All"
+    juce::String selectedBankId;          // empty: all banks
+    std::vector<PresetListEntry> listedPresets;  // in display order; the preset steps walk it
+    std::vector<std::unique_ptr<PresetActionButton>> presetButtons;
+    std::vector<PresetCategorySection> presetSections;
+    std::vector<std::unique_ptr<PresetActionButton>> filterButtons;
+    std::vector<std::unique_ptr<PresetActionButton>> bankButtons;
 
     // 8. Settings: the device page slot, the MPE input preset tabs, the shortcut and notices
     // buttons, the tutorial and the shortcut rows.
@@ -204,7 +239,7 @@ public:
     std::unique_ptr<juce::ParameterAttachment> lfoWaveformAttachment;
     std::unique_ptr<VirtualKeyboard> virtualKeyboard;
     std::unique_ptr<ArpPanel<Processor>> arpPanel;
-    std::unique_ptr<SequencerPanel> sequencerPanel;
+    std::unique_ptr<SequencerPanel<Processor>> sequencerPanel;
     std::unique_ptr<juce::ParameterAttachment> arpOnAttachment;
     std::unique_ptr<juce::ParameterAttachment> seqOnAttachment;
 
@@ -294,6 +329,30 @@ private:
                                                                           std::function<void (bool)> setActive);
 
     //==============================================================================
+    // The rack's slot cards (EditorEffectRack.cpp).
+    std::unique_ptr<EffectGroup> buildEffectGroup (int slot, int type, bool insertAllowed, bool expanded);
+    void addKnobCells (EffectGroup& group, const juce::String& slotPrefix);
+    void bindSlotCardListeners (EffectGroup& group, const juce::String& slotPrefix);
+    void applyTypeCaptions (EffectGroup& group, const juce::String& slotPrefix);
+    void recogniseSlotPreset (EffectGroup& group, const juce::String& slotPrefix);
+    EffectSlotActions makeEffectSlotActions();
+    // Rebuilds the rack, lays the editor out and repaints it, while the editor exists.
+    std::function<void()> makeRackRefresh();
+    void showEffectGroupInfo (const EffectGroup& group);
+
+    // Card actions whose bodies the picker, preset menus, captions and help add; until then
+    // they do nothing and the listeners only hold their attachment.
+    void openEffectPickerForSlot (int slot, juce::Component& anchor);
+    void openInsertEffectPicker (int slot, bool before, juce::Component& anchor);
+    void stepSlotFactoryPreset (int slot, int type, int direction);
+    void showSlotPresetMenu (int slot, int type, juce::Component& anchor);
+    void setControlHelpCallback (CardInfoButton& button, KnobCell& cell, EffectGroup& group, bool first);
+    std::unique_ptr<juce::ParameterAttachment> attachSlotPowerListener (juce::RangedAudioParameter& powerSwitch,
+                                                                        EffectGroup& group);
+    std::unique_ptr<juce::ParameterAttachment> attachSlotModelListener (juce::RangedAudioParameter& modelParameter,
+                                                                        EffectGroup& group);
+
+    //==============================================================================
     // The layout pass (EditorLayout.cpp) and what it calls in the other areas.
     bool applyKeysStripToggle();
     bool layoutFullscreenVisualisation();          // EditorVisualisation.cpp
@@ -321,6 +380,16 @@ private:
     void updatePageVisibility();
     void placeToast();                             // EditorToasts.cpp
     void layoutBrowsePageInside();                 // EditorBrowsePage.cpp
+
+    // The browser's pieces (EditorBrowsePage.cpp).
+    void addBrowserButton (const juce::String& bankId, const juce::String& text);
+    void addFilterButton (const juce::String& text, bool selected);
+    void addPresetButton (const PresetListEntry& entry, std::vector<PresetActionButton*>* section);
+    void showCurrentPresetDetails (const std::vector<PresetListEntry>& list);
+    void toggleCurrentPresetFavourite();
+    // The four steps every whole-sound change starts with; returns the request's generation.
+    juce::uint64 beginSoundSwitch();
+    int layoutBrowserList (int width);
     void layoutNoticesPageInside();                // EditorSettingsPage.cpp
     void layoutSettingsPageInside();               // EditorSettingsPage.cpp
     void placeMainLayer();
@@ -335,5 +404,18 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonPagedSynthEditor)
 };
+
+// What a rack rebuild posts: puts the page view back at the position once the caller's
+// layout has run; nothing once the editor is gone or its page has no content.
+template <typename Editor>
+std::function<void()> captureRackScrollRestore (Editor& editor, juce::Point<int> position)
+{
+    return [safeEditor = juce::Component::SafePointer<Editor> (&editor), position]
+    {
+        if (auto* target = safeEditor.getComponent())
+            if (target->pageViewport.getViewedComponent() != nullptr)
+                target->pageViewport.setViewPosition (position);
+    };
+}
 
 } // namespace zarvo

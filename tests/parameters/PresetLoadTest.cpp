@@ -65,21 +65,28 @@ TEST (PresetLoad, RefusedPresetLeavesProcessorAndElementUntouched)
     {
         const char* name;
         juce::String text;
+        juce::String message;  // what the refusal tells the user
     };
 
     const auto good = param ("filterCutoff", "10");
+    const juce::String invalid = presetMessages::invalidFormat;
     const Case cases[] = {
-        { "other root tag", "<PRESET>" + good + "</PRESET>" },
-        { "child that is not a PARAM", "<PARAMETERS>" + good + "<KNOB id=\"glideMs\" value=\"3\"/></PARAMETERS>" },
-        { "no children", "<PARAMETERS productId=\"com.zarvoaudio.kestan\"/>" },
-        { "another instrument's id", "<PARAMETERS productId=\"com.other.synth\">" + good + "</PARAMETERS>" },
-        { "another product name", "<PARAMETERS product=\"Other Synth\">" + good + "</PARAMETERS>" },
-        { "newer sound version", "<PARAMETERS soundVersion=\"2\">" + good + "</PARAMETERS>" },
-        { "value with trailing text", "<PARAMETERS>" + good + param ("glideMs", "12abc") + "</PARAMETERS>" },
-        { "decimal comma", "<PARAMETERS>" + good + param ("glideMs", "12,5") + "</PARAMETERS>" },
-        { "choice off its range", "<PARAMETERS>" + good + param ("effectSlot1Type", "47") + "</PARAMETERS>" },
-        { "choice off its step grid", "<PARAMETERS>" + good + param ("arpMode", "2.5") + "</PARAMETERS>" },
-        { "model off its range", "<PARAMETERS>" + good + param ("effectSlot2Device", "-1") + "</PARAMETERS>" },
+        { "other root tag", "<PRESET>" + good + "</PRESET>", invalid },
+        { "child that is not a PARAM", "<PARAMETERS>" + good + "<KNOB id=\"glideMs\" value=\"3\"/></PARAMETERS>", invalid },
+        { "no children", "<PARAMETERS productId=\"com.zarvoaudio.kestan\"/>", invalid },
+        { "another instrument's id", "<PARAMETERS productId=\"com.other.synth\">" + good + "</PARAMETERS>", presetMessages::otherInstrument },
+        { "another product name", "<PARAMETERS product=\"Other Synth\">" + good + "</PARAMETERS>", presetMessages::otherInstrument },
+        { "newer sound version", "<PARAMETERS soundVersion=\"2\">" + good + "</PARAMETERS>", presetMessages::newerSoundVersion },
+        { "broken sound version", "<PARAMETERS soundVersion=\"1.5\">" + good + "</PARAMETERS>", presetMessages::invalidSoundVersion },
+        { "value with trailing text", "<PARAMETERS>" + good + param ("glideMs", "12abc") + "</PARAMETERS>", invalid },
+        { "decimal comma", "<PARAMETERS>" + good + param ("glideMs", "12,5") + "</PARAMETERS>", invalid },
+        { "choice off its range", "<PARAMETERS>" + good + param ("effectSlot1Type", "47") + "</PARAMETERS>",
+          "Unsupported parameter choice: effectSlot1Type. This preset may require a newer instrument version." },
+        { "choice off its step grid", "<PARAMETERS>" + good + param ("arpMode", "2.5") + "</PARAMETERS>",
+          "Unsupported parameter choice: arpMode. This preset may require a newer instrument version." },
+        { "model off its range", "<PARAMETERS>" + good + param ("effectSlot2Device", "-1") + "</PARAMETERS>",
+          "Unsupported parameter choice: effectSlot2Device. This preset may require a newer instrument version." },
+        { "value beyond float range", "<PARAMETERS>" + good + param ("glideMs", "1e39") + "</PARAMETERS>", "Invalid parameter value: glideMs" },
     };
 
     auto processor = std::make_unique<WatchedProcessor>();
@@ -93,6 +100,7 @@ TEST (PresetLoad, RefusedPresetLeavesProcessorAndElementUntouched)
         ASSERT_NE (element, nullptr);
         const auto elementBefore = element->toString();
 
+        EXPECT_EQ (processor->loadPresetStateWithMessage (*element), c.message);
         EXPECT_FALSE (processor->loadPresetState (*element));
         EXPECT_TRUE (processor->copyCombinedState().isEquivalentTo (before));
         EXPECT_EQ (element->toString(), elementBefore);
@@ -100,6 +108,9 @@ TEST (PresetLoad, RefusedPresetLeavesProcessorAndElementUntouched)
         EXPECT_FALSE (processor->stateLoaded.load());
         EXPECT_EQ (processor->appliedCount, 0);
     }
+
+    EXPECT_EQ (processor->loadPresetStateWithMessage (*makePreset (good)), "");
+    EXPECT_EQ (processor->appliedCount, 1);
 }
 
 TEST (PresetLoad, AcceptedPresetStartsFromTheDefaultsAndKeepsThePlayersSettings)

@@ -4,6 +4,8 @@
 #include "presets/PresetTestSupport.h"
 #include "presets/PresetWriter.h"
 
+#include <limits>
+
 namespace zarvo
 {
 namespace
@@ -198,6 +200,22 @@ TEST (PresetWriting, OptionalAttributesAndGivenIdentity)
     ASSERT_NE (measured, nullptr);
     EXPECT_EQ (measured->getStringAttribute ("maximumCpuPercent"), "0.0");
     EXPECT_EQ (measured->getStringAttribute ("maximumOutputDb"), "-999.0");
+
+    // A stalled block's CPU figure or the peak of silence is no measurement, and must not
+    // turn the save into a failure at the read-back.
+    const auto infinity = std::numeric_limits<float>::infinity();
+    const auto notANumber = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, float> notFinite[] = { { infinity, -infinity }, { notANumber, notANumber }, { infinity, infinity } };
+
+    for (const auto& [cpu, db] : notFinite)
+    {
+        ASSERT_TRUE (writeUserPresetFile (target, stateWith ({ { "filterCutoff", 50 } }), makeInstrumentPresetFormat(), "Lead",
+                                          "Lead", {}, cpu, db, {}, {}, bankId, presetId));
+        const auto unmeasured = loadPresetXmlFile (target);
+        ASSERT_NE (unmeasured, nullptr);
+        EXPECT_FALSE (unmeasured->hasAttribute ("maximumCpuPercent"));
+        EXPECT_FALSE (unmeasured->hasAttribute ("maximumOutputDb"));
+    }
 }
 
 TEST (PresetWriting, FailedSaveLeavesTargetUntouched)

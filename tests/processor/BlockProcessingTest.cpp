@@ -768,24 +768,58 @@ TEST (BlockAllocation, ABusyRenderedBlockAllocatesNothing)
 }
 
 //==============================================================================
+// The same held note rendered with capture on and off: capture only reads the voices. While
+// the note sounds its slot shows the amplitude envelope's value and every other slot 0; after
+// the release has run out all slots show 0 again.
 TEST (BlockScopeFeed, AHeldNoteShowsItsEnvelopeLevelUntilItsReleaseHasRunOut)
 {
-    auto processor = std::make_unique<SubtractiveProcessor>();
-    setPlainValue (*processor, "releaseSec", 0.1f);
-    auto& tap = *processor->getScopeTap();
-    tap.captureEnabled = true;
+    juce::AudioBuffer<float> rendered[2];
+    for (const bool capture : { false, true })
+    {
+        SCOPED_TRACE (capture ? "capture on" : "capture off");
+        auto processor = std::make_unique<SubtractiveProcessor>();
+        setPlainValue (*processor, "releaseSec", 0.1f);
+        auto& tap = *processor->getScopeTap();
+        tap.captureEnabled = capture;
 
-    test::render (*processor, 4800, test::MidiBuilder().noteOn (1, 60, 100, 0));
-    EXPECT_EQ (test::soundingNotes (tap), std::set<int> { 60 });
+        auto held = test::render (*processor, 4800, test::MidiBuilder().noteOn (1, 60, 100, 0));
+        test::RenderOptions resume;
+        resume.prepare = false;
+        auto releasing = test::render (*processor, 512, test::MidiBuilder().noteOff (1, 60, 0), resume);
+        if (capture)
+        {
+            int sounding = 0;
+            for (int slot = 0; slot < ScopeTap::numVoiceSnapshots; ++slot)
+            {
+                const auto& synth = test::engineOf (*processor);
+                const auto& voice = synth.engine.voices[static_cast<std::size_t> (slot)];
+                const auto level = tap.voices[static_cast<std::size_t> (slot)].level.load();
+                EXPECT_EQ (level, voice.active ? synth.getAmpEnvelopeLevel (voice) : 0.0f) << "slot " << slot;
+                sounding += level > 0.001f ? 1 : 0;
+            }
+            EXPECT_EQ (sounding, 1);
+            EXPECT_EQ (test::soundingNotes (tap), std::set<int> { 60 });  // still releasing
+        }
 
-    test::RenderOptions resume;
-    resume.prepare = false;
-    test::render (*processor, 512, test::MidiBuilder().noteOff (1, 60, 0), resume);
-    EXPECT_EQ (test::soundingNotes (tap), std::set<int> { 60 });  // still releasing
+        auto tail = test::render (*processor, 24000, {}, resume);
+        for (const auto& voice : tap.voices)
+            EXPECT_EQ (voice.level.load(), 0.0f);
 
-    test::render (*processor, 24000, {}, resume);
-    for (const auto& voice : tap.voices)
-        EXPECT_EQ (voice.level.load(), 0.0f);
+        auto& all = rendered[capture ? 1 : 0];
+        all.setSize (2, held.getNumSamples() + releasing.getNumSamples() + tail.getNumSamples());
+        int at = 0;
+        for (const auto* part : { &held, &releasing, &tail })
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                all.copyFrom (channel, at, *part, channel, 0, part->getNumSamples());
+            at += part->getNumSamples();
+        }
+    }
+
+    ASSERT_GT (rendered[0].getMagnitude (0, rendered[0].getNumSamples()), 0.0f);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < rendered[0].getNumSamples(); ++i)
+            ASSERT_EQ (rendered[0].getSample (channel, i), rendered[1].getSample (channel, i)) << "sample " << i;
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <limits>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -157,17 +159,34 @@ TEST (ScopeTap, ReadReturnsTheNewestFramesInTimeOrderAndConsumesEverything)
     }
 }
 
-// The audio thread appends while the message thread reads, as in the program: every frame
-// the reader sees is whole (its left and right from one write) and newer than the last one.
+// The audio thread appends blocks of varying sizes, mono and stereo, while the message thread
+// reads, as in the program. Every frame read must be whole (right = left from a mono block,
+// -left from a stereo one) and newer than the one before it, and the ramp may break only
+// where the writer dropped frames: it drops the tail of a block that does not fit (or all of
+// it), never the start of one it writes into, so a run can only resume at a block's first
+// frame. (A reader draining the ring while a block is being cut can leave the cut block and
+// the next one in one read, so a single read is not always one run.)
 // ThreadSanitizer runs this too, to see that the ring's hand-over is ordered.
-TEST (ScopeTap, AWriterAndAReaderOnTwoThreadsSeeWholeFramesInOrder)
+TEST (ScopeTap, AWriterAndAReaderOnTwoThreadsSeeWholeFramesInOrderResumingOnlyAtBlockStarts)
 {
     auto tap = std::make_unique<ScopeTap>();
     constexpr int numBlocks = 3000;
-    constexpr int blockLength = 64;
     std::vector<juce::AudioBuffer<float>> blocks;
+    std::set<float> blockStarts;
+    float next = 1.0f;
     for (int b = 0; b < numBlocks; ++b)
-        blocks.push_back (countingBlock (2, blockLength, static_cast<float> (b * blockLength + 1)));
+    {
+        const auto length = 1 + (b * 97) % 700;
+        blocks.push_back (countingBlock (b % 3 == 0 ? 1 : 2, length, next));
+        blockStarts.insert (next);
+        next += static_cast<float> (length);
+    }
+    const auto finalFrame = next - 1.0f;
+    const auto isMono = [&blocks, &blockStarts] (float frame)
+    {
+        const auto block = std::distance (blockStarts.begin(), std::prev (blockStarts.upper_bound (frame)));
+        return blocks[static_cast<std::size_t> (block)].getNumChannels() == 1;
+    };
 
     std::atomic<bool> written { false };
     std::thread audio ([&]
@@ -175,7 +194,7 @@ TEST (ScopeTap, AWriterAndAReaderOnTwoThreadsSeeWholeFramesInOrder)
         for (const auto& block : blocks)
         {
             // A full ring drops frames, which is allowed, but the final ones must land.
-            while (&block == &blocks.back() && tap->fifo.getFreeSpace() < blockLength)
+            while (&block == &blocks.back() && tap->fifo.getFreeSpace() < block.getNumSamples())
                 std::this_thread::yield();
             appendBlockToScopeRing (*tap, block);
             std::this_thread::yield();
@@ -185,8 +204,7 @@ TEST (ScopeTap, AWriterAndAReaderOnTwoThreadsSeeWholeFramesInOrder)
 
     std::vector<float> left (ScopeTap::ringSize), right (ScopeTap::ringSize);
     float newest = 0.0f;
-    int framesRead = 0;
-    int faults = 0;
+    int framesRead = 0, reads = 0, faults = 0;
     for (bool last = false; ! last;)
     {
         last = written.load();
@@ -194,16 +212,20 @@ TEST (ScopeTap, AWriterAndAReaderOnTwoThreadsSeeWholeFramesInOrder)
         for (int i = 0; i < count; ++i)
         {
             const auto l = left[static_cast<std::size_t> (i)];
-            faults += (right[static_cast<std::size_t> (i)] != -l || l <= newest) ? 1 : 0;
+            const auto r = right[static_cast<std::size_t> (i)];
+            const auto inOrder = l == newest + 1.0f || (l > newest && blockStarts.count (l) != 0);
+            faults += (inOrder && r == (isMono (l) ? l : -l)) ? 0 : 1;
             newest = l;
         }
+        reads += count > 0 ? 1 : 0;
         framesRead += count;
     }
     audio.join();
 
     EXPECT_EQ (faults, 0);
+    EXPECT_GT (reads, 1);
     EXPECT_GT (framesRead, 0);
-    EXPECT_EQ (newest, static_cast<float> (numBlocks * blockLength)); // the final frame arrives
+    EXPECT_EQ (newest, finalFrame); // the final frame arrives
 }
 
 TEST (ScopeTap, ReadWithoutADestinationOrRoomConsumesNothing)

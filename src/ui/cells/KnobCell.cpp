@@ -317,6 +317,28 @@ void KnobCell::refreshMidiLearnState (SynthProcessorRef processor)
     badge->repaint();
 }
 
+void KnobCell::releaseAttachments()
+{
+    if (badge != nullptr)
+    {
+        badge->onModeFlagsChanged = nullptr;
+        badge->onKnobClicked = nullptr;
+        badge->onRangeHandleClicked = nullptr;
+        badge->onMinimumChanged = nullptr;
+        badge->onInvertChanged = nullptr;
+        badge->onLearnRequested = nullptr;
+        badge->onLearnCancelled = nullptr;
+        badge->onControllerEnabledChanged = nullptr;
+    }
+
+    for (auto* attachment : { &minimumAttachment, &panKeyboardModeAttachment, &panPitchModeAttachment,
+                              &invertAttachment, &lfoAttachment, &swellAttachment, &velocityAttachment,
+                              &expressionAttachment, &wheelAttachment, &slideAttachment, &pressureAttachment,
+                              &onAttachment })
+        attachment->reset();
+    valueAttachment.reset();
+}
+
 //==============================================================================
 void bindCaptionAndKnob (ParameterKnob& cell, SynthProcessorRef processor, juce::Component& parent,
                          const juce::String& parameterId, const juce::String& captionText,

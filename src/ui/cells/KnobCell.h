@@ -63,6 +63,11 @@ struct KnobCell : ParameterKnob
 
     // Timer tick: the badge's MIDI-learn state from the processor's table, while it shows.
     void refreshMidiLearnState (SynthProcessorRef processor);
+
+    // For a cell whose widgets outlive its use (a rack rebuild deletes them later, perhaps after
+    // the processor): deletes every parameter attachment and clears the badge callbacks that
+    // write through them or reach the processor. The widgets stay as they are, unbound.
+    void releaseAttachments();
 };
 
 // The knob's value shown while a route with MIN at minimumFraction drives it at `amount`

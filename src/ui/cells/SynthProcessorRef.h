@@ -5,13 +5,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <type_traits>
 
 namespace zarvo
 {
 
-// The processor as the knob cells and effect groups see it: parameter look-ups and the
-// MIDI-learn table with its arm, cancel and enable steps. A cheap copyable reference to
+// The processor as the knob cells and effect groups see it: parameter look-ups, the
+// MIDI-learn table with its arm, cancel and enable steps, and the effect chain's slot edits. A cheap copyable reference to
 // any synth processor (made implicitly from one), so the cells stay free of the processor's
 // template and every call they make into it lives in this one place. The processor must
 // outlive every copy. Message thread only.
@@ -29,6 +30,13 @@ public:
     juce::RangedAudioParameter* findParameter (const juce::String& parameterId) const
     {
         return calls->findParameter (target, parameterId);
+    }
+
+    // The parameter's plain value as the audio thread reads it, host-visible tree first; null
+    // when neither tree has the id.
+    std::atomic<float>* findRawParameterValue (const juce::String& parameterId) const
+    {
+        return calls->findRawParameterValue (target, parameterId);
     }
 
     // The host-visible tree only.
@@ -58,16 +66,32 @@ public:
         calls->setMidiLearnEnabled (target, parameterId, enabled);
     }
 
+    // The slot's effect type 0..46; 0 for a slot the processor does not have.
+    int getEffectSlotType (int slot) const { return calls->getEffectSlotType (target, slot); }
+    // Clears the slot; the later effects move up one slot.
+    void removeEffect (int slot) const { calls->removeEffect (target, slot); }
+    // Exchanges every parameter of the two slots.
+    void swapEffectSlots (int slotA, int slotB, const juce::String& prefix) const
+    {
+        calls->swapEffectSlots (target, slotA, slotB, prefix);
+    }
+    juce::StringArray getEffectChainNames() const { return calls->getEffectChainNames (target); }
+
 private:
     struct Calls
     {
         juce::RangedAudioParameter* (*findParameter) (void*, const juce::String&);
+        std::atomic<float>* (*findRawParameterValue) (void*, const juce::String&);
         juce::RangedAudioParameter* (*findHostParameter) (void*, const juce::String&);
         const MidiLearnMapping* (*findMidiLearnMapping) (void*, const juce::String&);
         const MidiLearnMapping* (*getArmedMidiLearnRow) (void*);
         void (*armMidiLearn) (void*, const juce::String&, const juce::String&);
         void (*cancelMidiLearn) (void*, const juce::String&);
         void (*setMidiLearnEnabled) (void*, const juce::String&, bool);
+        int (*getEffectSlotType) (void*, int);
+        void (*removeEffect) (void*, int);
+        void (*swapEffectSlots) (void*, int, int, const juce::String&);
+        juce::StringArray (*getEffectChainNames) (void*);
     };
 
     template <typename Processor>
@@ -79,6 +103,7 @@ private:
     template <typename Processor>
     static inline const Calls callsFor {
         [] (void* p, const juce::String& id) -> juce::RangedAudioParameter* { return as<Processor> (p).findParameter (id); },
+        [] (void* p, const juce::String& id) -> std::atomic<float>* { return as<Processor> (p).findRawParameterValue (id); },
         [] (void* p, const juce::String& id) -> juce::RangedAudioParameter*
         { return as<Processor> (p).getParameterTree().getParameter (id); },
         [] (void* p, const juce::String& id) -> const MidiLearnMapping*
@@ -94,6 +119,11 @@ private:
         [] (void* p, const juce::String& id, const juce::String& modeId) { zarvo::armMidiLearn (as<Processor> (p), id, modeId); },
         [] (void* p, const juce::String& id) { zarvo::cancelMidiLearn (as<Processor> (p), id); },
         [] (void* p, const juce::String& id, bool enabled) { zarvo::setMidiLearnEnabled (as<Processor> (p), id, enabled); },
+        [] (void* p, int slot) { return as<Processor> (p).getEffectSlotType (slot); },
+        [] (void* p, int slot) { as<Processor> (p).removeEffect (slot); },
+        [] (void* p, int slotA, int slotB, const juce::String& prefix)
+        { as<Processor> (p).swapEffectSlots (slotA, slotB, prefix); },
+        [] (void* p) { return as<Processor> (p).getEffectChainNames(); },
     };
 
     void* target;

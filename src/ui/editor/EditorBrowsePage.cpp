@@ -1,15 +1,42 @@
 // The Browse page: detail card, bank and category rows, and the preset list.
 
+#include "presets/PresetCategories.h"
+#include "presets/PresetFavourites.h"
 #include "ui/SubtractiveEditor.h"
 
 namespace zarvo
 {
+
+namespace
+{
+constexpr int rowHeight = 20;
+constexpr float rowFontHeight = 16.0f;
+constexpr float listFontHeight = 14.0f;
+const juce::String allFilter { "All" };
+const juce::String favouriteFilter { "Favourite" };
+const juce::String userFilter { "User" };
+} // namespace
 
 // The detail card, the "BANKS" and "CATEGORIES" captions and the bank export and import
 // buttons on the Browse page; the list viewport joins the page right after.
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::createBrowserPieces()
 {
+    presetDetailCard = std::make_unique<PresetDetailCard> (accent.accent.getARGB());
+    presetDetailCard->onFavourite = [this] { toggleCurrentPresetFavourite(); };
+    // Export, save as, edit and delete are bound by the preset management actions.
+    browsePage.addAndMakeVisible (*presetDetailCard);
+
+    banksCaption = createCaptionLabel (browsePage, "BANKS", juce::Colour());
+    categoriesCaption = createCaptionLabel (browsePage, "CATEGORIES", juce::Colour());
+
+    exportBankButton = std::make_unique<PresetFileIconButton> (0, accent.accent);
+    exportBankButton->setTooltip ("Export selected user bank (ZIP)");
+    browsePage.addAndMakeVisible (*exportBankButton);
+
+    importBankButton = std::make_unique<PresetFileIconButton> (1, accent.accent);
+    importBankButton->setTooltip ("Import user bank (ZIP)");
+    browsePage.addAndMakeVisible (*importBankButton);
 }
 
 // The editor's own preset name label stays hidden on every pass.
@@ -18,14 +45,349 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::hideEditorPresetNameLabel(
 {
 }
 
+// Nothing to place: the label it would place is never shown.
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::updateStackedPresetName()
+{
+}
+
+template <typename Processor, typename EditorTraits>
+juce::uint64 CommonPagedSynthEditor<Processor, EditorTraits>::beginSoundSwitch()
+{
+    presetLoadPending = true;
+    processor.outputSilent.exchange (false);
+    processor.fadeRequested.exchange (true);
+    return ++presetLoadGeneration;
+}
+
+// Loads at once; the processor takes its own lock for the apply.
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::loadPreset (const PresetListEntry& entry, juce::uint64 generation)
+{
+    if (generation != presetLoadGeneration)
+        return;
+
+    if (virtualKeyboard != nullptr)
+        virtualKeyboard->releaseAllNotes();
+
+    // A refusal leaves the sound as it was; the views below show whatever the processor holds.
+    processor.loadPresetById (entry.presetId, entry.bankId);
+    processor.fadeRequested.exchange (false);
+    presetLoadPending = false;
+
+    rebuildEffectRack();
+    updateGlideCell();
+    if (arpPanel != nullptr)
+        arpPanel->refreshModeCaption();
+    if (sequencerPanel != nullptr)
+        sequencerPanel->updateLaneMode();
+
+    rebuildPresetBrowser();
+    resized();
+    this->repaint();
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::addBrowserButton (const juce::String& bankId, const juce::String& text)
+{
+    auto button = std::make_unique<PresetActionButton> (text, accent.accent);
+    button->on = bankId == selectedBankId;
+    button->onClick = [this, bankId]
+    {
+        // The rebuild deletes this button and this lambda with it.
+        auto* editor = this;
+        editor->selectedBankId = bankId;
+        editor->rebuildPresetBrowser();
+        editor->resized();
+    };
+    browsePage.addAndMakeVisible (*button);
+    bankButtons.push_back (std::move (button));
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::addFilterButton (const juce::String& text, bool selected)
+{
+    auto button = std::make_unique<PresetActionButton> (text, accent.accent);
+    button->on = selected;
+    button->onClick = [this, text]
+    {
+        // The rebuild deletes this button and this lambda with it.
+        auto* editor = this;
+
+        if (text == allFilter)
+            editor->browserFilters.clear();
+        else if (editor->browserFilters.contains (text))
+            editor->browserFilters.removeString (text);
+        else
+            editor->browserFilters.add (text);
+
+        editor->rebuildPresetBrowser();
+        editor->resized();
+    };
+    browsePage.addAndMakeVisible (*button);
+    filterButtons.push_back (std::move (button));
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::addPresetButton (const PresetListEntry& entry,
+                                                                      std::vector<PresetActionButton*>* section)
+{
+    auto button = std::make_unique<PresetActionButton> (entry.name, accent.accent);
+    button->on = processor.isCurrentPreset (entry);
+    button->onClick = [capture = PresetEntryCapture<CommonPagedSynthEditor> { this, entry }]
+    {
+        // The load rebuilds the browser, which deletes this button and this lambda with it.
+        const auto request = capture;
+        request.editor->loadPreset (request.entry, request.editor->beginSoundSwitch());
+    };
+    browserListContent.addAndMakeVisible (*button);
+
+    if (section != nullptr)
+        section->push_back (button.get());
+
+    presetButtons.push_back (std::move (button));
+    listedPresets.push_back (entry);
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
+{
+    const auto list = processor.getPresetList();
+    repairLegacyFavourites (list);
+
+    std::vector<PresetListEntry> visible;
+    for (const auto& entry : list)
+        if (! entry.markedForDeletion)
+            visible.push_back (entry);
+
+    const auto banks = collectPresetBanks (visible);
+    const auto selectedBank = std::find_if (banks.begin(), banks.end(),
+                                            [this] (const PresetBank& bank) { return bank.bankId == selectedBankId; });
+    if (selectedBank == banks.end())
+        selectedBankId = {};
+
+    bankButtons.clear();
+    addBrowserButton ({}, allFilter);
+    for (const auto& bank : banks)
+        addBrowserButton (bank.bankId, bank.bank);
+
+    if (exportBankButton != nullptr)
+        exportBankButton->setEnabled (selectedBank != banks.end() && ! selectedBank->factory);
+
+    const auto categories = presetCategoryFilters (visible, standardPresetCategories());
+
+    for (auto index = browserFilters.size(); --index >= 0;)
+    {
+        const auto& filter = browserFilters[index];
+        if (filter != favouriteFilter && filter != userFilter && ! categories.contains (filter))
+            browserFilters.remove (index);
+    }
+
+    filterButtons.clear();
+    addFilterButton (allFilter, browserFilters.isEmpty());
+    for (const auto& text : { favouriteFilter, userFilter })
+        addFilterButton (text, browserFilters.contains (text));
+    for (const auto& category : categories)
+        if (category != allFilter)
+            addFilterButton (category, browserFilters.contains (category));
+
+    presetSections.clear();
+    presetButtons.clear();
+    listedPresets.clear();
+
+    const auto onlyFavourites = browserFilters.contains (favouriteFilter);
+    const auto onlyUser = browserFilters.contains (userFilter);
+    const auto byCategory = std::any_of (categories.begin(), categories.end(), [this] (const juce::String& category)
+                                         { return category != allFilter && browserFilters.contains (category); });
+
+    // The favourites file is read once per candidate, and only while its filter is on.
+    const auto passes = [&] (const PresetListEntry& entry)
+    {
+        return ! entry.markedForDeletion && (selectedBankId.isEmpty() || selectedBankId == entry.bankId)
+               && (! onlyUser || ! entry.factory) && (! onlyFavourites || isFavouritePreset (entry.presetId, entry.bankId));
+    };
+
+    if (categories.isEmpty())
+    {
+        for (const auto& entry : list)
+            if (passes (entry))
+                addPresetButton (entry, nullptr);
+    }
+    else
+    {
+        for (const auto& category : categories)
+        {
+            if (category == allFilter || (byCategory && ! browserFilters.contains (category)))
+                continue;
+
+            PresetCategorySection section;
+            section.caption = createCaptionLabel (browserListContent, category, juce::Colour());
+
+            for (const auto& entry : list)
+                if (entry.category == category && passes (entry))
+                    addPresetButton (entry, &section.buttons);
+
+            if (! section.buttons.empty())
+                presetSections.push_back (std::move (section));
+        }
+    }
+
+    showCurrentPresetDetails (list);
+}
+
+// The card and the header's strip describe the preset in use, searched in the whole list.
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::showCurrentPresetDetails (const std::vector<PresetListEntry>& list)
+{
+    const auto current = std::find_if (list.begin(), list.end(),
+                                       [this] (const PresetListEntry& entry) { return processor.isCurrentPreset (entry); });
+
+    if (current != list.end())
+    {
+        if (presetDetailCard != nullptr)
+            presetDetailCard->showPreset (current->name, current->category, current->bank, current->factory,
+                                          isFavouritePreset (current->presetId, current->bankId), true);
+        if (headerMeasurementStrip != nullptr)
+            headerMeasurementStrip->showPresetMaxima (current->presetId, current->bankId, current->maximumCpuPercent,
+                                                      current->maximumOutputDb);
+        return;
+    }
+
+    const auto identity = processor.currentPreset.get();
+    if (presetDetailCard != nullptr)
+        presetDetailCard->showPreset (identity.name, identity.category, {}, false, false, false);
+    if (headerMeasurementStrip != nullptr)
+        headerMeasurementStrip->showPresetMaxima ({}, {}, -1.0f, -1000.0f);
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::toggleCurrentPresetFavourite()
+{
+    const auto identity = processor.currentPreset.get();
+    const auto favourite = isFavouritePreset (identity.presetId, identity.bankId);
+
+    for (const auto& entry : processor.getPresetList())
+    {
+        if (processor.isCurrentPreset (entry))
+        {
+            if (! setFavouritePreset (entry.presetId, entry.bankId, ! favourite))
+                showToast ("Favourite", "Could not save favourite selection.");
+            break;
+        }
+    }
+
+    refreshPresetBrowser();
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::refreshPresetBrowser()
+{
+    const auto position = browserListViewport.getViewPosition();
+    rebuildPresetBrowser();
+    resized();
+
+    if (browserListViewport.getViewedComponent() != nullptr)
+        browserListViewport.setViewPosition (position);
+}
+
+// Lays out the list at the width and returns its height.
+template <typename Processor, typename EditorTraits>
+int CommonPagedSynthEditor<Processor, EditorTraits>::layoutBrowserList (int width)
+{
+    if (! presetSections.empty())
+        return layoutButtonGroups (presetSections, width, listFontHeight);
+
+    return layoutFlowButtons (presetButtons, width, rowHeight, listFontHeight);
+}
+
 // The inside of the Browse page, placed in the page's own bounds.
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::layoutBrowsePageInside()
 {
+    const auto lastTop = browserListViewport.getViewPositionY();
+    constexpr int x = 14;
+    const auto width = juce::jmax (0, browsePage.getWidth() - 2 * x);
+    auto y = 7;
+    auto h = juce::jmax (0, juce::jmax (0, browsePage.getHeight() - 7) - 14);
+
+    if (presetDetailCard != nullptr)
+    {
+        const auto cardHeight = juce::jmin (h, 31);
+        presetDetailCard->setBounds (x, 7, width, cardHeight);
+        y = 7 + cardHeight;
+        h -= cardHeight;
+        const auto gap = juce::jmin (h, 6);
+        y += gap;
+        h -= gap;
+    }
+
+    const auto captionRow = juce::jmin (h, 22);
+    const auto rowY = y;
+    y += captionRow;
+    h -= captionRow;
+
+    auto rowWidth = width;
+    for (auto* button : { importBankButton.get(), exportBankButton.get() })
+    {
+        if (button == nullptr)
+            continue;
+        const auto buttonWidth = juce::jmin (rowWidth, 22);
+        button->setBounds (x + rowWidth - buttonWidth, rowY, buttonWidth, captionRow);
+        rowWidth -= buttonWidth;
+    }
+    if (banksCaption != nullptr)
+        banksCaption->setBounds (x, rowY, rowWidth, captionRow);
+
+    const auto flowRow = [&] (const std::vector<std::unique_ptr<PresetActionButton>>& buttons)
+    {
+        const auto used = layoutFlowButtons (buttons, width, rowHeight, rowFontHeight);
+        for (const auto& button : buttons)
+            button->setTopLeftPosition (button->getPosition().translated (x, y));
+        const auto step = juce::jmin (h, used + 6);
+        y += step;
+        h -= step;
+    };
+
+    flowRow (bankButtons);
+
+    if (categoriesCaption != nullptr)
+    {
+        const auto captionHeight = juce::jmin (h, 22);
+        categoriesCaption->setBounds (x, y, width, captionHeight);
+        y += captionHeight;
+        h -= captionHeight;
+    }
+
+    flowRow (filterButtons);
+
+    browserListViewport.setBounds (x, y, width, h);
+
+    const auto contentWidth = juce::jmax (1, browserListViewport.getMaximumVisibleWidth());
+    const auto contentHeight = juce::jmax (1, layoutBrowserList (contentWidth - 10));
+    browserListContent.setSize (contentWidth, contentHeight);
+
+    // Keeps the scroll position unless the list became too short for it; then shows its end.
+    if (browserListViewport.getViewedComponent() != nullptr)
+    {
+        const auto visibleHeight = browserListViewport.getMaximumVisibleHeight();
+        browserListContent.setTopLeftPosition (
+            0, juce::jmax (juce::jmin (0, visibleHeight - contentHeight), juce::jmin (0, -lastTop)));
+    }
 }
 
 template void SubtractivePagedEditor::createBrowserPieces();
 template void SubtractivePagedEditor::hideEditorPresetNameLabel();
+template void SubtractivePagedEditor::updateStackedPresetName();
+template juce::uint64 SubtractivePagedEditor::beginSoundSwitch();
+template void SubtractivePagedEditor::loadPreset (const PresetListEntry&, juce::uint64);
+template void SubtractivePagedEditor::addBrowserButton (const juce::String&, const juce::String&);
+template void SubtractivePagedEditor::addFilterButton (const juce::String&, bool);
+template void SubtractivePagedEditor::addPresetButton (const PresetListEntry&, std::vector<PresetActionButton*>*);
+template void SubtractivePagedEditor::rebuildPresetBrowser();
+template void SubtractivePagedEditor::showCurrentPresetDetails (const std::vector<PresetListEntry>&);
+template void SubtractivePagedEditor::toggleCurrentPresetFavourite();
+template void SubtractivePagedEditor::refreshPresetBrowser();
+template int SubtractivePagedEditor::layoutBrowserList (int);
 template void SubtractivePagedEditor::layoutBrowsePageInside();
 
 } // namespace zarvo

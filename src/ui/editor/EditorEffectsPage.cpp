@@ -10,6 +10,7 @@ namespace zarvo
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::createEffectsPageControls()
 {
+    attachEffectsEnabled();
 }
 
 // Every group of the rack and the add-effect button live in the content component, whichever

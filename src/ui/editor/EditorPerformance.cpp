@@ -13,7 +13,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createPerformancePanels()
     contentComponent.addChildComponent (*virtualKeyboard);
 
     arpPanel = std::make_unique<ArpPanel<Processor>> (processor, accent);
-    sequencerPanel = std::make_unique<SequencerPanel> (processor, accent);
+    sequencerPanel = std::make_unique<SequencerPanel<Processor>> (processor, accent);
     contentComponent.addChildComponent (*arpPanel);
     contentComponent.addChildComponent (*sequencerPanel);
 

@@ -7,9 +7,10 @@ namespace zarvo
 
 // Gives a component the keyboard focus once it is on screen. JUCE focuses only a component
 // that is showing, and an editor is built before its window exists; a window that becomes
-// active then takes the focus for itself, and no key would reach the editor. So the focus is
-// taken when the component first shows, and taken back from a window that claims it, until the
-// component has had it once. Message thread only.
+// active, or is brought to the front after losing the focus, takes the focus for itself, and no
+// key would reach the editor. So the focus is taken when the component first shows, and taken
+// back whenever an enclosing component claims it for itself. A child of the component (a text
+// field being edited) keeps the focus it takes. Message thread only.
 class FocusOnFirstShow : private juce::ComponentMovementWatcher,
                          private juce::FocusChangeListener
 {
@@ -34,9 +35,7 @@ private:
 
     void globalFocusChanged (juce::Component* focused) override
     {
-        if (focused == &target)
-            stopListening();
-        else if (focused != nullptr && focused->isParentOf (&target))
+        if (focused != nullptr && focused->isParentOf (&target))
             focusIfShowing();
     }
 

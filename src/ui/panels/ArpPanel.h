@@ -148,11 +148,7 @@ void applyArpModeMenuResult (ArpPanel<Processor>& panel, int result)
 template <typename Processor>
 std::function<void (int)> makeArpModeMenuCallback (ArpPanel<Processor>& panel)
 {
-    return [safePanel = juce::Component::SafePointer<ArpPanel<Processor>> (&panel)] (int result)
-    {
-        if (auto* shown = safePanel.getComponent())
-            applyArpModeMenuResult (*shown, result);
-    };
+    return makePanelMenuCallback (panel, &applyArpModeMenuResult<Processor>);
 }
 
 template <typename Processor>

@@ -23,9 +23,7 @@ class ArpPatternRow : public PatternStepView
 {
 public:
     static constexpr float octaveStripHeight = 14.0f;
-    static constexpr float dragThreshold = 4.0f;
     static constexpr float velocityPerPixel = 0.8f;
-    static constexpr float minimumLength = 0.02f, maximumLength = 2.0f;
     static constexpr int numNotes = 17;  // 0 rest, then notes 1..16
 
     ArpPatternRow (Processor& processorToUse, const AccentColours& accentColours)
@@ -54,12 +52,7 @@ public:
     // One host gesture, then onPatternEdited. A missing parameter changes and calls nothing.
     void setStepValue (int step, const char* field, float plainValue)
     {
-        auto* parameter = processor.findParameter (makeStepParameterId ("arpStep", step, field));
-        if (parameter == nullptr)
-            return;
-        writePatternValueAsGesture (parameter, plainValue);
-        if (onPatternEdited)
-            onPatternEdited();
+        writeEditedValue (processor.findParameter (makeStepParameterId ("arpStep", step, field)), plainValue, true);
     }
 
     void mouseDown (const juce::MouseEvent& event) override

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 
 namespace zarvo
 {
@@ -35,5 +36,17 @@ void setPatternParameter (Processor& processor, const juce::String& parameterId,
 // Options for a page's pop-up menu: next to the target and, when the target sits inside a
 // plug-in editor, hosted by that editor like every other menu of it.
 juce::PopupMenu::Options makePatternMenuOptions (juce::Component& target);
+
+// A page menu's result handler: `apply` (panel, result) runs only while the panel still
+// exists, so a result that arrives after the panel was deleted is dropped.
+template <typename Panel>
+std::function<void (int)> makePanelMenuCallback (Panel& panel, void (*apply) (Panel&, int))
+{
+    return [safePanel = juce::Component::SafePointer<Panel> (&panel), apply] (int result)
+    {
+        if (auto* shown = safePanel.getComponent())
+            apply (*shown, result);
+    };
+}
 
 } // namespace zarvo

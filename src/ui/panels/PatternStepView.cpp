@@ -1,5 +1,7 @@
 #include "ui/panels/PatternStepView.h"
 
+#include "ui/panels/PatternParameters.h"
+
 namespace zarvo
 {
 
@@ -36,6 +38,18 @@ void PatternStepView::listenTo (juce::AudioProcessorParameter* parameter)
         return;
     listenedParameters.push_back (parameter);
     parameter->addListener (this);
+}
+
+void PatternStepView::writeEditedValue (juce::RangedAudioParameter* parameter, float plainValue, bool asGesture)
+{
+    if (parameter == nullptr)
+        return;
+    if (asGesture)
+        writePatternValueAsGesture (parameter, plainValue);
+    else
+        writePatternValue (parameter, plainValue);
+    if (onPatternEdited)
+        onPatternEdited();
 }
 
 void PatternStepView::resized()

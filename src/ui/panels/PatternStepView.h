@@ -31,6 +31,8 @@ public:
     static constexpr int stepsPerPage = 16;
     static constexpr int numPages = numSteps / stepsPerPage;
     static constexpr int otherThreadRepaintIntervalMs = 30;
+    static constexpr float dragThreshold = 4.0f;  // pixels a press moves before it is a drag
+    static constexpr float minimumLength = 0.02f, maximumLength = 2.0f;  // gate length in steps
 
     ~PatternStepView() override;
 
@@ -64,6 +66,10 @@ protected:
 
     // Registers with the parameter and remembers it; null (a missing parameter) is skipped.
     void listenTo (juce::AudioProcessorParameter* parameter);
+
+    // An edit of one step value, with or without a host gesture of its own, then
+    // onPatternEdited. A missing parameter changes and calls nothing.
+    void writeEditedValue (juce::RangedAudioParameter* parameter, float plainValue, bool asGesture);
 
 private:
     void timerCallback() override;

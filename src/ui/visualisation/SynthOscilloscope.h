@@ -1,38 +1,168 @@
 #pragma once
 
+#include "processor/ScopeSnapshotReader.h"
 #include "processor/ScopeTap.h"
+#include "ui/visualisation/SceneState.h"
+#include "ui/visualisation/VisualisationScenes.h"
+#include "ui/visualisation/VisualizationHeader.h"
 #include "ui/visualisation/VisualizationSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <complex>
+#include <functional>
+
 namespace zarvo
 {
 
-// Stand-in for the standalone program's visualisation until the real one lands in this file:
-// the shape the editor builds, places and tears down, drawing a plain black area.
-class SynthOscilloscope : public juce::Component
+// A full-window visualisation with numbered scenes and a header line.
+class FullscreenVisualizationComponent : public juce::Component
 {
 public:
-    SynthOscilloscope (ScopeTap* scopeTap, juce::Colour accent, const juce::String& titleText)
-        : tap (scopeTap), accentColour (accent), title (titleText)
-    {
-        setOpaque (true);
-    }
+    virtual int getNumScenes() const = 0;
+    virtual void setScene (int n) = 0;
+    // Background, scene and caption, in component coordinates (not the header).
+    virtual void renderScene (juce::Graphics& g) = 0;
+    virtual void drawHeader (juce::Graphics& g) = 0;
+};
 
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+// One captured oscilloscope frame: two traces over 0..1 in x, the voices at capture and how
+// their orbs are textured. Six of them make the scene's persistence.
+struct ScopeFrame
+{
+    static constexpr int traceLength = 512;
 
-    static int getNumScenes() noexcept { return 11; }
-    void setScene (int n) { scene = juce::jlimit (1, getNumScenes(), n); }
-    void updateFrame (const juce::String&, const juce::String&) {}
-    void applySettings (const VisualizationSettings&) {}
-    void resetCapture() {}
-    void setUiScale (float s) { uiScale = juce::jlimit (0.2f, 4.0f, s); }
+    juce::Path traceLeft;
+    juce::Path traceRight;
+    std::array<juce::AffineTransform, ScopeTap::numVoiceSnapshots> voiceTransforms {};
+    int textureIndex = 0;
+    std::array<float, traceLength> traceSamples {};
+    ScopeVoiceCopy voices {};
+    juce::uint32 timestamp = 0;  // juce::Time::getMillisecondCounter at capture
+    bool valid = false;
 
-    ScopeTap* tap;
+    // Empty and invalid again; the paths keep their storage.
+    void reset() noexcept;
+};
+
+// Where the visualisation takes its time from; tests and benchmarks pass a fake one.
+struct VisualisationClock
+{
+    std::function<double()> highResolutionMs;    // juce::Time::getMillisecondCounterHiRes
+    std::function<juce::uint32()> milliseconds;  // juce::Time::getMillisecondCounter
+
+    static VisualisationClock system();
+};
+
+// Frame pacing at frameRate frames per second on a millisecond clock. True when a frame is
+// due at `now`, and then nextFrameMs moves on. A frame may come up to half a period early,
+// so a timer whose interval is close to the period draws one frame per tick, and a late one
+// never causes a burst of catch-up frames.
+bool paceFrame (double& nextFrameMs, double now, int frameRate) noexcept;
+
+// "<n>  <NAME>" for scenes 2 to 11, as drawn under the scene; empty for scene 1.
+juce::String sceneCaptionText (int scene);
+
+// The standalone program's full-window visualisation: an oscilloscope and ten scenes drawn
+// from the audio and the voices the processor hands over through its scope tap, under a
+// header with the product, the preset and its category. The editor creates, opens, feeds
+// (updateFrame on its timer) and lays it out. Message thread only.
+//
+// The members are public: the scenes' steps and drawings (VisualisationScenes.h) are free
+// functions over the component.
+class SynthOscilloscope : public FullscreenVisualizationComponent,
+                          public AnalyticSceneState,
+                          public AnimatedSceneState
+{
+public:
+    static constexpr int numScenes = 11;
+    static constexpr int historySize = 4096;
+    static constexpr int numScopeFrames = 6;
+    static constexpr int fftSize = 2048;
+    static constexpr int numBands = 96;
+    static constexpr double fallbackSampleRate = 48000.0;
+    static inline const juce::Colour backgroundColour { 0xff080604 };
+
+    // Makes the scene textures and sprites; draws nothing, starts no timer and leaves the
+    // tap's capture as it is. The tap may be null (then nothing is ever read).
+    SynthOscilloscope (ScopeTap* tap, juce::Colour accent, const juce::String& titleText);
+
+    int getNumScenes() const override { return numScenes; }
+    // Clamped to 1..11. A new scene resets the per-scene state a scene change resets and
+    // repaints; the oscilloscope frames, the histories and the capture stay as they are.
+    void setScene (int n) override;
+    void renderScene (juce::Graphics& g) override;
+    void drawHeader (juce::Graphics& g) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // Clamped to 0.2..4; a change below 0.001 is ignored.
+    void setUiScale (float s);
+    // Render height and frame rate; the next paced call draws at once.
+    void applySettings (const VisualizationSettings& settings);
+    // Empties the tap, the histories and the frame ring, and switches capture on: called each
+    // time the visualisation opens, before its first frame.
+    void resetCapture();
+
+    // The editor's timer tick: nothing while the component is not showing.
+    void updateFrame (const juce::String& presetNameToShow, const juce::String& category);
+    // The same tick for a component drawn off screen (benchmarks, tests): pacing, intake,
+    // time step, scene step and repaints.
+    void runPacedFrame (const juce::String& presetNameToShow, const juce::String& category);
+
+    // The caption under scenes 2 to 11.
+    void drawSceneCaption (juce::Graphics& g, juce::Rectangle<float> area);
+
+    // Scene geometry, recomputed from the size and scale on every use.
+    int headerHeight() const;
+    int sceneMargin() const;
+    juce::Rectangle<float> sceneArea() const;
+
+    // The tap's sample rate for the scenes to divide by: 48000 when there is no tap or the
+    // stored rate is not a finite number above 0.
+    double getScopeSampleRate() const noexcept;
+
+    //==============================================================================
+    int maxRenderHeight = 720;
+    int frameRate = 30;
+    double nextFrameMs = 0.0;
+    juce::Image cachedFrame;
+    ScopeTap* scopeTap;
     juce::Colour accentColour;
     juce::String title;
-    int scene = 1;
+    juce::String presetName;
+    juce::String presetCategory;
+    juce::String lastHeaderText;
+    juce::Path gridPath;
+    juce::Image glowSprite;
+    std::array<juce::Image, 3> dotTextures;
     float uiScale = 1.0f;
+    std::array<float, historySize> historyLeft {};
+    std::array<float, historySize> incomingLeft {};
+    std::array<float, historySize> historyRight {};
+    std::array<float, historySize> incomingRight {};
+    int historyCount = 0;
+    std::array<ScopeFrame, numScopeFrames> scopeFrames;
+    int frameIndex = 0;
+    int scene = 1;
+    double lastUpdateMs = 0.0;
+    float lastFrameStep = 0.0f;  // seconds: the time step the last paced frame passed to its scene
+    ScopeVoiceCopy sceneVoices {};
+    std::array<std::complex<float>, fftSize> fftBuffer {};
+    std::array<float, numBands> bandLevels {};
+    std::array<float, numBands> bandPeaks {};
+
+    // Paces and ages the frames; replaceable for tests and benchmarks.
+    VisualisationClock clock = VisualisationClock::system();
+
+private:
+    void rebuildGrid();
+    int takeNewSamples();
+    void runSceneStep (float dt, int newSamples);
+    void repaintHeaderWhenChanged();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthOscilloscope)
 };
 
 } // namespace zarvo

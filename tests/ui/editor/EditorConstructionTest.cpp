@@ -116,7 +116,7 @@ TEST (EditorConstruction, StandalonePiecesExistOnlyInTheStandaloneProgram)
         EditorRig rig (true);
         auto& editor = rig.open();
         ASSERT_NE (editor.oscilloscope, nullptr);
-        EXPECT_EQ (editor.oscilloscope->tap, rig.processor->getScopeTap());
+        EXPECT_EQ (editor.oscilloscope->scopeTap, rig.processor->getScopeTap());
         EXPECT_EQ (editor.oscilloscope->getParentComponent(), &editor);
         EXPECT_FALSE (editor.oscilloscope->isVisible());
         ASSERT_NE (editor.performanceKeys, nullptr);
@@ -137,7 +137,7 @@ TEST (EditorConstruction, PanelsFollowTheirOnSwitches)
     ASSERT_NE (editor.sequencerPanel, nullptr);
     ASSERT_NE (editor.virtualKeyboard, nullptr);
     EXPECT_TRUE (editor.arpPanel->active) << "the initial update arrives at construction";
-    EXPECT_FALSE (editor.sequencerPanel->isActive());
+    EXPECT_FALSE (editor.sequencerPanel->active);
     for (auto* piece : std::initializer_list<juce::Component*> { editor.arpPanel.get(), editor.sequencerPanel.get(),
                                                                  editor.virtualKeyboard.get() })
         EXPECT_EQ (piece->getParentComponent(), &editor.contentComponent);
@@ -145,7 +145,7 @@ TEST (EditorConstruction, PanelsFollowTheirOnSwitches)
     // Switching the sequencer on switches the arpeggiator off; on the message thread both
     // changes reach the panels at once.
     rig.processor->getParameterTree().getParameter ("seqOn")->setValueNotifyingHost (1.0f);
-    EXPECT_TRUE (editor.sequencerPanel->isActive());
+    EXPECT_TRUE (editor.sequencerPanel->active);
     EXPECT_FALSE (editor.arpPanel->active);
 }
 

@@ -1,37 +1,23 @@
-#include "processor/SubtractiveProcessor.h"
+#include "ui/keyboard/BlockRenderingThread.h"
 #include "ui/keyboard/VirtualKeyboard.h"
 
-#include "support/AllocationGuard.h"
-
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <chrono>
-#include <memory>
-#include <thread>
 
 namespace zarvo
 {
 namespace
 {
 
-constexpr int blockSize = 256;
+using test::settle;
 
-void settle() { std::this_thread::sleep_for (std::chrono::milliseconds (3)); }
+constexpr int blockSize = 256;
 
 // The keyboard reaches the audio thread only through the note queue: a real processor renders
 // blocks on its own thread under the allocation guard while the message thread plays ten
 // pointers, moves the strips and ends everything.
 TEST (VirtualKeyboardAudioThread, BlocksAllocateNothingWhileTenPointersAndTheStripsPlay)
 {
-    auto processor = std::make_unique<SubtractiveProcessor>();
-    processor->setRateAndBufferSizeDetails (48000.0, blockSize);
-    processor->prepareToPlay (48000.0, blockSize);
-
-    // MPE input, so that each pointer plays on a member channel of its own.
-    auto* mode = processor->getParameterTree().getParameter ("expressionMode");
-    ASSERT_NE (mode, nullptr);
-    mode->setValueNotifyingHost (mode->convertTo0to1 (1.0f));
+    auto processor = test::makeMpeProcessor (blockSize);
 
     VirtualKeyboard keyboard (juce::Colours::orange);
     keyboard.setSize (1000, 320);
@@ -43,32 +29,7 @@ TEST (VirtualKeyboardAudioThread, BlocksAllocateNothingWhileTenPointersAndTheStr
     keyboard.isComputerKeyDown = [] (int) { return false; };
     keyboard.setPlayingEnabled (true);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::atomic<std::size_t> allocations { 0 };
-    std::atomic<float> loudest { 0.0f };
-
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        midi.ensureSize (1024);
-
-        test::AllocationGuard guard;
-        guard.expectAllocations();   // counted here, judged on the test's thread
-        while (! stop.load())
-        {
-            buffer.clear();
-            midi.clear();
-            processor->processBlock (buffer, midi);
-            loudest.store (juce::jmax (loudest.load(), buffer.getMagnitude (0, 0, blockSize)));
-            blocks.fetch_add (1);
-        }
-        allocations.store (guard.count());
-    });
-
-    while (blocks.load() < 4)
-        settle();
+    test::BlockRenderingThread audio (*processor, blockSize);
 
     const auto rows = VirtualKeyboard::getRowAreas (keyboard.getKeyboardArea());
     const auto pointOn = [&rows] (int position)
@@ -103,16 +64,10 @@ TEST (VirtualKeyboardAudioThread, BlocksAllocateNothingWhileTenPointersAndTheStr
         settle();
     }
 
-    const auto blocksBefore = blocks.load();
-    while (blocks.load() < blocksBefore + 4)
-        settle();
-    stop.store (true);
-    audio.join();
-
-    EXPECT_EQ (allocations.load(), 0u);
+    EXPECT_EQ (audio.stop(), 0u);
     EXPECT_EQ (processor->noteQueue.getNumReady(), 0) << "every message was taken by a block";
     EXPECT_FALSE (processor->noteQueue.overflow.load());
-    EXPECT_GT (loudest.load(), 0.0f) << "the notes sounded";
+    EXPECT_GT (audio.loudestOutput(), 0.0f) << "the notes sounded";
 }
 
 } // namespace

@@ -312,8 +312,9 @@ TEST_F (ArpPanelOnScreen, ModeButtonOpensTheMenu)
     panel->addToDesktop (0);
     panel->setVisible (true);
 
+    // The menu window is open once the click returns. Dismissed before any message runs: on
+    // a display without focus the menu's own timer would close it after 50 ms.
     test::click (panel->modeButton, { 20.0f, 10.0f });
-    test::deliverPendingMessages();
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     test::deliverPendingMessages();
     EXPECT_EQ (plain ("arpMode"), 0.0f);

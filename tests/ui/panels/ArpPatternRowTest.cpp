@@ -235,8 +235,8 @@ TEST_F (ArpRow, ParameterChangesRepaintOnceAsynchronously)
                                     p->setValueNotifyingHost (0.3f);
                             });
     automation.join();
-    test::deliverPendingMessages();
-    EXPECT_EQ (counter.count, 2) << "nothing posted from the other thread";
+    // The view's timer may already have repainted by now; what must not exist is a posted update.
+    EXPECT_FALSE (row().isUpdatePending()) << "nothing posted from the other thread";
     for (int i = 0; i < 100 && counter.count == 2; ++i)
     {
         juce::Thread::sleep (5);

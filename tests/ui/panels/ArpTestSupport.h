@@ -2,6 +2,7 @@
 
 #include "ui/cells/CellTestSupport.h"
 #include "ui/panels/ArpPanel.h"
+#include "ui/panels/PatternTestSupport.h"
 
 #include <memory>
 #include <vector>
@@ -33,19 +34,9 @@ struct ArpFixture : CellFixture
         return { ((float) column + 0.5f) * row().stepWidth, y };
     }
 
-    // One press at `at`, moved through `moves` (offsets from the press), then released.
     void gesture (juce::Point<float> at, std::vector<juce::Point<float>> moves = {}, bool rightButton = false)
     {
-        const auto buttons = rightButton ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
-        auto& target = row();
-        target.mouseDown (makeMouseEvent (target, at, { buttons, 1, at, false }));
-        auto last = at;
-        for (const auto move : moves)
-        {
-            last = at + move;
-            target.mouseDrag (makeMouseEvent (target, last, { buttons, 1, at, true }));
-        }
-        target.mouseUp (makeMouseEvent (target, last, { juce::ModifierKeys(), 1, at, ! moves.empty() }));
+        pressMoveRelease (row(), at, moves, rightButton);
     }
 
     std::unique_ptr<ArpPanel<SubtractiveProcessor>> panel;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace zarvo
+{
+
+// The user's application-data folder, below which the per-user settings and the user preset
+// library live; an empty file when it cannot be determined, in which case nothing below it
+// is read or written.
+juce::File getApplicationDataFolder();
+
+// Tests point the settings and the user library at a folder of their own so they never touch
+// the user's: a folder replaces the application-data folder, an empty file stands for "cannot
+// be determined", and no value goes back to the real one. Set before any processor exists.
+void setApplicationDataFolderOverride (std::optional<juce::File> folder);
+
+} // namespace zarvo

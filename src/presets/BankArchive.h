@@ -1,0 +1,94 @@
+#pragma once
+
+#include "presets/PresetFormat.h"
+#include "presets/PresetLibrary.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zarvo
+{
+
+// User presets leave the library as a bank archive (a ZIP of one bank) or as one preset file,
+// and enter it the same way. Archives come from outside: every size, count, offset and path
+// is checked before the data is used, and nothing of an archive is ever unpacked to disk.
+// Every operation returns the text shown to the user, empty on success. Message thread only.
+
+inline constexpr juce::int64 maximumPresetBackupBytes = 67108864;  // the archive, and all presets decompressed
+inline constexpr int maximumPresetBackupEntries = 2048;
+
+// True for a parameter id of this instrument; the import refuses presets that have none.
+using ParameterIdPredicate = std::function<bool (const juce::String&)>;
+// A further check of an accepted preset (the import passes the value check); empty accepts.
+using ExtraPresetCheck = std::function<juce::String (const juce::XmlElement&)>;
+
+// One validated preset, ready for the import; owns its element.
+struct ImportedPreset
+{
+    juce::String name;      // "name" as stored
+    juce::String category;  // "category", "Uncategorized" when absent
+    std::unique_ptr<juce::XmlElement> preset;
+};
+
+// The state of one validation, shared by all of its presets.
+struct PresetImportState
+{
+    juce::int64 totalBytes = 0;
+    juce::int64 byteLimit = maximumPresetBackupBytes;
+    juce::String expectedTag;
+    PresetFormat format;
+    ExtraPresetCheck extraPresetCheck;
+    juce::StringArray seenPaths;  // presetFileFor of every accepted preset
+    ParameterIdPredicate isKnownParameterId;
+    std::vector<ImportedPreset> presets;
+};
+
+// The predicate of the export's read-back, which has no processor to ask.
+bool acceptAnyParameterId (const juce::String& parameterId);
+
+// Reads one preset from the stream and appends it to the state's presets; the error text
+// otherwise. Adds the bytes read to the running total whatever the outcome.
+juce::String readImportedPreset (PresetImportState& state, juce::InputStream& input);
+
+// Checks a whole archive (isZip) or a single preset file before anything is imported. On
+// success `output` holds every preset of it; on failure `output` is left untouched.
+juce::String validatePresetBackupZip (juce::InputStream& input,
+                                      bool isZip,
+                                      const juce::String& expectedTag,
+                                      const PresetFormat& format,
+                                      const ParameterIdPredicate& isKnownParameterId,
+                                      std::vector<ImportedPreset>& output,
+                                      const ExtraPresetCheck& extraPresetCheck = {});
+
+// Writes the entries' presets as an archive of "<category>/<name>.xml" entries, or the first
+// one alone as a preset file. The archive is built beside the target, read back through the
+// validation, and only then replaces the target; on any failure the target is unchanged.
+juce::String exportUserPresetsZip (const std::vector<PresetListEntry>& entries,
+                                   const PresetFormat& format,
+                                   const juce::File& target,
+                                   bool asZip);
+
+// Writes one preset file (the editor passes writePresetXmlVerified).
+using PresetWriteOperation = std::function<bool (const juce::File&, juce::XmlElement&)>;
+// Replaces the user folder by the staged copy (the editor passes commitStagedLibrary).
+using StagedLibraryCommit = std::function<bool (const juce::File& userFolder, const juce::File& stagingFolder)>;
+
+// Imports validated presets of one bank into the user library, all or nothing: every check runs
+// before anything is written, the writes go to a staged copy of the library beside it, and
+// only the commit changes the user folder. With updateBank, presets with the imported ids are
+// replaced and the whole bank takes the imported title; without it, such presets are refused.
+// The list itself is not changed, so a refused import can be retried.
+juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& presets,
+                                       const juce::File& userFolder,
+                                       const juce::File& factoryFolder,
+                                       bool updateBank,
+                                       const PresetWriteOperation& write,
+                                       const StagedLibraryCommit& commit);
+
+// Moves the user folder aside, moves the staging folder into its place and deletes the old
+// library. True: the user folder holds what the staging folder held, which is gone. False: the
+// user folder is as it was (a failed move is undone).
+bool commitStagedLibrary (const juce::File& userFolder, const juce::File& stagingFolder);
+
+} // namespace zarvo

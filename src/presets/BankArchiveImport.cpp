@@ -1,0 +1,260 @@
+#include "presets/BankArchive.h"
+
+#include "presets/PresetIdentity.h"
+#include "presets/PresetReader.h"
+#include "presets/UserPresetLibrary.h"
+
+#include <algorithm>
+
+namespace zarvo
+{
+namespace
+{
+namespace text
+{
+    constexpr const char* invalidLibrary = "Invalid user preset library or empty import.";
+    constexpr const char* linkInLibrary = "Symbolic links are not supported in the user preset library.";
+    constexpr const char* invalidIdentity = "Invalid preset identity.";
+    constexpr const char* invalidIds = "Invalid preset IDs.";
+    constexpr const char* invalidBankTitle = "Invalid bank title.";
+    constexpr const char* severalBanks = "Import one bank at a time.";
+    constexpr const char* factoryIdentity = "Factory bank identity is protected. Nothing was imported.";
+    constexpr const char* collision = "Preset ID collision. Nothing was imported.";
+    constexpr const char* notStaged = "Could not stage the preset library. Nothing was imported.";
+    constexpr const char* bankUnreadable = "Could not read existing bank.";
+    constexpr const char* bankNotRewritten = "Could not stage bank metadata.";
+    constexpr const char* replacementNotStaged = "Could not stage preset replacement.";
+    constexpr const char* notCommitted = "Could not commit the preset library. Nothing was imported.";
+} // namespace text
+
+// One imported preset after the checks: a working copy of its element (the caller's list stays
+// as it was) and where it goes below the user folder.
+struct CheckedPreset
+{
+    const ImportedPreset* source = nullptr;
+    std::unique_ptr<juce::XmlElement> element;
+    juce::String relativePath;
+};
+
+// Every file and folder below the folder, without following links; stops at the first link.
+bool hasLinkBelow (const juce::File& folder)
+{
+    std::vector<juce::File> pending { folder };
+
+    while (! pending.empty())
+    {
+        const auto current = pending.back();
+        pending.pop_back();
+
+        for (const auto& child : current.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        {
+            if (child.isSymbolicLink())
+                return true;
+
+            if (child.isDirectory())
+                pending.push_back (child);
+        }
+    }
+
+    return false;
+}
+
+bool hasIds (const PresetListEntry& entry, const juce::String& bankId, const juce::String& presetId)
+{
+    return entry.bankId == bankId && entry.presetId == presetId;
+}
+
+// Runs every check on every preset before anything is written; the first failure is the result.
+juce::String checkImportedPresets (const std::vector<ImportedPreset>& presets,
+                                   const std::vector<PresetListEntry>& userEntries,
+                                   const std::vector<PresetListEntry>& factoryEntries,
+                                   bool updateBank,
+                                   std::vector<CheckedPreset>& checked)
+{
+    juce::String bankId, bankTitle;
+    juce::StringArray seenPaths;
+
+    for (const auto& imported : presets)
+    {
+        if (imported.preset == nullptr || checkPresetName (imported.name, 0).isNotEmpty() || ! isSafeFileName (imported.category))
+            return text::invalidIdentity;
+
+        auto element = std::make_unique<juce::XmlElement> (*imported.preset);
+
+        if (! ensurePresetIdentity (*element, false))
+            return text::invalidIds;
+
+        const auto presetBankId = element->getStringAttribute ("bankId");
+        const auto presetId = element->getStringAttribute ("presetId");
+        const auto presetBankTitle = element->getStringAttribute ("bank");
+
+        if (checkPresetName (presetBankTitle, 0).isNotEmpty())
+            return text::invalidBankTitle;
+
+        if (checked.empty())
+        {
+            bankId = presetBankId;
+            bankTitle = presetBankTitle;
+        }
+        else if (presetBankId != bankId || presetBankTitle != bankTitle)
+        {
+            return text::severalBanks;
+        }
+
+        if (presetBankId == factoryBankId
+            || std::any_of (factoryEntries.begin(), factoryEntries.end(), [&] (const PresetListEntry& entry)
+                            { return entry.bankId == presetBankId || entry.presetId == presetId; }))
+            return text::factoryIdentity;
+
+        const auto path = presetFileFor (presetBankId, presetId);
+
+        if (seenPaths.contains (path, true)
+            || (! updateBank && std::any_of (userEntries.begin(), userEntries.end(), [&] (const PresetListEntry& entry)
+                                             { return hasIds (entry, presetBankId, presetId); })))
+            return text::collision;
+
+        seenPaths.add (path);
+        checked.push_back ({ &imported, std::move (element), path });
+    }
+
+    return {};
+}
+
+juce::File stagedCopyOf (const juce::File& file, const juce::File& userFolder, const juce::File& stagingFolder)
+{
+    return stagingFolder.getChildFile (file.getRelativePathFrom (userFolder));
+}
+
+// The whole bank takes the imported title, each preset keeping its own ids.
+juce::String retitleStagedBank (const std::vector<PresetListEntry>& userEntries,
+                                const juce::String& bankId,
+                                const juce::String& bankTitle,
+                                const juce::File& userFolder,
+                                const juce::File& stagingFolder,
+                                const PresetWriteOperation& write)
+{
+    for (const auto& entry : userEntries)
+    {
+        if (entry.bankId != bankId)
+            continue;
+
+        const auto staged = stagedCopyOf (entry.file, userFolder, stagingFolder);
+        const auto preset = loadPresetXmlFile (staged);
+
+        if (preset == nullptr)
+            return text::bankUnreadable;
+
+        preset->setAttribute ("presetId", entry.presetId);
+        preset->setAttribute ("bankId", entry.bankId);
+        preset->setAttribute ("bank", bankTitle);
+
+        if (! write (staged, *preset))
+            return text::bankNotRewritten;
+    }
+
+    return {};
+}
+
+juce::String stageImportedPreset (CheckedPreset& preset,
+                                  const std::vector<PresetListEntry>& userEntries,
+                                  const juce::File& userFolder,
+                                  const juce::File& stagingFolder,
+                                  const PresetWriteOperation& write)
+{
+    auto& element = *preset.element;
+    const auto target = stagingFolder.getChildFile (preset.relativePath);
+    const auto bankId = element.getStringAttribute ("bankId");
+    const auto presetId = element.getStringAttribute ("presetId");
+
+    // A replaced preset stored elsewhere (an older layout, other letter case) must not stay
+    // behind as a second copy with the same ids.
+    for (const auto& entry : userEntries)
+    {
+        if (! hasIds (entry, bankId, presetId))
+            continue;
+
+        const auto old = stagedCopyOf (entry.file, userFolder, stagingFolder);
+
+        if (old != target && ! old.deleteFile())
+            return text::replacementNotStaged;
+    }
+
+    element.setAttribute ("factory", 0);
+    element.setAttribute ("featured", 0);
+    element.removeAttribute ("markedForDeletion");
+
+    if (! write (target, element))
+        return "Could not stage " + preset.source->name + ". Nothing was imported.";
+
+    return {};
+}
+} // namespace
+
+juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& presets,
+                                       const juce::File& userFolder,
+                                       const juce::File& factoryFolder,
+                                       bool updateBank,
+                                       const PresetWriteOperation& write,
+                                       const StagedLibraryCommit& commit)
+{
+    if (! userFolder.isDirectory() || userFolder.isSymbolicLink() || presets.empty())
+        return text::invalidLibrary;
+
+    if (hasLinkBelow (userFolder))
+        return text::linkInLibrary;
+
+    const auto userEntries = scanPresetFolder (userFolder, false);
+    const auto factoryEntries = scanPresetFolder (factoryFolder, true);
+    std::vector<CheckedPreset> checked;
+
+    if (auto error = checkImportedPresets (presets, userEntries, factoryEntries, updateBank, checked); error.isNotEmpty())
+        return error;
+
+    // Beside the user folder, so the commit is a rename on one file system; deleted with
+    // everything in it when the import ends, whatever its result.
+    const juce::TemporaryFile staging (userFolder);
+    const auto stagingFolder = staging.getFile();
+
+    if (! userFolder.copyDirectoryTo (stagingFolder))
+        return text::notStaged;
+
+    if (updateBank)
+    {
+        const auto& first = *checked.front().element;
+
+        if (auto error = retitleStagedBank (userEntries, first.getStringAttribute ("bankId"), first.getStringAttribute ("bank"),
+                                            userFolder, stagingFolder, write);
+            error.isNotEmpty())
+            return error;
+    }
+
+    for (auto& preset : checked)
+        if (auto error = stageImportedPreset (preset, userEntries, userFolder, stagingFolder, write); error.isNotEmpty())
+            return error;
+
+    return commit (userFolder, stagingFolder) ? juce::String() : juce::String (text::notCommitted);
+}
+
+bool commitStagedLibrary (const juce::File& userFolder, const juce::File& stagingFolder)
+{
+    if (! userFolder.isDirectory() || ! stagingFolder.isDirectory() || userFolder == stagingFolder)
+        return false;
+
+    const auto aside = userFolder.getSiblingFile (userFolder.getFileName() + "_replaced").getNonexistentSibling (false);
+
+    if (! userFolder.moveFileTo (aside))
+        return false;
+
+    if (! stagingFolder.moveFileTo (userFolder))
+    {
+        // Should even this fail, the library stays complete in the aside folder.
+        aside.moveFileTo (userFolder);
+        return false;
+    }
+
+    // A left-over old library beside the folder costs disk space only: the commit has happened.
+    aside.deleteRecursively();
+    return true;
+}
+
+} // namespace zarvo

@@ -1,0 +1,171 @@
+#include "presets/PresetFavourites.h"
+
+#include "presets/ApplicationDataFolder.h"
+
+#include <memory>
+
+namespace zarvo
+{
+
+namespace
+{
+const juce::String rootTag { "PRESET_FAVOURITES" };
+
+enum class FavouritesRead
+{
+    missing,
+    failed,  // exists but cannot be read or parsed
+    parsed
+};
+
+struct FavouritesDocument
+{
+    FavouritesRead state = FavouritesRead::missing;
+    std::unique_ptr<juce::XmlElement> root;
+};
+
+FavouritesDocument readFavourites()
+{
+    const auto file = favouritesFile();
+
+    if (! file.exists())
+        return {};
+
+    FavouritesDocument document { FavouritesRead::failed, nullptr };
+
+    if (! file.existsAsFile())
+        return document;
+
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk())
+        return document;
+
+    document.root = juce::parseXML (stream.readEntireStreamAsString());
+
+    if (document.root != nullptr)
+        document.state = FavouritesRead::parsed;
+
+    return document;
+}
+
+bool hasRootTag (const juce::XmlElement& element) { return element.getTagName().equalsIgnoreCase (rootTag); }
+
+bool sameIds (const juce::XmlElement& record, const juce::String& presetId, const juce::String& bankId)
+{
+    return record.getStringAttribute ("presetId") == presetId && record.getStringAttribute ("bankId") == bankId;
+}
+
+// JUCE's default text format (declaration, two-space indent, wrap at 60, CR LF), through a
+// temporary file beside the target that replaces it only once complete.
+bool writeFavourites (const juce::XmlElement& root)
+{
+    const auto file = favouritesFile();
+
+    if (file.getParentDirectory().createDirectory().failed())
+        return false;
+
+    return root.writeTo (file, juce::XmlElement::TextFormat());
+}
+} // namespace
+
+juce::File presetRatingsFile()
+{
+    return getApplicationDataFolder().getChildFile ("Zarvo Audio").getChildFile ("Preset Ratings").getChildFile ("Zarvo Kestan.xml");
+}
+
+juce::File favouritesFile()
+{
+    const auto ratings = presetRatingsFile();
+    return ratings.getParentDirectory().getParentDirectory().getChildFile ("Preset Favourites").getChildFile (ratings.getFileName());
+}
+
+bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId)
+{
+    const auto document = readFavourites();
+
+    if (document.root == nullptr)
+        return false;
+
+    for (const auto* record : document.root->getChildIterator())
+        if (sameIds (*record, presetId, bankId))
+            return true;
+
+    return false;
+}
+
+bool setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite)
+{
+    if (presetId.isEmpty() || bankId.isEmpty())
+        return false;
+
+    auto document = readFavourites();
+
+    // A file the user cannot read now may hold favourites they want back later.
+    if (document.state == FavouritesRead::failed)
+        return false;
+
+    if (document.root == nullptr || ! hasRootTag (*document.root))
+        document.root = std::make_unique<juce::XmlElement> (rootTag);
+
+    auto& root = *document.root;
+
+    for (auto index = root.getNumChildElements(); --index >= 0;)
+        if (sameIds (*root.getChildElement (index), presetId, bankId))
+            root.removeChildElement (root.getChildElement (index), true);
+
+    if (favourite)
+    {
+        auto* record = root.createNewChildElement ("FAVOURITE");
+        record->setAttribute ("presetId", presetId);
+        record->setAttribute ("bankId", bankId);
+    }
+
+    return writeFavourites (root);
+}
+
+void repairLegacyFavourites (const std::vector<PresetListEntry>& presets)
+{
+    const auto document = readFavourites();
+
+    if (document.root == nullptr || ! hasRootTag (*document.root))
+        return;
+
+    auto changed = false;
+
+    for (auto* record : document.root->getChildIterator())
+    {
+        if (record->hasAttribute ("presetId"))
+            continue;
+
+        const auto name = record->getStringAttribute ("name");
+        const auto category = record->getStringAttribute ("category");
+        const auto factory = record->getBoolAttribute ("factory", false);
+        const PresetListEntry* match = nullptr;
+        auto matches = 0;
+
+        for (const auto& preset : presets)
+        {
+            if (preset.name == name && preset.category == category && preset.factory == factory)
+            {
+                match = &preset;
+                ++matches;
+            }
+        }
+
+        if (matches != 1)
+            continue;
+
+        record->setAttribute ("presetId", match->presetId);
+        record->setAttribute ("bankId", match->bankId);
+        record->removeAttribute ("name");
+        record->removeAttribute ("category");
+        record->removeAttribute ("factory");
+        changed = true;
+    }
+
+    if (changed)
+        writeFavourites (*document.root);
+}
+
+} // namespace zarvo

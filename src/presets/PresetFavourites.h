@@ -1,0 +1,33 @@
+#pragma once
+
+#include "presets/PresetLibrary.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace zarvo
+{
+
+// The user's favourite presets, kept in one small XML file beside the preset library that the
+// plug-in and the standalone program share. Nothing is cached: every call reads the file
+// afresh, so what another instance wrote before the call counts. Message thread only.
+
+// <application data>/Zarvo Audio/Preset Ratings/Zarvo Kestan.xml; only forms the favourites path.
+juce::File presetRatingsFile();
+// <application data>/Zarvo Audio/Preset Favourites/Zarvo Kestan.xml
+juce::File favouritesFile();
+
+// False when the file is missing, unreadable or malformed.
+bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId);
+
+// Marks or unmarks one preset; true when the file was replaced. Empty ids, a file that exists
+// but cannot be read or parsed (it is never overwritten) and a failed write give false.
+bool setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite);
+
+// Gives records that name a preset by name, category and factory flag the ids of the one
+// preset that matches; ambiguous or unmatched records stay as they are. Writes only when a
+// record changed, never creates the file, reports no failure.
+void repairLegacyFavourites (const std::vector<PresetListEntry>& presets);
+
+} // namespace zarvo

@@ -1,0 +1,111 @@
+#include "presets/PresetFileWalk.h"
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <dirent.h>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+
+ #include <cstring>
+ #include <set>
+ #include <utility>
+#endif
+
+namespace zarvo
+{
+
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+bool hasPresetExtension (const char* name)
+{
+    const auto length = std::strlen (name);
+    return length >= 4 && std::strcmp (name + length - 4, ".xml") == 0;
+}
+
+juce::int64 toMilliseconds (const timespec& time)
+{
+    return static_cast<juce::int64> (time.tv_sec) * 1000 + static_cast<juce::int64> (time.tv_nsec) / 1000000;
+}
+
+using VisitedFolders = std::set<std::pair<dev_t, ino_t>>;
+
+// Takes ownership of folderFd. Looking entries up relative to their folder keeps the kernel
+// from resolving the whole path again for every file, which is most of the cost of a walk.
+void walkFolder (int folderFd, const juce::String& path, VisitedFolders& visited, std::vector<PresetFileInfo>& found)
+{
+    auto* folder = fdopendir (folderFd);
+
+    if (folder == nullptr)
+    {
+        close (folderFd);
+        return;
+    }
+
+    while (const auto* entry = readdir (folder))
+    {
+        const auto* name = entry->d_name;
+
+        if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0)
+            continue;
+
+        struct stat info {};
+        const auto readable = fstatat (dirfd (folder), name, &info, 0) == 0;
+        const auto childPath = path + "/" + juce::String::fromUTF8 (name);
+
+        if (readable && S_ISDIR (info.st_mode))
+        {
+            if (! visited.insert ({ info.st_dev, info.st_ino }).second)
+                continue;
+
+            const auto childFd = openat (dirfd (folder), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+            if (childFd >= 0)
+                walkFolder (childFd, childPath, visited, found);
+        }
+        else if (hasPresetExtension (name))
+        {
+            // A link to nowhere is still listed, as a file whose attributes cannot be read.
+            found.push_back ({ juce::File (childPath),
+                               readable ? static_cast<juce::int64> (info.st_size) : 0,
+                               readable ? toMilliseconds (info.st_mtim) : 0 });
+        }
+    }
+
+    closedir (folder);
+}
+} // namespace
+
+std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder)
+{
+    std::vector<PresetFileInfo> found;
+    const auto path = folder.getFullPathName();
+    struct stat info {};
+
+    if (path.isEmpty() || stat (path.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+        return found;
+
+    VisitedFolders visited { { info.st_dev, info.st_ino } };
+    const auto folderFd = open (path.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (folderFd >= 0)
+        walkFolder (folderFd, path, visited, found);
+
+    return found;
+}
+
+#else
+
+std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder)
+{
+    std::vector<PresetFileInfo> found;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*.xml", juce::File::FollowSymlinks::noCycles))
+        found.push_back ({ file, file.getSize(), file.getLastModificationTime().toMilliseconds() });
+
+    return found;
+}
+
+#endif
+
+} // namespace zarvo

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace zarvo
+{
+
+struct PresetFileInfo
+{
+    juce::File file;
+    juce::int64 size = 0;                  // 0 when the attributes cannot be read
+    juce::int64 modifiedMilliseconds = 0;  // since 1970; 0 when they cannot be read
+};
+
+// Every "*.xml" file below the folder and its sub-folders, in the order the walk meets them,
+// with the attributes the preset list's change check compares. Links to folders are followed,
+// each folder at most once. Nothing for a missing folder. Message thread only.
+std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder);
+
+} // namespace zarvo

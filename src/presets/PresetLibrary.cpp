@@ -1,0 +1,205 @@
+#include "presets/PresetLibrary.h"
+
+#include "presets/ApplicationDataFolder.h"
+#include "presets/PresetDescription.h"
+#include "presets/PresetFileWalk.h"
+#include "presets/PresetFormat.h"
+#include "presets/PresetIdentity.h"
+#include "presets/PresetReader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace zarvo
+{
+namespace
+{
+std::optional<juce::File>& factoryPresetFolderOverride()
+{
+    static std::optional<juce::File> folder;
+    return folder;
+}
+
+std::atomic<std::uint64_t> presetListEntryReads { 0 };
+
+juce::String orIfEmpty (const juce::String& text, const char* fallback)
+{
+    return text.isEmpty() ? juce::String (fallback) : text;
+}
+
+bool isParamElement (const juce::XmlElement& element)
+{
+    return element.getTagName().equalsIgnoreCase ("PARAM");
+}
+
+// Presets of the FM engine share the folders; their label says how many operators they run.
+juce::String fmEngineLabel (const juce::XmlElement& preset)
+{
+    bool isFmPreset = false;
+    double operatorCount = -1.0;
+
+    for (const auto* child : preset.getChildIterator())
+    {
+        if (! isParamElement (*child))
+            continue;
+
+        const auto id = child->getStringAttribute ("id");
+        isFmPreset = isFmPreset || id == "op1Ratio" || id == "sixOperatorAlgorithm";
+
+        if (id == "operatorCount")
+        {
+            double value = 0.0;
+            // nearbyint rounds halves to the even neighbour.
+            operatorCount = parsePresetNumber (child->getStringAttribute ("value"), value) && value >= 0.0 && value <= 2.0
+                              ? std::nearbyint (value)
+                              : -1.0;
+        }
+    }
+
+    if (! isFmPreset)
+        return {};
+    if (operatorCount == 0.0)
+        return "OP 2 - UNISON 7";
+    return operatorCount == 2.0 ? "OP 6" : "OP 4";
+}
+} // namespace
+
+juce::File factoryPresetFolderFor (const juce::File& moduleFile)
+{
+    auto folder = moduleFile.getParentDirectory();
+
+    for (int level = 0; level < 4; ++level, folder = folder.getParentDirectory())
+        if (folder.hasFileExtension ("vst3"))
+            return folder.getChildFile ("Contents").getChildFile ("Resources").getChildFile ("Presets");
+
+    return moduleFile.getSiblingFile ("Presets");
+}
+
+juce::File factoryPresetFolder()
+{
+    if (const auto& folder = factoryPresetFolderOverride())
+        return *folder;
+
+    // The plug-in's shared object when loaded by a host, the program file when standalone.
+    return factoryPresetFolderFor (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+}
+
+void setFactoryPresetFolderOverride (std::optional<juce::File> folder)
+{
+    factoryPresetFolderOverride() = std::move (folder);
+}
+
+juce::File userPresetFolder()
+{
+    const auto applicationData = getApplicationDataFolder();
+
+    // A child of the empty file would land at the file-system root.
+    if (applicationData == juce::File())
+        return {};
+
+    auto folder = applicationData.getChildFile (presetProductName).getChildFile ("Presets");
+    folder.createDirectory();
+    return folder;
+}
+
+bool readPresetListEntry (const juce::File& file, PresetListEntry& entry, bool factory)
+{
+    ++presetListEntryReads;
+
+    // The reading checks already refuse a root other than "PARAMETERS" and a preset without
+    // a "PARAM" carrying "id" and "value".
+    const auto preset = loadPresetXmlFile (file);
+
+    if (preset == nullptr || ! ensurePresetIdentity (*preset, factory))
+        return false;
+
+    entry.presetId = preset->getStringAttribute ("presetId");
+    entry.bankId = preset->getStringAttribute ("bankId");
+    entry.name = preset->hasAttribute ("name") ? preset->getStringAttribute ("name") : file.getFileNameWithoutExtension();
+    entry.category = preset->getStringAttribute ("category");
+
+    const auto description = preset->getStringAttribute ("description").trim();
+    entry.description = description.isNotEmpty() ? description : describePreset (*preset, entry.category);
+    entry.author = preset->getStringAttribute ("author").trim();
+    entry.bank = orIfEmpty (preset->getStringAttribute ("bank").trim(), factory ? factoryBankTitle : defaultUserBankTitle);
+
+    if (auto label = fmEngineLabel (*preset); label.isNotEmpty())
+        entry.engineLabel = label;
+
+    entry.factory = preset->getBoolAttribute ("factory");
+    entry.featured = preset->getBoolAttribute ("featured");
+    entry.markedForDeletion = preset->getBoolAttribute ("markedForDeletion");
+    entry.maximumCpuPercent = static_cast<float> (preset->getDoubleAttribute ("maximumCpuPercent", -1.0));
+    entry.maximumOutputDb = static_cast<float> (preset->getDoubleAttribute ("maximumOutputDb", -1000.0));
+    entry.file = file;
+    return true;
+}
+
+std::uint64_t presetListEntryReadCount() noexcept
+{
+    return presetListEntryReads.load();
+}
+
+std::vector<PresetListEntry> scanPresetFolder (const juce::File& folder, bool factory)
+{
+    std::vector<PresetListEntry> entries;
+
+    for (const auto& found : findPresetFiles (folder))
+    {
+        PresetListEntry entry;
+
+        if (! readPresetListEntry (found.file, entry, factory) || (! factory && entry.factory))
+            continue;
+
+        entry.factory = factory;
+        entries.push_back (std::move (entry));
+    }
+
+    return entries;
+}
+
+PresetListEntry findPresetEntry (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId)
+{
+    for (auto& entry : scanPresetFolder (userFolder, false))
+        if (entry.presetId == presetId && entry.bankId == bankId)
+            return entry;
+
+    return {};
+}
+
+std::vector<PresetBank> collectPresetBanks (const std::vector<PresetListEntry>& entries)
+{
+    std::vector<PresetBank> banks;
+
+    for (const auto& entry : entries)
+    {
+        const auto known = std::find_if (banks.begin(), banks.end(), [&entry] (const PresetBank& bank) { return bank.bankId == entry.bankId; });
+
+        if (known != banks.end())
+            known->factory = known->factory || entry.factory;
+        else
+            banks.push_back ({ entry.bankId, entry.bank, entry.factory });
+    }
+
+    return banks;
+}
+
+juce::String presetFolderSignature (const juce::File& folder)
+{
+    // Any fixed order will do; byte order of the paths is the cheapest.
+    auto files = findPresetFiles (folder);
+    std::sort (files.begin(), files.end(), [] (const PresetFileInfo& a, const PresetFileInfo& b)
+               { return std::strcmp (a.file.getFullPathName().toRawUTF8(), b.file.getFullPathName().toRawUTF8()) < 0; });
+
+    // A stream grows its buffer geometrically; appending to a String copies it every time.
+    juce::MemoryOutputStream signature;
+
+    for (const auto& found : files)
+        signature << found.file.getFullPathName() << "|" << found.size << "|" << found.modifiedMilliseconds << "\n";
+
+    return signature.toUTF8();
+}
+
+} // namespace zarvo

@@ -1,0 +1,198 @@
+#include "presets/UserPresetLibrary.h"
+
+#include "presets/PresetIdentity.h"
+#include "presets/PresetReader.h"
+#include "presets/PresetWriter.h"
+
+#include <algorithm>
+
+namespace zarvo
+{
+namespace
+{
+bool isControlCharacter (juce::juce_wchar c) noexcept
+{
+    return c < 32 || (c >= 127 && c <= 159);
+}
+
+bool isPlainNameCharacter (juce::juce_wchar c) noexcept
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '_' || c == '-';
+}
+
+template <typename Predicate>
+bool anyCharacter (const juce::String& text, Predicate predicate)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (predicate (*p))
+            return true;
+    return false;
+}
+
+bool namesMatch (const juce::String& a, const juce::String& b)
+{
+    return a.trim().equalsIgnoreCase (b.trim());
+}
+
+bool hasPresetNamed (const std::vector<PresetListEntry>& entries, const juce::String& name)
+{
+    return std::any_of (entries.begin(), entries.end(), [&name] (const PresetListEntry& entry) { return namesMatch (entry.name, name); });
+}
+
+bool isAcceptableInput (const juce::ValueTree& state,
+                        const juce::String& name,
+                        const juce::String& category,
+                        const juce::String& bankTitle,
+                        const juce::String& bankId,
+                        const juce::String& presetId)
+{
+    return state.isValid()
+        && checkPresetName (name, maximumPresetNameLength).isEmpty()
+        && isSafeFileName (category)
+        && checkPresetName (bankTitle, maximumBankTitleLength).isEmpty()
+        && isPresetUuid (bankId)
+        && (presetId.isEmpty() || isPresetUuid (presetId));
+}
+
+// Nothing may collide with the factory content: its bank, its ids, or its names in any case.
+bool collidesWithFactoryContent (const juce::File& factoryFolder,
+                                 const juce::String& name,
+                                 const juce::String& bankId,
+                                 const juce::String& presetId)
+{
+    if (bankId == factoryBankId)
+        return true;
+
+    const auto factoryEntries = scanPresetFolder (factoryFolder, true);
+    return std::any_of (factoryEntries.begin(), factoryEntries.end(), [&] (const PresetListEntry& entry)
+                        { return entry.bankId == bankId || entry.presetId == presetId || namesMatch (entry.name, name); });
+}
+} // namespace
+
+juce::String checkPresetName (const juce::String& text, int maximumLength)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty())
+        return "Enter a name.";
+
+    if (anyCharacter (text, isControlCharacter))
+        return "Control characters are not allowed.";
+
+    if (maximumLength > 0 && trimmed.length() > maximumLength)
+        return "Use at most " + juce::String (maximumLength) + " characters.";
+
+    if (maximumLength > 0 && anyCharacter (text, [] (juce::juce_wchar c) { return ! isPlainNameCharacter (c); }))
+        return "Use only A-Z, a-z, 0-9, spaces, _ and -.";
+
+    return {};
+}
+
+bool isSafeFileName (const juce::String& text)
+{
+    return text.isNotEmpty()
+        && text == text.trim()
+        && text != "." && text != ".."
+        && ! text.containsAnyOf ("\"#@,;:<>*^|?\\/")
+        && text.length() <= 128;
+}
+
+bool isInsideFolderNoLinks (const juce::File& folder, const juce::File& file)
+{
+    if (! file.isAChildOf (folder) || folder.isSymbolicLink() || file.isSymbolicLink())
+        return false;
+
+    for (auto between = file.getParentDirectory(); between != folder; between = between.getParentDirectory())
+    {
+        // The root is its own parent.
+        if (between.isSymbolicLink() || between == between.getParentDirectory())
+            return false;
+    }
+
+    return true;
+}
+
+juce::String presetFileFor (const juce::String& bankId, const juce::String& presetId)
+{
+    return bankId + "/" + presetId + ".xml";
+}
+
+int storeUserPreset (const juce::File& userFolder,
+                     const juce::File& factoryFolder,
+                     const juce::ValueTree& state,
+                     const PresetFormat& format,
+                     const juce::String& name,
+                     const juce::String& category,
+                     const juce::String& description,
+                     const juce::String& bankTitle,
+                     const juce::String& bankId,
+                     const juce::String& presetId,
+                     bool overwrite,
+                     PresetListEntry& result)
+{
+    if (! isAcceptableInput (state, name, category, bankTitle, bankId, presetId))
+        return userPresetNotWritten;
+
+    if (collidesWithFactoryContent (factoryFolder, name, bankId, presetId))
+        return userPresetReserved;
+
+    const auto userEntries = scanPresetFolder (userFolder, false);
+    const auto existing = std::find_if (userEntries.begin(), userEntries.end(), [&] (const PresetListEntry& entry)
+                                        { return entry.presetId == presetId && entry.bankId == bankId; });
+    const auto found = existing != userEntries.end();
+
+    if (presetId.isNotEmpty() && ! found)
+        return userPresetNotWritten;
+
+    if (found && ! overwrite)
+        return userPresetExists;
+
+    if (presetId.isEmpty() && ! overwrite && hasPresetNamed (userEntries, name))
+        return userPresetNameTaken;
+
+    const auto id = presetId.isNotEmpty() ? presetId : makeRandomPresetUuid();
+    const auto file = found ? existing->file : userFolder.getChildFile (presetFileFor (bankId, id));
+
+    if (! isInsideFolderNoLinks (userFolder, file))
+        return userPresetNotWritten;
+
+    // A save never carries an author or measurements: they describe a preset as published.
+    if (! writeUserPresetFile (file, state, format, name.trim(), category, description, presetCpuNotMeasured,
+                               presetOutputDbNotMeasured, {}, bankTitle.trim(), bankId, id))
+        return userPresetNotWritten;
+
+    return readPresetListEntry (file, result, false) ? userPresetSaved : userPresetNotWritten;
+}
+
+bool updateUserPreset (const juce::File& userFolder,
+                       const PresetFormat& format,
+                       const juce::String& presetId,
+                       const juce::String& bankId,
+                       const juce::String& newName,
+                       const juce::String& newCategory,
+                       PresetListEntry& result)
+{
+    if (checkPresetName (newName, maximumPresetNameLength).isNotEmpty() || ! isSafeFileName (newCategory))
+        return false;
+
+    const auto entry = findPresetEntry (userFolder, presetId, bankId);
+
+    if (entry.file == juce::File() || ! isInsideFolderNoLinks (userFolder, entry.file))
+        return false;
+
+    const auto preset = loadPresetXmlFile (entry.file);
+
+    // Stamps the instrument's identity on a preset saved before it was recorded.
+    if (preset == nullptr || checkPresetCompatibility (*preset, format, true).isNotEmpty())
+        return false;
+
+    preset->setAttribute ("presetId", presetId);
+    preset->setAttribute ("bankId", bankId);
+    preset->setAttribute ("bank", entry.bank);
+    preset->setAttribute ("name", newName.trim());
+    preset->setAttribute ("category", newCategory);
+
+    return writePresetXmlVerified (entry.file, *preset) && readPresetListEntry (entry.file, result, false);
+}
+
+} // namespace zarvo

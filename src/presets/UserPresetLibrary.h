@@ -1,0 +1,70 @@
+#pragma once
+
+#include "presets/PresetFormat.h"
+#include "presets/PresetLibrary.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace zarvo
+{
+
+// Saving and editing presets in the user's library, and the rules every name, category and
+// path of the library must satisfy. A preset lives at <bankId>/<presetId>.xml below the user
+// folder; files anywhere else below it (older layouts) are rewritten where they lie.
+// Message thread only.
+
+inline constexpr int maximumPresetNameLength = 64;
+inline constexpr int maximumBankTitleLength = 40;
+
+// The message shown for an unacceptable name, empty when it is fine. A maximum of 0 or less
+// checks only emptiness and control characters (names read from files and archives).
+juce::String checkPresetName (const juce::String& text, int maximumLength);
+
+// True for a category that JUCE's legal-file-name rule would leave as it is.
+bool isSafeFileName (const juce::String& text);
+
+// True when the file lies below the folder and neither of them, nor any folder between them,
+// is a symbolic link. Paths that do not exist yet pass the link test.
+bool isInsideFolderNoLinks (const juce::File& folder, const juce::File& file);
+
+// "<bankId>/<presetId>.xml", relative to the user folder.
+juce::String presetFileFor (const juce::String& bankId, const juce::String& presetId);
+
+// Results of storeUserPreset; the save flow answers each one differently.
+enum UserPresetSaveCode : int
+{
+    userPresetSaved = 0,           // the entry of the written file is returned
+    userPresetReserved = 1,        // bank or preset collides with the factory content
+    userPresetExists = 2,          // a preset with these ids exists; save again with overwrite
+    userPresetNameTaken = 3,       // a new preset's name is in use; save again with overwrite
+    userPresetNotWritten = 4       // invalid input, or the file could not be written or read back
+};
+
+// Stores the state as a user preset: a new one when presetId is empty, else the existing
+// preset with these ids. Codes 1 to 3 write nothing; 4 leaves any previous file unchanged.
+// The file carries no author and no measurements.
+int storeUserPreset (const juce::File& userFolder,
+                     const juce::File& factoryFolder,
+                     const juce::ValueTree& state,
+                     const PresetFormat& format,
+                     const juce::String& name,
+                     const juce::String& category,
+                     const juce::String& description,
+                     const juce::String& bankTitle,
+                     const juce::String& bankId,
+                     const juce::String& presetId,
+                     bool overwrite,
+                     PresetListEntry& result);
+
+// Renames and recategorises a stored user preset in place; the file keeps its path and every
+// other attribute. False for an unacceptable name or category, a preset that is not there,
+// one of another instrument, or a failed write.
+bool updateUserPreset (const juce::File& userFolder,
+                       const PresetFormat& format,
+                       const juce::String& presetId,
+                       const juce::String& bankId,
+                       const juce::String& newName,
+                       const juce::String& newCategory,
+                       PresetListEntry& result);
+
+} // namespace zarvo

@@ -1,0 +1,86 @@
+#pragma once
+
+// The preset library as the editor sees it: included at the end of CommonSynthProcessor.h.
+// Message thread only; the audio thread never touches any of this.
+#include "presets/PresetReader.h"
+#include "presets/UserPresetLibrary.h"
+#include "processor/CommonSynthProcessor.h"
+
+#include <algorithm>
+
+namespace zarvo
+{
+
+template <typename Traits>
+std::vector<PresetListEntry> CommonSynthProcessor<Traits>::getPresetList()
+{
+    return readPresetList (presetListCache, presetLibraryLock, factoryPresetFolder(), userPresetFolder());
+}
+
+template <typename Traits>
+bool CommonSynthProcessor<Traits>::isCurrentPreset (const PresetListEntry& entry) const
+{
+    const auto current = currentPreset.get();
+    return entry.presetId == current.presetId && entry.bankId == current.bankId && entry.factory == current.factory;
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::setCurrentPresetIdentity (const PresetListEntry& entry)
+{
+    currentPreset.update ([&entry] (PresetIdentity& identity)
+                          {
+                              identity.name = entry.name;
+                              identity.category = entry.category;
+                              identity.presetId = entry.presetId;
+                              identity.bankId = entry.bankId;
+                              identity.factory = entry.factory;
+                              identity.author = entry.author;
+                          });
+}
+
+// The caller has faded the output out. On any refusal nothing changes: neither the sound,
+// nor the identity, nor the measurements.
+template <typename Traits>
+juce::String CommonSynthProcessor<Traits>::loadPresetById (const juce::String& presetId, const juce::String& bankId)
+{
+    const auto list = getPresetList();
+    const auto entry = std::find_if (list.begin(), list.end(), [&] (const PresetListEntry& e) { return e.presetId == presetId && e.bankId == bankId; });
+
+    if (entry == list.end())
+        return presetMessages::invalidFormat;
+
+    const auto preset = loadPresetXmlFile (entry->file);
+
+    if (preset == nullptr || ! preset->getTagName().equalsIgnoreCase (getParameterTree().state.getType().toString()))
+        return presetMessages::invalidFormat;
+
+    if (auto refusal = loadPresetStateWithMessage (*preset); refusal.isNotEmpty())
+        return refusal;
+
+    setCurrentPresetIdentity (*entry);
+    // The new sound's measurements start afresh.
+    cpuLoadMax.store (0.0f);
+    outputPeakHold.store (0.0f);
+    return {};
+}
+
+template <typename Traits>
+int CommonSynthProcessor<Traits>::saveCurrentStateAsUserPreset (const juce::String& name,
+                                                                const juce::String& category,
+                                                                bool overwrite,
+                                                                const juce::String& description,
+                                                                const juce::String& bankTitle,
+                                                                const juce::String& bankId,
+                                                                const juce::String& presetId)
+{
+    PresetListEntry saved;
+    const auto code = storeUserPreset (userPresetFolder(), factoryPresetFolder(), copyCombinedState(), getPresetFormat(),
+                                       name, category, description, bankTitle, bankId, presetId, overwrite, saved);
+
+    if (code == userPresetSaved)
+        setCurrentPresetIdentity (saved);
+
+    return code;
+}
+
+} // namespace zarvo

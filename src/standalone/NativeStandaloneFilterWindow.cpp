@@ -1,0 +1,108 @@
+#include "standalone/NativeStandaloneFilterWindow.h"
+
+namespace juce
+{
+
+NativeStandaloneFilterWindow::NativeStandaloneFilterWindow (const String& title, Colour backgroundColour,
+                                                            PropertySet* settings)
+    : StandaloneFilterWindow (title, backgroundColour, settings, false, String(), nullptr, {}, true)
+{
+    // Each of these style changes rebuilds the native window, and JUCE's Linux windows show
+    // themselves when rebuilt on the desktop: the window would appear, half built, before
+    // start-up shows it (or after the user cancelled start-up). It leaves the desktop while its
+    // style changes and comes back once, still hidden.
+    removeFromDesktop();
+    setUsingNativeTitleBar (true);
+    // The buttons go on the left only where JUCE draws the title bar itself.
+    setTitleBarButtonsRequired (DocumentWindow::allButtons, true);
+    setResizable (true, false);
+    addToDesktop();
+    getDeviceManager().addChangeListener (this);
+    hideOptionsButton();
+}
+
+NativeStandaloneFilterWindow::~NativeStandaloneFilterWindow()
+{
+    if (isKioskComponent())
+        Desktop::getInstance().setKioskModeComponent (nullptr);
+
+    getDeviceManager().removeChangeListener (this);
+}
+
+bool NativeStandaloneFilterWindow::isKioskComponent() const
+{
+    return Desktop::getInstance().getKioskModeComponent() == this;
+}
+
+bool NativeStandaloneFilterWindow::keyPressed (const KeyPress& key)
+{
+    const auto modifiers = key.getModifiers();
+    if (key.getKeyCode() != KeyPress::F11Key || modifiers.isShiftDown() || modifiers.isCtrlDown()
+        || modifiers.isAltDown())
+        return false;
+
+    auto& desktop = Desktop::getInstance();
+    const auto inKioskMode = isKioskComponent();
+
+    if (! inKioskMode && isFullScreen())
+        setFullScreen (false);
+
+    desktop.setKioskModeComponent (inKioskMode ? nullptr : this);
+    return true;
+}
+
+void NativeStandaloneFilterWindow::resized()
+{
+    updateAspectRatioForScreenMode();
+    StandaloneFilterWindow::resized();
+    hideOptionsButton();
+}
+
+void NativeStandaloneFilterWindow::updateAspectRatioForScreenMode()
+{
+    // JUCE's base constructor lays the window out before the holder exists.
+    if (pluginHolder == nullptr || pluginHolder->processor == nullptr)
+        return;
+
+    auto* editor = pluginHolder->processor->getActiveEditor();
+    auto* editorConstrainer = editor != nullptr ? editor->getConstrainer() : nullptr;
+    if (editorConstrainer == nullptr)
+        return;
+
+    if (isFullScreen() || isKioskComponent())
+    {
+        if (! aspectRatioSuspended)
+        {
+            savedAspectRatio = editorConstrainer->getFixedAspectRatio();
+            editorConstrainer->setFixedAspectRatio (0.0);
+        }
+        aspectRatioSuspended = true;
+    }
+    else if (aspectRatioSuspended)
+    {
+        editorConstrainer->setFixedAspectRatio (savedAspectRatio > 0.0 ? savedAspectRatio : 0.0);
+        aspectRatioSuspended = false;
+    }
+}
+
+void NativeStandaloneFilterWindow::changeListenerCallback (ChangeBroadcaster*)
+{
+    if (pluginHolder == nullptr)
+        return;
+
+    pluginHolder->saveAudioDeviceState();
+
+    // Written now rather than after the settings' save delay: a device choice survives a crash.
+    if (auto* file = dynamic_cast<PropertiesFile*> (pluginHolder->settings.get()))
+        file->saveIfNeeded();
+}
+
+void NativeStandaloneFilterWindow::hideOptionsButton()
+{
+    for (auto* child : getChildren())
+        if (auto* button = dynamic_cast<TextButton*> (child))
+            if (button->getButtonText() == "Options")
+                button->setVisible (false);
+}
+
+} // namespace juce

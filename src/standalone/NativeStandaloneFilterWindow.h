@@ -1,0 +1,41 @@
+#pragma once
+
+#include "standalone/JuceStandaloneHolder.h"
+
+namespace juce
+{
+
+// The standalone program's main window: JUCE's standalone window with the native title bar
+// and all three window buttons, a resizable border, no "Options" button (the device page on
+// the editor's Settings page replaces JUCE's dialogue), F11 for kiosk mode, and device
+// changes written to the settings file at once. Message thread only.
+class NativeStandaloneFilterWindow : public StandaloneFilterWindow,
+                                     public ChangeListener
+{
+public:
+    // JUCE builds the holder inside the window: it gets the settings (not owned), no
+    // preferred device or setup, no channel configuration, and opens MIDI inputs by itself.
+    NativeStandaloneFilterWindow (const String& title, Colour backgroundColour, PropertySet* settings);
+    ~NativeStandaloneFilterWindow() override;
+
+    // F11 without Shift, Ctrl or Alt toggles kiosk mode (leaving JUCE's full screen first).
+    bool keyPressed (const KeyPress& key) override;
+    void resized() override;
+    // The holder's device manager changed: its state goes into the settings file now.
+    void changeListenerCallback (ChangeBroadcaster* source) override;
+
+    void hideOptionsButton();
+
+    bool isKioskComponent() const;
+
+    // The editor's fixed aspect ratio, held aside while the window fills the screen.
+    double savedAspectRatio = 0.0;
+    bool aspectRatioSuspended = false;
+
+private:
+    void updateAspectRatioForScreenMode();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NativeStandaloneFilterWindow)
+};
+
+} // namespace juce

@@ -1,0 +1,375 @@
+#include "ui/visualisation/SynthOscilloscope.h"
+
+#include "ui/look/Fonts.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace zarvo
+{
+namespace
+{
+using SceneStep = void (*) (SynthOscilloscope&, float dt);
+using SceneDrawing = void (*) (SynthOscilloscope&, juce::Graphics&, juce::Rectangle<float>);
+
+// Scenes 2 to 11 in number order. Scene 1 (the oscilloscope) captures and draws on its own
+// and has no caption.
+struct SceneEntry
+{
+    const char* caption;
+    bool analysesSpectrum;  // analyseSpectrum runs before the scene's own step
+    SceneStep step;         // null: none of its own
+    SceneDrawing drawing;
+};
+
+const SceneEntry sceneTable[] = {
+    { "SPECTRUM", true, nullptr, drawSpectrumScene },
+    { "FREQUENCY HISTORY", true, updateFrequencyHistory, drawFrequencyHistoryScene },
+    { "STEREO FIELD", false, [] (SynthOscilloscope& c, float) { updateStereoField (c); }, drawStereoFieldScene },
+    { "VOLCANO", false, updateVolcano, drawVolcanoScene },
+    { "DUNES", true, updateDunes, drawDunesScene },
+    { "FILAMENT", false, updateFilament, drawFilamentScene },
+    { "LAVA DROPS", false, updateLavaDrops, drawLavaDropsScene },
+    { "RIPPLES", false, updateRipples, drawRipplesScene },
+    { "AURORA", true, updateAurora, drawAuroraScene },
+    { "AGATE", true, updateAgate, drawAgateScene },
+};
+static_assert (std::size (sceneTable) == SynthOscilloscope::numScenes - 1);
+
+const SceneEntry* findSceneEntry (int scene)
+{
+    return scene >= 2 && scene <= SynthOscilloscope::numScenes ? &sceneTable[scene - 2] : nullptr;
+}
+
+constexpr float firstFrameStep = 1.0f / 30.0f;  // seconds, before any paced frame
+constexpr float longestFrameStep = 0.1f;        // seconds: a stall never jumps a scene far
+constexpr int dotTextureSize = 256;
+constexpr int glowSpriteSize = 64;
+} // namespace
+
+void ScopeFrame::reset() noexcept
+{
+    traceLeft.clear();
+    traceRight.clear();
+    voiceTransforms.fill ({});
+    textureIndex = 0;
+    traceSamples.fill (0.0f);
+    voices.fill ({});
+    timestamp = 0;
+    valid = false;
+}
+
+VisualisationClock VisualisationClock::system()
+{
+    return { [] { return juce::Time::getMillisecondCounterHiRes(); }, [] { return juce::Time::getMillisecondCounter(); } };
+}
+
+bool paceFrame (double& nextFrameMs, double now, int frameRate) noexcept
+{
+    const auto period = 1000.0 / static_cast<double> (juce::jmax (1, frameRate));
+    if (nextFrameMs > 0.0 && nextFrameMs - period * 0.5 > now)
+        return false;
+
+    nextFrameMs = nextFrameMs <= 0.0 ? now + period : juce::jmax (now, nextFrameMs + period);
+    return true;
+}
+
+juce::String sceneCaptionText (int scene)
+{
+    if (const auto* entry = findSceneEntry (scene))
+        return juce::String (scene) + "  " + entry->caption;
+    return {};
+}
+
+//==============================================================================
+SynthOscilloscope::SynthOscilloscope (ScopeTap* tap, juce::Colour accent, const juce::String& titleText)
+    : scopeTap (tap), accentColour (accent), title (titleText)
+{
+    for (auto& texture : dotTextures)
+        texture = juce::Image (juce::Image::ARGB, dotTextureSize, dotTextureSize, true);
+    glowSprite = juce::Image (juce::Image::ARGB, glowSpriteSize, glowSpriteSize, true);
+    makeOscilloscopeSprites (*this);
+    makeAnimatedSceneSprites (*this);
+
+    setComponentID ("synthOscilloscope");
+    setOpaque (true);
+}
+
+void SynthOscilloscope::setScene (int n)
+{
+    const auto clamped = juce::jlimit (1, numScenes, n);
+    if (clamped == scene)
+        return;
+
+    scene = clamped;
+    bandLevels.fill (0.0f);
+    bandPeaks.fill (0.0f);
+    resetAnalyticScenes (*this);
+    resetAnimatedScenes (*this);
+    repaint();
+}
+
+void SynthOscilloscope::setUiScale (float s)
+{
+    const auto clamped = juce::jlimit (0.2f, 4.0f, s);
+    if (std::abs (clamped - uiScale) < 0.001f)
+        return;
+
+    uiScale = clamped;
+    rebuildGrid();
+}
+
+void SynthOscilloscope::resized()
+{
+    rebuildGrid();
+}
+
+void SynthOscilloscope::applySettings (const VisualizationSettings& settings)
+{
+    maxRenderHeight = settings.maxRenderHeight;
+    frameRate = settings.frameRate;
+    nextFrameMs = 0.0;
+    cachedFrame = {};
+    repaint();
+}
+
+void SynthOscilloscope::resetCapture()
+{
+    resetDunesClock();
+
+    if (scopeTap != nullptr)
+    {
+        scopeTap->captureEnabled.store (false, std::memory_order_relaxed);
+        readLatestScopeSamples (*scopeTap, incomingLeft.data(), historySize, nullptr);
+    }
+
+    historyLeft.fill (0.0f);
+    historyRight.fill (0.0f);
+    for (auto& frame : scopeFrames)
+        frame.reset();
+    historyCount = 0;
+    frameIndex = 0;
+
+    if (scopeTap != nullptr)
+        scopeTap->captureEnabled.store (true, std::memory_order_relaxed);
+}
+
+//==============================================================================
+int SynthOscilloscope::headerHeight() const
+{
+    return visualizationHeaderHeight (getHeight(), uiScale);
+}
+
+int SynthOscilloscope::sceneMargin() const
+{
+    return juce::roundToInt (20.0f * uiScale);
+}
+
+juce::Rectangle<float> SynthOscilloscope::sceneArea() const
+{
+    const auto margin = sceneMargin();
+    const auto header = headerHeight();
+    return { static_cast<float> (margin), static_cast<float> (header + margin),
+             static_cast<float> (juce::jmax (0, getWidth() - 2 * margin)),
+             static_cast<float> (juce::jmax (0, juce::jmax (0, getHeight() - header) - 2 * margin)) };
+}
+
+double SynthOscilloscope::getScopeSampleRate() const noexcept
+{
+    if (scopeTap == nullptr)
+        return fallbackSampleRate;
+    const auto rate = scopeTap->sampleRate.load (std::memory_order_relaxed);
+    return std::isfinite (rate) && rate > 0.0 ? rate : fallbackSampleRate;
+}
+
+void SynthOscilloscope::rebuildGrid()
+{
+    gridPath.clear();
+    const auto header = headerHeight();
+    const auto margin = sceneMargin();
+    auto atLeastOne = [] (int v) { return v < 1 ? 0 : v; };
+    const auto w = atLeastOne (getWidth() - 2 * margin);
+    const auto h = atLeastOne (juce::jmax (getHeight() - header, 0) - 2 * margin);
+    if (w == 0 || h == 0)
+        return;
+
+    const auto left = static_cast<float> (margin), top = static_cast<float> (header + margin);
+    const auto width = static_cast<float> (w), height = static_cast<float> (h);
+    for (int i = 0; i <= 10; ++i)
+    {
+        const auto x = left + static_cast<float> (i) * width / 10.0f;
+        gridPath.startNewSubPath (x, top);
+        gridPath.lineTo (x, top + height);
+    }
+    for (int i = 0; i <= 6; ++i)
+    {
+        const auto y = top + static_cast<float> (i) * height / 6.0f;
+        gridPath.startNewSubPath (left, y);
+        gridPath.lineTo (left + width, y);
+    }
+}
+
+//==============================================================================
+void SynthOscilloscope::updateFrame (const juce::String& presetNameToShow, const juce::String& category)
+{
+    if (! isShowing())
+        return;
+    runPacedFrame (presetNameToShow, category);
+}
+
+void SynthOscilloscope::runPacedFrame (const juce::String& presetNameToShow, const juce::String& category)
+{
+    if (! paceFrame (nextFrameMs, clock.highResolutionMs(), frameRate))
+        return;
+
+    presetName = presetNameToShow;
+    presetCategory = category;
+
+    const auto newSamples = takeNewSamples();
+
+    const auto now = clock.highResolutionMs();
+    const auto dt = lastUpdateMs <= 0.0
+                        ? firstFrameStep
+                        : juce::jlimit (0.0f, longestFrameStep, static_cast<float> ((now - lastUpdateMs) / 1000.0));
+    lastUpdateMs = now;
+    lastFrameStep = dt;
+
+    runSceneStep (dt, newSamples);
+
+    const auto area = sceneArea();
+    repaint (0, headerHeight() + sceneMargin(), getWidth(), static_cast<int> (area.getHeight()));
+    repaintHeaderWhenChanged();
+}
+
+// The newest frames since the last read, appended to both histories.
+int SynthOscilloscope::takeNewSamples()
+{
+    if (scopeTap == nullptr)
+        return 0;
+
+    const auto n = readLatestScopeSamples (*scopeTap, incomingLeft.data(), historySize, incomingRight.data());
+    if (n <= 0)
+        return 0;
+
+    for (auto* history : { &historyLeft, &historyRight })
+        std::copy (history->begin() + n, history->end(), history->begin());
+    std::copy_n (incomingLeft.begin(), n, historyLeft.end() - n);
+    std::copy_n (incomingRight.begin(), n, historyRight.end() - n);
+    historyCount = juce::jmin (historyCount + n, historySize);
+    return n;
+}
+
+void SynthOscilloscope::runSceneStep (float dt, int newSamples)
+{
+    const auto* entry = findSceneEntry (scene);
+    if (entry == nullptr)
+    {
+        captureOscilloscopeFrame (*this, newSamples);
+        return;
+    }
+
+    if (scopeTap != nullptr)
+        copyScopeVoiceSnapshots (*scopeTap, sceneVoices);
+    if (entry->analysesSpectrum)
+        analyseSpectrum (*this, dt);
+    if (entry->step != nullptr)
+        entry->step (*this, dt);
+}
+
+// Only when the preset's name or category changed. Compared piece by piece, so an unchanged
+// header costs no string.
+void SynthOscilloscope::repaintHeaderWhenChanged()
+{
+    const auto nameLength = presetName.length();
+    const auto unchanged = lastHeaderText.length() == nameLength + 1 + presetCategory.length()
+                           && lastHeaderText.startsWith (presetName) && lastHeaderText[nameLength] == '\n'
+                           && lastHeaderText.endsWith (presetCategory);
+    if (unchanged)
+        return;
+
+    lastHeaderText = presetName + "\n" + presetCategory;
+    const auto width = getWidth();
+    const auto height = juce::jmin (getHeight(), headerHeight());
+    if (width > 0 && height > 0)
+        repaint (0, 0, width, height);
+}
+
+//==============================================================================
+void SynthOscilloscope::paint (juce::Graphics& g)
+{
+    const auto width = getWidth(), height = getHeight();
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (width < 1 || height < 1 || maxRenderHeight < 1
+        || static_cast<float> (maxRenderHeight) * 1.01f >= static_cast<float> (height) * physicalScale)
+    {
+        renderScene (g);
+    }
+    else
+    {
+        const auto r = static_cast<float> (maxRenderHeight) / static_cast<float> (height);
+        const auto imageWidth = juce::jmax (1, static_cast<int> (std::ceil (static_cast<float> (width) * r)));
+        const auto imageHeight = juce::jmax (1, static_cast<int> (std::ceil (r * static_cast<float> (height))));
+
+        if (cachedFrame.isNull() || cachedFrame.getWidth() != imageWidth || cachedFrame.getHeight() != imageHeight)
+        {
+            cachedFrame = juce::Image (juce::Image::RGB, imageWidth, imageHeight, true, juce::NativeImageType());
+            // Only the clipped part would be drawn into the new image: draw all of it next time.
+            if (g.getClipBounds() != getLocalBounds())
+                repaint();
+        }
+
+        {
+            juce::Graphics frame (cachedFrame);
+            frame.addTransform (juce::AffineTransform::scale (r));
+            renderScene (frame);
+        }
+
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        if (! g.isClipEmpty())
+            g.drawImageTransformed (cachedFrame,
+                                    juce::AffineTransform::scale (static_cast<float> (width) / static_cast<float> (imageWidth),
+                                                                  static_cast<float> (height) / static_cast<float> (imageHeight)));
+    }
+
+    drawHeader (g);
+}
+
+void SynthOscilloscope::renderScene (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour);
+
+    const auto area = sceneArea();
+    if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+        return;
+
+    const auto* entry = findSceneEntry (scene);
+    if (entry == nullptr)
+    {
+        drawOscilloscopeScene (*this, g, area);
+        return;
+    }
+
+    drawSceneCaption (g, area);
+    entry->drawing (*this, g, area);
+}
+
+void SynthOscilloscope::drawSceneCaption (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto text = sceneCaptionText (scene);
+    if (text.isEmpty())
+        return;
+
+    const auto h = juce::jmin (area.getHeight(), 16.0f * uiScale);
+    const juce::Rectangle<float> box (area.getX(), area.getBottom() - h + 14.0f * uiScale, area.getWidth(), h);
+    g.setColour (accentColour.withAlpha (static_cast<juce::uint8> (0x73)));
+    g.setFont (makeFont (12.0f * uiScale));
+    g.drawText (text, box, juce::Justification::centredLeft, true);
+}
+
+void SynthOscilloscope::drawHeader (juce::Graphics& g)
+{
+    drawVisualizationHeader (g, getWidth(), headerHeight(), uiScale, title, presetName, presetCategory, accentColour);
+}
+
+} // namespace zarvo

@@ -1,0 +1,241 @@
+#include "presets/BankArchiveTestSupport.h"
+
+#include "presets/PresetReader.h"
+#include "presets/PresetWriter.h"
+#include "presets/UserPresetLibrary.h"
+
+#include <unistd.h>
+
+namespace zarvo
+{
+namespace
+{
+using test::importablePreset;
+using test::numberedPresetId;
+using test::ScopedPresetLibrary;
+
+constexpr const char* factoryPresetId = "11111111-1111-4111-8111-111111111111";
+constexpr const char* factoryOtherBankId = "22222222-2222-4222-8222-222222222222";
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+{
+    return juce::parseXML (text);
+}
+
+ImportedPreset imported (const juce::String& text)
+{
+    auto element = parse (text);
+    return { element->getStringAttribute ("name"), element->getStringAttribute ("category", "Uncategorized"), std::move (element) };
+}
+
+// A user library with the bank "Mine": preset 1 where this program stores it, preset 2 in an
+// older layout, preset 3 at a path that differs from its ids only in letter case, and preset 5
+// that no import names. The factory folder has one preset outside the factory bank.
+struct ImportFixture
+{
+    ImportFixture()
+    {
+        ScopedPresetLibrary::writeFile (library.factoryFolder(), "bass.xml",
+                                        test::presetXml (juce::String ("name=\"Factory Bass\" presetId=\"") + factoryPresetId + "\" bankId=\""
+                                                         + factoryOtherBankId + "\""));
+        const auto user = library.userFolder();
+        ScopedPresetLibrary::writeFile (user, presetFileFor (test::archiveBankId, numberedPresetId (1)), importablePreset (numberedPresetId (1), "One"));
+        ScopedPresetLibrary::writeFile (user, "old layout/two.xml", importablePreset (numberedPresetId (2), "Two"));
+        ScopedPresetLibrary::writeFile (user, presetFileFor (test::archiveBankId, numberedPresetId (3).toUpperCase()),
+                                        importablePreset (numberedPresetId (3), "Three"));
+        ScopedPresetLibrary::writeFile (user, presetFileFor (test::archiveBankId, numberedPresetId (5)), importablePreset (numberedPresetId (5), "Five"));
+        before = test::folderContents (user);
+    }
+
+    juce::String import (const std::vector<juce::String>& texts,
+                         bool updateBank,
+                         PresetWriteOperation write = writePresetXmlVerified,
+                         StagedLibraryCommit commit = commitStagedLibrary)
+    {
+        std::vector<ImportedPreset> presets;
+        for (const auto& text : texts)
+            presets.push_back (imported (text));
+        return importPresetsIntoLibrary (presets, library.userFolder(), library.factoryFolder(), updateBank, write, commit);
+    }
+
+    // The user folder byte for byte as before, and no staging folder beside it.
+    void expectUnchanged() const
+    {
+        EXPECT_TRUE (test::folderContents (library.userFolder()) == before);
+        EXPECT_EQ (test::childNames (library.userFolder().getParentDirectory()), juce::StringArray ("Presets"));
+    }
+
+    PresetListEntry find (int n) const { return findPresetEntry (library.userFolder(), numberedPresetId (n), test::archiveBankId); }
+
+    ScopedPresetLibrary library;
+    std::map<juce::String, std::string> before;
+};
+
+TEST (BankArchiveImport, NewPresetsJoinTheBankAndKeepItsTitle)
+{
+    ImportFixture fixture;
+    const auto signature = presetFolderSignature (fixture.library.userFolder());
+
+    ASSERT_EQ (fixture.import ({ importablePreset (numberedPresetId (6), "Six", test::archiveBankId, "Theirs", R"(featured="1" markedForDeletion="1")") },
+                               false),
+               "");
+
+    const auto six = fixture.find (6);
+    EXPECT_EQ (six.file, fixture.library.userFolder().getChildFile (presetFileFor (test::archiveBankId, numberedPresetId (6))));
+    EXPECT_EQ (six.bank, "Theirs");
+    EXPECT_FALSE (six.featured);
+    EXPECT_FALSE (six.markedForDeletion);
+    EXPECT_EQ (fixture.find (1).bank, "Mine");
+    EXPECT_EQ (fixture.find (2).bank, "Mine");
+    EXPECT_EQ (test::childNames (fixture.library.userFolder().getParentDirectory()), juce::StringArray ("Presets"));
+    EXPECT_NE (presetFolderSignature (fixture.library.userFolder()), signature);
+}
+
+TEST (BankArchiveImport, UpdateReplacesPresetsAndRetitlesTheBank)
+{
+    ImportFixture fixture;
+    ASSERT_EQ (fixture.import ({ importablePreset (numberedPresetId (1), "One New", test::archiveBankId, "Theirs"),
+                                 importablePreset (numberedPresetId (2), "Two New", test::archiveBankId, "Theirs"),
+                                 importablePreset (numberedPresetId (3), "Three New", test::archiveBankId, "Theirs") },
+                               true),
+               "");
+
+    const auto user = fixture.library.userFolder();
+    const auto entries = scanPresetFolder (user, false);
+    EXPECT_EQ (entries.size(), 4u) << "no preset may stay behind as a second copy";
+
+    for (const auto& [n, name] : std::vector<std::pair<int, juce::String>> { { 1, "One New" }, { 2, "Two New" }, { 3, "Three New" }, { 5, "Five" } })
+    {
+        SCOPED_TRACE (n);
+        const auto entry = fixture.find (n);
+        EXPECT_EQ (entry.name, name);
+        EXPECT_EQ (entry.bank, "Theirs");
+        EXPECT_EQ (entry.file, user.getChildFile (presetFileFor (test::archiveBankId, numberedPresetId (n))));
+    }
+
+    EXPECT_FALSE (user.getChildFile ("old layout/two.xml").exists());
+    EXPECT_FALSE (user.getChildFile (presetFileFor (test::archiveBankId, numberedPresetId (3).toUpperCase())).exists());
+}
+
+TEST (BankArchiveImport, RefusalsChangeNothing)
+{
+    const auto id = numberedPresetId (6);
+    const auto failingWrite = [] (const juce::File& file, juce::XmlElement& element)
+    { return file.getFileName() != numberedPresetId (7) + ".xml" && writePresetXmlVerified (file, element); };
+    const auto refusingWrite = [] (const juce::File&, juce::XmlElement&) { return false; };
+    const auto failingCommit = [] (const juce::File&, const juce::File&) { return false; };
+
+    const struct
+    {
+        const char* what;
+        std::vector<juce::String> presets;
+        bool updateBank;
+        PresetWriteOperation write;
+        StagedLibraryCommit commit;
+        const char* error;
+    } cases[] = {
+        { "nothing", {}, false, writePresetXmlVerified, commitStagedLibrary, "Invalid user preset library or empty import." },
+        { "no name", { importablePreset (id, "") }, false, writePresetXmlVerified, commitStagedLibrary, "Invalid preset identity." },
+        { "upper-case ids", { importablePreset (id.toUpperCase()) }, false, writePresetXmlVerified, commitStagedLibrary, "Invalid preset IDs." },
+        { "bank title", { importablePreset (id, "Six", test::archiveBankId, "Mi&#10;ne") }, false, writePresetXmlVerified, commitStagedLibrary,
+          "Invalid bank title." },
+        { "two banks", { importablePreset (id), importablePreset (numberedPresetId (7), "Seven", test::otherArchiveBankId) }, false,
+          writePresetXmlVerified, commitStagedLibrary, "Import one bank at a time." },
+        { "two titles", { importablePreset (id), importablePreset (numberedPresetId (7), "Seven", test::archiveBankId, "Yours") }, true,
+          writePresetXmlVerified, commitStagedLibrary, "Import one bank at a time." },
+        { "factory bank", { importablePreset (id, "Six", factoryBankId) }, true, writePresetXmlVerified, commitStagedLibrary,
+          "Factory bank identity is protected. Nothing was imported." },
+        { "a factory preset's bank", { importablePreset (id, "Six", factoryOtherBankId) }, true, writePresetXmlVerified, commitStagedLibrary,
+          "Factory bank identity is protected. Nothing was imported." },
+        { "a factory preset's id", { importablePreset (factoryPresetId) }, true, writePresetXmlVerified, commitStagedLibrary,
+          "Factory bank identity is protected. Nothing was imported." },
+        { "existing ids", { importablePreset (id), importablePreset (numberedPresetId (1)) }, false, writePresetXmlVerified, commitStagedLibrary,
+          "Preset ID collision. Nothing was imported." },
+        { "repeated ids", { importablePreset (id), importablePreset (id, "Again") }, true, writePresetXmlVerified, commitStagedLibrary,
+          "Preset ID collision. Nothing was imported." },
+        { "retitle fails", { importablePreset (id) }, true, refusingWrite, commitStagedLibrary, "Could not stage bank metadata." },
+        { "write fails", { importablePreset (id), importablePreset (numberedPresetId (7), "Seven") }, false, failingWrite, commitStagedLibrary,
+          "Could not stage Seven. Nothing was imported." },
+        { "commit fails", { importablePreset (id) }, true, writePresetXmlVerified, failingCommit,
+          "Could not commit the preset library. Nothing was imported." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ImportFixture fixture;
+        EXPECT_EQ (fixture.import (c.presets, c.updateBank, c.write, c.commit), c.error);
+        fixture.expectUnchanged();
+    }
+}
+
+TEST (BankArchiveImport, LibraryFolderProblems)
+{
+    const auto neverCalled = [] (const juce::File&, const auto&) -> bool
+    {
+        ADD_FAILURE() << "nothing may be written or committed";
+        return false;
+    };
+
+    {
+        ImportFixture fixture;
+        const std::vector<ImportedPreset> none;
+        auto preset = imported (importablePreset (numberedPresetId (6)));
+        std::vector<ImportedPreset> one;
+        one.push_back (std::move (preset));
+        const auto missing = fixture.library.userFolder().getChildFile ("missing");
+        EXPECT_EQ (importPresetsIntoLibrary (one, missing, fixture.library.factoryFolder(), false, neverCalled, neverCalled),
+                   "Invalid user preset library or empty import.");
+
+        one.front().preset.reset();
+        EXPECT_EQ (importPresetsIntoLibrary (one, fixture.library.userFolder(), fixture.library.factoryFolder(), false, neverCalled, neverCalled),
+                   "Invalid preset identity.");
+        fixture.expectUnchanged();
+    }
+
+    // A link anywhere below the user folder, to a file or a folder, refuses the import before
+    // anything is copied.
+    for (const auto* linkPath : { "link", "old layout/deeper/link.xml" })
+    {
+        SCOPED_TRACE (linkPath);
+        ImportFixture fixture;
+        test::TemporaryFolder elsewhere;
+        const auto link = fixture.library.userFolder().getChildFile (linkPath);
+        link.getParentDirectory().createDirectory();
+        ASSERT_EQ (symlink (elsewhere.folder.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+        fixture.before = test::folderContents (fixture.library.userFolder());
+
+        EXPECT_EQ (fixture.import ({ importablePreset (numberedPresetId (6)) }, false, neverCalled, neverCalled),
+                   "Symbolic links are not supported in the user preset library.");
+        fixture.expectUnchanged();
+    }
+}
+
+TEST (BankArchiveImport, CommitReplacesTheFolderOrLeavesItAsItWas)
+{
+    test::TemporaryFolder root;
+    const auto user = root.folder.getChildFile ("Presets");
+    const auto staged = root.folder.getChildFile ("Presets_staged");
+    ScopedPresetLibrary::writeFile (user, "a/old.xml", "old");
+    ScopedPresetLibrary::writeFile (staged, "a/new.xml", "new");
+    const auto oldContents = test::folderContents (user);
+    const auto stagedContents = test::folderContents (staged);
+
+    // The staged folder vanishes with the user folder it lies in: the move must be undone.
+    const auto inside = user.getChildFile ("staging");
+    ScopedPresetLibrary::writeFile (inside, "x.xml", "inside");
+    const auto withInside = test::folderContents (user);
+    EXPECT_FALSE (commitStagedLibrary (user, inside));
+    EXPECT_TRUE (test::folderContents (user) == withInside);
+    inside.deleteRecursively();
+
+    EXPECT_FALSE (commitStagedLibrary (user, root.folder.getChildFile ("missing")));
+    EXPECT_TRUE (test::folderContents (user) == oldContents);
+
+    EXPECT_TRUE (commitStagedLibrary (user, staged));
+    EXPECT_TRUE (test::folderContents (user) == stagedContents);
+    EXPECT_EQ (test::childNames (root.folder), juce::StringArray ("Presets"));
+}
+
+} // namespace
+} // namespace zarvo

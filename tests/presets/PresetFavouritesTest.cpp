@@ -1,0 +1,219 @@
+#include "presets/PresetFavourites.h"
+
+#include "support/ScopedSettingsFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zarvo
+{
+namespace
+{
+using test::ScopedSettingsFolder;
+
+constexpr const char* presetA = "11111111-1111-4111-8111-111111111111";
+constexpr const char* presetB = "22222222-2222-4222-8222-222222222222";
+constexpr const char* bankA = "aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa";
+constexpr const char* bankB = "bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb";
+
+juce::String record (const char* presetId, const char* bankId, const char* tag = "FAVOURITE")
+{
+    return juce::String ("<") + tag + " presetId=\"" + presetId + "\" bankId=\"" + bankId + "\"/>";
+}
+
+juce::String document (const juce::String& children, const char* root = "PRESET_FAVOURITES")
+{
+    return juce::String ("<?xml version=\"1.0\"?>\n<") + root + ">" + children + "</" + root + ">";
+}
+
+std::unique_ptr<juce::XmlElement> readBack() { return juce::parseXML (favouritesFile()); }
+
+juce::StringArray attributesOf (const juce::XmlElement& element)
+{
+    juce::StringArray texts;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        texts.add (element.getAttributeName (i) + "=" + element.getAttributeValue (i));
+    return texts;
+}
+
+juce::StringArray recordsOf (const juce::XmlElement& root)
+{
+    juce::StringArray records;
+    for (const auto* child : root.getChildIterator())
+        records.add (child->getTagName() + " " + attributesOf (*child).joinIntoString (" "));
+    return records;
+}
+
+TEST (PresetFavourites, PathsSitBelowTheApplicationDataFolder)
+{
+    ScopedSettingsFolder folder;
+    const auto base = folder.getRoot().getChildFile ("Zarvo Audio");
+    EXPECT_EQ (presetRatingsFile(), base.getChildFile ("Preset Ratings").getChildFile ("Zarvo Kestan.xml"));
+    EXPECT_EQ (favouritesFile(), base.getChildFile ("Preset Favourites").getChildFile ("Zarvo Kestan.xml"));
+}
+
+TEST (PresetFavourites, FirstFavouriteCreatesTheFileInTheDefaultTextFormat)
+{
+    ScopedSettingsFolder folder;
+    EXPECT_FALSE (isFavouritePreset (presetA, bankA));
+
+    ASSERT_TRUE (setFavouritePreset (presetA, bankA, true));
+    EXPECT_TRUE (isFavouritePreset (presetA, bankA));
+    EXPECT_FALSE (isFavouritePreset (presetA, bankB));
+    EXPECT_FALSE (isFavouritePreset (presetB, bankA));
+
+    const auto text = ScopedSettingsFolder::readRaw (favouritesFile());
+    EXPECT_EQ (text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PRESET_FAVOURITES>\r\n  <FAVOURITE presetId=\""
+                         + juce::String (presetA) + "\" bankId=\"" + bankA + "\"/>\r\n</PRESET_FAVOURITES>\r\n");
+    EXPECT_FALSE (presetRatingsFile().exists());
+}
+
+TEST (PresetFavourites, SetKeepsOneRecordPerPresetAtTheEnd)
+{
+    ScopedSettingsFolder folder;
+    ScopedSettingsFolder::writeRaw (favouritesFile(), document (record (presetA, bankA) + "<OTHER note=\"kept\"/>"
+                                                                + record (presetB, bankB) + record (presetA, bankA, "Star")));
+
+    // Set again: both old records go, one new one goes to the end.
+    ASSERT_TRUE (setFavouritePreset (presetA, bankA, true));
+    auto root = readBack();
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (recordsOf (*root).joinIntoString ("|"),
+               juce::String ("OTHER note=kept|FAVOURITE presetId=") + presetB + " bankId=" + bankB
+                   + "|FAVOURITE presetId=" + presetA + " bankId=" + bankA);
+
+    // Unset twice: the second call finds nothing to remove but still writes.
+    ASSERT_TRUE (setFavouritePreset (presetB, bankB, false));
+    ScopedSettingsFolder::writeRaw (favouritesFile(), ScopedSettingsFolder::readRaw (favouritesFile()).replace ("\r\n", "\n"));
+    ASSERT_TRUE (setFavouritePreset (presetB, bankB, false));
+    EXPECT_TRUE (ScopedSettingsFolder::readRaw (favouritesFile()).contains ("\r\n"));
+    root = readBack();
+    EXPECT_EQ (recordsOf (*root).joinIntoString ("|"),
+               juce::String ("OTHER note=kept|FAVOURITE presetId=") + presetA + " bankId=" + bankA);
+}
+
+TEST (PresetFavourites, RootTagsAndIdsCompare)
+{
+    ScopedSettingsFolder folder;
+
+    // Another case of the root is read, kept and extended.
+    ScopedSettingsFolder::writeRaw (favouritesFile(), document (record (presetA, bankA), "preset_favourites"));
+    EXPECT_TRUE (isFavouritePreset (presetA, bankA));
+    EXPECT_FALSE (isFavouritePreset (presetA, juce::String (bankA).toUpperCase())) << "ids compare exactly";
+    ASSERT_TRUE (setFavouritePreset (presetB, bankB, true));
+    auto root = readBack();
+    EXPECT_EQ (root->getTagName(), "preset_favourites");
+    EXPECT_EQ (root->getNumChildElements(), 2);
+
+    // Another root is still searched, but the next write starts afresh.
+    ScopedSettingsFolder::writeRaw (favouritesFile(), document (record (presetA, bankA), "FAVOURITES"));
+    EXPECT_TRUE (isFavouritePreset (presetA, bankA));
+    ASSERT_TRUE (setFavouritePreset (presetB, bankB, true));
+    root = readBack();
+    EXPECT_EQ (root->getTagName(), "PRESET_FAVOURITES");
+    EXPECT_EQ (recordsOf (*root).joinIntoString ("|"), juce::String ("FAVOURITE presetId=") + presetB + " bankId=" + bankB);
+}
+
+TEST (PresetFavourites, RefusalsLeaveTheFileAlone)
+{
+    ScopedSettingsFolder folder;
+
+    struct Case
+    {
+        const char* name;
+        juce::String presetId, bankId;
+        std::function<void()> prepare;
+    };
+    const auto writeGood = [] { ScopedSettingsFolder::writeRaw (favouritesFile(), document (record (presetB, bankB))); };
+    const Case cases[] = {
+        { "empty presetId", "", bankA, writeGood },
+        { "empty bankId", presetA, "", writeGood },
+        { "unparsable file", presetA, bankA, [] { ScopedSettingsFolder::writeRaw (favouritesFile(), "<PRESET_FAVOURITES><FAV"); } },
+        { "empty file", presetA, bankA, [] { favouritesFile().deleteFile(); favouritesFile().create(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.prepare();
+        const auto before = ScopedSettingsFolder::readRaw (favouritesFile());
+        EXPECT_FALSE (setFavouritePreset (c.presetId, c.bankId, true));
+        EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), before);
+        EXPECT_FALSE (isFavouritePreset (c.presetId, c.bankId));
+    }
+
+    // Unreadable: a folder stands at the file's path.
+    ASSERT_TRUE (favouritesFile().deleteFile());
+    ASSERT_TRUE (favouritesFile().createDirectory());
+    EXPECT_FALSE (setFavouritePreset (presetA, bankA, true));
+    EXPECT_TRUE (favouritesFile().isDirectory());
+    EXPECT_FALSE (isFavouritePreset (presetA, bankA));
+}
+
+PresetListEntry preset (const char* name, const char* category, bool factory, const char* presetId, const char* bankId)
+{
+    PresetListEntry entry;
+    entry.name = name;
+    entry.category = category;
+    entry.factory = factory;
+    entry.presetId = presetId;
+    entry.bankId = bankId;
+    return entry;
+}
+
+TEST (PresetFavourites, LegacyRecordsGetTheIdsOfTheirOnlyMatch)
+{
+    ScopedSettingsFolder folder;
+    const std::vector<PresetListEntry> library {
+        preset ("Rhodes", "Keys", true, presetA, bankA),
+        preset ("Twin", "Pads", true, presetA, bankA),
+        preset ("Twin", "Pads", true, presetB, bankB),
+        preset ("Mine", "Lead", false, presetB, bankB),
+        preset ("Mine", "Lead", true, presetA, bankA),
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String legacy;
+        juce::String expected;  // the record after the repair
+    };
+    const Case cases[] = {
+        { "one factory match", R"(<FAVOURITE name="Rhodes" rating="5" category="Keys" factory="1"/>)",
+          juce::String ("FAVOURITE rating=5 presetId=") + presetA + " bankId=" + bankA },
+        { "two matches", R"(<FAVOURITE name="Twin" category="Pads" factory="yes"/>)",
+          "FAVOURITE name=Twin category=Pads factory=yes" },
+        { "no factory flag: user presets only", R"(<Old name="Mine" category="Lead"/>)",
+          juce::String ("Old presetId=") + presetB + " bankId=" + bankB },
+        { "empty presetId is not legacy", R"(<FAVOURITE presetId="" name="Rhodes" category="Keys" factory="1"/>)",
+          "FAVOURITE presetId= name=Rhodes category=Keys factory=1" },
+        { "no match", R"(<FAVOURITE name="Rhodes" category="keys" factory="1"/>)",
+          "FAVOURITE name=Rhodes category=keys factory=1" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedSettingsFolder::writeRaw (favouritesFile(), document (c.legacy));
+        const auto before = ScopedSettingsFolder::readRaw (favouritesFile());
+        repairLegacyFavourites (library);
+        const auto root = readBack();
+        ASSERT_NE (root, nullptr);
+        EXPECT_EQ (recordsOf (*root).joinIntoString ("|"), c.expected);
+        const auto changed = ScopedSettingsFolder::readRaw (favouritesFile()) != before;
+        EXPECT_EQ (changed, c.expected.contains ("bankId=")) << "written only when a record changed";
+    }
+
+    // Neither created nor touched when missing or under another root.
+    ASSERT_TRUE (favouritesFile().deleteFile());
+    repairLegacyFavourites (library);
+    EXPECT_FALSE (favouritesFile().exists());
+    ScopedSettingsFolder::writeRaw (favouritesFile(), document (R"(<FAVOURITE name="Rhodes" category="Keys" factory="1"/>)", "FAVOURITES"));
+    const auto before = ScopedSettingsFolder::readRaw (favouritesFile());
+    repairLegacyFavourites (library);
+    EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), before);
+}
+
+} // namespace
+} // namespace zarvo

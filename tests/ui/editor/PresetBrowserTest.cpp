@@ -1,0 +1,327 @@
+// The Browse page's browser on a real editor over a preset library of the test's own.
+
+#include "presets/PresetFavourites.h"
+#include "presets/PresetLibraryTestSupport.h"
+#include "ui/UiTestSupport.h"
+#include "ui/editor/EditorTestSupport.h"
+#include "ui/editor/EditorWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zarvo::test
+{
+namespace
+{
+constexpr const char* mineBankId = "6b1c2d3e-4f50-4a61-8b72-c3d4e5f60718";
+
+juce::String userPreset (const char* name, const char* category, const char* presetId)
+{
+    return presetXml (juce::String ("name=\"") + name + "\" category=\"" + category + "\" bank=\"Mine\" presetId=\"" + presetId
+                      + "\" bankId=\"" + mineBankId + "\"");
+}
+
+juce::String factoryPreset (const char* name, const char* category, const char* extra = "")
+{
+    return presetXml (juce::String ("name=\"") + name + "\" category=\"" + category + "\" bank=\"Classics\" " + extra);
+}
+
+// A factory bank "Classics" and a user bank "Mine" over several categories; "Loose" has
+// none, "Gone Lead" is marked for deletion.
+void writeLibrary (const juce::File& factoryFolder, const juce::File& userFolder)
+{
+    const auto factory = [&] (const char* file, const juce::String& text) { ScopedPresetLibrary::writeFile (factoryFolder, file, text); };
+    const auto user = [&] (const char* file, const juce::String& text) { ScopedPresetLibrary::writeFile (userFolder, file, text); };
+    factory ("warm.xml", factoryPreset ("Warm Pad", "Pads"));
+    factory ("sub.xml", factoryPreset ("Sub Bass", "Bass"));
+    factory ("glass.xml", factoryPreset ("Glass Keys", "Keys"));
+    factory ("drone.xml", factoryPreset ("Drone Field", "Drone"));
+    factory ("wash.xml", factoryPreset ("ambient wash", "ambient"));
+    factory ("loose.xml", factoryPreset ("Loose", ""));
+    factory ("gone.xml", factoryPreset ("Gone Lead", "Lead", "markedForDeletion=\"1\""));
+    user ("bass.xml", userPreset ("My Bass", "Bass", "0f000000-0000-4000-8000-000000000001"));
+    user ("lead.xml", userPreset ("My Lead", "Lead", "0f000000-0000-4000-8000-000000000002"));
+    user ("pad.xml", userPreset ("My Pad", "Pads", "0f000000-0000-4000-8000-000000000003"));
+}
+
+// The editor on the Browse page over a library of a factory bank "Classics" and a user bank
+// "Mine"; the user presets live below the editor rig's own application-data folder.
+struct BrowserRig
+{
+    BrowserRig()
+    {
+        setFactoryPresetFolderOverride (factory.folder);
+        writeLibrary (factory.folder, userFolder());
+
+        auto& editor = rig.open();
+        editor.currentPage = EditorPage::browse;
+        editor.rebuildPresetBrowser();
+        editor.resized();
+    }
+
+    ~BrowserRig()
+    {
+        rig.close();
+        setFactoryPresetFolderOverride (std::nullopt);
+    }
+
+    juce::File userFolder() const { return rig.settings.getRoot().getChildFile ("Zarvo Kestan").getChildFile ("Presets"); }
+
+    SubtractiveEditor& editor() { return *rig.editor; }
+
+    // "Caption: name, name | ..." with a "*" after selected presets; flat lists have no captions.
+    juce::String sections()
+    {
+        juce::StringArray texts;
+        for (const auto& section : editor().presetSections)
+        {
+            juce::StringArray names;
+            for (auto* button : section.buttons)
+                names.add (button->getButtonText() + (button->on ? "*" : ""));
+            texts.add (section.caption->getText() + ": " + names.joinIntoString (", "));
+        }
+        return texts.joinIntoString (" | ");
+    }
+
+    juce::String listed()
+    {
+        juce::StringArray names;
+        for (const auto& entry : editor().listedPresets)
+            names.add (entry.name);
+        return names.joinIntoString (", ");
+    }
+
+    static juce::String texts (const std::vector<std::unique_ptr<PresetActionButton>>& buttons)
+    {
+        juce::StringArray result;
+        for (const auto& button : buttons)
+            result.add (button->getButtonText() + (button->on ? "*" : ""));
+        return result.joinIntoString (", ");
+    }
+
+    // A click as the mouse gives it; the clicked button is gone afterwards.
+    static void clickOn (const std::vector<std::unique_ptr<PresetActionButton>>& buttons, const juce::String& text)
+    {
+        for (const auto& button : buttons)
+            if (button->getButtonText() == text)
+                return click (*button, { 5.0f, 5.0f });
+        ADD_FAILURE() << "no button " << text;
+    }
+
+    void clickFilter (const juce::String& text) { clickOn (editor().filterButtons, text); }
+    void clickBank (const juce::String& text) { clickOn (editor().bankButtons, text); }
+    void clickPreset (const juce::String& text) { clickOn (editor().presetButtons, text); }
+
+    const PresetListEntry& listedEntry (const juce::String& name)
+    {
+        for (const auto& entry : editor().listedPresets)
+            if (entry.name == name)
+                return entry;
+        static const PresetListEntry none;
+        ADD_FAILURE() << "not listed: " << name;
+        return none;
+    }
+
+    TemporaryFolder factory;
+    EditorRig rig;
+};
+
+const char* const allSections = "Pads: Warm Pad, My Pad | Bass: Sub Bass, My Bass | Keys: Glass Keys | Lead: My Lead | "
+                                "ambient: ambient wash | Drone: Drone Field";
+
+TEST (PresetBrowser, ListsSectionsFiltersAndBanks)
+{
+    BrowserRig browser;
+    auto& editor = browser.editor();
+
+    EXPECT_EQ (browser.sections(), allSections);
+    EXPECT_EQ (browser.listed(), "Warm Pad, My Pad, Sub Bass, My Bass, Glass Keys, My Lead, ambient wash, Drone Field");
+    EXPECT_EQ (BrowserRig::texts (editor.filterButtons), "All*, Favourite, User, Pads, Bass, Keys, Lead, ambient, Drone");
+    EXPECT_EQ (BrowserRig::texts (editor.bankButtons), "All*, Classics, Mine");
+    EXPECT_FALSE (editor.exportBankButton->isEnabled());
+    EXPECT_EQ (editor.presetDetailCard->nameLabel.getText(), "Init");
+    EXPECT_EQ (editor.presetDetailCard->detailLabel.getText(), "UNSAVED");
+
+    browser.clickFilter ("Bass");
+    browser.clickFilter ("Lead");
+    EXPECT_EQ (browser.sections(), "Bass: Sub Bass, My Bass | Lead: My Lead");
+    EXPECT_EQ (BrowserRig::texts (editor.filterButtons), "All, Favourite, User, Pads, Bass*, Keys, Lead*, ambient, Drone");
+    browser.clickFilter ("Bass");
+    EXPECT_EQ (browser.sections(), "Lead: My Lead");
+    EXPECT_EQ (browser.listed(), "My Lead");
+    browser.clickFilter ("User");
+    browser.clickFilter ("All");
+    EXPECT_TRUE (editor.browserFilters.isEmpty());
+    EXPECT_EQ (browser.sections(), allSections);
+
+    browser.clickBank ("Mine");
+    EXPECT_EQ (BrowserRig::texts (editor.bankButtons), "All, Classics, Mine*");
+    EXPECT_EQ (browser.sections(), "Pads: My Pad | Bass: My Bass | Lead: My Lead");
+    EXPECT_TRUE (editor.exportBankButton->isEnabled());
+    browser.clickBank ("Classics");
+    EXPECT_EQ (browser.listed(), "Warm Pad, Sub Bass, Glass Keys, ambient wash, Drone Field");
+    EXPECT_FALSE (editor.exportBankButton->isEnabled());
+    browser.clickBank ("All");
+    EXPECT_EQ (browser.sections(), allSections);
+    EXPECT_FALSE (editor.exportBankButton->isEnabled());
+
+    // The page lays the rows and the list out below the card.
+    EXPECT_EQ (editor.presetDetailCard->getBounds().getY(), 7);
+    EXPECT_GT (editor.browserListViewport.getY(), editor.filterButtons.front()->getBottom());
+    EXPECT_GT (editor.browserListContent.getHeight(), editor.presetButtons.back()->getBottom() - 1);
+}
+
+TEST (PresetBrowser, FavouriteAndUserFilters)
+{
+    BrowserRig browser;
+    ASSERT_TRUE (setFavouritePreset (browser.listedEntry ("Warm Pad").presetId, browser.listedEntry ("Warm Pad").bankId, true));
+    ASSERT_TRUE (setFavouritePreset (browser.listedEntry ("My Bass").presetId, mineBankId, true));
+
+    browser.clickFilter ("Favourite");
+    EXPECT_EQ (browser.listed(), "Warm Pad, My Bass");
+    browser.clickFilter ("User");
+    EXPECT_EQ (browser.sections(), "Bass: My Bass");
+    browser.clickFilter ("Favourite");
+    EXPECT_EQ (browser.listed(), "My Pad, My Bass, My Lead");
+}
+
+TEST (PresetBrowser, VanishedBankAndCategoryFallBack)
+{
+    BrowserRig browser;
+    auto& editor = browser.editor();
+
+    browser.clickBank ("Mine");
+    browser.clickFilter ("Drone");
+    browser.clickFilter ("Keys");
+    browser.clickFilter ("Lead");
+    ASSERT_TRUE (browser.factory.folder.getChildFile ("drone.xml").deleteFile());
+    ASSERT_TRUE (browser.userFolder().deleteRecursively());
+
+    editor.refreshPresetBrowser();
+    EXPECT_EQ (editor.selectedBankId, "");
+    EXPECT_EQ (BrowserRig::texts (editor.bankButtons), "All*, Classics");
+    // Lead's only preset left is marked for deletion, so Lead goes with Drone.
+    EXPECT_EQ (editor.browserFilters.joinIntoString (","), "Keys");
+    EXPECT_EQ (BrowserRig::texts (editor.filterButtons), "All, Favourite, User, Pads, Bass, Keys*, ambient");
+    EXPECT_EQ (browser.sections(), "Keys: Glass Keys");
+}
+
+TEST (PresetBrowser, PresetClickLoadsAndSelects)
+{
+    BrowserRig browser;
+    auto& editor = browser.editor();
+    auto& processor = *browser.rig.processor;
+    const auto generation = editor.presetLoadGeneration;
+
+    browser.clickPreset ("My Lead");
+    const auto current = processor.currentPreset.get();
+    EXPECT_EQ (current.name, "My Lead");
+    EXPECT_EQ (current.bankId, mineBankId);
+    EXPECT_EQ (editor.presetLoadGeneration, generation + 1);
+    EXPECT_FALSE (editor.presetLoadPending);
+    EXPECT_FALSE (processor.fadeRequested.load()) << "the output fades back in";
+    EXPECT_EQ (browser.sections(), juce::String (allSections).replace ("My Lead", "My Lead*"));
+    EXPECT_EQ (editor.presetDetailCard->nameLabel.getText(), "My Lead");
+    EXPECT_EQ (editor.presetDetailCard->detailLabel.getText(), "Lead  /  Mine");
+    EXPECT_TRUE (editor.presetDetailCard->editButton.isVisible());
+    EXPECT_TRUE (editor.presetDetailCard->exportButton.isEnabled());
+
+    // A random sound is no preset: nothing selected, the card reads "UNSAVED".
+    processor.currentPreset.update ([] (PresetIdentity& identity) { identity.presetId = {}; identity.bankId = {}; });
+    editor.rebuildPresetBrowser();
+    EXPECT_EQ (browser.sections(), allSections);
+    EXPECT_EQ (editor.presetDetailCard->detailLabel.getText(), "UNSAVED");
+    EXPECT_FALSE (editor.presetDetailCard->favouriteButton.isEnabled());
+}
+
+TEST (PresetBrowser, CardTogglesTheFavourite)
+{
+    BrowserRig browser;
+    auto& editor = browser.editor();
+    browser.clickPreset ("Warm Pad");
+    const auto warm = browser.listedEntry ("Warm Pad");
+    auto& favourite = editor.presetDetailCard->favouriteButton;
+
+    click (favourite, { 7.0f, 7.0f });
+    EXPECT_TRUE (isFavouritePreset (warm.presetId, warm.bankId));
+    EXPECT_TRUE (favourite.on);
+    click (favourite, { 7.0f, 7.0f });
+    EXPECT_FALSE (isFavouritePreset (warm.presetId, warm.bankId));
+    EXPECT_FALSE (favourite.on);
+    EXPECT_EQ (editor.activeToast, nullptr);
+
+    // A favourites file that cannot be read is kept, and the user is told.
+    ASSERT_TRUE (favouritesFile().deleteFile());
+    ASSERT_TRUE (favouritesFile().createDirectory());
+    click (favourite, { 7.0f, 7.0f });
+    ASSERT_NE (editor.activeToast, nullptr);
+    EXPECT_EQ (editor.activeToast->getTitle(), "Favourite");
+    EXPECT_EQ (editor.activeToast->getMessage(), "Could not save favourite selection.");
+    EXPECT_FALSE (favourite.on);
+}
+
+TEST (PresetBrowser, LibraryWithoutCategoriesIsFlat)
+{
+    TemporaryFolder factory;
+    setFactoryPresetFolderOverride (factory.folder);
+    ScopedPresetLibrary::writeFile (factory.folder, "a.xml", presetXml ("name=\"Alpha\""));
+    ScopedPresetLibrary::writeFile (factory.folder, "b.xml", presetXml ("name=\"Beta\""));
+    {
+        EditorRig rig;
+        auto& editor = rig.open();
+        editor.rebuildPresetBrowser();
+        EXPECT_TRUE (editor.presetSections.empty());
+        juce::StringArray inListOrder;
+        for (const auto& entry : rig.processor->getPresetList())
+            inListOrder.add (entry.name);
+        ASSERT_EQ (inListOrder.size(), 2);
+        EXPECT_EQ (BrowserRig::texts (editor.presetButtons), inListOrder.joinIntoString (", "));
+        EXPECT_EQ (BrowserRig::texts (editor.filterButtons), "All*, Favourite, User");
+        EXPECT_EQ (editor.listedPresets.size(), 2u);
+    }
+    setFactoryPresetFolderOverride (std::nullopt);
+}
+
+TEST (PresetBrowser, BrowsePageInAWindowLoadsTheClickedPreset)
+{
+    if (! displayAvailableOrSkip())
+        GTEST_SKIP() << "no display";
+
+    TemporaryFolder factory;
+    setFactoryPresetFolderOverride (factory.folder);
+    {
+        EditorWindow window (false);
+        ASSERT_TRUE (window.showing);
+        auto& editor = window.editor();
+        writeLibrary (factory.folder, window.rig.settings.getRoot().getChildFile ("Zarvo Kestan").getChildFile ("Presets"));
+
+        editor.currentPage = EditorPage::browse;
+        editor.rebuildPresetBrowser();
+        for (const auto& entry : editor.listedPresets)
+        {
+            if (entry.name == "Warm Pad" || entry.name == "My Bass")
+            {
+                ASSERT_TRUE (setFavouritePreset (entry.presetId, entry.bankId, true));
+            }
+        }
+        editor.refreshPresetBrowser();
+        runMessageLoopFor (100);
+        EditorWindow::savePng (window.snapshot(), "browse-page");
+
+        PresetActionButton* target = nullptr;
+        for (const auto& button : editor.presetButtons)
+            if (button->getButtonText() == "My Pad")
+                target = button.get();
+        ASSERT_NE (target, nullptr);
+        ASSERT_TRUE (target->isShowing());
+        window.click (window.window->getLocalArea (target, target->getLocalBounds()).getCentre());
+        runMessageLoopFor (50);
+
+        EXPECT_EQ (window.rig.processor->currentPreset.get().name, "My Pad");
+        EXPECT_EQ (editor.presetDetailCard->detailLabel.getText(), "Pads  /  Mine");
+        EditorWindow::savePng (window.snapshot(), "browse-page-after-click");
+    }
+    setFactoryPresetFolderOverride (std::nullopt);
+}
+
+} // namespace
+} // namespace zarvo::test
