@@ -84,8 +84,8 @@ void fillSpectrum (SynthOscilloscope& oscilloscope)
 // One scene at 1280 x 800 under the software renderer with the default 720-line cap (a
 // 1152 x 720 frame drawn scaled): per frame the tap's block, the paced update, then the
 // paint of what the frame repainted, header included. Reports the mean and the worst frame
-// (thread CPU time) and the allocations per frame over the first and the last hundred of
-// 1000 frames.
+// (thread CPU time) and the allocations per frame over the first hundred, frames 500 to 600
+// and the last hundred of 1000 frames.
 void runVisualisationFrames (benchmark::State& state, bool fullPressureAndSpectrum)
 {
     pinToOneCore();
@@ -145,6 +145,9 @@ void runVisualisationFrames (benchmark::State& state, bool fullPressureAndSpectr
     // The first frame also makes the reduced-height image and the header's glyphs.
     state.counters["worst_after_first_ms"] = 1000.0 * *std::max_element (costs.begin() + 1, costs.end());
     state.counters["allocs_first100"] = mean (allocations.begin(), allocations.begin() + 100);
+    // Scenes whose content builds up (the volcano's particles, the agate's 15 s of rings)
+    // draw more at first; from half-way on their drawing allocates the same per frame.
+    state.counters["allocs_frames500to600"] = mean (allocations.begin() + 500, allocations.begin() + 600);
     state.counters["allocs_last100"] = mean (allocations.end() - 100, allocations.end());
 }
 
