@@ -5,7 +5,7 @@
 #include "ui/rack/SlotNaming.h"
 
 #include "ui/UiTestSupport.h"
-#include "ui/editor/EditorTestSupport.h"
+#include "ui/editor/EditorWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,27 +16,32 @@ namespace
 using Type = InstrumentEffectType;
 
 // The picker as the rack opens it: the editor's cards, their add buttons and type selectors,
-// clicked through the mouse; the picker's own buttons likewise.
+// clicked through the mouse; the picker's own buttons likewise. On screen, as the call-out
+// takes the keyboard focus when it opens.
 class RackPicker : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        editor = &rig.open();
+        if (! test::displayAvailableOrSkip())
+            GTEST_SKIP() << "no display";
+        window = std::make_unique<test::EditorWindow> (false);
+        ASSERT_TRUE (window->showing);
+        editor = &window->editor();
         editor->currentPage = EditorPage::effects;
         editor->resized();
     }
     void TearDown() override
     {
-        if (rig.editor != nullptr)
+        if (window != nullptr && window->rig.editor != nullptr)
             for (auto* box : callouts())
                 box->dismiss();
         test::deliverPendingMessages();
-        rig.close();
+        window.reset();
         test::deliverPendingMessages();
     }
 
-    SubtractiveProcessor& processor() { return *rig.processor; }
+    SubtractiveProcessor& processor() { return *window->rig.processor; }
 
     void setSlots (std::initializer_list<Type> types)
     {
@@ -84,7 +89,7 @@ protected:
         test::click (component, component.getLocalBounds().getCentre().toFloat());
     }
 
-    test::EditorRig rig;
+    std::unique_ptr<test::EditorWindow> window;
     SubtractiveEditor* editor = nullptr;
 };
 
@@ -146,7 +151,8 @@ TEST_F (RackPicker, ClosedEditorEndsThePickSilently)
     setSlots ({ Type::Delay });
     click (*editor->effectGroups[0]->insertAfterButton);
     auto handler = picker().makePresetMenuResultHandler (Type::Chorus);
-    rig.close();
+    window->window->clearContentComponent();
+    window->rig.close();
     test::deliverPendingMessages();
     handler (1);
     EXPECT_EQ (processor().getEffectSlotType (1), 0);

@@ -3,6 +3,8 @@
 #include "ui/assets/EditorAssets.h"
 #include "ui/rack/EffectPicker.h"
 
+#include "support/DisplayCheck.h"
+#include "support/MessageLoop.h"
 #include "support/ParameterTreeProcessor.h"
 #include "ui/SnapshotComparison.h"
 #include "ui/UiTestSupport.h"
@@ -67,11 +69,25 @@ EffectPickerPanel* panelIn (juce::CallOutBox& box)
     return nullptr;
 }
 
-// A picker in a real call-out box on a plain parent: the copy-then-dismiss order is seen from
-// inside the callbacks by letting the box finish closing there.
+// Puts a component on the display, as the call-out takes the keyboard focus when it opens.
+bool showOnScreen (juce::Component& component)
+{
+    component.setVisible (true);
+    component.addToDesktop (0);
+    return test::runMessageLoopUntil ([&component] { return component.isShowing(); });
+}
+
+// A picker in a real call-out box on a window: the copy-then-dismiss order is seen from inside
+// the callbacks by letting the box finish closing there.
 class PickerInCallout : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        if (! test::displayAvailableOrSkip())
+            GTEST_SKIP() << "no display";
+    }
+
     void TearDown() override
     {
         // A failed case may leave its box open.
@@ -89,6 +105,8 @@ protected:
         host->setSize (1000, 800);
         anchor.setBounds (400, 300, 20, 20);
         host->addAndMakeVisible (anchor);
+        if (! showOnScreen (*host))
+            throw std::runtime_error ("the host did not show");
         showEffectPickerCallout (anchor, accent, std::move (typePicked), curated, std::move (presetPicked));
         const auto boxes = calloutsIn (*host);
         EXPECT_EQ (boxes.size(), 1u);
@@ -300,6 +318,8 @@ TEST (EffectPickerPanel, PresetMenuListsTheTypesQuickPresets)
 // component, and points at the anchor in the host's coordinates.
 TEST (EffectPickerCallout, HostAndArrowFollowTheAnchor)
 {
+    if (! test::displayAvailableOrSkip())
+        GTEST_SKIP() << "no display";
     test::ParameterTreeProcessor processor (oneParameter());
     juce::Component window;
     window.setSize (1400, 1100);
@@ -322,6 +342,7 @@ TEST (EffectPickerCallout, HostAndArrowFollowTheAnchor)
     juce::Component alone;
     EXPECT_EQ (&findEffectPickerHost (alone), &alone);
 
+    ASSERT_TRUE (showOnScreen (window));
     showEffectPickerCallout (anchor, accent, [] (Type) {}, curated, nullptr);
     const auto boxes = calloutsIn (editor);
     ASSERT_EQ (boxes.size(), 1u);
