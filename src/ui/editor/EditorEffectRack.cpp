@@ -8,6 +8,7 @@
 #include "ui/SubtractiveEditor.h"
 #include "ui/look/Fonts.h"
 #include "ui/rack/EffectModelReader.h"
+#include "ui/rack/EffectPickerActions.h"
 #include "ui/rack/RackBuilderSupport.h"
 #include "ui/rack/RackCardBindings.h"
 #include "ui/rack/SlotKnobTexts.h"
@@ -475,13 +476,44 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::applyEffectsEnabled (float
 
 //==============================================================================
 template <typename Processor, typename EditorTraits>
-void CommonPagedSynthEditor<Processor, EditorTraits>::openEffectPickerForSlot (int, juce::Component&)
+void CommonPagedSynthEditor<Processor, EditorTraits>::openEffectPickerForSlot (int slot, juce::Component& anchor)
 {
+    const SynthProcessorRef slots (processor);
+    auto callbacks = makeEffectPickerCallbacks (
+        *this,
+        [slots, slot] (InstrumentEffectType type, const EffectFactoryPreset* preset)
+        { return replaceSlotEffect (slots, slot, type, preset); },
+        [safeEditor = safe (*this)]
+        {
+            // A new type keeps the page where it was; a preset leaves that to the rebuild.
+            if (auto* editor = safeEditor.getComponent())
+            {
+                const auto viewPosition = editor->pageViewport.getViewPosition();
+                editor->rebuildEffectRack();
+                editor->resized();
+                if (editor->pageViewport.getViewedComponent() != nullptr)
+                    editor->pageViewport.setViewPosition (viewPosition);
+                editor->repaint();
+            }
+        });
+    showEffectPickerCallout (anchor, accent.accent, std::move (callbacks.typePicked), std::move (callbacks.typeFilter),
+                             std::move (callbacks.presetPicked));
 }
 
 template <typename Processor, typename EditorTraits>
-void CommonPagedSynthEditor<Processor, EditorTraits>::openInsertEffectPicker (int, bool, juce::Component&)
+void CommonPagedSynthEditor<Processor, EditorTraits>::openInsertEffectPicker (int slot, bool before,
+                                                                              juce::Component& anchor)
 {
+    // The rebuild replaces the card that opened the picker: the callbacks keep only its slot
+    // index and side.
+    const SynthProcessorRef slots (processor);
+    auto callbacks = makeEffectPickerCallbacks (
+        *this,
+        [slots, slot, before] (InstrumentEffectType type, const EffectFactoryPreset* preset)
+        { return insertEffectAtCard (slots, slot, before, type, preset); },
+        makeRackRefresh());
+    showEffectPickerCallout (anchor, accent.accent, std::move (callbacks.typePicked), std::move (callbacks.typeFilter),
+                             std::move (callbacks.presetPicked));
 }
 
 template <typename Processor, typename EditorTraits>
