@@ -43,23 +43,60 @@ std::unique_ptr<juce::ParameterAttachment> CommonPagedSynthEditor<Processor, Edi
     return attachment;
 }
 
-// Each page layout places its widgets from the top given and returns the bottom reached.
-template <typename Processor, typename EditorTraits>
-int CommonPagedSynthEditor<Processor, EditorTraits>::layoutKeyboardPage (int top)
+// Each page layout places its widgets from the top given and returns the bottom reached. The
+// layout pass shows the keyboard and the panels that belong to the page afterwards.
+namespace performancePages
 {
-    return top;
+constexpr int keyboardHeight = 264, keyboardBottom = 14 + 290;
+constexpr int arpHeight = 201, arpBottom = 227;
+constexpr int sequencerHeight = 351, sequencerBottom = 377;
+} // namespace performancePages
+
+template <typename Processor, typename EditorTraits>
+int CommonPagedSynthEditor<Processor, EditorTraits>::layoutKeyboardPage (int)
+{
+    if (arpPanel != nullptr)
+        arpPanel->setVisible (false);
+    if (sequencerPanel != nullptr)
+        sequencerPanel->setVisible (false);
+    if (virtualKeyboard != nullptr)
+    {
+        virtualKeyboard->setVisible (true);
+        // A full-screen keyboard is placed over the window instead.
+        if (! keyboardFullscreen)
+            virtualKeyboard->setBounds (14, 14, 698, performancePages::keyboardHeight);
+    }
+    return performancePages::keyboardBottom;
 }
 
 template <typename Processor, typename EditorTraits>
-int CommonPagedSynthEditor<Processor, EditorTraits>::layoutArpPage (int top)
+int CommonPagedSynthEditor<Processor, EditorTraits>::layoutArpPage (int)
 {
-    return top;
+    if (virtualKeyboard != nullptr && ! keyboardFullscreen)
+        virtualKeyboard->setVisible (false);
+    if (sequencerPanel != nullptr)
+        sequencerPanel->setVisible (false);
+    if (arpPanel != nullptr)
+    {
+        arpPanel->setVisible (true);
+        arpPanel->setBounds (14, 0, 698, performancePages::arpHeight);
+    }
+    return performancePages::arpBottom;
 }
 
 template <typename Processor, typename EditorTraits>
-int CommonPagedSynthEditor<Processor, EditorTraits>::layoutSequencerPage (int top)
+int CommonPagedSynthEditor<Processor, EditorTraits>::layoutSequencerPage (int)
 {
-    return top;
+    if (virtualKeyboard != nullptr && ! keyboardFullscreen)
+        virtualKeyboard->setVisible (false);
+    if (arpPanel != nullptr)
+        arpPanel->setVisible (false);
+    if (sequencerPanel != nullptr)
+    {
+        sequencerPanel->setVisible (true);
+        sequencerPanel->setBounds (14, 0, 698, performancePages::sequencerHeight);
+    }
+    return performancePages::sequencerBottom;
 }
 
 template void SubtractivePagedEditor::createPerformancePanels();
