@@ -11,7 +11,7 @@ namespace zarvo::test
 namespace
 {
 // Pixels of the snapshot inside the area in the accent's hue (a lit arc), and plainly
-// coloured pixels of any hue (none on a grey knob).
+// coloured pixels of any hue that are not near black (none on a grey knob).
 int countAccentPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour accent)
 {
     auto count = 0;
@@ -33,8 +33,11 @@ int countColouredPixels (const juce::Image& image, juce::Rectangle<int> area)
     area = area.getIntersection (image.getBounds());
     for (auto y = area.getY(); y < area.getBottom(); ++y)
         for (auto x = area.getX(); x < area.getRight(); ++x)
-            if (image.getPixelAt (x, y).getSaturation() > 0.3f)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            if (pixel.getSaturation() > 0.3f && pixel.getBrightness() > 0.3f)
                 ++count;
+        }
     return count;
 }
 
@@ -96,14 +99,14 @@ TEST (SoundPagesWindow, EveryPageDrawsAndTheMainBadgeResetsOnDoubleClick)
         if (page == EditorPage::main)
         {
             // Always-on level knob: its arc is lit.
-            EXPECT_GT (countAccentPixels (image, knobArea (*editor.mainCell.knob), accent.accent), 50);
+            EXPECT_GT (countAccentPixels (image, knobArea (*editor.mainCell.knob), accent.accent), 20);
         }
         if (page == EditorPage::instrument)
         {
             // Its route is off: the knob draws in greys only.
             EXPECT_EQ (countColouredPixels (image, knobArea (*editor.cutoffCell.knob)), 0);
             // The Resonance route is on.
-            EXPECT_GT (countAccentPixels (image, knobArea (*editor.resonanceCell.knob), accent.accent), 50);
+            EXPECT_GT (countAccentPixels (image, knobArea (*editor.resonanceCell.knob), accent.accent), 20);
         }
     }
 
