@@ -50,52 +50,47 @@ namespace performancePages
 constexpr int keyboardHeight = 264, keyboardBottom = 14 + 290;
 constexpr int arpHeight = 201, arpBottom = 227;
 constexpr int sequencerHeight = 351, sequencerBottom = 377;
+
+// Shows the one piece at its place and hides the others; a full-screen keyboard keeps its
+// place over the window and stays shown.
+void showOnly (juce::Component* shown, juce::Rectangle<int> bounds, std::initializer_list<juce::Component*> pieces,
+               juce::Component* keyboard, bool keyboardFullscreen)
+{
+    for (auto* piece : pieces)
+        if (piece != nullptr && piece != shown && ! (piece == keyboard && keyboardFullscreen))
+            piece->setVisible (false);
+    if (shown == nullptr)
+        return;
+    shown->setVisible (true);
+    if (! (shown == keyboard && keyboardFullscreen))
+        shown->setBounds (bounds);
+}
 } // namespace performancePages
 
 template <typename Processor, typename EditorTraits>
 int CommonPagedSynthEditor<Processor, EditorTraits>::layoutKeyboardPage (int)
 {
-    if (arpPanel != nullptr)
-        arpPanel->setVisible (false);
-    if (sequencerPanel != nullptr)
-        sequencerPanel->setVisible (false);
-    if (virtualKeyboard != nullptr)
-    {
-        virtualKeyboard->setVisible (true);
-        // A full-screen keyboard is placed over the window instead.
-        if (! keyboardFullscreen)
-            virtualKeyboard->setBounds (14, 14, 698, performancePages::keyboardHeight);
-    }
+    performancePages::showOnly (virtualKeyboard.get(), { 14, 14, 698, performancePages::keyboardHeight },
+                                { virtualKeyboard.get(), arpPanel.get(), sequencerPanel.get() }, virtualKeyboard.get(),
+                                keyboardFullscreen);
     return performancePages::keyboardBottom;
 }
 
 template <typename Processor, typename EditorTraits>
 int CommonPagedSynthEditor<Processor, EditorTraits>::layoutArpPage (int)
 {
-    if (virtualKeyboard != nullptr && ! keyboardFullscreen)
-        virtualKeyboard->setVisible (false);
-    if (sequencerPanel != nullptr)
-        sequencerPanel->setVisible (false);
-    if (arpPanel != nullptr)
-    {
-        arpPanel->setVisible (true);
-        arpPanel->setBounds (14, 0, 698, performancePages::arpHeight);
-    }
+    performancePages::showOnly (arpPanel.get(), { 14, 0, 698, performancePages::arpHeight },
+                                { virtualKeyboard.get(), arpPanel.get(), sequencerPanel.get() }, virtualKeyboard.get(),
+                                keyboardFullscreen);
     return performancePages::arpBottom;
 }
 
 template <typename Processor, typename EditorTraits>
 int CommonPagedSynthEditor<Processor, EditorTraits>::layoutSequencerPage (int)
 {
-    if (virtualKeyboard != nullptr && ! keyboardFullscreen)
-        virtualKeyboard->setVisible (false);
-    if (arpPanel != nullptr)
-        arpPanel->setVisible (false);
-    if (sequencerPanel != nullptr)
-    {
-        sequencerPanel->setVisible (true);
-        sequencerPanel->setBounds (14, 0, 698, performancePages::sequencerHeight);
-    }
+    performancePages::showOnly (sequencerPanel.get(), { 14, 0, 698, performancePages::sequencerHeight },
+                                { virtualKeyboard.get(), arpPanel.get(), sequencerPanel.get() }, virtualKeyboard.get(),
+                                keyboardFullscreen);
     return performancePages::sequencerBottom;
 }
 

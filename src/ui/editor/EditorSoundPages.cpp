@@ -54,11 +54,11 @@ void limitToLevelSources (KnobCell& cell)
     if (badge == nullptr)
         return;
 
-    badge->pressureAvailable = false;
-    badge->slideAvailable = false;
-    badge->velocityAvailable = false;
-    badge->swellAvailable = false;
-    badge->lfoAvailable = false;
+    // Wheel and expression stay as their route flags left them.
+    const auto wheel = badge->wheelAvailable, expression = badge->expressionAvailable;
+    hideSourceBadges (cell);
+    badge->wheelAvailable = wheel;
+    badge->expressionAvailable = expression;
 
     // The badge's writer points at the attachment, so both go together.
     badge->onMinimumChanged = nullptr;
