@@ -5,9 +5,11 @@
 #include "ui/browser/PresetBrowserLayout.h"
 #include "ui/browser/PresetDetailCard.h"
 #include "ui/browser/PresetLabels.h"
+#include "ui/cells/CurveKnobCell.h"
 #include "ui/cells/EffectGroup.h"
 #include "ui/editor/EditorFrame.h"
 #include "ui/editor/FocusOnFirstShow.h"
+#include "ui/editor/SoundPageControls.h"
 #include "ui/editor/ToastNotification.h"
 #include "ui/keyboard/PerformanceKeysOverlay.h"
 #include "ui/keyboard/VirtualKeyboard.h"
@@ -17,6 +19,7 @@
 #include "ui/visualisation/SynthOscilloscope.h"
 #include "ui/visualisation/VisualizationSettings.h"
 #include "ui/widgets/IconButtons.h"
+#include "ui/widgets/VolumeLevelIndicator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -100,6 +103,14 @@ public:
     void loadPreset (const PresetListEntry& entry, juce::uint64 generation);
     // The side-column place of the editor's own preset name label, which is never shown.
     void updateStackedPresetName();
+
+    // The editor's own knob cells and the instrument block's, for the timer's modulation and
+    // MIDI-learn refresh.
+    std::vector<KnobCell*> getSoundPageCells();
+
+    // Places the Main page's OUT, PERFORMANCE and ENVELOPE blocks from the top (moved up 10
+    // when below 14) and returns the y under them (EditorSoundPages.cpp).
+    int layoutMainPageBlocks (int top);
 
     // The Keyboard tab's lit look and the Sequencer tab's keep-performance chevron.
     void refreshPerformanceTabIndicators();
@@ -209,6 +220,13 @@ public:
     // 9. The Settings knobs and the slide-mode attachment, the curve cells, the editor's own
     // knob cells, the twenty information buttons and the master limiter.
     std::unique_ptr<juce::ParameterAttachment> slideModeAttachment;
+    // "Tune Lock", made with the Settings knobs but shown on the Main page.
+    ParameterKnob tuneLockKnob;
+    CurveKnobCell atCurveCell;
+    CurveKnobCell wheelCurveCell;
+    KnobCell mainCell, instCell, tempoCell, lfoWaveCell, swellLengthCell, modeCell, velRangeCell, glideCell,
+        pitchSlideCell, transposeCell, vibratoCell, vibratoRateCell, attackCell, decayCell, sustainCell, releaseCell,
+        cutoffCell, resonanceCell, driveCell;
     CardInfoButton mainInfoButton { accent.accent };
     CardInfoButton instInfoButton { accent.accent };
     CardInfoButton modeInfoButton { accent.accent };
@@ -236,12 +254,15 @@ public:
     // the LFO waveform icon, the on-screen keyboard, the arpeggiator and sequencer panels and
     // the instrument controls block.
     std::unique_ptr<PresetActionButton> recordButton;
+    std::unique_ptr<VolumeLevelIndicator> levelMeter;
+    std::unique_ptr<LfoWaveformIcon> lfoWaveformIcon;
     std::unique_ptr<juce::ParameterAttachment> lfoWaveformAttachment;
     std::unique_ptr<VirtualKeyboard> virtualKeyboard;
     std::unique_ptr<ArpPanel<Processor>> arpPanel;
     std::unique_ptr<SequencerPanel<Processor>> sequencerPanel;
     std::unique_ptr<juce::ParameterAttachment> arpOnAttachment;
     std::unique_ptr<juce::ParameterAttachment> seqOnAttachment;
+    InstrumentControlsBlock instrumentControls;
 
     // 11. Visualisation (standalone only).
     std::unique_ptr<SynthOscilloscope> oscilloscope;
@@ -312,6 +333,7 @@ private:
     void createMainPageCells();          // 10 (EditorSoundPages.cpp)
     void createLiveExportControls();     // 11 (EditorSettingsPage.cpp), standalone only
     void createSettingsKnobs();          // 12 (EditorSettingsPage.cpp)
+    void createTuneLockKnob();           // 12 (EditorSoundPages.cpp)
     void createSettingsButtons();        // 13 (EditorSettingsPage.cpp)
     void createControllerPresetTabs();   // 14 (EditorSettingsPage.cpp)
     void createPerformancePanels();      // 15 (EditorPerformance.cpp)
@@ -319,6 +341,9 @@ private:
     void createInstrumentControls();     // 17 (EditorSoundPages.cpp)
     void createEffectsPageControls();    // 18 (EditorEffectsPage.cpp)
     void updateGlideCell();              // 19 (EditorSoundPages.cpp)
+    std::unique_ptr<juce::Label> makeSectionCaption (const juce::String& text);  // EditorSoundPages.cpp
+    KnobCell makeEditorKnobCell (const juce::String& parameterId, const juce::String& routeId,
+                                 const juce::String& captionText, bool alwaysOn = true);  // EditorSoundPages.cpp
     void assignPageComponents();         // 19
     void createViewports();              // 20
     void createMainLayer();              // 21

@@ -1,6 +1,7 @@
 // The Settings page, the shortcut list, the notices view and the standalone recorder's controls.
 
 #include "ui/SubtractiveEditor.h"
+#include "ui/editor/NoticesPageLayout.h"
 
 namespace zarvo
 {
@@ -45,6 +46,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createControllerPresetTabs
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::layoutNoticesPageInside()
 {
+    layoutNoticesPage (noticesPage, backToSettingsButton.get(), productNoticesTab.get(), thirdPartyNoticesTab.get(),
+                       noticesImage, noticesText);
 }
 
 // The inside of the Settings page and the shortcut rows.
