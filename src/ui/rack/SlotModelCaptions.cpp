@@ -33,7 +33,10 @@ constexpr Letters<9> lettersAToI { "A", "B", "C", "D", "E", "F", "G", "H", "I" }
 constexpr Letters<10> lettersGToP { "G", "H", "I", "J", "K", "L", "M", "N", "O", "P" };
 constexpr Letters<16> lettersAToP { "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P" };
 
+// Choices of the control that holds the model, where the choices outnumber the models.
 constexpr int numChoices7 = 7;
+constexpr int numPhaserChoices = 8;
+constexpr int numScanningChoices = 6; // Scanner and Phase Modulator
 
 KnobCell* findLetterCell (EffectGroup& group, const juce::String& letter)
 {
@@ -100,7 +103,7 @@ void refreshReverbDeviceControls (EffectGroup& group, float value)
 
 void refreshPhaserDeviceControls (EffectGroup& group, float value)
 {
-    applyCaptions (group, lettersHIJ, getPhaserVariantControlNames (choiceOf (value, 8)));
+    applyCaptions (group, lettersHIJ, getPhaserVariantControlNames (choiceOf (value, numPhaserChoices)));
 }
 
 void refreshFlangerDeviceControls (EffectGroup& group, float value)
@@ -181,7 +184,7 @@ void refreshFrequencyShifterDeviceControls (EffectGroup& group, float value)
 
 void refreshScannerDeviceControls (EffectGroup& group, float value)
 {
-    applyCaptions (group, lettersGHI, getScannerVariantControlNames (choiceOf (value, 6)));
+    applyCaptions (group, lettersGHI, getScannerVariantControlNames (choiceOf (value, numScanningChoices)));
 }
 
 void refreshDopplerOrbitDeviceControls (EffectGroup& group, float value)
@@ -192,7 +195,7 @@ void refreshDopplerOrbitDeviceControls (EffectGroup& group, float value)
 
 void refreshPhaseModulatorDeviceControls (EffectGroup& group, float value)
 {
-    applyCaptions (group, lettersGHI, getPhaseModulatorVariantControlNames (choiceOf (value, 6)));
+    applyCaptions (group, lettersGHI, getPhaseModulatorVariantControlNames (choiceOf (value, numScanningChoices)));
 }
 
 void refreshCombModulatorDeviceControls (EffectGroup& group, float value)
