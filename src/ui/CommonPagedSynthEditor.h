@@ -371,11 +371,15 @@ private:
     void openInsertEffectPicker (int slot, bool before, juce::Component& anchor);
     void stepSlotFactoryPreset (int slot, int type, int direction);
     void showSlotPresetMenu (int slot, int type, juce::Component& anchor);
+    // The help toast of a cell's "i" button; the card's colours for its on switch; its
+    // captions for its model, once per build.
     void setControlHelpCallback (CardInfoButton& button, KnobCell& cell, EffectGroup& group, bool first);
-    std::unique_ptr<juce::ParameterAttachment> attachSlotPowerListener (juce::RangedAudioParameter& powerSwitch,
-                                                                        EffectGroup& group);
-    std::unique_ptr<juce::ParameterAttachment> attachSlotModelListener (juce::RangedAudioParameter& modelParameter,
-                                                                        EffectGroup& group);
+    std::unique_ptr<MessageThreadParameterListener> attachSlotPowerListener (juce::RangedAudioParameter& powerSwitch,
+                                                                             EffectGroup& group);
+    std::unique_ptr<MessageThreadParameterListener> attachSlotModelListener (juce::RangedAudioParameter& modelParameter,
+                                                                             EffectGroup& group);
+    // Whether the effects switch (without one, "effectsEnabled") lets the rack show its accent.
+    bool areEffectsAllowed() const;
 
     //==============================================================================
     // The layout pass (EditorLayout.cpp) and what it calls in the other areas.
