@@ -14,6 +14,18 @@ namespace zarvo
 // Scenes 2 to 4: the spectrum, the frequency history and the stereo field.
 struct AnalyticSceneState
 {
+    static constexpr int historyColumns = 240;  // ten seconds at 24 columns per second
+    static constexpr int numStereoPaths = 4;
+
+    // Scene 3: 240 columns of the 96 bands, RGB; null until the scene's first step and again
+    // after a scene change.
+    juce::Image historyImage;
+    int historyColumn = 0;                 // the next column to write
+    float historyTimeAccumulator = 0.0f;   // seconds not yet turned into a column
+
+    // Scene 4: the newest goniometer path and its three predecessors.
+    std::array<juce::Path, numStereoPaths> stereoPaths;
+    int stereoPathIndex = 0;               // the path the next step writes
 };
 
 // Scenes 5 to 11: the volcano, dunes, filament, lava drops, ripples, aurora and agate.
