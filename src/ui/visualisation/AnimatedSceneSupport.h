@@ -1,6 +1,8 @@
 #pragma once
 
 #include "processor/ScopeSnapshotReader.h"
+#include "ui/visualisation/AnalyticScenes.h"
+#include "ui/visualisation/SceneColours.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -11,17 +13,8 @@ class SynthOscilloscope;
 
 // Shared by the animated scenes (AnimatedScenes.cpp, FieldScenes.cpp, SkyScenes.cpp).
 
-// Sounding: every field finite and the level above the threshold. A record the audio thread
-// left with a non-finite field counts as silent everywhere.
-bool isSoundingVoice (const ScopeVoiceValues& voice) noexcept;
-
-// A fraction 0..1 as an alpha byte: rounded to the nearest, halves to even, limited to 0..255.
-juce::uint8 fractionToAlpha (float fraction) noexcept;
+// The colour with a fraction 0..1 as its alpha (alphaByte's rounding).
 juce::Colour withFractionAlpha (juce::Colour colour, float fraction) noexcept;
-
-// Per red, green and blue channel c, alpha kept: 255 - (255 - c) * f and c * f, truncated.
-juce::Colour lightenChannels (juce::Colour colour, float f) noexcept;
-juce::Colour darkenChannels (juce::Colour colour, float f) noexcept;
 
 // Where a note (with its bend) sits across the scene: 0.02 at note 20.5 and below, 0.98 at
 // 108.5 and above.

@@ -38,36 +38,9 @@ juce::Image makeEmberSprite (juce::Colour colour)
 } // namespace
 
 //==============================================================================
-bool isSoundingVoice (const ScopeVoiceValues& voice) noexcept
-{
-    for (const auto field : { voice.noteNumber, voice.pitchBend, voice.pressure, voice.slide, voice.velocityGain, voice.level })
-        if (! std::isfinite (field))
-            return false;
-    return voice.level > ScopeVoiceValues::soundingThreshold;
-}
-
-juce::uint8 fractionToAlpha (float fraction) noexcept
-{
-    if (! std::isfinite (fraction))
-        return 0;
-    return static_cast<juce::uint8> (juce::jlimit (0.0f, 255.0f, std::nearbyint (fraction * 255.0f)));
-}
-
 juce::Colour withFractionAlpha (juce::Colour colour, float fraction) noexcept
 {
-    return colour.withAlpha (fractionToAlpha (fraction));
-}
-
-juce::Colour lightenChannels (juce::Colour colour, float f) noexcept
-{
-    auto channel = [f] (juce::uint8 c) { return static_cast<juce::uint8> (255.0f - (255.0f - static_cast<float> (c)) * f); };
-    return juce::Colour (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()), colour.getAlpha());
-}
-
-juce::Colour darkenChannels (juce::Colour colour, float f) noexcept
-{
-    auto channel = [f] (juce::uint8 c) { return static_cast<juce::uint8> (static_cast<float> (c) * f); };
-    return juce::Colour (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()), colour.getAlpha());
+    return colour.withAlpha (alphaByte (fraction));
 }
 
 float notePosition (float noteWithBend) noexcept
@@ -193,7 +166,7 @@ void emitParticles (SynthOscilloscope& c, float dt) noexcept
     {
         const auto& voice = c.sceneVoices[v];
         auto& owed = c.emissionAccumulators[v];
-        if (! isSoundingVoice (voice))
+        if (! isDrawableVoice (voice))
         {
             owed = 0.0f;
             continue;
@@ -256,7 +229,7 @@ void updateVolcano (SynthOscilloscope& c, float dt)
     auto maxLevel = 0.0f, maxPressure = 0.0f, slide = 0.5f;
     for (const auto& voice : c.sceneVoices)
     {
-        if (! isSoundingVoice (voice))
+        if (! isDrawableVoice (voice))
             continue;
         maxLevel = juce::jmax (maxLevel, voice.level);
         maxPressure = juce::jmax (maxPressure, voice.pressure);
@@ -305,7 +278,7 @@ void drawVolcanoSky (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<fl
         g.fillEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
     }
 
-    const auto smokeLit = darkenChannels (accent, 0.625f);
+    const auto smokeLit = darkenedChannels (accent, 0.625f);
     for (juce::uint64 i = 0; i < c.puffCount; ++i)
     {
         const auto& puff = c.puffs[i];
@@ -329,7 +302,7 @@ void drawVolcanoLand (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<f
     hill.quadraticTo (scenePoint (area, 0.14f, 0.69f), scenePoint (area, 0.20f, 0.68f));
     hill.quadraticTo (scenePoint (area, 0.27f, 0.70f), scenePoint (area, 0.34f, 0.80f));
     hill.closeSubPath();
-    g.setColour (darkenChannels (accent, 0.2777778f).interpolatedWith (juce::Colour (0xff0c0805), 0.4f));
+    g.setColour (darkenedChannels (accent, 0.2777778f).interpolatedWith (juce::Colour (0xff0c0805), 0.4f));
     g.fillPath (hill);
 
     juce::Path mountain;
@@ -366,13 +339,13 @@ void drawVolcanoLand (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<f
                 river.lineTo (point);
         }
         const juce::Point<float> end (x + w * (craterX + side * (length * 0.305f * 0.85f + 0.025f)), y + 0.8f * h);
-        g.setGradientFill (juce::ColourGradient (lightenChannels (accent, 0.5f).withAlpha (static_cast<juce::uint8> (230)), centre,
+        g.setGradientFill (juce::ColourGradient (lightenedChannels (accent, 0.5f).withAlpha (static_cast<juce::uint8> (230)), centre,
                                                  emberRed.withAlpha (static_cast<juce::uint8> (153)), end, false));
         g.strokePath (river, juce::PathStrokeType (juce::jmax (1.5f, h * 0.008f * (length + 0.5f)),
                                                    juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
-    g.setColour (withFractionAlpha (lightenChannels (accent, 0.625f), c.heat * 0.65f + 0.35f));
+    g.setColour (withFractionAlpha (lightenedChannels (accent, 0.625f), c.heat * 0.65f + 0.35f));
     g.fillEllipse (juce::Rectangle<float> (0.05f * w, 0.014f * h).withCentre (centre));
 }
 
@@ -574,7 +547,7 @@ void drawDuneRider (const SynthOscilloscope& c, juce::Graphics& g, juce::Point<f
     const auto transform = juce::AffineTransform::scale (0.0265f * sizeInPixels)
                                .rotated (tilt, 0.0f, -0.55f * sizeInPixels)
                                .translated (position);
-    g.setColour (juce::Colour (0xff140b06).interpolatedWith (darkenChannels (c.accentColour, 0.45454544f), (1.0f - depth) * 0.5f));
+    g.setColour (juce::Colour (0xff140b06).interpolatedWith (darkenedChannels (c.accentColour, 0.45454544f), (1.0f - depth) * 0.5f));
     g.fillPath (glyph.body, transform);
     g.setColour (withFractionAlpha (c.accentColour, depth * 0.25f + 0.2f));
     g.strokePath (glyph.outline,
@@ -591,11 +564,11 @@ void drawDuneSky (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const juce::Colour night (0xff050403);
 
-    g.setGradientFill (juce::ColourGradient (night, x, y, darkenChannels (accent, 0.3846154f).interpolatedWith (night, (1.0f - v) * 0.85f),
+    g.setGradientFill (juce::ColourGradient (night, x, y, darkenedChannels (accent, 0.3846154f).interpolatedWith (night, (1.0f - v) * 0.85f),
                                              x, y + h, false));
     g.fillRect (area);
 
-    const auto starColour = lightenChannels (accent, 0.5f);
+    const auto starColour = lightenedChannels (accent, 0.5f);
     const auto side = juce::jmax (1, static_cast<int> (std::nearbyint (u)));
     SceneStarSequence stars (11);
     for (int i = 0; i < 70; ++i)
@@ -618,7 +591,7 @@ void drawDuneSky (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float
         g.setGradientFill (juce::ColourGradient (withFractionAlpha (accent, 0.3f * v), sun, accent.withAlpha (static_cast<juce::uint8> (0)),
                                                  sun.translated (halo, 0.0f), true));
         g.fillEllipse (sun.x - halo, sun.y - halo, 2.0f * halo, 2.0f * halo);
-        g.setColour (withFractionAlpha (lightenChannels (accent, 0.5263158f).interpolatedWith (juce::Colours::white, 0.25f), 0.45f * v + 0.55f));
+        g.setColour (withFractionAlpha (lightenedChannels (accent, 0.5263158f).interpolatedWith (juce::Colours::white, 0.25f), 0.45f * v + 0.55f));
         g.fillEllipse (sun.x - sunRadius, sun.y - sunRadius, 2.0f * sunRadius, 2.0f * sunRadius);
     }
 
@@ -670,7 +643,7 @@ void drawDunesScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<fl
         dune.lineTo (x + w, y + h);
         dune.closeSubPath();
 
-        g.setColour (darkenChannels (accent, 1.0f / (1.8f * d + 2.0f))
+        g.setColour (darkenedChannels (accent, 1.0f / (1.8f * d + 2.0f))
                          .interpolatedWith (juce::Colour (0xff080604), 0.6f * d)
                          .withMultipliedBrightness (0.55f * v + 0.45f));
         g.fillPath (dune);
@@ -711,7 +684,7 @@ void updateFilament (SynthOscilloscope& c, float dt)
     auto maxLevel = 0.0f, maxPressure = 0.0f;
     for (const auto& voice : c.sceneVoices)
     {
-        if (! isSoundingVoice (voice))
+        if (! isDrawableVoice (voice))
             continue;
         maxLevel = juce::jmax (maxLevel, voice.level);
         maxPressure = juce::jmax (maxPressure, voice.pressure);
@@ -750,7 +723,7 @@ void drawFilamentScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle
     const auto transform = juce::AffineTransform::scale (area.getWidth(), area.getHeight())
                                .translated (area.getX(), area.getY() + area.getHeight() * 0.5f);
     const auto now = c.clock.highResolutionMs();
-    const auto echoColour = darkenChannels (c.accentColour, 0.6666667f);
+    const auto echoColour = darkenedChannels (c.accentColour, 0.6666667f);
     for (size_t i = 0; i < c.echoPaths.size(); ++i)
     {
         if (c.echoTimes[i] <= 0.0)

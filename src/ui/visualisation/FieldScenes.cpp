@@ -10,12 +10,12 @@ namespace zarvo
 
 juce::Colour levelColour (juce::Colour accent, float t) noexcept
 {
-    const auto dark = darkenChannels (accent, 0.41666666f);
+    const auto dark = darkenedChannels (accent, 0.41666666f);
     if (t < 0.45f)
         return juce::Colour (0xff080604).interpolatedWith (dark, t / 0.45f);
     if (t < 0.8f)
         return dark.interpolatedWith (accent, (t - 0.45f) / 0.35f);
-    return accent.interpolatedWith (lightenChannels (accent, 0.45454544f), (t - 0.8f) / 0.2f);
+    return accent.interpolatedWith (lightenedChannels (accent, 0.45454544f), (t - 0.8f) / 0.2f);
 }
 
 void rebuildSceneColourRamp (SynthOscilloscope& c) noexcept
@@ -79,7 +79,7 @@ void updateLavaDrops (SynthOscilloscope& c, float dt)
 
     for (const auto& voice : c.sceneVoices)
     {
-        if (! isSoundingVoice (voice))
+        if (! isDrawableVoice (voice))
             continue;
         const auto lane = static_cast<size_t> (juce::jlimit (0, 127, static_cast<int> (std::nearbyint (voice.noteNumber))));
         c.laneIntensity[lane] = juce::jmax (c.laneIntensity[lane], (voice.velocityGain * 0.4f + 0.6f) * voice.level);
@@ -167,7 +167,7 @@ void updateRipples (SynthOscilloscope& c, float dt)
     for (size_t v = 0; v < c.sceneVoices.size(); ++v)
     {
         const auto& voice = c.sceneVoices[v];
-        const auto sounding = isSoundingVoice (voice);
+        const auto sounding = isDrawableVoice (voice);
         const auto previous = c.previousLevels[v];
         c.previousLevels[v] = std::isfinite (voice.level) ? voice.level : 0.0f;
         if (! sounding)

@@ -16,7 +16,7 @@ float maxSoundingLevel (const ScopeVoiceCopy& voices) noexcept
 {
     auto level = 0.0f;
     for (const auto& voice : voices)
-        if (isSoundingVoice (voice))
+        if (isDrawableVoice (voice))
             level = juce::jmax (level, voice.level);
     return level;
 }
@@ -37,7 +37,7 @@ void updateAurora (SynthOscilloscope& c, float dt)
     std::array<float, 5> target {};
     for (const auto& voice : c.sceneVoices)
     {
-        if (! isSoundingVoice (voice))
+        if (! isDrawableVoice (voice))
             continue;
         const auto k = static_cast<size_t> (juce::jlimit (0, 4, static_cast<int> ((voice.noteNumber - 24.0f) / 14.0f)));
         target[k] = juce::jmax (target[k], (voice.pressure * 0.6f + 0.6f) * voice.level);
@@ -105,12 +105,12 @@ void drawAuroraScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<f
         auto hue = accent.getHue() - 0.03f * fk;
         if (hue < 0.0f)
             hue += 1.0f;
-        const auto curtain = lightenChannels (juce::Colour::fromHSV (hue, accent.getSaturation(), accent.getBrightness(), accent.getFloatAlpha()),
+        const auto curtain = lightenedChannels (juce::Colour::fromHSV (hue, accent.getSaturation(), accent.getBrightness(), accent.getFloatAlpha()),
                                               0.8333333f);
         g.setGradientFill (juce::ColourGradient (curtain.withAlpha (static_cast<juce::uint8> (0)), 0.0f, y + 0.1f * h,
                                                  withFractionAlpha (curtain, 0.55f * lev), 0.0f, y + (0.08f * fk + 0.5f) * h, false));
         g.fillPath (ribbon);
-        g.setColour (withFractionAlpha (lightenChannels (curtain, 0.6666667f), 0.6f * lev));
+        g.setColour (withFractionAlpha (lightenedChannels (curtain, 0.6666667f), 0.6f * lev));
         g.strokePath (edge, juce::PathStrokeType (1.6f * u));
     }
 }
@@ -166,7 +166,7 @@ void drawAgateScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<fl
 {
     const auto centre = area.getCentre();
     const auto f = juce::jmin (area.getWidth(), area.getHeight()) * 0.5f / 0.92f;
-    g.setColour (darkenChannels (c.accentColour, 0.3125f));
+    g.setColour (darkenedChannels (c.accentColour, 0.3125f));
     g.fillEllipse (juce::Rectangle<float> (2.0f * 0.92f * f, 2.0f * 0.92f * f).withCentre (centre));
 
     juce::Path outline;

@@ -43,11 +43,11 @@ TEST (AnimatedSceneHelpers, ColourRulesAndTheStarSequence)
     const std::pair<float, int> alphas[] { { 0.5f / 255.0f, 0 }, { 1.5f / 255.0f, 2 }, { 0.25f, 64 }, { 2.0f, 255 },
                                            { -1.0f, 0 }, { std::numeric_limits<float>::quiet_NaN(), 0 } };
     for (const auto& [fraction, alpha] : alphas)
-        EXPECT_EQ (fractionToAlpha (fraction), alpha) << fraction;
+        EXPECT_EQ (alphaByte (fraction), alpha) << fraction;
 
     const juce::Colour c (0x80ff9a2f);
-    EXPECT_EQ (lightenChannels (c, 0.5f), juce::Colour (0x80ffcc97));
-    EXPECT_EQ (darkenChannels (c, 0.41666666f), juce::Colour (0x806a4013));
+    EXPECT_EQ (lightenedChannels (c, 0.5f), juce::Colour (0x80ffcc97));
+    EXPECT_EQ (darkenedChannels (c, 0.41666666f), juce::Colour (0x806a4013));
 
     for (const juce::int64 seed : { 7, 11, 123456789 })
     {
@@ -60,12 +60,12 @@ TEST (AnimatedSceneHelpers, ColourRulesAndTheStarSequence)
     // Non-finite fields silence a voice whatever its level.
     ScopeVoiceValues voice;
     voice.level = 0.5f;
-    EXPECT_TRUE (isSoundingVoice (voice));
+    EXPECT_TRUE (isDrawableVoice (voice));
     voice.slide = std::numeric_limits<float>::infinity();
-    EXPECT_FALSE (isSoundingVoice (voice));
+    EXPECT_FALSE (isDrawableVoice (voice));
     voice.slide = 0.5f;
     voice.level = 0.001f;
-    EXPECT_FALSE (isSoundingVoice (voice));
+    EXPECT_FALSE (isDrawableVoice (voice));
 }
 
 //==============================================================================
