@@ -23,6 +23,12 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createLiveExportControls()
 {
 }
 
+// The live recorder's start: it installs the writer for the file. Nothing until it is built.
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::startLiveExport (const juce::File&)
+{
+}
+
 // The eight input knobs, the Slide Mode knob's own binding and "Tune Lock".
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::createSettingsKnobs()
@@ -56,6 +62,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::layoutSettingsPageInside()
 template void SubtractivePagedEditor::createNoticesButtons();
 template void SubtractivePagedEditor::createShortcutRows();
 template void SubtractivePagedEditor::createLiveExportControls();
+template void SubtractivePagedEditor::startLiveExport (const juce::File&);
 template void SubtractivePagedEditor::createSettingsKnobs();
 template void SubtractivePagedEditor::createSettingsButtons();
 template void SubtractivePagedEditor::createControllerPresetTabs();
