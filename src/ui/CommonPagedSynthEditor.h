@@ -270,7 +270,7 @@ public:
     CardInfoButton lfoWaveInfoButton { accent.accent };
     CardInfoButton swellLengthInfoButton { accent.accent };
     MasterLimiterButton masterLimiterButton { accent.accent };
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> masterLimiterAttachment;
+    std::unique_ptr<PolledButtonAttachment> masterLimiterAttachment;
 
     // 10. Performance: the live-export and record buttons (standalone only), the level meter,
     // the LFO waveform icon, the on-screen keyboard, the arpeggiator and sequencer panels and
@@ -316,7 +316,7 @@ public:
     // 14. Effects: the power switch and its attachments, the effect-chain tabs, the carets,
     // the rack's groups and the card rectangles paint draws behind the cells.
     std::unique_ptr<MinimalPowerButton> effectsPowerButton;
-    std::unique_ptr<juce::ButtonParameterAttachment> effectsEnabledButtonAttachment;
+    std::unique_ptr<PolledButtonAttachment> effectsEnabledButtonAttachment;
     std::unique_ptr<juce::ParameterAttachment> effectsEnabledAttachment;
     std::vector<std::unique_ptr<PresetActionButton>> effectChainTabs;
     int selectedEffectChain = 0;

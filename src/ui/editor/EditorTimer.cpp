@@ -48,6 +48,10 @@ void setPlayingStep (PatternStepView& view, int step)
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
 {
+    // Parameter changes made by other threads (automation, learned controllers) reach the
+    // widgets here rather than through posted messages, which could allocate on those threads.
+    deliverPendingParameterValues();
+
     // 1. Expression keys overlay.
     if (performanceKeys != nullptr && performanceKeys->isVisible())
         performanceKeys->updateFromProcessor (readPerformanceVoiceSnapshot (processor));
