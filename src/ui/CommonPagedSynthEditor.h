@@ -24,6 +24,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,6 +61,8 @@ public:
     Processor& getSynthProcessor() const noexcept { return processor; }
     bool isRefreshTimerRunning() const noexcept { return isTimerRunning(); }
     int getRefreshTimerInterval() const noexcept { return getTimerInterval(); }
+    // One tick of the polling timer now, as tests and benchmarks drive it.
+    void pollNow() { timerCallback(); }
 
     //==============================================================================
     // Component overrides, in the component table's order.
@@ -99,8 +102,23 @@ public:
     // refresh also lays the editor out again and keeps the list's scroll position.
     void rebuildPresetBrowser();
     void refreshPresetBrowser();
-    // Switches the sound to the entry unless a newer request (generation) came since.
+    // Switches the sound to the entry unless a newer request (generation) came since; while
+    // the processor still sounds, retries every 5 ms until it is safe or superseded.
     void loadPreset (const PresetListEntry& entry, juce::uint64 generation);
+    // The first preset of the next (+1) or previous (-1) category among the listed presets.
+    void stepPresetCategory (int step);
+    // Any listed preset but the current one (the only one when it is alone).
+    void loadRandomPreset();
+    // The header's name and category labels from the processor's current preset.
+    void refreshPresetNameLabels();
+    // Brings the rack's first shown slot card into the page view.
+    void scrollEffectRackToCard();
+    // Shows or hides the shortcut list; the "SHORTCUTS" button's highlight follows.
+    void toggleShortcutList();
+    // Asks before deleting the current user preset (the preset management actions).
+    void confirmDeletePreset();
+    // Starts writing the live export to the file (the live recorder).
+    void startLiveExport (const juce::File& file);
     // The side-column place of the editor's own preset name label, which is never shown.
     void updateStackedPresetName();
 
@@ -149,6 +167,27 @@ public:
     bool keyboardFullscreen = false;
     double lastFrameTime = 0.0;  // milliseconds of the high-resolution counter
     double sceneBeats = 0.0;
+    int currentRandomScene = 1;
+
+    // The random preset's draws; the scene bag's generator is seeded once, below.
+    juce::Random presetRandom;
+    juce::Random sceneRandom;
+    // The timer's clocks: the millisecond counter and the frame clock in milliseconds. Tests
+    // replace them to step time by hand.
+    std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
+    std::function<double()> frameClock = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    // What carries out a preset load (presetId, bankId; a refusal's text, empty on success).
+    // Null: the processor's own load. Tests count loads through it.
+    std::function<juce::String (const juce::String&, const juce::String&)> presetLoader;
+
+    // Header and recorder widgets the polling timer, the shortcuts and the preset switch
+    // drive; null until the header bar and the live recorder set them, and skipped while null.
+    juce::Label* headerPresetNameLabel = nullptr;
+    juce::Label* headerCategoryLabel = nullptr;
+    juce::Label* headerCpuLabel = nullptr;
+    VolumeLevelIndicator* headerLevelMeter = nullptr;
+    MinimalDiceButton* headerRandomPresetButton = nullptr;
+    juce::Button* liveExportButton = nullptr;
 
     // Layout state.
     float uiScale = scaleForSizeOption (0);
@@ -248,7 +287,7 @@ public:
     CardInfoButton lfoWaveInfoButton { accent.accent };
     CardInfoButton swellLengthInfoButton { accent.accent };
     MasterLimiterButton masterLimiterButton { accent.accent };
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> masterLimiterAttachment;
+    std::unique_ptr<PolledButtonAttachment> masterLimiterAttachment;
 
     // 10. Performance: the live-export and record buttons (standalone only), the level meter,
     // the LFO waveform icon, the on-screen keyboard, the arpeggiator and sequencer panels and
@@ -297,7 +336,7 @@ public:
     // 14. Effects: the power switch and its attachments, the effect-chain tabs, the carets,
     // the rack's groups and the card rectangles paint draws behind the cells.
     std::unique_ptr<MinimalPowerButton> effectsPowerButton;
-    std::unique_ptr<juce::ButtonParameterAttachment> effectsEnabledButtonAttachment;
+    std::unique_ptr<PolledButtonAttachment> effectsEnabledButtonAttachment;
     std::unique_ptr<juce::ParameterAttachment> effectsEnabledAttachment;
     std::vector<std::unique_ptr<PresetActionButton>> effectChainTabs;
     int selectedEffectChain = 0;
@@ -316,6 +355,17 @@ public:
 
 private:
     void timerCallback() override;
+
+    // The polling timer's steps (EditorTimer.cpp).
+    void takePresetStep (juce::uint32 now);
+    void runRecordCountdown (juce::uint32 now);
+    void refreshKnobCells (juce::uint32 now);
+    void updateScopeCapture();
+    int drawRandomScene();
+    void leaveFullscreenVisualisation();
+    // The editor's own knob cells in refresh order (the nineteen page cells, then the
+    // instrument block's), those that exist.
+    std::vector<KnobCell*> getOwnKnobCells();
 
     //==============================================================================
     // Construction steps, in the constructor's order (EditorConstruction.cpp unless noted).

@@ -457,7 +457,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::attachEffectsEnabled()
         return;
 
     if (effectsPowerButton != nullptr)
-        effectsEnabledButtonAttachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter,
+        effectsEnabledButtonAttachment = std::make_unique<PolledButtonAttachment> (*parameter,
                                                                                            *effectsPowerButton);
 
     effectsEnabledAttachment = attachSlotParameter (*parameter, [safeEditor = safe (*this)] (float value)

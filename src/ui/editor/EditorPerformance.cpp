@@ -32,7 +32,7 @@ std::unique_ptr<juce::ParameterAttachment> CommonPagedSynthEditor<Processor, Edi
     if (parameter == nullptr)
         return nullptr;
 
-    auto attachment = std::make_unique<juce::ParameterAttachment> (
+    auto attachment = std::make_unique<PolledParameterAttachment> (
         *parameter,
         [this, setActive = std::move (setActive)] (float value)
         {

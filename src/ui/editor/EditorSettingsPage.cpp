@@ -24,6 +24,12 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createLiveExportControls()
 {
 }
 
+// The live recorder's start: it installs the writer for the file. Nothing until it is built.
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::startLiveExport (const juce::File&)
+{
+}
+
 // The eight input knobs, the Slide Mode knob's own binding and "Tune Lock".
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::createSettingsKnobs()
@@ -59,6 +65,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::layoutSettingsPageInside()
 template void SubtractivePagedEditor::createNoticesButtons();
 template void SubtractivePagedEditor::createShortcutRows();
 template void SubtractivePagedEditor::createLiveExportControls();
+template void SubtractivePagedEditor::startLiveExport (const juce::File&);
 template void SubtractivePagedEditor::createSettingsKnobs();
 template void SubtractivePagedEditor::createSettingsButtons();
 template void SubtractivePagedEditor::createControllerPresetTabs();
