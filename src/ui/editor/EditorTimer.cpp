@@ -211,11 +211,10 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::refreshKnobCells (juce::ui
                     cell.refreshMidiLearnState (ref);
 }
 
-// Page cells and the instrument block join this list as their controls are built.
 template <typename Processor, typename EditorTraits>
 std::vector<KnobCell*> CommonPagedSynthEditor<Processor, EditorTraits>::getOwnKnobCells()
 {
-    return {};
+    return getSoundPageCells();
 }
 
 template <typename Processor, typename EditorTraits>

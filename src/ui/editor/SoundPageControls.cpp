@@ -1,6 +1,7 @@
 #include "ui/editor/SoundPageControls.h"
 
 #include "parameters/TempoAndLfoParameters.h"
+#include "ui/cells/PolledParameterAttachment.h"
 #include "ui/look/RoundedTextBoxLookAndFeel.h"
 #include "ui/widgets/KnobStyling.h"
 
@@ -39,7 +40,7 @@ std::unique_ptr<juce::ParameterAttachment> attachWaveIcon (SynthProcessorRef pro
     if (parameter == nullptr)
         return nullptr;
 
-    auto attachment = std::make_unique<juce::ParameterAttachment> (
+    auto attachment = std::make_unique<PolledParameterAttachment> (
         *parameter, [&icon, shapeOf] (float value) { showShape (icon, shapeOf (value)); }, nullptr);
     attachment->sendInitialUpdate();
     return attachment;
@@ -158,7 +159,7 @@ std::unique_ptr<juce::ParameterAttachment> makeLfoWaveformAttachment (juce::Rang
     auto* knob = rateCell.knob.get();
     auto* caption = rateCell.caption.get();
     auto* badge = rateCell.badge.get();
-    auto attachment = std::make_unique<juce::ParameterAttachment> (
+    auto attachment = std::make_unique<PolledParameterAttachment> (
         waveform,
         [&icon, knob, caption, badge, accents] (float value)
         {
@@ -219,13 +220,14 @@ void resetLevelToUnity (juce::RangedAudioParameter* parameter)
     parameter->endChangeGesture();
 }
 
-std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>
+std::unique_ptr<PolledButtonAttachment>
 makeMasterLimiterAttachment (juce::AudioProcessorValueTreeState& state, MasterLimiterButton& button)
 {
     button.setTooltip ("Adaptive master limiter");
-    if (state.getParameter ("masterLimiterEnabled") == nullptr)
+    auto* parameter = state.getParameter ("masterLimiterEnabled");
+    if (parameter == nullptr)
         return nullptr;
-    return std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, "masterLimiterEnabled", button);
+    return std::make_unique<PolledButtonAttachment> (*parameter, button);
 }
 
 } // namespace zarvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/cells/KnobCell.h"
+#include "ui/cells/PolledParameterAttachment.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/ShapeIcons.h"
 
@@ -86,7 +87,7 @@ void hideSourceBadges (KnobCell& cell);
 void resetLevelToUnity (juce::RangedAudioParameter* parameter);
 
 // "LIM" bound to "masterLimiterEnabled" of the host-visible tree; null when the tree lacks it.
-std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>
+std::unique_ptr<PolledButtonAttachment>
 makeMasterLimiterAttachment (juce::AudioProcessorValueTreeState& state, MasterLimiterButton& button);
 
 } // namespace zarvo
