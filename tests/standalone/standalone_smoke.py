@@ -295,7 +295,8 @@ def run_headless_case(program):
         try:
             time.sleep(2.0)
             if process.poll() is not None:
-                failures.append("ended by itself with exit code %d" % process.returncode)
+                failures.append("ended by itself with exit code %d: %s"
+                                % (process.returncode, process.stderr.read().decode(errors="replace")[-2000:]))
             else:
                 process.send_signal(signal.SIGINT)
                 code = process.wait(timeout=QUIT_TIMEOUT)
