@@ -2,6 +2,7 @@
 #include "support/AllocationCounting.h"
 
 #include "ui/assets/EditorAssets.h"
+#include "ui/visualisation/AnimatedSceneSupport.h"
 #include "ui/visualisation/SynthOscilloscope.h"
 
 #include <benchmark/benchmark.h>
@@ -36,17 +37,18 @@ void pinToOneCore()
    #endif
 }
 
-// Eight sounding voices, a chord spread over three octaves, as the audio thread leaves them.
+// Eight sounding voices, a chord spread over three octaves, as the audio thread leaves them;
+// a full pressure puts every voice at 1 instead of 0.3 to 0.86.
 struct ChordFeed
 {
-    ChordFeed()
+    explicit ChordFeed (bool fullPressure = false)
     {
         const float notes[numVoices] { 36.0f, 43.0f, 48.0f, 52.0f, 55.0f, 60.0f, 64.0f, 67.0f };
         for (int v = 0; v < numVoices; ++v)
         {
             frequencies[v] = 440.0 * std::pow (2.0, (notes[v] - 69.0f) / 12.0);
-            tap.voices[static_cast<size_t> (v)].store (notes[v], 0.1f * static_cast<float> (v % 3), 0.3f + 0.08f * static_cast<float> (v),
-                                                        0.5f, 0.8f, 0.6f);
+            const auto pressure = fullPressure ? 1.0f : 0.3f + 0.08f * static_cast<float> (v);
+            tap.voices[static_cast<size_t> (v)].store (notes[v], 0.1f * static_cast<float> (v % 3), pressure, 0.5f, 0.8f, 0.6f);
         }
         tap.sampleRate = sampleRate;
         tap.captureEnabled = true;
@@ -71,17 +73,25 @@ struct ChordFeed
     long long position = 0;
 };
 
+// Every band lit, 0.6 to 1, for the scenes that read the spectrum. Where the spectrum
+// analysis runs for a scene it replaces these with the chord's own bands, which are filled too.
+void fillSpectrum (SynthOscilloscope& oscilloscope)
+{
+    for (size_t b = 0; b < oscilloscope.bandLevels.size(); ++b)
+        oscilloscope.bandLevels[b] = 0.8f + 0.2f * std::sin (0.3f * static_cast<float> (b));
+}
+
 // One scene at 1280 x 800 under the software renderer with the default 720-line cap (a
 // 1152 x 720 frame drawn scaled): per frame the tap's block, the paced update, then the
 // paint of what the frame repainted, header included. Reports the mean and the worst frame
-// (thread CPU time) and the allocations per frame over the first and the last hundred of
-// 1000 frames.
-void VisualisationFrame1280x800 (benchmark::State& state)
+// (thread CPU time) and the allocations per frame over the first hundred, frames 500 to 600
+// and the last hundred of 1000 frames.
+void runVisualisationFrames (benchmark::State& state, bool fullPressureAndSpectrum)
 {
     pinToOneCore();
     zarvo::installEditorTypeface();
 
-    ChordFeed feed;
+    ChordFeed feed (fullPressureAndSpectrum);
     SynthOscilloscope oscilloscope (&feed.tap, juce::Colour (0xffff9a2f), "Zarvo Kestan");
     double now = 1000.0;
     oscilloscope.clock = { [&now] { return now; }, [&now] { return static_cast<juce::uint32> (now); } };
@@ -104,6 +114,8 @@ void VisualisationFrame1280x800 (benchmark::State& state)
         const auto start = zarvo::bench::threadCpuSeconds();
         const auto allocatedBefore = zarvo::test::countedAllocations();
         zarvo::test::beginAllocationCounting();
+        if (fullPressureAndSpectrum)
+            fillSpectrum (oscilloscope);
         oscilloscope.runPacedFrame ("Glass Pad", "Pads 3/17");
         {
             // What the window paints after the frame's repaint: the scene band, and the
@@ -133,10 +145,66 @@ void VisualisationFrame1280x800 (benchmark::State& state)
     // The first frame also makes the reduced-height image and the header's glyphs.
     state.counters["worst_after_first_ms"] = 1000.0 * *std::max_element (costs.begin() + 1, costs.end());
     state.counters["allocs_first100"] = mean (allocations.begin(), allocations.begin() + 100);
+    // Scenes whose content builds up (the volcano's particles, the agate's 15 s of rings)
+    // draw more at first; from half-way on their drawing allocates the same per frame.
+    state.counters["allocs_frames500to600"] = mean (allocations.begin() + 500, allocations.begin() + 600);
     state.counters["allocs_last100"] = mean (allocations.end() - 100, allocations.end());
+}
+
+void VisualisationFrame1280x800 (benchmark::State& state)
+{
+    runVisualisationFrames (state, false);
+}
+
+// The animated scenes under their heaviest ordinary load: eight voices at full pressure and
+// a filled spectrum.
+void AnimatedSceneFrame1280x800 (benchmark::State& state)
+{
+    runVisualisationFrames (state, true);
+}
+
+// The per-pixel fields alone, at their largest: the lava field with all 88 lanes lit (91
+// drops) and the ripple field with its 24 rings, for a 1280 x 800 scene area's aspect.
+void LavaField160x90 (benchmark::State& state)
+{
+    pinToOneCore();
+    SynthOscilloscope oscilloscope (nullptr, juce::Colour (0xffff9a2f), "Zarvo Kestan");
+    oscilloscope.lavaImage = juce::Image (juce::Image::RGB, SynthOscilloscope::lavaImageWidth, SynthOscilloscope::lavaImageHeight, false);
+    zarvo::rebuildSceneColourRamp (oscilloscope);
+    for (int note = 21; note <= 108; ++note)
+    {
+        oscilloscope.laneIntensity[static_cast<size_t> (note)] = 1.0f;
+        oscilloscope.lanePressure[static_cast<size_t> (note)] = 1.0f;
+    }
+    for (auto _ : state)
+    {
+        oscilloscope.lavaTime += 1.0f / 30.0f;
+        zarvo::computeLavaField (oscilloscope, 1240.0f / 698.0f);
+        benchmark::DoNotOptimize (oscilloscope.lavaImage.getPixelAt (80, 45));
+    }
+}
+
+void RippleField128x72 (benchmark::State& state)
+{
+    pinToOneCore();
+    SynthOscilloscope oscilloscope (nullptr, juce::Colour (0xffff9a2f), "Zarvo Kestan");
+    oscilloscope.rippleImage = juce::Image (juce::Image::RGB, SynthOscilloscope::rippleImageWidth, SynthOscilloscope::rippleImageHeight, false);
+    zarvo::rebuildSceneColourRamp (oscilloscope);
+    oscilloscope.rippleCount = SynthOscilloscope::maxRipples;
+    for (int i = 0; i < SynthOscilloscope::maxRipples; ++i)
+        oscilloscope.ripples[static_cast<size_t> (i)] = { 0.04f * static_cast<float> (i), 0.5f, 1.0f, -0.1f * static_cast<float> (i % 20) };
+    for (auto _ : state)
+    {
+        zarvo::computeRippleField (oscilloscope, 1240.0f / 698.0f);
+        benchmark::DoNotOptimize (oscilloscope.rippleImage.getPixelAt (64, 36));
+    }
 }
 
 } // namespace
 
 BENCHMARK (VisualisationFrame1280x800)->DenseRange (1, SynthOscilloscope::numScenes)->Iterations (frameCount)
     ->Unit (benchmark::kMillisecond);
+BENCHMARK (AnimatedSceneFrame1280x800)->DenseRange (5, SynthOscilloscope::numScenes)->Iterations (frameCount)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (LavaField160x90)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (RippleField128x72)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -200,14 +200,31 @@ private:
     int currentWidth = StartupWindow::width, currentHeight = StartupWindow::height;
 };
 
-void runStartupWindowThread (std::shared_ptr<StartupWindow::State> state)
+// Called on the owner's thread, before the window thread starts. XOpenDisplay puts Xlib's
+// default error handlers in place when none is set yet, with a check and a set that are not
+// one step. On the window thread that could interleave with JUCE installing its tolerant
+// handlers on the message thread and put back the default one, which ends the process at the
+// first harmless error (a window manager-less server lacks atoms JUCE asks for). Opened here,
+// before JUCE's own connection, the defaults come first and JUCE's replace them; XInitThreads
+// runs before any other thread uses Xlib, as Xlib requires.
+::Display* openStartupDisplay()
 {
     const auto* x = XlibLibrary::get();
-    if (x == nullptr)
-        return;
+    if (x == nullptr || x->initThreads() == 0)
+        return nullptr;
+    return x->openDisplay (nullptr);
+}
 
-    x->initThreads();
-    auto* display = x->openDisplay (nullptr);
+void closeStartupDisplay (::Display* display)
+{
+    if (display != nullptr)
+        XlibLibrary::get()->closeDisplay (display);
+}
+
+// Owns the display from here on.
+void runStartupWindowThread (std::shared_ptr<StartupWindow::State> state, ::Display* display)
+{
+    const auto* x = XlibLibrary::get();
     if (display == nullptr)
         return;
 
@@ -224,7 +241,10 @@ void runStartupWindowThread (std::shared_ptr<StartupWindow::State> state)
 #else
 
 // Other platforms bring their own window here; until then start-up runs without one.
-void runStartupWindowThread (std::shared_ptr<StartupWindow::State>) {}
+using Display = void;
+Display* openStartupDisplay() { return nullptr; }
+void closeStartupDisplay (Display*) {}
+void runStartupWindowThread (std::shared_ptr<StartupWindow::State>, Display*) {}
 
 #endif
 } // namespace
@@ -257,13 +277,18 @@ StartupWindow::State::~State()
 
 StartupWindow::StartupWindow (const juce::String& title) : state (std::make_shared<State> (title))
 {
+    auto* display = openStartupDisplay();
+    if (display == nullptr)
+        return;
+
     try
     {
-        thread = std::thread (runStartupWindowThread, state);
+        thread = std::thread (runStartupWindowThread, state, display);
     }
     catch (const std::system_error&)
     {
         // No thread, no splash: start-up goes on without one.
+        closeStartupDisplay (display);
     }
 }
 

@@ -44,6 +44,8 @@ public:
     static constexpr int width = 360;
     static constexpr int height = 140;
 
+    // Opens the window's display connection on the calling thread (the message thread, before
+    // JUCE opens its own), then starts the window thread.
     explicit StartupWindow (const juce::String& title);
     // Closes the window and waits for its thread.
     ~StartupWindow();

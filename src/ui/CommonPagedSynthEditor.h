@@ -5,9 +5,11 @@
 #include "ui/browser/PresetBrowserLayout.h"
 #include "ui/browser/PresetDetailCard.h"
 #include "ui/browser/PresetLabels.h"
+#include "ui/cells/CurveKnobCell.h"
 #include "ui/cells/EffectGroup.h"
 #include "ui/editor/EditorFrame.h"
 #include "ui/editor/FocusOnFirstShow.h"
+#include "ui/editor/SoundPageControls.h"
 #include "ui/editor/ToastNotification.h"
 #include "ui/keyboard/PerformanceKeysOverlay.h"
 #include "ui/keyboard/VirtualKeyboard.h"
@@ -17,10 +19,12 @@
 #include "ui/visualisation/SynthOscilloscope.h"
 #include "ui/visualisation/VisualizationSettings.h"
 #include "ui/widgets/IconButtons.h"
+#include "ui/widgets/VolumeLevelIndicator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -57,6 +61,8 @@ public:
     Processor& getSynthProcessor() const noexcept { return processor; }
     bool isRefreshTimerRunning() const noexcept { return isTimerRunning(); }
     int getRefreshTimerInterval() const noexcept { return getTimerInterval(); }
+    // One tick of the polling timer now, as tests and benchmarks drive it.
+    void pollNow() { timerCallback(); }
 
     //==============================================================================
     // Component overrides, in the component table's order.
@@ -96,10 +102,33 @@ public:
     // refresh also lays the editor out again and keeps the list's scroll position.
     void rebuildPresetBrowser();
     void refreshPresetBrowser();
-    // Switches the sound to the entry unless a newer request (generation) came since.
+    // Switches the sound to the entry unless a newer request (generation) came since; while
+    // the processor still sounds, retries every 5 ms until it is safe or superseded.
     void loadPreset (const PresetListEntry& entry, juce::uint64 generation);
+    // The first preset of the next (+1) or previous (-1) category among the listed presets.
+    void stepPresetCategory (int step);
+    // Any listed preset but the current one (the only one when it is alone).
+    void loadRandomPreset();
+    // The header's name and category labels from the processor's current preset.
+    void refreshPresetNameLabels();
+    // Brings the rack's first shown slot card into the page view.
+    void scrollEffectRackToCard();
+    // Shows or hides the shortcut list; the "SHORTCUTS" button's highlight follows.
+    void toggleShortcutList();
+    // Asks before deleting the current user preset (the preset management actions).
+    void confirmDeletePreset();
+    // Starts writing the live export to the file (the live recorder).
+    void startLiveExport (const juce::File& file);
     // The side-column place of the editor's own preset name label, which is never shown.
     void updateStackedPresetName();
+
+    // The editor's own knob cells and the instrument block's, for the timer's modulation and
+    // MIDI-learn refresh.
+    std::vector<KnobCell*> getSoundPageCells();
+
+    // Places the Main page's OUT, PERFORMANCE and ENVELOPE blocks from the top (moved up 10
+    // when below 14) and returns the y under them (EditorSoundPages.cpp).
+    int layoutMainPageBlocks (int top);
 
     // The Keyboard tab's lit look and the Sequencer tab's keep-performance chevron.
     void refreshPerformanceTabIndicators();
@@ -138,6 +167,27 @@ public:
     bool keyboardFullscreen = false;
     double lastFrameTime = 0.0;  // milliseconds of the high-resolution counter
     double sceneBeats = 0.0;
+    int currentRandomScene = 1;
+
+    // The random preset's draws; the scene bag's generator is seeded once, below.
+    juce::Random presetRandom;
+    juce::Random sceneRandom;
+    // The timer's clocks: the millisecond counter and the frame clock in milliseconds. Tests
+    // replace them to step time by hand.
+    std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
+    std::function<double()> frameClock = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    // What carries out a preset load (presetId, bankId; a refusal's text, empty on success).
+    // Null: the processor's own load. Tests count loads through it.
+    std::function<juce::String (const juce::String&, const juce::String&)> presetLoader;
+
+    // Header and recorder widgets the polling timer, the shortcuts and the preset switch
+    // drive; null until the header bar and the live recorder set them, and skipped while null.
+    juce::Label* headerPresetNameLabel = nullptr;
+    juce::Label* headerCategoryLabel = nullptr;
+    juce::Label* headerCpuLabel = nullptr;
+    VolumeLevelIndicator* headerLevelMeter = nullptr;
+    MinimalDiceButton* headerRandomPresetButton = nullptr;
+    juce::Button* liveExportButton = nullptr;
 
     // Layout state.
     float uiScale = scaleForSizeOption (0);
@@ -209,6 +259,13 @@ public:
     // 9. The Settings knobs and the slide-mode attachment, the curve cells, the editor's own
     // knob cells, the twenty information buttons and the master limiter.
     std::unique_ptr<juce::ParameterAttachment> slideModeAttachment;
+    // "Tune Lock", made with the Settings knobs but shown on the Main page.
+    ParameterKnob tuneLockKnob;
+    CurveKnobCell atCurveCell;
+    CurveKnobCell wheelCurveCell;
+    KnobCell mainCell, instCell, tempoCell, lfoWaveCell, swellLengthCell, modeCell, velRangeCell, glideCell,
+        pitchSlideCell, transposeCell, vibratoCell, vibratoRateCell, attackCell, decayCell, sustainCell, releaseCell,
+        cutoffCell, resonanceCell, driveCell;
     CardInfoButton mainInfoButton { accent.accent };
     CardInfoButton instInfoButton { accent.accent };
     CardInfoButton modeInfoButton { accent.accent };
@@ -230,18 +287,21 @@ public:
     CardInfoButton lfoWaveInfoButton { accent.accent };
     CardInfoButton swellLengthInfoButton { accent.accent };
     MasterLimiterButton masterLimiterButton { accent.accent };
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> masterLimiterAttachment;
+    std::unique_ptr<PolledButtonAttachment> masterLimiterAttachment;
 
     // 10. Performance: the live-export and record buttons (standalone only), the level meter,
     // the LFO waveform icon, the on-screen keyboard, the arpeggiator and sequencer panels and
     // the instrument controls block.
     std::unique_ptr<PresetActionButton> recordButton;
+    std::unique_ptr<VolumeLevelIndicator> levelMeter;
+    std::unique_ptr<LfoWaveformIcon> lfoWaveformIcon;
     std::unique_ptr<juce::ParameterAttachment> lfoWaveformAttachment;
     std::unique_ptr<VirtualKeyboard> virtualKeyboard;
     std::unique_ptr<ArpPanel<Processor>> arpPanel;
     std::unique_ptr<SequencerPanel<Processor>> sequencerPanel;
     std::unique_ptr<juce::ParameterAttachment> arpOnAttachment;
     std::unique_ptr<juce::ParameterAttachment> seqOnAttachment;
+    InstrumentControlsBlock instrumentControls;
 
     // 11. Visualisation (standalone only).
     std::unique_ptr<SynthOscilloscope> oscilloscope;
@@ -276,7 +336,7 @@ public:
     // 14. Effects: the power switch and its attachments, the effect-chain tabs, the carets,
     // the rack's groups and the card rectangles paint draws behind the cells.
     std::unique_ptr<MinimalPowerButton> effectsPowerButton;
-    std::unique_ptr<juce::ButtonParameterAttachment> effectsEnabledButtonAttachment;
+    std::unique_ptr<PolledButtonAttachment> effectsEnabledButtonAttachment;
     std::unique_ptr<juce::ParameterAttachment> effectsEnabledAttachment;
     std::vector<std::unique_ptr<PresetActionButton>> effectChainTabs;
     int selectedEffectChain = 0;
@@ -296,6 +356,17 @@ public:
 private:
     void timerCallback() override;
 
+    // The polling timer's steps (EditorTimer.cpp).
+    void takePresetStep (juce::uint32 now);
+    void runRecordCountdown (juce::uint32 now);
+    void refreshKnobCells (juce::uint32 now);
+    void updateScopeCapture();
+    int drawRandomScene();
+    void leaveFullscreenVisualisation();
+    // The editor's own knob cells in refresh order (the nineteen page cells, then the
+    // instrument block's), those that exist.
+    std::vector<KnobCell*> getOwnKnobCells();
+
     //==============================================================================
     // Construction steps, in the constructor's order (EditorConstruction.cpp unless noted).
     void createHeader();                 //  2 (EditorHeader.cpp)
@@ -312,6 +383,7 @@ private:
     void createMainPageCells();          // 10 (EditorSoundPages.cpp)
     void createLiveExportControls();     // 11 (EditorSettingsPage.cpp), standalone only
     void createSettingsKnobs();          // 12 (EditorSettingsPage.cpp)
+    void createTuneLockKnob();           // 12 (EditorSoundPages.cpp)
     void createSettingsButtons();        // 13 (EditorSettingsPage.cpp)
     void createControllerPresetTabs();   // 14 (EditorSettingsPage.cpp)
     void createPerformancePanels();      // 15 (EditorPerformance.cpp)
@@ -319,6 +391,9 @@ private:
     void createInstrumentControls();     // 17 (EditorSoundPages.cpp)
     void createEffectsPageControls();    // 18 (EditorEffectsPage.cpp)
     void updateGlideCell();              // 19 (EditorSoundPages.cpp)
+    std::unique_ptr<juce::Label> makeSectionCaption (const juce::String& text);  // EditorSoundPages.cpp
+    KnobCell makeEditorKnobCell (const juce::String& parameterId, const juce::String& routeId,
+                                 const juce::String& captionText, bool alwaysOn = true);  // EditorSoundPages.cpp
     void assignPageComponents();         // 19
     void createViewports();              // 20
     void createMainLayer();              // 21
@@ -346,11 +421,15 @@ private:
     void openInsertEffectPicker (int slot, bool before, juce::Component& anchor);
     void stepSlotFactoryPreset (int slot, int type, int direction);
     void showSlotPresetMenu (int slot, int type, juce::Component& anchor);
+    // The help toast of a cell's "i" button; the card's colours for its on switch; its
+    // captions for its model, once per build.
     void setControlHelpCallback (CardInfoButton& button, KnobCell& cell, EffectGroup& group, bool first);
-    std::unique_ptr<juce::ParameterAttachment> attachSlotPowerListener (juce::RangedAudioParameter& powerSwitch,
-                                                                        EffectGroup& group);
-    std::unique_ptr<juce::ParameterAttachment> attachSlotModelListener (juce::RangedAudioParameter& modelParameter,
-                                                                        EffectGroup& group);
+    std::unique_ptr<MessageThreadParameterListener> attachSlotPowerListener (juce::RangedAudioParameter& powerSwitch,
+                                                                             EffectGroup& group);
+    std::unique_ptr<MessageThreadParameterListener> attachSlotModelListener (juce::RangedAudioParameter& modelParameter,
+                                                                             EffectGroup& group);
+    // Whether the effects switch (without one, "effectsEnabled") lets the rack show its accent.
+    bool areEffectsAllowed() const;
 
     //==============================================================================
     // The layout pass (EditorLayout.cpp) and what it calls in the other areas.

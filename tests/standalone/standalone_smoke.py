@@ -225,8 +225,20 @@ def shown_splash(windows):
     return next((window for window, w, h, viewable in windows if viewable and (w, h) == SPLASH_SIZE), None)
 
 
+def wait_until_no_windows(display):
+    """The X server takes down a quitted program's windows only once it has noticed the closed
+    connection, which on a busy machine comes a good while after the process has ended. Until
+    then the last case's main window could pass for the next program's."""
+    deadline = time.monotonic() + QUIT_TIMEOUT
+    while display.product_windows():
+        if time.monotonic() > deadline:
+            return ["windows of the previous run still there after %.0f s" % QUIT_TIMEOUT]
+        time.sleep(0.02)
+    return []
+
+
 def run_case(program, display, name, settings_text, screenshot_folder):
-    failures = []
+    failures = wait_until_no_windows(display)
     with tempfile.TemporaryDirectory(prefix="zarvo-smoke-") as home:
         settings = pathlib.Path(home) / SETTINGS
         if settings_text is not None:
@@ -283,7 +295,8 @@ def run_headless_case(program):
         try:
             time.sleep(2.0)
             if process.poll() is not None:
-                failures.append("ended by itself with exit code %d" % process.returncode)
+                failures.append("ended by itself with exit code %d: %s"
+                                % (process.returncode, process.stderr.read().decode(errors="replace")[-2000:]))
             else:
                 process.send_signal(signal.SIGINT)
                 code = process.wait(timeout=QUIT_TIMEOUT)
@@ -301,7 +314,7 @@ def run_headless_case(program):
 def run_splash_closed_case(program, display):
     """The user closes the start-up window: the program quits without ever showing its main
     window and still saves its state."""
-    failures = []
+    failures = wait_until_no_windows(display)
     with tempfile.TemporaryDirectory(prefix="zarvo-smoke-") as home:
         environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=str(pathlib.Path(home) / ".config"),
                            DISPLAY=display.name)

@@ -107,16 +107,27 @@ bool appliesToType (std::uint64_t mask, int type) noexcept
 {
     return type >= 0 && type < 64 && (mask & (std::uint64_t { 1 } << type)) != 0;
 }
+
+template <typename KeyMatches>
+juce::String findHelpText (int type, KeyMatches&& matches)
+{
+    for (const auto& group : helpGroups)
+        for (const auto* key : group.keys)
+            if (key != nullptr && matches (key))
+                return appliesToType (group.specialTypes, type) ? group.specialSentence : group.sentence;
+
+    return {};
+}
 } // namespace
 
 juce::String getEffectControlHelpText (int type, const juce::String& caption)
 {
-    for (const auto& group : helpGroups)
-        for (const auto* key : group.keys)
-            if (key != nullptr && caption == key)
-                return appliesToType (group.specialTypes, type) ? group.specialSentence : group.sentence;
+    return findHelpText (type, [&caption] (const char* key) { return caption == key; });
+}
 
-    return {};
+juce::String getEffectControlHelpTextIgnoringCase (int type, const juce::String& caption)
+{
+    return findHelpText (type, [&caption] (const char* key) { return caption.equalsIgnoreCase (key); });
 }
 
 } // namespace zarvo

@@ -11,4 +11,8 @@ namespace zarvo
 // no state: any thread.
 juce::String getEffectControlHelpText (int type, const juce::String& caption);
 
+// The same sentence for a caption as a slot card shows it, in capitals: keys are compared
+// ignoring case (no two keys differ in case alone).
+juce::String getEffectControlHelpTextIgnoringCase (int type, const juce::String& caption);
+
 } // namespace zarvo

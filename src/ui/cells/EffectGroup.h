@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/cells/KnobCell.h"
+#include "ui/cells/MessageThreadParameterListener.h"
 #include "ui/rack/EffectSelectorControl.h"
 #include "ui/rack/GraphicEqDisplay.h"
 
@@ -39,8 +40,10 @@ struct EffectGroup
     std::unique_ptr<CardInfoButton> infoButton;
     std::vector<std::unique_ptr<CardInfoButton>> cellInfoButtons;  // index = cell index; entries may be null
 
-    // What the group's builder adds.
-    std::unique_ptr<juce::ParameterAttachment> powerAttachment, modelAttachment, syncAttachment;
+    // What the group's builder adds. The power switch may move on the audio thread for the
+    // card's whole life, so its listener never posts from there.
+    std::unique_ptr<MessageThreadParameterListener> powerAttachment, modelAttachment;
+    std::unique_ptr<juce::ParameterAttachment> syncAttachment;
     std::unique_ptr<GraphicEqDisplay> eqDisplay;
     std::array<std::unique_ptr<juce::ParameterAttachment>, 17> eqAttachments;
 

@@ -38,7 +38,7 @@ const SourceRoute sourceRoutes[] {
 std::unique_ptr<juce::ParameterAttachment> attachWithInitialUpdate (juce::RangedAudioParameter& parameter,
                                                                     std::function<void (float)> callback)
 {
-    auto attachment = std::make_unique<juce::ParameterAttachment> (parameter, std::move (callback), nullptr);
+    auto attachment = std::make_unique<PolledParameterAttachment> (parameter, std::move (callback), nullptr);
     attachment->sendInitialUpdate();
     return attachment;
 }
@@ -354,7 +354,7 @@ void bindCaptionAndKnob (ParameterKnob& cell, SynthProcessorRef processor, juce:
     parent.addAndMakeVisible (*cell.knob);
 
     if (auto* parameter = processor.findParameter (parameterId))
-        cell.valueAttachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, *cell.knob, nullptr);
+        cell.valueAttachment = std::make_unique<PolledSliderAttachment> (*parameter, *cell.knob, nullptr);
 
     if (auto valueText = cell.knob->textFromValueFunction)
     {
@@ -435,7 +435,7 @@ void cyclePanSpreadMode (ThreeStateModButton& badge, juce::ParameterAttachment* 
 std::unique_ptr<juce::ParameterAttachment> makeButtonStateAttachment (juce::RangedAudioParameter& parameter,
                                                                       MinimalPowerButton& button)
 {
-    return std::make_unique<juce::ParameterAttachment> (
+    return std::make_unique<PolledParameterAttachment> (
         parameter,
         [&button] (float value)
         {

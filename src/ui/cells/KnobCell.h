@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/cells/PolledParameterAttachment.h"
 #include "ui/cells/SynthProcessorRef.h"
 #include "ui/look/Palettes.h"
 #include "ui/widgets/IconButtons.h"
@@ -21,7 +22,7 @@ struct ParameterKnob
 {
     std::unique_ptr<juce::Label> caption;
     std::unique_ptr<juce::Slider> knob;
-    std::unique_ptr<juce::SliderParameterAttachment> valueAttachment;  // null when the parameter is missing
+    std::unique_ptr<PolledSliderAttachment> valueAttachment;  // null when the parameter is missing
     juce::Rectangle<int> cardBounds;
 
     // Caption (x, y + 2, width, 16), knob (x, y + 18, width, 77 - shrink); the card

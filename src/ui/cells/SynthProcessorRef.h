@@ -76,6 +76,15 @@ public:
         calls->swapEffectSlots (target, slotA, slotB, prefix);
     }
     juce::StringArray getEffectChainNames() const { return calls->getEffectChainNames (target); }
+    // Puts a new effect of the type right after the slot (-1: first), the chain packed first;
+    // false, with nothing written, for a refused type or a full chain. The new index goes to
+    // newSlot when given.
+    bool insertEffect (int afterSlot, int type, int* newSlot) const
+    {
+        return calls->insertEffect (target, afterSlot, type, newSlot);
+    }
+    // Gives the slot the type and its defaults; false, with nothing written, when refused.
+    bool setEffectType (int slot, int type) const { return calls->setEffectType (target, slot, type); }
 
 private:
     struct Calls
@@ -92,6 +101,8 @@ private:
         void (*removeEffect) (void*, int);
         void (*swapEffectSlots) (void*, int, int, const juce::String&);
         juce::StringArray (*getEffectChainNames) (void*);
+        bool (*insertEffect) (void*, int, int, int*);
+        bool (*setEffectType) (void*, int, int);
     };
 
     template <typename Processor>
@@ -124,6 +135,8 @@ private:
         [] (void* p, int slotA, int slotB, const juce::String& prefix)
         { as<Processor> (p).swapEffectSlots (slotA, slotB, prefix); },
         [] (void* p) { return as<Processor> (p).getEffectChainNames(); },
+        [] (void* p, int afterSlot, int type, int* newSlot) { return as<Processor> (p).insertEffect (afterSlot, type, newSlot); },
+        [] (void* p, int slot, int type) { return as<Processor> (p).setEffectType (slot, type); },
     };
 
     void* target;

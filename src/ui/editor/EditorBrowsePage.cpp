@@ -51,40 +51,10 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::updateStackedPresetName()
 {
 }
 
+// The delete confirmation of the preset management actions; nothing until they are built.
 template <typename Processor, typename EditorTraits>
-juce::uint64 CommonPagedSynthEditor<Processor, EditorTraits>::beginSoundSwitch()
+void CommonPagedSynthEditor<Processor, EditorTraits>::confirmDeletePreset()
 {
-    presetLoadPending = true;
-    processor.outputSilent.exchange (false);
-    processor.fadeRequested.exchange (true);
-    return ++presetLoadGeneration;
-}
-
-// Loads at once; the processor takes its own lock for the apply.
-template <typename Processor, typename EditorTraits>
-void CommonPagedSynthEditor<Processor, EditorTraits>::loadPreset (const PresetListEntry& entry, juce::uint64 generation)
-{
-    if (generation != presetLoadGeneration)
-        return;
-
-    if (virtualKeyboard != nullptr)
-        virtualKeyboard->releaseAllNotes();
-
-    // A refusal leaves the sound as it was; the views below show whatever the processor holds.
-    processor.loadPresetById (entry.presetId, entry.bankId);
-    processor.fadeRequested.exchange (false);
-    presetLoadPending = false;
-
-    rebuildEffectRack();
-    updateGlideCell();
-    if (arpPanel != nullptr)
-        arpPanel->refreshModeCaption();
-    if (sequencerPanel != nullptr)
-        sequencerPanel->updateLaneMode();
-
-    rebuildPresetBrowser();
-    resized();
-    this->repaint();
 }
 
 template <typename Processor, typename EditorTraits>
@@ -378,8 +348,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::layoutBrowsePageInside()
 template void SubtractivePagedEditor::createBrowserPieces();
 template void SubtractivePagedEditor::hideEditorPresetNameLabel();
 template void SubtractivePagedEditor::updateStackedPresetName();
-template juce::uint64 SubtractivePagedEditor::beginSoundSwitch();
-template void SubtractivePagedEditor::loadPreset (const PresetListEntry&, juce::uint64);
+template void SubtractivePagedEditor::confirmDeletePreset();
 template void SubtractivePagedEditor::addBrowserButton (const juce::String&, const juce::String&);
 template void SubtractivePagedEditor::addFilterButton (const juce::String&, bool);
 template void SubtractivePagedEditor::addPresetButton (const PresetListEntry&, std::vector<PresetActionButton*>*);

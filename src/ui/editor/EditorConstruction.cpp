@@ -32,6 +32,12 @@ void appendPageComponents (std::vector<juce::Component*>& list, std::initializer
             list.push_back (component);
 }
 
+void appendCellComponents (std::vector<juce::Component*>& list, std::initializer_list<const KnobCell*> cells)
+{
+    for (const auto* cell : cells)
+        cell->appendComponents (list);
+}
+
 // The upper-cased product name without the maker's name in front.
 juce::String makeProductCaptionText (const juce::String& productName)
 {
@@ -58,6 +64,7 @@ CommonPagedSynthEditor<Processor, EditorTraits>::CommonPagedSynthEditor (Process
     if (isStandalone (processor))
         createLiveExportControls();
     createSettingsKnobs();
+    createTuneLockKnob();
     createSettingsButtons();
     createControllerPresetTabs();
     createPerformancePanels();
@@ -151,12 +158,38 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::assignPageComponents()
 
     appendPageComponents (mainPageComponents,
                           { inOutCaption.get(), performanceCaption.get(), controlCaption.get(), envelopeCaption.get(),
-                            &masterLimiterButton, &mainInfoButton, &instInfoButton, &modeInfoButton,
+                            levelMeter.get(), &masterLimiterButton, &mainInfoButton, &instInfoButton, &modeInfoButton,
                             &glideInfoButton, &velRangeInfoButton, &transposeInfoButton, &tuneLockInfoButton,
                             &pitchSlideInfoButton, &attackInfoButton, &decayInfoButton, &sustainInfoButton,
                             &releaseInfoButton, &vibratoInfoButton, &vibratoRateInfoButton, &tempoInfoButton,
                             &lfoWaveInfoButton, &swellLengthInfoButton });
+    appendCellComponents (mainPageComponents,
+                          { &mainCell, &instCell, &modeCell, &glideCell, &velRangeCell, &transposeCell, &pitchSlideCell,
+                            &tempoCell, &lfoWaveCell, &swellLengthCell, &attackCell, &decayCell, &sustainCell,
+                            &releaseCell, &vibratoCell, &vibratoRateCell });
+    appendPageComponents (mainPageComponents, { tuneLockKnob.caption.get(), tuneLockKnob.knob.get(), lfoWaveformIcon.get() });
+
+    using Block = InstrumentControlsBlock;
+    auto& block = instrumentControls;
+    appendPageComponents (instrumentPageComponents, { block.instrumentTitle.get(), block.osc1WaveIcon.get(),
+                                                      block.osc2WaveIcon.get(), block.subWaveIcon.get() });
+    appendCellComponents (instrumentPageComponents,
+                          { &block[Block::filterType], &block[Block::slope], &block[Block::keyTracking],
+                            &block[Block::unisonVoices], &block[Block::uniDetune], &block[Block::uniWidth],
+                            &block[Block::osc1Wave], &block[Block::osc2Wave], &block[Block::interval],
+                            &block[Block::detune], &block[Block::subLevel], &block[Block::subWave],
+                            &block[Block::noiseLevel], &block[Block::noiseColour], &block[Block::curve] });
     appendPageComponents (instrumentPageComponents, { &cutoffInfoButton, &resonanceInfoButton, &driveInfoButton });
+    appendCellComponents (instrumentPageComponents, { &cutoffCell, &resonanceCell, &driveCell });
+
+    appendPageComponents (modulationPageComponents, { block.modulationTitle.get(), &block.stereoWidthInfoButton });
+    appendCellComponents (modulationPageComponents,
+                          { &block[Block::drift], &block[Block::mix], &block[Block::pwm], &block[Block::sync],
+                            &block[Block::edge], &block[Block::crossMod], &block[Block::filterAttack],
+                            &block[Block::filterDecay], &block[Block::filterSustain], &block[Block::filterRelease],
+                            &block[Block::envAmount], &block[Block::pitchEnv], &block[Block::pitchDecay],
+                            &block[Block::detuneSpread], &block[Block::panSpread], &block[Block::stereoWidth],
+                            &block[Block::lowCut], &block[Block::subOctave] });
 }
 
 template <typename Processor, typename EditorTraits>

@@ -8,9 +8,12 @@
 #include "ui/SubtractiveEditor.h"
 #include "ui/look/Fonts.h"
 #include "ui/rack/EffectModelReader.h"
+#include "ui/rack/EffectPickerActions.h"
 #include "ui/rack/RackBuilderSupport.h"
 #include "ui/rack/RackCardBindings.h"
 #include "ui/rack/SlotKnobTexts.h"
+#include "ui/rack/SlotModelCaptions.h"
+#include "ui/rack/SlotPowerAndHelp.h"
 #include "ui/rack/SlotNaming.h"
 
 namespace zarvo
@@ -40,7 +43,8 @@ KnobCell* findCell (EffectGroup& group, const juce::String& parameterId)
     return nullptr;
 }
 
-void sendInitialUpdate (std::unique_ptr<juce::ParameterAttachment>& attachment)
+template <typename Listener>
+void sendInitialUpdate (std::unique_ptr<Listener>& attachment)
 {
     if (attachment != nullptr)
         attachment->sendInitialUpdate();
@@ -453,7 +457,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::attachEffectsEnabled()
         return;
 
     if (effectsPowerButton != nullptr)
-        effectsEnabledButtonAttachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter,
+        effectsEnabledButtonAttachment = std::make_unique<PolledButtonAttachment> (*parameter,
                                                                                            *effectsPowerButton);
 
     effectsEnabledAttachment = attachSlotParameter (*parameter, [safeEditor = safe (*this)] (float value)
@@ -475,13 +479,44 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::applyEffectsEnabled (float
 
 //==============================================================================
 template <typename Processor, typename EditorTraits>
-void CommonPagedSynthEditor<Processor, EditorTraits>::openEffectPickerForSlot (int, juce::Component&)
+void CommonPagedSynthEditor<Processor, EditorTraits>::openEffectPickerForSlot (int slot, juce::Component& anchor)
 {
+    const SynthProcessorRef slots (processor);
+    auto callbacks = makeEffectPickerCallbacks (
+        *this,
+        [slots, slot] (InstrumentEffectType type, const EffectFactoryPreset* preset)
+        { return replaceSlotEffect (slots, slot, type, preset); },
+        [safeEditor = safe (*this)]
+        {
+            // A new type keeps the page where it was; a preset leaves that to the rebuild.
+            if (auto* editor = safeEditor.getComponent())
+            {
+                const auto viewPosition = editor->pageViewport.getViewPosition();
+                editor->rebuildEffectRack();
+                editor->resized();
+                if (editor->pageViewport.getViewedComponent() != nullptr)
+                    editor->pageViewport.setViewPosition (viewPosition);
+                editor->repaint();
+            }
+        });
+    showEffectPickerCallout (anchor, accent.accent, std::move (callbacks.typePicked), std::move (callbacks.typeFilter),
+                             std::move (callbacks.presetPicked));
 }
 
 template <typename Processor, typename EditorTraits>
-void CommonPagedSynthEditor<Processor, EditorTraits>::openInsertEffectPicker (int, bool, juce::Component&)
+void CommonPagedSynthEditor<Processor, EditorTraits>::openInsertEffectPicker (int slot, bool before,
+                                                                              juce::Component& anchor)
 {
+    // The rebuild replaces the card that opened the picker: the callbacks keep only its slot
+    // index and side.
+    const SynthProcessorRef slots (processor);
+    auto callbacks = makeEffectPickerCallbacks (
+        *this,
+        [slots, slot, before] (InstrumentEffectType type, const EffectFactoryPreset* preset)
+        { return insertEffectAtCard (slots, slot, before, type, preset); },
+        makeRackRefresh());
+    showEffectPickerCallout (anchor, accent.accent, std::move (callbacks.typePicked), std::move (callbacks.typeFilter),
+                             std::move (callbacks.presetPicked));
 }
 
 template <typename Processor, typename EditorTraits>
@@ -495,25 +530,71 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::showSlotPresetMenu (int, i
 }
 
 template <typename Processor, typename EditorTraits>
-void CommonPagedSynthEditor<Processor, EditorTraits>::setControlHelpCallback (CardInfoButton&, KnobCell&, EffectGroup&,
-                                                                               bool)
+void CommonPagedSynthEditor<Processor, EditorTraits>::setControlHelpCallback (CardInfoButton& button, KnobCell& cell,
+                                                                               EffectGroup& group, bool first)
 {
+    // By index: the cell vector is complete once the buttons are made, and the button dies
+    // with its card, so the card outlives every click. The caption is read at click time.
+    const auto cellIndex = first ? size_t { 0 } : static_cast<size_t> (&cell - group.cells.data());
+    button.onClick = [safeEditor = safe (*this), card = &group, cellIndex]
+    {
+        if (auto* editor = safeEditor.getComponent())
+        {
+            const auto help = describeEffectControlHelp (*card, cellIndex);
+            editor->showToast (help.title, help.message);
+        }
+    };
 }
 
 template <typename Processor, typename EditorTraits>
-std::unique_ptr<juce::ParameterAttachment>
+bool CommonPagedSynthEditor<Processor, EditorTraits>::areEffectsAllowed() const
+{
+    if (effectsPowerButton != nullptr)
+        return effectsPowerButton->getToggleState();
+    // Without the switch on screen the parameter still bypasses the effects, so the card
+    // stays as grey as the rack's reaction to it made it.
+    if (const auto* enabled = SynthProcessorRef (processor).findRawParameterValue ("effectsEnabled"))
+        return enabled->load() >= 0.5f;
+    return true;
+}
+
+template <typename Processor, typename EditorTraits>
+std::unique_ptr<MessageThreadParameterListener>
     CommonPagedSynthEditor<Processor, EditorTraits>::attachSlotPowerListener (juce::RangedAudioParameter& powerSwitch,
-                                                                              EffectGroup&)
+                                                                              EffectGroup& group)
 {
-    return attachSlotParameter (powerSwitch, [] (float) {});
+    // The group owns the listener, so it outlives every call.
+    return std::make_unique<MessageThreadParameterListener> (powerSwitch, [safeEditor = safe (*this), &group] (float value)
+    {
+        if (auto* editor = safeEditor.getComponent())
+            refreshSlotPowerColours (group, value, editor->accent, editor->areEffectsAllowed());
+    });
 }
 
 template <typename Processor, typename EditorTraits>
-std::unique_ptr<juce::ParameterAttachment>
+std::unique_ptr<MessageThreadParameterListener>
     CommonPagedSynthEditor<Processor, EditorTraits>::attachSlotModelListener (juce::RangedAudioParameter& modelParameter,
-                                                                              EffectGroup&)
+                                                                              EffectGroup& group)
 {
-    return attachSlotParameter (modelParameter, [] (float) {});
+    const SynthProcessorRef slots (processor);
+    return std::make_unique<MessageThreadParameterListener> (modelParameter,
+                                                             [safeEditor = safe (*this), &group, slots] (float value)
+    {
+        if (! refreshSlotModelControls (group, value, EffectModelReader (slots)))
+            return;
+        // Inside the rebuild the card is not in the list yet and every caller of the rebuild
+        // lays the editor out once it is done; a layout of the half-built rack would only
+        // shrink the page under the scroll position the rebuild restores.
+        auto* editor = safeEditor.getComponent();
+        if (editor == nullptr)
+            return;
+        for (const auto& listed : editor->effectGroups)
+            if (listed.get() == &group)
+            {
+                editor->resized();
+                return;
+            }
+    });
 }
 
 template void SubtractivePagedEditor::rebuildEffectRack();
@@ -534,9 +615,10 @@ template void SubtractivePagedEditor::openInsertEffectPicker (int, bool, juce::C
 template void SubtractivePagedEditor::stepSlotFactoryPreset (int, int, int);
 template void SubtractivePagedEditor::showSlotPresetMenu (int, int, juce::Component&);
 template void SubtractivePagedEditor::setControlHelpCallback (CardInfoButton&, KnobCell&, EffectGroup&, bool);
-template std::unique_ptr<juce::ParameterAttachment>
+template bool SubtractivePagedEditor::areEffectsAllowed() const;
+template std::unique_ptr<MessageThreadParameterListener>
     SubtractivePagedEditor::attachSlotPowerListener (juce::RangedAudioParameter&, EffectGroup&);
-template std::unique_ptr<juce::ParameterAttachment>
+template std::unique_ptr<MessageThreadParameterListener>
     SubtractivePagedEditor::attachSlotModelListener (juce::RangedAudioParameter&, EffectGroup&);
 
 } // namespace zarvo

@@ -1,6 +1,7 @@
 // The editor's keyboard shortcuts, painting, mouse and visibility handling.
 
 #include "ui/SubtractiveEditor.h"
+#include "ui/look/DrawingIdioms.h"
 
 namespace zarvo
 {
@@ -9,6 +10,7 @@ namespace
 const juce::Colour fullscreenBackground { 0xff080604 };
 constexpr float backgroundTint = 0.11f;
 constexpr float backgroundFade = 0.89285713f;
+constexpr juce::juce_wchar sectionSign = 167;
 
 // Each channel scaled and truncated; alpha kept.
 juce::Colour scaledChannels (juce::Colour colour, float factor)
@@ -18,14 +20,28 @@ juce::Colour scaledChannels (juce::Colour colour, float factor)
 }
 } // namespace
 
+// A press anywhere dismisses the toast shown, on the next turn of the message loop, so the
+// press still reaches its widget first; a newer toast by then is left alone.
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::mouseDown (const juce::MouseEvent&)
 {
+    if (activeToast == nullptr)
+        return;
+
+    juce::MessageManager::callAsync (
+        [safeEditor = juce::Component::SafePointer<CommonPagedSynthEditor> (this),
+         toast = juce::Component::SafePointer<juce::Component> (activeToast.get())]
+        {
+            auto* editor = safeEditor.getComponent();
+            if (editor != nullptr && toast != nullptr && editor->activeToast.get() == toast.getComponent())
+                const auto dismissed = std::move (editor->activeToast);
+        });
 }
 
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::visibilityChanged()
 {
+    updateScopeCapture();
 }
 
 template <typename Processor, typename EditorTraits>
@@ -43,6 +59,32 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::paint (juce::Graphics& g)
                                              bounds.getTopLeft(), scaledChannels (window, backgroundFade),
                                              bounds.getBottomRight(), false));
     g.fillAll();
+
+    const auto drawCards = [&] (juce::Viewport& viewport, const std::vector<juce::Rectangle<int>>& cards,
+                                juce::Colour colour, bool withGroups)
+    {
+        if (! viewport.isVisible())
+            return;
+
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (mainLayer.getTransform());
+        g.setOrigin (mainLayer.getPosition());
+        g.reduceClipRegion (viewport.getBounds());
+        const auto offset = viewport.getPosition() - viewport.getViewPosition();
+
+        if (withGroups)
+            for (const auto& group : effectGroups)
+                if (group != nullptr && group->card != nullptr && group->card->isVisible()
+                    && group->card->getParentComponent() == viewport.getViewedComponent()
+                    && ! group->bounds.isEmpty())
+                    group->paintOutline (g, offset, accent);
+
+        drawCardPanels (g, cards, offset, colour);
+    };
+
+    drawCards (pageViewport, pageCards, getSynthPalette()[2], true);
+    drawCards (pageViewport, greyCards, getGreyPalette()[3], false);
+    drawCards (secondPageViewport, secondPageCards, getSynthPalette()[2], true);
 }
 
 template <typename Processor, typename EditorTraits>
@@ -50,16 +92,81 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::paintOverChildren (juce::G
 {
 }
 
+// The first rule that matches consumes the key; without the live export (in a host) "*" and
+// Space travel on like any other key.
 template <typename Processor, typename EditorTraits>
-bool CommonPagedSynthEditor<Processor, EditorTraits>::keyPressed (const juce::KeyPress&)
+bool CommonPagedSynthEditor<Processor, EditorTraits>::keyPressed (const juce::KeyPress& key)
 {
+    const auto code = key.getKeyCode();
+    const auto character = key.getTextCharacter();
+
+    if (code == juce::KeyPress::escapeKey && visualisationFullscreen)
+    {
+        leaveFullscreenVisualisation();
+        return true;
+    }
+    if (character == sectionSign)
+    {
+        toggleShortcutList();
+        return true;
+    }
+    if (character == '*' && liveExportButton != nullptr)
+    {
+        liveExportButton->triggerClick();
+        return true;
+    }
+    if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
+    {
+        pendingPresetStep = code == juce::KeyPress::leftKey ? -1 : 1;
+        return true;
+    }
+    if (code == 'R' && key.getModifiers().isCtrlDown() && key.getModifiers().isShiftDown())
+    {
+        const auto current = processor.currentPreset.get();
+        if (current.factory)
+            showToast ("Delete unavailable", "\"" + current.name + "\" is a factory preset and is read-only. "
+                                             "Only presets you saved yourself can be deleted.");
+        else
+            confirmDeletePreset();
+        return true;
+    }
+    if (code == juce::KeyPress::spaceKey && liveExportButton != nullptr && liveExportButton->getToggleState())
+    {
+        liveExportButton->triggerClick();
+        return true;
+    }
+    if (virtualKeyboard != nullptr && ! virtualKeyboard->isVisible())
+        return virtualKeyboard->handlePlayingKey (key);
     return false;
 }
 
 template <typename Processor, typename EditorTraits>
-bool CommonPagedSynthEditor<Processor, EditorTraits>::keyStateChanged (bool)
+bool CommonPagedSynthEditor<Processor, EditorTraits>::keyStateChanged (bool isKeyDown)
 {
-    return false;
+    return virtualKeyboard != nullptr && ! virtualKeyboard->isVisible()
+           && virtualKeyboard->handlePlayingKeyState (isKeyDown);
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::toggleShortcutList()
+{
+    shortcutListVisible = ! shortcutListVisible;
+    if (shortcutsButton != nullptr)
+    {
+        shortcutsButton->on = shortcutListVisible;
+        shortcutsButton->repaint();
+    }
+    resized();
+    this->repaint();
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::leaveFullscreenVisualisation()
+{
+    visualisationFullscreen = false;
+    startTimer (timerIntervalMs);
+    resized();
+    this->repaint();
 }
 
 template void SubtractivePagedEditor::mouseDown (const juce::MouseEvent&);
@@ -68,5 +175,7 @@ template void SubtractivePagedEditor::paint (juce::Graphics&);
 template void SubtractivePagedEditor::paintOverChildren (juce::Graphics&);
 template bool SubtractivePagedEditor::keyPressed (const juce::KeyPress&);
 template bool SubtractivePagedEditor::keyStateChanged (bool);
+template void SubtractivePagedEditor::toggleShortcutList();
+template void SubtractivePagedEditor::leaveFullscreenVisualisation();
 
 } // namespace zarvo

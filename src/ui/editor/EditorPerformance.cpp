@@ -32,7 +32,7 @@ std::unique_ptr<juce::ParameterAttachment> CommonPagedSynthEditor<Processor, Edi
     if (parameter == nullptr)
         return nullptr;
 
-    auto attachment = std::make_unique<juce::ParameterAttachment> (
+    auto attachment = std::make_unique<PolledParameterAttachment> (
         *parameter,
         [this, setActive = std::move (setActive)] (float value)
         {
@@ -43,23 +43,55 @@ std::unique_ptr<juce::ParameterAttachment> CommonPagedSynthEditor<Processor, Edi
     return attachment;
 }
 
-// Each page layout places its widgets from the top given and returns the bottom reached.
-template <typename Processor, typename EditorTraits>
-int CommonPagedSynthEditor<Processor, EditorTraits>::layoutKeyboardPage (int top)
+// Each page layout places its widgets from the top given and returns the bottom reached. The
+// layout pass shows the keyboard and the panels that belong to the page afterwards.
+namespace performancePages
 {
-    return top;
+constexpr int keyboardHeight = 264, keyboardBottom = 14 + 290;
+constexpr int arpHeight = 201, arpBottom = 227;
+constexpr int sequencerHeight = 351, sequencerBottom = 377;
+
+// Shows the one piece at its place and hides the others; a full-screen keyboard keeps its
+// place over the window and stays shown.
+void showOnly (juce::Component* shown, juce::Rectangle<int> bounds, std::initializer_list<juce::Component*> pieces,
+               juce::Component* keyboard, bool keyboardFullscreen)
+{
+    for (auto* piece : pieces)
+        if (piece != nullptr && piece != shown && ! (piece == keyboard && keyboardFullscreen))
+            piece->setVisible (false);
+    if (shown == nullptr)
+        return;
+    shown->setVisible (true);
+    if (! (shown == keyboard && keyboardFullscreen))
+        shown->setBounds (bounds);
+}
+} // namespace performancePages
+
+template <typename Processor, typename EditorTraits>
+int CommonPagedSynthEditor<Processor, EditorTraits>::layoutKeyboardPage (int)
+{
+    performancePages::showOnly (virtualKeyboard.get(), { 14, 14, 698, performancePages::keyboardHeight },
+                                { virtualKeyboard.get(), arpPanel.get(), sequencerPanel.get() }, virtualKeyboard.get(),
+                                keyboardFullscreen);
+    return performancePages::keyboardBottom;
 }
 
 template <typename Processor, typename EditorTraits>
-int CommonPagedSynthEditor<Processor, EditorTraits>::layoutArpPage (int top)
+int CommonPagedSynthEditor<Processor, EditorTraits>::layoutArpPage (int)
 {
-    return top;
+    performancePages::showOnly (arpPanel.get(), { 14, 0, 698, performancePages::arpHeight },
+                                { virtualKeyboard.get(), arpPanel.get(), sequencerPanel.get() }, virtualKeyboard.get(),
+                                keyboardFullscreen);
+    return performancePages::arpBottom;
 }
 
 template <typename Processor, typename EditorTraits>
-int CommonPagedSynthEditor<Processor, EditorTraits>::layoutSequencerPage (int top)
+int CommonPagedSynthEditor<Processor, EditorTraits>::layoutSequencerPage (int)
 {
-    return top;
+    performancePages::showOnly (sequencerPanel.get(), { 14, 0, 698, performancePages::sequencerHeight },
+                                { virtualKeyboard.get(), arpPanel.get(), sequencerPanel.get() }, virtualKeyboard.get(),
+                                keyboardFullscreen);
+    return performancePages::sequencerBottom;
 }
 
 template void SubtractivePagedEditor::createPerformancePanels();

@@ -1,6 +1,7 @@
 // The Settings page, the shortcut list, the notices view and the standalone recorder's controls.
 
 #include "ui/SubtractiveEditor.h"
+#include "ui/editor/NoticesPageLayout.h"
 
 namespace zarvo
 {
@@ -20,6 +21,12 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createShortcutRows()
 // Standalone only: the hidden live-export button and the record button.
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::createLiveExportControls()
+{
+}
+
+// The live recorder's start: it installs the writer for the file. Nothing until it is built.
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::startLiveExport (const juce::File&)
 {
 }
 
@@ -45,6 +52,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createControllerPresetTabs
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::layoutNoticesPageInside()
 {
+    layoutNoticesPage (noticesPage, backToSettingsButton.get(), productNoticesTab.get(), thirdPartyNoticesTab.get(),
+                       noticesImage, noticesText);
 }
 
 // The inside of the Settings page and the shortcut rows.
@@ -56,6 +65,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::layoutSettingsPageInside()
 template void SubtractivePagedEditor::createNoticesButtons();
 template void SubtractivePagedEditor::createShortcutRows();
 template void SubtractivePagedEditor::createLiveExportControls();
+template void SubtractivePagedEditor::startLiveExport (const juce::File&);
 template void SubtractivePagedEditor::createSettingsKnobs();
 template void SubtractivePagedEditor::createSettingsButtons();
 template void SubtractivePagedEditor::createControllerPresetTabs();

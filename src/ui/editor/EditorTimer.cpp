@@ -1,17 +1,246 @@
-// The editor's polling timer.
+// The editor's polling timer: the processor never calls the editor, so every read-out,
+// a pending preset step, the recording count-down and the random scenes move on its ticks.
 
+#include "processor/ScopeSnapshotReader.h"
 #include "ui/SubtractiveEditor.h"
+#include "ui/editor/PresetStepping.h"
 
 namespace zarvo
 {
+namespace
+{
+constexpr juce::uint32 presetStepSpacingMs = 120;
+constexpr juce::uint32 knobRefreshSpacingMs = 100;
+constexpr juce::uint32 countdownStepMs = 1000;
+constexpr double longestFrameGapSeconds = 0.25;
+constexpr double beatsPerScene = 32.0;
+constexpr double defaultSceneTempoBpm = 120.0;
+constexpr int randomScene = 0;
 
-// One tick: moves the processor's published read-outs into the widgets and carries out
-// pending steps. Nothing to poll yet.
+// The seven published modulation-source levels in the cells' order: pressure, slide, wheel,
+// expression, velocity, swell, LFO. The one place that knows where the processor keeps them.
+template <typename Processor>
+std::array<float, 7> readSourceLevels (const Processor& processor) noexcept
+{
+    return { processor.publishedPressure.load (std::memory_order_relaxed),
+             processor.publishedSlide.load (std::memory_order_relaxed),
+             processor.publishedWheel.load (std::memory_order_relaxed),
+             processor.publishedExpression.load (std::memory_order_relaxed),
+             processor.publishedVelocity.load (std::memory_order_relaxed),
+             processor.modulationClock.swellLevel.load (std::memory_order_relaxed),
+             processor.modulationClock.lfoLevel.load (std::memory_order_relaxed) };
+}
+
+void refreshCell (KnobCell& cell, SynthProcessorRef processor, const std::array<float, 7>& levels)
+{
+    cell.refreshModulationDisplay (processor, levels[0], levels[1], levels[2], levels[3], levels[4], levels[5], levels[6]);
+}
+
+void setPlayingStep (PatternStepView& view, int step)
+{
+    if (view.playingStep == step)
+        return;
+    view.playingStep = step;
+    view.repaint();
+}
+} // namespace
+
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
 {
+    // Parameter changes made by other threads (automation, learned controllers) reach the
+    // widgets here rather than through posted messages, which could allocate on those threads.
+    deliverPendingParameterValues();
+
+    // 1. Expression keys overlay.
+    if (performanceKeys != nullptr && performanceKeys->isVisible())
+        performanceKeys->updateFromProcessor (readPerformanceVoiceSnapshot (processor));
+
+    // 2. Frame clock; a long stall counts as a quarter second.
+    const auto frameNow = frameClock();
+    auto dt = 0.0;
+    if (lastFrameTime > 0.0)
+        dt = juce::jlimit (0.0, longestFrameGapSeconds, (frameNow - lastFrameTime) / 1000.0);
+    lastFrameTime = frameNow;
+
+    // 3. Random scene clock: a new scene every 32 beats.
+    if (oscilloscope != nullptr && visualisationFullscreen && visualisationSettings.scene == randomScene)
+    {
+        auto bpm = defaultSceneTempoBpm;
+        if (auto* tempo = SynthProcessorRef (processor).findHostParameter ("standaloneTempoBpm"))
+            bpm = juce::jlimit (30.0, 300.0, static_cast<double> (tempo->convertFrom0to1 (tempo->getValue())));
+
+        sceneBeats += bpm * dt / 60.0;
+        if (sceneBeats >= beatsPerScene)
+        {
+            sceneBeats = 0.0;
+            currentRandomScene = drawRandomScene();
+            oscilloscope->setScene (currentRandomScene);
+        }
+    }
+
+    // 4. Record button caption.
+    if (liveExportButton != nullptr && recordButton != nullptr)
+    {
+        const auto recording = liveExportButton->getToggleState();
+        recordButton->setButtonText (recording ? "STOP RECORDING (* / SPACE)" : "RECORD (* / SPACE STOP)");
+        recordButton->on = recording;
+        recordButton->repaint();
+    }
+
+    // 5. Preset step intake: a program change replaces a waiting step.
+    const auto now = millisecondCounter();
+    if (const auto requested = processor.presetStepRequest.exchange (0); requested != 0)
+        pendingPresetStep = requested;
+
+    // 6. Recording count-down.
+    runRecordCountdown (now);
+
+    // 7. Preset step.
+    takePresetStep (now);
+
+    // 8. MIDI-learn persistence.
+    processor.saveMidiLearnIfChanged();
+
+    // 9. CPU label.
+    if (headerCpuLabel != nullptr)
+    {
+        const auto text = formatCpuLoad (processor.cpuLoad.load (std::memory_order_relaxed));
+        if (headerCpuLabel->getText() != text)
+            headerCpuLabel->setText (text, juce::dontSendNotification);
+    }
+
+    // 10. Level meter.
+    if (headerLevelMeter != nullptr)
+        headerLevelMeter->addLevelSample (processor.outputPeak.load (std::memory_order_relaxed));
+
+    // 11. Sequencer position.
+    if (sequencerPanel != nullptr && currentPage == EditorPage::sequencer)
+    {
+        sequencerPanel->updateLaneMode();
+        setPlayingStep (sequencerPanel->stepGrid, processor.sequencer.currentStep.load (std::memory_order_relaxed));
+    }
+
+    // 12. Arpeggiator position.
+    if (arpPanel != nullptr && currentPage == EditorPage::arp)
+        setPlayingStep (arpPanel->patternRow, processor.arpeggiator.currentStep.load (std::memory_order_relaxed));
+
+    // 13. Scope capture.
+    updateScopeCapture();
+
+    // 14. Visualisation frame; while fullscreen nothing below runs.
+    if (oscilloscope != nullptr && visualisationFullscreen)
+    {
+        const auto current = processor.currentPreset.get();
+        const auto key = current.name + current.presetId;
+        // The header's own text is the visualisation's to set; the key only marks it stale.
+        if (key != visualisationPresetKey)
+            visualisationPresetKey = key;
+        oscilloscope->updateFrame (current.name, visualisationHeaderText);
+        return;
+    }
+
+    // 15. Knob cells and their MIDI-learn badges.
+    refreshKnobCells (now);
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::runRecordCountdown (juce::uint32 now)
+{
+    if (recordCountdown <= 0 || static_cast<juce::int32> (now - recordCountdownDeadline) < 0)
+        return;
+
+    --recordCountdown;
+    recordCountdownDeadline += countdownStepMs;
+
+    if (recordCountdown > 0)
+    {
+        showToast (juce::String (recordCountdown), "Recording will start");
+        return;
+    }
+
+    startLiveExport (recordFile);
+    showToast ("GO", "Recording started\n" + recordFile.getFullPathName());
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::takePresetStep (juce::uint32 now)
+{
+    if (pendingPresetStep == 0 || now - lastPresetStepTime < presetStepSpacingMs)
+        return;
+
+    const auto step = pendingPresetStep;
+    pendingPresetStep = 0;
+    lastPresetStepTime = now;
+
+    if (listedPresets.empty())
+        rebuildPresetBrowser();
+
+    // An empty list consumes the step.
+    if (const auto target = stepPresetEntry (listedPresets, processor.currentPreset.get(), step))
+    {
+        const auto entry = *target;
+        loadPreset (entry, beginSoundSwitch());
+    }
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::refreshKnobCells (juce::uint32 now)
+{
+    if (now - lastModulationRefresh < knobRefreshSpacingMs)
+        return;
+    lastModulationRefresh = now;
+
+    const SynthProcessorRef ref (processor);
+    const auto levels = readSourceLevels (processor);
+    const auto ownCells = getOwnKnobCells();
+
+    for (auto* cell : ownCells)
+        refreshCell (*cell, ref, levels);
+    for (auto& group : effectGroups)
+        if (group != nullptr)
+            for (auto& cell : group->cells)
+                refreshCell (cell, ref, levels);
+
+    for (auto* cell : ownCells)
+        cell->refreshMidiLearnState (ref);
+    for (auto& group : effectGroups)
+        if (group != nullptr)
+            for (auto& cell : group->cells)
+                if (cell.badge != nullptr && cell.parameterId.isNotEmpty() && cell.badge->isShowing())
+                    cell.refreshMidiLearnState (ref);
+}
+
+template <typename Processor, typename EditorTraits>
+std::vector<KnobCell*> CommonPagedSynthEditor<Processor, EditorTraits>::getOwnKnobCells()
+{
+    return getSoundPageCells();
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::updateScopeCapture()
+{
+    if (auto* tap = processor.getScopeTap())
+    {
+        const auto wanted = visualisationFullscreen || (performanceKeys != nullptr && performanceKeys->isVisible());
+        tap->captureEnabled.store (wanted && this->isShowing(), std::memory_order_relaxed);
+    }
+}
+
+template <typename Processor, typename EditorTraits>
+int CommonPagedSynthEditor<Processor, EditorTraits>::drawRandomScene()
+{
+    if (oscilloscope == nullptr)
+        return 1;
+    return drawSceneFromBag (sceneBag, sceneBagPosition, currentRandomScene, sceneRandom);
 }
 
 template void SubtractivePagedEditor::timerCallback();
+template void SubtractivePagedEditor::runRecordCountdown (juce::uint32);
+template void SubtractivePagedEditor::takePresetStep (juce::uint32);
+template void SubtractivePagedEditor::refreshKnobCells (juce::uint32);
+template std::vector<KnobCell*> SubtractivePagedEditor::getOwnKnobCells();
+template void SubtractivePagedEditor::updateScopeCapture();
+template int SubtractivePagedEditor::drawRandomScene();
 
 } // namespace zarvo

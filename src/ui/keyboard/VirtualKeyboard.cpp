@@ -164,7 +164,7 @@ void VirtualKeyboard::attachRowParameters (juce::AudioProcessorValueTreeState& t
         if (*binding.parameter == nullptr)
             continue;
 
-        attachments[i] = std::make_unique<juce::ParameterAttachment> (**binding.parameter, binding.onValue);
+        attachments[i] = std::make_unique<PolledParameterAttachment> (**binding.parameter, binding.onValue);
         attachments[i]->sendInitialUpdate();
     }
 }

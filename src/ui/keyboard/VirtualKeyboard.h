@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/cells/PolledParameterAttachment.h"
 #include "ui/keyboard/ComputerKeyState.h"
 #include "ui/widgets/IconButtons.h"
 

@@ -16,8 +16,7 @@ StepPatternPanel::StepPatternPanel (const AccentColours& accentColours, juce::Au
     addAndMakeVisible (headerLabel);
     powerButton.setClickingTogglesState (true);
     if (parameters.getParameter (onParameterId) != nullptr)
-        powerAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, onParameterId,
-                                                                                                 powerButton);
+        powerAttachment = std::make_unique<PolledButtonAttachment> (*parameters.getParameter (onParameterId), powerButton);
 }
 
 void StepPatternPanel::attachParts (PresetActionButton& actionButton, PatternStepView& view, int actionButtonTop,

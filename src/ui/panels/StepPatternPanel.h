@@ -34,7 +34,7 @@ public:
     AccentColours accents;
     MinimalPowerButton powerButton;
     juce::Label headerLabel;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> powerAttachment;
+    std::unique_ptr<PolledButtonAttachment> powerAttachment;
     ParameterKnob rateKnob, lengthKnob, tempoKnob;
     std::array<std::unique_ptr<PresetActionButton>, PatternStepView::numPages> pageButtons;
     bool active = false;

@@ -113,6 +113,18 @@ int EffectModelReader::getRotarySpeakerDevice (int slot) const
 }
 int EffectModelReader::getTwoDeviceChoice (int slot) const { return readChoiceModel (processor, slot, "F", twoDeviceModels); }
 
+namespace
+{
+template <size_t NumChoices>
+int modelOfChoice (const std::array<int, NumChoices>& models, int choice) noexcept
+{
+    return choice >= 0 && choice < static_cast<int> (NumChoices) ? models[static_cast<size_t> (choice)] : 0;
+}
+} // namespace
+
+int getChorusModelOfChoice (int choice) noexcept { return modelOfChoice (chorusModels, choice); }
+int getTremoloModelOfChoice (int choice) noexcept { return modelOfChoice (tremoloModels, choice); }
+
 int EffectModelReader::getSlotEqAlgorithm (int slot, int type) const
 {
     return getEqAlgorithm (type, readFamilyDevice (processor, slot, type));

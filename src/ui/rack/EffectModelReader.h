@@ -61,4 +61,8 @@ private:
     SynthProcessorRef processor;
 };
 
+// The model a choice of Chorus's "I" or Tremolo's "F" selects; 0 for a choice outside 0..6.
+int getChorusModelOfChoice (int choice) noexcept;
+int getTremoloModelOfChoice (int choice) noexcept;
+
 } // namespace zarvo

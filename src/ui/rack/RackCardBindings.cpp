@@ -18,7 +18,7 @@ constexpr std::array<const char*, 17> eqParameterSuffixes {
 std::unique_ptr<juce::ParameterAttachment> attachSlotParameter (juce::RangedAudioParameter& parameter,
                                                                 std::function<void (float)> callback)
 {
-    return std::make_unique<juce::ParameterAttachment> (parameter, std::move (callback), nullptr);
+    return std::make_unique<PolledParameterAttachment> (parameter, std::move (callback), nullptr);
 }
 
 std::unique_ptr<juce::Slider> makeDelayTimeSlider (SynthProcessorRef, const juce::String&)

@@ -1,25 +1,753 @@
-// The animated scenes. Until they are drawn here they show their background and caption only.
+// The animated scenes' shared helpers, the volcano, the dunes and the filament. The field
+// scenes (lava drops, ripples) are in FieldScenes.cpp, the aurora and the agate in SkyScenes.cpp.
 
+#include "ui/visualisation/AnimatedSceneSupport.h"
+#include "ui/visualisation/DuneRiderGlyphs.h"
 #include "ui/visualisation/SynthOscilloscope.h"
+
+#include <cmath>
 
 namespace zarvo
 {
+namespace
+{
+constexpr float pi = juce::MathConstants<float>::pi;
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr float craterX = 0.55f, craterY = 0.36f, plainY = 0.8f, plainDistance = 0.33f;
+const juce::Colour emberCream { 0xfffff1c4 };
+const juce::Colour emberRed { 0xffa8321a };
 
-void makeAnimatedSceneSprites (SynthOscilloscope&) {}
-void updateVolcano (SynthOscilloscope&, float) {}
-void drawVolcanoScene (SynthOscilloscope&, juce::Graphics&, juce::Rectangle<float>) {}
-void updateDunes (SynthOscilloscope&, float) {}
-void drawDunesScene (SynthOscilloscope&, juce::Graphics&, juce::Rectangle<float>) {}
-void updateFilament (SynthOscilloscope&, float) {}
-void drawFilamentScene (SynthOscilloscope&, juce::Graphics&, juce::Rectangle<float>) {}
-void updateLavaDrops (SynthOscilloscope&, float) {}
-void drawLavaDropsScene (SynthOscilloscope&, juce::Graphics&, juce::Rectangle<float>) {}
-void updateRipples (SynthOscilloscope&, float) {}
-void drawRipplesScene (SynthOscilloscope&, juce::Graphics&, juce::Rectangle<float>) {}
-void updateAurora (SynthOscilloscope&, float) {}
-void drawAuroraScene (SynthOscilloscope&, juce::Graphics&, juce::Rectangle<float>) {}
-void updateAgate (SynthOscilloscope&, float) {}
-void drawAgateScene (SynthOscilloscope&, juce::Graphics&, juce::Rectangle<float>) {}
-void resetAnimatedScenes (SynthOscilloscope&) {}
+float fraction (float v) noexcept { return v - std::floor (v); }
+
+juce::Point<float> scenePoint (juce::Rectangle<float> area, float px, float py) noexcept
+{
+    return { area.getX() + area.getWidth() * px, area.getY() + area.getHeight() * py };
+}
+
+// Pixels to draw ember sprites with; ARGB, so they fade into what lies below.
+juce::Image makeEmberSprite (juce::Colour colour)
+{
+    juce::Image sprite (juce::Image::ARGB, 32, 32, true);
+    juce::Graphics g (sprite);
+    juce::ColourGradient gradient (colour, 16.0f, 16.0f, colour.withAlpha (static_cast<juce::uint8> (0)), 32.0f, 16.0f, true);
+    gradient.addColour (0.25, colour.withAlpha (static_cast<juce::uint8> (153)));
+    g.setGradientFill (gradient);
+    g.fillEllipse (0.0f, 0.0f, 32.0f, 32.0f);
+    return sprite;
+}
+} // namespace
+
+//==============================================================================
+juce::Colour withFractionAlpha (juce::Colour colour, float fraction) noexcept
+{
+    return colour.withAlpha (alphaByte (fraction));
+}
+
+float notePosition (float noteWithBend) noexcept
+{
+    return juce::jlimit (0.02f, 0.98f, (noteWithBend - 21.0f + 0.5f) / 88.0f);
+}
+
+float SceneStarSequence::nextFloat() noexcept
+{
+    // juce::Random's step and float, so a sequence matches a juce::Random with the same seed.
+    seed = static_cast<juce::int64> (((static_cast<juce::uint64> (seed) * 0x5deece66dULL) + 11) & 0xffffffffffffULL);
+    const auto value = static_cast<int> (seed >> 16);
+    const auto result = static_cast<float> (static_cast<juce::uint32> (value))
+                        / (static_cast<float> (std::numeric_limits<juce::uint32>::max()) + 1.0f);
+    return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+}
+
+//==============================================================================
+void makeAnimatedSceneSprites (SynthOscilloscope& component)
+{
+    component.emberSprites = { makeEmberSprite (emberCream), makeEmberSprite (component.accentColour),
+                               makeEmberSprite (emberRed) };
+}
+
+void resetAnimatedScenes (SynthOscilloscope& c)
+{
+    c.particleCount = 0;
+    c.emissionAccumulators.fill (0.0f);
+    c.puffCount = 0;
+    c.heat = 0.0f;
+    c.riverLengths.fill (0.0f);
+
+    for (auto& layer : c.duneHeights)
+        layer.fill (0.0f);
+    c.duneScroll.fill (0.0f);
+    c.duneTime = 0.0f;
+    c.duneNextFlash = 6.0f;
+    c.duneFlashStar = -1;
+
+    for (auto& echo : c.echoPaths)
+        echo.clear();
+    c.echoTimes.fill (0.0);
+
+    c.laneIntensity.fill (0.0f);
+    c.lanePressure.fill (0.0f);
+
+    c.rippleCount = 0;
+    c.previousLevels.fill (0.0f);
+    c.rippleAccumulators.fill (0.0f);
+
+    c.agateRingCount = 0;
+}
+
+//==============================================================================
+// Scene 5, the volcano.
+float volcanoProfile (float d) noexcept
+{
+    if (d < 0.025f)
+        return craterY + 0.012f * (1.0f - d / 0.025f);
+    if (d < plainDistance)
+        return craterY + 0.44f * std::pow ((d - 0.025f) / 0.305f, 0.62f);
+    return plainY;
+}
+
+namespace
+{
+void addPuff (SynthOscilloscope& c, float x, float y, float lifetime, float size, float phase) noexcept
+{
+    auto& puff = c.puffs[c.puffCount++];
+    puff = { x, y, 0.0f, lifetime, size, phase };
+}
+
+void moveParticles (SynthOscilloscope& c, float dt) noexcept
+{
+    auto& random = c.sceneRandom;
+    juce::uint64 kept = 0;
+    for (juce::uint64 i = 0; i < c.particleCount; ++i)
+    {
+        auto p = c.particles[i];
+        p.age += dt / p.lifetime;
+        if (p.age >= 1.0f)
+            continue;
+
+        if (p.flowing)
+        {
+            p.x += (p.x < craterX ? -1.0f : 1.0f) * dt * 0.05f * (1.0f - p.age);
+            const auto d = std::abs (p.x - craterX);
+            if (d >= plainDistance)
+                continue;
+            p.y = volcanoProfile (d);
+        }
+        else
+        {
+            p.x += p.vx * dt;
+            p.vy += 0.6f * dt;
+            p.y += p.vy * dt;
+            const auto d = std::abs (p.x - craterX);
+            if (p.vy > 0.0f && volcanoProfile (d) <= p.y)
+            {
+                if (d >= plainDistance)
+                {
+                    if (c.puffCount < SynthOscilloscope::maxSmokePuffs)
+                    {
+                        const auto lifetime = (4.0f * random.nextFloat() + 5.0f) * 0.4f;
+                        const auto size = (0.02f * random.nextFloat() + 0.025f) * 0.4f;
+                        addPuff (c, p.x, plainY, lifetime, size, twoPi * random.nextFloat());
+                    }
+                    continue;
+                }
+                p.y = volcanoProfile (d);
+                p.flowing = true;
+            }
+        }
+        c.particles[kept++] = p;
+    }
+    c.particleCount = kept;
+}
+
+void emitParticles (SynthOscilloscope& c, float dt) noexcept
+{
+    auto& random = c.sceneRandom;
+    for (size_t v = 0; v < c.sceneVoices.size(); ++v)
+    {
+        const auto& voice = c.sceneVoices[v];
+        auto& owed = c.emissionAccumulators[v];
+        if (! isDrawableVoice (voice))
+        {
+            owed = 0.0f;
+            continue;
+        }
+
+        owed += (voice.pressure * 10.0f + 1.2f) * dt * voice.level;
+        const auto k = notePosition (voice.noteNumber + voice.pitchBend);
+        while (owed >= 1.0f && c.particleCount < SynthOscilloscope::maxLavaParticles)
+        {
+            owed -= 1.0f;
+            SynthOscilloscope::LavaParticle p;
+            p.x = craterX + (random.nextFloat() - 0.5f) * 0.025f;
+            p.y = craterY;
+            p.vx = (random.nextFloat() - 0.5f) * 0.06f + (k - 0.5f) * 0.45f;
+            p.vy = -(random.nextFloat() * 0.12f + voice.velocityGain * 0.4f + 0.3f);
+            p.age = 0.0f;
+            p.lifetime = 2.5f * random.nextFloat() + 3.0f;
+            p.size = 0.6f * random.nextFloat() + 0.5f + voice.pressure * 0.5f;
+            p.flowing = false;
+            c.particles[c.particleCount++] = p;
+        }
+    }
+}
+
+void smokeAndDrift (SynthOscilloscope& c, float dt) noexcept
+{
+    auto& random = c.sceneRandom;
+    c.smokeAccumulator += (c.heat * 5.0f + 1.5f) * dt;
+    while (c.smokeAccumulator >= 1.0f)
+    {
+        c.smokeAccumulator -= 1.0f;
+        const auto x = craterX + (random.nextFloat() - 0.5f) * 0.025f;
+        if (c.puffCount < SynthOscilloscope::maxSmokePuffs)
+        {
+            const auto lifetime = 4.0f * random.nextFloat() + 5.0f;
+            const auto size = 0.02f * random.nextFloat() + 0.025f;
+            addPuff (c, x, craterY, lifetime, size, twoPi * random.nextFloat());
+        }
+    }
+
+    juce::uint64 kept = 0;
+    for (juce::uint64 i = 0; i < c.puffCount; ++i)
+    {
+        auto puff = c.puffs[i];
+        puff.age += dt / puff.lifetime;
+        if (puff.age >= 1.0f)
+            continue;
+        puff.x += (std::sin (c.volcanoTime * 0.7f + puff.phase) * 0.004f + c.wind) * dt;
+        puff.y -= 0.035f * dt;
+        c.puffs[kept++] = puff;
+    }
+    c.puffCount = kept;
+}
+} // namespace
+
+void updateVolcano (SynthOscilloscope& c, float dt)
+{
+    c.volcanoTime += dt;
+
+    auto maxLevel = 0.0f, maxPressure = 0.0f, slide = 0.5f;
+    for (const auto& voice : c.sceneVoices)
+    {
+        if (! isDrawableVoice (voice))
+            continue;
+        maxLevel = juce::jmax (maxLevel, voice.level);
+        maxPressure = juce::jmax (maxPressure, voice.pressure);
+        slide = voice.slide;
+    }
+
+    c.heat += (juce::jmin (maxLevel * 0.7f + maxPressure * 0.6f, 1.0f) - c.heat) * juce::jmin (3.0f * dt, 1.0f);
+    c.wind += ((slide - 0.5f) * 0.12f + 0.01f - c.wind) * juce::jmin (1.5f * dt, 1.0f);
+    for (auto& length : c.riverLengths)
+    {
+        const auto rate = maxPressure > length ? 0.6f : 0.25f;
+        length += (maxPressure - length) * juce::jmin (rate * dt, 1.0f);
+    }
+
+    moveParticles (c, dt);
+    emitParticles (c, dt);
+    smokeAndDrift (c, dt);
+}
+
+namespace
+{
+void drawVolcanoSky (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto accent = c.accentColour;
+    const auto u = c.uiScale;
+    g.setColour (juce::Colour (0xff0c0805));
+    g.fillRect (area);
+
+    for (int i = 0; i < 70; ++i)
+    {
+        const auto fi = static_cast<float> (i);
+        const auto sx = fraction (std::abs (std::sin (12.9898f * fi) * 43758.547f));
+        const auto sy = fraction (std::abs (std::sin (78.233f * fi) * 12543.123f)) * 0.8f * 0.85f;
+        const auto brightness = fraction (0.37f * fi) * 0.25f + 0.15f;
+        g.setColour (withFractionAlpha (accent, brightness));
+        const auto p = scenePoint (area, sx, sy);
+        g.fillRect (p.x, p.y, 1.2f * u, 1.2f * u);
+    }
+
+    const auto centre = scenePoint (area, craterX, craterY);
+    const auto radius = (c.heat * 0.3f + 0.15f) * area.getHeight();
+    if (radius > 0.0f)
+    {
+        g.setGradientFill (juce::ColourGradient (withFractionAlpha (accent, c.heat * 0.35f + 0.08f), centre,
+                                                 accent.withAlpha (static_cast<juce::uint8> (0)), centre.translated (radius, 0.0f), true));
+        g.fillEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+    }
+
+    const auto smokeLit = darkenedChannels (accent, 0.625f);
+    for (juce::uint64 i = 0; i < c.puffCount; ++i)
+    {
+        const auto& puff = c.puffs[i];
+        const auto t = puff.age;
+        g.setColour (withFractionAlpha (juce::Colour (0xff2a2420).interpolatedWith (smokeLit, (1.0f - t) * c.heat),
+                                        juce::jmin (6.0f * t, 1.0f) * (1.0f - t) * 0.35f));
+        const auto s = (3.0f * t + 1.0f) * puff.size * area.getHeight();
+        const auto p = scenePoint (area, puff.x, puff.y);
+        g.fillEllipse (p.x - s, p.y - 0.8f * s, 2.0f * s, 1.6f * s);
+    }
+}
+
+void drawVolcanoLand (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto accent = c.accentColour;
+    const auto u = c.uiScale;
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+
+    juce::Path hill;
+    hill.startNewSubPath (scenePoint (area, 0.04f, 0.8f));
+    hill.quadraticTo (scenePoint (area, 0.14f, 0.69f), scenePoint (area, 0.20f, 0.68f));
+    hill.quadraticTo (scenePoint (area, 0.27f, 0.70f), scenePoint (area, 0.34f, 0.80f));
+    hill.closeSubPath();
+    g.setColour (darkenedChannels (accent, 0.2777778f).interpolatedWith (juce::Colour (0xff0c0805), 0.4f));
+    g.fillPath (hill);
+
+    juce::Path mountain;
+    mountain.preallocateSpace (3 * 124);
+    mountain.startNewSubPath (scenePoint (area, 0.22f, plainY));
+    for (int j = 0; j <= 120; ++j)
+    {
+        const auto p = 0.22f + 0.66f * static_cast<float> (j) / 120.0f;
+        mountain.lineTo (scenePoint (area, p, volcanoProfile (std::abs (p - craterX))));
+    }
+    mountain.closeSubPath();
+    g.setColour (juce::Colour (0xff120c08));
+    g.fillPath (mountain);
+    g.setColour (withFractionAlpha (accent, c.heat * 0.3f + 0.18f));
+    g.strokePath (mountain, juce::PathStrokeType (u));
+
+    const auto centre = scenePoint (area, craterX, craterY);
+    for (int j = 0; j < 2; ++j)
+    {
+        const auto length = c.riverLengths[static_cast<size_t> (j)];
+        if (length < 0.01f)
+            continue;
+        const auto side = j == 0 ? -1.0f : 1.0f;
+        juce::Path river;
+        for (int k = 0; k <= 40; ++k)
+        {
+            const auto along = static_cast<float> (k) / 40.0f;
+            const auto px0 = craterX + side * (along * length * 0.305f * 0.85f + 0.025f);
+            const auto px = px0 + std::sin (along * length * 18.0f + 2.0f * static_cast<float> (j)) * 0.006f;
+            const auto point = scenePoint (area, px, volcanoProfile (std::abs (px0 - craterX)) + 0.004f);
+            if (k == 0)
+                river.startNewSubPath (point);
+            else
+                river.lineTo (point);
+        }
+        const juce::Point<float> end (x + w * (craterX + side * (length * 0.305f * 0.85f + 0.025f)), y + 0.8f * h);
+        g.setGradientFill (juce::ColourGradient (lightenedChannels (accent, 0.5f).withAlpha (static_cast<juce::uint8> (230)), centre,
+                                                 emberRed.withAlpha (static_cast<juce::uint8> (153)), end, false));
+        g.strokePath (river, juce::PathStrokeType (juce::jmax (1.5f, h * 0.008f * (length + 0.5f)),
+                                                   juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    g.setColour (withFractionAlpha (lightenedChannels (accent, 0.625f), c.heat * 0.65f + 0.35f));
+    g.fillEllipse (juce::Rectangle<float> (0.05f * w, 0.014f * h).withCentre (centre));
+}
+
+void drawVolcanoEmbersAndGround (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto accent = c.accentColour;
+    const auto u = c.uiScale;
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        for (juce::uint64 i = 0; i < c.particleCount; ++i)
+        {
+            const auto& p = c.particles[i];
+            const auto& sprite = c.emberSprites[static_cast<size_t> (juce::jlimit (0, 2, static_cast<int> (3.0f * p.age)))];
+            const auto side = (1.0f - p.age * 0.5f) * 9.0f * u * p.size;
+            if (side <= 0.0f)
+                continue;
+            g.setOpacity (juce::jlimit (0.0f, 1.0f, (1.0f - p.age) * 1.5f));
+            const auto centre = scenePoint (area, p.x, p.y);
+            g.drawImageTransformed (sprite, juce::AffineTransform::scale (side / 32.0f)
+                                                .translated (centre.x - 0.5f * side, centre.y - 0.5f * side));
+        }
+    }
+
+    g.setColour (juce::Colour (0xff070504));
+    g.fillRect (x, y + 0.8f * h, w, juce::jmax (0.0f, 0.2f * h));
+    g.setColour (accent.withAlpha (static_cast<juce::uint8> (0x1f)));
+    g.drawHorizontalLine (static_cast<int> (std::nearbyint (y + 0.8f * h)), x, x + w);
+
+    for (int k = 0; k < 16; ++k)
+    {
+        const auto p = static_cast<float> (k) * 0.0625f;
+        const auto q = (0.05f * p + 0.015f) * (c.heat + 0.4f);
+        const auto cx = craterX + std::sin (1.7f * static_cast<float> (k) + 1.3f * c.volcanoTime) * 0.012f;
+        g.setColour (withFractionAlpha (accent, (c.heat * 0.45f + 0.1f) * (1.0f - p)));
+        const auto left = x + w * (cx - q);
+        g.fillRect (left, y + h * (0.18f * p + 0.808f), x + w * (cx + q) - left, juce::jmax (1.0f, 1.5f * u));
+    }
+}
+} // namespace
+
+void drawVolcanoScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+{
+    drawVolcanoSky (c, g, area);
+    drawVolcanoLand (c, g, area);
+    drawVolcanoEmbersAndGround (c, g, area);
+}
+
+//==============================================================================
+// Scene 6, the dunes.
+float duneHeight (const SynthOscilloscope& c, int layer, float position) noexcept
+{
+    const auto k = static_cast<size_t> (juce::jlimit (0, SynthOscilloscope::numDuneLayers - 1, layer));
+    const auto fk = static_cast<float> (k);
+    const auto q = position + c.duneScroll[k];
+    const auto scaled = fraction (q) * static_cast<float> (SynthOscilloscope::duneHeightPoints);
+    const auto i = juce::jlimit (0, SynthOscilloscope::duneHeightPoints - 1, static_cast<int> (scaled));
+    const auto f = scaled - static_cast<float> (i);
+    const auto& heights = c.duneHeights[k];
+    const auto s = heights[static_cast<size_t> (i)]
+                   + (heights[static_cast<size_t> ((i + 1) % SynthOscilloscope::duneHeightPoints)] - heights[static_cast<size_t> (i)]) * f;
+    const auto a = 0.06f + 0.025f * fk;
+    return (0.5f + 0.095f * fk) - (std::sin ((fk + 3.0f) * q * pi + 1.7f * fk) * 0.5f + 0.5f) * a - s * a * 1.6f;
+}
+
+void updateDunes (SynthOscilloscope& c, float dt)
+{
+    c.duneTime += dt;
+    if (c.duneTime >= c.duneNextFlash)
+    {
+        c.duneFlashStart = c.duneTime;
+        c.duneFlashStar = c.sceneRandom.nextInt (70);
+        c.duneNextFlash = c.duneTime + 7.0f + 16.0f * c.sceneRandom.nextFloat();
+    }
+
+    const auto smoothing = juce::jmin (2.5f * dt, 1.0f);
+    for (int k = 0; k < SynthOscilloscope::numDuneLayers; ++k)
+    {
+        const auto layer = static_cast<size_t> (k);
+        const auto fk = static_cast<float> (k);
+        c.duneScroll[layer] = std::fmod (c.duneScroll[layer] + (1.0f + 0.75f * fk) * 0.0012f * dt, 2.0f);
+        for (int j = 0; j < SynthOscilloscope::duneHeightPoints; ++j)
+        {
+            const auto band = juce::jlimit (0, SynthOscilloscope::numBands - 1,
+                                            static_cast<int> (static_cast<float> (j) / 47.0f * 96.0f * 0.22f + (0.75f - 0.17f * fk) * 96.0f));
+            auto& height = c.duneHeights[layer][static_cast<size_t> (j)];
+            const auto target = c.bandLevels[static_cast<size_t> (band)];
+            if (std::isfinite (target))
+                height += (target - height) * smoothing;
+        }
+    }
+
+    updateDuneRiders (c, dt);
+}
+
+void updateDuneRiders (SynthOscilloscope& c, float dt)
+{
+    for (auto& rider : c.duneRiders)
+    {
+        const auto layer = static_cast<int> (rider.layer);
+        rider.gaitPhase += 5.0f * dt;
+        rider.x += rider.speed * dt;
+        if (rider.x > 1.06f)
+        {
+            rider.airborne = false;
+            rider.tilt = 0.0f;
+            rider.x -= 1.12f;
+            rider.previousHeight = duneHeight (c, layer, rider.x);
+        }
+
+        const auto h = duneHeight (c, layer, rider.x);
+        if (rider.airborne)
+        {
+            rider.verticalSpeed += 1.6f * dt;
+            rider.tilt += rider.spinRate * dt;
+            rider.y += rider.verticalSpeed * dt;
+            if (h <= rider.y && rider.verticalSpeed > 0.0f)
+            {
+                rider.y = h;
+                rider.airborne = false;
+                rider.tilt = 0.0f;
+            }
+        }
+        else
+        {
+            rider.y = h;
+            const auto slope = (h - rider.previousHeight) / juce::jmax (dt, 0.001f);
+            if (slope < -0.25f)
+            {
+                rider.airborne = true;
+                rider.verticalSpeed = juce::jmax (-1.25f, slope * 3.2f);
+                const auto sign = c.sceneRandom.nextBool() ? 1.0f : -1.0f;
+                rider.spinRate = (3.0f * c.sceneRandom.nextFloat() + 2.0f) * sign;
+            }
+        }
+        rider.previousHeight = h;
+    }
+}
+
+const std::array<DuneRiderGlyph, duneRiderGlyphFrames>& getDuneRiderGlyphs()
+{
+    static const auto glyphs = []
+    {
+        std::array<DuneRiderGlyph, duneRiderGlyphFrames> built;
+        for (int frame = 0; frame < duneRiderGlyphFrames; ++frame)
+        {
+            const auto& rows = duneRiderGlyphRows[frame];
+            auto filled = [&rows] (int r, int col)
+            {
+                return r >= 0 && r < duneRiderGlyphRowsPerFrame && col >= 0 && col < duneRiderGlyphColumns && rows[r][col] == '#';
+            };
+            auto& glyph = built[static_cast<size_t> (frame)];
+            for (int r = 0; r < duneRiderGlyphRowsPerFrame; ++r)
+            {
+                const auto top = static_cast<float> (r - duneRiderGlyphRowsPerFrame);
+                for (int col = 0; col < duneRiderGlyphColumns;)
+                {
+                    if (! filled (r, col))
+                    {
+                        ++col;
+                        continue;
+                    }
+                    auto end = col;
+                    while (filled (r, end))
+                        ++end;
+                    glyph.body.addRectangle (static_cast<float> (col) - 21.5f, top, static_cast<float> (end - col), 1.0f);
+                    for (auto cell = col; cell < end; ++cell)
+                    {
+                        const auto left = static_cast<float> (cell) - 21.5f;
+                        auto edge = [&glyph] (float x1, float y1, float x2, float y2)
+                        {
+                            glyph.outline.startNewSubPath (x1, y1);
+                            glyph.outline.lineTo (x2, y2);
+                        };
+                        if (! filled (r - 1, cell))
+                            edge (left, top, left + 1.0f, top);
+                        if (! filled (r + 1, cell))
+                            edge (left, top + 1.0f, left + 1.0f, top + 1.0f);
+                        if (! filled (r, cell - 1))
+                            edge (left, top, left, top + 1.0f);
+                        if (! filled (r, cell + 1))
+                            edge (left + 1.0f, top, left + 1.0f, top + 1.0f);
+                    }
+                    col = end;
+                }
+            }
+        }
+        return built;
+    }();
+    return glyphs;
+}
+
+void drawDuneRider (const SynthOscilloscope& c, juce::Graphics& g, juce::Point<float> position, float sizeInPixels,
+                    float gaitPhase, float tilt, float depth)
+{
+    const auto& glyph = getDuneRiderGlyphs()[static_cast<size_t> (
+        juce::jlimit (0, duneRiderGlyphFrames - 1, static_cast<int> (fraction (gaitPhase / twoPi) * 8.0f)))];
+    const auto transform = juce::AffineTransform::scale (0.0265f * sizeInPixels)
+                               .rotated (tilt, 0.0f, -0.55f * sizeInPixels)
+                               .translated (position);
+    g.setColour (juce::Colour (0xff140b06).interpolatedWith (darkenedChannels (c.accentColour, 0.45454544f), (1.0f - depth) * 0.5f));
+    g.fillPath (glyph.body, transform);
+    g.setColour (withFractionAlpha (c.accentColour, depth * 0.25f + 0.2f));
+    g.strokePath (glyph.outline,
+                  juce::PathStrokeType (0.8f * c.uiScale, juce::PathStrokeType::mitered, juce::PathStrokeType::square),
+                  transform);
+}
+
+namespace
+{
+void drawDuneSky (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area, float v)
+{
+    const auto accent = c.accentColour;
+    const auto u = c.uiScale;
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const juce::Colour night (0xff050403);
+
+    g.setGradientFill (juce::ColourGradient (night, x, y, darkenedChannels (accent, 0.3846154f).interpolatedWith (night, (1.0f - v) * 0.85f),
+                                             x, y + h, false));
+    g.fillRect (area);
+
+    const auto starColour = lightenedChannels (accent, 0.5f);
+    const auto side = juce::jmax (1, static_cast<int> (std::nearbyint (u)));
+    SceneStarSequence stars (11);
+    for (int i = 0; i < 70; ++i)
+    {
+        const auto g1 = stars.nextFloat(), g2 = stars.nextFloat(), g3 = stars.nextFloat(), g4 = stars.nextFloat();
+        const auto flashLength = g1 * 0.4f + 0.7f;
+        const auto sinceFlash = c.duneTime - c.duneFlashStart;
+        const auto flash = i == c.duneFlashStar && sinceFlash >= 0.0f && sinceFlash < flashLength
+                               ? std::sin (sinceFlash / flashLength * pi)
+                               : 0.0f;
+        g.setColour (withFractionAlpha (starColour, juce::jmin (1.0f, (g2 * 0.35f + 0.1f) * (1.0f - 0.3f * v) + 0.65f * flash)));
+        g.fillRect (static_cast<int> (std::nearbyint (x + g3 * w)), static_cast<int> (std::nearbyint (y + g4 * h * 0.45f)), side, side);
+    }
+
+    const auto sunRadius = 0.1f * h;
+    const juce::Point<float> sun (x + 0.68f * w, y + (0.72f - 0.36f * v) * h);
+    if (sunRadius > 0.0f)
+    {
+        const auto halo = 3.5f * sunRadius;
+        g.setGradientFill (juce::ColourGradient (withFractionAlpha (accent, 0.3f * v), sun, accent.withAlpha (static_cast<juce::uint8> (0)),
+                                                 sun.translated (halo, 0.0f), true));
+        g.fillEllipse (sun.x - halo, sun.y - halo, 2.0f * halo, 2.0f * halo);
+        g.setColour (withFractionAlpha (lightenedChannels (accent, 0.5263158f).interpolatedWith (juce::Colours::white, 0.25f), 0.45f * v + 0.55f));
+        g.fillEllipse (sun.x - sunRadius, sun.y - sunRadius, 2.0f * sunRadius, 2.0f * sunRadius);
+    }
+
+    g.setColour (juce::Colour (0xff211409));
+    const juce::PathStrokeType birdStroke (juce::jmax (0.65f, 0.7f * u), juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    for (int j = 0; j < 7; ++j)
+    {
+        const auto fj = static_cast<float> (j);
+        const auto along = std::fmod (c.duneTime / (13.0f * fj + 95.0f) + 0.14f * fj, 1.0f);
+        const auto bx = x + (1.08f - 1.16f * along) * w, by = y + (0.018f * fj + 0.33f) * h;
+        const auto s = (0.001f * static_cast<float> (j % 3) + 0.005f) * h;
+        const auto a = std::sin (c.duneTime * twoPi / (0.17f * fj + 3.2f) + 0.8f * fj) * s * 0.75f;
+        juce::Path bird;
+        bird.startNewSubPath (bx - s, by - a);
+        bird.quadraticTo (bx - 0.45f * s, by - 0.3f * a, bx, by + 0.2f * s);
+        bird.quadraticTo (bx + 0.45f * s, by - 0.3f * a, bx + s, by - a);
+        g.strokePath (bird, birdStroke);
+    }
+}
+} // namespace
+
+void drawDunesScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto t = juce::jlimit (0.0f, 1.0f, c.duneTime / 45.0f);
+    const auto v = t * t * (3.0f - 2.0f * t);
+    drawDuneSky (c, g, area, v);
+
+    const auto accent = c.accentColour;
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    juce::Path dune, ridge;
+    dune.preallocateSpace (3 * 100);
+    ridge.preallocateSpace (3 * 98);
+    for (int k = 0; k < SynthOscilloscope::numDuneLayers; ++k)
+    {
+        const auto d = 0.25f * static_cast<float> (k);
+        dune.clear();
+        ridge.clear();
+        dune.startNewSubPath (x, y + h);
+        for (int l = 0; l <= 96; ++l)
+        {
+            const auto p = static_cast<float> (l) / 96.0f;
+            const auto point = scenePoint (area, p, duneHeight (c, k, p));
+            dune.lineTo (point);
+            if (l == 0)
+                ridge.startNewSubPath (point);
+            else
+                ridge.lineTo (point);
+        }
+        dune.lineTo (x + w, y + h);
+        dune.closeSubPath();
+
+        g.setColour (darkenedChannels (accent, 1.0f / (1.8f * d + 2.0f))
+                         .interpolatedWith (juce::Colour (0xff080604), 0.6f * d)
+                         .withMultipliedBrightness (0.55f * v + 0.45f));
+        g.fillPath (dune);
+        g.setColour (withFractionAlpha (accent, ((1.0f - d) * 0.35f + 0.25f) * (0.65f * v + 0.35f)));
+        g.strokePath (ridge, juce::PathStrokeType (1.2f * c.uiScale));
+
+        for (const auto& rider : c.duneRiders)
+            if (rider.layer == k)
+                drawDuneRider (c, g, scenePoint (area, rider.x, rider.y), h * rider.size, rider.gaitPhase, rider.tilt, d);
+    }
+}
+
+//==============================================================================
+// Scene 7, the filament.
+namespace
+{
+void fillFilamentPath (juce::Path& path, const std::array<float, SynthOscilloscope::filamentPoints>& heights)
+{
+    path.clear();
+    for (int i = 0; i < SynthOscilloscope::filamentPoints; ++i)
+    {
+        const auto e = static_cast<float> (i) / static_cast<float> (SynthOscilloscope::filamentPoints - 1);
+        if (i == 0)
+            path.startNewSubPath (e, heights[0]);
+        else
+            path.lineTo (e, heights[static_cast<size_t> (i)]);
+    }
+}
+} // namespace
+
+void updateFilament (SynthOscilloscope& c, float dt)
+{
+    constexpr int span = 2 * SynthOscilloscope::filamentPoints;
+    c.filamentPhase += 3.0f * dt;
+    if (c.historyCount < span)
+        return;
+
+    auto maxLevel = 0.0f, maxPressure = 0.0f;
+    for (const auto& voice : c.sceneVoices)
+    {
+        if (! isDrawableVoice (voice))
+            continue;
+        maxLevel = juce::jmax (maxLevel, voice.level);
+        maxPressure = juce::jmax (maxPressure, voice.pressure);
+    }
+    const auto k = juce::jmin (6.0f * dt, 1.0f);
+    c.filamentLevel += (maxLevel - c.filamentLevel) * k;
+    c.filamentPressure += (maxPressure - c.filamentPressure) * k;
+
+    std::array<float, SynthOscilloscope::filamentPoints> heights;
+    const auto first = SynthOscilloscope::historySize - span;
+    for (int i = 0; i < SynthOscilloscope::filamentPoints; ++i)
+    {
+        const auto e = static_cast<float> (i) / static_cast<float> (SynthOscilloscope::filamentPoints - 1);
+        auto s = c.historyLeft[static_cast<size_t> (first + 2 * i)];
+        if (! std::isfinite (s))
+            s = 0.0f;
+        heights[static_cast<size_t> (i)] = std::sin ((c.filamentPressure * 40.0f + 24.0f) * e + c.filamentPhase) * (c.filamentPressure * 0.12f + 0.04f)
+                                           + juce::jlimit (-1.0f, 1.0f, 1.6f * s) * 0.4f;
+    }
+    fillFilamentPath (c.filamentPath, heights);
+
+    const auto now = c.clock.highResolutionMs();
+    const auto previous = static_cast<size_t> ((c.echoIndex + SynthOscilloscope::numEchoes - 1) % SynthOscilloscope::numEchoes);
+    if (now - c.echoTimes[previous] >= 50.0)
+    {
+        const auto index = static_cast<size_t> (c.echoIndex);
+        fillFilamentPath (c.echoPaths[index], heights);
+        c.echoTimes[index] = now;
+        c.echoIndex = (c.echoIndex + 1) % SynthOscilloscope::numEchoes;
+    }
+}
+
+void drawFilamentScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto u = c.uiScale;
+    const auto transform = juce::AffineTransform::scale (area.getWidth(), area.getHeight())
+                               .translated (area.getX(), area.getY() + area.getHeight() * 0.5f);
+    const auto now = c.clock.highResolutionMs();
+    const auto echoColour = darkenedChannels (c.accentColour, 0.6666667f);
+    for (size_t i = 0; i < c.echoPaths.size(); ++i)
+    {
+        if (c.echoTimes[i] <= 0.0)
+            continue;
+        const auto age = static_cast<float> ((now - c.echoTimes[i]) / 400.0);
+        if (age >= 1.0f || c.echoPaths[i].isEmpty())
+            continue;
+        g.setColour (withFractionAlpha (echoColour, (1.0f - age) * 0.25f));
+        g.strokePath (c.echoPaths[i], juce::PathStrokeType (2.0f * u), transform);
+    }
+
+    if (c.filamentPath.isEmpty())
+        return;
+    const auto glow = c.filamentLevel * 0.7f + 0.3f;
+    const struct
+    {
+        juce::Colour colour;
+        float alpha, thickness;
+    } strokes[] = { { c.accentColour, 0.08f, 18.0f }, { c.accentColour, 0.25f, 6.0f }, { juce::Colour (0xfffff1c4), 0.9f, 1.6f } };
+    for (const auto& stroke : strokes)
+    {
+        g.setColour (withFractionAlpha (stroke.colour, stroke.alpha * glow));
+        g.strokePath (c.filamentPath, juce::PathStrokeType (stroke.thickness * u, juce::PathStrokeType::curved), transform);
+    }
+}
 
 } // namespace zarvo

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
 
 namespace zarvo
 {
@@ -12,11 +14,103 @@ namespace zarvo
 // Scenes 2 to 4: the spectrum, the frequency history and the stereo field.
 struct AnalyticSceneState
 {
+    static constexpr int historyColumns = 240;  // ten seconds at 24 columns per second
+    static constexpr int numStereoPaths = 4;
+
+    // Scene 3: 240 columns of the 96 bands, RGB; null until the scene's first step and again
+    // after a scene change.
+    juce::Image historyImage;
+    int historyColumn = 0;                 // the next column to write
+    float historyTimeAccumulator = 0.0f;   // seconds not yet turned into a column
+
+    // Scene 4: the newest goniometer path and its three predecessors.
+    std::array<juce::Path, numStereoPaths> stereoPaths;
+    int stereoPathIndex = 0;               // the path the next step writes
 };
 
 // Scenes 5 to 11: the volcano, dunes, filament, lava drops, ripples, aurora and agate.
+// Everything lives in fixed storage: the per-frame steps never allocate.
 struct AnimatedSceneState
 {
+    static constexpr int numSceneVoices = 16;
+
+    //==============================================================================
+    // Scene 5, the volcano. Normalised units, y downward.
+    struct LavaParticle
+    {
+        float x = 0.0f, y = 0.0f, vx = 0.0f, vy = 0.0f;
+        float age = 0.0f;       // 0..1 of the lifetime
+        float lifetime = 1.0f;  // seconds
+        float size = 0.0f;
+        bool flowing = false;
+    };
+
+    struct SmokePuff
+    {
+        float x = 0.0f, y = 0.0f;
+        float age = 0.0f;       // 0..1 of the lifetime
+        float lifetime = 1.0f;  // seconds
+        float size = 0.0f;
+        float phase = 0.0f;     // radians
+    };
+
+    static constexpr juce::uint64 maxLavaParticles = 240;
+    static constexpr juce::uint64 maxSmokePuffs = 64;
+
+    juce::uint64 particleCount = 0;
+    std::array<float, numSceneVoices> emissionAccumulators {};
+    std::array<LavaParticle, maxLavaParticles> particles {};
+    juce::uint64 puffCount = 0;
+    std::array<SmokePuff, maxSmokePuffs> puffs {};
+    float smokeAccumulator = 0.0f;
+    float volcanoTime = 0.0f;
+    float heat = 0.0f;
+    float wind = 0.01f;
+    std::array<float, 2> riverLengths {};
+    std::array<juce::Image, 3> emberSprites;  // cream, accent, dark red
+
+    //==============================================================================
+    // Scene 6, the dunes.
+    static constexpr int numDuneLayers = 5;
+    static constexpr int duneHeightPoints = 48;
+
+    struct DuneRider
+    {
+        juce::int64 layer = 0;
+        float size = 0.0f;   // share of the scene height
+        float speed = 0.0f;  // scene widths per second
+        float x = 0.0f;
+        float gaitPhase = 0.0f;
+        float y = 0.8f;
+        float verticalSpeed = 0.0f;
+        float previousHeight = 0.8f;
+        float tilt = 0.0f;      // radians
+        float spinRate = 0.0f;  // radians per second
+        bool airborne = false;
+    };
+
+    static std::array<DuneRider, 8> initialDuneRiders() noexcept
+    {
+        auto rider = [] (juce::int64 layer, float size, float speed, float x, float gaitPhase)
+        {
+            DuneRider r;
+            r.layer = layer;
+            r.size = size;
+            r.speed = speed;
+            r.x = x;
+            r.gaitPhase = gaitPhase;
+            return r;
+        };
+        return { rider (4, 0.06f, 0.018f, 0.12f, 0.0f),   rider (4, 0.06f, 0.018f, 0.19f, 1.3f),
+                 rider (4, 0.06f, 0.018f, 0.26f, 2.6f),   rider (2, 0.032f, 0.011f, 0.55f, 0.4f),
+                 rider (2, 0.032f, 0.011f, 0.59f, 1.9f),  rider (2, 0.032f, 0.011f, 0.63f, 3.1f),
+                 rider (1, 0.02f, 0.007f, 0.30f, 0.8f),   rider (1, 0.02f, 0.007f, 0.325f, 2.2f) };
+    }
+
+    std::array<std::array<float, duneHeightPoints>, numDuneLayers> duneHeights {};
+    std::array<float, numDuneLayers> duneScroll {};
+    std::array<DuneRider, 8> duneRiders = initialDuneRiders();
+
     // The dunes' clock and star flash; a capture reset puts them back as they start.
     float duneTime = 0.0f;        // seconds in the scene
     float duneNextFlash = 6.0f;   // dune time of the next star flash
@@ -25,14 +119,72 @@ struct AnimatedSceneState
 
     void resetDunesClock() noexcept
     {
-        const AnimatedSceneState initial;
-        duneTime = initial.duneTime;
-        duneNextFlash = initial.duneNextFlash;
-        duneFlashStart = initial.duneFlashStart;
-        duneFlashStar = initial.duneFlashStar;
+        duneTime = 0.0f;
+        duneNextFlash = 6.0f;
+        duneFlashStart = 0.0f;
+        duneFlashStar = -1;
     }
 
-    // Seeded randomly once, never reseeded.
+    //==============================================================================
+    // Scene 7, the filament.
+    static constexpr int filamentPoints = 400;
+    static constexpr int numEchoes = 8;
+
+    juce::Path filamentPath;
+    std::array<juce::Path, numEchoes> echoPaths;
+    std::array<double, numEchoes> echoTimes {};  // high-resolution milliseconds; 0: empty
+    int echoIndex = 0;
+    float filamentPhase = 0.0f;
+    float filamentLevel = 0.0f;
+    float filamentPressure = 0.0f;
+
+    //==============================================================================
+    // Scenes 8 and 9 share one colour ramp, made when either field image is created.
+    std::array<juce::uint32, 256> sceneColourRamp {};
+
+    // Scene 8, the lava drops: one lane per MIDI note.
+    static constexpr int lavaImageWidth = 160, lavaImageHeight = 90;
+    std::array<float, 128> laneIntensity {};
+    std::array<float, 128> lanePressure {};
+    float lavaTime = 0.0f;
+    juce::Image lavaImage;
+
+    // Scene 9, the ripples, oldest first.
+    struct Ripple
+    {
+        float x = 0.0f, y = 0.0f, amplitude = 0.0f, birthTime = 0.0f;
+    };
+
+    static constexpr int maxRipples = 24;
+    static constexpr int rippleImageWidth = 128, rippleImageHeight = 72;
+    std::array<Ripple, maxRipples> ripples {};
+    int rippleCount = 0;
+    std::array<float, numSceneVoices> previousLevels {};
+    std::array<float, numSceneVoices> rippleAccumulators {};
+    float rippleTime = 0.0f;
+    juce::Image rippleImage;
+
+    //==============================================================================
+    // Scene 10, the aurora.
+    std::array<float, 5> curtainLevels {};
+    float auroraTime = 0.0f;
+
+    // Scene 11, the agate, oldest ring first.
+    struct AgateRing
+    {
+        float radius = 0.0f, thickness = 0.0f, colourPosition = 0.0f;
+        std::array<float, 5> amplitude {};
+        std::array<float, 5> phase {};
+    };
+
+    static constexpr int maxAgateRings = 96;
+    std::array<AgateRing, maxAgateRings> agateRings {};
+    int agateRingCount = 0;
+    float agateTime = 0.0f;
+    float ringAccumulator = 0.0f;
+
+    //==============================================================================
+    // Seeded randomly once, never reseeded (tests seed it with setSeed).
     juce::Random sceneRandom;
 };
 

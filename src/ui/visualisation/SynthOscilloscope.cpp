@@ -327,9 +327,23 @@ void SynthOscilloscope::paint (juce::Graphics& g)
 
         g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
         if (! g.isClipEmpty())
-            g.drawImageTransformed (cachedFrame,
-                                    juce::AffineTransform::scale (static_cast<float> (width) / static_cast<float> (imageWidth),
-                                                                  static_cast<float> (height) / static_cast<float> (imageHeight)));
+        {
+            if (physicalScale == 1.0f)
+            {
+                // One screen pixel per component pixel: filter the repainted area into a
+                // full-size image and copy it unscaled.
+                if (scaledFrame.getWidth() != width || scaledFrame.getHeight() != height)
+                    scaledFrame = juce::Image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+                frameUpscaler.scale (cachedFrame, scaledFrame, g.getClipBounds());
+                g.drawImageAt (scaledFrame, 0, 0);
+            }
+            else
+            {
+                g.drawImageTransformed (cachedFrame,
+                                        juce::AffineTransform::scale (static_cast<float> (width) / static_cast<float> (imageWidth),
+                                                                      static_cast<float> (height) / static_cast<float> (imageHeight)));
+            }
+        }
     }
 
     drawHeader (g);

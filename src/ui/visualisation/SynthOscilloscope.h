@@ -2,6 +2,7 @@
 
 #include "processor/ScopeSnapshotReader.h"
 #include "processor/ScopeTap.h"
+#include "ui/visualisation/FrameUpscaler.h"
 #include "ui/visualisation/SceneState.h"
 #include "ui/visualisation/VisualisationScenes.h"
 #include "ui/visualisation/VisualizationHeader.h"
@@ -155,6 +156,12 @@ public:
 
     // Paces and ages the frames; replaceable for tests and benchmarks.
     VisualisationClock clock = VisualisationClock::system();
+
+    //==============================================================================
+    // The reduced-height frame scaled to full size before it is copied to the screen: the
+    // same bilinear picture the renderer's scaled draw gives, at a fraction of its cost.
+    juce::Image scaledFrame;
+    FrameUpscaler frameUpscaler;
 
 private:
     void rebuildGrid();

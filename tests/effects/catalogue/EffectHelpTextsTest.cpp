@@ -95,6 +95,22 @@ TEST (EffectHelpTexts, GroupsShareOneSentenceEach)
     EXPECT_EQ (sentences.size(), 68u);
 }
 
+// The slot cards show captions in capitals: every key in any case finds its own group's
+// sentence, which also shows that no two of the 105 keys differ in case alone. Spacing still
+// counts, and an unknown caption gives nothing.
+TEST (EffectHelpTexts, LookupIgnoringCase)
+{
+    for (const auto& group : keyGroups)
+        for (const juce::String key : group)
+            for (const int type : { 0, 1, 3, 11 })
+                for (const auto& shown : { key, key.toUpperCase(), key.toLowerCase() })
+                    EXPECT_EQ (getEffectControlHelpTextIgnoringCase (type, shown), getEffectControlHelpText (type, key))
+                        << shown << " / " << type;
+
+    for (const auto* caption : { "DEPTH ", "TAP MIX", "SWING", "", "MIX" })
+        EXPECT_EQ (getEffectControlHelpTextIgnoringCase (1, caption), juce::String()) << caption;
+}
+
 TEST (EffectHelpTexts, WrittenSentencesAreShortPlainText)
 {
     for (const auto& group : keyGroups)

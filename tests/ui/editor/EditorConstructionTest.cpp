@@ -156,7 +156,9 @@ TEST (EditorPages, ShowingAPageShowsExactlyItsList)
     auto& editor = rig.open();
 
     EXPECT_FALSE (editor.mainPageComponents.empty());
-    EXPECT_EQ (editor.instrumentPageComponents.size(), 3u);
+    // The caption and three wave icons, fifteen block cells, three info buttons and the
+    // editor's three filter cells, each cell with caption, knob and badge.
+    EXPECT_EQ (editor.instrumentPageComponents.size(), 4u + 15u * 3u + 3u + 3u * 3u);
     for (auto* empty : { &editor.effectsPageComponents, &editor.keyboardPageComponents, &editor.samplePageComponents,
                          &editor.kitPageComponents, &editor.layer2PageComponents })
         EXPECT_TRUE (empty->empty());
@@ -169,13 +171,20 @@ TEST (EditorPages, ShowingAPageShowsExactlyItsList)
         { EditorPage::instrument, &editor.instrumentPageComponents },
         { EditorPage::modulation, &editor.modulationPageComponents },
     };
+    // Listed, but the Main page's layout hides them again: the level meter, and in a host the
+    // Tempo knob and its badge.
+    const std::vector<juce::Component*> hiddenByLayout { editor.levelMeter.get(), editor.tempoCell.knob.get(),
+                                                         editor.tempoCell.badge.get() };
+    const auto isHiddenByLayout = [&hiddenByLayout] (juce::Component* component)
+    { return std::find (hiddenByLayout.begin(), hiddenByLayout.end(), component) != hiddenByLayout.end(); };
     for (const auto& [page, shownList] : pages)
     {
         editor.currentPage = page;
         editor.resized();
         for (const auto& [otherPage, list] : pages)
             for (auto* component : *list)
-                EXPECT_EQ (component->isVisible(), otherPage == page) << "page " << page << ", list of page " << otherPage;
+                EXPECT_EQ (component->isVisible(), otherPage == page && ! isHiddenByLayout (component))
+                    << "page " << page << ", list of page " << otherPage;
     }
 
     // Pages without a list hide every listed component.

@@ -323,5 +323,52 @@ TEST (PresetBrowser, BrowsePageInAWindowLoadsTheClickedPreset)
     setFactoryPresetFolderOverride (std::nullopt);
 }
 
+// The Browse page's inside at a given page height, in layout units (the plug-in's scale is 1 at
+// its first width).
+void setBrowsePageHeight (SubtractiveEditor& editor, int height)
+{
+    editor.setSize (editor.getWidth(), editor.getHeight() - editor.browsePage.getHeight() + height);
+    ASSERT_EQ (editor.browsePage.getHeight(), height);
+}
+
+TEST (PresetBrowser, ShortPageStacksItsRowsAndNeverGoesNegative)
+{
+    BrowserRig rig;
+    auto& editor = rig.editor();
+    setBrowsePageHeight (editor, 100);
+
+    EXPECT_EQ (editor.presetDetailCard->getBounds(), juce::Rectangle<int> (14, 7, 698, 31));
+    ASSERT_NE (editor.banksCaption, nullptr);
+    EXPECT_EQ (editor.banksCaption->getY(), 44);
+    EXPECT_EQ (editor.banksCaption->getHeight(), 22);
+    EXPECT_EQ (editor.importBankButton->getBounds(), juce::Rectangle<int> (690, 44, 22, 22));
+    EXPECT_EQ (editor.exportBankButton->getBounds(), juce::Rectangle<int> (668, 44, 22, 22));
+    EXPECT_GE (editor.browserListViewport.getHeight(), 0);
+    EXPECT_LE (editor.browserListViewport.getBottom(), 100 - 14);
+    EXPECT_EQ (editor.browserListViewport.getX(), 14);
+}
+
+TEST (PresetBrowser, ListScrolledToItsEndKeepsItsLastPresetAtTheBottom)
+{
+    BrowserRig rig;
+    auto& editor = rig.editor();
+    auto& viewport = editor.browserListViewport;
+    setBrowsePageHeight (editor, 220);
+
+    const auto contentHeight = editor.browserListContent.getHeight();
+    ASSERT_GT (contentHeight, viewport.getMaximumVisibleHeight()) << "the list must scroll";
+    viewport.setViewPosition (0, contentHeight - viewport.getMaximumVisibleHeight());
+
+    // The page grows: the list cannot stay where it was and shows its end.
+    setBrowsePageHeight (editor, 260);
+    ASSERT_GT (contentHeight, viewport.getMaximumVisibleHeight());
+    EXPECT_EQ (viewport.getViewPositionY() + viewport.getMaximumVisibleHeight(), contentHeight);
+
+    // The page shrinks again: the list keeps its position.
+    const auto kept = viewport.getViewPositionY();
+    setBrowsePageHeight (editor, 240);
+    EXPECT_EQ (viewport.getViewPositionY(), kept);
+}
+
 } // namespace
 } // namespace zarvo::test

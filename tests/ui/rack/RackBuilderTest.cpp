@@ -30,7 +30,12 @@ constexpr int blockSize = 64;
 class RackBuilder : public ::testing::Test
 {
 protected:
-    void SetUp() override { editor = &rig.open(); }
+    // The cards show, and take clicks, on the Effects page only.
+    void SetUp() override
+    {
+        editor = &rig.open();
+        editor->currentPage = EditorPage::effects;
+    }
     void TearDown() override
     {
         rig.close();

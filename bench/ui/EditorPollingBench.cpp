@@ -1,0 +1,100 @@
+// The editor's polling tick and a whole preset switch on a headless editor over the default
+// patch; the settings and the preset library live in temporary folders of their own.
+
+#include "presets/PresetLibrary.h"
+#include "presets/PresetTestSupport.h"
+#include "support/MessageLoop.h"
+#include "ui/editor/EditorTestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+
+using namespace zarvo;
+
+// One tick with the knob-cell refresh due every time (the millisecond counter moves on 100 ms
+// per tick); the budget is 2 ms on the message thread.
+void timerTickWithKnobRefresh (benchmark::State& state)
+{
+    test::EditorRig rig;
+    auto& editor = rig.open();
+    juce::uint32 now = 100000;
+    editor.millisecondCounter = [&now] { return now; };
+
+    for (auto _ : state)
+    {
+        now += 100;
+        editor.pollNow();
+    }
+    state.SetLabel ("budget 2 ms");
+}
+BENCHMARK (timerTickWithKnobRefresh)->Unit (benchmark::kMicrosecond);
+
+// Request to refreshed views while a second thread renders 256-sample blocks at 48 kHz in real
+// time: the fade, the wait for silence, the load and the refresh. The budget is 100 ms plus
+// one block.
+void presetSwitchWhileRendering (benchmark::State& state)
+{
+    constexpr int blockSize = 256;
+    constexpr double sampleRate = 48000.0;
+
+    test::TemporaryFolder factory;
+    setFactoryPresetFolderOverride (factory.folder);
+    for (const auto* name : { "One", "Two" })
+        factory.folder.getChildFile (juce::String (name) + ".xml")
+            .replaceWithText (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMETERS name=\"") + name
+                              + "\" category=\"Bass\" bank=\"Classics\">\n<PARAM id=\"filterCutoff\" value=\"40\"/>\n"
+                                "</PARAMETERS>\n");
+
+    {
+        test::EditorRig rig;
+        auto& processor = *rig.processor;
+        processor.setPlayConfigDetails (0, 2, sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        auto& editor = rig.open();
+        editor.rebuildPresetBrowser();
+        const auto list = processor.getPresetList();
+
+        std::atomic<bool> running { true };
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            const auto blockMs = blockSize * 1000.0 / sampleRate;
+            auto next = juce::Time::getMillisecondCounterHiRes();
+            while (running.load())
+            {
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+                next += blockMs;
+                const auto wait = next - juce::Time::getMillisecondCounterHiRes();
+                if (wait > 0.0)
+                    juce::Thread::sleep (static_cast<int> (wait));
+            }
+        });
+
+        size_t index = 0;
+        for (auto _ : state)
+        {
+            const auto& entry = list[index++ % list.size()];
+            editor.presetLoadPending = true;
+            processor.outputSilent.exchange (false);
+            processor.fadeRequested.exchange (true);
+            editor.loadPreset (entry, ++editor.presetLoadGeneration);
+            test::runMessageLoopUntil ([&editor] { return ! editor.presetLoadPending; }, 2000);
+        }
+
+        running.store (false);
+        audio.join();
+        processor.releaseResources();
+    }
+    setFactoryPresetFolderOverride (std::nullopt);
+    state.SetLabel ("budget 100 ms + 5.3 ms block");
+}
+BENCHMARK (presetSwitchWhileRendering)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

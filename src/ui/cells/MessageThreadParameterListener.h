@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+
+namespace zarvo
+{
+
+// Hands a parameter's plain value to a callback on the message thread once the parameter's
+// other listeners have seen the change, so that what the callback sets up is not undone by a
+// binding that reacts to the same parameter (a slot card's colouring after its Mix cell's own
+// route binding). A change made on the message thread is delivered by an asynchronous update.
+// A change from any other thread (host automation, a learned controller on the audio thread)
+// only raises an atomic flag that the listener's own timer turns into that update: posting a
+// message from there would lock, and JUCE's Linux message queue gives its storage back whenever
+// it drains, so the next post would allocate on the audio thread. Create, use and destroy on
+// the message thread; the parameter must outlive the listener.
+class MessageThreadParameterListener : private juce::AudioProcessorParameter::Listener,
+                                       private juce::AsyncUpdater,
+                                       private juce::Timer
+{
+public:
+    static constexpr int pollIntervalMs = 30;
+
+    MessageThreadParameterListener (juce::RangedAudioParameter& parameterToFollow, std::function<void (float)> onChange);
+    ~MessageThreadParameterListener() override;
+
+    // Calls the callback at once with the current plain value.
+    void sendInitialUpdate();
+
+private:
+    void parameterValueChanged (int, float) override;
+    void parameterGestureChanged (int, bool) override {}
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+
+    juce::RangedAudioParameter& parameter;
+    std::function<void (float)> callback;
+    std::atomic<bool> changedElsewhere { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageThreadParameterListener)
+};
+
+} // namespace zarvo

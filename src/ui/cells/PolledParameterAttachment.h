@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+
+namespace zarvo
+{
+
+// A parameter attachment whose changes from other threads (host automation, a learned MIDI
+// controller on the audio thread) never post a message: JUCE 7's Linux message queue frees its
+// storage whenever it drains, so posting from the audio thread may allocate. Such a change
+// only stores the value and raises a flag; the editor's polling timer hands it to the callback
+// (deliverPendingParameterValues). Changes on the message thread reach the callback at once,
+// as with the framework's own attachment. Create, use and destroy on the message thread.
+class PolledParameterAttachment : public juce::ParameterAttachment
+{
+public:
+    PolledParameterAttachment (juce::RangedAudioParameter& parameter, std::function<void (float)> onValue,
+                               juce::UndoManager* undoManager = nullptr);
+    ~PolledParameterAttachment() override;
+
+    // Message thread: the value stored by another thread, if one is waiting.
+    void deliverPendingValue();
+
+private:
+    void parameterValueChanged (int parameterIndex, float normalisedValue) override;
+
+    juce::RangedAudioParameter& attachedParameter;
+    std::function<void (float)> valueCallback;
+    std::atomic<float> pendingValue { 0.0f };
+    std::atomic<bool> valuePending { false };
+
+    JUCE_DECLARE_NON_COPYABLE (PolledParameterAttachment)
+};
+
+// Message thread: every live polled attachment's waiting value goes to its callback.
+void deliverPendingParameterValues();
+
+// A slider bound to a parameter as the framework's slider attachment binds it (range, texts,
+// double-click default, drags as gestures), over a polled attachment.
+class PolledSliderAttachment : private juce::Slider::Listener
+{
+public:
+    PolledSliderAttachment (juce::RangedAudioParameter& parameter, juce::Slider& slider,
+                            juce::UndoManager* undoManager = nullptr);
+    ~PolledSliderAttachment() override;
+
+    void sendInitialUpdate() { attachment.sendInitialUpdate(); }
+
+private:
+    void setValue (float newValue);
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override { attachment.beginGesture(); }
+    void sliderDragEnded (juce::Slider*) override { attachment.endGesture(); }
+
+    juce::Slider& slider;
+    PolledParameterAttachment attachment;
+    bool ignoreCallbacks = false;
+};
+
+// A toggle button bound to a parameter (on at 0.5 or more; a click is one gesture), over a
+// polled attachment.
+class PolledButtonAttachment : private juce::Button::Listener
+{
+public:
+    PolledButtonAttachment (juce::RangedAudioParameter& parameter, juce::Button& button,
+                            juce::UndoManager* undoManager = nullptr);
+    ~PolledButtonAttachment() override;
+
+    void sendInitialUpdate() { attachment.sendInitialUpdate(); }
+
+private:
+    void setValue (float newValue);
+    void buttonClicked (juce::Button*) override;
+
+    juce::Button& button;
+    PolledParameterAttachment attachment;
+    bool ignoreCallbacks = false;
+};
+
+} // namespace zarvo

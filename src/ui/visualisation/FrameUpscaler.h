@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace zarvo
+{
+
+// Scales an RGB frame up (or down) into a larger RGB image with the same bilinear filter the
+// software renderer applies to a scaled image draw (pixel centres, 8-bit weights, edges
+// clamped), but separably and only over the rows and columns asked for: a plain copy of the
+// result then costs a fraction of the renderer's per-pixel transformed fill. The working
+// rows are kept, so a frame of an unchanged size allocates nothing.
+class FrameUpscaler
+{
+public:
+    // Writes destination pixels in `area` (destination coordinates, clipped to it) from
+    // source stretched over the whole destination.
+    void scale (const juce::Image& source, juce::Image& destination, juce::Rectangle<int> area);
+
+private:
+    struct Tap
+    {
+        int first = 0;   // source index
+        int second = 0;  // source index, first + 1 or first at an edge
+        int weight = 0;  // of `second`, 0..255
+    };
+
+    static void makeTaps (std::vector<Tap>& taps, int destinationSize, int sourceSize);
+    void filterRow (const juce::Image::BitmapData& source, int row, std::vector<juce::uint16>& out, int x0, int x1) const;
+
+    std::vector<Tap> columnTaps, rowTaps;
+    std::vector<juce::uint16> upperRow, lowerRow;
+    int upperSource = -1, lowerSource = -1;
+    juce::Point<int> tapSourceSize, tapDestinationSize;
+};
+
+} // namespace zarvo

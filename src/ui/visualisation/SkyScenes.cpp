@@ -1,0 +1,200 @@
+// Scenes 10 and 11: the aurora and the agate, both fed by the spectrum and the voices.
+
+#include "ui/visualisation/AnimatedSceneSupport.h"
+#include "ui/visualisation/SynthOscilloscope.h"
+
+#include <cmath>
+
+namespace zarvo
+{
+namespace
+{
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr float agateOuterRadius = 0.75f;
+
+float maxSoundingLevel (const ScopeVoiceCopy& voices) noexcept
+{
+    auto level = 0.0f;
+    for (const auto& voice : voices)
+        if (isDrawableVoice (voice))
+            level = juce::jmax (level, voice.level);
+    return level;
+}
+
+float bandLevel (const SynthOscilloscope& c, int band) noexcept
+{
+    const auto level = c.bandLevels[static_cast<size_t> (juce::jlimit (0, SynthOscilloscope::numBands - 1, band))];
+    return std::isfinite (level) ? level : 0.0f;
+}
+} // namespace
+
+//==============================================================================
+// Scene 10, the aurora.
+void updateAurora (SynthOscilloscope& c, float dt)
+{
+    c.auroraTime += dt;
+
+    std::array<float, 5> target {};
+    for (const auto& voice : c.sceneVoices)
+    {
+        if (! isDrawableVoice (voice))
+            continue;
+        const auto k = static_cast<size_t> (juce::jlimit (0, 4, static_cast<int> ((voice.noteNumber - 24.0f) / 14.0f)));
+        target[k] = juce::jmax (target[k], (voice.pressure * 0.6f + 0.6f) * voice.level);
+    }
+
+    for (size_t k = 0; k < target.size(); ++k)
+    {
+        auto& level = c.curtainLevels[k];
+        const auto rate = target[k] > level ? 4.0f : 0.8f;
+        level += (target[k] - level) * juce::jmin (rate * dt, 1.0f);
+    }
+}
+
+void drawAuroraScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto accent = c.accentColour;
+    const auto u = c.uiScale;
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+
+    SceneStarSequence stars (7);
+    for (int i = 0; i < 90; ++i)
+    {
+        const auto g1 = stars.nextFloat(), g2 = stars.nextFloat(), g3 = stars.nextFloat();
+        g.setColour (withFractionAlpha (accent, g1 * 0.2f + 0.08f));
+        g.fillEllipse (x + g3 * w, y + g2 * h * 0.7f, 1.5f * u, 1.5f * u);
+    }
+
+    constexpr int points = 121;
+    std::array<juce::Point<float>, points> tops, bases;
+    juce::Path ribbon, edge;
+    ribbon.preallocateSpace (3 * (2 * points + 1));
+    edge.preallocateSpace (3 * points);
+    const auto time = c.auroraTime;
+    for (int k = 4; k >= 0; --k)
+    {
+        const auto fk = static_cast<float> (k);
+        const auto lev = c.curtainLevels[static_cast<size_t> (k)] * 0.82f + 0.18f;
+        const auto firstBand = 96 * k / 5;
+        for (int i = 0; i < points; ++i)
+        {
+            const auto e = static_cast<float> (i) / 120.0f;
+            const auto b = bandLevel (c, juce::jmin (firstBand + static_cast<int> (e * 96.0f / 5.0f), 95));
+            const auto base = y + h * ((std::sin ((0.7f * fk + 2.2f) * e * twoPi + (0.07f * fk + 0.25f) * time)
+                                        + std::sin (9.0f * e + 0.6f * time + fk) * 0.5f) * 0.05f
+                                       + 0.08f * fk + 0.45f);
+            const auto top = base - (b * 0.35f + 0.12f) * h * (0.6f * lev + 0.6f);
+            const auto px = x + w * e;
+            tops[static_cast<size_t> (i)] = { px, top };
+            bases[static_cast<size_t> (i)] = { px, base };
+        }
+
+        ribbon.clear();
+        edge.clear();
+        ribbon.startNewSubPath (tops[0]);
+        edge.startNewSubPath (tops[0]);
+        for (size_t i = 1; i < points; ++i)
+        {
+            ribbon.lineTo (tops[i]);
+            edge.lineTo (tops[i]);
+        }
+        for (auto i = points - 1; i >= 0; --i)
+            ribbon.lineTo (bases[static_cast<size_t> (i)]);
+        ribbon.closeSubPath();
+
+        auto hue = accent.getHue() - 0.03f * fk;
+        if (hue < 0.0f)
+            hue += 1.0f;
+        const auto curtain = lightenedChannels (juce::Colour::fromHSV (hue, accent.getSaturation(), accent.getBrightness(), accent.getFloatAlpha()),
+                                              0.8333333f);
+        g.setGradientFill (juce::ColourGradient (curtain.withAlpha (static_cast<juce::uint8> (0)), 0.0f, y + 0.1f * h,
+                                                 withFractionAlpha (curtain, 0.55f * lev), 0.0f, y + (0.08f * fk + 0.5f) * h, false));
+        g.fillPath (ribbon);
+        g.setColour (withFractionAlpha (lightenedChannels (curtain, 0.6666667f), 0.6f * lev));
+        g.strokePath (edge, juce::PathStrokeType (1.6f * u));
+    }
+}
+
+//==============================================================================
+// Scene 11, the agate.
+void updateAgate (SynthOscilloscope& c, float dt)
+{
+    c.agateTime += dt;
+    int kept = 0;
+    for (int i = 0; i < c.agateRingCount; ++i)
+    {
+        auto ring = c.agateRings[static_cast<size_t> (i)];
+        ring.radius += 0.05f * dt;
+        if (ring.radius >= agateOuterRadius)
+            continue;
+        c.agateRings[static_cast<size_t> (kept++)] = ring;
+    }
+    c.agateRingCount = kept;
+
+    c.ringAccumulator += dt;
+    if (c.ringAccumulator < 0.25f)
+        return;
+    c.ringAccumulator = 0.0f;
+
+    if (c.agateRingCount == SynthOscilloscope::maxAgateRings)
+    {
+        std::copy (c.agateRings.begin() + 1, c.agateRings.end(), c.agateRings.begin());
+        --c.agateRingCount;
+    }
+
+    auto weighted = 0.0f, total = 0.0f;
+    for (int j = 0; j < SynthOscilloscope::numBands; ++j)
+    {
+        weighted += static_cast<float> (j) * bandLevel (c, j);
+        total += bandLevel (c, j);
+    }
+
+    SynthOscilloscope::AgateRing ring;
+    ring.radius = 0.0f;
+    ring.thickness = maxSoundingLevel (c.sceneVoices) * 0.02f + 0.004f;
+    ring.colourPosition = total > 0.0f ? weighted / total / 96.0f : 0.2f;
+    for (size_t m = 0; m < 5; ++m)
+    {
+        const auto fm = static_cast<float> (m);
+        ring.amplitude[m] = (bandLevel (c, 8 + 14 * static_cast<int> (m)) * 0.07f + 0.02f) / (fm + 1.0f);
+        ring.phase[m] = std::sin ((0.1f * fm + 0.3f) * c.agateTime) * juce::MathConstants<float>::pi;
+    }
+    c.agateRings[static_cast<size_t> (c.agateRingCount++)] = ring;
+}
+
+void drawAgateScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto centre = area.getCentre();
+    const auto f = juce::jmin (area.getWidth(), area.getHeight()) * 0.5f / 0.92f;
+    g.setColour (darkenedChannels (c.accentColour, 0.3125f));
+    g.fillEllipse (juce::Rectangle<float> (2.0f * 0.92f * f, 2.0f * 0.92f * f).withCentre (centre));
+
+    juce::Path outline;
+    outline.preallocateSpace (3 * 122);
+    for (int i = 0; i < c.agateRingCount; ++i)
+    {
+        const auto& ring = c.agateRings[static_cast<size_t> (i)];
+        outline.clear();
+        for (int j = 0; j <= 120; ++j)
+        {
+            const auto theta = twoPi * static_cast<float> (j % 120) / 120.0f;
+            auto wobble = 1.0f;
+            for (size_t m = 0; m < 5; ++m)
+                wobble += ring.amplitude[m] * std::sin ((static_cast<float> (m) + 2.0f) * theta + ring.phase[m]);
+            const auto r = ring.radius * wobble * f;
+            const juce::Point<float> point (centre.x + std::cos (theta) * r, centre.y + std::sin (theta) * r);
+            if (j == 0)
+                outline.startNewSubPath (point);
+            else
+                outline.lineTo (point);
+        }
+        outline.closeSubPath();
+
+        const auto colour = levelColour (c.accentColour, juce::jlimit (0.0f, 1.0f, ring.colourPosition * 0.65f + 0.35f));
+        const auto alpha = std::nearbyint (static_cast<float> (colour.getAlpha()) * (1.0f - 0.6f * ring.radius / agateOuterRadius));
+        g.setColour (colour.withAlpha (static_cast<juce::uint8> (juce::jlimit (0.0f, 255.0f, alpha))));
+        g.strokePath (outline, juce::PathStrokeType (juce::jmax (1.0f, f * ring.thickness)));
+    }
+}
+
+} // namespace zarvo
