@@ -27,8 +27,8 @@ std::array<float, 7> readSourceLevels (const Processor& processor) noexcept
              processor.publishedWheel.load (std::memory_order_relaxed),
              processor.publishedExpression.load (std::memory_order_relaxed),
              processor.publishedVelocity.load (std::memory_order_relaxed),
-             processor.modulationClock.swellLevel.load (std::memory_order_relaxed),
-             processor.modulationClock.lfoLevel.load (std::memory_order_relaxed) };
+             processor.getSwellLevel(),
+             processor.getLfoLevel() };
 }
 
 void refreshCell (KnobCell& cell, SynthProcessorRef processor, const std::array<float, 7>& levels)
@@ -118,12 +118,12 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
     if (sequencerPanel != nullptr && currentPage == EditorPage::sequencer)
     {
         sequencerPanel->updateLaneMode();
-        setPlayingStep (sequencerPanel->stepGrid, processor.sequencer.currentStep.load (std::memory_order_relaxed));
+        setPlayingStep (sequencerPanel->stepGrid, processor.getSequencerStep());
     }
 
     // 12. Arpeggiator position.
     if (arpPanel != nullptr && currentPage == EditorPage::arp)
-        setPlayingStep (arpPanel->patternRow, processor.arpeggiator.currentStep.load (std::memory_order_relaxed));
+        setPlayingStep (arpPanel->patternRow, processor.getArpeggiatorStep());
 
     // 13. Scope capture.
     updateScopeCapture();

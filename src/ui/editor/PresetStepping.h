@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presets/PresetLibrary.h"
-#include "processor/CurrentPresetIdentity.h"
+#include "presets/CurrentPresetIdentity.h"
 
 #include <juce_core/juce_core.h>
 
