@@ -96,6 +96,8 @@ public:
     // naming the preset and the page's scroll position kept. An empty list changes nothing.
     std::vector<EffectFactoryPreset> getSlotFactoryPresets (int slot, int type);
     void applySlotFactoryPreset (int slot, int type, int index);
+    // The first card showing the slot; null when none does.
+    EffectGroup* findEffectGroup (int slot) const;
 
     // The preset browser (EditorBrowsePage.cpp). A rebuild throws every browser button away
     // and lists the processor's presets afresh under the filters and the bank selected; the
@@ -350,8 +352,6 @@ private:
     // they do nothing and the listeners only hold their attachment.
     void openEffectPickerForSlot (int slot, juce::Component& anchor);
     void openInsertEffectPicker (int slot, bool before, juce::Component& anchor);
-    // The first card showing the slot; null when none does.
-    EffectGroup* findEffectGroup (int slot) const;
     void stepSlotFactoryPreset (int slot, int type, int direction);
     void showSlotPresetMenu (int slot, int type, juce::Component& anchor);
     void setControlHelpCallback (CardInfoButton& button, KnobCell& cell, EffectGroup& group, bool first);
