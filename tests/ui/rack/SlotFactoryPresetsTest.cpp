@@ -86,6 +86,18 @@ protected:
     SubtractiveEditor* editor = nullptr;
 };
 
+TEST (SlotNaming, IdsAndTypeCaptions)
+{
+    EXPECT_EQ (makeEffectSlotId (7), "effectSlot8");
+    EXPECT_EQ (makeEffectSlotId (0), "effectSlot1");
+
+    const std::pair<int, const char*> captions[] {
+        { 7, "DUAL ROTARY" }, { 23, "PHASE MOD" }, { 24, "COMB MOD" }, { 1, "DELAY" }, { 0, "NONE" }, { 47, "" }, { -1, "" },
+    };
+    for (const auto& [type, caption] : captions)
+        EXPECT_EQ (getEffectTypeCaption (type), caption) << type;
+}
+
 TEST_F (SlotPresets, SourceFollowsTypeAndModel)
 {
     const SynthProcessorRef ref (processor());
