@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/presets/EffectFactoryPreset.h"
 #include "presets/PresetLibrary.h"
 #include "ui/CommonSynthEditor.h"
 #include "ui/browser/PresetBrowserLayout.h"
@@ -96,6 +97,13 @@ public:
     void applyEffectsEnabled (float value);
     // Flips the expanded flag of the slot's card and lays the editor out.
     void toggleEffectGroupExpanded (int slot);
+    // The factory presets the slot offers for its type (built afresh on every call), and the
+    // write of one of them: any index, wrapped onto the list, then the rack rebuilt, the card
+    // naming the preset and the page's scroll position kept. An empty list changes nothing.
+    std::vector<EffectFactoryPreset> getSlotFactoryPresets (int slot, int type);
+    void applySlotFactoryPreset (int slot, int type, int index);
+    // The first card showing the slot; null when none does.
+    EffectGroup* findEffectGroup (int slot) const;
 
     // The preset browser (EditorBrowsePage.cpp). A rebuild throws every browser button away
     // and lists the processor's presets afresh under the filters and the bank selected; the

@@ -11,6 +11,7 @@
 #include "ui/rack/EffectPickerActions.h"
 #include "ui/rack/RackBuilderSupport.h"
 #include "ui/rack/RackCardBindings.h"
+#include "ui/rack/SlotFactoryPresets.h"
 #include "ui/rack/SlotKnobTexts.h"
 #include "ui/rack/SlotModelCaptions.h"
 #include "ui/rack/SlotPowerAndHelp.h"
@@ -369,7 +370,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::recogniseSlotPreset (Effec
 {
     group.presetSelector->setPresetName ("CUSTOM");
 
-    const auto presets = getRecognisablePresets (group.effectType);
+    const auto presets = getSlotFactoryPresets (group.slotIndex, group.effectType);
     group.presetIndex = findRecognisedPreset (processor, prefix, group.effectType, presets);
     if (group.presetIndex >= 0)
         group.presetSelector->setPresetName (presets[(size_t) group.presetIndex].name.toUpperCase());
@@ -520,13 +521,62 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::openInsertEffectPicker (in
 }
 
 template <typename Processor, typename EditorTraits>
-void CommonPagedSynthEditor<Processor, EditorTraits>::stepSlotFactoryPreset (int, int, int)
+std::vector<EffectFactoryPreset> CommonPagedSynthEditor<Processor, EditorTraits>::getSlotFactoryPresets (int slot,
+                                                                                                         int type)
 {
+    return zarvo::getSlotFactoryPresets (processor, slot, type);
 }
 
 template <typename Processor, typename EditorTraits>
-void CommonPagedSynthEditor<Processor, EditorTraits>::showSlotPresetMenu (int, int, juce::Component&)
+void CommonPagedSynthEditor<Processor, EditorTraits>::applySlotFactoryPreset (int slot, int type, int index)
 {
+    const auto viewPosition = pageViewport.getViewPosition();
+
+    EffectFactoryPreset applied;
+    const auto written = writeSlotFactoryPreset (processor, slot, type, index, &applied);
+    if (written < 0)
+        return;
+
+    rebuildEffectRack();
+    if (auto* group = findEffectGroup (slot))
+    {
+        // Named even where recognition would not know it (an any-model entry).
+        group->presetIndex = written;
+        if (group->presetSelector != nullptr)
+            group->presetSelector->setPresetName (applied.name.toUpperCase());
+    }
+    resized();
+    if (pageViewport.getViewedComponent() != nullptr)
+        pageViewport.setViewPosition (viewPosition);
+}
+
+template <typename Processor, typename EditorTraits>
+EffectGroup* CommonPagedSynthEditor<Processor, EditorTraits>::findEffectGroup (int slot) const
+{
+    for (const auto& group : effectGroups)
+        if (group != nullptr && group->slotIndex == slot)
+            return group.get();
+    return nullptr;
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::stepSlotFactoryPreset (int slot, int type, int direction)
+{
+    if (const auto* group = findEffectGroup (slot))
+        applySlotFactoryPreset (slot, type, steppedPresetIndex (group->presetIndex, direction));
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::showSlotPresetMenu (int slot, int type, juce::Component& anchor)
+{
+    const auto menu = makeSlotPresetMenu (getSlotFactoryPresets (slot, type));
+    showSlotMenuAsync (*this, menu, juce::PopupMenu::Options().withTargetComponent (&anchor),
+                       [this, slot, type] (int result)
+                       {
+                           // Runs only while the editor exists.
+                           if (result > 0)
+                               applySlotFactoryPreset (slot, type, result - 1);
+                       });
 }
 
 template <typename Processor, typename EditorTraits>
@@ -612,6 +662,9 @@ template void SubtractivePagedEditor::attachEffectsEnabled();
 template void SubtractivePagedEditor::applyEffectsEnabled (float);
 template void SubtractivePagedEditor::openEffectPickerForSlot (int, juce::Component&);
 template void SubtractivePagedEditor::openInsertEffectPicker (int, bool, juce::Component&);
+template std::vector<EffectFactoryPreset> SubtractivePagedEditor::getSlotFactoryPresets (int, int);
+template void SubtractivePagedEditor::applySlotFactoryPreset (int, int, int);
+template EffectGroup* SubtractivePagedEditor::findEffectGroup (int) const;
 template void SubtractivePagedEditor::stepSlotFactoryPreset (int, int, int);
 template void SubtractivePagedEditor::showSlotPresetMenu (int, int, juce::Component&);
 template void SubtractivePagedEditor::setControlHelpCallback (CardInfoButton&, KnobCell&, EffectGroup&, bool);

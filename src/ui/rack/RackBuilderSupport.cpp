@@ -143,11 +143,6 @@ juce::String getModelParameterSuffix (int type)
     return {};
 }
 
-std::vector<EffectFactoryPreset> getRecognisablePresets (int type)
-{
-    return hasCuratedEffectPresets (type) ? getCuratedFactoryPresets (type) : getFactoryPresetsForType (type);
-}
-
 int findRecognisedPreset (SynthProcessorRef processor, const juce::String& slotPrefix, int type,
                           const std::vector<EffectFactoryPreset>& presets)
 {

@@ -43,10 +43,6 @@ bool anyEffectSlotFree (SynthProcessorRef processor);
 // letter); empty for a type without models.
 juce::String getModelParameterSuffix (int type);
 
-// The presets a slot of the type is compared with: the curated list of a curated type,
-// else every factory preset of the type.
-std::vector<EffectFactoryPreset> getRecognisablePresets (int type);
-
 // The first entry whose completed values ("Mix", "A" to "P") and model the slot holds, each
 // within 0.01 of the entry; a parameter the slot lacks is left out of the comparison, a value
 // that is no number matches nothing. -1 when no entry matches.

@@ -1,8 +1,14 @@
 #include "ui/rack/RackCardBindings.h"
 
+#include "effects/catalogue/EffectDefaults.h"
+#include "effects/catalogue/EffectTypes.h"
+#include "effects/engine/SyncDivisions.h"
+#include "ui/rack/SlotKnobTexts.h"
+#include "ui/widgets/DivisionSlider.h"
 #include "ui/widgets/RangeArcKnob.h"
 
 #include <array>
+#include <cmath>
 
 namespace zarvo
 {
@@ -21,32 +27,277 @@ std::unique_ptr<juce::ParameterAttachment> attachSlotParameter (juce::RangedAudi
     return std::make_unique<PolledParameterAttachment> (parameter, std::move (callback), nullptr);
 }
 
-std::unique_ptr<juce::Slider> makeDelayTimeSlider (SynthProcessorRef, const juce::String&)
+namespace
 {
-    return std::make_unique<RightClickToggleSlider>();
+// Nearest whole number, halves to the even neighbour.
+double roundEven (double value)
+{
+    return std::nearbyint (value);
 }
 
-std::unique_ptr<juce::Slider> makeSyncRateSlider (SynthProcessorRef, const juce::String&)
+double clampPercent (double value)
 {
-    return std::make_unique<RightClickToggleSlider>();
+    return juce::jlimit (0.0, 100.0, value);
 }
 
-void bindSyncableTimeKnob (KnobCell&, SynthProcessorRef, const juce::String&) {}
-void bindSyncableRateKnob (KnobCell&, int, SynthProcessorRef, const juce::String&) {}
-
-void setPercentAsHzText (juce::Slider&) {}
-void setHzTextAsPercent (juce::Slider&) {}
-void setSemitoneValueText (juce::Slider&) {}
-void setSemitoneTextValue (juce::Slider&) {}
-
-std::unique_ptr<juce::ParameterAttachment> attachSyncRefresh (juce::RangedAudioParameter& syncSwitch, EffectGroup&)
+float plainValueOf (const juce::RangedAudioParameter& parameter)
 {
-    return attachSlotParameter (syncSwitch, [] (float) {});
+    const auto& range = parameter.getNormalisableRange();
+    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getValue())));
 }
 
-std::unique_ptr<juce::ParameterAttachment> attachDelaySyncCaption (juce::RangedAudioParameter& syncSwitch, EffectGroup&)
+// A typed number with only the given characters kept; a text without digits reads 0, one
+// that names no finite number gives NaN (the caller keeps the knob's value).
+double typedNumber (const juce::String& text, const char* allowed)
 {
-    return attachSlotParameter (syncSwitch, [] (float) {});
+    const auto kept = text.retainCharacters (allowed);
+    return kept.containsAnyOf ("0123456789") ? readTypedNumber (kept, std::nan ("")) : 0.0;
+}
+
+juce::String wholeNumberText (double value, const char* unit)
+{
+    return juce::String (static_cast<juce::int64> (roundEven (value))) + unit;
+}
+
+juce::String divisionText (double value)
+{
+    return getSyncDivisionNames()[percentToSyncDivisionIndex (static_cast<float> (value))];
+}
+
+double typedDivision (const juce::String& text, double currentValue)
+{
+    return divisionNameToValue (text, static_cast<float> (currentValue));
+}
+
+std::pair<double, double> slotRateRange (int type, SynthProcessorRef processor, const juce::String& slotPrefix)
+{
+    if (type != static_cast<int> (InstrumentEffectType::DopplerOrbit))
+        return getEffectRateRange (type);
+    const auto* path = processor.findParameter (slotPrefix + "F");
+    return getEffectRateRange (type, path != nullptr ? plainValueOf (*path) : 0.0f);
+}
+
+void flipSyncSwitch (juce::RangedAudioParameter& syncSwitch)
+{
+    syncSwitch.setValueNotifyingHost (syncSwitch.getValue() >= 0.5f ? 0.0f : 1.0f);
+}
+
+void refreshKnob (juce::Slider& knob, juce::Component* badge)
+{
+    knob.updateText();
+    knob.repaint();
+    if (badge != nullptr)
+        badge->repaint();
+}
+} // namespace
+
+bool isSlotTempoSynced (SynthProcessorRef processor, const juce::String& slotPrefix)
+{
+    const auto* syncSwitch = processor.findParameter (slotPrefix + "E");
+    return syncSwitch != nullptr && plainValueOf (*syncSwitch) >= 50.0f;
+}
+
+juce::String formatSyncableTimeText (SynthProcessorRef processor, const juce::String& slotPrefix, double value)
+{
+    if (isSlotTempoSynced (processor, slotPrefix))
+        return divisionText (value);
+    return wholeNumberText (20.0 + 9.8 * clampPercent (value), " ms");
+}
+
+double parseSyncableTimeText (SynthProcessorRef processor, const juce::String& slotPrefix, const juce::String& text,
+                              double currentValue)
+{
+    if (isSlotTempoSynced (processor, slotPrefix))
+        return typedDivision (text, currentValue);
+    const auto ms = typedNumber (text, "0123456789.");
+    if (std::isnan (ms))
+        return currentValue;
+    return clampPercent ((ms - 20.0) / 9.8);
+}
+
+juce::String formatSyncableRateText (int type, SynthProcessorRef processor, const juce::String& slotPrefix,
+                                     double value)
+{
+    if (isSlotTempoSynced (processor, slotPrefix))
+        return divisionText (value);
+    const auto [lo, ratio] = slotRateRange (type, processor, slotPrefix);
+    return wholeNumberText (1000.0 / (lo * std::pow (ratio, clampPercent (value) / 100.0)), " ms");
+}
+
+double parseSyncableRateText (int type, SynthProcessorRef processor, const juce::String& slotPrefix,
+                              const juce::String& text, double currentValue)
+{
+    if (isSlotTempoSynced (processor, slotPrefix))
+        return typedDivision (text, currentValue);
+    const auto ms = typedNumber (text, "0123456789.");
+    if (std::isnan (ms))
+        return currentValue;
+    const auto [lo, ratio] = slotRateRange (type, processor, slotPrefix);
+    if (ms <= 0.0 || ratio <= 1.0)
+        return 0.0;
+    return 100.0 * juce::jlimit (0.0, 1.0, std::log (1000.0 / ms / lo) / std::log (ratio));
+}
+
+juce::String percentToHzText (double value)
+{
+    return wholeNumberText (20.0 * std::pow (30.0, clampPercent (value) / 100.0), " Hz");
+}
+
+double hzTextToPercent (const juce::String& text, double currentValue)
+{
+    const auto typed = typedNumber (text, "0123456789.");
+    if (std::isnan (typed))
+        return currentValue;
+    const auto hz = juce::jlimit (20.0, 600.0, typed);
+    return clampPercent (100.0 * std::log (hz / 20.0) / std::log (30.0));
+}
+
+juce::String percentToSemitoneText (double value)
+{
+    return juce::String (value * 0.24 - 12.0, 1) + " st";
+}
+
+double semitoneTextToPercent (const juce::String& text, double currentValue)
+{
+    const auto semitones = typedNumber (text, "0123456789.-");
+    if (std::isnan (semitones))
+        return currentValue;
+    return clampPercent ((semitones + 12.0) / 0.24);
+}
+
+void toggleKnobTempoSync (SynthProcessorRef processor, const juce::String& slotPrefix, juce::Slider& knob,
+                          juce::Component* badge)
+{
+    auto* syncSwitch = processor.findParameter (slotPrefix + "E");
+    if (syncSwitch == nullptr)
+        return;
+    syncSwitch->beginChangeGesture();
+    flipSyncSwitch (*syncSwitch);
+    syncSwitch->endChangeGesture();
+    refreshKnob (knob, badge);
+}
+
+void flipDelaySyncFromKnob (SynthProcessorRef processor, const juce::String& slotPrefix, juce::Slider& knob)
+{
+    if (auto* syncSwitch = processor.findParameter (slotPrefix + "E"))
+    {
+        flipSyncSwitch (*syncSwitch);
+        knob.repaint();
+    }
+}
+
+void flipRateSyncFromKnob (SynthProcessorRef processor, const juce::String& slotPrefix, juce::Slider& knob)
+{
+    if (auto* syncSwitch = processor.findParameter (slotPrefix + "E"))
+    {
+        flipSyncSwitch (*syncSwitch);
+        knob.updateText();
+        knob.repaint();
+    }
+}
+
+namespace
+{
+template <typename Flip>
+std::unique_ptr<juce::Slider> makeSyncToggleSlider (SynthProcessorRef processor, const juce::String& slotPrefix,
+                                                    Flip flip)
+{
+    auto slider = std::make_unique<RightClickToggleSlider>();
+    // The callback lives in the slider, so the slider outlives every call.
+    slider->onRightClick = [processor, slotPrefix, flip, knob = slider.get()] (const juce::MouseEvent&)
+    { flip (processor, slotPrefix, *knob); };
+    return slider;
+}
+} // namespace
+
+std::unique_ptr<juce::Slider> makeDelayTimeSlider (SynthProcessorRef processor, const juce::String& slotPrefix)
+{
+    return makeSyncToggleSlider (processor, slotPrefix, flipDelaySyncFromKnob);
+}
+
+std::unique_ptr<juce::Slider> makeSyncRateSlider (SynthProcessorRef processor, const juce::String& slotPrefix)
+{
+    return makeSyncToggleSlider (processor, slotPrefix, flipRateSyncFromKnob);
+}
+
+void bindSyncableTimeKnob (KnobCell& cell, SynthProcessorRef processor, const juce::String& slotPrefix)
+{
+    auto* knob = cell.knob.get();
+    if (knob == nullptr)
+        return;
+    knob->textFromValueFunction = [processor, slotPrefix] (double value)
+    { return formatSyncableTimeText (processor, slotPrefix, value); };
+    knob->valueFromTextFunction = [processor, slotPrefix, knob] (const juce::String& text)
+    { return parseSyncableTimeText (processor, slotPrefix, text, knob->getValue()); };
+    knob->updateText();
+
+    if (cell.badge != nullptr)
+        cell.badge->onKnobClicked = [processor, slotPrefix, knob, badge = cell.badge.get()]
+        { toggleKnobTempoSync (processor, slotPrefix, *knob, badge); };
+}
+
+void bindSyncableRateKnob (KnobCell& cell, int type, SynthProcessorRef processor, const juce::String& slotPrefix)
+{
+    auto* knob = cell.knob.get();
+    if (knob == nullptr)
+        return;
+    knob->textFromValueFunction = [type, processor, slotPrefix] (double value)
+    { return formatSyncableRateText (type, processor, slotPrefix, value); };
+    knob->valueFromTextFunction = [type, processor, slotPrefix, knob] (const juce::String& text)
+    { return parseSyncableRateText (type, processor, slotPrefix, text, knob->getValue()); };
+    knob->updateText();
+}
+
+void setPercentAsHzText (juce::Slider& knob)
+{
+    knob.textFromValueFunction = percentToHzText;
+    knob.updateText();
+}
+
+void setHzTextAsPercent (juce::Slider& knob)
+{
+    knob.valueFromTextFunction = [&knob] (const juce::String& text) { return hzTextToPercent (text, knob.getValue()); };
+}
+
+void setSemitoneValueText (juce::Slider& knob)
+{
+    knob.textFromValueFunction = percentToSemitoneText;
+    knob.updateText();
+}
+
+void setSemitoneTextValue (juce::Slider& knob)
+{
+    knob.valueFromTextFunction = [&knob] (const juce::String& text)
+    { return semitoneTextToPercent (text, knob.getValue()); };
+}
+
+std::unique_ptr<juce::ParameterAttachment> attachSyncRefresh (juce::RangedAudioParameter& syncSwitch, EffectGroup& group)
+{
+    return attachSlotParameter (syncSwitch,
+                                [&group] (float)
+                                {
+                                    if (group.cells.size() < 2 || group.cells[1].knob == nullptr)
+                                        return;
+                                    auto& cell = group.cells[1];
+                                    refreshKnob (*cell.knob, cell.badge.get());
+                                });
+}
+
+std::unique_ptr<juce::ParameterAttachment> attachDelaySyncCaption (juce::RangedAudioParameter& syncSwitch, EffectGroup& group)
+{
+    return attachSlotParameter (syncSwitch,
+                                [&group] (float value)
+                                {
+                                    if (group.cells.size() < 2)
+                                        return;
+                                    auto& cell = group.cells[1];
+                                    if (cell.caption == nullptr || cell.knob == nullptr)
+                                        return;
+                                    cell.caption->setText (value >= 50.0f ? "STEP" : "TIME", juce::dontSendNotification);
+                                    cell.knob->updateText();
+                                    if (cell.badge != nullptr)
+                                        cell.badge->repaint();
+                                });
 }
 
 void bindEqSlotDisplay (EffectGroup& group, SynthProcessorRef processor, const juce::String& slotPrefix,

@@ -11,9 +11,37 @@ namespace zarvo
 {
 
 // The value texts, sync switches and listeners a slot card's knobs get while the rack builds
-// the card. So far the time and rate knobs are plain right-click knobs, the texts stay the
-// parameters' own and the listeners only keep their attachment; the Parametric EQ display is
-// bound to its slot, drawing nothing of it yet. Message thread only.
+// the card; the Parametric EQ display is bound to its slot, drawing nothing of it yet.
+// Message thread only. Values are the parameters' plain 0..100.
+
+// The slot's sync switch prefix + "E" is on (plain value 50 or more); a missing switch is off.
+bool isSlotTempoSynced (SynthProcessorRef processor, const juce::String& slotPrefix);
+
+// Time knob: ms (20..1000) when free, the division name when synced.
+juce::String formatSyncableTimeText (SynthProcessorRef processor, const juce::String& slotPrefix, double value);
+double parseSyncableTimeText (SynthProcessorRef processor, const juce::String& slotPrefix, const juce::String& text,
+                              double currentValue);
+
+// Rate knob of a tempo-synced type: the period in ms when free (the Doppler Orbit's range
+// follows the path its "F" selects at every call), the division name when synced.
+juce::String formatSyncableRateText (int type, SynthProcessorRef processor, const juce::String& slotPrefix,
+                                     double value);
+double parseSyncableRateText (int type, SynthProcessorRef processor, const juce::String& slotPrefix,
+                              const juce::String& text, double currentValue);
+
+// Typed numbers that are not finite give the current value back.
+juce::String percentToHzText (double value);
+double hzTextToPercent (const juce::String& text, double currentValue);
+juce::String percentToSemitoneText (double value);
+double semitoneTextToPercent (const juce::String& text, double currentValue);
+
+// Badge click: flips "E" inside one change gesture, then refreshes the knob's text and
+// repaints knob and badge. Nothing without "E".
+void toggleKnobTempoSync (SynthProcessorRef processor, const juce::String& slotPrefix, juce::Slider& knob,
+                          juce::Component* badge);
+// Right click: the same flip without a gesture.
+void flipDelaySyncFromKnob (SynthProcessorRef processor, const juce::String& slotPrefix, juce::Slider& knob);
+void flipRateSyncFromKnob (SynthProcessorRef processor, const juce::String& slotPrefix, juce::Slider& knob);
 
 // The Delay's time knob and the rate knob of a tempo-synced type.
 std::unique_ptr<juce::Slider> makeDelayTimeSlider (SynthProcessorRef processor, const juce::String& slotPrefix);
