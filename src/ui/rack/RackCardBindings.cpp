@@ -2,7 +2,7 @@
 
 #include "effects/catalogue/EffectDefaults.h"
 #include "effects/catalogue/EffectTypes.h"
-#include "effects/engine/SyncDivisions.h"
+#include "effects/catalogue/SyncDivisions.h"
 #include "ui/rack/SlotKnobTexts.h"
 #include "ui/widgets/DivisionSlider.h"
 #include "ui/widgets/RangeArcKnob.h"
