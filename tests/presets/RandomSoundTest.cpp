@@ -160,7 +160,9 @@ TEST (RandomSound, NameDrawsTheNounBeforeTheAdjective)
 TEST (RandomSound, PadsSoundFollowsTheDrawOrder)
 {
     RandomSoundFixture f;
-    for (juce::int64 seed : { 3, 11, 12345, 2026 })
+    std::vector<int> variants;
+    // One seed for each of the four variants, in variant order.
+    for (juce::int64 seed : { 7919, 15838, 23757, 55433 })
     {
         const auto result = f.generate (seed, "Pads");
 
@@ -196,7 +198,8 @@ TEST (RandomSound, PadsSoundFollowsTheDrawOrder)
         put ("lfoRatePercent", static_cast<float> (10 * (11 + r.nextInt (3))));
         put ("swellBars", static_cast<float> (7 + r.nextInt (9)));
         auto cutoff = c;
-        switch (r.nextInt (4))
+        variants.push_back (r.nextInt (4));
+        switch (variants.back())
         {
             case 1:
                 osc1 = 4.0f;
@@ -262,6 +265,7 @@ TEST (RandomSound, PadsSoundFollowsTheDrawOrder)
             EXPECT_NEAR (f.plain (id), want, 0.002f * (range.end - range.start)) << id << ", seed " << seed;
         }
     }
+    EXPECT_EQ (variants, (std::vector<int> { 0, 1, 2, 3 }));
 }
 } // namespace
 } // namespace zarvo

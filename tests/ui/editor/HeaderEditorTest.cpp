@@ -186,6 +186,8 @@ TEST (HeaderEditor, HeaderSeamsAndTabsAreWired)
 struct DiceRig
 {
     DiceRig() { rig.open(); }
+    // The rack rebuild hands its old cards to a posted task.
+    ~DiceRig() { runMessageLoopFor (20); }
     SubtractiveEditor& editor() { return *rig.editor; }
     SubtractiveProcessor& processor() { return *rig.processor; }
 
