@@ -122,6 +122,12 @@ TEST (HeaderEditor, KeepSwitchesFlipFromTheChevronsAndShowOnReopening)
     editor = &rig.open();
     EXPECT_FALSE (editor->pageBar[PageNavBar::effectsTab]->chevronExpanded);
     EXPECT_TRUE (editor->pageBar[PageNavBar::sequencerTab]->chevronExpanded);
+
+    // The Effects tab is lit while effects are on.
+    setPlain (*rig.processor, "effectsEnabled", 0.0f);
+    EXPECT_FALSE (editor->pageBar[PageNavBar::effectsTab]->lit);
+    setPlain (*rig.processor, "effectsEnabled", 1.0f);
+    EXPECT_TRUE (editor->pageBar[PageNavBar::effectsTab]->lit);
 }
 
 TEST (HeaderEditor, TabActionsCloseOverlaysAndSelectTheirPage)
