@@ -10,6 +10,7 @@
 #include "ui/cells/EffectGroup.h"
 #include "ui/editor/EditorFrame.h"
 #include "ui/editor/FocusOnFirstShow.h"
+#include "ui/editor/HeaderBar.h"
 #include "ui/editor/SoundPageControls.h"
 #include "ui/editor/ToastNotification.h"
 #include "ui/keyboard/PerformanceKeysOverlay.h"
@@ -141,6 +142,22 @@ public:
     // The Keyboard tab's lit look and the Sequencer tab's keep-performance chevron.
     void refreshPerformanceTabIndicators();
 
+    // The header and the page bar (EditorHeader.cpp, EditorPageBar.cpp, EditorRandomSound.cpp).
+    // Shows a page from its tab: the overlays close, the tab is selected, the editor laid out.
+    void showPage (int page);
+    // The help tab: the tutorial over the current page.
+    void openHelpTutorial();
+    // A committed edit of the header's name label: saves the sound as a new user preset under
+    // the edited name, then shows the current name again.
+    void commitPresetNameEdit();
+    void saveEditedPresetName (const juce::String& name, const juce::String& category, bool overwrite);
+    // The dice's new sound, once the processor has faded out and no newer switch came since;
+    // an empty category lets the generator choose.
+    void rollRandomSound (const juce::String& category, juce::uint64 generation);
+    // The factory presets a slot of the type offers, and applying one of them.
+    std::vector<EffectFactoryPreset> getSlotFactoryPresets (int slot, int type) const;
+    void applySlotFactoryPreset (int slot, int type, const EffectFactoryPreset& preset);
+
     // Gives the editor its first size from the main display's user area (fit mode 0, the
     // only one). The height never exceeds (user height - 60) / scale nor drops below bar + 100.
     void fitToDisplay (juce::Component& content, int fitMode, int extraHeight, bool standalone, float scale);
@@ -180,6 +197,8 @@ public:
     // The random preset's draws; the scene bag's generator is seeded once, below.
     juce::Random presetRandom;
     juce::Random sceneRandom;
+    // The random sound's dice face and every draw of its sound and name.
+    juce::Random soundRandom;
     // The timer's clocks: the millisecond counter and the frame clock in milliseconds. Tests
     // replace them to step time by hand.
     std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
@@ -187,6 +206,9 @@ public:
     // What carries out a preset load (presetId, bankId; a refusal's text, empty on success).
     // Null: the processor's own load. Tests count loads through it.
     std::function<juce::String (const juce::String&, const juce::String&)> presetLoader;
+    // What carries out the name edit's save (name, category, overwrite; a UserPresetSaveCode).
+    // Null: the processor's own save into the "User" bank.
+    std::function<int (const juce::String&, const juce::String&, bool)> presetSaver;
 
     // Header and recorder widgets the polling timer, the shortcuts and the preset switch
     // drive; null until the header bar and the live recorder set them, and skipped while null.
@@ -196,6 +218,10 @@ public:
     VolumeLevelIndicator* headerLevelMeter = nullptr;
     MinimalDiceButton* headerRandomPresetButton = nullptr;
     juce::Button* liveExportButton = nullptr;
+    // The standalone program's visualisation button and keys strip button, which stand in the
+    // tab rows; null until the visualisation sets them.
+    juce::Component* visualisationFullscreenButton = nullptr;
+    juce::Component* keysStripButton = nullptr;
 
     // Layout state.
     float uiScale = scaleForSizeOption (0);
@@ -215,6 +241,8 @@ public:
     std::vector<juce::Component::SafePointer<juce::Component>> openDialogs;
 
     // 2. The header bar and the page bar.
+    HeaderBar header;
+    PageNavBar pageBar;
 
     // 3. The editor's own preset name label and the "power" attachment of the header's
     // power button.
