@@ -154,9 +154,6 @@ public:
     // The dice's new sound, once the processor has faded out and no newer switch came since;
     // an empty category lets the generator choose.
     void rollRandomSound (const juce::String& category, juce::uint64 generation);
-    // The factory presets a slot of the type offers, and applying one of them.
-    std::vector<EffectFactoryPreset> getSlotFactoryPresets (int slot, int type) const;
-    void applySlotFactoryPreset (int slot, int type, const EffectFactoryPreset& preset);
 
     // Gives the editor its first size from the main display's user area (fit mode 0, the
     // only one). The height never exceeds (user height - 60) / scale nor drops below bar + 100.

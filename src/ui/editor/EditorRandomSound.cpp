@@ -80,7 +80,10 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rollRandomSound (const juc
             const auto mixId = "effectSlot" + juce::String (slot + 1) + "Mix";
             const auto* mixValue = processor.findRawParameterValue (mixId);
             const auto mix = mixValue != nullptr ? mixValue->load() : missingMixValue;
-            applySlotFactoryPreset (slot, type, presets[static_cast<size_t> (soundRandom.nextInt (static_cast<int> (presets.size())))]);
+            // Written straight to the parameters: the rack is rebuilt once, after every slot.
+            applyFactoryPresetToSlot (processor, slot, type,
+                                      presets[static_cast<size_t> (soundRandom.nextInt (static_cast<int> (presets.size())))],
+                                      processor.getEffectSlotIdPrefix());
             PatchParameterWriter (processor.getParameterTree(), &processor.getInternalParameterTree()).setValue (mixId, mix);
         }
     }
@@ -95,22 +98,6 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rollRandomSound (const juc
     presetLoadPending = false;
 }
 
-// Until the rack's own slot preset lists exist: the presets the rack recognises for the type.
-template <typename Processor, typename EditorTraits>
-std::vector<EffectFactoryPreset> CommonPagedSynthEditor<Processor, EditorTraits>::getSlotFactoryPresets (int, int type) const
-{
-    return getRecognisablePresets (type);
-}
-
-template <typename Processor, typename EditorTraits>
-void CommonPagedSynthEditor<Processor, EditorTraits>::applySlotFactoryPreset (int slot, int type,
-                                                                             const EffectFactoryPreset& preset)
-{
-    applyFactoryPresetToSlot (processor, slot, type, preset, processor.getEffectSlotIdPrefix());
-}
-
 template void SubtractivePagedEditor::rollRandomSound (const juce::String&, juce::uint64);
-template std::vector<EffectFactoryPreset> SubtractivePagedEditor::getSlotFactoryPresets (int, int) const;
-template void SubtractivePagedEditor::applySlotFactoryPreset (int, int, const EffectFactoryPreset&);
 
 } // namespace zarvo
