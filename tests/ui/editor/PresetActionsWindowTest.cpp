@@ -39,6 +39,24 @@ TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
     editor.currentPage = EditorPage::browse;
     editor.refreshPresetBrowser();
 
+    // A click outside the card while a list is open only closes the list; then it cancels.
+    editor.showSaveAsOverlay();
+    {
+        const juce::Component::SafePointer<PresetSaveAsOverlay> form (findChild<PresetSaveAsOverlay> (editor.mainLayer));
+        ASSERT_NE (form.getComponent(), nullptr);
+        runMessageLoopFor (50);
+        form->bankBox.showPopup();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return form->bankBox.isPopupActive(); }, 1000));
+        const auto outside = window.window->getLocalPoint (form.getComponent(), juce::Point<int> (4, 4));
+        window.click (outside);
+        runMessageLoopUntil ([&] { return ! form->bankBox.isPopupActive(); }, 1000);
+        EXPECT_FALSE (form->bankBox.isPopupActive());
+        ASSERT_NE (form.getComponent(), nullptr);
+        EXPECT_NE (form->getParentComponent(), nullptr) << "the form stays open";
+        window.click (outside);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return form.getComponent() == nullptr; }, 1000));
+    }
+
     // The form takes the focus into its name field; typed keys go there, Return saves.
     editor.showSaveAsOverlay();
     const juce::Component::SafePointer<PresetSaveAsOverlay> overlay (findChild<PresetSaveAsOverlay> (editor.mainLayer));
@@ -74,6 +92,19 @@ TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }, 2000));
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_EQ (editor.activeToast, nullptr);
+
+    // The edit question holds the name field and the category box.
+    editor.showEditPresetDialog();
+    alert = findChild<juce::AlertWindow> (editor.mainLayer);
+    ASSERT_NE (alert.getComponent(), nullptr);
+    ASSERT_NE (alert->getTextEditor ("name"), nullptr);
+    EXPECT_EQ (alert->getTextEditor ("name")->getText(), "Night Pad");
+    ASSERT_NE (alert->getComboBoxComponent ("category"), nullptr);
+    EXPECT_EQ (alert->getComboBoxComponent ("category")->getText(), "EP");
+    runMessageLoopFor (50);
+    EditorWindow::savePng (window.snapshot(), "edit-question");
+    alert->exitModalState (0);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }, 2000));
 
     // Return answers Delete.
     editor.confirmDeletePreset();
