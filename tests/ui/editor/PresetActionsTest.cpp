@@ -73,21 +73,13 @@ struct ActionsRig
     SubtractiveEditor& editor() { return *rig.editor; }
     SubtractiveProcessor& processor() { return *rig.processor; }
 
-    PresetListEntry entry (const juce::String& name)
+    // The first listed preset whose name (or, byId, preset id) is the text.
+    PresetListEntry entry (const juce::String& text, bool byId = false)
     {
         for (const auto& e : processor().getPresetList())
-            if (e.name == name)
+            if ((byId ? e.presetId : e.name) == text)
                 return e;
-        ADD_FAILURE() << "not listed: " << name;
-        return {};
-    }
-
-    PresetListEntry entryById (const juce::String& presetId)
-    {
-        for (const auto& e : processor().getPresetList())
-            if (e.presetId == presetId)
-                return e;
-        ADD_FAILURE() << "not listed: " << presetId;
+        ADD_FAILURE() << "not listed: " << text;
         return {};
     }
 
@@ -193,7 +185,7 @@ TEST (PresetActions, SaveAnswersEachLibraryCode)
     EXPECT_EQ (replace.dialog.message, "Update this saved user preset with the current sound and metadata?");
     EXPECT_EQ (ActionsRig::buttons (replace.dialog), "Replace 1 Return, Cancel 0 Escape");
     replace.answer (1, {}, {});
-    EXPECT_EQ (rig.entryById (identity.presetId).category, "Keys");
+    EXPECT_EQ (rig.entry (identity.presetId, true).category, "Keys");
     EXPECT_EQ (rig.namesInBank (mineBankId).size(), 4);
 
     // 1: a factory name is refused with a toast, no question.
