@@ -545,3 +545,40 @@ TEST (PresetActions, ImportAndExportStepsAfterTheChooser)
 }
 
 } // namespace zarvo::test
+
+namespace zarvo::test
+{
+
+TEST (PresetActions, DialogHostKeepsLiveDialogsCentredInTheLayer)
+{
+    ActionsRig rig;
+    auto& editor = rig.editor();
+    editor.openDialogs.clear();
+    const auto layer = editor.mainLayer.getLocalBounds();
+
+    juce::Component first, small, large;
+    auto gone = std::make_unique<juce::Component>();
+    first.setSize (100, 60);
+    gone->setSize (10, 10);
+    small.setSize (200, 120);
+    large.setSize (layer.getWidth() + 50, layer.getHeight() + 80);
+
+    editor.showDialog (first);
+    editor.showDialog (*gone);
+    gone.reset();
+    editor.showDialog (small);
+    ASSERT_EQ (editor.openDialogs.size(), 2u) << "the deleted one is dropped";
+    EXPECT_EQ (editor.openDialogs[0].getComponent(), &first);
+    EXPECT_EQ (editor.openDialogs[1].getComponent(), &small);
+    EXPECT_EQ (small.getParentComponent(), &editor.mainLayer);
+    EXPECT_TRUE (small.isVisible());
+    EXPECT_EQ (small.getBounds(), juce::Rectangle<int> (200, 120).withCentre (layer.getCentre()));
+    EXPECT_EQ (editor.mainLayer.getChildren().getLast(), &small);
+
+    editor.showDialog (large);
+    EXPECT_EQ (large.getBounds(), layer);
+    for (auto* dialog : { &first, &small, &large })
+        editor.mainLayer.removeChildComponent (dialog);
+}
+
+} // namespace zarvo::test
