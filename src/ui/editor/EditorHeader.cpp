@@ -103,8 +103,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::commitPresetNameEdit()
         saveEditedPresetName (name, current.category, false);
 }
 
-// The save-as flow's answers to each save code: a refused name as a toast, a duplicate as a
-// question, a failed write as an alert.
+// The name edit saves into the user bank and is answered as any save-as.
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::saveEditedPresetName (const juce::String& name,
                                                                            const juce::String& category, bool overwrite)
@@ -114,45 +113,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::saveEditedPresetName (cons
                           : processor.saveCurrentStateAsUserPreset (name, category, overwrite, {}, userBankTitle,
                                                                     userBankId, {});
     refreshPresetNameLabels();
-
-    switch (code)
-    {
-        case userPresetSaved:
-            rebuildPresetBrowser();
-            resized();
-            break;
-        case userPresetReserved:
-            showToast ("Can't Save", "Factory preset names and banks are reserved. Choose a different name and a user bank.");
-            break;
-        case userPresetNameTaken:
-        {
-            juce::Component::SafePointer<CommonPagedSynthEditor> safeThis (this);
-            auto options = juce::MessageBoxOptions()
-                               .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                               .withTitle ("Duplicate Name?")
-                               .withMessage ("A user preset already has this name. Create a separate preset with the same name?")
-                               .withButton ("Create Copy")
-                               .withButton ("Cancel")
-                               .withAssociatedComponent (this);
-            juce::AlertWindow::showAsync (options, [safeThis, name, category] (int result)
-            {
-                if (auto* editor = safeThis.getComponent(); editor != nullptr && result == 1)
-                    editor->saveEditedPresetName (name, category, true);
-            });
-            break;
-        }
-        default:
-        {
-            auto options = juce::MessageBoxOptions()
-                               .withIconType (juce::MessageBoxIconType::WarningIcon)
-                               .withTitle ("Save Failed")
-                               .withMessage ("The preset file could not be written. The previous preset was left unchanged.")
-                               .withButton ("OK")
-                               .withAssociatedComponent (this);
-            juce::AlertWindow::showAsync (options, nullptr);
-            break;
-        }
-    }
+    answerPresetSaveCode (code, name, category, {}, userBankTitle, userBankId, {});
 }
 
 // Base placement of the header's controls, then the final placement with the tab rows.

@@ -82,6 +82,17 @@ TEST (HeaderEditor, NameEditSavesTheEditedNameAndAnswersEachCode)
         EXPECT_EQ (editor.header.presetNameLabel->getText(), "Warm") << "the label shows the current name again";
         EXPECT_EQ (editor.activeToast != nullptr ? editor.activeToast->getTitle() : juce::String(), juce::String (c.toast));
     }
+
+    // A taken name and a failed write are asked and told through the preset dialogs.
+    for (const auto& [taken, title] : { std::pair { userPresetNameTaken, "Duplicate Name?" },
+                                        std::pair { userPresetNotWritten, "Save Failed" } })
+    {
+        juce::String asked;
+        editor.presetDialogRunner = [&asked] (const PresetDialog& dialog, PresetDialogAnswer) { asked = dialog.title; };
+        code = taken;
+        editor.header.presetNameLabel->setText ("Warm - Pad 3", juce::sendNotificationSync);
+        EXPECT_EQ (asked, juce::String (title));
+    }
 }
 
 TEST (HeaderEditor, NameEditSavesIntoTheUserBank)
