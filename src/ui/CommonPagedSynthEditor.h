@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/presets/EffectFactoryPreset.h"
+#include "presets/BankArchive.h"
 #include "presets/PresetLibrary.h"
 #include "ui/CommonSynthEditor.h"
 #include "ui/browser/PresetBrowserLayout.h"
@@ -10,6 +11,8 @@
 #include "ui/cells/EffectGroup.h"
 #include "ui/editor/EditorFrame.h"
 #include "ui/editor/FocusOnFirstShow.h"
+#include "ui/editor/HeaderBar.h"
+#include "ui/editor/PresetDialogs.h"
 #include "ui/editor/SoundPageControls.h"
 #include "ui/editor/ToastNotification.h"
 #include "ui/keyboard/PerformanceKeysOverlay.h"
@@ -123,8 +126,42 @@ public:
     void scrollEffectRackToCard();
     // Shows or hides the shortcut list; the "SHORTCUTS" button's highlight follows.
     void toggleShortcutList();
-    // Asks before deleting the current user preset (the preset management actions).
+    // The preset management actions (EditorPresetActions.cpp). Each asks through a dialog,
+    // calls the library once and reports the outcome in a toast; answers arriving after the
+    // editor has gone do nothing.
+    // Asks before deleting the current user preset.
     void confirmDeletePreset();
+    void deleteUserPresetConfirmed (int result, const juce::String& name, const juce::String& category,
+                                    const juce::String& presetId, const juce::String& bankId);
+    // Renames or recategorises the current user preset.
+    void showEditPresetDialog();
+    void applyPresetEdit (int result, const juce::String& newName, const juce::String& newCategory,
+                          const juce::String& oldName, const juce::String& oldCategory, const juce::String& presetId,
+                          const juce::String& bankId);
+    // The save-as form over the main layer; its save runs savePresetAs without overwriting.
+    void showSaveAsOverlay();
+    // Saves the current sound; a question the library raises is asked, and a yes saves again
+    // with overwrite.
+    void savePresetAs (const juce::String& name, const juce::String& category, bool overwrite,
+                       const juce::String& description, const juce::String& bankTitle, const juce::String& bankId,
+                       const juce::String& presetId);
+    // A save's outcome: refresh, toast, alert, or the question whose yes saves again with overwrite.
+    void answerPresetSaveCode (int code, const juce::String& name, const juce::String& category,
+                               const juce::String& description, const juce::String& bankTitle,
+                               const juce::String& bankId, const juce::String& presetId);
+    // Puts the dialog centred on the main layer, in front, and remembers it.
+    void showDialog (juce::Component& dialog);
+    // Asks the question: in an alert window on the main layer, or through presetDialogRunner.
+    void runPresetDialog (const PresetDialog& dialog, PresetDialogAnswer answer);
+    // Bank or preset import: the chooser, then what follows the chosen file.
+    void launchBankImportChooser();
+    void importChosenPresetFile (const juce::URL& url);
+    void importBankAnswered (int result, std::shared_ptr<std::vector<ImportedPreset>> presets, bool bankExists);
+    void importPresets (std::shared_ptr<std::vector<ImportedPreset>> presets, bool updateExistingBank);
+    // Stages the current user preset (false) or the selected bank (true), then asks where to.
+    void exportUserPresets (bool asArchive);
+    // Replaces the target by a complete copy of the staged export.
+    void writeExportTo (const juce::File& target);
     // Starts writing the live export to the file (the live recorder).
     void startLiveExport (const juce::File& file);
     // The side-column place of the editor's own preset name label, which is never shown.
@@ -140,6 +177,19 @@ public:
 
     // The Keyboard tab's lit look and the Sequencer tab's keep-performance chevron.
     void refreshPerformanceTabIndicators();
+
+    // The header and the page bar (EditorHeader.cpp, EditorPageBar.cpp, EditorRandomSound.cpp).
+    // Shows a page from its tab: the overlays close, the tab is selected, the editor laid out.
+    void showPage (int page);
+    // The help tab: the tutorial over the current page.
+    void openHelpTutorial();
+    // A committed edit of the header's name label: saves the sound as a new user preset under
+    // the edited name, then shows the current name again.
+    void commitPresetNameEdit();
+    void saveEditedPresetName (const juce::String& name, const juce::String& category, bool overwrite);
+    // The dice's new sound, once the processor has faded out and no newer switch came since;
+    // an empty category lets the generator choose.
+    void rollRandomSound (const juce::String& category, juce::uint64 generation);
 
     // Gives the editor its first size from the main display's user area (fit mode 0, the
     // only one). The height never exceeds (user height - 60) / scale nor drops below bar + 100.
@@ -180,6 +230,8 @@ public:
     // The random preset's draws; the scene bag's generator is seeded once, below.
     juce::Random presetRandom;
     juce::Random sceneRandom;
+    // The random sound's dice face and every draw of its sound and name.
+    juce::Random soundRandom;
     // The timer's clocks: the millisecond counter and the frame clock in milliseconds. Tests
     // replace them to step time by hand.
     std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
@@ -187,6 +239,14 @@ public:
     // What carries out a preset load (presetId, bankId; a refusal's text, empty on success).
     // Null: the processor's own load. Tests count loads through it.
     std::function<juce::String (const juce::String&, const juce::String&)> presetLoader;
+    // What carries out the name edit's save (name, category, overwrite; a UserPresetSaveCode).
+    // Null: the processor's own save into the "User" bank.
+    std::function<int (const juce::String&, const juce::String&, bool)> presetSaver;
+    // Who answers the preset actions' questions. Null: an alert window. Tests answer here.
+    std::function<void (const PresetDialog&, PresetDialogAnswer)> presetDialogRunner;
+    // Who opens a file chooser (flags, then what runs with the finished chooser). Null: the
+    // chooser's own asynchronous dialog. Tests never open one.
+    std::function<void (juce::FileChooser&, int, std::function<void (const juce::FileChooser&)>)> fileChooserLauncher;
 
     // Header and recorder widgets the polling timer, the shortcuts and the preset switch
     // drive; null until the header bar and the live recorder set them, and skipped while null.
@@ -196,6 +256,10 @@ public:
     VolumeLevelIndicator* headerLevelMeter = nullptr;
     MinimalDiceButton* headerRandomPresetButton = nullptr;
     juce::Button* liveExportButton = nullptr;
+    // The standalone program's visualisation button and keys strip button, which stand in the
+    // tab rows; null until the visualisation sets them.
+    juce::Component* visualisationFullscreenButton = nullptr;
+    juce::Component* keysStripButton = nullptr;
 
     // Layout state.
     float uiScale = scaleForSizeOption (0);
@@ -215,6 +279,8 @@ public:
     std::vector<juce::Component::SafePointer<juce::Component>> openDialogs;
 
     // 2. The header bar and the page bar.
+    HeaderBar header;
+    PageNavBar pageBar;
 
     // 3. The editor's own preset name label and the "power" attachment of the header's
     // power button.

@@ -43,18 +43,10 @@ inline const double* stereoNewer (const DecimatorState& state, int newest) noexc
 }
 
 #if ZARVO_SSE2
-// A left/right pair in a register as the sample, which returns in two registers. Left to
-// itself, GCC pairs the two sides up again and returns them through a store to the stack,
-// which makes the caller realign its stack on every call; the empty statement hides that
-// the right side came from the same register.
+// A left/right pair in a register as the sample.
 ZARVO_FORCE_INLINE StereoSample stereoSampleOf (__m128d sides) noexcept
 {
-    const double left = _mm_cvtsd_f64 (sides);
-    double right = _mm_cvtsd_f64 (_mm_unpackhi_pd (sides, sides));
- #if defined(__GNUC__)
-    asm ("" : "+x" (right));
- #endif
-    return { left, right };
+    return { _mm_cvtsd_f64 (sides), _mm_cvtsd_f64 (_mm_unpackhi_pd (sides, sides)) };
 }
 
 // One side, two partial sums per register: sums 2m and 2m + 1 in register m.

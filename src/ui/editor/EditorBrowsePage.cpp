@@ -24,7 +24,10 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createBrowserPieces()
 {
     presetDetailCard = std::make_unique<PresetDetailCard> (accent.accent.getARGB());
     presetDetailCard->onFavourite = [this] { toggleCurrentPresetFavourite(); };
-    // Export, save as, edit and delete are bound by the preset management actions.
+    presetDetailCard->onExport = [this] { exportUserPresets (false); };
+    presetDetailCard->onSaveAs = [this] { showSaveAsOverlay(); };
+    presetDetailCard->onEdit = [this] { showEditPresetDialog(); };
+    presetDetailCard->onDelete = [this] { confirmDeletePreset(); };
     browsePage.addAndMakeVisible (*presetDetailCard);
 
     banksCaption = createCaptionLabel (browsePage, "BANKS", juce::Colour());
@@ -32,10 +35,12 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createBrowserPieces()
 
     exportBankButton = std::make_unique<PresetFileIconButton> (0, accent.accent);
     exportBankButton->setTooltip ("Export selected user bank (ZIP)");
+    exportBankButton->onClick = [this] { exportUserPresets (true); };
     browsePage.addAndMakeVisible (*exportBankButton);
 
     importBankButton = std::make_unique<PresetFileIconButton> (1, accent.accent);
     importBankButton->setTooltip ("Import user bank (ZIP)");
+    importBankButton->onClick = [this] { launchBankImportChooser(); };
     browsePage.addAndMakeVisible (*importBankButton);
 }
 
@@ -48,12 +53,6 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::hideEditorPresetNameLabel(
 // Nothing to place: the label it would place is never shown.
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::updateStackedPresetName()
-{
-}
-
-// The delete confirmation of the preset management actions; nothing until they are built.
-template <typename Processor, typename EditorTraits>
-void CommonPagedSynthEditor<Processor, EditorTraits>::confirmDeletePreset()
 {
 }
 
@@ -348,7 +347,6 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::layoutBrowsePageInside()
 template void SubtractivePagedEditor::createBrowserPieces();
 template void SubtractivePagedEditor::hideEditorPresetNameLabel();
 template void SubtractivePagedEditor::updateStackedPresetName();
-template void SubtractivePagedEditor::confirmDeletePreset();
 template void SubtractivePagedEditor::addBrowserButton (const juce::String&, const juce::String&);
 template void SubtractivePagedEditor::addFilterButton (const juce::String&, bool);
 template void SubtractivePagedEditor::addPresetButton (const PresetListEntry&, std::vector<PresetActionButton*>*);

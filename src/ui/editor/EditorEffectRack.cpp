@@ -476,6 +476,17 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::applyEffectsEnabled (float
     for (auto& group : effectGroups)
         if (group != nullptr)
             group->applyAccentColours (on, accent);
+
+    // With effects off the Effects tab keeps its plain face even while selected.
+    if (auto* effectsTab = pageBar[PageNavBar::effectsTab])
+    {
+        if (effectsTab->lit != on)
+        {
+            effectsTab->lit = on;
+            effectsTab->repaint();
+        }
+        effectsTab->setChevronExpanded (processor.isKeepEffectsEnabled());
+    }
 }
 
 //==============================================================================

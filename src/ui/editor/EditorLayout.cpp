@@ -379,6 +379,9 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::placeMainLayer()
     for (auto* tab : getPageTabs())
         if (tab != nullptr)
             tab->toFront (false);
+    // The toast takes every click: nothing may cover it.
+    if (activeToast != nullptr)
+        activeToast->toFront (false);
 
     placeVisualisationControls();
 }

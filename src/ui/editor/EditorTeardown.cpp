@@ -2,6 +2,7 @@
 // then the members in reverse declaration order.
 
 #include "ui/SubtractiveEditor.h"
+#include "ui/browser/PresetSaveAsOverlay.h"
 
 namespace zarvo
 {
@@ -45,10 +46,12 @@ CommonPagedSynthEditor<Processor, EditorTraits>::~CommonPagedSynthEditor()
     // 4.
     stopTimer();
 
-    // 5. Alert windows the dialog host opened go with the editor; other dialogs close themselves.
+    // 5. Alert windows the dialog host opened and an open save-as form go with the editor;
+    // other dialogs close themselves.
     for (auto& dialog : openDialogs)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (dialog.getComponent()))
-            delete alert;
+        if (auto* component = dialog.getComponent();
+            dynamic_cast<juce::AlertWindow*> (component) != nullptr || dynamic_cast<PresetSaveAsOverlay*> (component) != nullptr)
+            delete component;
     openDialogs.clear();
 
     // 6. An interrupted sound switch must not leave the output faded out.

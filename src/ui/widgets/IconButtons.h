@@ -32,6 +32,7 @@ public:
 
     // Draws the image instead of the power glyph; an invalid image brings the glyph back.
     void setIconImage (const juce::Image& image);
+    bool hasIconImage() const noexcept { return iconImage.isValid(); }
 
     // Whether the button shows "on" when clicking does not toggle its state.
     bool isShownOn() const;

@@ -236,9 +236,9 @@ TEST (EditorFrame, PageAreaSitsBelowTheBar)
             EXPECT_EQ (editor.getLayoutArea().getWidth(), 726);
             EXPECT_EQ (editor.pageViewport.getBounds(), juce::Rectangle<int> (0, expectedTop, 726, height - expectedTop)) << c.page;
 
-            // Browse: below the bar or the header, whichever is lower (without header, the bar).
+            // Browse: below the bar or the header (82 with the version label), whichever is lower.
             const auto bar = standalone ? 95 : 81;
-            EXPECT_EQ (editor.browsePage.getY(), editor.pageTopAdjust() + bar) << c.page;
+            EXPECT_EQ (editor.browsePage.getY(), editor.pageTopAdjust() + juce::jmax (bar, 82)) << c.page;
             EXPECT_EQ (editor.browsePage.getHeight(), height - editor.browsePage.getY());
 
             // Overlay pages start 6 below the tab rows, never above the bar's end.
@@ -252,7 +252,7 @@ TEST (EditorFrame, PageAreaSitsBelowTheBar)
 
         editor.currentPage = EditorPage::browse;
         editor.resized();
-        EXPECT_EQ (editor.browsePage.getY(), standalone ? 84 : 85);
+        EXPECT_EQ (editor.browsePage.getY(), standalone ? 84 : 86);
     }
 }
 
@@ -301,8 +301,8 @@ TEST (EditorFrame, SettingsContentFillsTheSettingsPage)
 
         EXPECT_TRUE (editor.settingsViewport.isVisible());
         const auto height = editor.getLayoutArea().getHeight();
-        // Without tab rows the standalone page starts at max(page top - 26, header bottom).
-        const auto top = standalone ? 69 : 85;
+        // The standalone page starts 12 below the tab rows (79).
+        const auto top = standalone ? 91 : 85;
         EXPECT_EQ (editor.settingsViewport.getBounds(), juce::Rectangle<int> (0, top, 726, height - top));
         EXPECT_EQ (editor.settingsContent.getBounds(), juce::Rectangle<int> (0, 0, 726, height - top));
     }

@@ -1,0 +1,129 @@
+// The save-as form and the delete question on screen, driven by keys through the window.
+
+#include "presets/PresetLibraryTestSupport.h"
+#include "ui/browser/PresetSaveAsOverlay.h"
+#include "ui/editor/EditorWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zarvo::test
+{
+namespace
+{
+template <typename Type>
+Type* findChild (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* found = dynamic_cast<Type*> (child))
+            return found;
+    return nullptr;
+}
+
+void pressKey (EditorWindow& window, int keyCode, juce::juce_wchar character = 0)
+{
+    window.window->getPeer()->handleKeyPress (juce::KeyPress (keyCode, juce::ModifierKeys(), character));
+}
+} // namespace
+
+TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
+{
+    if (! displayAvailableOrSkip())
+        GTEST_SKIP() << "no display";
+
+    TemporaryFolder factory;
+    setFactoryPresetFolderOverride (factory.folder);
+    EditorWindow window (false);
+    ASSERT_TRUE (window.showing);
+    ASSERT_TRUE (window.waitForEditorFocus());
+    auto& editor = window.editor();
+    editor.currentPage = EditorPage::browse;
+    editor.refreshPresetBrowser();
+
+    // A click outside the card while a list is open only closes the list; then it cancels.
+    editor.showSaveAsOverlay();
+    {
+        const juce::Component::SafePointer<PresetSaveAsOverlay> form (findChild<PresetSaveAsOverlay> (editor.mainLayer));
+        ASSERT_NE (form.getComponent(), nullptr);
+        runMessageLoopFor (50);
+        form->bankBox.showPopup();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return form->bankBox.isPopupActive(); }, 1000));
+        const auto outside = window.window->getLocalPoint (form.getComponent(), juce::Point<int> (4, 4));
+        window.click (outside);
+        runMessageLoopUntil ([&] { return ! form->bankBox.isPopupActive(); }, 1000);
+        EXPECT_FALSE (form->bankBox.isPopupActive());
+        ASSERT_NE (form.getComponent(), nullptr);
+        EXPECT_NE (form->getParentComponent(), nullptr) << "the form stays open";
+        window.click (outside);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return form.getComponent() == nullptr; }, 1000));
+    }
+
+    // The form takes the focus into its name field; typed keys go there, Return saves.
+    editor.showSaveAsOverlay();
+    const juce::Component::SafePointer<PresetSaveAsOverlay> overlay (findChild<PresetSaveAsOverlay> (editor.mainLayer));
+    ASSERT_NE (overlay.getComponent(), nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return overlay->nameEditor.hasKeyboardFocus (false); }, 2000));
+    overlay->nameEditor.selectAll();
+    for (const auto character : juce::String ("Night Pad'"))
+        pressKey (window, static_cast<int> (character), character);
+    runMessageLoopUntil ([&] { return overlay->nameCaption.getText() == "NAME  9/64"; }, 1000);
+    EXPECT_EQ (overlay->nameEditor.getText(), "Night Pad") << "the apostrophe is refused";
+    EXPECT_TRUE (overlay->saveButton->isEnabled());
+    EditorWindow::savePng (window.snapshot(), "save-as-form");
+
+    pressKey (window, juce::KeyPress::returnKey);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return overlay.getComponent() == nullptr; }, 2000));
+    EXPECT_EQ (window.rig.processor->currentPreset.get().name, "Night Pad");
+
+    // Escape answers Cancel: the preset stays.
+    const auto identity = window.rig.processor->currentPreset.get();
+    const auto file = window.rig.settings.getRoot().getChildFile ("Zarvo Kestan/Presets").getChildFile (identity.bankId)
+                          .getChildFile (identity.presetId + ".xml");
+    ASSERT_TRUE (file.existsAsFile());
+
+    editor.confirmDeletePreset();
+    juce::Component::SafePointer<juce::AlertWindow> alert (findChild<juce::AlertWindow> (editor.mainLayer));
+    ASSERT_NE (alert.getComponent(), nullptr);
+    EXPECT_TRUE (alert->isCurrentlyModal());
+    EXPECT_NEAR (alert->getBounds().getCentre().x, editor.mainLayer.getLocalBounds().getCentre().x, 1);
+    EXPECT_NEAR (alert->getBounds().getCentre().y, editor.mainLayer.getLocalBounds().getCentre().y, 1);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert->hasKeyboardFocus (true); }, 2000));
+    EditorWindow::savePng (window.snapshot(), "delete-question");
+    pressKey (window, juce::KeyPress::escapeKey);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }, 2000));
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (editor.activeToast, nullptr);
+
+    // The edit question holds the name field and the category box.
+    editor.showEditPresetDialog();
+    alert = findChild<juce::AlertWindow> (editor.mainLayer);
+    ASSERT_NE (alert.getComponent(), nullptr);
+    ASSERT_NE (alert->getTextEditor ("name"), nullptr);
+    EXPECT_EQ (alert->getTextEditor ("name")->getText(), "Night Pad");
+    ASSERT_NE (alert->getComboBoxComponent ("category"), nullptr);
+    EXPECT_EQ (alert->getComboBoxComponent ("category")->getText(), "EP");
+    runMessageLoopFor (50);
+    EditorWindow::savePng (window.snapshot(), "edit-question");
+    alert->exitModalState (0);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }, 2000));
+
+    // Return answers Delete.
+    editor.confirmDeletePreset();
+    alert = findChild<juce::AlertWindow> (editor.mainLayer);
+    ASSERT_NE (alert.getComponent(), nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert->hasKeyboardFocus (true); }, 2000));
+    pressKey (window, juce::KeyPress::returnKey);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }, 2000));
+    EXPECT_FALSE (file.exists());
+    ASSERT_NE (editor.activeToast, nullptr);
+    EXPECT_EQ (editor.activeToast->getTitle(), "Preset deleted");
+
+    // An open question goes with the editor.
+    editor.confirmDeletePreset();
+    alert = findChild<juce::AlertWindow> (editor.mainLayer);
+    window.window->clearContentComponent();
+    window.rig.close();
+    EXPECT_EQ (alert.getComponent(), nullptr);
+    setFactoryPresetFolderOverride (std::nullopt);
+}
+
+} // namespace zarvo::test
