@@ -15,8 +15,8 @@ namespace zarvo
 {
 namespace
 {
-const juce::Identifier idProperty { "id" };
-const juce::Identifier valueProperty { "value" };
+const juce::Identifier parameterIdProperty { "id" };
+const juce::Identifier parameterValueProperty { "value" };
 
 constexpr const char* effectGroupPrefixes[] = { "effectSlot", "echo", "phaser", "flanger", "reverb" };
 constexpr const char* performanceGroupPrefixes[] = { "arp", "seq", "virtualKeyboard" };
@@ -50,7 +50,7 @@ bool isParamElement (const juce::XmlElement& element)
 juce::XmlElement* findParamElement (juce::XmlElement& preset, const juce::String& id)
 {
     for (auto* child : preset.getChildIterator())
-        if (isParamElement (*child) && child->getStringAttribute (idProperty) == id)
+        if (isParamElement (*child) && child->getStringAttribute (parameterIdProperty) == id)
             return child;
     return nullptr;
 }
@@ -60,8 +60,8 @@ double readParamNumber (const juce::XmlElement* element, double fallback)
 {
     double number = 0.0;
 
-    if (element != nullptr && element->hasAttribute (valueProperty)
-        && parsePresetNumber (element->getStringAttribute (valueProperty), number))
+    if (element != nullptr && element->hasAttribute (parameterValueProperty)
+        && parsePresetNumber (element->getStringAttribute (parameterValueProperty), number))
         return number;
 
     return fallback;
@@ -84,7 +84,7 @@ std::unordered_map<juce::String, juce::ValueTree> indexChildrenById (const juce:
     children.reserve (static_cast<std::size_t> (tree.getNumChildren()));
 
     for (const auto& child : tree)
-        children.emplace (child.getProperty (idProperty).toString(), child);
+        children.emplace (child.getProperty (parameterIdProperty).toString(), child);
 
     return children;
 }
@@ -136,13 +136,13 @@ void migrateEffectSlot (juce::XmlElement& preset, const juce::String& prefix)
 
 void copyValue (const juce::ValueTree& from, std::unordered_map<juce::String, juce::ValueTree>& targets, const juce::String& id)
 {
-    if (! from.hasProperty (valueProperty))
+    if (! from.hasProperty (parameterValueProperty))
         return;
 
     const auto target = targets.find (id);
 
     if (target != targets.end())
-        target->second.setProperty (valueProperty, from.getProperty (valueProperty), nullptr);
+        target->second.setProperty (parameterValueProperty, from.getProperty (parameterValueProperty), nullptr);
 }
 } // namespace
 
@@ -165,10 +165,10 @@ void setPresetParamValue (juce::XmlElement& preset, const juce::String& paramete
     if (element == nullptr)
     {
         element = preset.createNewChildElement ("PARAM");
-        element->setAttribute (idProperty, parameterId);
+        element->setAttribute (parameterIdProperty, parameterId);
     }
 
-    element->setAttribute (valueProperty, static_cast<double> (value));
+    element->setAttribute (parameterValueProperty, static_cast<double> (value));
 }
 
 void migrateEffectSlotLayout (juce::XmlElement& preset)
@@ -229,9 +229,9 @@ juce::ValueTree mergePresetTrees (const juce::ValueTree& incoming,
 
     for (const auto& child : incoming)
     {
-        const auto id = child.getProperty (idProperty).toString();
+        const auto id = child.getProperty (parameterIdProperty).toString();
 
-        if (id.isEmpty() || isGlobalParameterId (id) || ! child.hasProperty (valueProperty))
+        if (id.isEmpty() || isGlobalParameterId (id) || ! child.hasProperty (parameterValueProperty))
             continue;
 
         auto* parameter = resolver != nullptr ? resolver (id) : nullptr;
@@ -239,17 +239,17 @@ juce::ValueTree mergePresetTrees (const juce::ValueTree& incoming,
         double number = 0.0;
 
         if (parameter == nullptr || target == resultChildren.end()
-            || ! parsePresetNumber (child.getProperty (valueProperty).toString(), number))
+            || ! parsePresetNumber (child.getProperty (parameterValueProperty).toString(), number))
             continue;
 
-        target->second.setProperty (valueProperty, static_cast<double> (snapToParameterValue (*parameter, toFloatInRange (number))), nullptr);
+        target->second.setProperty (parameterValueProperty, static_cast<double> (snapToParameterValue (*parameter, toFloatInRange (number))), nullptr);
     }
 
     const auto keepsAny = kept.effects || kept.performance;
 
     for (const auto& child : current)
     {
-        const auto id = child.getProperty (idProperty).toString();
+        const auto id = child.getProperty (parameterIdProperty).toString();
 
         if (isGlobalParameterId (id) || (keepsAny && isKeptParameterId (id, kept)))
             copyValue (child, resultChildren, id);
@@ -265,13 +265,13 @@ void reapplyKeptGroups (const juce::ValueTree& captured, const PresetParameterRe
 
     for (const auto& child : captured)
     {
-        const auto id = child.getProperty (idProperty).toString();
+        const auto id = child.getProperty (parameterIdProperty).toString();
 
-        if (! isKeptParameterId (id, kept) || ! child.hasProperty (valueProperty))
+        if (! isKeptParameterId (id, kept) || ! child.hasProperty (parameterValueProperty))
             continue;
 
         auto* parameter = resolver != nullptr ? resolver (id) : nullptr;
-        const auto stored = static_cast<double> (child.getProperty (valueProperty));
+        const auto stored = static_cast<double> (child.getProperty (parameterValueProperty));
 
         // A value that is not finite counts as absent, as in a state.
         if (parameter == nullptr || ! std::isfinite (stored))

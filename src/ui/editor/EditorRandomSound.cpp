@@ -11,7 +11,7 @@ namespace zarvo
 namespace
 {
 constexpr int retryMs = 5;
-constexpr int diceFaces = 6;
+constexpr int soundDiceFaces = 6;
 constexpr float missingMixValue = 30.0f;
 
 // What a deferred roll carries: a weak reference only, so a closed editor is never reached.
@@ -48,7 +48,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rollRandomSound (const juc
     if (virtualKeyboard != nullptr)
         virtualKeyboard->releaseAllNotes();
     if (header.randomSoundButton != nullptr)
-        header.randomSoundButton->setFace (1 + soundRandom.nextInt (diceFaces));
+        header.randomSoundButton->setFace (1 + soundRandom.nextInt (soundDiceFaces));
 
     const auto captured = processor.copyCombinedState();
     const auto result = generateRandomSubtractiveSound (processor.getParameterTree(), &processor.getInternalParameterTree(),

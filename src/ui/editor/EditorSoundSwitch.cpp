@@ -10,7 +10,7 @@ namespace zarvo
 namespace
 {
 constexpr int presetLoadRetryMs = 5;
-constexpr int diceFaces = 6;
+constexpr int presetDiceFaces = 6;
 
 // What a deferred load carries: a weak reference only, so a closed editor is never reached.
 template <typename Editor>
@@ -101,7 +101,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::loadRandomPreset()
         return;
 
     // The face is drawn first, then the index, from the same generator.
-    const auto face = 1 + presetRandom.nextInt (diceFaces);
+    const auto face = 1 + presetRandom.nextInt (presetDiceFaces);
     if (headerRandomPresetButton != nullptr)
         headerRandomPresetButton->setFace (face);
 

@@ -7,13 +7,13 @@ namespace zarvo
 
 namespace
 {
-const juce::String slotPrefix { "effectSlot" };
+const juce::String effectSlotIdPrefix { "effectSlot" };
 
 bool writePresetIfAny (const SynthProcessorRef& processor, int slot, InstrumentEffectType type,
                        const EffectFactoryPreset* preset)
 {
     if (preset != nullptr)
-        applyFactoryPresetToSlot (processor, slot, static_cast<int> (type), *preset, slotPrefix);
+        applyFactoryPresetToSlot (processor, slot, static_cast<int> (type), *preset, effectSlotIdPrefix);
     return true;
 }
 } // namespace

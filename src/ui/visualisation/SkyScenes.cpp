@@ -9,7 +9,6 @@ namespace zarvo
 {
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr float agateOuterRadius = 0.75f;
 
 float maxSoundingLevel (const ScopeVoiceCopy& voices) noexcept
@@ -80,7 +79,7 @@ void drawAuroraScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<f
         {
             const auto e = static_cast<float> (i) / 120.0f;
             const auto b = bandLevel (c, juce::jmin (firstBand + static_cast<int> (e * 96.0f / 5.0f), 95));
-            const auto base = y + h * ((std::sin ((0.7f * fk + 2.2f) * e * twoPi + (0.07f * fk + 0.25f) * time)
+            const auto base = y + h * ((std::sin ((0.7f * fk + 2.2f) * e * juce::MathConstants<float>::twoPi + (0.07f * fk + 0.25f) * time)
                                         + std::sin (9.0f * e + 0.6f * time + fk) * 0.5f) * 0.05f
                                        + 0.08f * fk + 0.45f);
             const auto top = base - (b * 0.35f + 0.12f) * h * (0.6f * lev + 0.6f);
@@ -177,7 +176,7 @@ void drawAgateScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<fl
         outline.clear();
         for (int j = 0; j <= 120; ++j)
         {
-            const auto theta = twoPi * static_cast<float> (j % 120) / 120.0f;
+            const auto theta = juce::MathConstants<float>::twoPi * static_cast<float> (j % 120) / 120.0f;
             auto wobble = 1.0f;
             for (size_t m = 0; m < 5; ++m)
                 wobble += ring.amplitude[m] * std::sin ((static_cast<float> (m) + 2.0f) * theta + ring.phase[m]);

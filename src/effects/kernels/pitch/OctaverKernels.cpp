@@ -1,6 +1,7 @@
 #include "effects/kernels/pitch/OctaverKernels.h"
 
 #include "dsp/MathConstants.h"
+#include "effects/kernels/common/ModulationBlocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +11,6 @@ namespace zarvo
 {
 namespace
 {
-
-
-float percent (float letter) noexcept { return clampPercent (letter) * 0.01f; }
 
 float smootherCoefficient (double seconds, double sampleRate) noexcept
 {
@@ -46,7 +44,7 @@ void blendTrimmedWet (float& left, float& right, float wetLeft, float wetRight, 
     right = trim * wetRight * m + (1.0f - m) * right;
 }
 
-float standardTrim (float letter) noexcept { return percent (letter) * 0.7f + 0.65f; }
+float octaverWetTrim (float letter) noexcept { return letterFraction (letter) * 0.7f + 0.65f; }
 
 } // namespace
 
@@ -98,10 +96,10 @@ void processClassicDivider (ClassicDividerState& s, float& left, float& right,
                             const EffectSlotParameters& p, float mix, double sampleRate) noexcept
 {
     const float mono = (left + right) * 0.5f;
-    onePoleLowPass (s.trackingState, mono, 250.0f * std::pow (18.0f, percent (p.c)), sampleRate);
+    onePoleLowPass (s.trackingState, mono, 250.0f * std::pow (18.0f, letterFraction (p.c)), sampleRate);
     smooth (s.envelope, std::abs (mono),
-            smootherCoefficient (static_cast<double> (percent (p.h) * 0.06f + 0.002f), sampleRate));
-    const float threshold = percent (p.g) * 0.035f + 0.0005f;
+            smootherCoefficient (static_cast<double> (letterFraction (p.h) * 0.06f + 0.002f), sampleRate));
+    const float threshold = letterFraction (p.g) * 0.035f + 0.0005f;
 
     const bool positive = s.trackingState >= 0.0f;
     if (positive && ! s.previousSign)
@@ -114,16 +112,16 @@ void processClassicDivider (ClassicDividerState& s, float& left, float& right,
 
     const float s1 = s.flipFlop1 ? 1.0f : -1.0f;
     const float s2 = s.flipFlop2 ? 1.0f : -1.0f;
-    float sub = percent (p.a) * s.envelope * s1 + percent (p.b) * s.envelope * s2;
+    float sub = letterFraction (p.a) * s.envelope * s1 + letterFraction (p.b) * s.envelope * s2;
     if (s.envelope < threshold)
         sub = 0.0f;
 
-    const float drive = percent (p.e) * 3.0f + 1.0f;
+    const float drive = letterFraction (p.e) * 3.0f + 1.0f;
     const float shaped = std::tanh (sub * drive) / std::max (std::tanh (drive), 0.001f);
-    const float tone = onePoleLowPass (s.toneState, shaped, 180.0f * std::pow (35.0f, percent (p.d)), sampleRate);
+    const float tone = onePoleLowPass (s.toneState, shaped, 180.0f * std::pow (35.0f, letterFraction (p.d)), sampleRate);
 
     const float m = std::clamp (mix, 0.0f, 1.0f);
-    blendDryPlusWet (left, right, (percent (p.i) * 0.8f + 0.6f) * tone * m, mix);
+    blendDryPlusWet (left, right, (letterFraction (p.i) * 0.8f + 0.6f) * tone * m, mix);
 }
 
 void processPolyphonicOctaver (PolyphonicOctaverState& s, float& left, float& right,
@@ -137,23 +135,23 @@ void processPolyphonicOctaver (PolyphonicOctaverState& s, float& left, float& ri
     const float down1Left = voiceLeft[0], up1Left = voiceLeft[1], down2Left = voiceLeft[2];
     const float down1Right = voiceRight[0], up1Right = voiceRight[1], down2Right = voiceRight[2];
 
-    const float a = percent (p.a), b = percent (p.b), c = percent (p.c), d = percent (p.g);
+    const float a = letterFraction (p.a), b = letterFraction (p.b), c = letterFraction (p.c), d = letterFraction (p.g);
     const float n = std::max (a + b + c + d, 1.0f);
     const float wetLeft = (a * down1Left + b * up1Left + c * down2Left + d * left) / n;
     const float wetRight = (a * down1Right + b * up1Right + c * down2Right + d * right) / n;
 
     const float mid = (wetLeft + wetRight) * 0.5f;
-    const float side = (wetLeft - wetRight) * 0.5f * percent (p.e) * 1.5f;
+    const float side = (wetLeft - wetRight) * 0.5f * letterFraction (p.e) * 1.5f;
     if (! (p.h == s.toneLetter && sampleRate == s.toneRate))
     {
         s.toneLetter = p.h;
         s.toneRate = sampleRate;
-        s.toneFeedback = onePoleLowPassFeedback (1200.0f * std::pow (15.0f, percent (p.h)), sampleRate);
+        s.toneFeedback = onePoleLowPassFeedback (1200.0f * std::pow (15.0f, letterFraction (p.h)), sampleRate);
     }
     onePoleLowPassWith (s.toneLeft, mid + side, s.toneFeedback);
     onePoleLowPassWith (s.toneRight, mid - side, s.toneFeedback);
 
-    blendTrimmedWet (left, right, s.toneLeft, s.toneRight, standardTrim (p.i), mix);
+    blendTrimmedWet (left, right, s.toneLeft, s.toneRight, octaverWetTrim (p.i), mix);
 }
 
 void processSynthOctaver (SynthOctaverState& s, float& left, float& right,
@@ -170,11 +168,11 @@ void processSynthOctaver (SynthOctaverState& s, float& left, float& right,
     // The first note after a reset starts at its pitch; later notes glide.
     if (s.glidedHz > 0.0f)
         smooth (s.glidedHz, lastNoteHz,
-                smootherCoefficient (static_cast<double> (percent (p.e) * 0.35f + 0.001f), sampleRate));
+                smootherCoefficient (static_cast<double> (letterFraction (p.e) * 0.35f + 0.001f), sampleRate));
     else
         s.glidedHz = lastNoteHz;
 
-    const int shape = std::clamp (roundHalfAwayFromZero (static_cast<double> (percent (p.d) * 3.0f)), 0, 3);
+    const int shape = std::clamp (roundHalfAwayFromZero (static_cast<double> (letterFraction (p.d) * 3.0f)), 0, 3);
     const double step = MathConstants<double>::twoPi * static_cast<double> (s.glidedHz) / sampleRate;
     advancePhase (s.phaseDown1, step * 0.5);
     advancePhase (s.phaseDown2, step * 0.25);
@@ -182,16 +180,16 @@ void processSynthOctaver (SynthOctaverState& s, float& left, float& right,
 
     smooth (s.envelope, std::abs ((left + right) * 0.5f), smootherCoefficient (0.012, sampleRate));
 
-    const float a = percent (p.a), b = percent (p.b), c = percent (p.c);
+    const float a = letterFraction (p.a), b = letterFraction (p.b), c = letterFraction (p.c);
     const float osc = (a * octaverWave (shape, s.phaseDown1) + b * octaverWave (shape, s.phaseDown2)
                        + c * octaverWave (shape, s.phaseUp1))
                       / std::max (a + b + c, 1.0f) * std::min (4.0f * s.envelope, 1.0f);
 
-    const float spread = percent (p.g) * 0.35f;
-    const float corner = 500.0f * std::pow (25.0f, percent (p.h));
+    const float spread = letterFraction (p.g) * 0.35f;
+    const float corner = 500.0f * std::pow (25.0f, letterFraction (p.h));
     const float wetLeft = onePoleLowPass (s.toneLeft, osc * (1.0f - spread), corner, sampleRate);
     const float wetRight = onePoleLowPass (s.toneRight, osc * (1.0f + spread), corner, sampleRate);
-    blendTrimmedWet (left, right, wetLeft, wetRight, standardTrim (p.i), mix);
+    blendTrimmedWet (left, right, wetLeft, wetRight, octaverWetTrim (p.i), mix);
 }
 
 void processVintageTracker (VintageTrackerState& s, float& left, float& right,
@@ -202,8 +200,8 @@ void processVintageTracker (VintageTrackerState& s, float& left, float& right,
         s.trackingLetter = p.c;
         s.lagLetter = p.d;
         s.coefficientRate = sampleRate;
-        s.trackingFeedback = onePoleLowPassFeedback (180.0f * std::pow (22.0f, percent (p.c)), sampleRate);
-        s.lagCoefficient = smootherCoefficient (static_cast<double> (percent (p.d) * 0.18f + 0.003f), sampleRate);
+        s.trackingFeedback = onePoleLowPassFeedback (180.0f * std::pow (22.0f, letterFraction (p.c)), sampleRate);
+        s.lagCoefficient = smootherCoefficient (static_cast<double> (letterFraction (p.d) * 0.18f + 0.003f), sampleRate);
         s.driftCoefficient = smootherCoefficient (0.12, sampleRate);
         s.envelopeCoefficient = smootherCoefficient (0.018, sampleRate);
     }
@@ -226,7 +224,7 @@ void processVintageTracker (VintageTrackerState& s, float& left, float& right,
 
     smooth (s.laggedHz, s.detectedHz, s.lagCoefficient);
 
-    const float instability = percent (p.e);
+    const float instability = letterFraction (p.e);
     s.driftClock += static_cast<double> (instability * 0.004f + 0.0007f);
     if (s.driftClock >= 1.0)
     {
@@ -248,7 +246,7 @@ void processVintageTracker (VintageTrackerState& s, float& left, float& right,
     smooth (s.envelope, std::abs (mono), s.envelopeCoefficient);
 
     // octaverWave's square and triangle (shapes 2 and 1) from one sine of the phase.
-    const float w = percent (p.g);
+    const float w = letterFraction (p.g);
     const auto sub = [w] (double phase)
     {
         const double sine = std::sin (phase);
@@ -256,13 +254,13 @@ void processVintageTracker (VintageTrackerState& s, float& left, float& right,
         const auto triangle = static_cast<float> (std::asin (sine) * 2.0 / MathConstants<double>::pi);
         return (1.0f - w) * square + w * triangle;
     };
-    const float a = percent (p.a), b = percent (p.b);
+    const float a = letterFraction (p.a), b = letterFraction (p.b);
     float x = (a * sub (s.phaseDown1) + b * sub (s.phaseDown2)) / std::max (a + b, 1.0f) * std::min (4.0f * s.envelope, 1.0f);
-    if (s.envelope < percent (p.h) * 0.04f + 0.0008f)
+    if (s.envelope < letterFraction (p.h) * 0.04f + 0.0008f)
         x = 0.0f;
 
     const float m = std::clamp (mix, 0.0f, 1.0f);
-    blendDryPlusWet (left, right, std::tanh (1.35f * x) * standardTrim (p.i) * m, mix);
+    blendDryPlusWet (left, right, std::tanh (1.35f * x) * octaverWetTrim (p.i) * m, mix);
 }
 
 void processOctaver (OctaverState& state, float& left, float& right, const EffectSlotParameters& p,

@@ -1,5 +1,6 @@
 #include "effects/kernels/pitch/PitchCorrectionKernels.h"
 
+#include "effects/kernels/common/ModulationBlocks.h"
 #include "effects/kernels/pitch/ScaleFunctions.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@ namespace zarvo
 namespace
 {
 
-float percent (float letter) noexcept { return clampPercent (letter) * 0.01f; }
-
 void smoothToward (float& state, float target, double seconds, double sampleRate) noexcept
 {
     const double samples = std::max (std::max (seconds, 0.00001) * sampleRate, 1.0);
@@ -21,7 +20,7 @@ void smoothToward (float& state, float target, double seconds, double sampleRate
 void blendTrimmedWet (float& left, float& right, float wetLeft, float wetRight, const EffectSlotParameters& p,
                       float mix) noexcept
 {
-    const float trim = percent (p.i) * 0.7f + 0.65f;
+    const float trim = letterFraction (p.i) * 0.7f + 0.65f;
     const float m = std::clamp (mix, 0.0f, 1.0f);
     left = trim * wetLeft * m + (1.0f - m) * left;
     right = trim * wetRight * m + (1.0f - m) * right;
@@ -30,7 +29,7 @@ void blendTrimmedWet (float& left, float& right, float wetLeft, float wetRight, 
 int keyOf (const EffectSlotParameters& p) noexcept { return keyIndexFromPercent (p.a); }
 int scaleOf (const EffectSlotParameters& p) noexcept { return correctionScaleIndexFromPercent (p.b); }
 
-int envelopeWidthOf (float letter) noexcept { return 3 + static_cast<int> (std::lround (percent (letter) * 21.0f)); }
+int envelopeWidthOf (float letter) noexcept { return 3 + static_cast<int> (std::lround (letterFraction (letter) * 21.0f)); }
 
 void clearShifter (CorrectionShifterState& shifter, double sampleRate) noexcept
 {
@@ -108,7 +107,7 @@ void preparePitchCorrectionState (PitchCorrectionState& state, double sampleRate
 void processNaturalCorrection (NaturalCorrectionState& s, float& left, float& right, const EffectSlotParameters& p,
                                float mix, double sampleRate, float lastNoteHz) noexcept
 {
-    const float target = s.memo.get (lastNoteHz, keyOf (p), scaleOf (p), percent (p.c), percent (p.e) * 45.0f);
+    const float target = s.memo.get (lastNoteHz, keyOf (p), scaleOf (p), letterFraction (p.c), letterFraction (p.e) * 45.0f);
     smoothToward (s.smoothedCorrection, target, (1.0 - clampPercent (p.d) * 0.01) * 0.285 + 0.015, sampleRate);
     float wetLeft = left, wetRight = right;
     s.shifter.process (left, right, s.smoothedCorrection, p.g, p.h, wetLeft, wetRight);
@@ -124,12 +123,12 @@ void processHardTuneCorrection (HardTuneCorrectionState& s, float& left, float& 
         s.memo.update (lastNoteHz, keyOf (p), scaleOf (p));
         const double note = s.memo.note, nearest = s.memo.nearest;
         // Both notes are whole, so any change of the nearest note passes this hysteresis.
-        if (! s.held || std::abs (nearest - static_cast<double> (s.heldNote)) > percent (p.e) * 0.35)
+        if (! s.held || std::abs (nearest - static_cast<double> (s.heldNote)) > letterFraction (p.e) * 0.35)
         {
             s.heldNote = static_cast<float> (nearest);
             s.held = true;
         }
-        target = static_cast<float> (percent (p.c) * (static_cast<double> (s.heldNote) - note));
+        target = static_cast<float> (letterFraction (p.c) * (static_cast<double> (s.heldNote) - note));
     }
     s.targetCorrection = target;
     smoothToward (s.smoothedCorrection, target, ((1.0 - clampPercent (p.d) * 0.01) * 24.5 + 0.5) * 0.001, sampleRate);
@@ -141,12 +140,12 @@ void processHardTuneCorrection (HardTuneCorrectionState& s, float& left, float& 
 void processFormantSafeCorrection (FormantSafeCorrectionState& s, float& left, float& right,
                                    const EffectSlotParameters& p, float mix, double sampleRate, float lastNoteHz) noexcept
 {
-    const float target = s.memo.get (lastNoteHz, keyOf (p), scaleOf (p), percent (p.c), 0.0f);
+    const float target = s.memo.get (lastNoteHz, keyOf (p), scaleOf (p), letterFraction (p.c), 0.0f);
     smoothToward (s.smoothedCorrection, target, (1.0 - clampPercent (p.d) * 0.01) * 0.16 + 0.003, sampleRate);
 
-    const float formant = percent (p.e);
+    const float formant = letterFraction (p.e);
     const int width = envelopeWidthOf (p.g);
-    const float lock = percent (p.h);
+    const float lock = letterFraction (p.h);
     const float wetLeft = s.left.pushSample (left, s.smoothedCorrection, lock, 0.12f, 0.6f, formant, width);
     const float wetRight = s.right.pushSample (right, s.smoothedCorrection, lock, 0.12f, 0.6f, formant, width);
     blendTrimmedWet (left, right, wetLeft, wetRight, p, mix);
@@ -156,9 +155,9 @@ void processPolyphonicSpectralCorrection (PolyphonicSpectralCorrectionState& s, 
                                           const EffectSlotParameters& p, float mix) noexcept
 {
     const int key = keyOf (p), scale = scaleOf (p);
-    const float strength = percent (p.c), threshold = percent (p.d);
-    const int width = 3 + static_cast<int> (std::lround (percent (p.e) * 37.0f));
-    const float smoothing = percent (p.g), sensitivity = percent (p.h);
+    const float strength = letterFraction (p.c), threshold = letterFraction (p.d);
+    const int width = 3 + static_cast<int> (std::lround (letterFraction (p.e) * 37.0f));
+    const float smoothing = letterFraction (p.g), sensitivity = letterFraction (p.h);
     const float wetLeft = s.left.pushSample (left, key, scale, strength, threshold, width, smoothing, sensitivity);
     const float wetRight = s.right.pushSample (right, key, scale, strength, threshold, width, smoothing, sensitivity);
     blendTrimmedWet (left, right, wetLeft, wetRight, p, mix);

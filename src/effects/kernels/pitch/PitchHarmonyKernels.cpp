@@ -1,5 +1,6 @@
 #include "effects/kernels/pitch/PitchHarmonyKernels.h"
 
+#include "effects/kernels/common/ModulationBlocks.h"
 #include "effects/kernels/pitch/ScaleFunctions.h"
 
 #include <algorithm>
@@ -15,13 +16,11 @@ namespace
 constexpr float quarterPi = 0.78539816f;
 constexpr float sqrtTwo = 1.4142135f;
 
-float percent (float letter) noexcept { return clampPercent (letter) * 0.01f; }
-
 // The stage every model ends with; it runs even when no voice sounded.
 void harmonyOutput (float& left, float& right, float harmonyLeft, float harmonyRight,
                     const EffectSlotParameters& p, float mix) noexcept
 {
-    const float trim = percent (p.i) * 0.7f + 0.65f;
+    const float trim = letterFraction (p.i) * 0.7f + 0.65f;
     const float m = std::clamp (mix, 0.0f, 1.0f);
     left = trim * harmonyLeft * m + (1.0f - m) * left;
     right = trim * harmonyRight * m + (1.0f - m) * right;
@@ -104,7 +103,7 @@ void renderHarmonyVoices (HarmonyVoiceState& state, float inLeft, float inRight,
     state.right[static_cast<std::size_t> (state.writePosition)] = inRight;
 
     const double windowMs = static_cast<double> (clampPercent (windowLetter)) + 20.0;
-    const float spread = percent (spreadLetter);
+    const float spread = letterFraction (spreadLetter);
     float total = 0.0f;
 
     // Placement only scales each channel: a voice's left output comes from the left input.
@@ -148,12 +147,12 @@ int harmonyPlayedNote (float lastNoteHz) noexcept
 void processClassicHarmony (HarmonyVoiceState& state, float& left, float& right,
                             const EffectSlotParameters& p, float mix) noexcept
 {
-    const float detune = (percent (p.h) - 0.5f) * 50.0f / 100.0f;
-    const float shift1 = (percent (p.a) - 0.5f) * 24.0f - detune;
-    const float shift2 = (percent (p.b) - 0.5f) * 24.0f + detune;
+    const float detune = (letterFraction (p.h) - 0.5f) * 50.0f / 100.0f;
+    const float shift1 = (letterFraction (p.a) - 0.5f) * 24.0f - detune;
+    const float shift2 = (letterFraction (p.b) - 0.5f) * 24.0f + detune;
 
     float harmonyLeft = 0.0f, harmonyRight = 0.0f;
-    renderHarmonyVoices (state, left, right, shift1, shift2, percent (p.g), percent (p.c), p.d, p.e,
+    renderHarmonyVoices (state, left, right, shift1, shift2, letterFraction (p.g), letterFraction (p.c), p.d, p.e,
                          harmonyLeft, harmonyRight);
     harmonyOutput (left, right, harmonyLeft, harmonyRight, p, mix);
 }
@@ -176,7 +175,7 @@ void processDiatonicHarmony (HarmonyModelState& state, float& left, float& right
         memo.shift1 = static_cast<float> (transposeDiatonic (note, key, scale, steps1) - note);
         memo.shift2 = static_cast<float> (transposeDiatonic (note, key, scale, steps2) - note);
     }
-    renderAndMix (state.voices, left, right, p, mix, memo.shift1, memo.shift2, percent (p.e), p.g, p.h);
+    renderAndMix (state.voices, left, right, p, mix, memo.shift1, memo.shift2, letterFraction (p.e), p.g, p.h);
 }
 
 void processChordAwareHarmony (HarmonyModelState& state, float& left, float& right,
@@ -193,7 +192,7 @@ void processChordAwareHarmony (HarmonyModelState& state, float& left, float& rig
         memo.shift1 = static_cast<float> (chordToneTarget (note, root, chord, target1) - note);
         memo.shift2 = static_cast<float> (chordToneTarget (note, root, chord, target2) - note);
     }
-    renderAndMix (state.voices, left, right, p, mix, memo.shift1, memo.shift2, percent (p.e), p.g, p.h);
+    renderAndMix (state.voices, left, right, p, mix, memo.shift1, memo.shift2, letterFraction (p.e), p.g, p.h);
 }
 
 void processAdaptiveHarmony (AdaptiveHarmonyState& state, float& left, float& right,
@@ -205,7 +204,7 @@ void processAdaptiveHarmony (AdaptiveHarmonyState& state, float& left, float& ri
         const int note = harmonyPlayedNote (lastNoteHz);
         const int key = keyIndexFromPercent (p.a);
         const int scale = harmonyScaleIndexFromPercent (p.b);
-        const float stability = percent (p.d);
+        const float stability = letterFraction (p.d);
         const int sign = p.c >= 50.0f ? 1 : -1;
 
         // Consonance against a smooth line: a later candidate wins only with a strictly
@@ -231,7 +230,7 @@ void processAdaptiveHarmony (AdaptiveHarmonyState& state, float& left, float& ri
         memo.shift2 = static_cast<float> (transposeDiatonic (note, key, scale, 4 * sign) - note);
     }
     state.previousTarget = memo.target;
-    renderAndMix (state.voices, left, right, p, mix, memo.shift1, memo.shift2, percent (p.e), p.g, p.h);
+    renderAndMix (state.voices, left, right, p, mix, memo.shift1, memo.shift2, letterFraction (p.e), p.g, p.h);
 }
 
 void processPitchHarmonyClassic (PitchHarmonyState& state, float& left, float& right,

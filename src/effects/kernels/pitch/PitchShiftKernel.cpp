@@ -15,8 +15,6 @@ namespace
 // Voices below this many semitones are off: they are neither fed nor counted.
 constexpr float activeShift = 0.05f;
 
-float percent (float letter) noexcept { return clampPercent (letter) * 0.01f; }
-
 float upperShift (const EffectSlotParameters& p) noexcept { return clampPercent (p.a) * 0.12f; }
 float lowerShift (const EffectSlotParameters& p) noexcept { return -clampPercent (p.b) * 0.12f; }
 
@@ -60,8 +58,6 @@ void processSpectralVoices (SpectralShiftRecord& r, float& left, float& right, c
     blendVoices (left, right, sumLeft, sumRight, count, s.trim, mix);
 }
 
-float standardTrim (float letter) noexcept { return percent (letter) * 0.7f + 0.65f; }
-
 void resetSpectralRecord (SpectralShiftRecord& r, double sampleRate) noexcept
 {
     r.sampleRate = sampleRate;
@@ -83,6 +79,8 @@ void processGranularShift (GranularShiftState& g, float& left, float& right, con
     g.advance();
     blendVoices (left, right, sumLeft, sumRight, count, 1.0f, mix);
 }
+
+float shifterWetTrim (float letter) noexcept { return letterFraction (letter) * 0.7f + 0.65f; }
 
 } // namespace
 
@@ -108,15 +106,15 @@ void preparePitchShiftState (PitchShiftState& state, double sampleRate)
 void processPhaseVocoderShift (SpectralShiftRecord& record, float& left, float& right,
                                const EffectSlotParameters& p, float mix) noexcept
 {
-    const VocoderSettings s { percent (p.c), percent (p.d), percent (p.e), 0.0f, 8, standardTrim (p.g) };
+    const VocoderSettings s { letterFraction (p.c), letterFraction (p.d), letterFraction (p.e), 0.0f, 8, shifterWetTrim (p.g) };
     processSpectralVoices (record, left, right, p, mix, s);
 }
 
 void processFormantPreservingShift (SpectralShiftRecord& record, float& left, float& right,
                                     const EffectSlotParameters& p, float mix) noexcept
 {
-    const int width = 3 + static_cast<int> (std::lround (percent (p.d) * 21.0f));
-    const VocoderSettings s { percent (p.e), percent (p.h) * 0.45f, percent (p.g), percent (p.c), width, standardTrim (p.i) };
+    const int width = 3 + static_cast<int> (std::lround (letterFraction (p.d) * 21.0f));
+    const VocoderSettings s { letterFraction (p.e), letterFraction (p.h) * 0.45f, letterFraction (p.g), letterFraction (p.c), width, shifterWetTrim (p.i) };
     processSpectralVoices (record, left, right, p, mix, s);
 }
 
@@ -140,7 +138,7 @@ void VarispeedLetterCache::recompute (const EffectSlotParameters& p, double samp
     filled = true;
     upperShift = zarvo::upperShift (p);
     lowerShift = zarvo::lowerShift (p);
-    trim = percent (p.i) * 0.6f + 0.7f;
+    trim = letterFraction (p.i) * 0.6f + 0.7f;
     bufferMs = static_cast<double> (clampPercent (p.c)) * 0.01 * 220.0 + 40.0;
     colour = static_cast<double> (clampPercent (p.d)) * 0.01;
     wow = static_cast<double> (clampPercent (p.e)) * 0.01;

@@ -10,7 +10,7 @@ namespace zarvo
 
 namespace
 {
-constexpr double lowHz = 0.04, highHz = 5.5;
+constexpr double scanLowHz = 0.04, scanHighHz = 5.5;
 constexpr double lastHead = 0.999999999;
 }
 
@@ -31,12 +31,12 @@ void resetScannerState (ScannerState& state, double) noexcept
 
 double scannerRateHz (const EffectSlotParameters& p, float tempoBpm) noexcept
 {
-    return syncableRateHz (p.a, p.e >= 50.0f, tempoBpm, lowHz, highHz);
+    return syncableRateHz (p.a, p.e >= 50.0f, tempoBpm, scanLowHz, scanHighHz);
 }
 
 void processScanner (ScannerState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate, float tempoBpm) noexcept
 {
-    const double rate = cachedSyncableRateHz (state.freeRate, p.a, p.e >= 50.0f, tempoBpm, lowHz, highHz);
+    const double rate = cachedSyncableRateHz (state.freeRate, p.a, p.e >= 50.0f, tempoBpm, scanLowHz, scanHighHz);
     state.scanPhase = wrapCycles (state.scanPhase + rate / sampleRate);
     if (! std::isfinite (state.scanPhase))
         state.scanPhase = 0.0;
