@@ -108,8 +108,17 @@ TEST (BankButtons, ExportTheSelectedUserBankAndImportThroughOneChooser)
     };
 
     editor.selectedBankId = mineBankId;
-    editor.rebuildPresetBrowser();
+    editor.showPage (EditorPage::browse);
     ASSERT_TRUE (editor.exportBankButton->isEnabled());
+
+    // The bank row flows under its caption row at the column's origin; the categories start 6
+    // below it.
+    ASSERT_EQ (editor.bankButtons.size(), 2u);
+    EXPECT_EQ (editor.bankButtons[0]->getPosition(), juce::Point<int> (14, 66));
+    EXPECT_EQ (editor.bankButtons[1]->getY(), 66);
+    EXPECT_GT (editor.bankButtons[1]->getX(), editor.bankButtons[0]->getRight());
+    EXPECT_EQ (editor.categoriesCaption->getY(), 66 + 20 + 6);
+
     editor.exportBankButton->onClick();
     ASSERT_NE (launched, nullptr);
     EXPECT_TRUE ((flags & juce::FileBrowserComponent::saveMode) != 0);

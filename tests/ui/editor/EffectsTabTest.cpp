@@ -109,6 +109,13 @@ protected:
         editor->showPage (EditorPage::effects);
     }
 
+    // A rack rebuild posts the removal of the old cards: it runs before the program ends.
+    void TearDown() override
+    {
+        rig.close();
+        deliverPendingMessages();
+    }
+
     void setSlots (std::initializer_list<Type> types)
     {
         for (int slot = 0; slot < 8; ++slot)
