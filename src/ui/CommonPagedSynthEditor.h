@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/catalogue/EffectTypes.h"
 #include "effects/presets/EffectFactoryPreset.h"
 #include "presets/BankArchive.h"
 #include "presets/PresetLibrary.h"
@@ -10,6 +11,7 @@
 #include "ui/cells/CurveKnobCell.h"
 #include "ui/cells/EffectGroup.h"
 #include "ui/editor/EditorFrame.h"
+#include "ui/editor/EditorInfoTexts.h"
 #include "ui/editor/FocusOnFirstShow.h"
 #include "ui/editor/HeaderBar.h"
 #include "ui/editor/PresetDialogs.h"
@@ -56,6 +58,7 @@ public:
     using Base::accent;
     using Base::contentComponent;
     using Base::processor;
+    using SafeEditor = juce::Component::SafePointer<CommonPagedSynthEditor>;
 
     static constexpr int timerIntervalMs = 33;
 
@@ -93,6 +96,15 @@ public:
     void rebuildEffectRack();
     // Back to the first effect chain; nothing for an engine with a single chain.
     void resetRackSelection();
+    // The Effects tab (EditorEffectsTab.cpp): shows the Effects page, or, pressed while the page
+    // shows, switches the whole rack on or off as one host gesture.
+    void showEffectsPage();
+    // The add-effect button's picker: the types with curated presets; a pick is appended after
+    // the last used slot and selected. The picks do nothing once the editor has gone.
+    void openEffectPicker();
+    static void insertPickedEffect (SafeEditor editor, InstrumentEffectType type);
+    static void insertPickedEffectWithPreset (SafeEditor editor, InstrumentEffectType type,
+                                              const EffectFactoryPreset& preset);
     // Binds the effects switch and the rack's on/off colouring to "effectsEnabled" anew.
     void attachEffectsEnabled();
     // The rack's reaction to "effectsEnabled" (plain value): every card in accent colours
@@ -284,6 +296,7 @@ public:
 
     // 3. The editor's own preset name label and the "power" attachment of the header's
     // power button.
+    std::unique_ptr<PresetNameLabel> editorPresetNameLabel;
     std::unique_ptr<juce::ParameterAttachment> powerAttachment;
 
     // 4. Plain page components.
@@ -476,6 +489,16 @@ private:
 
     std::unique_ptr<juce::ParameterAttachment> makePanelActiveAttachment (const juce::String& parameterId,
                                                                           std::function<void (bool)> setActive);
+
+    // The factories' wiring (EditorControlFactories.cpp, EditorEffectsTab.cpp).
+    void createEditorPresetNameLabel();
+    void bindInfoButton (CardInfoButton& button, EditorInfoCell cell);
+    void bindInfoButtons();
+    void bindKeyboardCallbacks (VirtualKeyboard& keyboard);
+    // Runs the layout pass and puts the page view back where it was.
+    void relayoutKeepingPageScroll();
+    void closeOverlayViews();
+    static void appendPickedEffect (SafeEditor editor, InstrumentEffectType type, const EffectFactoryPreset* preset);
 
     //==============================================================================
     // The rack's slot cards (EditorEffectRack.cpp).

@@ -3,6 +3,7 @@
 #include "presets/PresetCategories.h"
 #include "presets/PresetFavourites.h"
 #include "ui/SubtractiveEditor.h"
+#include "ui/editor/EditorControlFactories.h"
 
 namespace zarvo
 {
@@ -22,7 +23,7 @@ const juce::String userFilter { "User" };
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::createBrowserPieces()
 {
-    presetDetailCard = std::make_unique<PresetDetailCard> (accent.accent.getARGB());
+    presetDetailCard = makePresetDetailCard (accent);
     presetDetailCard->onFavourite = [this] { toggleCurrentPresetFavourite(); };
     presetDetailCard->onExport = [this] { exportUserPresets (false); };
     presetDetailCard->onSaveAs = [this] { showSaveAsOverlay(); };
@@ -33,12 +34,12 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createBrowserPieces()
     banksCaption = createCaptionLabel (browsePage, "BANKS", juce::Colour());
     categoriesCaption = createCaptionLabel (browsePage, "CATEGORIES", juce::Colour());
 
-    exportBankButton = std::make_unique<PresetFileIconButton> (0, accent.accent);
+    exportBankButton = makeBankFileButton (0, accent.accent);
     exportBankButton->setTooltip ("Export selected user bank (ZIP)");
     exportBankButton->onClick = [this] { exportUserPresets (true); };
     browsePage.addAndMakeVisible (*exportBankButton);
 
-    importBankButton = std::make_unique<PresetFileIconButton> (1, accent.accent);
+    importBankButton = makeBankFileButton (1, accent.accent);
     importBankButton->setTooltip ("Import user bank (ZIP)");
     importBankButton->onClick = [this] { launchBankImportChooser(); };
     browsePage.addAndMakeVisible (*importBankButton);
@@ -48,6 +49,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createBrowserPieces()
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::hideEditorPresetNameLabel()
 {
+    if (editorPresetNameLabel != nullptr)
+        editorPresetNameLabel->setVisible (false);
 }
 
 // Nothing to place: the label it would place is never shown.
