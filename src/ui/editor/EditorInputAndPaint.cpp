@@ -163,10 +163,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::toggleShortcutList()
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::leaveFullscreenVisualisation()
 {
-    visualisationFullscreen = false;
-    startTimer (timerIntervalMs);
-    resized();
-    this->repaint();
+    setVisualisationFullscreen (false);
 }
 
 template void SubtractivePagedEditor::mouseDown (const juce::MouseEvent&);
