@@ -163,7 +163,15 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::toggleShortcutList()
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::leaveFullscreenVisualisation()
 {
-    setVisualisationFullscreen (false);
+    if (oscilloscope != nullptr)
+    {
+        setVisualisationFullscreen (false);
+        return;
+    }
+    // Without the visualisation the flag alone can be set; nothing else to restore.
+    visualisationFullscreen = false;
+    resized();
+    this->repaint();
 }
 
 template void SubtractivePagedEditor::mouseDown (const juce::MouseEvent&);
