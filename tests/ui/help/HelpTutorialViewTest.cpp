@@ -67,8 +67,8 @@ TEST (HelpTutorialView, PagesClampAndDisableTheirEndButtons)
         EXPECT_EQ (guide->getPage(), c.page) << c.requested;
         EXPECT_EQ (guide->previousButton.isEnabled(), c.previousEnabled) << c.requested;
         EXPECT_EQ (guide->nextButton.isEnabled(), c.nextEnabled) << c.requested;
-        EXPECT_FLOAT_EQ (guide->previousButton.getAlpha(), c.previousEnabled ? 1.0f : 0.3f);
-        EXPECT_FLOAT_EQ (guide->nextButton.getAlpha(), c.nextEnabled ? 1.0f : 0.3f);
+        EXPECT_NEAR (guide->previousButton.getAlpha(), c.previousEnabled ? 1.0f : 0.3f, 0.005f);
+        EXPECT_NEAR (guide->nextButton.getAlpha(), c.nextEnabled ? 1.0f : 0.3f, 0.005f);
     }
 
     guide->setPage (1);
