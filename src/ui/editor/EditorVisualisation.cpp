@@ -21,18 +21,6 @@ juce::String renderHeightItemText (int height)
 {
     return height == 2160 ? juce::String ("4K UHD (2160p)") : juce::String (height) + "p";
 }
-
-void setVisibleIfAny (juce::Component* component, bool visible)
-{
-    if (component != nullptr)
-        component->setVisible (visible);
-}
-
-void toFrontIfAny (juce::Component* component)
-{
-    if (component != nullptr)
-        component->toFront (false);
-}
 } // namespace
 
 // Standalone only, with a scope tap. The pieces are built in this order: the oscilloscope
@@ -202,12 +190,12 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::setVisualisationFullscreen
     mainLayer.setVisible (! on);
 
     oscilloscope->setVisible (on);
-    setVisibleIfAny (scopePowerButton.get(), on);
-    setVisibleIfAny (scopeSettingsButton.get(), on);
+    for (auto* piece : std::initializer_list<juce::Component*> { scopePowerButton.get(), scopeSettingsButton.get(),
+                                                                previousPresetChevron.get(), nextPresetChevron.get() })
+        if (piece != nullptr)
+            piece->setVisible (on);
     for (auto& button : sceneButtons)
         button->setVisible (on);
-    setVisibleIfAny (previousPresetChevron.get(), on);
-    setVisibleIfAny (nextPresetChevron.get(), on);
 
     const auto period = on && visualisationSettings.frameRate > 30 ? fastTimerIntervalMs : timerIntervalMs;
     if (getTimerInterval() != period)
@@ -418,7 +406,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::layoutVisualisationControl
     }
 
     scopeFullscreenButton->toFront (false);
-    toFrontIfAny (scopeSettingsButton.get());
+    if (scopeSettingsButton != nullptr)
+        scopeSettingsButton->toFront (false);
     for (auto& scene : sceneButtons)
         scene->toFront (false);
 

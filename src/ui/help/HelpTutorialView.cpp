@@ -606,7 +606,7 @@ void HelpTutorialView::layoutKnobPage (juce::Rectangle<int> body)
         const auto pillHeight = juce::jlimit (10, 18, rowHeight - 6);
         BadgeRow badgeRow;
         badgeRow.pill = juce::Rectangle<int> (36, pillHeight).withPosition (row.getX(), row.getCentreY() - pillHeight / 2);
-        badgeRow.name = row.withTrimmedLeft (44).withWidth (juce::jmin (96, juce::jmax (0, row.getWidth() - 44)));
+        badgeRow.name = row.withTrimmedLeft (44).withWidth (juce::jmin (84, juce::jmax (0, row.getWidth() - 44)));
         badgeRow.description = row.withTrimmedLeft (44 + badgeRow.name.getWidth() + 6);
         badgeRow.badge = badgeTexts[i].badge;
         badgeRow.title = badgeTexts[i].name;
