@@ -17,6 +17,7 @@
 #include "ui/editor/PresetDialogs.h"
 #include "ui/editor/SoundPageControls.h"
 #include "ui/editor/ToastNotification.h"
+#include "ui/help/HelpTutorialView.h"
 #include "ui/keyboard/PerformanceKeysOverlay.h"
 #include "ui/keyboard/VirtualKeyboard.h"
 #include "ui/panels/ArpPanel.h"
@@ -203,6 +204,24 @@ public:
     // an empty category lets the generator choose.
     void rollRandomSound (const juce::String& category, juce::uint64 generation);
 
+    // The standalone visualisation (EditorVisualisation.cpp); all do nothing without it.
+    void setVisualisationFullscreen (bool on);
+    // Stores the settings (and saves them) and brings the oscilloscope, the scene buttons, the
+    // keys strip and the timer period in line with them.
+    void applyVisualisationSettings (const VisualizationSettings& settings);
+    // The stored scene, or for 0 the next one from the bag.
+    void applyVisualisationScene();
+    // The settings menu at the settings button, asynchronously.
+    void showVisualisationMenu();
+    // What a menu result does: 0 nothing, 20300 flips the virtual keys, below 10000 a render
+    // height, otherwise a frame rate (result - 10000).
+    void applyVisualisationMenuResult (int result);
+    // Places the controls in editor pixels at the scale.
+    void layoutVisualisationControls (float scale);
+    // The header line's category text and the preset arrows on its separators.
+    void updateVisualisationHeader();
+    void updateVisualisationCategoryText();
+
     // Gives the editor its first size from the main display's user area (fit mode 0, the
     // only one). The height never exceeds (user height - 60) / scale nor drops below bar + 100.
     void fitToDisplay (juce::Component& content, int fitMode, int extraHeight, bool standalone, float scale);
@@ -342,6 +361,7 @@ public:
     std::unique_ptr<PresetActionButton> backToSettingsButton;
     std::unique_ptr<PresetActionButton> productNoticesTab;
     std::unique_ptr<PresetActionButton> thirdPartyNoticesTab;
+    std::unique_ptr<HelpTutorialView> helpTutorial;
 
     // 9. The Settings knobs and the slide-mode attachment, the curve cells, the editor's own
     // knob cells, the twenty information buttons and the master limiter.
@@ -390,12 +410,25 @@ public:
     std::unique_ptr<juce::ParameterAttachment> seqOnAttachment;
     InstrumentControlsBlock instrumentControls;
 
-    // 11. Visualisation (standalone only).
+    // 11. Visualisation (standalone only): the oscilloscope with its own controls, the keys
+    // strip with its toggle, the stored settings and the header line's state.
     std::unique_ptr<SynthOscilloscope> oscilloscope;
+    std::unique_ptr<ScopeFullscreenButton> scopeFullscreenButton;
+    std::unique_ptr<MinimalPowerButton> scopePowerButton;
+    std::vector<std::unique_ptr<VisualSceneButton>> sceneButtons;  // scenes 1..11, then 0 (random)
+    std::unique_ptr<ScopeSettingsButton> scopeSettingsButton;
     std::unique_ptr<PerformanceKeysOverlay> performanceKeys;
+    std::unique_ptr<KeysToggleButton> keysToggleButton;
+    std::unique_ptr<ScopeChevronButton> previousPresetChevron, nextPresetChevron;
+    std::unique_ptr<PolledParameterAttachment> scopePowerAttachment;
     VisualizationSettings visualisationSettings;
+    juce::Point<int> fullscreenEntrySize;  // the editor's width and height when fullscreen was entered
+    float fullscreenEntryScale = 1.0f;
+    float visualisationScale = 1.0f;
+    // Where the header rows put the fullscreen button and the keys toggle, in layout units.
+    juce::Rectangle<int> fullscreenButtonHeaderPlace, keysToggleHeaderPlace;
     juce::String visualisationPresetKey;
-    juce::String visualisationHeaderText;
+    juce::String visualisationCategoryText;
     std::vector<int> sceneBag;
     int sceneBagPosition = 0;
 

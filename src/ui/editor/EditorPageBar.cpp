@@ -84,6 +84,9 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::showPage (int page)
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::openHelpTutorial()
 {
+    // A fresh opening starts at the first page; a repeated click keeps the page shown.
+    if (! helpVisible && helpTutorial != nullptr)
+        helpTutorial->setPage (0);
     helpVisible = true;
     resized();
     this->repaint();
