@@ -357,7 +357,7 @@ void GraphicEqDisplay::applyDrag (juce::Point<float> position, bool rightButton,
     const auto bottom = static_cast<float> (plot.getBottom());
     const auto y = juce::jlimit (static_cast<float> (plotTop), bottom, position.y);
     const auto x = juce::jlimit (static_cast<float> (plotLeft), static_cast<float> (plot.getRight()), position.x);
-    const auto v = (y - bottom) * 100.0f / (static_cast<float> (plotTop) - bottom);
+    const auto v = (bottom - y) * 100.0f / (bottom - static_cast<float> (plotTop));
     const auto u = (x - static_cast<float> (plotLeft)) * 100.0f / static_cast<float> (plot.getWidth());
     const auto target = dragTarget;
 

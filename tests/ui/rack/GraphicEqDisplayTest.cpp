@@ -93,7 +93,7 @@ TEST (GraphicEqDisplay, GeometryFollowsTheSize)
     };
     for (const auto& row : rows)
     {
-        GraphicEqDisplay display (juce::Colour (accent));
+        GraphicEqDisplay display { juce::Colour (accent) };
         display.setSize (row.w, row.h);
         SCOPED_TRACE (juce::String (row.w) + " x " + juce::String (row.h));
         EXPECT_EQ (display.getPlotArea(), row.plot);
@@ -118,7 +118,7 @@ TEST (GraphicEqDisplay, ScalesAndPlotMappings)
     }
 
     // The initial handles sit where the slot's defaults put them: 120, 600, 2400, 8000 Hz.
-    GraphicEqDisplay display (juce::Colour (accent));
+    GraphicEqDisplay display { juce::Colour (accent) };
     const float defaults[] { 25.938f, 49.237f, 69.306f, 86.735f };
     for (size_t k = 0; k < 4; ++k)
         EXPECT_NEAR (display.bandFrequency[k], defaults[k], 0.001f) << k;
@@ -169,7 +169,7 @@ TEST (GraphicEqDisplay, ResponseAtChosenFrequencies)
     };
     for (const auto& row : rows)
     {
-        GraphicEqDisplay display (juce::Colour (accent));
+        GraphicEqDisplay display { juce::Colour (accent) };
         row.set (display);
         EXPECT_NEAR (display.responseAt (row.hz), row.db, 0.02) << row.what;
     }
@@ -177,11 +177,12 @@ TEST (GraphicEqDisplay, ResponseAtChosenFrequencies)
 
 TEST (GraphicEqDisplay, CurveRunsAcrossThePlotAndStaysInside)
 {
-    GraphicEqDisplay display (juce::Colour (accent));
+    GraphicEqDisplay display { juce::Colour (accent) };
     display.setSize (690, 236);
     const auto endsOf = [&display]
     {
-        juce::Path::Iterator it (display.makeCurvePath());
+        const auto curve = display.makeCurvePath();
+        juce::Path::Iterator it (curve);
         std::vector<juce::Point<float>> points;
         while (it.next())
             points.push_back ({ it.x1, it.y1 });
@@ -226,7 +227,7 @@ TEST (GraphicEqDisplay, LabelsAndReadout)
         EXPECT_EQ (GraphicEqDisplay::frequencyLabel (row.hz, true), row.readout) << row.hz;
     }
 
-    GraphicEqDisplay display (juce::Colour (accent));
+    GraphicEqDisplay display { juce::Colour (accent) };
     EXPECT_EQ (display.bandReadoutText (0), "120Hz  +0.0dB  Q2.6");
     EXPECT_EQ (display.bandReadoutText (2), "2.4kHz  +0.0dB  Q2.6");
     display.bandGain[3] = 0.0f;
@@ -258,7 +259,7 @@ TEST (GraphicEqDisplay, PressPicksTheNearestMarkerTiesToTheLowerIndex)
     };
     for (const auto& row : rows)
     {
-        GraphicEqDisplay display (juce::Colour (accent));
+        GraphicEqDisplay display { juce::Colour (accent) };
         display.setSize (690, 236);
         display.bandFrequency = row.bands;
         display.highPassFrequency = row.highPass;
@@ -308,7 +309,7 @@ TEST (GraphicEqDisplay, DragsReportPositions)
     };
     for (const auto& row : rows)
     {
-        GraphicEqDisplay display (juce::Colour (accent));
+        GraphicEqDisplay display { juce::Colour (accent) };
         display.setSize (690, 236);
         CallbackLog log (display);
         row.gesture (display);
@@ -318,7 +319,7 @@ TEST (GraphicEqDisplay, DragsReportPositions)
 
 TEST (GraphicEqDisplay, FieldsFollowTheDragExceptAHandlesRepaint)
 {
-    GraphicEqDisplay display (juce::Colour (accent));
+    GraphicEqDisplay display { juce::Colour (accent) };
     display.setSize (690, 236);
     auto& repaints = test::RepaintCounter::attachTo (display);
 
@@ -340,7 +341,7 @@ TEST (GraphicEqDisplay, WithoutAPlotNothingIsPickedOrWritten)
 {
     for (const auto& size : { juce::Point<int> (60, 236), juce::Point<int> (690, 40), juce::Point<int> (0, 0) })
     {
-        GraphicEqDisplay display (juce::Colour (accent));
+        GraphicEqDisplay display { juce::Colour (accent) };
         display.setSize (size.x, size.y);
         CallbackLog log (display);
         for (const auto mods : { juce::ModifierKeys (left), juce::ModifierKeys (right) })
@@ -356,9 +357,13 @@ TEST (GraphicEqDisplay, WithoutAPlotNothingIsPickedOrWritten)
             }
         EXPECT_TRUE (log.lines.isEmpty()) << size.x << " x " << size.y << ": " << log.text();
         EXPECT_FALSE (display.highPassSteep);
-        // The pill keeps working.
-        press (display, display.getPillArea().getCentre().toFloat());
-        EXPECT_EQ (log.text(), display.getPillArea().isEmpty() ? "" : "power was on");
+        // The pill keeps working where the "+" box leaves it room.
+        const auto pill = display.getPillArea();
+        if (! pill.isEmpty() && ! pill.intersects (display.getPlusBoxArea()))
+        {
+            press (display, pill.getCentre().toFloat());
+            EXPECT_EQ (log.text(), "power was on");
+        }
         // Painting a display with no plot draws nothing non-finite.
         test::paintComponentImage (display);
     }
@@ -370,12 +375,14 @@ struct EqBinding : test::CellFixture
 {
     static inline const juce::String prefix = "effectSlot1";
 
-    // A known slot state: bands flat at the middle, filters open and gentle, slot on.
+    // A known slot state: bands flat at 20, 40, 60 and 80, filters open and gentle, slot on.
     EqBinding()
     {
         group.effectType = 14;
-        for (const auto* suffix : { "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L" })
+        for (const auto* suffix : { "A", "B", "E", "G", "I", "J", "K", "L" })
             setPlain (prefix + suffix, 50.0f);
+        for (const auto* suffix : { "C", "D", "F", "H" })
+            setPlain (prefix + suffix, 20.0f * static_cast<float> (1 + juce::String ("CDFH").indexOf (suffix)));
         for (const auto* suffix : { "M", "N", "P" })
             setPlain (prefix + suffix, 0.0f);
         setPlain (prefix + "O", 100.0f);
@@ -456,8 +463,10 @@ TEST_F (EqBinding, EachDragWritesCompleteGestures)
         std::function<void (GraphicEqDisplay&)> gesture;
         const char* written;
     } rows[] {
-        { "band 2 dragged to the top middle",
-          [] (GraphicEqDisplay& d) { press (d, bandHandle (d, 1)), drag (d, { 341.0f, 0.0f }), release (d, {}); },
+        // The press lands band 2 (at 40, x 281) under the pointer: only D changes there.
+        { "band 2 pressed, then dragged to the top middle",
+          [] (GraphicEqDisplay& d) { press (d, { 300.0f, 107.0f }), drag (d, { 341.0f, 0.0f }), release (d, {}); },
+          "begin effectSlot1D,effectSlot1D=43.14,end effectSlot1D,"
           "begin effectSlot1B,effectSlot1B=100.00,end effectSlot1B,begin effectSlot1D,effectSlot1D=50.00,end effectSlot1D" },
         { "band 2's Q with the right button",
           [] (GraphicEqDisplay& d) { press (d, { bandHandle (d, 1).x, 68.5f }, right), release (d, {}); },
@@ -620,7 +629,7 @@ TEST_F (EqSnapshots, States)
     };
     for (const auto& row : rows)
     {
-        GraphicEqDisplay display (juce::Colour (accent));
+        GraphicEqDisplay display { juce::Colour (accent) };
         display.setSize (690, row.height);
         row.set (display);
         EXPECT_TRUE (matches (display, row.name));
