@@ -54,6 +54,13 @@ void EqDisplayBandDragWriteBack (benchmark::State& state)
                                      juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &display,
                                      &display, juce::Time(), { x, y }, juce::Time(), 1, true);
         };
+        // Counts the band writes, so a drag that picked no band shows as 0.
+        double bandWrites = 0.0;
+        display.onBandChanged = [&bandWrites, write = display.onBandChanged] (int band, float gain, float frequency)
+        {
+            ++bandWrites;
+            write (band, gain, frequency);
+        };
         const auto handleX = display.xOfFrequency (GraphicEqDisplay::frequencyOfPosition (display.bandFrequency[1]));
         display.mouseDown (event (handleX, display.yOfLevel (0.0)));
 
@@ -64,6 +71,7 @@ void EqDisplayBandDragWriteBack (benchmark::State& state)
             display.mouseDrag (event (up ? 300.0f : 360.0f, up ? 60.0f : 140.0f));
         }
         display.mouseUp (event (0.0f, 0.0f));
+        state.counters["bandWritesPerDrag"] = bandWrites / static_cast<double> (state.iterations());
         for (auto& attachment : group.eqAttachments)
             attachment.reset();
     }
