@@ -13,13 +13,16 @@
 #include "ui/rack/RackBuilderSupport.h"
 #include "ui/rack/SlotNaming.h"
 
+#include "support/RenderHelper.h"
 #include "ui/UiTestSupport.h"
 #include "ui/editor/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
 #include <map>
+#include <thread>
 
 namespace zarvo
 {
@@ -72,6 +75,16 @@ protected:
                     && ! juce::CharacterFunctions::isDigit (ranged->getParameterID()[prefix.length()]))
                     values[ranged->getParameterID()] = processor().findRawParameterValue (ranged->getParameterID())->load();
         return values;
+    }
+
+    // A click on the card's "<" or ">" arrow, and what it posted delivered.
+    void press (bool next, int slot)
+    {
+        auto& selector = *card (slot).presetSelector;
+        auto& arrow = next ? *selector.nextButton : *selector.previousButton;
+        arrow.setBounds (300, 300, 14, 14);
+        test::click (arrow, arrow.getLocalBounds().getCentre().toFloat());
+        test::deliverPendingMessages();
     }
 
     static std::vector<juce::String> names (const std::vector<EffectFactoryPreset>& presets)
@@ -234,15 +247,6 @@ TEST_F (SlotPresets, ArrowsStepAndWrap)
     const auto count = static_cast<int> (getCuratedFactoryPresets (Type::Tremolo).size());
     ASSERT_GT (count, 2);
 
-    const auto press = [this] (bool next, int slot)
-    {
-        auto& selector = *card (slot).presetSelector;
-        auto& arrow = next ? *selector.nextButton : *selector.previousButton;
-        arrow.setBounds (300, 300, 14, 14);
-        test::click (arrow, arrow.getLocalBounds().getCentre().toFloat());
-        test::deliverPendingMessages();
-    };
-
     card (0).presetIndex = -1;
     press (false, 0);
     EXPECT_EQ (card (0).presetIndex, count - 1);
@@ -260,6 +264,54 @@ TEST_F (SlotPresets, ArrowsStepAndWrap)
     press (false, 1);
     EXPECT_EQ (slotValues (1), tunerBefore);
     EXPECT_EQ (&card (1), tunerCard);  // not rebuilt
+}
+
+// The ">" arrows of all eight cards, clicked round after round while the audio thread renders
+// blocks: every block runs under the allocation guard on the rendering thread.
+TEST_F (SlotPresets, SteppingEightSlotsLeavesTheAudioThreadAllocationFree)
+{
+    constexpr int blockSize = 64;
+    setSlots ({ Type::Delay, Type::Reverb, Type::Chorus, Type::Doubler, Type::Compressor, Type::GraphicEQ,
+                Type::Panner, Type::NoiseMedia });
+    processor().setRateAndBufferSizeDetails (48000.0, blockSize);
+    processor().prepareToPlay (48000.0, blockSize);
+
+    std::vector<int> expected;
+    for (int slot = 0; slot < numRackSlots; ++slot)
+    {
+        const auto count = static_cast<int> (editor->getSlotFactoryPresets (slot, card (slot).effectType).size());
+        ASSERT_GT (count, 0) << slot;
+        expected.push_back (card (slot).presetIndex);
+    }
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 48, 0.9f), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 55, 0.9f), 8);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        std::atomic<bool> stepping { true };
+        std::thread audio ([&]
+                           {
+                               test::RenderOptions options;
+                               options.prepare = false;
+                               options.blockSize = blockSize;
+                               do
+                                   test::render (processor(), 4 * blockSize, midi, options);
+                               while (stepping.load());
+                           });
+        for (int slot = 0; slot < numRackSlots; ++slot)
+            press (true, slot);
+        stepping = false;
+        audio.join();
+
+        for (int slot = 0; slot < numRackSlots; ++slot)
+        {
+            const auto count = static_cast<int> (editor->getSlotFactoryPresets (slot, card (slot).effectType).size());
+            expected[(size_t) slot] = wrapPresetIndex (steppedPresetIndex (expected[(size_t) slot], 1), count);
+            EXPECT_EQ (card (slot).presetIndex, expected[(size_t) slot]) << "slot " << slot << ", round " << round;
+        }
+    }
 }
 
 TEST_F (SlotPresets, MenuListsStoredNamesAndAppliesTheResult)
