@@ -1,22 +1,13 @@
 // A slot card's type selector, expand and info buttons, the rack's answer to the effects switch
 // and the browser list's scroll to the current preset, on a headless editor.
 
-#include "effects/catalogue/EffectDefaults.h"
 #include "effects/catalogue/EffectTypes.h"
 #include "effects/presets/FactoryPresetCompletion.h"
 #include "effects/presets/FactoryPresetLists.h"
-#include "parameters/ParameterIds.h"
 #include "ui/look/Palettes.h"
-#include "ui/rack/RackBuilderSupport.h"
-#include "ui/rack/SlotNaming.h"
 
 #include "ui/SnapshotComparison.h"
-#include "ui/UiTestSupport.h"
-#include "ui/editor/EditorTestSupport.h"
-
-#include <gtest/gtest.h>
-
-#include <map>
+#include "ui/rack/SlotRackFixture.h"
 
 namespace zarvo
 {
@@ -24,62 +15,13 @@ namespace
 {
 using Type = InstrumentEffectType;
 
-class SlotCardControls : public ::testing::Test
+class SlotCardControls : public test::SlotRackFixture
 {
 protected:
     void SetUp() override
     {
-        editor = &rig.open();
+        SlotRackFixture::SetUp();
         editor->currentPage = EditorPage::effects;
-    }
-    void TearDown() override
-    {
-        rig.close();
-        test::deliverPendingMessages();
-    }
-
-    SubtractiveProcessor& processor() { return *rig.processor; }
-    void setPlain (const juce::String& id, float value) { setPlainValueNotifyingHost (processor().findParameter (id), value); }
-    float plain (const juce::String& id) { return processor().findRawParameterValue (id)->load(); }
-
-    void setSlots (std::initializer_list<Type> types)
-    {
-        for (int slot = 0; slot < numRackSlots; ++slot)
-            setPlain (makeEffectSlotId (slot) + "Type", 0.0f);
-        int slot = 0;
-        for (auto type : types)
-            processor().setEffectType (slot++, static_cast<int> (type));
-        editor->rebuildEffectRack();
-        editor->resized();
-        test::deliverPendingMessages();
-    }
-
-    EffectGroup& card (int slot)
-    {
-        if (auto* group = editor->findEffectGroup (slot))
-            return *group;
-        throw std::runtime_error ("no card for the slot");
-    }
-
-    // Every parameter of the slot, in either tree, by id.
-    std::map<juce::String, float> slotValues (int slot)
-    {
-        const auto prefix = makeEffectSlotId (slot);
-        juce::StringArray suffixes { "Type", "Device" };
-        for (int letter = -1; letter < numEffectValueLetters; ++letter)
-        {
-            const auto base = letter < 0 ? juce::String ("Mix") : juce::String::charToString ((juce::juce_wchar) ('A' + letter));
-            suffixes.add (base);
-            for (const auto& companion : getModulationCompanionSuffixes())
-                suffixes.add (base + "Mode" + companion);
-        }
-
-        std::map<juce::String, float> values;
-        for (const auto& suffix : suffixes)
-            if (processor().findParameter (prefix + suffix) != nullptr)
-                values[prefix + suffix] = plain (prefix + suffix);
-        EXPECT_EQ (values.size(), (size_t) suffixes.size()) << "a slot parameter is missing";
-        return values;
     }
 
     // Eight expanded cards: the page is taller than its view and scrolled part of the way.
@@ -99,9 +41,6 @@ protected:
         test::click (component, component.getLocalBounds().getCentre().toFloat());
         test::deliverPendingMessages();
     }
-
-    test::EditorRig rig;
-    SubtractiveEditor* editor = nullptr;
 };
 
 // A picked type replaces the slot's effect with its defaults and keeps the page where it was;

@@ -14,14 +14,12 @@
 #include "ui/rack/SlotNaming.h"
 
 #include "support/RenderHelper.h"
-#include "ui/UiTestSupport.h"
-#include "ui/editor/EditorTestSupport.h"
+#include "ui/rack/SlotRackFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <limits>
-#include <map>
 #include <thread>
 
 namespace zarvo
@@ -30,63 +28,9 @@ namespace
 {
 using Type = InstrumentEffectType;
 
-// A processor and its headless editor; the slots are written through their parameters.
-class SlotPresets : public ::testing::Test
+class SlotPresets : public test::SlotRackFixture
 {
 protected:
-    void SetUp() override { editor = &rig.open(); }
-    void TearDown() override
-    {
-        rig.close();
-        test::deliverPendingMessages();
-    }
-
-    SubtractiveProcessor& processor() { return *rig.processor; }
-    void setPlain (const juce::String& id, float value) { setPlainValueNotifyingHost (processor().findParameter (id), value); }
-    float plain (const juce::String& id) { return processor().findRawParameterValue (id)->load(); }
-
-    void setSlots (std::initializer_list<Type> types)
-    {
-        for (int slot = 0; slot < numRackSlots; ++slot)
-            setPlain (makeEffectSlotId (slot) + "Type", 0.0f);
-        int slot = 0;
-        for (auto type : types)
-            processor().setEffectType (slot++, static_cast<int> (type));
-        editor->rebuildEffectRack();
-        editor->resized();
-        test::deliverPendingMessages();
-    }
-
-    EffectGroup& card (int slot)
-    {
-        if (auto* group = editor->findEffectGroup (slot))
-            return *group;
-        throw std::runtime_error ("no card for the slot");
-    }
-
-    // Every parameter of the slot, by id.
-    std::map<juce::String, float> slotValues (int slot)
-    {
-        std::map<juce::String, float> values;
-        const auto prefix = makeEffectSlotId (slot);
-        for (auto* parameter : processor().getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                if (ranged->getParameterID().startsWith (prefix)
-                    && ! juce::CharacterFunctions::isDigit (ranged->getParameterID()[prefix.length()]))
-                    values[ranged->getParameterID()] = processor().findRawParameterValue (ranged->getParameterID())->load();
-        return values;
-    }
-
-    // A click on the card's "<" or ">" arrow, and what it posted delivered.
-    void press (bool next, int slot)
-    {
-        auto& selector = *card (slot).presetSelector;
-        auto& arrow = next ? *selector.nextButton : *selector.previousButton;
-        arrow.setBounds (300, 300, 14, 14);
-        test::click (arrow, arrow.getLocalBounds().getCentre().toFloat());
-        test::deliverPendingMessages();
-    }
-
     static std::vector<juce::String> names (const std::vector<EffectFactoryPreset>& presets)
     {
         std::vector<juce::String> result;
@@ -94,9 +38,6 @@ protected:
             result.push_back (preset.name);
         return result;
     }
-
-    test::EditorRig rig;
-    SubtractiveEditor* editor = nullptr;
 };
 
 TEST (SlotNaming, IdsAndTypeCaptions)
@@ -200,8 +141,8 @@ TEST_F (SlotPresets, ApplyWritesTheWrappedEntryOnly)
     ASSERT_EQ (count, 4);
 
     setPlain ("effectSlot2MixModeOn", 0.0f);
-    setPlain ("effectSlot2MixMode", 2.0f);
-    setPlain ("effectSlot2AMode", 1.0f);
+    setPlain ("effectSlot2MixModeLfo", 1.0f);
+    setPlain ("effectSlot2AModeAt", 1.0f);
 
     struct Row
     {
