@@ -95,8 +95,9 @@ public:
     void resetRackSelection();
     // Binds the effects switch and the rack's on/off colouring to "effectsEnabled" anew.
     void attachEffectsEnabled();
-    // The rack's reaction to "effectsEnabled" (plain value): every card in accent colours
-    // while on, grey while off.
+    // The rack's reaction to "effectsEnabled" (plain value): every card and the Effects tab in
+    // accent colours while on, grey while off; the tab's pin shows the keep-effects switch. The
+    // tab is repainted only when one of them changes.
     void applyEffectsEnabled (float value);
     // Flips the expanded flag of the slot's card and lays the editor out.
     void toggleEffectGroupExpanded (int slot);
