@@ -108,8 +108,9 @@ public:
                                               const EffectFactoryPreset& preset);
     // Binds the effects switch and the rack's on/off colouring to "effectsEnabled" anew.
     void attachEffectsEnabled();
-    // The rack's reaction to "effectsEnabled" (plain value): every card in accent colours
-    // while on, grey while off.
+    // The rack's reaction to "effectsEnabled" (plain value): every card and the Effects tab in
+    // accent colours while on, grey while off; the tab's pin shows the keep-effects switch. The
+    // tab is repainted only when one of them changes.
     void applyEffectsEnabled (float value);
     // Flips the expanded flag of the slot's card and lays the editor out.
     void toggleEffectGroupExpanded (int slot);
@@ -120,6 +121,12 @@ public:
     void applySlotFactoryPreset (int slot, int type, int index);
     // The first card showing the slot; null when none does.
     EffectGroup* findEffectGroup (int slot) const;
+    // The slot takes the type and its defaults, then the rack is rebuilt with the page's scroll
+    // position kept; a type the processor refuses changes nothing.
+    void setSlotEffectType (int slot, int type);
+    // The slot takes the type, then the preset, and the rack is rebuilt; nothing when the
+    // processor refuses the type.
+    void applyPickedFactoryPreset (int slot, InstrumentEffectType type, const EffectFactoryPreset& preset);
 
     // The preset browser (EditorBrowsePage.cpp). A rebuild throws every browser button away
     // and lists the processor's presets afresh under the filters and the bank selected; the
@@ -137,6 +144,9 @@ public:
     void refreshPresetNameLabels();
     // Brings the rack's first shown slot card into the page view.
     void scrollEffectRackToCard();
+    // Scrolls the browser list just far enough to show the current preset's card whole, back
+    // to the left edge; nothing when no card is the current preset or it is already in view.
+    void scrollPresetListToCurrent();
     // Shows or hides the shortcut list; the "SHORTCUTS" button's highlight follows.
     void toggleShortcutList();
     // The preset management actions (EditorPresetActions.cpp). Each asks through a dialog,
@@ -545,8 +555,8 @@ private:
     std::function<void()> makeRackRefresh();
     void showEffectGroupInfo (const EffectGroup& group);
 
-    // Card actions whose bodies the picker, preset menus, captions and help add; until then
-    // they do nothing and the listeners only hold their attachment.
+    // The card buttons' actions: the picker for the type selector and the add buttons, the
+    // PRESET selector's arrows and menu.
     void openEffectPickerForSlot (int slot, juce::Component& anchor);
     void openInsertEffectPicker (int slot, bool before, juce::Component& anchor);
     void stepSlotFactoryPreset (int slot, int type, int direction);

@@ -347,6 +347,31 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::layoutBrowsePageInside()
     }
 }
 
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::scrollPresetListToCurrent()
+{
+    const auto current = std::find_if (presetButtons.begin(), presetButtons.end(),
+                                       [] (const auto& button) { return button != nullptr && button->on; });
+    if (current == presetButtons.end())
+        return;
+
+    const auto top = (*current)->getY();
+    const auto bottom = (*current)->getBottom();
+    const auto viewTop = browserListViewport.getViewPositionY();
+    const auto visibleHeight = browserListViewport.getViewHeight();
+
+    int target = top;
+    if (top >= viewTop)
+    {
+        if (bottom <= viewTop + visibleHeight)
+            return;
+        target = bottom - visibleHeight;
+    }
+
+    if (browserListViewport.getViewedComponent() != nullptr)
+        browserListViewport.setViewPosition (0, target);
+}
+
 template void SubtractivePagedEditor::createBrowserPieces();
 template void SubtractivePagedEditor::hideEditorPresetNameLabel();
 template void SubtractivePagedEditor::updateStackedPresetName();
@@ -359,5 +384,6 @@ template void SubtractivePagedEditor::toggleCurrentPresetFavourite();
 template void SubtractivePagedEditor::refreshPresetBrowser();
 template int SubtractivePagedEditor::layoutBrowserList (int);
 template void SubtractivePagedEditor::layoutBrowsePageInside();
+template void SubtractivePagedEditor::scrollPresetListToCurrent();
 
 } // namespace zarvo
