@@ -54,9 +54,9 @@ void LiveExportButton::chooseDestination()
         return;
     }
 
-    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+    const auto dialogFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                        | juce::FileBrowserComponent::warnAboutOverwriting;
-    chooser->launchAsync (flags, [done] (const juce::FileChooser& finished) { done (finished.getResult()); });
+    chooser->launchAsync (dialogFlags, [done] (const juce::FileChooser& finished) { done (finished.getResult()); });
 }
 
 void LiveExportButton::destinationChosen (const juce::File& result)

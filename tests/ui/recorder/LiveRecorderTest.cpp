@@ -1,5 +1,6 @@
 #include "ui/editor/EditorTestSupport.h"
 
+#include "support/MessageLoop.h"
 #include "support/RenderHelper.h"
 #include "ui/UiTestSupport.h"
 
@@ -24,7 +25,8 @@ struct RecorderRig
             launchedChooser = &chooser;
             answer = std::move (done);
         };
-        encoder.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" + encoderLog.getFullPathName() + "\"\n");
+        encoder.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" + encoderLog.getFullPathName() + "\"\n",
+                                 false, false, "\n");
         encoder.setExecutePermission (true);
         recorder().encoderCandidates = { folder.getChildFile ("missing-lame").getFullPathName(), encoder.getFullPathName() };
     }
@@ -204,8 +206,9 @@ TEST (LiveRecorder, RecordingWritesTheOutputAsSixteenBitStereoAtTheRateAndEncode
     ASSERT_TRUE (runMessageLoopUntil ([&r] { return r.encoderLog.existsAsFile() && r.encoderLog.getSize() > 0; }, 5000));
     juce::StringArray arguments;
     arguments.addLines (r.encoderLog.loadFileAsString().trimEnd());
-    EXPECT_EQ (arguments, juce::StringArray ({ r.encoder.getFullPathName(), "-V2", target.getFullPathName(),
-                                               r.folder.getChildFile ("take.mp3").getFullPathName() }));
+    const juce::StringArray expected { r.encoder.getFullPathName(), "-V2", target.getFullPathName(),
+                                       r.folder.getChildFile ("take.mp3").getFullPathName() };
+    EXPECT_EQ (arguments, expected);
 }
 
 TEST (LiveRecorder, DestinationFolderAndEncoderLookUp)
