@@ -248,15 +248,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::handleInputKnobEdit (bool 
         return;
 
     selectControllerPresetTab (0);
-    auto settings = captureExpressionInputSettings (0);
-    settings.customExpressionMode = settings.expressionMode;
-    settings.customPitchBendRange = settings.pitchBendRange;
-    settings.customMpePitchBendRange = settings.mpePitchBendRange;
-    settings.customMpeLowerMembers = settings.mpeLowerMembers;
-    settings.customMpeUpperMembers = settings.mpeUpperMembers;
-    settings.customSlideController = settings.slideController;
-    settings.customSlideMode = settings.slideMode;
-    settings.write();
+    withLiveValuesAsCustomSet (captureExpressionInputSettings (0)).write();
 }
 
 template <typename Processor, typename EditorTraits>

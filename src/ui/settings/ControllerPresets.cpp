@@ -99,6 +99,18 @@ ExpressionInputSettings resolveControllerPreset (ExpressionInputSettings s, cons
     return s;
 }
 
+ExpressionInputSettings withLiveValuesAsCustomSet (ExpressionInputSettings s)
+{
+    s.customExpressionMode = s.expressionMode;
+    s.customPitchBendRange = s.pitchBendRange;
+    s.customMpePitchBendRange = s.mpePitchBendRange;
+    s.customMpeLowerMembers = s.mpeLowerMembers;
+    s.customMpeUpperMembers = s.mpeUpperMembers;
+    s.customSlideController = s.slideController;
+    s.customSlideMode = s.slideMode;
+    return s;
+}
+
 const juce::StringArray& getSlideModeTexts()
 {
     static const juce::StringArray texts { "Off", "Device", "App Uni", "App Relative Bi" };

@@ -29,6 +29,9 @@ juce::String getControllerPresetInfoText (int n);
 ExpressionInputSettings resolveControllerPreset (ExpressionInputSettings captured, const ExpressionInputSettings& stored,
                                                  int n);
 
+// The record of a manual edit: the live values become the custom set as well.
+ExpressionInputSettings withLiveValuesAsCustomSet (ExpressionInputSettings settings);
+
 // The slide mode choices as the Settings knob shows them ("Off" … "App Relative Bi").
 const juce::StringArray& getSlideModeTexts();
 juce::String slideModeTextFromValue (double value);
