@@ -636,6 +636,11 @@ public:
     std::uint32_t effectSourceMask = 0;
     std::atomic<bool> keepEffects { false };
     std::atomic<bool> keepPerformance { false };
+    // A position that may stand in for the played one; nothing sets it yet, and the editor
+    // clears the flag whenever a controller setup is chosen.
+    std::atomic<bool> positionOverrideActive { false };
+    std::atomic<float> positionOverrideX { 0.5f };
+    std::atomic<float> positionOverrideY { 0.5f };
     std::atomic<float> cpuLoad { 0.0f };
     std::atomic<float> cpuLoadMax { 0.0f };
     int playableVoices = numPlayableVoices;

@@ -2,8 +2,10 @@
 
 #include "effects/catalogue/EffectTypes.h"
 #include "effects/presets/EffectFactoryPreset.h"
+#include "parameters/SettingsFiles.h"
 #include "presets/BankArchive.h"
 #include "presets/PresetLibrary.h"
+#include "standalone/SynthDeviceSettings.h"
 #include "ui/CommonSynthEditor.h"
 #include "ui/browser/PresetBrowserLayout.h"
 #include "ui/browser/PresetDetailCard.h"
@@ -22,7 +24,9 @@
 #include "ui/keyboard/VirtualKeyboard.h"
 #include "ui/panels/ArpPanel.h"
 #include "ui/panels/SequencerPanel.h"
+#include "ui/recorder/LiveExportButton.h"
 #include "ui/rack/SlotCardActions.h"
+#include "ui/settings/SettingsPageWidgets.h"
 #include "ui/visualisation/SynthOscilloscope.h"
 #include "ui/visualisation/VisualizationSettings.h"
 #include "ui/widgets/IconButtons.h"
@@ -185,8 +189,9 @@ public:
     void exportUserPresets (bool asArchive);
     // Replaces the target by a complete copy of the staged export.
     void writeExportTo (const juce::File& target);
-    // Starts writing the live export to the file (the live recorder).
-    void startLiveExport (const juce::File& file);
+    // Starts writing the live export to the file (the live recorder): true when the writer is
+    // in place; a failure is told in a toast and turns the recorder off without a stop.
+    bool startLiveExport (const juce::File& file);
     // The side-column place of the editor's own preset name label, which is never shown.
     void updateStackedPresetName();
 
@@ -197,6 +202,27 @@ public:
     // Places the Main page's OUT, PERFORMANCE and ENVELOPE blocks from the top (moved up 10
     // when below 14) and returns the y under them (EditorSoundPages.cpp).
     int layoutMainPageBlocks (int top);
+
+    // The Settings page (EditorSettingsPage.cpp). Applies controller setup n (0..7) to the
+    // seven input parameters, selects its tab and stores the record.
+    void applyControllerPreset (int n);
+    // Clears the processor's position override and selects tab n alone.
+    void selectControllerPresetTab (int n);
+    // The input settings as the page shows them, with the preset index and a default custom set.
+    ExpressionInputSettings captureExpressionInputSettings (int preset);
+    // Writes a plain value, snapped to the host-visible parameter's range, with host
+    // notification and no gesture; a missing parameter is ignored.
+    void setParameterFromInt (const juce::String& parameterId, int value);
+    // The input grid in the area; returns what is left below it.
+    juce::Rectangle<int> layoutMpeInputSettings (std::array<ParameterKnob, 8>& knobs, juce::Rectangle<int> area);
+    // The device page (standalone) or the host's note, built the first time the page opens.
+    void buildAudioMidiSettingsPage();
+    void addShortcutHeading (const juce::String& text);
+    void addShortcutRow (const juce::String& keys, const juce::String& description);
+    // Opens or closes the notices view; it reopens on the tab last shown.
+    void toggleNoticesView();
+    // Shows tab 0 (the own licence) or 1 (the outside components' notices) from the top.
+    void showNoticesTab (int tab);
 
     // The Keyboard tab's lit look and the Sequencer tab's keep-performance chevron.
     void refreshPerformanceTabIndicators();
@@ -262,6 +288,10 @@ public:
     bool shortcutListVisible = false;
     bool helpVisible = false;
     bool noticesShown = false;
+    int noticesTab = 0;
+    // Set while a controller setup writes the input parameters: their knobs' changes are not
+    // manual edits then.
+    bool applyingControllerPreset = false;
     bool visualisationFullscreen = false;
     bool keyboardFullscreen = false;
     double lastFrameTime = 0.0;  // milliseconds of the high-resolution counter
@@ -372,10 +402,16 @@ public:
     std::unique_ptr<PresetActionButton> productNoticesTab;
     std::unique_ptr<PresetActionButton> thirdPartyNoticesTab;
     std::unique_ptr<HelpTutorialView> helpTutorial;
+    std::unique_ptr<SynthDeviceSettings> deviceSettingsPage;
+    std::unique_ptr<juce::Label> hostSettingsNote;
+    std::vector<ShortcutRow> shortcutRows;
 
     // 9. The Settings knobs and the slide-mode attachment, the curve cells, the editor's own
     // knob cells, the twenty information buttons and the master limiter.
-    std::unique_ptr<juce::ParameterAttachment> slideModeAttachment;
+    // "Midi Channel", "Input", "Pitch Range", "MPE Range", "Lower Members", "Upper Members",
+    // "Slide CC", "Slide Mode".
+    std::array<ParameterKnob, 8> settingsKnobs;
+    std::unique_ptr<PolledParameterAttachment> slideModeAttachment;
     // "Tune Lock", made with the Settings knobs but shown on the Main page.
     ParameterKnob tuneLockKnob;
     CurveKnobCell atCurveCell;
@@ -409,6 +445,7 @@ public:
     // 10. Performance: the live-export and record buttons (standalone only), the level meter,
     // the LFO waveform icon, the on-screen keyboard, the arpeggiator and sequencer panels and
     // the instrument controls block.
+    std::unique_ptr<LiveExportButton> liveExport;
     std::unique_ptr<PresetActionButton> recordButton;
     std::unique_ptr<VolumeLevelIndicator> levelMeter;
     std::unique_ptr<LfoWaveformIcon> lfoWaveformIcon;
@@ -490,6 +527,11 @@ private:
     void takePresetStep (juce::uint32 now);
     void runRecordCountdown (juce::uint32 now);
     void refreshKnobCells (juce::uint32 now);
+    // The Settings knobs' change handler of a manual edit (EditorSettingsPage.cpp).
+    void handleInputKnobEdit (bool slideModeKnob);
+    // The live recorder's start (file chosen) and stop callbacks (EditorLiveRecorder.cpp).
+    void beginRecordCountdown (const juce::File& file);
+    void stopLiveExport();
     void updateScopeCapture();
     int drawRandomScene();
     void leaveFullscreenVisualisation();

@@ -73,6 +73,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::showPage (int page)
     currentPage = page;
     if (page == EditorPage::browse)
         rebuildPresetBrowser();
+    if (page == EditorPage::settings)
+        buildAudioMidiSettingsPage();
 
     pageBar.selectPage (page);
     refreshPresetNameLabels();

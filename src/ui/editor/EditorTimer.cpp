@@ -161,8 +161,9 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::runRecordCountdown (juce::
         return;
     }
 
-    startLiveExport (recordFile);
-    showToast ("GO", "Recording started\n" + recordFile.getFullPathName());
+    // A start that failed has told the player already and turned the recorder off.
+    if (startLiveExport (recordFile))
+        showToast ("GO", "Recording started\n" + recordFile.getFullPathName());
 }
 
 template <typename Processor, typename EditorTraits>
