@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -24,7 +26,16 @@ using zarvo::SynthOscilloscope;
 constexpr double sampleRate = 48000.0;
 constexpr int framesPerVideoFrame = 1600;  // 48 kHz at 30 frames per second
 constexpr int numVoices = 8;
-constexpr int frameCount = 1000;
+// 1000 frames; ZARVO_VISUALISATION_FRAMES asks for fewer (at least 10), so a run under an
+// instruction counter stays short.
+int framesToRun()
+{
+    if (const auto* text = std::getenv ("ZARVO_VISUALISATION_FRAMES"))
+        return std::clamp (std::atoi (text), 10, 1000);
+    return 1000;
+}
+
+const int frameCount = framesToRun();
 
 // Keeps this thread on the core it runs on, so a frame's cost is one core's.
 void pinToOneCore()
@@ -86,13 +97,38 @@ void fillSpectrum (SynthOscilloscope& oscilloscope)
 // paint of what the frame repainted, header included. Reports the mean and the worst frame
 // (thread CPU time) and the allocations per frame over the first hundred, frames 500 to 600
 // and the last hundred of 1000 frames.
-void runVisualisationFrames (benchmark::State& state, bool fullPressureAndSpectrum)
+// The frame pipeline with nothing in the scene area: background, caption and header only.
+struct EmptySceneOscilloscope : SynthOscilloscope
+{
+    using SynthOscilloscope::SynthOscilloscope;
+
+    void renderScene (juce::Graphics& g) override
+    {
+        g.fillAll (backgroundColour);
+        drawSceneCaption (g, sceneArea());
+    }
+};
+
+enum class SceneLoad
+{
+    chord,                   // the chord's voices and their own spectrum
+    fullPressureAndSpectrum, // every voice at full pressure, every band lit
+    emptyScene               // the pipeline alone
+};
+
+void runVisualisationFrames (benchmark::State& state, SceneLoad load)
 {
     pinToOneCore();
     zarvo::installEditorTypeface();
 
+    const auto fullPressureAndSpectrum = load == SceneLoad::fullPressureAndSpectrum;
     ChordFeed feed (fullPressureAndSpectrum);
-    SynthOscilloscope oscilloscope (&feed.tap, juce::Colour (0xffff9a2f), "Zarvo Kestan");
+    std::unique_ptr<SynthOscilloscope> component;
+    if (load == SceneLoad::emptyScene)
+        component = std::make_unique<EmptySceneOscilloscope> (&feed.tap, juce::Colour (0xffff9a2f), "Zarvo Kestan");
+    else
+        component = std::make_unique<SynthOscilloscope> (&feed.tap, juce::Colour (0xffff9a2f), "Zarvo Kestan");
+    auto& oscilloscope = *component;
     double now = 1000.0;
     oscilloscope.clock = { [&now] { return now; }, [&now] { return static_cast<juce::uint32> (now); } };
     oscilloscope.setSize (1280, 800);
@@ -141,26 +177,35 @@ void runVisualisationFrames (benchmark::State& state, bool fullPressureAndSpectr
         return static_cast<double> (std::accumulate (begin, end, 0.0)) / static_cast<double> (std::distance (begin, end));
     };
     state.counters["mean_ms"] = 1000.0 * mean (costs.begin(), costs.end());
+    state.counters["first_ms"] = 1000.0 * costs.front();
     state.counters["worst_ms"] = 1000.0 * *std::max_element (costs.begin(), costs.end());
-    // The first frame also makes the reduced-height image and the header's glyphs.
     state.counters["worst_after_first_ms"] = 1000.0 * *std::max_element (costs.begin() + 1, costs.end());
-    state.counters["allocs_first100"] = mean (allocations.begin(), allocations.begin() + 100);
+    const auto hundred = std::min<std::ptrdiff_t> (100, static_cast<std::ptrdiff_t> (allocations.size()));
+    state.counters["allocs_first100"] = mean (allocations.begin(), allocations.begin() + hundred);
     // Scenes whose content builds up (the volcano's particles, the agate's 15 s of rings)
     // draw more at first; from half-way on their drawing allocates the same per frame.
-    state.counters["allocs_frames500to600"] = mean (allocations.begin() + 500, allocations.begin() + 600);
-    state.counters["allocs_last100"] = mean (allocations.end() - 100, allocations.end());
+    if (allocations.size() >= 600)
+        state.counters["allocs_frames500to600"] = mean (allocations.begin() + 500, allocations.begin() + 600);
+    state.counters["allocs_last100"] = mean (allocations.end() - hundred, allocations.end());
 }
 
 void VisualisationFrame1280x800 (benchmark::State& state)
 {
-    runVisualisationFrames (state, false);
+    runVisualisationFrames (state, SceneLoad::chord);
+}
+
+// Intake, pacing, the filament's small step, background, caption, header and the scaled
+// copy of the reduced-height frame, with nothing drawn in the scene area.
+void VisualisationPipeline1280x800 (benchmark::State& state)
+{
+    runVisualisationFrames (state, SceneLoad::emptyScene);
 }
 
 // The animated scenes under their heaviest ordinary load: eight voices at full pressure and
 // a filled spectrum.
 void AnimatedSceneFrame1280x800 (benchmark::State& state)
 {
-    runVisualisationFrames (state, true);
+    runVisualisationFrames (state, SceneLoad::fullPressureAndSpectrum);
 }
 
 // The per-pixel fields alone, at their largest: the lava field with all 88 lanes lit (91
@@ -204,6 +249,7 @@ void RippleField128x72 (benchmark::State& state)
 
 BENCHMARK (VisualisationFrame1280x800)->DenseRange (1, SynthOscilloscope::numScenes)->Iterations (frameCount)
     ->Unit (benchmark::kMillisecond);
+BENCHMARK (VisualisationPipeline1280x800)->Arg (7)->Iterations (frameCount)->Unit (benchmark::kMillisecond);
 BENCHMARK (AnimatedSceneFrame1280x800)->DenseRange (5, SynthOscilloscope::numScenes)->Iterations (frameCount)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (LavaField160x90)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();

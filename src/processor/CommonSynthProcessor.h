@@ -270,6 +270,12 @@ public:
     std::atomic<bool> keepEffects { false };
     std::atomic<bool> keepPerformance { false };
 
+    // A position that may stand in for the played one; nothing sets it yet, and the editor
+    // clears the flag whenever a controller setup is chosen.
+    std::atomic<bool> positionOverrideActive { false };
+    std::atomic<float> positionOverrideX { 0.5f };
+    std::atomic<float> positionOverrideY { 0.5f };
+
     // Meters, written at the end of every block.
     std::atomic<float> outputPeak { 0.0f };
     std::atomic<float> outputPeakHold { 0.0f };

@@ -45,9 +45,10 @@ const String NativeStandaloneFilterApp::getApplicationName()
     return productName;
 }
 
+// The plug-in's own version, so the program and a host never name two.
 const String NativeStandaloneFilterApp::getApplicationVersion()
 {
-    return "1.0.1";
+    return JucePlugin_VersionString;
 }
 
 bool NativeStandaloneFilterApp::moreThanOneInstanceAllowed()

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "effects/catalogue/EffectTypes.h"
 #include "effects/presets/EffectFactoryPreset.h"
+#include "parameters/SettingsFiles.h"
 #include "presets/BankArchive.h"
 #include "presets/PresetLibrary.h"
+#include "standalone/SynthDeviceSettings.h"
 #include "ui/CommonSynthEditor.h"
 #include "ui/browser/PresetBrowserLayout.h"
 #include "ui/browser/PresetDetailCard.h"
@@ -10,16 +13,20 @@
 #include "ui/cells/CurveKnobCell.h"
 #include "ui/cells/EffectGroup.h"
 #include "ui/editor/EditorFrame.h"
+#include "ui/editor/EditorInfoTexts.h"
 #include "ui/editor/FocusOnFirstShow.h"
 #include "ui/editor/HeaderBar.h"
 #include "ui/editor/PresetDialogs.h"
 #include "ui/editor/SoundPageControls.h"
 #include "ui/editor/ToastNotification.h"
+#include "ui/help/HelpTutorialView.h"
 #include "ui/keyboard/PerformanceKeysOverlay.h"
 #include "ui/keyboard/VirtualKeyboard.h"
 #include "ui/panels/ArpPanel.h"
 #include "ui/panels/SequencerPanel.h"
+#include "ui/recorder/LiveExportButton.h"
 #include "ui/rack/SlotCardActions.h"
+#include "ui/settings/SettingsPageWidgets.h"
 #include "ui/visualisation/SynthOscilloscope.h"
 #include "ui/visualisation/VisualizationSettings.h"
 #include "ui/widgets/IconButtons.h"
@@ -56,6 +63,7 @@ public:
     using Base::accent;
     using Base::contentComponent;
     using Base::processor;
+    using SafeEditor = juce::Component::SafePointer<CommonPagedSynthEditor>;
 
     static constexpr int timerIntervalMs = 33;
 
@@ -93,10 +101,20 @@ public:
     void rebuildEffectRack();
     // Back to the first effect chain; nothing for an engine with a single chain.
     void resetRackSelection();
+    // The Effects tab (EditorEffectsTab.cpp): shows the Effects page, or, pressed while the page
+    // shows, switches the whole rack on or off as one host gesture.
+    void showEffectsPage();
+    // The add-effect button's picker: the types with curated presets; a pick is appended after
+    // the last used slot and selected. The picks do nothing once the editor has gone.
+    void openEffectPicker();
+    static void insertPickedEffect (SafeEditor editor, InstrumentEffectType type);
+    static void insertPickedEffectWithPreset (SafeEditor editor, InstrumentEffectType type,
+                                              const EffectFactoryPreset& preset);
     // Binds the effects switch and the rack's on/off colouring to "effectsEnabled" anew.
     void attachEffectsEnabled();
-    // The rack's reaction to "effectsEnabled" (plain value): every card in accent colours
-    // while on, grey while off.
+    // The rack's reaction to "effectsEnabled" (plain value): every card and the Effects tab in
+    // accent colours while on, grey while off; the tab's pin shows the keep-effects switch. The
+    // tab is repainted only when one of them changes.
     void applyEffectsEnabled (float value);
     // Flips the expanded flag of the slot's card and lays the editor out.
     void toggleEffectGroupExpanded (int slot);
@@ -107,6 +125,12 @@ public:
     void applySlotFactoryPreset (int slot, int type, int index);
     // The first card showing the slot; null when none does.
     EffectGroup* findEffectGroup (int slot) const;
+    // The slot takes the type and its defaults, then the rack is rebuilt with the page's scroll
+    // position kept; a type the processor refuses changes nothing.
+    void setSlotEffectType (int slot, int type);
+    // The slot takes the type, then the preset, and the rack is rebuilt; nothing when the
+    // processor refuses the type.
+    void applyPickedFactoryPreset (int slot, InstrumentEffectType type, const EffectFactoryPreset& preset);
 
     // The preset browser (EditorBrowsePage.cpp). A rebuild throws every browser button away
     // and lists the processor's presets afresh under the filters and the bank selected; the
@@ -124,6 +148,9 @@ public:
     void refreshPresetNameLabels();
     // Brings the rack's first shown slot card into the page view.
     void scrollEffectRackToCard();
+    // Scrolls the browser list just far enough to show the current preset's card whole, back
+    // to the left edge; nothing when no card is the current preset or it is already in view.
+    void scrollPresetListToCurrent();
     // Shows or hides the shortcut list; the "SHORTCUTS" button's highlight follows.
     void toggleShortcutList();
     // The preset management actions (EditorPresetActions.cpp). Each asks through a dialog,
@@ -162,8 +189,9 @@ public:
     void exportUserPresets (bool asArchive);
     // Replaces the target by a complete copy of the staged export.
     void writeExportTo (const juce::File& target);
-    // Starts writing the live export to the file (the live recorder).
-    void startLiveExport (const juce::File& file);
+    // Starts writing the live export to the file (the live recorder): true when the writer is
+    // in place; a failure is told in a toast and turns the recorder off without a stop.
+    bool startLiveExport (const juce::File& file);
     // The side-column place of the editor's own preset name label, which is never shown.
     void updateStackedPresetName();
 
@@ -174,6 +202,27 @@ public:
     // Places the Main page's OUT, PERFORMANCE and ENVELOPE blocks from the top (moved up 10
     // when below 14) and returns the y under them (EditorSoundPages.cpp).
     int layoutMainPageBlocks (int top);
+
+    // The Settings page (EditorSettingsPage.cpp). Applies controller setup n (0..7) to the
+    // seven input parameters, selects its tab and stores the record.
+    void applyControllerPreset (int n);
+    // Clears the processor's position override and selects tab n alone.
+    void selectControllerPresetTab (int n);
+    // The input settings as the page shows them, with the preset index and a default custom set.
+    ExpressionInputSettings captureExpressionInputSettings (int preset);
+    // Writes a plain value, snapped to the host-visible parameter's range, with host
+    // notification and no gesture; a missing parameter is ignored.
+    void setParameterFromInt (const juce::String& parameterId, int value);
+    // The input grid in the area; returns what is left below it.
+    juce::Rectangle<int> layoutMpeInputSettings (std::array<ParameterKnob, 8>& knobs, juce::Rectangle<int> area);
+    // The device page (standalone) or the host's note, built the first time the page opens.
+    void buildAudioMidiSettingsPage();
+    void addShortcutHeading (const juce::String& text);
+    void addShortcutRow (const juce::String& keys, const juce::String& description);
+    // Opens or closes the notices view; it reopens on the tab last shown.
+    void toggleNoticesView();
+    // Shows tab 0 (the own licence) or 1 (the outside components' notices) from the top.
+    void showNoticesTab (int tab);
 
     // The Keyboard tab's lit look and the Sequencer tab's keep-performance chevron.
     void refreshPerformanceTabIndicators();
@@ -190,6 +239,24 @@ public:
     // The dice's new sound, once the processor has faded out and no newer switch came since;
     // an empty category lets the generator choose.
     void rollRandomSound (const juce::String& category, juce::uint64 generation);
+
+    // The standalone visualisation (EditorVisualisation.cpp); all do nothing without it.
+    void setVisualisationFullscreen (bool on);
+    // Stores the settings (and saves them) and brings the oscilloscope, the scene buttons, the
+    // keys strip and the timer period in line with them.
+    void applyVisualisationSettings (const VisualizationSettings& settings);
+    // The stored scene, or for 0 the next one from the bag.
+    void applyVisualisationScene();
+    // The settings menu at the settings button, asynchronously.
+    void showVisualisationMenu();
+    // What a menu result does: 0 nothing, 20300 flips the virtual keys, below 10000 a render
+    // height, otherwise a frame rate (result - 10000).
+    void applyVisualisationMenuResult (int result);
+    // Places the controls in editor pixels at the scale.
+    void layoutVisualisationControls (float scale);
+    // The header line's category text and the preset arrows on its separators.
+    void updateVisualisationHeader();
+    void updateVisualisationCategoryText();
 
     // Gives the editor its first size from the main display's user area (fit mode 0, the
     // only one). The height never exceeds (user height - 60) / scale nor drops below bar + 100.
@@ -221,6 +288,10 @@ public:
     bool shortcutListVisible = false;
     bool helpVisible = false;
     bool noticesShown = false;
+    int noticesTab = 0;
+    // Set while a controller setup writes the input parameters: their knobs' changes are not
+    // manual edits then.
+    bool applyingControllerPreset = false;
     bool visualisationFullscreen = false;
     bool keyboardFullscreen = false;
     double lastFrameTime = 0.0;  // milliseconds of the high-resolution counter
@@ -284,6 +355,7 @@ public:
 
     // 3. The editor's own preset name label and the "power" attachment of the header's
     // power button.
+    std::unique_ptr<PresetNameLabel> editorPresetNameLabel;
     std::unique_ptr<juce::ParameterAttachment> powerAttachment;
 
     // 4. Plain page components.
@@ -329,10 +401,17 @@ public:
     std::unique_ptr<PresetActionButton> backToSettingsButton;
     std::unique_ptr<PresetActionButton> productNoticesTab;
     std::unique_ptr<PresetActionButton> thirdPartyNoticesTab;
+    std::unique_ptr<HelpTutorialView> helpTutorial;
+    std::unique_ptr<SynthDeviceSettings> deviceSettingsPage;
+    std::unique_ptr<juce::Label> hostSettingsNote;
+    std::vector<ShortcutRow> shortcutRows;
 
     // 9. The Settings knobs and the slide-mode attachment, the curve cells, the editor's own
     // knob cells, the twenty information buttons and the master limiter.
-    std::unique_ptr<juce::ParameterAttachment> slideModeAttachment;
+    // "Midi Channel", "Input", "Pitch Range", "MPE Range", "Lower Members", "Upper Members",
+    // "Slide CC", "Slide Mode".
+    std::array<ParameterKnob, 8> settingsKnobs;
+    std::unique_ptr<PolledParameterAttachment> slideModeAttachment;
     // "Tune Lock", made with the Settings knobs but shown on the Main page.
     ParameterKnob tuneLockKnob;
     CurveKnobCell atCurveCell;
@@ -366,6 +445,7 @@ public:
     // 10. Performance: the live-export and record buttons (standalone only), the level meter,
     // the LFO waveform icon, the on-screen keyboard, the arpeggiator and sequencer panels and
     // the instrument controls block.
+    std::unique_ptr<LiveExportButton> liveExport;
     std::unique_ptr<PresetActionButton> recordButton;
     std::unique_ptr<VolumeLevelIndicator> levelMeter;
     std::unique_ptr<LfoWaveformIcon> lfoWaveformIcon;
@@ -377,12 +457,25 @@ public:
     std::unique_ptr<juce::ParameterAttachment> seqOnAttachment;
     InstrumentControlsBlock instrumentControls;
 
-    // 11. Visualisation (standalone only).
+    // 11. Visualisation (standalone only): the oscilloscope with its own controls, the keys
+    // strip with its toggle, the stored settings and the header line's state.
     std::unique_ptr<SynthOscilloscope> oscilloscope;
+    std::unique_ptr<ScopeFullscreenButton> scopeFullscreenButton;
+    std::unique_ptr<MinimalPowerButton> scopePowerButton;
+    std::vector<std::unique_ptr<VisualSceneButton>> sceneButtons;  // scenes 1..11, then 0 (random)
+    std::unique_ptr<ScopeSettingsButton> scopeSettingsButton;
     std::unique_ptr<PerformanceKeysOverlay> performanceKeys;
+    std::unique_ptr<KeysToggleButton> keysToggleButton;
+    std::unique_ptr<ScopeChevronButton> previousPresetChevron, nextPresetChevron;
+    std::unique_ptr<PolledParameterAttachment> scopePowerAttachment;
     VisualizationSettings visualisationSettings;
+    juce::Point<int> fullscreenEntrySize;  // the editor's width and height when fullscreen was entered
+    float fullscreenEntryScale = 1.0f;
+    float visualisationScale = 1.0f;
+    // Where the header rows put the fullscreen button and the keys toggle, in layout units.
+    juce::Rectangle<int> fullscreenButtonHeaderPlace, keysToggleHeaderPlace;
     juce::String visualisationPresetKey;
-    juce::String visualisationHeaderText;
+    juce::String visualisationCategoryText;
     std::vector<int> sceneBag;
     int sceneBagPosition = 0;
 
@@ -434,6 +527,11 @@ private:
     void takePresetStep (juce::uint32 now);
     void runRecordCountdown (juce::uint32 now);
     void refreshKnobCells (juce::uint32 now);
+    // The Settings knobs' change handler of a manual edit (EditorSettingsPage.cpp).
+    void handleInputKnobEdit (bool slideModeKnob);
+    // The live recorder's start (file chosen) and stop callbacks (EditorLiveRecorder.cpp).
+    void beginRecordCountdown (const juce::File& file);
+    void stopLiveExport();
     void updateScopeCapture();
     int drawRandomScene();
     void leaveFullscreenVisualisation();
@@ -477,6 +575,16 @@ private:
     std::unique_ptr<juce::ParameterAttachment> makePanelActiveAttachment (const juce::String& parameterId,
                                                                           std::function<void (bool)> setActive);
 
+    // The factories' wiring (EditorControlFactories.cpp, EditorEffectsTab.cpp).
+    void createEditorPresetNameLabel();
+    void bindInfoButton (CardInfoButton& button, EditorInfoCell cell);
+    void bindInfoButtons();
+    void bindKeyboardCallbacks (VirtualKeyboard& keyboard);
+    // Runs the layout pass and puts the page view back where it was.
+    void relayoutKeepingPageScroll();
+    void closeOverlayViews();
+    static void appendPickedEffect (SafeEditor editor, InstrumentEffectType type, const EffectFactoryPreset* preset);
+
     //==============================================================================
     // The rack's slot cards (EditorEffectRack.cpp).
     std::unique_ptr<EffectGroup> buildEffectGroup (int slot, int type, bool insertAllowed, bool expanded);
@@ -489,8 +597,8 @@ private:
     std::function<void()> makeRackRefresh();
     void showEffectGroupInfo (const EffectGroup& group);
 
-    // Card actions whose bodies the picker, preset menus, captions and help add; until then
-    // they do nothing and the listeners only hold their attachment.
+    // The card buttons' actions: the picker for the type selector and the add buttons, the
+    // PRESET selector's arrows and menu.
     void openEffectPickerForSlot (int slot, juce::Component& anchor);
     void openInsertEffectPicker (int slot, bool before, juce::Component& anchor);
     void stepSlotFactoryPreset (int slot, int type, int direction);

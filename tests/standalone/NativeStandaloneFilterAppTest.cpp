@@ -320,7 +320,7 @@ struct CountingApp : juce::NativeStandaloneFilterApp
         ScopedApplicationEntry entry;
         CountingApp app;
         check (app.getApplicationName() == "Zarvo Kestan", "application name");
-        check (app.getApplicationVersion() == "1.0.1", "version");
+        check (app.getApplicationVersion() == JucePlugin_VersionString, "version");
         check (app.moreThanOneInstanceAllowed(), "several instances");
 
         app.pluginHolder = app.createPluginHolder();

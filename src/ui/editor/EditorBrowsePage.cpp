@@ -3,6 +3,7 @@
 #include "presets/PresetCategories.h"
 #include "presets/PresetFavourites.h"
 #include "ui/SubtractiveEditor.h"
+#include "ui/editor/EditorControlFactories.h"
 
 namespace zarvo
 {
@@ -22,7 +23,7 @@ const juce::String userFilter { "User" };
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::createBrowserPieces()
 {
-    presetDetailCard = std::make_unique<PresetDetailCard> (accent.accent.getARGB());
+    presetDetailCard = makePresetDetailCard (accent);
     presetDetailCard->onFavourite = [this] { toggleCurrentPresetFavourite(); };
     presetDetailCard->onExport = [this] { exportUserPresets (false); };
     presetDetailCard->onSaveAs = [this] { showSaveAsOverlay(); };
@@ -33,12 +34,12 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createBrowserPieces()
     banksCaption = createCaptionLabel (browsePage, "BANKS", juce::Colour());
     categoriesCaption = createCaptionLabel (browsePage, "CATEGORIES", juce::Colour());
 
-    exportBankButton = std::make_unique<PresetFileIconButton> (0, accent.accent);
+    exportBankButton = makeBankFileButton (0, accent.accent);
     exportBankButton->setTooltip ("Export selected user bank (ZIP)");
     exportBankButton->onClick = [this] { exportUserPresets (true); };
     browsePage.addAndMakeVisible (*exportBankButton);
 
-    importBankButton = std::make_unique<PresetFileIconButton> (1, accent.accent);
+    importBankButton = makeBankFileButton (1, accent.accent);
     importBankButton->setTooltip ("Import user bank (ZIP)");
     importBankButton->onClick = [this] { launchBankImportChooser(); };
     browsePage.addAndMakeVisible (*importBankButton);
@@ -48,6 +49,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createBrowserPieces()
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::hideEditorPresetNameLabel()
 {
+    if (editorPresetNameLabel != nullptr)
+        editorPresetNameLabel->setVisible (false);
 }
 
 // Nothing to place: the label it would place is never shown.
@@ -344,6 +347,31 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::layoutBrowsePageInside()
     }
 }
 
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::scrollPresetListToCurrent()
+{
+    const auto current = std::find_if (presetButtons.begin(), presetButtons.end(),
+                                       [] (const auto& button) { return button != nullptr && button->on; });
+    if (current == presetButtons.end())
+        return;
+
+    const auto top = (*current)->getY();
+    const auto bottom = (*current)->getBottom();
+    const auto viewTop = browserListViewport.getViewPositionY();
+    const auto visibleHeight = browserListViewport.getViewHeight();
+
+    int target = top;
+    if (top >= viewTop)
+    {
+        if (bottom <= viewTop + visibleHeight)
+            return;
+        target = bottom - visibleHeight;
+    }
+
+    if (browserListViewport.getViewedComponent() != nullptr)
+        browserListViewport.setViewPosition (0, target);
+}
+
 template void SubtractivePagedEditor::createBrowserPieces();
 template void SubtractivePagedEditor::hideEditorPresetNameLabel();
 template void SubtractivePagedEditor::updateStackedPresetName();
@@ -356,5 +384,6 @@ template void SubtractivePagedEditor::toggleCurrentPresetFavourite();
 template void SubtractivePagedEditor::refreshPresetBrowser();
 template int SubtractivePagedEditor::layoutBrowserList (int);
 template void SubtractivePagedEditor::layoutBrowsePageInside();
+template void SubtractivePagedEditor::scrollPresetListToCurrent();
 
 } // namespace zarvo

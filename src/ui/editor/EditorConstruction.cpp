@@ -52,6 +52,7 @@ CommonPagedSynthEditor<Processor, EditorTraits>::CommonPagedSynthEditor (Process
 {
     // Step 1 is the member initialisers above.
     createHeader();
+    createEditorPresetNameLabel();
     createBrandCaptions();
     createPageBar();
     attachHeaderPower();

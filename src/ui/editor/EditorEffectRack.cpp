@@ -493,26 +493,47 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::applyEffectsEnabled (float
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::openEffectPickerForSlot (int slot, juce::Component& anchor)
 {
-    const SynthProcessorRef slots (processor);
-    auto callbacks = makeEffectPickerCallbacks (
-        *this,
-        [slots, slot] (InstrumentEffectType type, const EffectFactoryPreset* preset)
-        { return replaceSlotEffect (slots, slot, type, preset); },
-        [safeEditor = safe (*this)]
-        {
-            // A new type keeps the page where it was; a preset leaves that to the rebuild.
-            if (auto* editor = safeEditor.getComponent())
-            {
-                const auto viewPosition = editor->pageViewport.getViewPosition();
-                editor->rebuildEffectRack();
-                editor->resized();
-                if (editor->pageViewport.getViewedComponent() != nullptr)
-                    editor->pageViewport.setViewPosition (viewPosition);
-                editor->repaint();
-            }
-        });
-    showEffectPickerCallout (anchor, accent.accent, std::move (callbacks.typePicked), std::move (callbacks.typeFilter),
-                             std::move (callbacks.presetPicked));
+    // The rebuild replaces the card that opened the picker: the callbacks keep only its slot.
+    auto safeEditor = safe (*this);
+    EffectTypeCallback typePicked = [safeEditor, slot] (InstrumentEffectType type)
+    {
+        if (auto* editor = safeEditor.getComponent())
+            editor->setSlotEffectType (slot, static_cast<int> (type));
+    };
+    EffectPresetCallback presetPicked = [safeEditor, slot] (InstrumentEffectType type, const EffectFactoryPreset& preset)
+    {
+        if (auto* editor = safeEditor.getComponent())
+            editor->applyPickedFactoryPreset (slot, type, preset);
+    };
+    showEffectPickerCallout (anchor, accent.accent, std::move (typePicked), makeCuratedPresetsFilter (*this),
+                             std::move (presetPicked));
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::setSlotEffectType (int slot, int type)
+{
+    if (! replaceSlotEffect (SynthProcessorRef (processor), slot, static_cast<InstrumentEffectType> (type), nullptr))
+        return;
+
+    const auto viewPosition = pageViewport.getViewPosition();
+    rebuildEffectRack();
+    resized();
+    if (pageViewport.getViewedComponent() != nullptr)
+        pageViewport.setViewPosition (viewPosition);
+    this->repaint();
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::applyPickedFactoryPreset (int slot, InstrumentEffectType type,
+                                                                                const EffectFactoryPreset& preset)
+{
+    // The scroll position comes back with the rebuild's own posted restore.
+    if (! replaceSlotEffect (SynthProcessorRef (processor), slot, type, &preset))
+        return;
+
+    rebuildEffectRack();
+    resized();
+    this->repaint();
 }
 
 template <typename Processor, typename EditorTraits>
@@ -672,6 +693,8 @@ template void SubtractivePagedEditor::resetRackSelection();
 template void SubtractivePagedEditor::attachEffectsEnabled();
 template void SubtractivePagedEditor::applyEffectsEnabled (float);
 template void SubtractivePagedEditor::openEffectPickerForSlot (int, juce::Component&);
+template void SubtractivePagedEditor::setSlotEffectType (int, int);
+template void SubtractivePagedEditor::applyPickedFactoryPreset (int, InstrumentEffectType, const EffectFactoryPreset&);
 template void SubtractivePagedEditor::openInsertEffectPicker (int, bool, juce::Component&);
 template std::vector<EffectFactoryPreset> SubtractivePagedEditor::getSlotFactoryPresets (int, int);
 template void SubtractivePagedEditor::applySlotFactoryPreset (int, int, int);

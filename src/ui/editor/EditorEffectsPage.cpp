@@ -10,7 +10,35 @@ namespace zarvo
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::createEffectsPageControls()
 {
+    effectsPowerButton = std::make_unique<MinimalPowerButton> (accent.accent);
+    effectsPowerButton->setClickingTogglesState (true);
+    effectsPowerButton->setTooltip ("Bypass effects");
+    contentComponent.addChildComponent (*effectsPowerButton);
     attachEffectsEnabled();
+
+    const auto chainNames = processor.getEffectChainNames();
+    for (int index = 0; index < chainNames.size(); ++index)
+    {
+        auto tab = std::make_unique<PresetActionButton> (chainNames[index], accent.accent);
+        tab->onClick = [safeEditor = SafeEditor (this)]
+        {
+            if (auto* editor = safeEditor.getComponent())
+            {
+                editor->resetRackSelection();
+                editor->resized();
+            }
+        };
+        contentComponent.addChildComponent (*tab);
+        effectChainTabs.push_back (std::move (tab));
+    }
+
+    hiddenCaretButton = std::make_unique<MinimalCaretButton> (true, accent.accent);
+    contentComponent.addChildComponent (*hiddenCaretButton);
+
+    // The button dies before the editor: a plain capture is safe.
+    addEffectButton = std::make_unique<MinimalCaretButton> (false, accent.accent);
+    addEffectButton->onClick = [this] { openEffectPicker(); };
+    contentComponent.addChildComponent (*addEffectButton);
 }
 
 // Every group of the rack and the add-effect button live in the content component, whichever
@@ -55,7 +83,7 @@ int CommonPagedSynthEditor<Processor, EditorTraits>::layoutEffectsPage (int top)
     // The rack's colours follow the effects switch, which follows "effectsEnabled".
     auto effectsOn = true;
     if (effectsPowerButton != nullptr)
-        effectsOn = effectsPowerButton->showsOn;
+        effectsOn = effectsPowerButton->isShownOn();
     else if (auto* enabled = processor.getParameterTree().getParameter ("effectsEnabled"))
         effectsOn = enabled->getValue() >= 0.5f;
     for (auto& group : effectGroups)

@@ -163,8 +163,13 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::toggleShortcutList()
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::leaveFullscreenVisualisation()
 {
+    if (oscilloscope != nullptr)
+    {
+        setVisualisationFullscreen (false);
+        return;
+    }
+    // Without the visualisation the flag alone can be set; nothing else to restore.
     visualisationFullscreen = false;
-    startTimer (timerIntervalMs);
     resized();
     this->repaint();
 }

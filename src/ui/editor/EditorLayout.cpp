@@ -343,6 +343,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::layoutFrame()
     const juce::Rectangle<int> overlayArea (0, overlayTop, width, juce::jmax (0, height - overlayTop));
     shortcutPanel.setBounds (overlayArea);
     noticesPage.setBounds (overlayArea);
+    if (helpTutorial != nullptr)
+        helpTutorial->setBounds (overlayArea);
 }
 
 template <typename Processor, typename EditorTraits>
@@ -355,6 +357,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::updatePageVisibility()
 
     shortcutPanel.setVisible (shortcutListVisible);
     noticesPage.setVisible (noticesShown);
+    if (helpTutorial != nullptr)
+        helpTutorial->setVisible (helpVisible);
 
     refreshTabSelection();
 }

@@ -26,8 +26,11 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createPageBar()
     callbacks.slots[Slot::main] = show (EditorPage::main);
     callbacks.slots[Slot::instrument] = show (EditorPage::instrument);
     callbacks.slots[Slot::modulation] = show (EditorPage::modulation);
-    // The Effects page's own hand-over replaces this plain page change once it exists.
-    callbacks.slots[Slot::effects] = show (EditorPage::effects);
+    callbacks.slots[Slot::effects] = [safeThis]
+    {
+        if (auto* editor = safeThis.getComponent())
+            editor->showEffectsPage();
+    };
     callbacks.slots[Slot::keyboard] = show (EditorPage::keyboard);
     callbacks.slots[Slot::arp] = show (EditorPage::arp);
     callbacks.slots[Slot::sequencer] = show (EditorPage::sequencer);
@@ -66,19 +69,12 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createPageBar()
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::showPage (int page)
 {
-    shortcutListVisible = false;
-    helpVisible = false;
-    noticesShown = false;
-    for (auto* button : { shortcutsButton.get(), noticesButton.get() })
-        if (button != nullptr && button->on)
-        {
-            button->on = false;
-            button->repaint();
-        }
-
+    closeOverlayViews();
     currentPage = page;
     if (page == EditorPage::browse)
         rebuildPresetBrowser();
+    if (page == EditorPage::settings)
+        buildAudioMidiSettingsPage();
 
     pageBar.selectPage (page);
     refreshPresetNameLabels();
@@ -90,6 +86,9 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::showPage (int page)
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::openHelpTutorial()
 {
+    // A fresh opening starts at the first page; a repeated click keeps the page shown.
+    if (! helpVisible && helpTutorial != nullptr)
+        helpTutorial->setPage (0);
     helpVisible = true;
     resized();
     this->repaint();

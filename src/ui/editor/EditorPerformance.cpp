@@ -1,6 +1,7 @@
 // The performance pages: the on-screen keyboard and the arpeggiator and sequencer panels.
 
 #include "ui/SubtractiveEditor.h"
+#include "ui/editor/EditorControlFactories.h"
 
 namespace zarvo
 {
@@ -8,12 +9,13 @@ namespace zarvo
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::createPerformancePanels()
 {
-    virtualKeyboard = std::make_unique<VirtualKeyboard> (accent.accent);
+    virtualKeyboard = makeVirtualKeyboard (accent.accent);
     virtualKeyboard->attachRowParameters (processor.getParameterTree());
+    bindKeyboardCallbacks (*virtualKeyboard);
     contentComponent.addChildComponent (*virtualKeyboard);
 
-    arpPanel = std::make_unique<ArpPanel<Processor>> (processor, accent);
-    sequencerPanel = std::make_unique<SequencerPanel<Processor>> (processor, accent);
+    arpPanel = makeArpPanel (processor, accent);
+    sequencerPanel = makeSequencerPanel (processor, accent);
     contentComponent.addChildComponent (*arpPanel);
     contentComponent.addChildComponent (*sequencerPanel);
 

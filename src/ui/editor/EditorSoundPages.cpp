@@ -3,6 +3,7 @@
 
 #include "processor/StandaloneWrapper.h"
 #include "ui/SubtractiveEditor.h"
+#include "ui/editor/EditorControlFactories.h"
 #include "ui/look/Fonts.h"
 #include "ui/widgets/KnobStyling.h"
 
@@ -115,7 +116,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createMainPageCells()
     mainCell.badge->onDoubleClicked = [synth] { resetLevelToUnity (synth.findHostParameter ("volumeDb")); };
     instCell.badge->onDoubleClicked = [synth] { resetLevelToUnity (synth.findHostParameter ("instrumentLevelDb")); };
 
-    levelMeter = std::make_unique<VolumeLevelIndicator> (accent.accent);
+    levelMeter = makeVolumeLevelIndicator (accent.accent);
     contentComponent.addAndMakeVisible (*levelMeter);
 
     // The Pitch Slide button joins with its cell.
@@ -125,6 +126,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createMainPageCells()
                           &cutoffInfoButton, &resonanceInfoButton, &driveInfoButton, &tempoInfoButton,
                           &lfoWaveInfoButton, &swellLengthInfoButton })
         contentComponent.addAndMakeVisible (*button);
+    bindInfoButtons();
 }
 
 // Made with the Settings knobs but kept in the content component, with its own text box.
@@ -178,6 +180,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createRemainingCells()
     pitchSlideCell = makeEditorKnobCell ("slideRange", {}, "Pitch Slide");
     showAsAlwaysOn (pitchSlideCell);
     contentComponent.addAndMakeVisible (pitchSlideInfoButton);
+    bindInfoButton (pitchSlideInfoButton, EditorInfoCell::pitchSlide);
 
     transposeCell = makeEditorKnobCell ("bend", "bendMode", "Transpose");
     vibratoCell = makeEditorKnobCell ("vibrato", "vibratoMode", "Vibrato");

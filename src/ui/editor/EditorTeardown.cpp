@@ -39,6 +39,14 @@ CommonPagedSynthEditor<Processor, EditorTraits>::~CommonPagedSynthEditor()
         virtualKeyboard->onFullscreenChanged = nullptr;
     }
     browserComboBox.onChange = nullptr;
+    for (auto& knob : settingsKnobs)
+        if (knob.knob != nullptr)
+            knob.knob->onValueChange = nullptr;
+    if (liveExport != nullptr)
+    {
+        liveExport->onStart = nullptr;
+        liveExport->onStop = nullptr;
+    }
 
     // 3.
     slideModeAttachment.reset();

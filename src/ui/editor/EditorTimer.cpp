@@ -133,10 +133,12 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
     {
         const auto current = processor.currentPreset.get();
         const auto key = current.name + current.presetId;
-        // The header's own text is the visualisation's to set; the key only marks it stale.
         if (key != visualisationPresetKey)
+        {
             visualisationPresetKey = key;
-        oscilloscope->updateFrame (current.name, visualisationHeaderText);
+            updateVisualisationHeader();
+        }
+        oscilloscope->updateFrame (current.name, visualisationCategoryText);
         return;
     }
 
@@ -159,8 +161,9 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::runRecordCountdown (juce::
         return;
     }
 
-    startLiveExport (recordFile);
-    showToast ("GO", "Recording started\n" + recordFile.getFullPathName());
+    // A start that failed has told the player already and turned the recorder off.
+    if (startLiveExport (recordFile))
+        showToast ("GO", "Recording started\n" + recordFile.getFullPathName());
 }
 
 template <typename Processor, typename EditorTraits>

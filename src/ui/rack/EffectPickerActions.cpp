@@ -39,11 +39,13 @@ EffectPickerCallbacks makeEffectPickerCallbacks (juce::Component& editor, Effect
 }
 
 bool insertEffectAtCard (const SynthProcessorRef& processor, int slot, bool before, InstrumentEffectType type,
-                         const EffectFactoryPreset* preset)
+                         const EffectFactoryPreset* preset, int* insertedSlot)
 {
     int newSlot = -1;
     if (! processor.insertEffect (before ? slot - 1 : slot, static_cast<int> (type), &newSlot))
         return false;
+    if (insertedSlot != nullptr)
+        *insertedSlot = newSlot;
     return writePresetIfAny (processor, newSlot, type, preset);
 }
 

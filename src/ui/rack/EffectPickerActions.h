@@ -25,11 +25,13 @@ EffectPickerCallbacks makeEffectPickerCallbacks (juce::Component& editor, Effect
                                                  std::function<void()> refresh);
 
 // A slot card's add buttons: a new effect directly before the card's slot (after slot - 1, so
-// the first card's "before" makes it slot 1) or directly after it. A preset is written into
+// the first card's "before" makes it slot 1) or directly after it; the Effects page's add
+// button appends after the last used slot (-1 for an empty rack) the same way. A preset is written into
 // the index the processor reports, as the insert packs the chain first. False, with nothing
-// written, for a full chain or a refused type.
+// written, for a full chain or a refused type. The new effect's index goes to insertedSlot
+// when given.
 bool insertEffectAtCard (const SynthProcessorRef& processor, int slot, bool before, InstrumentEffectType type,
-                         const EffectFactoryPreset* preset);
+                         const EffectFactoryPreset* preset, int* insertedSlot = nullptr);
 
 // A slot's type selector: the slot takes the type (and its defaults), then the preset when
 // given. False, with nothing written, when the processor refuses the type.

@@ -300,6 +300,50 @@ std::unique_ptr<juce::ParameterAttachment> attachDelaySyncCaption (juce::RangedA
                                 });
 }
 
+void attachEqParameter (SynthProcessorRef processor, std::unique_ptr<juce::ParameterAttachment>& slot,
+                        std::function<void (float)> callback, const juce::String& parameterId)
+{
+    slot.reset();
+    auto* parameter = processor.findParameter (parameterId);
+    if (parameter == nullptr)
+        return;
+    slot = attachSlotParameter (*parameter, std::move (callback));
+    slot->sendInitialUpdate();
+}
+
+namespace
+{
+// Where each parameter (in the order of eqParameterSuffixes) lands on the display. Only
+// fields: a value arriving from the parameter never reaches the display's callbacks.
+void setEqDisplayField (GraphicEqDisplay& display, size_t index, float value)
+{
+    switch (index)
+    {
+        case 0: display.bandGain[0] = value; break;
+        case 1: display.bandGain[1] = value; break;
+        case 2: display.bandFrequency[0] = value; break;
+        case 3: display.bandFrequency[1] = value; break;
+        case 4: display.bandGain[2] = value; break;
+        case 5: display.bandFrequency[2] = value; break;
+        case 6: display.bandGain[3] = value; break;
+        case 7: display.bandFrequency[3] = value; break;
+        case 8: case 9: case 10: case 11: display.bandQ[index - 8] = value; break;
+        case 12: display.bypassed = value < 0.5f; break;
+        case 13: display.highPassFrequency = value; break;
+        case 14: display.highPassSteep = value >= 50.0f; break;
+        case 15: display.lowPassFrequency = value; break;
+        case 16: display.lowPassSteep = value >= 50.0f; break;
+        default: break;
+    }
+}
+
+// Indices into eqParameterSuffixes.
+constexpr std::array<size_t, 4> bandGainIndex { 0, 1, 4, 6 };
+constexpr std::array<size_t, 4> bandFrequencyIndex { 2, 3, 5, 7 };
+constexpr size_t firstQIndex = 8, powerIndex = 12, highPassIndex = 13, highPassSteepIndex = 14, lowPassIndex = 15,
+                 lowPassSteepIndex = 16;
+} // namespace
+
 void bindEqSlotDisplay (EffectGroup& group, SynthProcessorRef processor, const juce::String& slotPrefix,
                         const AccentColours& accents, juce::Component& content)
 {
@@ -311,15 +355,39 @@ void bindEqSlotDisplay (EffectGroup& group, SynthProcessorRef processor, const j
 
     auto* display = group.eqDisplay.get();
     for (size_t i = 0; i < eqParameterSuffixes.size(); ++i)
-    {
-        auto* parameter = processor.findParameter (slotPrefix + eqParameterSuffixes[i]);
-        if (parameter == nullptr)
-            continue;
+        attachEqParameter (processor, group.eqAttachments[i],
+                           [display, i] (float value)
+                           {
+                               setEqDisplayField (*display, i, value);
+                               display->repaint();
+                           },
+                           slotPrefix + eqParameterSuffixes[i]);
 
-        auto& slot = group.eqAttachments[i];
-        slot = attachSlotParameter (*parameter, [display] (float) { display->repaint(); });
-        slot->sendInitialUpdate();
-    }
+    // The attachments die before the display (the group's member order), so the display's
+    // callbacks never run on a freed attachment; an absent parameter's write is dropped.
+    auto* attachments = &group.eqAttachments;
+    auto write = [attachments] (size_t index, float value)
+    {
+        if (auto& attachment = (*attachments)[index])
+            attachment->setValueAsCompleteGesture (value);
+    };
+    display->onBandChanged = [write] (int band, float gain, float frequency)
+    {
+        if (band < 0 || band >= 4)
+            return;
+        write (bandGainIndex[static_cast<size_t> (band)], gain);
+        write (bandFrequencyIndex[static_cast<size_t> (band)], frequency);
+    };
+    display->onBandQChanged = [write] (int band, float q)
+    {
+        if (band >= 0 && band < 4)
+            write (firstQIndex + static_cast<size_t> (band), q);
+    };
+    display->onPowerToggled = [write] (bool wasOn) { write (powerIndex, wasOn ? 0.0f : 1.0f); };
+    display->onHighPassFrequencyChanged = [write] (float position) { write (highPassIndex, position); };
+    display->onHighPassSteepChanged = [write] (bool steep) { write (highPassSteepIndex, steep ? 100.0f : 0.0f); };
+    display->onLowPassFrequencyChanged = [write] (float position) { write (lowPassIndex, position); };
+    display->onLowPassSteepChanged = [write] (bool steep) { write (lowPassSteepIndex, steep ? 100.0f : 0.0f); };
 }
 
 } // namespace zarvo

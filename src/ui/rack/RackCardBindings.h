@@ -11,7 +11,7 @@ namespace zarvo
 {
 
 // The value texts, sync switches and listeners a slot card's knobs get while the rack builds
-// the card; the Parametric EQ display is bound to its slot, drawing nothing of it yet.
+// the card, and the two-way binding of a Parametric EQ card's display.
 // Message thread only. Values are the parameters' plain 0..100.
 
 // The slot's sync switch prefix + "E" is on (plain value 50 or more); a missing switch is off.
@@ -61,10 +61,18 @@ std::unique_ptr<juce::ParameterAttachment> attachSyncRefresh (juce::RangedAudioP
 std::unique_ptr<juce::ParameterAttachment> attachDelaySyncCaption (juce::RangedAudioParameter& syncSwitch,
                                                                    EffectGroup& group);
 
-// A Parametric EQ card: its display, added to the page content, and one attachment for each
-// of "A" to "L", "MixModeOn", "M" to "P" that exists, each sent its initial value.
+// A Parametric EQ card: its display, added to the page content, bound both ways to the
+// slot's "A" to "L", "MixModeOn", "M" to "P": each parameter that exists sets its display
+// field (and repaints) at once and on every change; each drag on the display writes its
+// parameters as complete gestures. Absent parameters leave their field at its default and
+// their writes silent.
 void bindEqSlotDisplay (EffectGroup& group, SynthProcessorRef processor, const juce::String& slotPrefix,
                         const AccentColours& accents, juce::Component& content);
+
+// Replaces the slot's attachment with one on the parameter (when it exists), its callback
+// sent the current plain value.
+void attachEqParameter (SynthProcessorRef processor, std::unique_ptr<juce::ParameterAttachment>& slot,
+                        std::function<void (float)> callback, const juce::String& parameterId);
 
 // An attachment without undo manager whose callback gets the plain value.
 std::unique_ptr<juce::ParameterAttachment> attachSlotParameter (juce::RangedAudioParameter& parameter,

@@ -63,6 +63,8 @@ void makeAnimatedSceneSprites (SynthOscilloscope& component)
 {
     component.emberSprites = { makeEmberSprite (emberCream), makeEmberSprite (component.accentColour),
                                makeEmberSprite (emberRed) };
+    // The camel paths are built once for all components; here rather than in the dunes' first frame.
+    getDuneRiderGlyphs();
 }
 
 void resetAnimatedScenes (SynthOscilloscope& c)

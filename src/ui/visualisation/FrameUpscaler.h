@@ -22,18 +22,21 @@ public:
 private:
     struct Tap
     {
-        int first = 0;   // source index
-        int second = 0;  // source index, first + 1 or first at an edge
+        int first = 0;   // source index (times the pixel stride for columns)
+        int second = 0;  // the next one, or first again at an edge
         int weight = 0;  // of `second`, 0..255
     };
 
-    static void makeTaps (std::vector<Tap>& taps, int destinationSize, int sourceSize);
+    static void makeTaps (std::vector<Tap>& taps, int destinationSize, int sourceSize, int step);
     void filterRow (const juce::Image::BitmapData& source, int row, std::vector<juce::uint16>& out, int x0, int x1) const;
+    static void blendRow (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* line,
+                          int pixels, int pixelStride) noexcept;
 
     std::vector<Tap> columnTaps, rowTaps;
     std::vector<juce::uint16> upperRow, lowerRow;
     int upperSource = -1, lowerSource = -1;
     juce::Point<int> tapSourceSize, tapDestinationSize;
+    int tapPixelStride = 0;
 };
 
 } // namespace zarvo

@@ -122,6 +122,29 @@ void SynthOscilloscope::setUiScale (float s)
 void SynthOscilloscope::resized()
 {
     rebuildGrid();
+    prepareFrameImages (1.0f);
+}
+
+// The reduced-height frame and its full-size copy for the current size at this display
+// scale, made when the size is known rather than in the frame that first needs them: a
+// cleared image of a few megabytes costs a first frame several milliseconds of page faults.
+void SynthOscilloscope::prepareFrameImages (float physicalScale)
+{
+    const auto width = getWidth(), height = getHeight();
+    if (width < 1 || height < 1 || maxRenderHeight < 1
+        || static_cast<float> (maxRenderHeight) * 1.01f >= static_cast<float> (height) * physicalScale)
+        return;
+
+    const auto r = static_cast<float> (maxRenderHeight) / static_cast<float> (height);
+    const auto imageWidth = juce::jmax (1, static_cast<int> (std::ceil (static_cast<float> (width) * r)));
+    const auto imageHeight = juce::jmax (1, static_cast<int> (std::ceil (r * static_cast<float> (height))));
+    if (physicalScale == 1.0f && (scaledFrame.getWidth() != width || scaledFrame.getHeight() != height))
+        scaledFrame = juce::Image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+    if (! cachedFrame.isNull() && cachedFrame.getWidth() == imageWidth && cachedFrame.getHeight() == imageHeight)
+        return;
+
+    cachedFrame = juce::Image (juce::Image::RGB, imageWidth, imageHeight, true, juce::NativeImageType());
+    cachedFrameUndrawn = true;
 }
 
 void SynthOscilloscope::applySettings (const VisualizationSettings& settings)
@@ -308,16 +331,11 @@ void SynthOscilloscope::paint (juce::Graphics& g)
     else
     {
         const auto r = static_cast<float> (maxRenderHeight) / static_cast<float> (height);
-        const auto imageWidth = juce::jmax (1, static_cast<int> (std::ceil (static_cast<float> (width) * r)));
-        const auto imageHeight = juce::jmax (1, static_cast<int> (std::ceil (r * static_cast<float> (height))));
-
-        if (cachedFrame.isNull() || cachedFrame.getWidth() != imageWidth || cachedFrame.getHeight() != imageHeight)
-        {
-            cachedFrame = juce::Image (juce::Image::RGB, imageWidth, imageHeight, true, juce::NativeImageType());
-            // Only the clipped part would be drawn into the new image: draw all of it next time.
-            if (g.getClipBounds() != getLocalBounds())
-                repaint();
-        }
+        prepareFrameImages (physicalScale);
+        // Only the clipped part would be drawn into a new image: draw all of it next time.
+        if (cachedFrameUndrawn && g.getClipBounds() != getLocalBounds())
+            repaint();
+        cachedFrameUndrawn = false;
 
         {
             juce::Graphics frame (cachedFrame);
@@ -332,16 +350,14 @@ void SynthOscilloscope::paint (juce::Graphics& g)
             {
                 // One screen pixel per component pixel: filter the repainted area into a
                 // full-size image and copy it unscaled.
-                if (scaledFrame.getWidth() != width || scaledFrame.getHeight() != height)
-                    scaledFrame = juce::Image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
                 frameUpscaler.scale (cachedFrame, scaledFrame, g.getClipBounds());
                 g.drawImageAt (scaledFrame, 0, 0);
             }
             else
             {
                 g.drawImageTransformed (cachedFrame,
-                                        juce::AffineTransform::scale (static_cast<float> (width) / static_cast<float> (imageWidth),
-                                                                      static_cast<float> (height) / static_cast<float> (imageHeight)));
+                                        juce::AffineTransform::scale (static_cast<float> (width) / static_cast<float> (cachedFrame.getWidth()),
+                                                                      static_cast<float> (height) / static_cast<float> (cachedFrame.getHeight())));
             }
         }
     }

@@ -162,9 +162,11 @@ public:
     // same bilinear picture the renderer's scaled draw gives, at a fraction of its cost.
     juce::Image scaledFrame;
     FrameUpscaler frameUpscaler;
+    bool cachedFrameUndrawn = false;  // cachedFrame is new and not yet drawn whole
 
 private:
     void rebuildGrid();
+    void prepareFrameImages (float physicalScale);
     int takeNewSamples();
     void runSceneStep (float dt, int newSamples);
     void repaintHeaderWhenChanged();

@@ -74,8 +74,14 @@ TEST (EditorConstruction, EveryChildEndsInTheMainLayerKeepingItsVisibility)
         // visualisation pieces and the corner resizer.
         for (auto* child : editor.getChildren())
         {
+            auto visualisationPiece = child == editor.oscilloscope.get() || child == editor.performanceKeys.get()
+                                      || child == editor.scopeFullscreenButton.get() || child == editor.scopePowerButton.get()
+                                      || child == editor.scopeSettingsButton.get() || child == editor.keysToggleButton.get()
+                                      || child == editor.previousPresetChevron.get() || child == editor.nextPresetChevron.get();
+            for (auto& scene : editor.sceneButtons)
+                visualisationPiece = visualisationPiece || child == scene.get();
             const auto allowed = child == &editor.mainLayer
-                                 || (standalone && (child == editor.oscilloscope.get() || child == editor.performanceKeys.get()
+                                 || (standalone && (visualisationPiece
                                                     || dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr));
             EXPECT_TRUE (allowed) << child->getName() << " " << typeid (*child).name();
         }

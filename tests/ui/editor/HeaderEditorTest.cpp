@@ -189,7 +189,7 @@ TEST (HeaderEditor, HeaderSeamsAndTabsAreWired)
     EXPECT_EQ (editor.headerCpuLabel, editor.header.cpuLabel.get());
     EXPECT_EQ (editor.headerRandomPresetButton, editor.header.randomPresetButton.get());
     EXPECT_EQ (editor.headerMeasurementStrip, editor.header.measurementStrip.get());
-    EXPECT_EQ (editor.header.versionLabel->getText(), "1.0.1");
+    EXPECT_EQ (editor.header.versionLabel->getText(), JucePlugin_VersionString) << "the version hosts see";
     EXPECT_TRUE (editor.pageBar[PageNavBar::keyboardTab]->lit);
 
     editor.header.nextPresetButton->onClick();

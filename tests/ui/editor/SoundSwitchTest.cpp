@@ -266,7 +266,10 @@ TEST (EditorTimer, CountdownCpuLabelAndMeter)
     auto& editor = rig.editor();
 
     // The count-down: "3" is shown by the start, then one second apart.
-    editor.recordFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("take.wav");
+    // "GO" installs a real writer: the processor needs its rate, the file a place of its own.
+    rig.processor().setRateAndBufferSizeDetails (48000.0, 256);
+    const juce::TemporaryFile take (".wav");
+    editor.recordFile = take.getFile();
     editor.recordCountdown = 3;
     editor.recordCountdownDeadline = 11000;
     const auto toastAt = [&] (juce::uint32 ms)
@@ -281,6 +284,8 @@ TEST (EditorTimer, CountdownCpuLabelAndMeter)
     EXPECT_EQ (toastAt (12000), "1|Recording will start");
     EXPECT_EQ (toastAt (13005), "GO|Recording started\n" + editor.recordFile.getFullPathName());
     EXPECT_EQ (editor.recordCountdown, 0);
+    EXPECT_TRUE (rig.processor().liveExportRecorder.isRecording());
+    rig.processor().setLiveExportWriter (nullptr);
 
     juce::Label cpu;
     editor.headerCpuLabel = &cpu;

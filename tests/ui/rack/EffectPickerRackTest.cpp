@@ -142,6 +142,14 @@ TEST_F (RackPicker, TypeSelectorReplacesTheSlot)
     EXPECT_TRUE (callouts().empty());
     EXPECT_EQ (cardTypes(), (std::vector<int> { static_cast<int> (Type::Delay), static_cast<int> (Type::GraphicEQ),
                                                 static_cast<int> (Type::Reverb) }));
+
+    // A quick preset from the same selector: the slot takes the type, then the preset.
+    click (*editor->effectGroups[1]->typeSelector);
+    picker().makePresetMenuResultHandler (Type::Flanger) (2);
+    test::deliverPendingMessages();
+    EXPECT_TRUE (callouts().empty());
+    EXPECT_EQ (editor->effectGroups[1]->effectType, static_cast<int> (Type::Flanger));
+    EXPECT_EQ (editor->effectGroups[1]->presetIndex, 1) << "the card recognises the preset it was given";
 }
 
 // Closing the editor with the picker open takes the picker with it; a pick that still arrives

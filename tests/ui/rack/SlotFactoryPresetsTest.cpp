@@ -13,13 +13,14 @@
 #include "ui/rack/RackBuilderSupport.h"
 #include "ui/rack/SlotNaming.h"
 
-#include "ui/UiTestSupport.h"
-#include "ui/editor/EditorTestSupport.h"
+#include "support/RenderHelper.h"
+#include "ui/rack/SlotRackFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
-#include <map>
+#include <thread>
 
 namespace zarvo
 {
@@ -27,53 +28,9 @@ namespace
 {
 using Type = InstrumentEffectType;
 
-// A processor and its headless editor; the slots are written through their parameters.
-class SlotPresets : public ::testing::Test
+class SlotPresets : public test::SlotRackFixture
 {
 protected:
-    void SetUp() override { editor = &rig.open(); }
-    void TearDown() override
-    {
-        rig.close();
-        test::deliverPendingMessages();
-    }
-
-    SubtractiveProcessor& processor() { return *rig.processor; }
-    void setPlain (const juce::String& id, float value) { setPlainValueNotifyingHost (processor().findParameter (id), value); }
-    float plain (const juce::String& id) { return processor().findRawParameterValue (id)->load(); }
-
-    void setSlots (std::initializer_list<Type> types)
-    {
-        for (int slot = 0; slot < numRackSlots; ++slot)
-            setPlain (makeEffectSlotId (slot) + "Type", 0.0f);
-        int slot = 0;
-        for (auto type : types)
-            processor().setEffectType (slot++, static_cast<int> (type));
-        editor->rebuildEffectRack();
-        editor->resized();
-        test::deliverPendingMessages();
-    }
-
-    EffectGroup& card (int slot)
-    {
-        if (auto* group = editor->findEffectGroup (slot))
-            return *group;
-        throw std::runtime_error ("no card for the slot");
-    }
-
-    // Every parameter of the slot, by id.
-    std::map<juce::String, float> slotValues (int slot)
-    {
-        std::map<juce::String, float> values;
-        const auto prefix = makeEffectSlotId (slot);
-        for (auto* parameter : processor().getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                if (ranged->getParameterID().startsWith (prefix)
-                    && ! juce::CharacterFunctions::isDigit (ranged->getParameterID()[prefix.length()]))
-                    values[ranged->getParameterID()] = processor().findRawParameterValue (ranged->getParameterID())->load();
-        return values;
-    }
-
     static std::vector<juce::String> names (const std::vector<EffectFactoryPreset>& presets)
     {
         std::vector<juce::String> result;
@@ -81,9 +38,6 @@ protected:
             result.push_back (preset.name);
         return result;
     }
-
-    test::EditorRig rig;
-    SubtractiveEditor* editor = nullptr;
 };
 
 TEST (SlotNaming, IdsAndTypeCaptions)
@@ -187,8 +141,8 @@ TEST_F (SlotPresets, ApplyWritesTheWrappedEntryOnly)
     ASSERT_EQ (count, 4);
 
     setPlain ("effectSlot2MixModeOn", 0.0f);
-    setPlain ("effectSlot2MixMode", 2.0f);
-    setPlain ("effectSlot2AMode", 1.0f);
+    setPlain ("effectSlot2MixModeLfo", 1.0f);
+    setPlain ("effectSlot2AModeAt", 1.0f);
 
     struct Row
     {
@@ -234,15 +188,6 @@ TEST_F (SlotPresets, ArrowsStepAndWrap)
     const auto count = static_cast<int> (getCuratedFactoryPresets (Type::Tremolo).size());
     ASSERT_GT (count, 2);
 
-    const auto press = [this] (bool next, int slot)
-    {
-        auto& selector = *card (slot).presetSelector;
-        auto& arrow = next ? *selector.nextButton : *selector.previousButton;
-        arrow.setBounds (300, 300, 14, 14);
-        test::click (arrow, arrow.getLocalBounds().getCentre().toFloat());
-        test::deliverPendingMessages();
-    };
-
     card (0).presetIndex = -1;
     press (false, 0);
     EXPECT_EQ (card (0).presetIndex, count - 1);
@@ -260,6 +205,54 @@ TEST_F (SlotPresets, ArrowsStepAndWrap)
     press (false, 1);
     EXPECT_EQ (slotValues (1), tunerBefore);
     EXPECT_EQ (&card (1), tunerCard);  // not rebuilt
+}
+
+// The ">" arrows of all eight cards, clicked round after round while the audio thread renders
+// blocks: every block runs under the allocation guard on the rendering thread.
+TEST_F (SlotPresets, SteppingEightSlotsLeavesTheAudioThreadAllocationFree)
+{
+    constexpr int blockSize = 64;
+    setSlots ({ Type::Delay, Type::Reverb, Type::Chorus, Type::Doubler, Type::Compressor, Type::GraphicEQ,
+                Type::Panner, Type::NoiseMedia });
+    processor().setRateAndBufferSizeDetails (48000.0, blockSize);
+    processor().prepareToPlay (48000.0, blockSize);
+
+    std::vector<int> expected;
+    for (int slot = 0; slot < numRackSlots; ++slot)
+    {
+        const auto count = static_cast<int> (editor->getSlotFactoryPresets (slot, card (slot).effectType).size());
+        ASSERT_GT (count, 0) << slot;
+        expected.push_back (card (slot).presetIndex);
+    }
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 48, 0.9f), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 55, 0.9f), 8);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        std::atomic<bool> stepping { true };
+        std::thread audio ([&]
+                           {
+                               test::RenderOptions options;
+                               options.prepare = false;
+                               options.blockSize = blockSize;
+                               do
+                                   test::render (processor(), 4 * blockSize, midi, options);
+                               while (stepping.load());
+                           });
+        for (int slot = 0; slot < numRackSlots; ++slot)
+            press (true, slot);
+        stepping = false;
+        audio.join();
+
+        for (int slot = 0; slot < numRackSlots; ++slot)
+        {
+            const auto count = static_cast<int> (editor->getSlotFactoryPresets (slot, card (slot).effectType).size());
+            expected[(size_t) slot] = wrapPresetIndex (steppedPresetIndex (expected[(size_t) slot], 1), count);
+            EXPECT_EQ (card (slot).presetIndex, expected[(size_t) slot]) << "slot " << slot << ", round " << round;
+        }
+    }
 }
 
 TEST_F (SlotPresets, MenuListsStoredNamesAndAppliesTheResult)
