@@ -13,6 +13,8 @@
 
 namespace
 {
+namespace effectSlotBench
+{
 using zarvo::InstrumentEffectType;
 
 constexpr double benchRate = 48000.0;
@@ -318,4 +320,5 @@ const bool registered = []
             ->Unit (benchmark::kMillisecond);
     return true;
 }();
+} // namespace effectSlotBench
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace arpeggiatorBench
+{
 namespace
 {
 
@@ -43,3 +45,4 @@ void ArpeggiatorPatternBlock (benchmark::State& state)
 } // namespace
 
 BENCHMARK (ArpeggiatorPatternBlock);
+} // namespace arpeggiatorBench

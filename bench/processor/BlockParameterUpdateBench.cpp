@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace blockParameterUpdateBench
+{
 namespace
 {
 
@@ -111,3 +113,4 @@ void EngineSnapshotOnly (benchmark::State& state)
 BENCHMARK (BlockUpdateWithoutChange)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BlockUpdateWithSnapshot)->Unit (benchmark::kMicrosecond);
 BENCHMARK (EngineSnapshotOnly)->Unit (benchmark::kMicrosecond);
+} // namespace blockParameterUpdateBench

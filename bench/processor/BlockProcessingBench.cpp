@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace blockProcessingBench
+{
 namespace
 {
 
@@ -38,3 +40,4 @@ void IdleProcessBlock (benchmark::State& state)
 } // namespace
 
 BENCHMARK (IdleProcessBlock)->Unit (benchmark::kMillisecond);
+} // namespace blockProcessingBench

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace outputStageBench
+{
 namespace
 {
 
@@ -52,3 +54,4 @@ void OutputStageIdleChain (benchmark::State& state)
 } // namespace
 
 BENCHMARK (OutputStageIdleChain)->Unit (benchmark::kMillisecond);
+} // namespace outputStageBench

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace voiceChainBench
+{
 namespace
 {
 
@@ -105,3 +107,4 @@ void SixteenVoicesWorstPatch (benchmark::State& state) { renderSixteenVoices (st
 
 BENCHMARK (SixteenVoicesDefaultPatch)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (SixteenVoicesWorstPatch)->Unit (benchmark::kMillisecond)->Iterations (1);
+} // namespace voiceChainBench

@@ -21,6 +21,8 @@ namespace zarvo
 {
 namespace
 {
+namespace blockProcessingTest
+{
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -822,5 +824,6 @@ TEST (BlockScopeFeed, AHeldNoteShowsItsEnvelopeLevelUntilItsReleaseHasRunOut)
             ASSERT_EQ (rendered[0].getSample (channel, i), rendered[1].getSample (channel, i)) << "sample " << i;
 }
 
+} // namespace blockProcessingTest
 } // namespace
 } // namespace zarvo

@@ -15,6 +15,8 @@ namespace zarvo
 {
 namespace
 {
+namespace commonSynthProcessorBypassTest
+{
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -142,5 +144,6 @@ TEST (Bypass, ControllersCountWhileBypassedButNewNotesDoNot)
     EXPECT_NEAR (voice->pitchBend.load(), 2.0f * 8191.0f / 8192.0f, 1.0e-3f);
 }
 
+} // namespace commonSynthProcessorBypassTest
 } // namespace
 } // namespace zarvo

@@ -13,6 +13,8 @@ namespace zarvo
 {
 namespace
 {
+namespace processorFingerprintTest
+{
 
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
@@ -164,5 +166,6 @@ INSTANTIATE_TEST_SUITE_P (BenchmarkPatches, ProcessorFingerprint, testing::Value
                               return name.replaceCharacter (' ', '_').toStdString();
                           });
 
+} // namespace processorFingerprintTest
 } // namespace
 } // namespace zarvo

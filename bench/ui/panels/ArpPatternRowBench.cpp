@@ -9,6 +9,8 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
+namespace arpPatternRowBench
+{
 namespace
 {
 
@@ -59,3 +61,4 @@ void ArpPatternRowPaint (benchmark::State& state)
 } // namespace
 
 BENCHMARK (ArpPatternRowPaint)->Unit (benchmark::kMicrosecond);
+} // namespace arpPatternRowBench

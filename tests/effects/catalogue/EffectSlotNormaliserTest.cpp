@@ -8,6 +8,8 @@ namespace zarvo
 {
 namespace
 {
+namespace effectSlotNormaliserTest
+{
 
 using Type = InstrumentEffectType;
 
@@ -145,5 +147,6 @@ TEST (EffectSlotNormaliser, TypesWithoutRulesAndOutOfRangeTypesPassUnchanged)
                           std::to_string (t).c_str());
 }
 
+} // namespace effectSlotNormaliserTest
 } // namespace
 } // namespace zarvo

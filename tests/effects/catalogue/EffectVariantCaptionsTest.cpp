@@ -9,6 +9,8 @@ namespace zarvo
 {
 namespace
 {
+namespace effectVariantCaptionsTest
+{
 
 using Captions = std::vector<juce::String>;
 using CaptionFunction = std::function<Captions (int)>;
@@ -164,5 +166,6 @@ TEST (EffectVariantCaptions, RowsSharedByEquivalentModels)
     EXPECT_EQ (getEqVariantControlNames (1), getEqVariantControlNames (0));
 }
 
+} // namespace effectVariantCaptionsTest
 } // namespace
 } // namespace zarvo

@@ -19,6 +19,8 @@ namespace zarvo
 {
 namespace
 {
+namespace effectSlotFingerprintTest
+{
 
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
@@ -188,5 +190,6 @@ TEST_P (EffectSlotFingerprint, EveryModelRendersAsBefore)
 INSTANTIATE_TEST_SUITE_P (EveryType, EffectSlotFingerprint, testing::Range (1, 47),
                           [] (const testing::TestParamInfo<int>& param) { return "type" + std::to_string (param.param); });
 
+} // namespace effectSlotFingerprintTest
 } // namespace
 } // namespace zarvo

@@ -13,6 +13,8 @@ namespace zarvo
 {
 namespace
 {
+namespace effectPresetStorageTest
+{
 
 using NamesAndModels = std::vector<std::pair<std::string, int>>;
 
@@ -315,5 +317,6 @@ TEST (EffectPresetStorage, ConcurrentFirstCallsBuildTheTableOnce)
         EXPECT_EQ (describe (result), (NamesAndModels { { "First", 0 }, { "Second", 1 } }));
 }
 
+} // namespace effectPresetStorageTest
 } // namespace
 } // namespace zarvo

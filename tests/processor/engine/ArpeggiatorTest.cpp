@@ -13,6 +13,8 @@ namespace zarvo
 {
 namespace
 {
+namespace arpeggiatorTest
+{
 using test::GeneratedMessage;
 
 constexpr double sampleRate = 48000.0;
@@ -421,5 +423,6 @@ TEST (GeneratorAllocation, BusyBlocksWithBothGeneratorsAllocateNothing)
     EXPECT_NE (synth.sequencer.currentStep.load(), -1);
 }
 
+} // namespace arpeggiatorTest
 } // namespace
 } // namespace zarvo

@@ -17,6 +17,8 @@ namespace zarvo
 {
 namespace
 {
+namespace blockParameterUpdateTest
+{
 
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
@@ -635,5 +637,6 @@ TEST (BlockUpdate, AllocatesNothingWithRoutesRampsAndEverySlot)
         EXPECT_NE (record.type, InstrumentEffectType::None);
 }
 
+} // namespace blockParameterUpdateTest
 } // namespace
 } // namespace zarvo

@@ -17,6 +17,8 @@ namespace zarvo
 {
 namespace
 {
+namespace hostMidiTest
+{
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -205,5 +207,6 @@ TEST (HostMidi, CopyNeverGrowsPastItsRoomAndReportsADroppedChannelMessage)
     }
 }
 
+} // namespace hostMidiTest
 } // namespace
 } // namespace zarvo

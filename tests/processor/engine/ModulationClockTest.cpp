@@ -10,6 +10,8 @@ namespace zarvo
 {
 namespace
 {
+namespace modulationClockTest
+{
 
 constexpr double rate = 48000.0;
 constexpr int piece = 32;
@@ -203,5 +205,6 @@ TEST (ModulationClock, PrepareRestsTheClockWithTheSwellRunOut)
     EXPECT_EQ (synth.modulationClock.swellLevel.load(), 1.0f);
 }
 
+} // namespace modulationClockTest
 } // namespace
 } // namespace zarvo

@@ -11,6 +11,8 @@ namespace zarvo
 {
 namespace
 {
+namespace decimatorTest
+{
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -167,5 +169,6 @@ TEST (Decimator, EveryPathGivesEachSideItsOwnFirWhetherOrNotTheSidesMatch)
     }
 }
 
+} // namespace decimatorTest
 } // namespace
 } // namespace zarvo

@@ -10,6 +10,8 @@ namespace zarvo
 {
 namespace
 {
+namespace envelopeGeneratorTest
+{
 
 constexpr double rate = 44100.0;
 
@@ -108,5 +110,6 @@ TEST (EnvelopeGenerator, AttackEndsOnItsLastSampleAndReleaseIsExactlyZeroOnItsLa
     EXPECT_EQ (released.stage, envelopeOff);
 }
 
+} // namespace envelopeGeneratorTest
 } // namespace
 } // namespace zarvo

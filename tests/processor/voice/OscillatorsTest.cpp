@@ -12,6 +12,8 @@ namespace zarvo
 {
 namespace
 {
+namespace oscillatorsTest
+{
 
 using test::renderOscillatorVoice;
 using test::toneAmplitude;
@@ -596,5 +598,6 @@ TEST (Unison, SetUpRampsOver32SamplesAndANewCountJumps)
     EXPECT_EQ (state.unisonLeftGain[0], 0.5773502691896257);
 }
 
+} // namespace oscillatorsTest
 } // namespace
 } // namespace zarvo

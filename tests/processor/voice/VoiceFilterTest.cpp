@@ -12,6 +12,8 @@ namespace zarvo
 {
 namespace
 {
+namespace voiceFilterTest
+{
 
 using test::toDecibels;
 using test::toneAmplitude;
@@ -485,5 +487,6 @@ TEST (FilterSettings, SwitchedOffFilterPassesTheSignalWhileItsEnvelopeRuns)
     EXPECT_NE (left, 0.1);
 }
 
+} // namespace voiceFilterTest
 } // namespace
 } // namespace zarvo

@@ -7,6 +7,8 @@ namespace zarvo
 {
 namespace
 {
+namespace knobCellOnScreenTest
+{
 using Badge = ThreeStateModButton::Badge;
 
 const juce::String subLevel ("subtractiveSubLevel"), subLevelMode ("subtractiveSubLevelMode");
@@ -258,5 +260,6 @@ TEST_F (LiveDisplay, RefreshStaysAwayFromTheUsersHand)
     EXPECT_FALSE (badge.isDragging());
 }
 
+} // namespace knobCellOnScreenTest
 } // namespace
 } // namespace zarvo

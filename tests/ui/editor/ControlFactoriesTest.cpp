@@ -12,6 +12,8 @@ namespace zarvo::test
 {
 namespace
 {
+namespace controlFactoriesTest
+{
 void setPlain (SubtractiveProcessor& processor, const juce::String& id, float value)
 {
     auto* parameter = processor.findParameter (id);
@@ -247,5 +249,6 @@ TEST (EditorFactories, OwnPresetNameLabelStaysEmptyAndHidden)
     EXPECT_FALSE (editor.hiddenCaretButton->isVisible());
 }
 
+} // namespace controlFactoriesTest
 } // namespace
 } // namespace zarvo::test

@@ -12,6 +12,8 @@ namespace zarvo::test
 {
 namespace
 {
+namespace presetBrowserTest
+{
 constexpr const char* mineBankId = "6b1c2d3e-4f50-4a61-8b72-c3d4e5f60718";
 
 juce::String userPreset (const char* name, const char* category, const char* presetId)
@@ -370,5 +372,6 @@ TEST (PresetBrowser, ListScrolledToItsEndKeepsItsLastPresetAtTheBottom)
     EXPECT_EQ (viewport.getViewPositionY(), kept);
 }
 
+} // namespace presetBrowserTest
 } // namespace
 } // namespace zarvo::test

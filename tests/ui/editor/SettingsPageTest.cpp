@@ -9,6 +9,8 @@ namespace zarvo::test
 {
 namespace
 {
+namespace settingsPageTest
+{
 
 juce::RangedAudioParameter& hostParameter (SubtractiveProcessor& processor, const juce::String& id)
 {
@@ -327,5 +329,6 @@ TEST (SettingsPage, InfoButtonsToastTheSetupsDescriptions)
     }
 }
 
+} // namespace settingsPageTest
 } // namespace
 } // namespace zarvo::test

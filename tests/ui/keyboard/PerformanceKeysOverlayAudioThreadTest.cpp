@@ -10,6 +10,8 @@ namespace zarvo
 {
 namespace
 {
+namespace performanceKeysOverlayAudioThreadTest
+{
 
 using test::settle;
 
@@ -71,5 +73,6 @@ TEST (PerformanceKeysOverlayAudioThread, BlocksAllocateNothingWhileTheOverlayPla
     EXPECT_GE (mostSounding, 4) << "the snapshot showed the played notes";
 }
 
+} // namespace performanceKeysOverlayAudioThreadTest
 } // namespace
 } // namespace zarvo

@@ -8,6 +8,8 @@ namespace zarvo
 {
 namespace
 {
+namespace performanceKeysOverlayLookTest
+{
 
 using test::makeSnapshot;
 using test::OverlayRig;
@@ -155,5 +157,6 @@ TEST (PerformanceKeysOverlaySnapshots, MatchTheReferenceImages)
     }
 }
 
+} // namespace performanceKeysOverlayLookTest
 } // namespace
 } // namespace zarvo

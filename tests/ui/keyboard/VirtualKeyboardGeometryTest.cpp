@@ -4,6 +4,8 @@ namespace zarvo
 {
 namespace
 {
+namespace virtualKeyboardGeometryTest
+{
 
 using RowKey = VirtualKeyboard::RowKey;
 
@@ -232,5 +234,6 @@ TEST (VirtualKeyboardLayout, RowControlsFollowTheKeyRowsAndSwitchingModesBack)
     EXPECT_TRUE (w.hold.isVisible());
 }
 
+} // namespace virtualKeyboardGeometryTest
 } // namespace
 } // namespace zarvo

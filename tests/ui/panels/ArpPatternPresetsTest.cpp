@@ -4,6 +4,8 @@ namespace zarvo
 {
 namespace
 {
+namespace arpPatternPresetsTest
+{
 
 // The factory patterns as a musician reads them: note/velocity/length/octave per step from
 // step 0, "-" a rest.
@@ -126,5 +128,6 @@ TEST_F (ApplyArpPattern, WritesModeLengthAndEveryStep)
     EXPECT_EQ (plain ("arpOn"), 0.0f) << "a load does not switch the arpeggiator on";
 }
 
+} // namespace arpPatternPresetsTest
 } // namespace
 } // namespace zarvo

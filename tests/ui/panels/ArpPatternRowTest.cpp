@@ -9,6 +9,8 @@ namespace zarvo
 {
 namespace
 {
+namespace arpPatternRowTest
+{
 using test::ArpFixture;
 using Point = juce::Point<float>;
 
@@ -356,5 +358,6 @@ TEST (ArpRowMissingParameters, AreSkipped)
     test::deliverPendingMessages();
 }
 
+} // namespace arpPatternRowTest
 } // namespace
 } // namespace zarvo

@@ -12,6 +12,8 @@ namespace zarvo
 {
 namespace
 {
+namespace effectPickerActionsTest
+{
 using Type = InstrumentEffectType;
 
 const auto D = Type::Delay, C = Type::Chorus, R = Type::Reverb, P = Type::Phaser, N = Type::None;
@@ -223,5 +225,6 @@ TEST (PickerCallbacks, FollowTheEditorAndTheOutcome)
     EXPECT_FALSE (callbacks.typeFilter (Type::Delay));
 }
 
+} // namespace effectPickerActionsTest
 } // namespace
 } // namespace zarvo

@@ -19,6 +19,8 @@ namespace zarvo
 {
 namespace
 {
+namespace effectPickerTest
+{
 using Type = InstrumentEffectType;
 
 const juce::Colour accent { 0xff3fa7d6 };
@@ -372,5 +374,6 @@ TEST (EffectPickerPanel, LooksAsItShould)
     EXPECT_TRUE (test::matchesReference (image, "ui/rack/reference/effect-picker"));
 }
 
+} // namespace effectPickerTest
 } // namespace
 } // namespace zarvo

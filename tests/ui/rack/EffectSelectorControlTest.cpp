@@ -10,6 +10,8 @@ namespace zarvo
 {
 namespace
 {
+namespace effectSelectorControlTest
+{
 using test::makeMouseEvent;
 
 constexpr juce::uint32 accent = 0xff2f9aff;
@@ -366,5 +368,6 @@ TEST_F (SelectorSnapshots, Card)
     EXPECT_TRUE (matches (card, "card"));
 }
 
+} // namespace effectSelectorControlTest
 } // namespace
 } // namespace zarvo

@@ -11,6 +11,8 @@ namespace zarvo
 {
 namespace
 {
+namespace synthOscilloscopeTest
+{
 using test::OscilloscopeRig;
 using test::RepaintRecorder;
 
@@ -549,5 +551,6 @@ TEST (SynthOscilloscope, LooksOfTheHeaderAndACaption)
     }
 }
 
+} // namespace synthOscilloscopeTest
 } // namespace
 } // namespace zarvo

@@ -7,6 +7,8 @@ namespace zarvo
 {
 namespace
 {
+namespace iconButtonsTest
+{
 
 using test::paintButtonImage;
 using test::pixelNear;
@@ -326,5 +328,6 @@ TEST (IconButtons, CornerButtonPlacement)
     EXPECT_EQ (parent.getIndexOfChildComponent (&info), 1) << "brought to the front";
 }
 
+} // namespace iconButtonsTest
 } // namespace
 } // namespace zarvo

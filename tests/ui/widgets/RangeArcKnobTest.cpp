@@ -7,6 +7,8 @@ namespace zarvo
 {
 namespace
 {
+namespace rangeArcKnobTest
+{
 
 const juce::Colour accent (0xffff9a2f);
 
@@ -170,5 +172,6 @@ TEST (RangeArcKnob, RightButtonPressGoesToTheOwner)
     EXPECT_EQ (rightClicks, 1);
 }
 
+} // namespace rangeArcKnobTest
 } // namespace
 } // namespace zarvo

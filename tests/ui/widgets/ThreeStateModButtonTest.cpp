@@ -9,6 +9,8 @@ namespace zarvo
 {
 namespace
 {
+namespace threeStateModButtonTest
+{
 
 using Badge = ThreeStateModButton::Badge;
 using Point = juce::Point<float>;
@@ -531,5 +533,6 @@ TEST_F (BadgeFixture, SetModulationRangeIgnoresTinyMovesAndClamps)
     EXPECT_FALSE (knob.isRangeShown()) << "no minimum parameter";
 }
 
+} // namespace threeStateModButtonTest
 } // namespace
 } // namespace zarvo

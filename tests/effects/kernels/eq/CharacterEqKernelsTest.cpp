@@ -13,6 +13,8 @@ namespace zarvo
 {
 namespace
 {
+namespace characterEqKernelsTest
+{
 using test::EqRig;
 using test::Letter;
 using Type = InstrumentEffectType;
@@ -128,5 +130,6 @@ TEST (CharacterEq, ToneStackInteractionRunsBassMidTreble)
     EXPECT_NEAR (trebleDb (100.0f) - trebleDb (0.0f), -(12.0 - 2.64) * 0.18, 0.3);
 }
 
+} // namespace characterEqKernelsTest
 } // namespace
 } // namespace zarvo

@@ -15,6 +15,8 @@ namespace zarvo
 {
 namespace
 {
+namespace carrierKernelsTest
+{
 
 using namespace zarvo::test;
 
@@ -241,5 +243,6 @@ TEST (PhaseModulatorKernel, RateFreeAndSynced)
         EXPECT_NEAR (phaseModulatorRateHz (slotRecord ({ { 'A', c.a }, { 'E', c.e } }), c.tempo), c.hz, 1e-9) << c.a;
 }
 
+} // namespace carrierKernelsTest
 } // namespace
 } // namespace zarvo

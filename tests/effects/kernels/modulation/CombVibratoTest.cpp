@@ -14,6 +14,8 @@ namespace zarvo
 {
 namespace
 {
+namespace combVibratoTest
+{
 
 using namespace zarvo::test;
 
@@ -279,5 +281,6 @@ TEST (VibratoKernels, RateFreeAndSynced)
         EXPECT_NEAR (vibratoEffectRateHz (c.a, c.synced, c.tempo), c.hz, 1e-9) << c.a;
 }
 
+} // namespace combVibratoTest
 } // namespace
 } // namespace zarvo

@@ -11,6 +11,8 @@ namespace zarvo
 {
 namespace
 {
+namespace phaserFlangerTest
+{
 
 using namespace zarvo::test;
 
@@ -192,5 +194,6 @@ TEST (FlangerKernel, ShapeSwitchesAtOnceWhileDepthGlides)
     }
 }
 
+} // namespace phaserFlangerTest
 } // namespace
 } // namespace zarvo

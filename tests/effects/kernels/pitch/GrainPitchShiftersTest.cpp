@@ -14,6 +14,8 @@ namespace zarvo
 {
 namespace
 {
+namespace grainPitchShiftersTest
+{
 
 constexpr double rate = 44100.0;
 
@@ -418,5 +420,6 @@ TEST (GrainPitchShifters, OnePoleLowPassHoldsItsCorner)
     }
 }
 
+} // namespace grainPitchShiftersTest
 } // namespace
 } // namespace zarvo

@@ -15,6 +15,8 @@ namespace zarvo
 {
 namespace
 {
+namespace octaverKernelsTest
+{
 
 constexpr double rate = 44100.0;
 constexpr double pi = 3.141592653589793;
@@ -398,5 +400,6 @@ TEST (OctaverKernels, ResetReproducesTheFreshOutput)
     }
 }
 
+} // namespace octaverKernelsTest
 } // namespace
 } // namespace zarvo

@@ -17,6 +17,8 @@ namespace zarvo
 {
 namespace
 {
+namespace phaseVocodersTest
+{
 
 constexpr double rate = 48000.0;
 constexpr double pi = 3.141592653589793;
@@ -263,5 +265,6 @@ TEST (PhaseVocoders, ResetReproducesTheFreshOutput)
     EXPECT_EQ (run (process, input), first);
 }
 
+} // namespace phaseVocodersTest
 } // namespace
 } // namespace zarvo

@@ -15,6 +15,8 @@ namespace zarvo
 {
 namespace
 {
+namespace pitchCorrectionKernelsTest
+{
 
 constexpr double rate = 48000.0;
 constexpr double pi = 3.141592653589793;
@@ -248,5 +250,6 @@ TEST (PitchCorrectionKernels, ExtremesStayFiniteAndResetReproduces)
             }
 }
 
+} // namespace pitchCorrectionKernelsTest
 } // namespace
 } // namespace zarvo

@@ -15,6 +15,8 @@ namespace zarvo
 {
 namespace
 {
+namespace pitchShiftKernelTest
+{
 
 constexpr double rate = 48000.0;
 constexpr double pi = 3.141592653589793;
@@ -335,5 +337,6 @@ TEST (PitchShiftKernel, ExtremesStayFiniteAndResetReproduces)
             }
 }
 
+} // namespace pitchShiftKernelTest
 } // namespace
 } // namespace zarvo
