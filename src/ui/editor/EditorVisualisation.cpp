@@ -30,7 +30,6 @@ juce::String renderHeightItemText (int height)
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::createVisualisation()
 {
-    using SafeEditor = juce::Component::SafePointer<CommonPagedSynthEditor>;
     const SafeEditor safeThis (this);
     const auto colour = accent.accent;
 
