@@ -1,6 +1,6 @@
 #pragma once
 
-#include "standalone/JuceStandaloneHolder.h"
+#include "ui/settings/JuceStandaloneHolder.h"
 
 namespace juce
 {

@@ -5,7 +5,7 @@
 #include "parameters/SettingsFiles.h"
 #include "presets/BankArchive.h"
 #include "presets/PresetLibrary.h"
-#include "standalone/SynthDeviceSettings.h"
+#include "ui/settings/SynthDeviceSettings.h"
 #include "ui/CommonSynthEditor.h"
 #include "ui/browser/PresetBrowserLayout.h"
 #include "ui/browser/PresetDetailCard.h"

@@ -1,5 +1,5 @@
 #include "standalone/NativeStandaloneFilterApp.h"
-#include "standalone/SynthDeviceSettings.h"
+#include "ui/settings/SynthDeviceSettings.h"
 
 #include "FakeAudioDevice.h"
 #include "processor/StandaloneWrapper.h"

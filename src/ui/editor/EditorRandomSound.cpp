@@ -1,7 +1,7 @@
 // The header dice's new random sound, carried out inside the same fade handshake as a preset
 // load, and the slot factory presets it hands the rack's effects.
 
-#include "presets/RandomSound.h"
+#include "parameters/RandomSound.h"
 #include "processor/EffectSlotOperations.h"
 #include "ui/SubtractiveEditor.h"
 #include "ui/rack/RackBuilderSupport.h"

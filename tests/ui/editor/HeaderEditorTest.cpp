@@ -3,7 +3,7 @@
 // clicks and the snapshots of the header run in a window on the display.
 
 #include "presets/PresetLibraryTestSupport.h"
-#include "presets/RandomSound.h"
+#include "parameters/RandomSound.h"
 #include "ui/editor/EditorTestSupport.h"
 #include "ui/editor/EditorWindowFixture.h"
 

@@ -1,7 +1,7 @@
 // The random sound on a real processor: the ranges of every category, the classes' special
 // rows, whole numbers, the name, and one "Pads" sound replayed draw by draw from the tables.
 
-#include "presets/RandomSound.h"
+#include "parameters/RandomSound.h"
 #include "processor/SubtractiveProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "standalone/SynthDeviceSettings.h"
+#include "ui/settings/SynthDeviceSettings.h"
 
-#include "standalone/JuceStandaloneHolder.h"
+#include "ui/settings/JuceStandaloneHolder.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/RoundedTextBoxLookAndFeel.h"
 

@@ -1,4 +1,4 @@
-#include "standalone/SynthDeviceSettings.h"
+#include "ui/settings/SynthDeviceSettings.h"
 
 #include "../../tests/standalone/FakeAudioDevice.h"
 

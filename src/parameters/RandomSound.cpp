@@ -1,4 +1,4 @@
-#include "presets/RandomSound.h"
+#include "parameters/RandomSound.h"
 
 #include "parameters/GlobalSettings.h"
 

@@ -1,7 +1,7 @@
-#include "standalone/SynthDeviceSettings.h"
+#include "ui/settings/SynthDeviceSettings.h"
 #include "ui/assets/EditorAssets.h"
 
-#include "FakeAudioDevice.h"
+#include "standalone/FakeAudioDevice.h"
 #include "support/MessageLoop.h"
 #include "ui/SnapshotComparison.h"
 #include "ui/UiTestSupport.h"
@@ -442,9 +442,9 @@ TEST (SynthDeviceSettings, LooksAsExpected)
         bool openDevice;
         bool showChannels;
     };
-    for (const auto& c : { Case { "standalone/reference/device-page", true, false },
-                           Case { "standalone/reference/device-page-channels", true, true },
-                           Case { "standalone/reference/device-page-no-device", false, false } })
+    for (const auto& c : { Case { "ui/settings/reference/device-page", true, false },
+                           Case { "ui/settings/reference/device-page-channels", true, true },
+                           Case { "ui/settings/reference/device-page-no-device", false, false } })
     {
         SCOPED_TRACE (c.reference);
         DevicePageRig rig (c.openDevice);
