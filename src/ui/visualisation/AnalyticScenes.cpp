@@ -157,9 +157,13 @@ void drawScopeFrame (SynthOscilloscope& component, juce::Graphics& g, juce::Rect
 
         if (newest)
         {
+            // The glow's gradient filled at the orb's size: the same picture as a small sprite
+            // stretched, at a fraction of a filtered image draw's cost per pixel.
+            const auto glowRadius = 1.6f * r;
+            component.glowFill.transform = juce::AffineTransform::scale (glowRadius).translated (orb.centre);
+            g.setFillType (component.glowFill);
             g.setOpacity (alphaByte (k * 0.5f) / 255.0f);
-            g.drawImage (component.glowSprite, juce::Rectangle<float> (2.0f * 1.6f * r, 2.0f * 1.6f * r).withCentre (orb.centre),
-                         juce::RectanglePlacement::stretchToFit);
+            g.fillEllipse (juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius).withCentre (orb.centre));
         }
 
         g.setColour (withAlphaFraction (accent, k));
@@ -334,17 +338,11 @@ void makeOscilloscopeSprites (SynthOscilloscope& component)
         }
     }
 
-    auto& glow = component.glowSprite;
-    glow.clear (glow.getBounds());
-    juce::Graphics g (glow);
-    const auto centre = glow.getBounds().toFloat().getCentre();
-    const auto radius = static_cast<float> (glow.getWidth()) * 0.5f;
-    juce::ColourGradient gradient (accent.withAlpha (static_cast<juce::uint8> (178)), centre,
-                                   accent.withAlpha (static_cast<juce::uint8> (0)), centre.translated (radius, 0.0f), true);
-    gradient.addColour (0.2, accent.withAlpha (static_cast<juce::uint8> (89)));
-    gradient.addColour (0.55, accent.withAlpha (static_cast<juce::uint8> (20)));
-    g.setGradientFill (gradient);
-    g.fillAll();
+    juce::ColourGradient glow (accent.withAlpha (static_cast<juce::uint8> (178)), 0.0f, 0.0f,
+                               accent.withAlpha (static_cast<juce::uint8> (0)), 1.0f, 0.0f, true);
+    glow.addColour (0.2, accent.withAlpha (static_cast<juce::uint8> (89)));
+    glow.addColour (0.55, accent.withAlpha (static_cast<juce::uint8> (20)));
+    component.glowFill = glow;
 }
 
 void captureOscilloscopeFrame (SynthOscilloscope& component, int newSamples)

@@ -44,7 +44,6 @@ const SceneEntry* findSceneEntry (int scene)
 constexpr float firstFrameStep = 1.0f / 30.0f;  // seconds, before any paced frame
 constexpr float longestFrameStep = 0.1f;        // seconds: a stall never jumps a scene far
 constexpr int dotTextureSize = 256;
-constexpr int glowSpriteSize = 64;
 } // namespace
 
 void ScopeFrame::reset() noexcept
@@ -87,7 +86,6 @@ SynthOscilloscope::SynthOscilloscope (ScopeTap* tap, juce::Colour accent, const 
 {
     for (auto& texture : dotTextures)
         texture = juce::Image (juce::Image::ARGB, dotTextureSize, dotTextureSize, true);
-    glowSprite = juce::Image (juce::Image::ARGB, glowSpriteSize, glowSpriteSize, true);
     makeOscilloscopeSprites (*this);
     makeAnimatedSceneSprites (*this);
 

@@ -19,7 +19,7 @@ void fftInPlace (std::complex<float>* data) noexcept;
 void analyseSpectrum (SynthOscilloscope& component, float dt);
 
 // Scene 1, the oscilloscope (AnalyticScenes.cpp). The constructor has sized the dot
-// textures and the glow sprite, cleared; makeOscilloscopeSprites draws their contents.
+// textures, cleared; makeOscilloscopeSprites draws their contents and sets the glow.
 // The capture writes scopeFrames[frameIndex] from the histories (newSamples: how many
 // arrived this frame) and advances frameIndex.
 void makeOscilloscopeSprites (SynthOscilloscope& component);
