@@ -42,6 +42,45 @@ constexpr float diagonal = 0.7071f;
 
 constexpr float secondsPerHistoryColumn = 1.0f / 24.0f;
 
+// Dot j of a texture with n dots: the centre texel of its 3 x 3 square, on the golden-angle
+// spiral.
+juce::Point<int> dotTextureCentre (int j, int n) noexcept
+{
+    const auto r = textureRadius * std::sqrt ((static_cast<float> (j) + 0.5f) / static_cast<float> (n));
+    const auto angle = static_cast<float> (j) * goldenAngle;
+    return { nearestEven (textureCentre + std::cos (angle) * r), nearestEven (textureCentre + std::sin (angle) * r) };
+}
+
+// Draws a dot texture through `toScreen` over its dots' own squares only: most of the texture
+// is transparent, and a nearest-texel draw of all of it would visit every pixel of its
+// square. Each square is widened by enough texels that a pixel whose corner samples a dot
+// texel lies wholly inside it, so the picture is the same as drawing the whole texture.
+void drawDotTexture (SynthOscilloscope& component, juce::Graphics& g, int textureIndex, const juce::AffineTransform& toScreen,
+                     float opacity)
+{
+    // The smallest screen length of one texel: |det| / Frobenius norm bounds it from below.
+    const auto deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto det = std::abs (toScreen.getDeterminant()) * deviceScale * deviceScale;
+    const auto norm = std::sqrt (toScreen.mat00 * toScreen.mat00 + toScreen.mat01 * toScreen.mat01
+                                 + toScreen.mat10 * toScreen.mat10 + toScreen.mat11 * toScreen.mat11) * deviceScale;
+    if (! (det > 1.0e-6f) || ! std::isfinite (norm))
+        return;
+    const auto margin = juce::jmin (2.0f * textureCentre, 1.5f * norm / det);
+
+    auto& cover = component.dotCover;
+    cover.clear();
+    const auto n = 192 >> textureIndex;
+    for (int j = 0; j < n; ++j)
+    {
+        const auto c = dotTextureCentre (j, n).toFloat();
+        cover.addRectangle (c.x - 1.0f - margin, c.y - 1.0f - margin, 3.0f + 2.0f * margin, 3.0f + 2.0f * margin);
+    }
+
+    g.setFillType (juce::FillType (component.dotTextures[static_cast<size_t> (textureIndex)], toScreen));
+    g.setOpacity (opacity);
+    g.fillPath (cover, toScreen);
+}
+
 float bandEdgeHz (int edge) noexcept
 {
     return lowestHz * std::pow (spectrumSpan, static_cast<float> (edge) / static_cast<float> (numBands));
@@ -173,9 +212,8 @@ void drawScopeFrame (SynthOscilloscope& component, juce::Graphics& g, juce::Rect
         {
             juce::Graphics::ScopedSaveState state (g);
             g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-            g.setOpacity (alphaByte (k * 0.8f) / 255.0f);
-            const auto& texture = component.dotTextures[static_cast<size_t> (juce::jlimit (0, 2, frame.textureIndex))];
-            g.drawImageTransformed (texture, frame.voiceTransforms[v].scaled (r).translated (orb.centre));
+            drawDotTexture (component, g, juce::jlimit (0, 2, frame.textureIndex), frame.voiceTransforms[v].scaled (r).translated (orb.centre),
+                            alphaByte (k * 0.8f) / 255.0f);
         }
     }
 }
@@ -330,11 +368,8 @@ void makeOscilloscopeSprites (SynthOscilloscope& component)
         const auto n = 192 >> t;
         for (int j = 0; j < n; ++j)
         {
-            const auto r = textureRadius * std::sqrt ((static_cast<float> (j) + 0.5f) / static_cast<float> (n));
-            const auto angle = static_cast<float> (j) * goldenAngle;
-            const auto cx = nearestEven (textureCentre + std::cos (angle) * r);
-            const auto cy = nearestEven (textureCentre + std::sin (angle) * r);
-            g.fillRect (cx - 1, cy - 1, 3, 3);
+            const auto c = dotTextureCentre (j, n);
+            g.fillRect (c.x - 1, c.y - 1, 3, 3);
         }
     }
 

@@ -140,6 +140,7 @@ public:
     // to each orb as it is drawn.
     juce::FillType glowFill;
     std::array<juce::Image, 3> dotTextures;
+    juce::Path dotCover;  // where an orb's dots lie, rebuilt for each orb drawn
     float uiScale = 1.0f;
     std::array<float, historySize> historyLeft {};
     std::array<float, historySize> incomingLeft {};
