@@ -179,9 +179,9 @@ void drawScopeFrame (SynthOscilloscope& component, juce::Graphics& g, juce::Rect
         const juce::AffineTransform toScreen (static_cast<float> (component.getWidth()), 0.0f, 0.0f,
                                               0.0f, -1.6f * h, area.getY() + h * 0.5f);
         g.setColour (withAlphaFraction (accent, look.alpha));
-        g.strokePath (frame.traceLeft, juce::PathStrokeType ((newest ? 1.5f : 1.0f) * u), toScreen);
+        strokePathInOwnBounds (g, frame.traceLeft, juce::PathStrokeType ((newest ? 1.5f : 1.0f) * u), toScreen);
         g.setColour (withAlphaFraction (lightenedChannels (accent, 0.71428573f), look.alpha * 0.55f));
-        g.strokePath (frame.traceRight, juce::PathStrokeType (u), toScreen);
+        strokePathInOwnBounds (g, frame.traceRight, juce::PathStrokeType (u), toScreen);
     }
 
     for (size_t v = 0; v < frame.voices.size(); ++v)
@@ -202,11 +202,11 @@ void drawScopeFrame (SynthOscilloscope& component, juce::Graphics& g, juce::Rect
             component.glowFill.transform = juce::AffineTransform::scale (glowRadius).translated (orb.centre);
             g.setFillType (component.glowFill);
             g.setOpacity (alphaByte (k * 0.5f) / 255.0f);
-            g.fillEllipse (juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius).withCentre (orb.centre));
+            fillEllipseInOwnBounds (g, juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius).withCentre (orb.centre));
         }
 
         g.setColour (withAlphaFraction (accent, k));
-        g.drawEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (orb.centre), (newest ? 2.0f : 1.3f) * u);
+        drawEllipseInOwnBounds (g, juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (orb.centre), (newest ? 2.0f : 1.3f) * u);
 
         if (newest)
         {
@@ -220,6 +220,47 @@ void drawScopeFrame (SynthOscilloscope& component, juce::Graphics& g, juce::Rect
 } // namespace
 
 //==============================================================================
+namespace
+{
+// Two pixels of margin: a rectangle reduced under the frame's scale is rounded to whole pixels.
+bool clipToShape (juce::Graphics& g, juce::Rectangle<float> bounds)
+{
+    return g.reduceClipRegion (bounds.getSmallestIntegerContainer().expanded (2));
+}
+} // namespace
+
+void fillPathInOwnBounds (juce::Graphics& g, const juce::Path& path, const juce::AffineTransform& transform)
+{
+    if (path.isEmpty())
+        return;
+    const juce::Graphics::ScopedSaveState state (g);
+    if (clipToShape (g, path.getBoundsTransformed (transform)))
+        g.fillPath (path, transform);
+}
+
+// The outline Graphics::strokePath would fill, made here so that its exact bounds are known.
+void strokePathInOwnBounds (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& stroke,
+                            const juce::AffineTransform& transform)
+{
+    juce::Path outline;
+    stroke.createStrokedPath (outline, path, transform, g.getInternalContext().getPhysicalPixelScaleFactor());
+    fillPathInOwnBounds (g, outline);
+}
+
+void fillEllipseInOwnBounds (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    if (clipToShape (g, area))
+        g.fillEllipse (area);
+}
+
+void drawEllipseInOwnBounds (juce::Graphics& g, juce::Rectangle<float> area, float lineThickness)
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    if (clipToShape (g, area.expanded (lineThickness)))
+        g.drawEllipse (area, lineThickness);
+}
+
 float spectrumPosition (float hz) noexcept
 {
     return std::log (juce::jmax (hz, lowestHz) / lowestHz) / std::log (spectrumSpan);
@@ -576,7 +617,7 @@ void drawStereoFieldScene (SynthOscilloscope& component, juce::Graphics& g, juce
     const auto m = radius * diagonal;
 
     g.setColour (accent.withAlpha (static_cast<juce::uint8> (0x1a)));
-    g.drawEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre), 1.0f);
+    drawEllipseInOwnBounds (g, juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre), 1.0f);
     g.drawLine (centre.x - m, centre.y - m, centre.x + m, centre.y + m, 1.0f);
     g.drawLine (centre.x + m, centre.y - m, centre.x - m, centre.y + m, 1.0f);
 
@@ -603,14 +644,14 @@ void drawStereoFieldScene (SynthOscilloscope& component, juce::Graphics& g, juce
         if (i == SynthOscilloscope::numStereoPaths)
         {
             g.setColour (accent.withAlpha (static_cast<juce::uint8> (0x1f)));
-            g.strokePath (path, juce::PathStrokeType (5.0f * u), toScreen);
+            strokePathInOwnBounds (g, path, juce::PathStrokeType (5.0f * u), toScreen);
             g.setColour (withAlphaFraction (lightenedChannels (accent, 0.6666667f), 0.85f));
-            g.strokePath (path, juce::PathStrokeType (1.3f * u), toScreen);
+            strokePathInOwnBounds (g, path, juce::PathStrokeType (1.3f * u), toScreen);
         }
         else
         {
             g.setColour (withAlphaFraction (accent, 0.3f / static_cast<float> (5 - i)));
-            g.strokePath (path, juce::PathStrokeType (u), toScreen);
+            strokePathInOwnBounds (g, path, juce::PathStrokeType (u), toScreen);
         }
     }
 }
