@@ -202,11 +202,11 @@ void drawScopeFrame (SynthOscilloscope& component, juce::Graphics& g, juce::Rect
             component.glowFill.transform = juce::AffineTransform::scale (glowRadius).translated (orb.centre);
             g.setFillType (component.glowFill);
             g.setOpacity (alphaByte (k * 0.5f) / 255.0f);
-            fillEllipseInOwnBounds (g, juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius).withCentre (orb.centre));
+            g.fillEllipse (juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius).withCentre (orb.centre));
         }
 
         g.setColour (withAlphaFraction (accent, k));
-        drawEllipseInOwnBounds (g, juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (orb.centre), (newest ? 2.0f : 1.3f) * u);
+        g.drawEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (orb.centre), (newest ? 2.0f : 1.3f) * u);
 
         if (newest)
         {
@@ -220,21 +220,13 @@ void drawScopeFrame (SynthOscilloscope& component, juce::Graphics& g, juce::Rect
 } // namespace
 
 //==============================================================================
-namespace
-{
 // Two pixels of margin: a rectangle reduced under the frame's scale is rounded to whole pixels.
-bool clipToShape (juce::Graphics& g, juce::Rectangle<float> bounds)
-{
-    return g.reduceClipRegion (bounds.getSmallestIntegerContainer().expanded (2));
-}
-} // namespace
-
 void fillPathInOwnBounds (juce::Graphics& g, const juce::Path& path, const juce::AffineTransform& transform)
 {
     if (path.isEmpty())
         return;
     const juce::Graphics::ScopedSaveState state (g);
-    if (clipToShape (g, path.getBoundsTransformed (transform)))
+    if (g.reduceClipRegion (path.getBoundsTransformed (transform).getSmallestIntegerContainer().expanded (2)))
         g.fillPath (path, transform);
 }
 
@@ -245,20 +237,6 @@ void strokePathInOwnBounds (juce::Graphics& g, const juce::Path& path, const juc
     juce::Path outline;
     stroke.createStrokedPath (outline, path, transform, g.getInternalContext().getPhysicalPixelScaleFactor());
     fillPathInOwnBounds (g, outline);
-}
-
-void fillEllipseInOwnBounds (juce::Graphics& g, juce::Rectangle<float> area)
-{
-    const juce::Graphics::ScopedSaveState state (g);
-    if (clipToShape (g, area))
-        g.fillEllipse (area);
-}
-
-void drawEllipseInOwnBounds (juce::Graphics& g, juce::Rectangle<float> area, float lineThickness)
-{
-    const juce::Graphics::ScopedSaveState state (g);
-    if (clipToShape (g, area.expanded (lineThickness)))
-        g.drawEllipse (area, lineThickness);
 }
 
 float spectrumPosition (float hz) noexcept
@@ -617,7 +595,7 @@ void drawStereoFieldScene (SynthOscilloscope& component, juce::Graphics& g, juce
     const auto m = radius * diagonal;
 
     g.setColour (accent.withAlpha (static_cast<juce::uint8> (0x1a)));
-    drawEllipseInOwnBounds (g, juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre), 1.0f);
+    g.drawEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre), 1.0f);
     g.drawLine (centre.x - m, centre.y - m, centre.x + m, centre.y + m, 1.0f);
     g.drawLine (centre.x + m, centre.y - m, centre.x - m, centre.y + m, 1.0f);
 

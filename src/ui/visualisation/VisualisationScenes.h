@@ -14,16 +14,14 @@ class SynthOscilloscope;
 // gets the scene area in component coordinates, after the caption has been drawn. Each
 // family's definitions live in its own source file.
 
-// Drawing for shapes smaller than the frame (AnalyticScenes.cpp). The software renderer
-// sizes a filled shape's scan table by the clip's height times the shape's complexity: a long
-// stroke or a detailed outline in a full frame asks for megabytes, fresh pages each time the
-// allocator returns them. These clip to the shape's own bounds first, so the table covers the
-// shape's rows only; the pixels are the same as the plain call's.
+// Filling and stroking for long or detailed shapes smaller than the frame (AnalyticScenes.cpp).
+// The software renderer sizes a filled shape's scan table by the clip's height times the
+// shape's complexity: a long stroke or a detailed outline in a full frame asks for megabytes,
+// fresh pages each time the allocator returns them. These clip to the shape's own bounds
+// first, so the table covers the shape's rows only; the pixels are the same as the plain call's.
 void fillPathInOwnBounds (juce::Graphics& g, const juce::Path& path, const juce::AffineTransform& transform = {});
 void strokePathInOwnBounds (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& stroke,
                             const juce::AffineTransform& transform = {});
-void fillEllipseInOwnBounds (juce::Graphics& g, juce::Rectangle<float> area);
-void drawEllipseInOwnBounds (juce::Graphics& g, juce::Rectangle<float> area, float lineThickness);
 
 // Spectrum analysis, shared by scenes 2, 3, 6, 10 and 11 (AnalyticScenes.cpp).
 void fftInPlace (std::complex<float>* data) noexcept;
