@@ -134,7 +134,11 @@ void runVisualisationFrames (benchmark::State& state, SceneLoad load)
     oscilloscope.setSize (1280, 800);
     oscilloscope.setScene (static_cast<int> (state.range (0)));
     oscilloscope.resetCapture();
-    juce::Image screen (juce::Image::RGB, 1280, 800, true, juce::SoftwareImageType());
+    // The window's backing image, kept from frame to frame and from scene to scene: written
+    // once here, as the editor's window is when it first shows, so that the first frame does
+    // not pay the system's first mapping of its pages.
+    juce::Image screen (juce::Image::RGB, 1280, 800, false, juce::SoftwareImageType());
+    screen.clear (screen.getBounds(), juce::Colours::black);
 
     std::vector<double> costs;
     std::vector<std::size_t> allocations;

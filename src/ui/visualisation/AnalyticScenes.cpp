@@ -42,6 +42,45 @@ constexpr float diagonal = 0.7071f;
 
 constexpr float secondsPerHistoryColumn = 1.0f / 24.0f;
 
+// Dot j of a texture with n dots: the centre texel of its 3 x 3 square, on the golden-angle
+// spiral.
+juce::Point<int> dotTextureCentre (int j, int n) noexcept
+{
+    const auto r = textureRadius * std::sqrt ((static_cast<float> (j) + 0.5f) / static_cast<float> (n));
+    const auto angle = static_cast<float> (j) * goldenAngle;
+    return { nearestEven (textureCentre + std::cos (angle) * r), nearestEven (textureCentre + std::sin (angle) * r) };
+}
+
+// Draws a dot texture through `toScreen` over its dots' own squares only: most of the texture
+// is transparent, and a nearest-texel draw of all of it would visit every pixel of its
+// square. Each square is widened by enough texels that a pixel whose corner samples a dot
+// texel lies wholly inside it, so the picture is the same as drawing the whole texture.
+void drawDotTexture (SynthOscilloscope& component, juce::Graphics& g, int textureIndex, const juce::AffineTransform& toScreen,
+                     float opacity)
+{
+    // The smallest screen length of one texel: |det| / Frobenius norm bounds it from below.
+    const auto deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto det = std::abs (toScreen.getDeterminant()) * deviceScale * deviceScale;
+    const auto norm = std::sqrt (toScreen.mat00 * toScreen.mat00 + toScreen.mat01 * toScreen.mat01
+                                 + toScreen.mat10 * toScreen.mat10 + toScreen.mat11 * toScreen.mat11) * deviceScale;
+    if (! (det > 1.0e-6f) || ! std::isfinite (norm))
+        return;
+    const auto margin = juce::jmin (2.0f * textureCentre, 1.5f * norm / det);
+
+    auto& cover = component.dotCover;
+    cover.clear();
+    const auto n = 192 >> textureIndex;
+    for (int j = 0; j < n; ++j)
+    {
+        const auto c = dotTextureCentre (j, n).toFloat();
+        cover.addRectangle (c.x - 1.0f - margin, c.y - 1.0f - margin, 3.0f + 2.0f * margin, 3.0f + 2.0f * margin);
+    }
+
+    g.setFillType (juce::FillType (component.dotTextures[static_cast<size_t> (textureIndex)], toScreen));
+    g.setOpacity (opacity);
+    g.fillPath (cover, toScreen);
+}
+
 float bandEdgeHz (int edge) noexcept
 {
     return lowestHz * std::pow (spectrumSpan, static_cast<float> (edge) / static_cast<float> (numBands));
@@ -140,9 +179,9 @@ void drawScopeFrame (SynthOscilloscope& component, juce::Graphics& g, juce::Rect
         const juce::AffineTransform toScreen (static_cast<float> (component.getWidth()), 0.0f, 0.0f,
                                               0.0f, -1.6f * h, area.getY() + h * 0.5f);
         g.setColour (withAlphaFraction (accent, look.alpha));
-        g.strokePath (frame.traceLeft, juce::PathStrokeType ((newest ? 1.5f : 1.0f) * u), toScreen);
+        strokePathInOwnBounds (g, frame.traceLeft, juce::PathStrokeType ((newest ? 1.5f : 1.0f) * u), toScreen);
         g.setColour (withAlphaFraction (lightenedChannels (accent, 0.71428573f), look.alpha * 0.55f));
-        g.strokePath (frame.traceRight, juce::PathStrokeType (u), toScreen);
+        strokePathInOwnBounds (g, frame.traceRight, juce::PathStrokeType (u), toScreen);
     }
 
     for (size_t v = 0; v < frame.voices.size(); ++v)
@@ -157,9 +196,13 @@ void drawScopeFrame (SynthOscilloscope& component, juce::Graphics& g, juce::Rect
 
         if (newest)
         {
+            // The glow's gradient filled at the orb's size: the same picture as a small sprite
+            // stretched, at a fraction of a filtered image draw's cost per pixel.
+            const auto glowRadius = 1.6f * r;
+            component.glowFill.transform = juce::AffineTransform::scale (glowRadius).translated (orb.centre);
+            g.setFillType (component.glowFill);
             g.setOpacity (alphaByte (k * 0.5f) / 255.0f);
-            g.drawImage (component.glowSprite, juce::Rectangle<float> (2.0f * 1.6f * r, 2.0f * 1.6f * r).withCentre (orb.centre),
-                         juce::RectanglePlacement::stretchToFit);
+            g.fillEllipse (juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius).withCentre (orb.centre));
         }
 
         g.setColour (withAlphaFraction (accent, k));
@@ -169,15 +212,33 @@ void drawScopeFrame (SynthOscilloscope& component, juce::Graphics& g, juce::Rect
         {
             juce::Graphics::ScopedSaveState state (g);
             g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-            g.setOpacity (alphaByte (k * 0.8f) / 255.0f);
-            const auto& texture = component.dotTextures[static_cast<size_t> (juce::jlimit (0, 2, frame.textureIndex))];
-            g.drawImageTransformed (texture, frame.voiceTransforms[v].scaled (r).translated (orb.centre));
+            drawDotTexture (component, g, juce::jlimit (0, 2, frame.textureIndex), frame.voiceTransforms[v].scaled (r).translated (orb.centre),
+                            alphaByte (k * 0.8f) / 255.0f);
         }
     }
 }
 } // namespace
 
 //==============================================================================
+// Two pixels of margin: a rectangle reduced under the frame's scale is rounded to whole pixels.
+void fillPathInOwnBounds (juce::Graphics& g, const juce::Path& path, const juce::AffineTransform& transform)
+{
+    if (path.isEmpty())
+        return;
+    const juce::Graphics::ScopedSaveState state (g);
+    if (g.reduceClipRegion (path.getBoundsTransformed (transform).getSmallestIntegerContainer().expanded (2)))
+        g.fillPath (path, transform);
+}
+
+// The outline Graphics::strokePath would fill, made here so that its exact bounds are known.
+void strokePathInOwnBounds (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& stroke,
+                            const juce::AffineTransform& transform)
+{
+    juce::Path outline;
+    stroke.createStrokedPath (outline, path, transform, g.getInternalContext().getPhysicalPixelScaleFactor());
+    fillPathInOwnBounds (g, outline);
+}
+
 float spectrumPosition (float hz) noexcept
 {
     return std::log (juce::jmax (hz, lowestHz) / lowestHz) / std::log (spectrumSpan);
@@ -326,25 +387,16 @@ void makeOscilloscopeSprites (SynthOscilloscope& component)
         const auto n = 192 >> t;
         for (int j = 0; j < n; ++j)
         {
-            const auto r = textureRadius * std::sqrt ((static_cast<float> (j) + 0.5f) / static_cast<float> (n));
-            const auto angle = static_cast<float> (j) * goldenAngle;
-            const auto cx = nearestEven (textureCentre + std::cos (angle) * r);
-            const auto cy = nearestEven (textureCentre + std::sin (angle) * r);
-            g.fillRect (cx - 1, cy - 1, 3, 3);
+            const auto c = dotTextureCentre (j, n);
+            g.fillRect (c.x - 1, c.y - 1, 3, 3);
         }
     }
 
-    auto& glow = component.glowSprite;
-    glow.clear (glow.getBounds());
-    juce::Graphics g (glow);
-    const auto centre = glow.getBounds().toFloat().getCentre();
-    const auto radius = static_cast<float> (glow.getWidth()) * 0.5f;
-    juce::ColourGradient gradient (accent.withAlpha (static_cast<juce::uint8> (178)), centre,
-                                   accent.withAlpha (static_cast<juce::uint8> (0)), centre.translated (radius, 0.0f), true);
-    gradient.addColour (0.2, accent.withAlpha (static_cast<juce::uint8> (89)));
-    gradient.addColour (0.55, accent.withAlpha (static_cast<juce::uint8> (20)));
-    g.setGradientFill (gradient);
-    g.fillAll();
+    juce::ColourGradient glow (accent.withAlpha (static_cast<juce::uint8> (178)), 0.0f, 0.0f,
+                               accent.withAlpha (static_cast<juce::uint8> (0)), 1.0f, 0.0f, true);
+    glow.addColour (0.2, accent.withAlpha (static_cast<juce::uint8> (89)));
+    glow.addColour (0.55, accent.withAlpha (static_cast<juce::uint8> (20)));
+    component.glowFill = glow;
 }
 
 void captureOscilloscopeFrame (SynthOscilloscope& component, int newSamples)
@@ -570,14 +622,14 @@ void drawStereoFieldScene (SynthOscilloscope& component, juce::Graphics& g, juce
         if (i == SynthOscilloscope::numStereoPaths)
         {
             g.setColour (accent.withAlpha (static_cast<juce::uint8> (0x1f)));
-            g.strokePath (path, juce::PathStrokeType (5.0f * u), toScreen);
+            strokePathInOwnBounds (g, path, juce::PathStrokeType (5.0f * u), toScreen);
             g.setColour (withAlphaFraction (lightenedChannels (accent, 0.6666667f), 0.85f));
-            g.strokePath (path, juce::PathStrokeType (1.3f * u), toScreen);
+            strokePathInOwnBounds (g, path, juce::PathStrokeType (1.3f * u), toScreen);
         }
         else
         {
             g.setColour (withAlphaFraction (accent, 0.3f / static_cast<float> (5 - i)));
-            g.strokePath (path, juce::PathStrokeType (u), toScreen);
+            strokePathInOwnBounds (g, path, juce::PathStrokeType (u), toScreen);
         }
     }
 }

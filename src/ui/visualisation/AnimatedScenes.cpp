@@ -550,11 +550,11 @@ void drawDuneRider (const SynthOscilloscope& c, juce::Graphics& g, juce::Point<f
                                .rotated (tilt, 0.0f, -0.55f * sizeInPixels)
                                .translated (position);
     g.setColour (juce::Colour (0xff140b06).interpolatedWith (darkenedChannels (c.accentColour, 0.45454544f), (1.0f - depth) * 0.5f));
-    g.fillPath (glyph.body, transform);
+    fillPathInOwnBounds (g, glyph.body, transform);
     g.setColour (withFractionAlpha (c.accentColour, depth * 0.25f + 0.2f));
-    g.strokePath (glyph.outline,
-                  juce::PathStrokeType (0.8f * c.uiScale, juce::PathStrokeType::mitered, juce::PathStrokeType::square),
-                  transform);
+    strokePathInOwnBounds (g, glyph.outline,
+                           juce::PathStrokeType (0.8f * c.uiScale, juce::PathStrokeType::mitered, juce::PathStrokeType::square),
+                           transform);
 }
 
 namespace
@@ -648,9 +648,9 @@ void drawDunesScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<fl
         g.setColour (darkenedChannels (accent, 1.0f / (1.8f * d + 2.0f))
                          .interpolatedWith (juce::Colour (0xff080604), 0.6f * d)
                          .withMultipliedBrightness (0.55f * v + 0.45f));
-        g.fillPath (dune);
+        fillPathInOwnBounds (g, dune);
         g.setColour (withFractionAlpha (accent, ((1.0f - d) * 0.35f + 0.25f) * (0.65f * v + 0.35f)));
-        g.strokePath (ridge, juce::PathStrokeType (1.2f * c.uiScale));
+        strokePathInOwnBounds (g, ridge, juce::PathStrokeType (1.2f * c.uiScale));
 
         for (const auto& rider : c.duneRiders)
             if (rider.layer == k)

@@ -44,7 +44,6 @@ const SceneEntry* findSceneEntry (int scene)
 constexpr float firstFrameStep = 1.0f / 30.0f;  // seconds, before any paced frame
 constexpr float longestFrameStep = 0.1f;        // seconds: a stall never jumps a scene far
 constexpr int dotTextureSize = 256;
-constexpr int glowSpriteSize = 64;
 } // namespace
 
 void ScopeFrame::reset() noexcept
@@ -87,7 +86,7 @@ SynthOscilloscope::SynthOscilloscope (ScopeTap* tap, juce::Colour accent, const 
 {
     for (auto& texture : dotTextures)
         texture = juce::Image (juce::Image::ARGB, dotTextureSize, dotTextureSize, true);
-    glowSprite = juce::Image (juce::Image::ARGB, glowSpriteSize, glowSpriteSize, true);
+    dotCover.preallocateSpace (192 * 13);  // a rectangle is 13 values
     makeOscilloscopeSprites (*this);
     makeAnimatedSceneSprites (*this);
 
@@ -126,8 +125,9 @@ void SynthOscilloscope::resized()
 }
 
 // The reduced-height frame and its full-size copy for the current size at this display
-// scale, made when the size is known rather than in the frame that first needs them: a
-// cleared image of a few megabytes costs a first frame several milliseconds of page faults.
+// scale, made when the size is known rather than in the frame that first needs them. Each
+// is written once here: a new image of a few megabytes is zero pages the system maps only
+// on the first write, which would cost the first frame several milliseconds of page faults.
 void SynthOscilloscope::prepareFrameImages (float physicalScale)
 {
     const auto width = getWidth(), height = getHeight();
@@ -139,11 +139,15 @@ void SynthOscilloscope::prepareFrameImages (float physicalScale)
     const auto imageWidth = juce::jmax (1, static_cast<int> (std::ceil (static_cast<float> (width) * r)));
     const auto imageHeight = juce::jmax (1, static_cast<int> (std::ceil (r * static_cast<float> (height))));
     if (physicalScale == 1.0f && (scaledFrame.getWidth() != width || scaledFrame.getHeight() != height))
-        scaledFrame = juce::Image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+    {
+        scaledFrame = juce::Image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+        scaledFrame.clear (scaledFrame.getBounds(), backgroundColour);
+    }
     if (! cachedFrame.isNull() && cachedFrame.getWidth() == imageWidth && cachedFrame.getHeight() == imageHeight)
         return;
 
-    cachedFrame = juce::Image (juce::Image::RGB, imageWidth, imageHeight, true, juce::NativeImageType());
+    cachedFrame = juce::Image (juce::Image::RGB, imageWidth, imageHeight, false, juce::NativeImageType());
+    cachedFrame.clear (cachedFrame.getBounds(), backgroundColour);
     cachedFrameUndrawn = true;
 }
 

@@ -136,8 +136,11 @@ public:
     juce::String presetCategory;
     juce::String lastHeaderText;
     juce::Path gridPath;
-    juce::Image glowSprite;
+    // The orbs' glow: a radial gradient around the origin with radius 1, its transform set
+    // to each orb as it is drawn.
+    juce::FillType glowFill;
     std::array<juce::Image, 3> dotTextures;
+    juce::Path dotCover;  // where an orb's dots lie, rebuilt for each orb drawn
     float uiScale = 1.0f;
     std::array<float, historySize> historyLeft {};
     std::array<float, historySize> incomingLeft {};

@@ -14,12 +14,21 @@ class SynthOscilloscope;
 // gets the scene area in component coordinates, after the caption has been drawn. Each
 // family's definitions live in its own source file.
 
+// Filling and stroking for long or detailed shapes smaller than the frame (AnalyticScenes.cpp).
+// The software renderer sizes a filled shape's scan table by the clip's height times the
+// shape's complexity: a long stroke or a detailed outline in a full frame asks for megabytes,
+// fresh pages each time the allocator returns them. These clip to the shape's own bounds
+// first, so the table covers the shape's rows only; the pixels are the same as the plain call's.
+void fillPathInOwnBounds (juce::Graphics& g, const juce::Path& path, const juce::AffineTransform& transform = {});
+void strokePathInOwnBounds (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& stroke,
+                            const juce::AffineTransform& transform = {});
+
 // Spectrum analysis, shared by scenes 2, 3, 6, 10 and 11 (AnalyticScenes.cpp).
 void fftInPlace (std::complex<float>* data) noexcept;
 void analyseSpectrum (SynthOscilloscope& component, float dt);
 
 // Scene 1, the oscilloscope (AnalyticScenes.cpp). The constructor has sized the dot
-// textures and the glow sprite, cleared; makeOscilloscopeSprites draws their contents.
+// textures, cleared; makeOscilloscopeSprites draws their contents and sets the glow.
 // The capture writes scopeFrames[frameIndex] from the histories (newSamples: how many
 // arrived this frame) and advances frameIndex.
 void makeOscilloscopeSprites (SynthOscilloscope& component);

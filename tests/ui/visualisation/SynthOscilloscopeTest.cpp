@@ -65,7 +65,18 @@ TEST (SynthOscilloscope, ConstructionMakesTexturesAndLeavesTheTapAlone)
         EXPECT_TRUE (o.cachedFrame.isNull());
         for (const auto& texture : o.dotTextures)
             EXPECT_EQ (texture.getBounds(), juce::Rectangle<int> (256, 256));
-        EXPECT_EQ (o.glowSprite.getBounds(), juce::Rectangle<int> (64, 64));
+        // The glow fades 178, 89, 20, 0 from the centre to its radius.
+        const std::pair<double, juce::uint8> glowStops[] { { 0.0, 178 }, { 0.2, 89 }, { 0.55, 20 }, { 1.0, 0 } };
+        ASSERT_TRUE (o.glowFill.isGradient());
+        const auto& glow = *o.glowFill.gradient;
+        ASSERT_EQ (glow.getNumColours(), 4);
+        EXPECT_TRUE (glow.isRadial);
+        EXPECT_EQ (glow.point1.getDistanceFrom (glow.point2), 1.0f);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_DOUBLE_EQ (glow.getColourPosition (i), glowStops[i].first);
+            EXPECT_EQ (glow.getColour (i), test::visualisationAccent.withAlpha (glowStops[i].second));
+        }
         EXPECT_FLOAT_EQ (o.sceneVoices[15].slide, 0.5f);
         for (const auto& frame : o.scopeFrames)
             EXPECT_FALSE (frame.valid);
