@@ -1,5 +1,6 @@
 #include "effects/kernels/spatial/DopplerOrbitKernels.h"
 
+#include "dsp/Inlining.h"
 #include "dsp/MathConstants.h"
 
 #include <algorithm>
@@ -15,7 +16,9 @@ double pct (float letter) noexcept
     return static_cast<double> (letterFraction (letter));
 }
 
-double pathRate (DopplerOrbitState& state, const EffectSlotParameters& p, float tempoBpm, int path) noexcept
+// Runs every sample; GCC stops inlining it once the cached law is folded in, which costs the
+// orbits about 3 %.
+ZARVO_FORCE_INLINE double pathRate (DopplerOrbitState& state, const EffectSlotParameters& p, float tempoBpm, int path) noexcept
 {
     const auto range = dopplerPathRateRanges[static_cast<std::size_t> (path)];
     if (p.e >= 50.0f)
