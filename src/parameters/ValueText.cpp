@@ -52,8 +52,8 @@ float parseOffOrPercent (const juce::String& text)
         return 0.0f;
 
     // A sign is no digit, so "-20" reads as 20 %.
-    const auto number = text.retainCharacters ("0123456789.").getFloatValue();
-    return juce::jlimit (0.0f, 1.0f, number * 0.01f);
+    const auto percent = text.retainCharacters ("0123456789.").getFloatValue();
+    return juce::jlimit (0.0f, 1.0f, percent * 0.01f);
 }
 
 juce::String formatLowCutFrequency (float value, int)
@@ -74,11 +74,11 @@ std::optional<float> parseLowCutFrequency (const juce::String& text)
     if (trimmed.equalsIgnoreCase ("Off"))
         return 0.0f;
 
-    const auto number = readLeadingNumber (trimmed);
-    if (! number.has_value())
+    const auto typed = readLeadingNumber (trimmed);
+    if (! typed.has_value())
         return std::nullopt;
 
-    const auto hz = static_cast<double> (*number) * (trimmed.containsIgnoreCase ("khz") ? 1000.0 : 1.0);
+    const auto hz = static_cast<double> (*typed) * (trimmed.containsIgnoreCase ("khz") ? 1000.0 : 1.0);
     if (hz <= 20.0)
         return 0.0f;
     return static_cast<float> (juce::jmin (100.0, 100.0 * std::log (hz / 20.0) / std::log (200.0)));

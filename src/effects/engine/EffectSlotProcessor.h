@@ -118,7 +118,8 @@ public:
         // one compare of the input bits decides.
         if (quietPairBits (left, right) < blockQuietLimit)
             return;
-        if (isQuietPair (left, right) & restsOnQuietInput (parameters, sampleRate))
+        // Both tests always run: no branch between them on the per-sample path.
+        if ((static_cast<int> (isQuietPair (left, right)) & static_cast<int> (restsOnQuietInput (parameters, sampleRate))) != 0)
             return;
         blockQuietLimit = 0; // whatever follows may wake the slot or move its mix
 

@@ -66,8 +66,8 @@ struct SequencerState
         int channel = 16;
         int offset = 0;
 
-        void noteOn (int key, int velocity, int position) const noexcept;
-        void noteOff (int key, int position) const noexcept;
+        void noteOn (int key, int velocity, int samplePosition) const noexcept;
+        void noteOff (int key, int samplePosition) const noexcept;
     };
 
     // A captured press becomes the transposition key; a ninth key is not stored.

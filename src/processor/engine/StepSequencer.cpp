@@ -48,18 +48,18 @@ bool takesPart (const juce::uint8* data, int size, int channelSetting) noexcept
 }
 } // namespace
 
-void SequencerState::NoteWriter::noteOn (int key, int velocity, int position) const noexcept
+void SequencerState::NoteWriter::noteOn (int key, int velocity, int samplePosition) const noexcept
 {
     const auto status = static_cast<juce::uint8> (std::clamp (0x90 + channel - 1, 0x90, 0x9f));
     const juce::uint8 bytes[] { status, static_cast<juce::uint8> (key & 0x7f), static_cast<juce::uint8> (std::min (velocity, 127)) };
-    midi.addEvent (bytes, 3, position + offset);
+    midi.addEvent (bytes, 3, samplePosition + offset);
 }
 
-void SequencerState::NoteWriter::noteOff (int key, int position) const noexcept
+void SequencerState::NoteWriter::noteOff (int key, int samplePosition) const noexcept
 {
     const auto status = static_cast<juce::uint8> (std::clamp (0x80 + channel - 1, 0x80, 0x8f));
     const juce::uint8 bytes[] { status, static_cast<juce::uint8> (key & 0x7f), 0 };
-    midi.addEvent (bytes, 3, position + offset);
+    midi.addEvent (bytes, 3, samplePosition + offset);
 }
 
 void SequencerState::pushHeldKey (int key) noexcept

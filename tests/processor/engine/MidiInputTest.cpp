@@ -96,7 +96,7 @@ struct ProbeProcessor : SubtractiveProcessor
         send (juce::MidiMessage::controllerEvent (channel, number, value), fromKeyboard);
     }
 
-    void setParameter (const juce::String& id, float plainValue)
+    void setPlainValue (const juce::String& id, float plainValue)
     {
         auto* parameter = findParameter (id);
         ASSERT_NE (parameter, nullptr) << id;
@@ -106,7 +106,7 @@ struct ProbeProcessor : SubtractiveProcessor
     void setAndApply (std::initializer_list<std::pair<const char*, float>> values)
     {
         for (const auto& [id, value] : values)
-            setParameter (id, value);
+            setPlainValue (id, value);
         synth.applyExpressionSettings();
     }
 
@@ -515,7 +515,7 @@ TEST (MidiInputResets, NotesOffAndSoundOffStopEverythingAndResetGeneratedExpress
         SCOPED_TRACE (number);
         ProbeProcessor p;
         p.setAndApply ({ { "expressionMode", 0.0f }, { "slideMode", 3.0f } });
-        p.setParameter ("seqOn", 1.0f);
+        p.setPlainValue ("seqOn", 1.0f);
         p.send (juce::MidiMessage::channelPressureChange (4, 127));
         p.controller (4, 74, 64);  // the reference
         p.controller (4, 74, 127);
@@ -539,7 +539,7 @@ TEST (MidiInputCapture, GeneratorsTakeThePlayersNotesAndTheirOwnNotesSound)
         SCOPED_TRACE (c.label);
         ProbeProcessor p;
         p.setAndApply ({ { "expressionMode", 0.0f }, { "slideMode", 1.0f } });
-        p.setParameter (c.generator, 1.0f);
+        p.setPlainValue (c.generator, 1.0f);
         const auto arp = juce::String (c.generator) == "arpOn";
         auto held = [&] { return arp ? p.synth.arpeggiator.heldCount : p.synth.sequencer.heldKeyCount; };
 

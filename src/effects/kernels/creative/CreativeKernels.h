@@ -211,7 +211,7 @@ struct FrequencyShiftMotionState
         double letter = std::numeric_limits<double>::quiet_NaN();
         double rate = 0.0;
         float coefficient = 0.0f;
-        float get (double fraction, double sampleRate) noexcept;
+        float get (double fraction, double hostRate) noexcept;
     } dampingLaw;
 };
 

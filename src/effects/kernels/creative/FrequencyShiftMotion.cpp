@@ -10,13 +10,13 @@ namespace zarvo
 {
 using namespace creative;
 
-float FrequencyShiftMotionState::DampingLaw::get (double fraction, double sampleRate) noexcept
+float FrequencyShiftMotionState::DampingLaw::get (double fraction, double hostRate) noexcept
 {
-    if (! (fraction == letter && sampleRate == rate))
+    if (! (fraction == letter && hostRate == rate))
     {
         letter = fraction;
-        rate = sampleRate;
-        coefficient = onePoleCoefficient (18000.0 * std::pow (0.09, fraction), sampleRate);
+        rate = hostRate;
+        coefficient = onePoleCoefficient (18000.0 * std::pow (0.09, fraction), hostRate);
     }
     return coefficient;
 }
