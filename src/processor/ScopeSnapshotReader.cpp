@@ -29,12 +29,7 @@ PerformanceVoiceSnapshot readPerformanceVoiceSnapshot (const ScopeTap* tap,
                                                        const PublishedExpressionValues& published) noexcept
 {
     PerformanceVoiceSnapshot snapshot;
-    snapshot.wheel = published.wheel;
-    snapshot.expression = published.expression;
-    snapshot.pressure = published.pressure;
-    snapshot.slide = published.slide;
-    snapshot.lfo = published.lfo;
-    snapshot.swell = published.swell;
+    static_cast<PublishedExpressionValues&> (snapshot) = published;
     if (tap != nullptr)
         copyScopeVoiceSnapshots (*tap, snapshot.voices);
     return snapshot;

@@ -24,19 +24,6 @@ struct ScopeVoiceValues
 
 using ScopeVoiceCopy = std::array<ScopeVoiceValues, ScopeTap::numVoiceSnapshots>;
 
-// The six global expression values (0..1 as published) and the first 16 voices, as the
-// expression keys overlay draws them.
-struct PerformanceVoiceSnapshot
-{
-    float wheel = 0.0f;
-    float expression = 0.0f;
-    float pressure = 0.0f;
-    float slide = 0.0f;
-    float lfo = 0.0f;
-    float swell = 0.0f;
-    ScopeVoiceCopy voices {};
-};
-
 // Message thread. Copies the 16 voice records field by field with relaxed loads: the audio
 // thread rewrites them meanwhile, so a copied record may mix two blocks, and no field may be
 // derived from another.
@@ -51,6 +38,13 @@ struct PublishedExpressionValues
     float slide = 0.0f;
     float lfo = 0.0f;
     float swell = 0.0f;
+};
+
+// The six global expression values (0..1 as published) and the first 16 voices, as the
+// expression keys overlay draws them.
+struct PerformanceVoiceSnapshot : PublishedExpressionValues
+{
+    ScopeVoiceCopy voices {};
 };
 
 // Message thread. The six values and the tap's voices; without a tap the voices are at rest.

@@ -1,6 +1,7 @@
 #include "processor/SubtractiveProcessor.h"
 
 #include "support/RenderFingerprint.h"
+#include "support/WorstPatch.h"
 
 #include <gtest/gtest.h>
 
@@ -20,63 +21,17 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 constexpr int blocks = 375;  // 2 s
 
-void setPlain (juce::RangedAudioParameter& parameter, float value)
+// The benchmarks' worst patch.
+void worstPatch (SubtractiveProcessor& processor)
 {
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
-}
-
-void setPlain (SubtractiveProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.findParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    setPlain (*parameter, value);
-}
-
-// Every sound route on and every sound unit busy, as the benchmarks' worst patch.
-void routeEverything (SubtractiveProcessor& processor)
-{
-    static const char* const notSound[] { "effectSlot", "instrumentLevel", "volume", "echo", "phaser",
-                                          "flanger", "reverb", "arp", "seq" };
-    const auto isSoundRoute = [] (const juce::String& id)
-    {
-        for (const char* prefix : notSound)
-            if (id.startsWith (prefix))
-                return false;
-        return true;
-    };
-    for (auto* owner : { static_cast<juce::AudioProcessor*> (&processor),
-                         static_cast<juce::AudioProcessor*> (&processor.getInternalParameterProcessor()) })
-        for (auto* p : owner->getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            {
-                const auto id = ranged->getParameterID();
-                for (const char* suffix : { "ModeOn", "ModeAt", "ModeSlide", "ModeVelocity" })
-                    if (id.endsWith (suffix) && isSoundRoute (id))
-                        setPlain (*ranged, 1.0f);
-            }
-
-    setPlain (processor, "subtractiveUnisonVoices", 3.0f);
-    setPlain (processor, "subtractiveUnisonDetune", 30.0f);
-    setPlain (processor, "subtractiveOsc1Wave", 2.0f);
-    setPlain (processor, "subtractiveOsc2Wave", 2.0f);
-    setPlain (processor, "subtractiveSubLevel", 30.0f);
-    setPlain (processor, "subtractiveNoiseLevel", 30.0f);
-    setPlain (processor, "subtractiveNoiseColour", 1.0f);
-    setPlain (processor, "subtractiveFilterSlope", 1.0f);
-    setPlain (processor, "drive", 60.0f);
-    setPlain (processor, "edge", 50.0f);
-    setPlain (processor, "filterCutoff", 40.0f);
-    setPlain (processor, "filterResonance", 50.0f);
-    setPlain (processor, "highPass", 20.0f);
-    setPlain (processor, "sync", 50.0f);
-    setPlain (processor, "crossMod", 30.0f);
+    ASSERT_TRUE (test::routeEverything (processor));
 }
 
 // The built-in echo, phaser, flanger and reverb all on.
 void builtInEffectsOn (SubtractiveProcessor& processor)
 {
     for (const char* id : { "echoOn", "phaserOn", "flangerOn", "reverbOn" })
-        setPlain (processor, id, 1.0f);
+        ASSERT_TRUE (test::setPlainParameter (processor, id, 1.0f)) << id;
 }
 
 // A full rack: eight slots of different families after each other.
@@ -141,8 +96,8 @@ void PrintTo (const ProcessorRender& render, std::ostream* stream) { *stream << 
 
 const ProcessorRender renders[] {
     { "default patch", nullptr, false, 0xbc15d08121525f80ull },
-    { "worst patch", &routeEverything, false, 0xe3ff8da145aed391ull },
-    { "worst patch, moving", &routeEverything, true, 0xe62a23c8394d42c3ull },
+    { "worst patch", &worstPatch, false, 0xe3ff8da145aed391ull },
+    { "worst patch, moving", &worstPatch, true, 0xe62a23c8394d42c3ull },
     { "built-in effects", &builtInEffectsOn, true, 0x7bf7e20cd61544b8ull },
     { "full rack", &fillRack, true, 0x3fcfe6fa5849ef4eull },
 };
