@@ -1,6 +1,6 @@
 #include "standalone/StartupWindow.h"
 
-#include "standalone/XlibLibrary.h"
+#include "ui/native/XlibLibrary.h"
 
 #include <cstring>
 #include <system_error>

@@ -4,7 +4,7 @@
 #include "ui/UiTestSupport.h"
 
 // Last: Xlib's macros would clash with the headers above.
-#include "standalone/XlibLibrary.h"
+#include "ui/native/XlibLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "ui/keyboard/ComputerKeyState.h"
 
+#include "ui/native/KeyboardLayout.h"
+
 namespace zarvo
 {
 
@@ -16,6 +18,11 @@ ComputerKeyDownFunction makeFocusBoundKeyState (const juce::Component& component
         const auto* window = component.getTopLevelComponent();
         return window->hasKeyboardFocus (true) && raw (keyCode);
     };
+}
+
+ComputerKeyLayoutFunction makeDisplayKeyLayout()
+{
+    return [layout = juce::SharedResourcePointer<KeyboardLayout>()] (int keyCode) { return layout->hasKeyFor (keyCode); };
 }
 
 } // namespace zarvo

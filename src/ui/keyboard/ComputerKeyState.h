@@ -19,4 +19,12 @@ using ComputerKeyDownFunction = std::function<bool (int keyCode)>;
 ComputerKeyDownFunction makeFocusBoundKeyState (const juce::Component& component,
                                                 ComputerKeyDownFunction rawKeyState = nullptr);
 
+// Whether the current keyboard layout has a key that types a character (its lower-case
+// character code). A character without one has no key state of its own to read.
+using ComputerKeyLayoutFunction = std::function<bool (int keyCode)>;
+
+// The layout of the display the program runs on (KeyboardLayout), shared by every keyboard
+// of the process; answers follow layout changes. Message thread only.
+ComputerKeyLayoutFunction makeDisplayKeyLayout();
+
 } // namespace zarvo

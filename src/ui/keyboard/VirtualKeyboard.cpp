@@ -37,6 +37,7 @@ VirtualKeyboard::VirtualKeyboard (juce::Colour accent)
       widgets (std::make_unique<Widgets> (accent))
 {
     isComputerKeyDown = makeFocusBoundKeyState (*this);
+    hasComputerKey = makeDisplayKeyLayout();
 
     auto& w = *widgets;
     w.power.onClick = [this] { setPlayingEnabled (! playingEnabled); };
@@ -232,7 +233,10 @@ void VirtualKeyboard::setPlayingEnabled (bool shouldBeOn)
     widgets->power.repaint();
     applyEnabledColours();
     if (! playingEnabled)
+    {
+        holdBackDownKeys();
         releaseAllNotes();
+    }
     updateKeyListenerHost();
 
     if (onEnabledChanged)
@@ -527,21 +531,37 @@ bool VirtualKeyboard::handlePlayingKeyState (bool)
     return isRowOrGapKeyDown();
 }
 
+bool VirtualKeyboard::isPlayableKeyDown (int keyCode) const
+{
+    // The layout is asked only about keys that read as down, which is rare and cheap.
+    return isComputerKeyDown && isComputerKeyDown (keyCode) && (! hasComputerKey || hasComputerKey (keyCode));
+}
+
 bool VirtualKeyboard::isRowOrGapKeyDown() const
 {
-    if (! isComputerKeyDown)
-        return false;
-
     for (const auto* table : { &lowerRowKeys, &upperRowKeys })
         for (const auto& key : *table)
-            if (isComputerKeyDown (key.keyCode))
+            if (isPlayableKeyDown (key.keyCode))
                 return true;
 
     for (const auto keyCode : gapKeys)
-        if (isComputerKeyDown (keyCode))
+        if (isPlayableKeyDown (keyCode))
             return true;
 
     return false;
+}
+
+void VirtualKeyboard::holdBackDownKeys()
+{
+    // A key state that missed a release (the release went to another window, or the state is
+    // simply wrong) would start the note again at once and for good: the keys that sound or
+    // read as down now must first be seen up before they play again, so a note the computer
+    // keyboard started can always be stopped by switching off or moving the focus.
+    keysAwaitingRelease.insert (computerHeldKeys.begin(), computerHeldKeys.end());
+    for (const auto* table : { &lowerRowKeys, &upperRowKeys })
+        for (const auto& key : *table)
+            if (isPlayableKeyDown (key.keyCode))
+                keysAwaitingRelease.insert (key.keyCode);
 }
 
 void VirtualKeyboard::pollComputerKeyboard()
@@ -550,14 +570,18 @@ void VirtualKeyboard::pollComputerKeyboard()
         return;
 
     std::set<int> down;
-    if (isComputerKeyDown)
-        for (const auto* table : { &lowerRowKeys, &upperRowKeys })
-            for (const auto& key : *table)
-                if (isComputerKeyDown (key.keyCode))
-                    down.insert (key.keyCode);
+    for (const auto* table : { &lowerRowKeys, &upperRowKeys })
+        for (const auto& key : *table)
+            if (isPlayableKeyDown (key.keyCode))
+                down.insert (key.keyCode);
+
+    for (const auto keyCode : ascendingCopy (keysAwaitingRelease))
+        if (down.count (keyCode) == 0)
+            keysAwaitingRelease.erase (keyCode);
 
     for (const auto keyCode : down)
-        if (computerHeldKeys.count (keyCode) == 0 && heldKeys.count (keyCode) == 0)
+        if (computerHeldKeys.count (keyCode) == 0 && heldKeys.count (keyCode) == 0
+            && keysAwaitingRelease.count (keyCode) == 0)
         {
             pressNote (keyCode, 1);
             computerHeldKeys.insert (keyCode);
@@ -590,6 +614,7 @@ bool VirtualKeyboard::keyStateChanged (bool isKeyDown, juce::Component*)
 
 void VirtualKeyboard::focusLost (FocusChangeType)
 {
+    holdBackDownKeys();
     releaseHeldKeys();
 }
 

@@ -142,6 +142,10 @@ public:
     // Where the computer keyboard's key state comes from; the focus-bound state of the
     // keyboard's window unless replaced (tests put their own in).
     ComputerKeyDownFunction isComputerKeyDown;
+    // Which row and gap keys the current layout has; the display's layout unless replaced.
+    // A key without one never counts as down, whatever the key state says (its on-screen key
+    // still plays with a pointer). Unset, every key counts as present.
+    ComputerKeyLayoutFunction hasComputerKey;
 
     // Binds the rows' octaves and velocities to the tree's four "virtualKeyboard..."
     // parameters; a missing id leaves that value in the keyboard only.
@@ -241,6 +245,8 @@ private:
     int channelOfHeldKey (int keyCode) const;
     int velocityForKey (int keyCode) const noexcept;
     bool isRowOrGapKeyDown() const;
+    bool isPlayableKeyDown (int keyCode) const;
+    void holdBackDownKeys();
     void updateKeyListenerHost();
 
     void configureStrip (juce::Slider& slider, double minimum, double maximum, double start);
@@ -274,6 +280,8 @@ private:
     juce::Rectangle<int> keyboardArea;
     std::set<int> heldKeys;
     std::set<int> computerHeldKeys;
+    // Computer keys that stay silent until a poll has seen them up (see holdBackDownKeys).
+    std::set<int> keysAwaitingRelease;
     std::set<int> bentKeys;
     std::map<int, PointerNote> pointerNotes;
     std::map<int, int> noteForHeldKey;

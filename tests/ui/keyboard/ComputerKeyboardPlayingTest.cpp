@@ -95,6 +95,55 @@ const ComputerKeyCase computerKeyCases[] {
       },
       { "90 3E 60", "90 3C 60", "80 3C 00", "90 3C 60" } },
 
+    { "a key the layout lacks never plays nor counts as down, whatever the key state says, on and after power on; a pointer still plays it",
+      [] (KeyboardRig& rig)
+      {
+          rig.missingFromLayout = { 0xf6, 'k' };
+          rig.keysDown = { 0xf6, 'k' };
+          rig.keyboard.pollComputerKeyboard();
+          EXPECT_TRUE (rig.keyboard.handlePlayingKey (typed (0xf6)));
+          EXPECT_FALSE (rig.keyboard.handlePlayingKeyState (true));
+          rig.keyboard.setPlayingEnabled (false);
+          rig.keyboard.setPlayingEnabled (true);
+          rig.keyboard.pollComputerKeyboard();
+
+          rig.keyDown ('z');
+          rig.press (0, 0xf6);
+          rig.release (0, 0xf6);
+          rig.keysDown.clear();
+          rig.keyboard.pollComputerKeyboard();
+      },
+      { "E0 00 40", "90 3C 60", "B0 4A 00", "90 4B 60", "B0 4A 00", "80 4B 00", "80 3C 00" } },
+
+    { "a key stuck down across power off and on stays silent until it has been seen up, then plays again",
+      [] (KeyboardRig& rig)
+      {
+          rig.keyDown ('z');
+          rig.keyboard.setPlayingEnabled (false);
+          rig.keyboard.setPlayingEnabled (true);
+          rig.keyboard.pollComputerKeyboard();
+          EXPECT_TRUE (rig.keyboard.handlePlayingKey (typed ('z')));
+          rig.keyDown ('x');
+          rig.keyUp ('z');
+          rig.keyDown ('z');
+      },
+      { "90 3C 60", "80 3C 00", "E0 00 40", "90 3E 60", "90 3C 60" } },
+
+    { "after a focus loss the keys that sounded wait until seen up; a key pressed afterwards plays at once",
+      [] (KeyboardRig& rig)
+      {
+          rig.keyDown ('z');
+          rig.keyDown ('q');
+          rig.keyboard.focusLost (juce::Component::focusChangedDirectly);
+          rig.keyboard.pollComputerKeyboard();
+          rig.keyDown ('x');
+          rig.keyUp ('q');
+          rig.keyDown ('q');
+          rig.keysDown.clear();
+          rig.keyboard.pollComputerKeyboard();
+      },
+      { "90 3C 60", "90 48 60", "80 48 00", "80 3C 00", "90 3E 60", "90 48 60", "80 48 00", "80 3E 00" } },
+
     { "a key a pointer holds is skipped; when the pointer lets go first, the next poll starts it from the key",
       [] (KeyboardRig& rig)
       {

@@ -24,7 +24,7 @@ inline std::string describe (const juce::MidiMessage& message)
 using Messages = std::vector<std::string>;
 
 // A switched-on keyboard laid out at a common editor size, recording what it sends, with
-// the computer keyboard's state under the test's control.
+// the computer keyboard's state and layout under the test's control.
 struct KeyboardRig
 {
     explicit KeyboardRig (int width = 1000, int height = 320)
@@ -32,6 +32,7 @@ struct KeyboardRig
         keyboard.setSize (width, height);
         keyboard.onMidiMessage = [this] (const juce::MidiMessage& message) { sent.push_back (describe (message)); };
         keyboard.isComputerKeyDown = [this] (int keyCode) { return keysDown.count (keyCode) != 0; };
+        keyboard.hasComputerKey = [this] (int keyCode) { return missingFromLayout.count (keyCode) == 0; };
         keyboard.setPlayingEnabled (true);
     }
 
@@ -87,6 +88,7 @@ struct KeyboardRig
 
     VirtualKeyboard keyboard { juce::Colour (0xffff9a2f) };
     std::set<int> keysDown;
+    std::set<int> missingFromLayout;
     Messages sent;
 };
 

@@ -25,6 +25,7 @@ struct WindowRig
         keyboard.setBounds (0, 0, 1000, 320);
         keyboard.onMidiMessage = [this] (const juce::MidiMessage& message) { sent.push_back (test::describe (message)); };
         keyboard.isComputerKeyDown = makeFocusBoundKeyState (keyboard, [this] (int keyCode) { return keysDown.count (keyCode) != 0; });
+        keyboard.hasComputerKey = [] (int) { return true; };
         window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         window.setVisible (true);
 
@@ -149,11 +150,13 @@ TEST (VirtualKeyboardWindow, ComputerKeysSoundOnlyWhileTheWindowHasTheFocus)
     rig.keyboard.timerCallback();
     EXPECT_EQ (rig.take(), (Messages { "80 3C 00" })) << "the keyboard's own timer";
 
-    // With the keyboard itself focused, its focus loss ends the note at once.
+    // With the keyboard itself focused, its focus loss ends the note at once. The key read
+    // as up while the window is in the background; only then may it sound again.
     rig.keyboard.grabKeyboardFocus();
     rig.keyboard.pollComputerKeyboard();
     rig.elsewhere.grabKeyboardFocus();
     EXPECT_EQ (rig.take(), (Messages { "90 3C 60", "80 3C 00" }));
+    rig.keyboard.timerCallback();
 
     // Hidden, the keyboard plays only what the editor forwards, yet a focus loss still ends it.
     rig.keyboard.setVisible (false);

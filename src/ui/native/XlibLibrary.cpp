@@ -1,4 +1,4 @@
-#include "standalone/XlibLibrary.h"
+#include "ui/native/XlibLibrary.h"
 
 #if JUCE_LINUX || JUCE_BSD
 
@@ -47,6 +47,8 @@ std::unique_ptr<XlibLibrary> load()
                           && bind (library, x->loadQueryFont, "XLoadQueryFont")
                           && bind (library, x->freeFont, "XFreeFont")
                           && bind (library, x->textWidth, "XTextWidth")
+                          && bind (library, x->keysymToKeycode, "XKeysymToKeycode")
+                          && bind (library, x->refreshKeyboardMapping, "XRefreshKeyboardMapping")
                           && bind (library, x->sendEvent, "XSendEvent")
                           && bind (library, x->getImage, "XGetImage")
                           && bind (library, x->getWindowAttributes, "XGetWindowAttributes")

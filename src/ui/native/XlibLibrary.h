@@ -17,10 +17,11 @@
 namespace zarvo
 {
 
-// The Xlib calls the start-up window makes, loaded at run time as JUCE loads Xlib itself: the
-// program then needs no link-time X library, and a machine without one runs on without a
-// splash. Loaded once per process; the table is immutable afterwards and may be used from any
-// thread (Xlib serialises per display once XInitThreads has run).
+// The Xlib calls the program makes of its own (the start-up window, the keyboard layout
+// query), loaded at run time as JUCE loads Xlib itself: the program then needs no link-time X
+// library, and a machine without one runs on without a splash. Loaded once per process; the
+// table is immutable afterwards and may be used from any thread (Xlib serialises per display
+// once XInitThreads has run).
 struct XlibLibrary
 {
     decltype (&::XInitThreads) initThreads = nullptr;
@@ -48,6 +49,8 @@ struct XlibLibrary
     decltype (&::XLoadQueryFont) loadQueryFont = nullptr;
     decltype (&::XFreeFont) freeFont = nullptr;
     decltype (&::XTextWidth) textWidth = nullptr;
+    decltype (&::XKeysymToKeycode) keysymToKeycode = nullptr;
+    decltype (&::XRefreshKeyboardMapping) refreshKeyboardMapping = nullptr;
     // The tests' observer of the start-up window uses these too.
     decltype (&::XSendEvent) sendEvent = nullptr;
     decltype (&::XGetImage) getImage = nullptr;
