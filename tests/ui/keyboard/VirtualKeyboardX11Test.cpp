@@ -238,6 +238,9 @@ TEST_F (VirtualKeyboardX11, TheLayoutFollowsKeymapChanges)
         KeyCode key;
     };
 
+    // A virtual display announces no keymap change until it has made one: an edit that
+    // changes nothing goes first.
+    x.mapKey (spare, NoSymbol);
     {
         KeymapEdit edit (x, spare);
         EXPECT_TRUE (test::runMessageLoopUntil ([&] { return layout.hasKeyFor (0xf6); }, 2000)) << "mapped";
