@@ -533,7 +533,7 @@ bool VirtualKeyboard::handlePlayingKeyState (bool)
 
 bool VirtualKeyboard::isPlayableKeyDown (int keyCode) const
 {
-    // The layout is asked only about keys that read as down, which is rare and cheap.
+    // Only a key that reads as down is looked up: the look-up reads the display connection.
     return isComputerKeyDown && isComputerKeyDown (keyCode) && (! hasComputerKey || hasComputerKey (keyCode));
 }
 
@@ -557,14 +557,20 @@ void VirtualKeyboard::holdBackDownKeys()
     // simply wrong) would start the note again at once and for good: the keys that sound or
     // read as down now must first be seen up before they play again, so a note the computer
     // keyboard started can always be stopped by switching off or moving the focus.
-    keysAwaitingRelease.insert (computerHeldKeys.begin(), computerHeldKeys.end());
+    for (const auto keyCode : computerHeldKeys)
+        keysAwaitingRelease[keyCode] = 0;
     for (const auto* table : { &lowerRowKeys, &upperRowKeys })
         for (const auto& key : *table)
             if (isPlayableKeyDown (key.keyCode))
-                keysAwaitingRelease.insert (key.keyCode);
+                keysAwaitingRelease[key.keyCode] = 0;
 }
 
 void VirtualKeyboard::pollComputerKeyboard()
+{
+    pollComputerKeys (false);
+}
+
+void VirtualKeyboard::pollComputerKeys (bool onTimerTick)
 {
     if (! playingEnabled)
         return;
@@ -575,9 +581,15 @@ void VirtualKeyboard::pollComputerKeyboard()
             if (isPlayableKeyDown (key.keyCode))
                 down.insert (key.keyCode);
 
-    for (const auto keyCode : ascendingCopy (keysAwaitingRelease))
-        if (down.count (keyCode) == 0)
-            keysAwaitingRelease.erase (keyCode);
+    // Seen up means up on two timer ticks in a row, 16 ms apart: on X11 a key held down reads
+    // up for an instant now and then, where JUCE takes an auto-repeat for a release.
+    constexpr int ticksSeenUp = 2;
+    for (auto it = keysAwaitingRelease.begin(); it != keysAwaitingRelease.end();)
+    {
+        auto& ticksUp = it->second;
+        ticksUp = down.count (it->first) != 0 ? 0 : ticksUp + (onTimerTick ? 1 : 0);
+        it = ticksUp >= ticksSeenUp ? keysAwaitingRelease.erase (it) : std::next (it);
+    }
 
     for (const auto keyCode : down)
         if (computerHeldKeys.count (keyCode) == 0 && heldKeys.count (keyCode) == 0
@@ -622,9 +634,9 @@ void VirtualKeyboard::timerCallback()
 {
     // A hidden keyboard plays only from the key events its editor forwards; it still looks
     // while computer keys sound, so a key let go or a focus lost without a key event to
-    // tell ends its note.
-    if (playingEnabled && (isVisible() || ! computerHeldKeys.empty()))
-        pollComputerKeyboard();
+    // tell ends its note, and while keys are held back, so they are seen up.
+    if (playingEnabled && (isVisible() || ! computerHeldKeys.empty() || ! keysAwaitingRelease.empty()))
+        pollComputerKeys (true);
 }
 
 //==============================================================================

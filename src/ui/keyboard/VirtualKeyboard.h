@@ -226,7 +226,7 @@ public:
     void parentHierarchyChanged() override;
 
     // Every 16 ms: polls the computer keyboard while on and visible, or while computer keys
-    // sound (so that a hidden keyboard still ends them).
+    // sound or are held back (so that a hidden keyboard still ends them and sees them go up).
     void timerCallback() override;
 
 private:
@@ -247,6 +247,7 @@ private:
     bool isRowOrGapKeyDown() const;
     bool isPlayableKeyDown (int keyCode) const;
     void holdBackDownKeys();
+    void pollComputerKeys (bool onTimerTick);
     void updateKeyListenerHost();
 
     void configureStrip (juce::Slider& slider, double minimum, double maximum, double start);
@@ -280,8 +281,9 @@ private:
     juce::Rectangle<int> keyboardArea;
     std::set<int> heldKeys;
     std::set<int> computerHeldKeys;
-    // Computer keys that stay silent until a poll has seen them up (see holdBackDownKeys).
-    std::set<int> keysAwaitingRelease;
+    // Computer keys that stay silent until they have been seen up (see holdBackDownKeys),
+    // with the number of timer ticks in a row that read them up.
+    std::map<int, int> keysAwaitingRelease;
     std::set<int> bentKeys;
     std::map<int, PointerNote> pointerNotes;
     std::map<int, int> noteForHeldKey;

@@ -115,16 +115,25 @@ const ComputerKeyCase computerKeyCases[] {
       },
       { "E0 00 40", "90 3C 60", "B0 4A 00", "90 4B 60", "B0 4A 00", "80 4B 00", "80 3C 00" } },
 
-    { "a key stuck down across power off and on stays silent until it has been seen up, then plays again",
+    { "a key stuck down across power off and on stays silent until two timer ticks have seen it up, then plays again",
       [] (KeyboardRig& rig)
       {
           rig.keyDown ('z');
           rig.keyboard.setPlayingEnabled (false);
           rig.keyboard.setPlayingEnabled (true);
-          rig.keyboard.pollComputerKeyboard();
+          rig.keyboard.timerCallback();
           EXPECT_TRUE (rig.keyboard.handlePlayingKey (typed ('z')));
           rig.keyDown ('x');
+
+          // Up for an instant, as X11 auto-repeat reads: still held back.
           rig.keyUp ('z');
+          rig.keyboard.timerCallback();
+          rig.keyDown ('z');
+          rig.keyboard.timerCallback();
+
+          rig.keyUp ('z');
+          rig.keyboard.timerCallback();
+          rig.keyboard.timerCallback();
           rig.keyDown ('z');
       },
       { "90 3C 60", "80 3C 00", "E0 00 40", "90 3E 60", "90 3C 60" } },
@@ -135,9 +144,11 @@ const ComputerKeyCase computerKeyCases[] {
           rig.keyDown ('z');
           rig.keyDown ('q');
           rig.keyboard.focusLost (juce::Component::focusChangedDirectly);
-          rig.keyboard.pollComputerKeyboard();
+          rig.keyboard.timerCallback();
           rig.keyDown ('x');
           rig.keyUp ('q');
+          rig.keyboard.timerCallback();
+          rig.keyboard.timerCallback();
           rig.keyDown ('q');
           rig.keysDown.clear();
           rig.keyboard.pollComputerKeyboard();

@@ -150,12 +150,14 @@ TEST (VirtualKeyboardWindow, ComputerKeysSoundOnlyWhileTheWindowHasTheFocus)
     rig.keyboard.timerCallback();
     EXPECT_EQ (rig.take(), (Messages { "80 3C 00" })) << "the keyboard's own timer";
 
-    // With the keyboard itself focused, its focus loss ends the note at once. The key read
-    // as up while the window is in the background; only then may it sound again.
+    // With the keyboard itself focused, its focus loss ends the note at once. The key reads
+    // as up on the timer's ticks while the window is in the background; only then may it
+    // sound again.
     rig.keyboard.grabKeyboardFocus();
     rig.keyboard.pollComputerKeyboard();
     rig.elsewhere.grabKeyboardFocus();
     EXPECT_EQ (rig.take(), (Messages { "90 3C 60", "80 3C 00" }));
+    rig.keyboard.timerCallback();
     rig.keyboard.timerCallback();
 
     // Hidden, the keyboard plays only what the editor forwards, yet a focus loss still ends it.

@@ -6,23 +6,19 @@
 
 #if JUCE_LINUX || JUCE_BSD
 
-// Last: Xlib's macros would clash with the headers above.
+// Last: Xlib's macros would clash with the headers above. The two event types are taken
+// before XlibLibrary.h takes back the worst of the macros, KeyPress among them.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-namespace
+namespace zarvo::x11test
 {
 constexpr int keyPressEvent = KeyPress;
 constexpr int keyReleaseEvent = KeyRelease;
-} // namespace
+} // namespace zarvo::x11test
 
-#undef Bool
-#undef Status
-#undef None
-#undef KeyPress
-#undef Success
+#include "ui/native/XlibLibrary.h"
 
 namespace zarvo
 {
@@ -30,6 +26,8 @@ namespace
 {
 
 using test::Messages;
+using x11test::keyPressEvent;
+using x11test::keyReleaseEvent;
 
 // The test's own connection to the display: it types on the real keyboard path (the
 // display's key events, JUCE's key table), edits the keymap and sends events of its own.
@@ -177,9 +175,10 @@ TEST_F (VirtualKeyboardX11, RealKeyEventsPlayAndEndANote)
     EXPECT_EQ (sent, (Messages { "90 3C 60", "80 3C 00" }));
 }
 
-// The fault a player met: on a layout without "ö" JUCE reads the key table's bit of key
-// code 0 for it, which an event can set and nothing ever clears. A key event with code 0
-// sets it here on the real path.
+// The fault a player met: on a layout without "ö" JUCE reads its key table's bit of key
+// code 0 for it, a bit no key owns. A keymap refresh after a keyboard grab can leave it set
+// (Xlib leaves that byte of the event as it found it) and nothing clears it; a key event
+// with key code 0 sets it here.
 TEST_F (VirtualKeyboardX11, AKeyTheLayoutLacksNeverSounds)
 {
     if (x.keyFor (XK_odiaeresis) != 0)
