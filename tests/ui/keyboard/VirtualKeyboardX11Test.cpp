@@ -4,6 +4,8 @@
 #include "support/MessageLoop.h"
 #include "ui/native/KeyboardLayout.h"
 
+#include <algorithm>
+
 #if JUCE_LINUX || JUCE_BSD
 
 // Last: Xlib's macros would clash with the headers above. The two event types are taken
