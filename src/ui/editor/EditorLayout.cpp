@@ -382,7 +382,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::placeMainLayer()
     mainLayer.setTransform (juce::AffineTransform::scale (uiScale));
     // An open save-as form keeps covering the whole layer.
     for (auto& dialog : openDialogs)
-        if (auto* form = dynamic_cast<PresetSaveAsOverlay*> (dialog.getComponent()); form != nullptr && form->getParentComponent() == &mainLayer)
+        if (auto* form = dynamic_cast<PresetSaveAsOverlay*> (dialog.getComponent());
+            form != nullptr && form->getParentComponent() == &mainLayer)
             form->setBounds (mainLayer.getLocalBounds());
 
     if (keyboardFullscreen && virtualKeyboard != nullptr)

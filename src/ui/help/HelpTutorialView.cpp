@@ -283,8 +283,9 @@ void drawGuideText (juce::Graphics& g, const juce::String& text, juce::Rectangle
                     juce::Justification justification)
 {
     const auto wrapped = wrapGuideText (text, static_cast<float> (box.getWidth()), fontHeight);
-    const auto spare = static_cast<float> (box.getHeight()) - wrapped.height;
-    const auto top = static_cast<float> (box.getY()) + (justification.testFlags (juce::Justification::verticallyCentred) ? spare / 2.0f : 0.0f);
+    const auto centred = justification.testFlags (juce::Justification::verticallyCentred);
+    const auto top = static_cast<float> (box.getY())
+                     + (centred ? (static_cast<float> (box.getHeight()) - wrapped.height) / 2.0f : 0.0f);
     wrapped.glyphs.draw (g, juce::AffineTransform::translation (static_cast<float> (box.getX()), top));
 }
 

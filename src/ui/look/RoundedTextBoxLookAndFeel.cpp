@@ -3,6 +3,8 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/PixelAwareGraphics.h"
 
+#include <cmath>
+
 namespace zarvo
 {
 
@@ -181,8 +183,17 @@ void RoundedTextBoxLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWind
     const auto textBottom = getAlertButtonsTop (alert) - alertIconGap;
     const juce::Rectangle<int> textBounds (textLeft, alertTextTop, bounds.getRight() - textLeft,
                                            juce::jmax (0, textBottom - alertTextTop));
-    // A message longer than the alert's room is cut above the buttons.
-    g.reduceClipRegion (textBounds);
+    // A message longer than the alert's room ends with the last whole line above the buttons.
+    auto shownHeight = 0.0f;
+    for (int i = 0; i < textLayout.getNumLines(); ++i)
+    {
+        const auto& line = textLayout.getLine (i);
+        const auto lineBottom = line.lineOrigin.y + line.descent;
+        if (lineBottom > static_cast<float> (textBounds.getHeight()))
+            break;
+        shownHeight = lineBottom;
+    }
+    g.reduceClipRegion (textBounds.withHeight (static_cast<int> (std::ceil (shownHeight))));
     g.setColour (alert.findColour (juce::AlertWindow::textColourId));
     textLayout.draw (g, textBounds.toFloat());
 }
