@@ -12,6 +12,7 @@
 #include "ui/browser/PresetLabels.h"
 #include "ui/cells/CurveKnobCell.h"
 #include "ui/cells/EffectGroup.h"
+#include "ui/editor/ChildListWatcher.h"
 #include "ui/editor/EditorFrame.h"
 #include "ui/editor/EditorInfoTexts.h"
 #include "ui/editor/FocusOnFirstShow.h"
@@ -262,7 +263,7 @@ public:
     // only one). The height never exceeds (user height - 60) / scale nor drops below bar + 100.
     void fitToDisplay (juce::Component& content, int fitMode, int extraHeight, bool standalone, float scale);
     // The plug-in is not resizable; the standalone program is, with a corner resizer and
-    // limits of 600 x 400 to 4096 x 2160.
+    // limits of 600 x 400 to 4096 x 2160, and its size stays on its display.
     void configureResizing (bool standalone);
     // How far the current page's area reaches up into (negative) or stays below the bar.
     int pageTopAdjust() const;
@@ -340,6 +341,8 @@ public:
     double aspectRatio = 0.0;
     bool lastKeysStripVisible = false;
     bool layoutInProgress = false;
+    // The standalone program's constrainer; the plug-in is not resizable and has none.
+    EditorBoundsConstrainer boundsConstrainer;
 
     //==============================================================================
     // 1. Dialog bookkeeping.
@@ -655,11 +658,18 @@ private:
     void layoutSettingsPageInside();               // EditorSettingsPage.cpp
     void placeMainLayer();
     void placeVisualisationControls();             // EditorVisualisation.cpp
+    // Whether a form the dialog host opened covers the whole main layer.
+    bool isMainLayerCovered() const;               // EditorVisualisation.cpp
+    // The standalone buttons in the tab rows stand above the main layer: hidden while a form
+    // covers it, so nothing of the editor shows over the form.
+    void showHeaderPiecesAboveLayer();             // EditorVisualisation.cpp
     // The lowest bottom of the visible page tabs (and of the settings button when asked);
     // nothing when none is visible.
     std::optional<int> getLowestTabBottom (bool withSettingsButton) const;
 
     juce::Point<int> rememberedViewPosition;
+    // Follows the forms and alerts coming and going on the main layer.
+    std::unique_ptr<ChildListWatcher> mainLayerWatcher;
     // Last: it watches the editor and must go first.
     std::unique_ptr<FocusOnFirstShow> focusOnFirstShow;
 

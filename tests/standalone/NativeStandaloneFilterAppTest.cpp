@@ -227,6 +227,29 @@ TEST_F (StandaloneWindowTest, FillingTheScreenFreesTheEditorsAspectRatioAndLeavi
     EXPECT_EQ (editorConstrainer().getFixedAspectRatio(), 1.5);
 }
 
+// A maximised window or a size request keeps the editor's ratio inside the area asked for and
+// inside the display (a 1920 x 1080 request once made the window 1393 high).
+TEST_F (StandaloneWindowTest, ASizeRequestIsAnsweredInsideTheAreaAndTheDisplay)
+{
+    auto* editor = window->getAudioProcessor()->getActiveEditor();
+    const auto ratio = editorConstrainer().getFixedAspectRatio();
+    ASSERT_GT (ratio, 0.0);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+    ASSERT_NE (display, nullptr);
+    const auto userArea = display->userArea;
+
+    for (const auto& request : { juce::Point<int> (1920, 1080), juce::Point<int> (1000, 1300), juce::Point<int> (4000, 3000) })
+    {
+        SCOPED_TRACE (request.toString());
+        window->setSize (request.x, request.y);
+        test::runMessageLoopFor (50);
+        EXPECT_LE (window->getWidth(), juce::jmin (request.x, userArea.getWidth()));
+        EXPECT_LE (window->getHeight(), juce::jmin (request.y, userArea.getHeight()));
+        EXPECT_NEAR ((double) editor->getWidth() / (double) editor->getHeight(), ratio, 0.01);
+        EXPECT_GT (window->getWidth(), juce::jmin (request.x, userArea.getWidth()) / 2) << "the window still fills its room";
+    }
+}
+
 TEST_F (StandaloneWindowTest, ClosingTheWindowInKioskModeLeavesKioskModeFirst)
 {
     pressF11();

@@ -219,6 +219,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createMainLayer()
 
     // Presses anywhere in the window reach mouseDown.
     mainLayer.addMouseListener (this, true);
+
+    mainLayerWatcher = std::make_unique<ChildListWatcher> (mainLayer, [this] { showHeaderPiecesAboveLayer(); });
 }
 
 template <typename Processor, typename EditorTraits>

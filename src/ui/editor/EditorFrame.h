@@ -72,6 +72,32 @@ constexpr int tabRowsBottom = 79;
 inline int barHeight (bool standalone) noexcept { return standalone ? standaloneBarHeight : pluginBarHeight; }
 } // namespace EditorFrame
 
+// The standalone editor's constrainer. JUCE's own keeps a fixed aspect ratio by growing one
+// side to match the other, so a request to fill a 1920 x 1080 screen came out 1920 x 1393, its
+// bottom off the screen. This one answers a request inside the area asked for, with the ratio
+// kept; a drag of a single edge grows the other side as JUCE's does. Either way the editor
+// stays within the largest size its display allows, unless the smallest size allowed is
+// larger. Message thread only.
+class EditorBoundsConstrainer : public juce::ComponentBoundsConstrainer
+{
+public:
+    // The largest size the editor may take on its display; nothing when it is not known.
+    std::function<std::optional<juce::Point<int>>()> largestSize;
+
+    void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                      const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                      bool isStretchingBottom, bool isStretchingRight) override;
+};
+
+// The largest size of the ratio (width over height) inside the room, at least 1 x 1.
+juce::Point<int> fitAspectInside (juce::Point<int> room, double ratio);
+
+// The largest size a component may take on the display its window is on: the display's user
+// area less the window's frame and what the window draws around the component (its title bar
+// and border above and at the left, the same border at the right and below). Nothing while the
+// component is on no display.
+std::optional<juce::Point<int>> getLargestSizeOnDisplay (const juce::Component& component);
+
 // The display scale of a size option: 1 gives 1.5, 2 gives 2.0, every other option 1.0.
 float scaleForSizeOption (int option) noexcept;
 

@@ -3,6 +3,7 @@
 // program, and the frame (page area, overlay pages, main layer).
 
 #include "processor/StandaloneWrapper.h"
+#include "ui/browser/PresetSaveAsOverlay.h"
 #include "ui/SubtractiveEditor.h"
 
 namespace zarvo
@@ -42,12 +43,19 @@ bool CommonPagedSynthEditor<Processor, EditorTraits>::applyKeysStripToggle()
         if (window->isFullScreen() || window->isKioskMode())
             return false;
 
-    const auto width = this->getWidth();
-    const auto newHeight = juce::jmax (EditorFrame::minimumHeightAfterKeysToggle,
-                                       this->getHeight() + (visible ? delta : -delta));
+    auto width = this->getWidth();
+    auto newHeight = juce::jmax (EditorFrame::minimumHeightAfterKeysToggle, this->getHeight() + (visible ? delta : -delta));
     aspectRatio = static_cast<double> (width) / static_cast<double> (newHeight);
-    if (auto* boundsConstrainer = this->getConstrainer())
-        boundsConstrainer->setFixedAspectRatio (juce::jmax (0.0, aspectRatio));
+    if (auto* editorConstrainer = this->getConstrainer())
+        editorConstrainer->setFixedAspectRatio (juce::jmax (0.0, aspectRatio));
+
+    // A window that cannot grow by the strip on its display keeps the new shape, smaller.
+    if (const auto largest = getLargestSizeOnDisplay (*this); largest && (newHeight > largest->y || width > largest->x))
+    {
+        const auto fitted = fitAspectInside (*largest, aspectRatio);
+        width = fitted.x;
+        newHeight = juce::jmax (EditorFrame::minimumHeightAfterKeysToggle, fitted.y);
+    }
 
     // Runs the pass again at the new size.
     this->setSize (width, newHeight);
@@ -210,8 +218,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::lockAspectRatio()
         return;
 
     aspectRatio = static_cast<double> (this->getWidth()) / static_cast<double> (this->getHeight());
-    if (auto* boundsConstrainer = this->getConstrainer())
-        boundsConstrainer->setFixedAspectRatio (juce::jmax (0.0, aspectRatio));
+    if (auto* editorConstrainer = this->getConstrainer())
+        editorConstrainer->setFixedAspectRatio (juce::jmax (0.0, aspectRatio));
     aspectLocked = true;
 }
 
@@ -240,10 +248,12 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::configureResizing (bool st
         return;
     }
 
+    boundsConstrainer.setSizeLimits (EditorFrame::standaloneMinimumWidth, EditorFrame::standaloneMinimumHeight,
+                                     EditorFrame::standaloneMaximumWidth, EditorFrame::standaloneMaximumHeight);
+    boundsConstrainer.largestSize = [this] { return getLargestSizeOnDisplay (*this); };
+    this->setConstrainer (&boundsConstrainer);
     this->setResizable (true, true);
-    // Also puts the current bounds through the constrainer.
-    this->setResizeLimits (EditorFrame::standaloneMinimumWidth, EditorFrame::standaloneMinimumHeight,
-                           EditorFrame::standaloneMaximumWidth, EditorFrame::standaloneMaximumHeight);
+    this->setBoundsConstrained (this->getBounds());
 }
 
 template <typename Processor, typename EditorTraits>
@@ -370,6 +380,11 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::placeMainLayer()
     const auto scale = juce::jmax (uiScale, 0.01f);
     mainLayer.setBounds (juce::roundToInt (static_cast<float> (horizontalInset) / scale), 0, area.getWidth(), area.getHeight());
     mainLayer.setTransform (juce::AffineTransform::scale (uiScale));
+    // An open save-as form keeps covering the whole layer.
+    for (auto& dialog : openDialogs)
+        if (auto* form = dynamic_cast<PresetSaveAsOverlay*> (dialog.getComponent());
+            form != nullptr && form->getParentComponent() == &mainLayer)
+            form->setBounds (mainLayer.getLocalBounds());
 
     if (keyboardFullscreen && virtualKeyboard != nullptr)
     {
@@ -379,10 +394,14 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::placeMainLayer()
         virtualKeyboard->toFront (false);
     }
 
-    // Pages that reach up under the tab rows must not cover them.
+    // Pages that reach up under the tab rows must not cover them; the open forms and alerts
+    // stay above the tabs.
     for (auto* tab : getPageTabs())
         if (tab != nullptr)
             tab->toFront (false);
+    for (auto& dialog : openDialogs)
+        if (auto* component = dialog.getComponent(); component != nullptr && component->getParentComponent() == &mainLayer)
+            component->toFront (false);
     // The toast takes every click: nothing may cover it.
     if (activeToast != nullptr)
         activeToast->toFront (false);

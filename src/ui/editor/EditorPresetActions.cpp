@@ -33,11 +33,15 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::showDialog (juce::Componen
         dialog.removeFromDesktop();
     dialog.setVisible (true);
     mainLayer.addChildComponent (dialog);
+    // An alert lays itself out when its look changes: now against the layer it lives in, with
+    // the editor's look, instead of the whole screen it was made for.
+    dialog.sendLookAndFeelChange();
 
     const auto width = juce::jmin (mainLayer.getWidth(), dialog.getWidth());
     const auto height = juce::jmin (mainLayer.getHeight(), dialog.getHeight());
     dialog.setBounds ((mainLayer.getWidth() - width) / 2, (mainLayer.getHeight() - height) / 2, width, height);
     dialog.toFront (true);
+    showHeaderPiecesAboveLayer();
 }
 
 template <typename Processor, typename EditorTraits>
@@ -161,6 +165,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::showSaveAsOverlay()
     mainLayer.addChildComponent (overlay);
     overlay->setBounds (0, 0, mainLayer.getWidth(), mainLayer.getHeight());
     overlay->toFront (true);
+    showHeaderPiecesAboveLayer();
 }
 
 //==============================================================================
@@ -248,7 +253,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::applyPresetEdit (int resul
     PresetListEntry updated;
     if (! updateUserPreset (userPresetFolder(), processor.getPresetFormat(), presetId, bankId, name, newCategory, updated))
     {
-        showToast ("Preset update failed", "The user preset could not be updated. It was left unchanged.");
+        showToast ("Preset update failed", "The name already exists or the user preset could not be moved.");
         return;
     }
 

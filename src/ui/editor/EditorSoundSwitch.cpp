@@ -76,6 +76,10 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::loadPreset (const PresetLi
     resized();
     this->repaint();
     scrollEffectRackToCard();
+    // A load by the arrow keys, a program change or the header's arrows moves the selection
+    // in the list shown; the list follows it.
+    if (browsePage.isVisible())
+        scrollPresetListToCurrent();
 
     if (refusal.isNotEmpty())
         showToast ("Preset not loaded", refusal);

@@ -55,7 +55,8 @@ CommonPagedSynthEditor<Processor, EditorTraits>::~CommonPagedSynthEditor()
     stopTimer();
 
     // 5. Alert windows the dialog host opened and an open save-as form go with the editor;
-    // other dialogs close themselves.
+    // other dialogs close themselves. Their going is no longer followed.
+    mainLayerWatcher.reset();
     for (auto& dialog : openDialogs)
         if (auto* component = dialog.getComponent();
             dynamic_cast<juce::AlertWindow*> (component) != nullptr || dynamic_cast<PresetSaveAsOverlay*> (component) != nullptr)

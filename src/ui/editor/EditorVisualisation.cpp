@@ -39,8 +39,6 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createVisualisation()
     this->addChildComponent (*oscilloscope);
 
     scopeFullscreenButton = std::make_unique<ScopeFullscreenButton> (colour);
-    scopeFullscreenButton->setName ("Visualization");
-    scopeFullscreenButton->setTooltip ("Visualization");
     scopeFullscreenButton->onClick = [safeThis]
     {
         if (auto* editor = safeThis.getComponent())
@@ -362,6 +360,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::layoutVisualisationControl
         scopeFullscreenButton->setBounds (fromLayer (fullscreenButtonHeaderPlace));
     }
     scopeFullscreenButton->toFront (false);
+    showHeaderPiecesAboveLayer();
 
     if (scopePowerButton != nullptr)
     {
@@ -415,6 +414,27 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::layoutVisualisationControl
 }
 
 template <typename Processor, typename EditorTraits>
+bool CommonPagedSynthEditor<Processor, EditorTraits>::isMainLayerCovered() const
+{
+    for (const auto& dialog : openDialogs)
+        if (const auto* component = dialog.getComponent();
+            component != nullptr && component->getParentComponent() == &mainLayer && component->isVisible()
+            && component->getBounds().contains (mainLayer.getLocalBounds()))
+            return true;
+    return false;
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::showHeaderPiecesAboveLayer()
+{
+    // The fullscreen view hides the layer and keeps its own buttons.
+    const auto shown = visualisationFullscreen || ! isMainLayerCovered();
+    for (auto* piece : { visualisationFullscreenButton, keysStripButton })
+        if (piece != nullptr && piece->isVisible() != shown)
+            piece->setVisible (shown);
+}
+
+template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::updateVisualisationHeader()
 {
     if (previousPresetChevron == nullptr || nextPresetChevron == nullptr)
@@ -447,6 +467,8 @@ template void SubtractivePagedEditor::applyVisualisationMenuResult (int);
 template bool SubtractivePagedEditor::layoutFullscreenVisualisation();
 template void SubtractivePagedEditor::placeVisualisationControls();
 template void SubtractivePagedEditor::layoutVisualisationControls (float);
+template bool SubtractivePagedEditor::isMainLayerCovered() const;
+template void SubtractivePagedEditor::showHeaderPiecesAboveLayer();
 template void SubtractivePagedEditor::updateVisualisationHeader();
 template void SubtractivePagedEditor::updateVisualisationCategoryText();
 

@@ -33,6 +33,8 @@ void PageNavBar::selectPage (int page)
     setSelected ((*this)[keyboardTab], page == EditorPage::keyboard);
     setSelected ((*this)[arpTab], page == EditorPage::arp);
     setSelected ((*this)[sequencerTab], page == EditorPage::sequencer);
+    // Lit only while the tutorial shows, which the editor sets itself.
+    setSelected ((*this)[helpTab], false);
 }
 
 std::vector<PageNavButton*> PageNavBar::getTabButtons() const

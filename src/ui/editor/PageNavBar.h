@@ -58,7 +58,7 @@ struct PageNavBar
 
     PageNavButton* operator[] (Member member) const noexcept { return tabs[static_cast<size_t> (member)].get(); }
 
-    // Each existing tab selected when its page is the one given (the help tab never).
+    // Each existing tab selected when its page is the one given; the help tab unselected.
     void selectPage (int page);
 
     // All thirteen slots, null ones included: Browse, Main, Instrument, Modulation, two empty,

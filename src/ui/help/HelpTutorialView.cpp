@@ -4,6 +4,10 @@
 #include "ui/look/Fonts.h"
 #include "ui/widgets/KnobStyling.h"
 
+#include <cmath>
+#include <map>
+#include <numeric>
+
 namespace zarvo
 {
 namespace
@@ -123,6 +127,12 @@ KnobCell makeDemoKnobCell (juce::Component& parent, const AccentColours& colours
     return cell;
 }
 
+// The badge rows' text height, from the height of their pills.
+float badgeFontHeight (int pillHeight)
+{
+    return juce::jlimit (9.0f, 13.0f, static_cast<float> (pillHeight) * 0.7f);
+}
+
 void placeCentred (juce::Component* component, juce::Rectangle<int> cell, int width, int height)
 {
     if (component == nullptr)
@@ -202,6 +212,81 @@ juce::String helpTabKindText (int pageKind)
         case 14: return "Help - this guide.";
         default: return {};
     }
+}
+
+namespace
+{
+// The text wrapped at whole words into the width, lines one font height apart as
+// drawFittedText spaces them, the first line's top at 0.
+struct WrappedGuideText
+{
+    juce::GlyphArrangement glyphs;
+    float height = 0.0f;
+    float right = 0.0f;
+};
+
+WrappedGuideText wrapGuideText (const juce::String& text, float width, float fontHeight)
+{
+    const auto font = makeFont (fontHeight);
+    WrappedGuideText wrapped;
+    wrapped.glyphs.addJustifiedText (font, text, 0.0f, font.getAscent(), width, juce::Justification::left);
+    auto lastBaseline = font.getAscent();
+    for (int i = 0; i < wrapped.glyphs.getNumGlyphs(); ++i)
+    {
+        const auto& glyph = wrapped.glyphs.getGlyph (i);
+        lastBaseline = juce::jmax (lastBaseline, glyph.getBaselineY());
+        if (! glyph.isWhitespace())
+            wrapped.right = juce::jmax (wrapped.right, glyph.getRight());
+    }
+    wrapped.height = lastBaseline + font.getDescent();
+    return wrapped;
+}
+
+int guideTextHeight (const juce::String& text, int width, float fontHeight)
+{
+    return static_cast<int> (std::ceil (wrapGuideText (text, static_cast<float> (width), fontHeight).height));
+}
+
+// Heights of at least the needed ones that add up to the total, the spare shared evenly (the
+// first rows take the odd units); nothing when the needed ones do not fit.
+std::vector<int> shareHeight (const std::vector<int>& needed, int total)
+{
+    const auto sum = std::accumulate (needed.begin(), needed.end(), 0);
+    if (needed.empty() || sum > total)
+        return {};
+    const auto count = static_cast<int> (needed.size());
+    const auto spare = total - sum;
+    std::vector<int> heights;
+    for (int i = 0; i < count; ++i)
+        heights.push_back (needed[static_cast<size_t> (i)] + spare / count + (i < spare % count ? 1 : 0));
+    return heights;
+}
+} // namespace
+
+bool guideTextFits (const juce::String& text, juce::Rectangle<int> box, float fontHeight)
+{
+    const auto width = static_cast<float> (box.getWidth());
+    const auto wrapped = wrapGuideText (text, width, fontHeight);
+    // A word longer than the box stands on a line of its own and runs past the box.
+    return wrapped.height <= static_cast<float> (box.getHeight()) + 0.5f && wrapped.right <= width + 0.5f;
+}
+
+float fitGuideFontHeight (const juce::String& text, juce::Rectangle<int> box, float fontHeight)
+{
+    auto height = fontHeight;
+    while (height > smallestGuideFontHeight && ! guideTextFits (text, box, height))
+        height = juce::jmax (smallestGuideFontHeight, height - 0.5f);
+    return height;
+}
+
+void drawGuideText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> box, float fontHeight,
+                    juce::Justification justification)
+{
+    const auto wrapped = wrapGuideText (text, static_cast<float> (box.getWidth()), fontHeight);
+    const auto centred = justification.testFlags (juce::Justification::verticallyCentred);
+    const auto top = static_cast<float> (box.getY())
+                     + (centred ? (static_cast<float> (box.getHeight()) - wrapped.height) / 2.0f : 0.0f);
+    wrapped.glyphs.draw (g, juce::AffineTransform::translation (static_cast<float> (box.getX()), top));
 }
 
 //==============================================================================
@@ -424,10 +509,13 @@ HelpTutorialView::HelpTutorialView (const AccentColours& accentColours, std::vec
     visualisationDemo = std::make_unique<ScopeFullscreenButton> (colour);
     effectsPinDemo = std::make_unique<PageNavButton> (PageNavKind::effects, colour);
     sequencerPinDemo = std::make_unique<PageNavButton> (PageNavKind::sequencer, colour);
+    // Pins at the right of the face, as the page bar shows them: the face is as high as the
+    // demo, the pin in the 15 extra units of its width.
     for (auto* pinned : { effectsPinDemo.get(), sequencerPinDemo.get() })
     {
         pinned->enableChevron();
         pinned->setChevronExpanded (true);
+        pinned->chevronPlacement = 1;
     }
     soundDiceDemo = std::make_unique<MinimalDiceButton> (colour);
     presetDiceDemo = std::make_unique<MinimalDiceButton> (colour);
@@ -545,9 +633,24 @@ void HelpTutorialView::hideAllDemos()
             child->setVisible (false);
 }
 
-void HelpTutorialView::addTextRow (juce::Rectangle<int> area, const juce::String& text, float fontHeight, int maxLines)
+void HelpTutorialView::addTextRow (juce::Rectangle<int> area, const juce::String& text, float fontHeight)
 {
-    textRows.push_back ({ area, guideText (text), fontHeight, maxLines, 0.85f });
+    textRows.push_back ({ area, guideText (text), fontHeight, fontHeight });
+}
+
+void HelpTutorialView::fitTextRows()
+{
+    // Each group of rows asked for at one height takes the smallest height any of them needs,
+    // so the rows of a page keep one size.
+    std::map<float, float> fitted;
+    for (const auto& row : textRows)
+    {
+        const auto height = fitGuideFontHeight (row.text, row.area, row.requestedHeight);
+        const auto found = fitted.find (row.requestedHeight);
+        fitted[row.requestedHeight] = found == fitted.end() ? height : juce::jmin (found->second, height);
+    }
+    for (auto& row : textRows)
+        row.fontHeight = fitted[row.requestedHeight];
 }
 
 void HelpTutorialView::resized()
@@ -570,14 +673,16 @@ void HelpTutorialView::resized()
         layoutTabPage (body);
     else
         layoutCardPage (body);
+    fitTextRows();
 }
 
 void HelpTutorialView::layoutKnobPage (juce::Rectangle<int> body)
 {
     const auto rowUnit = juce::jlimit (44, 64, body.getHeight() / 7);
-    paragraphFontHeight = static_cast<float> (juce::jlimit (12, 15, rowUnit / 4));
     const auto paragraphHeight = juce::jmin (body.getHeight(), rowUnit + 8);
     paragraphArea = body.withHeight (paragraphHeight);
+    paragraphFontHeight = fitGuideFontHeight (getParagraphText(), paragraphArea,
+                                              static_cast<float> (juce::jlimit (12, 15, rowUnit / 4)));
 
     // The knob demo: 114 : 119, as large as the rest allows, at most a third of the width.
     const auto rest = body.withTrimmedTop (paragraphHeight);
@@ -595,22 +700,44 @@ void HelpTutorialView::layoutKnobPage (juce::Rectangle<int> body)
     knobDemo.setTransform (juce::AffineTransform::scale (scale).translated (static_cast<float> (body.getX()), boxY));
     knobDemo.setVisible (boxWidth >= 1.0f);
 
-    // The nine badge rows right of the demo.
+    // The nine badge rows right of the demo, each as high as its description needs, the rest of
+    // the height shared evenly; the descriptions shrink only when even that cannot hold them.
     const auto left = body.getX() + juce::roundToInt (boxWidth) + 16;
     const juce::Rectangle<int> rowsArea (left, rest.getY(), juce::jmax (0, body.getRight() - left), rest.getHeight());
     const auto count = static_cast<int> (std::size (badgeTexts));
-    const auto rowHeight = rowsArea.getHeight() / count;
+    const auto pillHeight = juce::jlimit (10, 18, rowsArea.getHeight() / count - 6);
+    const auto nameWidth = juce::jmin (84, juce::jmax (0, rowsArea.getWidth() - 44));
+    const auto descriptionWidth = juce::jmax (0, rowsArea.getWidth() - 44 - nameWidth - 6);
+
+    auto descriptionHeight = badgeFontHeight (pillHeight);
+    std::vector<int> heights;
+    for (;;)
+    {
+        std::vector<int> needed;
+        for (const auto& text : badgeTexts)
+            needed.push_back (juce::jmax (pillHeight + 4,
+                                          guideTextHeight (guideText (text.description), descriptionWidth, descriptionHeight)));
+        heights = shareHeight (needed, rowsArea.getHeight());
+        if (! heights.empty() || descriptionHeight <= smallestGuideFontHeight)
+            break;
+        descriptionHeight = juce::jmax (smallestGuideFontHeight, descriptionHeight - 0.5f);
+    }
+    if (heights.empty())
+        heights.assign (static_cast<size_t> (count), rowsArea.getHeight() / count);
+
+    auto y = rowsArea.getY();
     for (int i = 0; i < count; ++i)
     {
-        const juce::Rectangle<int> row (rowsArea.getX(), rowsArea.getY() + i * rowHeight, rowsArea.getWidth(), rowHeight);
-        const auto pillHeight = juce::jlimit (10, 18, rowHeight - 6);
+        const juce::Rectangle<int> row (rowsArea.getX(), y, rowsArea.getWidth(), heights[static_cast<size_t> (i)]);
+        y = row.getBottom();
         BadgeRow badgeRow;
         badgeRow.pill = juce::Rectangle<int> (36, pillHeight).withPosition (row.getX(), row.getCentreY() - pillHeight / 2);
-        badgeRow.name = row.withTrimmedLeft (44).withWidth (juce::jmin (84, juce::jmax (0, row.getWidth() - 44)));
-        badgeRow.description = row.withTrimmedLeft (44 + badgeRow.name.getWidth() + 6);
+        badgeRow.name = row.withTrimmedLeft (44).withWidth (nameWidth);
+        badgeRow.description = row.withTrimmedLeft (44 + nameWidth + 6);
         badgeRow.badge = badgeTexts[i].badge;
         badgeRow.title = badgeTexts[i].name;
         badgeRow.text = guideText (badgeTexts[i].description);
+        badgeRow.descriptionHeight = descriptionHeight;
         badgeRows.push_back (std::move (badgeRow));
     }
 }
@@ -645,7 +772,7 @@ void HelpTutorialView::layoutTabPage (juce::Rectangle<int> body)
         placeCentred (rows[(size_t) i].icon, row.withWidth (icon), icon, icon);
         const auto textLeft = row.getX() + icon + 10;
         addTextRow ({ textLeft, row.getY(), juce::jmax (0, row.getRight() - 4 - textLeft), rowHeight }, rows[(size_t) i].text,
-                    rowTextHeight, 2);
+                    rowTextHeight);
     }
 
     // The pins and the dice in the lowest 30 %.
@@ -665,7 +792,7 @@ void HelpTutorialView::layoutTabPage (juce::Rectangle<int> body)
         placeCentred (pinIcons[i], row.withWidth (width), width, pinIcon);
         const auto textLeft = row.getX() + pinIcon + (rightColumn ? 10 : 25);
         addTextRow ({ textLeft, row.getY(), juce::jmax (0, row.getRight() - 4 - textLeft), pinRowHeight }, pinTexts[i],
-                    pinTextHeight, 2);
+                    pinTextHeight);
     }
 }
 
@@ -713,7 +840,7 @@ void HelpTutorialView::layoutCardPage (juce::Rectangle<int> body)
             case 5: placeCentred (closeDemo.get(), iconCell, 14, 14); break;
             default: placeCentred (mixKnobDemo.get(), iconCell, 40, 40); break;
         }
-        addTextRow (row.withTrimmedLeft (iconWidth), cardTexts[i], textHeight, 3);
+        addTextRow (row.withTrimmedLeft (iconWidth), cardTexts[i], textHeight);
     }
 }
 
@@ -739,8 +866,7 @@ void HelpTutorialView::paint (juce::Graphics& g)
     if (page == 0)
     {
         g.setColour (light);
-        g.setFont (makeFont (paragraphFontHeight));
-        g.drawFittedText (getParagraphText(), paragraphArea, juce::Justification::topLeft, 4, 0.9f);
+        drawGuideText (g, getParagraphText(), paragraphArea, paragraphFontHeight, juce::Justification::topLeft);
 
         if (knobDemo.isVisible())
         {
@@ -750,7 +876,7 @@ void HelpTutorialView::paint (juce::Graphics& g)
 
         for (const auto& row : badgeRows)
         {
-            const auto fontHeight = juce::jlimit (9.0f, 13.0f, static_cast<float> (row.pill.getHeight()) * 0.7f);
+            const auto fontHeight = badgeFontHeight (row.pill.getHeight());
             g.setColour (colours.accent);
             g.fillRoundedRectangle (row.pill.toFloat(), static_cast<float> (row.pill.getHeight()) / 2.0f);
             g.setColour (palette.buttonFace);
@@ -760,17 +886,13 @@ void HelpTutorialView::paint (juce::Graphics& g)
             g.setFont (makeFont (fontHeight + 1.0f, juce::Font::bold));
             g.drawFittedText (row.title, row.name, juce::Justification::centredLeft, 1);
             g.setColour (light.withMultipliedAlpha (0.85f));
-            g.setFont (makeFont (fontHeight));
-            g.drawFittedText (row.text, row.description, juce::Justification::centredLeft, 2, 0.85f);
+            drawGuideText (g, row.text, row.description, row.descriptionHeight, juce::Justification::centredLeft);
         }
     }
 
     g.setColour (light);
     for (const auto& row : textRows)
-    {
-        g.setFont (makeFont (row.fontHeight));
-        g.drawFittedText (row.text, row.area, juce::Justification::centredLeft, row.maxLines, row.minimumScale);
-    }
+        drawGuideText (g, row.text, row.area, row.fontHeight, juce::Justification::centredLeft);
 }
 
 //==============================================================================

@@ -27,6 +27,15 @@ bool guideUsesClickWording() noexcept;
 // The guide's line for a page tab of the given kind; empty for kinds without a line.
 juce::String helpTabKindText (int pageKind);
 
+// How the guide shows its explanations: wrapped at whole words, never cut or squeezed. The
+// font shrinks from the height asked for, in half steps, until the wrapped text fits the box;
+// at the smallest height it is drawn as it comes.
+constexpr float smallestGuideFontHeight = 8.0f;
+bool guideTextFits (const juce::String& text, juce::Rectangle<int> box, float fontHeight);
+float fitGuideFontHeight (const juce::String& text, juce::Rectangle<int> box, float fontHeight);
+void drawGuideText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> box, float fontHeight,
+                    juce::Justification justification);
+
 // The guide's third page: a Chorus card that looks and reacts like a rack card but is bound
 // to no parameter. Laid out at its design size; the guide scales it. Message thread only.
 class HelpEffectCard : public juce::Component
@@ -105,25 +114,28 @@ public:
     // Page 1's row columns: one up to an inner width of 560, else two.
     int getRowColumns() const;
 
-    // A text the guide draws beside a demo, after the word replacement.
+    // A text the guide draws beside a demo, after the word replacement. Rows asked for at one
+    // height share the height they all fit at.
     struct TextRow
     {
         juce::Rectangle<int> area;
         juce::String text;
+        float requestedHeight = 12.0f;
         float fontHeight = 12.0f;
-        int maxLines = 2;
-        float minimumScale = 0.85f;
     };
-    // A badge row of page 0.
+    // A badge row of page 0; the descriptions share one fitted height.
     struct BadgeRow
     {
         juce::Rectangle<int> pill, name, description;
         juce::String badge, title, text;
+        float descriptionHeight = 12.0f;
     };
 
     const std::vector<TextRow>& getTextRows() const noexcept { return textRows; }
     const std::vector<BadgeRow>& getBadgeRows() const noexcept { return badgeRows; }
     juce::String getParagraphText() const;
+    juce::Rectangle<int> getParagraphArea() const noexcept { return paragraphArea; }
+    float getParagraphFontHeight() const noexcept { return paragraphFontHeight; }
 
     AccentColours colours;
     std::vector<int> tabKinds;
@@ -156,7 +168,8 @@ private:
     void layoutKnobPage (juce::Rectangle<int> body);
     void layoutTabPage (juce::Rectangle<int> body);
     void layoutCardPage (juce::Rectangle<int> body);
-    void addTextRow (juce::Rectangle<int> area, const juce::String& text, float fontHeight, int maxLines);
+    void addTextRow (juce::Rectangle<int> area, const juce::String& text, float fontHeight);
+    void fitTextRows();
 
     int page = 0;
     bool visualisationShown = false;

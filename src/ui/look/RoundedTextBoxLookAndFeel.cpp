@@ -3,6 +3,8 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/PixelAwareGraphics.h"
 
+#include <cmath>
+
 namespace zarvo
 {
 
@@ -95,6 +97,105 @@ void RoundedTextBoxLookAndFeel::drawLabel (juce::Graphics& graphics, juce::Label
 
     g.setFont (shrinkFontToFit (font, label.getText(), (float) textArea.getWidth()));
     g.drawFittedText (label.getText(), textArea, label.getJustificationType(), 1, label.getMinimumHorizontalScale());
+}
+
+namespace
+{
+// What JUCE's alert layout keeps free left of the text for an icon, and where it starts the
+// title.
+constexpr int alertIconColumn = 80;
+constexpr int alertTextTop = 30;
+constexpr int alertIconSide = 48;
+constexpr int alertIconGap = 8;
+
+// The top of the alert's buttons; the alert's bottom when it has none.
+int getAlertButtonsTop (const juce::AlertWindow& alert)
+{
+    auto top = alert.getHeight();
+    for (auto* child : alert.getChildren())
+        if (dynamic_cast<const juce::Button*> (child) != nullptr && child->isVisible())
+            top = juce::jmin (top, child->getY());
+    return top;
+}
+
+void drawAlertIcon (juce::Graphics& g, juce::MessageBoxIconType type, juce::Rectangle<float> area)
+{
+    juce::Path icon;
+    juce::juce_wchar character = '?';
+    juce::Colour colour { 0xff00b0b9 };
+
+    if (type == juce::MessageBoxIconType::WarningIcon)
+    {
+        character = '!';
+        colour = juce::Colour (0xffe8572e);
+        icon.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(), area.getBottom());
+        icon = icon.createPathWithRoundedCorners (0.1f * area.getWidth());
+    }
+    else
+    {
+        if (type == juce::MessageBoxIconType::InfoIcon)
+            character = 'i';
+        icon.addEllipse (area);
+    }
+
+    // The sign is cut out of the shape, so the alert's background shows through it; the
+    // triangle's sign sits low, where the triangle is wide.
+    const auto signArea = type == juce::MessageBoxIconType::WarningIcon ? area.withTrimmedTop (0.3f * area.getHeight())
+                                                                        : area;
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (makeFont (0.72f * signArea.getHeight(), juce::Font::bold), juce::String::charToString (character),
+                          signArea.getX(), signArea.getY(), signArea.getWidth(), signArea.getHeight(),
+                          juce::Justification::centred, 1);
+    glyphs.createPath (icon);
+    icon.setUsingNonZeroWinding (false);
+
+    g.setColour (colour);
+    g.fillPath (icon);
+}
+} // namespace
+
+juce::Rectangle<int> RoundedTextBoxLookAndFeel::getAlertIconArea (const juce::AlertWindow& alert)
+{
+    if (alert.getAlertType() == juce::MessageBoxIconType::NoIcon)
+        return {};
+
+    const auto side = juce::jmax (0, juce::jmin (alertIconSide, getAlertButtonsTop (alert) - alertIconGap - alertTextTop));
+    return { 1 + (alertIconColumn - side) / 2, alertTextTop, side, side };
+}
+
+void RoundedTextBoxLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                              juce::TextLayout& textLayout)
+{
+    constexpr float corner = 4.0f;
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), corner, 2.0f);
+
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.reduceClipRegion (bounds);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), corner);
+
+    const auto icon = getAlertIconArea (alert);
+    if (! icon.isEmpty())
+        drawAlertIcon (g, alert.getAlertType(), icon.toFloat());
+
+    const auto textLeft = bounds.getX() + (alert.getAlertType() == juce::MessageBoxIconType::NoIcon ? 0 : alertIconColumn);
+    const auto textBottom = getAlertButtonsTop (alert) - alertIconGap;
+    const juce::Rectangle<int> textBounds (textLeft, alertTextTop, bounds.getRight() - textLeft,
+                                           juce::jmax (0, textBottom - alertTextTop));
+    // A message longer than the alert's room ends with the last whole line above the buttons.
+    auto shownHeight = 0.0f;
+    for (int i = 0; i < textLayout.getNumLines(); ++i)
+    {
+        const auto& line = textLayout.getLine (i);
+        const auto lineBottom = line.lineOrigin.y + line.descent;
+        if (lineBottom > static_cast<float> (textBounds.getHeight()))
+            break;
+        shownHeight = lineBottom;
+    }
+    g.reduceClipRegion (textBounds.withHeight (static_cast<int> (std::ceil (shownHeight))));
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, textBounds.toFloat());
 }
 
 std::unique_ptr<juce::Label> createCaptionLabel (juce::Component& parent, const juce::String& text,

@@ -38,6 +38,13 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox& box) override;
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label) override;
     void drawLabel (juce::Graphics& graphics, juce::Label& label) override;
+    // The alert's icon stays inside the column the alert keeps free for it, beside the title
+    // and above the buttons; the text never runs into the buttons.
+    void drawAlertBox (juce::Graphics& graphics, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout& textLayout) override;
+
+    // Where drawAlertBox puts the alert's icon; empty for an alert without one.
+    static juce::Rectangle<int> getAlertIconArea (const juce::AlertWindow& alert);
 
     // The font a label is drawn with: the label's font shrunk by steps of 0.94 while the
     // text is wider than the width, never below 0.75 of its height.

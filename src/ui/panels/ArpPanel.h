@@ -151,10 +151,12 @@ std::function<void (int)> makeArpModeMenuCallback (ArpPanel<Processor>& panel)
     return makePanelMenuCallback (panel, &applyArpModeMenuResult<Processor>);
 }
 
+// At the mode button, which opened it: the panel spans the page, so a menu at the panel
+// would open at the window's edge.
 template <typename Processor>
 void showArpModeMenu (ArpPanel<Processor>& panel)
 {
-    makeArpModeMenu().showMenuAsync (makePatternMenuOptions (panel), makeArpModeMenuCallback (panel));
+    makeArpModeMenu().showMenuAsync (makePatternMenuOptions (panel.modeButton), makeArpModeMenuCallback (panel));
 }
 
 extern template class ArpPatternRow<SubtractiveProcessor>;

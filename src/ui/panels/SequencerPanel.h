@@ -116,10 +116,12 @@ std::function<void (int)> makeSequencerPatternMenuCallback (SequencerPanel<Proce
     return makePanelMenuCallback (panel, &applySequencerPatternMenuResult<Processor>);
 }
 
+// At the PRESET button, which opened it, rather than at the page-wide panel.
 template <typename Processor>
 void showSequencerPatternMenu (SequencerPanel<Processor>& panel)
 {
-    makeSequencerPatternMenu().showMenuAsync (makePatternMenuOptions (panel), makeSequencerPatternMenuCallback (panel));
+    makeSequencerPatternMenu().showMenuAsync (makePatternMenuOptions (panel.presetButton),
+                                              makeSequencerPatternMenuCallback (panel));
 }
 
 extern template class SequencerGrid<SubtractiveProcessor>;

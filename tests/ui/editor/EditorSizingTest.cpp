@@ -155,6 +155,49 @@ TEST (EditorSizing, ResizingIsTheStandaloneProgramsOnly)
     }
 }
 
+// Requests to the standalone editor's constrainer at a ratio of 1.5, with the display allowing
+// 2000 x 1100: inside the area asked for, or, for a drag of one edge, as JUCE grows it (the
+// other axis centred where it was), and never past the display unless the smallest size
+// allowed is larger.
+TEST (EditorSizing, BoundsConstrainerAnswersInsideTheRequestAndTheDisplay)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> request;
+        bool top, left, bottom, right;
+        juce::Rectangle<int> expected;
+    };
+    const juce::Rectangle<int> previous (100, 100, 900, 600);
+    const Case cases[] = {
+        { "filling a wide screen", { 0, 0, 1920, 1080 }, false, false, true, true, { 0, 0, 1620, 1080 } },
+        { "a tall request", { 0, 0, 1200, 1200 }, false, false, true, true, { 0, 0, 1200, 800 } },
+        { "set without an edge", { 100, 100, 3000, 1000 }, false, false, false, false, { 100, 100, 1500, 1000 } },
+        { "the bottom edge dragged", { 100, 100, 900, 800 }, false, false, true, false, { -50, 100, 1200, 800 } },
+        { "the bottom edge dragged past the display", { 100, 100, 900, 1400 }, false, false, true, false, { -275, 100, 1650, 1100 } },
+        { "the left edge dragged past the display", { -1200, 100, 2200, 600 }, false, true, false, false, { -650, -150, 1650, 1100 } },
+        { "larger than the display", { 0, 0, 4000, 3000 }, false, false, true, true, { 0, 0, 1650, 1100 } },
+        { "below the smallest size", { 0, 0, 500, 300 }, false, false, true, true, { 0, 0, 600, 400 } },
+    };
+
+    EditorBoundsConstrainer constrainer;
+    constrainer.setSizeLimits (600, 400, 4096, 2160);
+    constrainer.setFixedAspectRatio (1.5);
+    constrainer.largestSize = [] { return std::optional<juce::Point<int>> ({ 2000, 1100 }); };
+    for (const auto& c : cases)
+    {
+        auto bounds = c.request;
+        constrainer.checkBounds (bounds, previous, {}, c.top, c.left, c.bottom, c.right);
+        EXPECT_EQ (bounds, c.expected) << c.name;
+    }
+
+    // Without a ratio a request passes as JUCE's constrainer lets it.
+    constrainer.setFixedAspectRatio (0.0);
+    auto free = juce::Rectangle<int> (0, 0, 1920, 1080);
+    constrainer.checkBounds (free, previous, {}, false, false, true, true);
+    EXPECT_EQ (free, juce::Rectangle<int> (0, 0, 1920, 1080));
+}
+
 TEST (EditorSizing, KeysStripToggleResizesTheStandaloneWindow)
 {
     struct Case

@@ -118,6 +118,53 @@ TEST (EditorWindow, OpenAlertWindowsGoWithTheEditor)
     EXPECT_EQ (alertAlive.getComponent(), nullptr);
 }
 
+// The Arp page's mode menu and the Sequencer page's PRESET menu open at the button clicked,
+// not at the page-wide panel's edge.
+TEST (EditorWindow, PatternMenusOpenAtTheirButtons)
+{
+    if (! displayAvailableOrSkip())
+        GTEST_SKIP() << "no display";
+
+    EditorWindow window (true);
+    ASSERT_TRUE (window.showing);
+    auto& editor = window.editor();
+    ASSERT_NE (editor.arpPanel, nullptr);
+    ASSERT_NE (editor.sequencerPanel, nullptr);
+
+    const std::pair<int, juce::Component*> cases[] = { { EditorPage::arp, &editor.arpPanel->modeButton },
+                                                       { EditorPage::sequencer, &editor.sequencerPanel->presetButton } };
+    for (const auto& [page, button] : cases)
+    {
+        SCOPED_TRACE (page);
+        editor.showPage (page);
+        runMessageLoopFor (50);
+        ASSERT_TRUE (button->isShowing());
+
+        const auto before = editor.getChildren();
+        window.click (window.window->getLocalArea (button, button->getLocalBounds()).getCentre());
+        juce::Component* menu = nullptr;
+        runMessageLoopUntil ([&]
+                             {
+                                 for (auto* child : editor.getChildren())
+                                     if (! before.contains (child) && child->isVisible())
+                                         menu = child;
+                                 return menu != nullptr;
+                             },
+                             2000);
+        ASSERT_NE (menu, nullptr) << "the menu opens inside the editor";
+        runMessageLoopFor (50);
+        EditorWindow::savePng (window.snapshot(), page == EditorPage::arp ? "arp-mode-menu" : "sequencer-pattern-menu");
+
+        const auto buttonArea = editor.getLocalArea (button, button->getLocalBounds());
+        EXPECT_TRUE (menu->getBounds().expanded (6).intersects (buttonArea))
+            << menu->getBounds().toString() << " beside " << buttonArea.toString();
+        EXPECT_GE (menu->getX(), buttonArea.getX() - 6);
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        runMessageLoopFor (50);
+    }
+}
+
 TEST (EditorWindow, KeysStripTakesItsHeightFromThePagesInAFullScreenOrKioskWindow)
 {
     if (! displayAvailableOrSkip())

@@ -296,7 +296,7 @@ TEST (PresetActions, EditRenamesOrRecategorises)
         { 1, "My Bass", "", "", "My Bass", "Bass" },
         { 1, "My Bass", "Keys", "Preset updated / Keys / My Bass", "My Bass", "Keys" },
         { 1, "  Deep Bass ", "Keys", "Preset updated / Keys / Deep Bass", "Deep Bass", "Keys" },
-        { 1, "Bad'Name", "Keys", "Preset update failed / The user preset could not be updated. It was left unchanged.",
+        { 1, "Bad'Name", "Keys", "Preset update failed / The name already exists or the user preset could not be moved.",
           "Deep Bass", "Keys" },
     };
 

@@ -2,7 +2,9 @@
 
 #include "presets/PresetLibraryTestSupport.h"
 #include "ui/browser/PresetSaveAsOverlay.h"
+#include "ui/SnapshotComparison.h"
 #include "ui/editor/EditorWindowFixture.h"
+#include "ui/look/RoundedTextBoxLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,130 @@ TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
     window.rig.close();
     EXPECT_EQ (alert.getComponent(), nullptr);
     setFactoryPresetFolderOverride (std::nullopt);
+}
+
+// In the standalone window the visualisation and keys buttons stand above the main layer;
+// while the save-as form covers the layer, nothing of the editor shows above it, also after a
+// layout pass has brought the page tabs forward.
+TEST (PresetActionsWindow, NothingOfTheEditorShowsAboveTheSaveAsForm)
+{
+    if (! displayAvailableOrSkip())
+        GTEST_SKIP() << "no display";
+
+    EditorWindow window (true);
+    ASSERT_TRUE (window.showing);
+    auto& editor = window.editor();
+    ASSERT_NE (editor.scopeFullscreenButton, nullptr);
+    ASSERT_NE (editor.keysToggleButton, nullptr);
+
+    editor.showSaveAsOverlay();
+    const juce::Component::SafePointer<PresetSaveAsOverlay> form (findChild<PresetSaveAsOverlay> (editor.mainLayer));
+    ASSERT_NE (form.getComponent(), nullptr);
+
+    auto expectNothingAbove = [&]
+    {
+        const auto formArea = editor.getLocalArea (form.getComponent(), form->getLocalBounds());
+        const auto& children = editor.getChildren();
+        // The corner resizer, part of the window's frame, stays usable.
+        for (auto i = editor.getIndexOfChildComponent (&editor.mainLayer) + 1; i < children.size(); ++i)
+        {
+            if (children[i]->isVisible() && dynamic_cast<juce::ResizableCornerComponent*> (children[i]) == nullptr)
+            {
+                EXPECT_FALSE (children[i]->getBounds().intersects (formArea)) << typeid (*children[i]).name();
+            }
+        }
+        const auto& inLayer = editor.mainLayer.getChildren();
+        for (auto i = editor.mainLayer.getIndexOfChildComponent (form.getComponent()) + 1; i < inLayer.size(); ++i)
+        {
+            if (inLayer[i]->isVisible())
+            {
+                EXPECT_NE (dynamic_cast<ToastNotification*> (inLayer[i]), nullptr) << "only a toast may stand above the form";
+            }
+        }
+        EXPECT_EQ (form->getBounds(), editor.mainLayer.getLocalBounds());
+    };
+
+    runMessageLoopFor (50);
+    expectNothingAbove();
+    EditorWindow::savePng (window.snapshot(), "save-as-form-standalone");
+
+    window.window->setSize (window.window->getWidth() + 120, window.window->getHeight() + 80);
+    runMessageLoopFor (50);
+    expectNothingAbove();
+
+    form->finish (false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return form.getComponent() == nullptr; }, 2000));
+    EXPECT_TRUE (editor.scopeFullscreenButton->isVisible());
+    EXPECT_TRUE (editor.keysToggleButton->isVisible());
+}
+
+// The questions and errors of the preset actions as the dialog host shows them in the
+// standalone window: the icon in the column left of the text and above the buttons, the
+// buttons inside the alert, the alert inside the layer, even for a long import listing.
+TEST (PresetActionsWindow, AlertsKeepIconTextAndButtonsApart)
+{
+    if (! displayAvailableOrSkip())
+        GTEST_SKIP() << "no display";
+
+    EditorWindow window (true);
+    ASSERT_TRUE (window.showing);
+    auto& editor = window.editor();
+
+    juce::String listing ("Mine\n60 presets\n");
+    for (int i = 0; i < 60; ++i)
+        listing << "\nPads / Preset number " << i;
+    listing << "\n\nExisting bank: 3 matching preset IDs. Update replaces those presets, including local edits. "
+               "Other presets remain.";
+    const juce::KeyPress returnKey (juce::KeyPress::returnKey), escapeKey (juce::KeyPress::escapeKey);
+    struct Case
+    {
+        const char* name;
+        PresetDialog dialog;
+    };
+    const Case cases[] = {
+        { "delete-question", makePresetQuestion ("Delete Preset?", "Delete your preset \"Night Pad\" from Pads?",
+                                                 juce::MessageBoxIconType::WarningIcon,
+                                                 { { "Delete", 1, returnKey }, { "Cancel", 0, escapeKey } }) },
+        { "import-question", makePresetQuestion ("Import user bank?", listing, juce::MessageBoxIconType::QuestionIcon,
+                                                 { { "Update bank", 1, {} }, { "Import separately", 2, {} }, { "Cancel", 0, {} } }) },
+        { "save-failed", makePresetQuestion ("Save Failed",
+                                             "The preset file could not be written. The previous preset was left unchanged.",
+                                             juce::MessageBoxIconType::WarningIcon, { { "OK", 0, returnKey } }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        editor.runPresetDialog (c.dialog, nullptr);
+        const juce::Component::SafePointer<juce::AlertWindow> alert (findChild<juce::AlertWindow> (editor.mainLayer));
+        ASSERT_NE (alert.getComponent(), nullptr);
+        runMessageLoopFor (50);
+        EditorWindow::savePng (window.snapshot(), c.name);
+
+        EXPECT_TRUE (editor.mainLayer.getLocalBounds().contains (alert->getBounds()));
+        auto buttonsTop = alert->getHeight();
+        for (auto* child : alert->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            {
+                EXPECT_TRUE (alert->getLocalBounds().contains (button->getBounds())) << button->getButtonText();
+                buttonsTop = juce::jmin (buttonsTop, button->getY());
+            }
+
+        const auto icon = RoundedTextBoxLookAndFeel::getAlertIconArea (*alert);
+        EXPECT_FALSE (icon.isEmpty());
+        EXPECT_TRUE (alert->getLocalBounds().contains (icon));
+        EXPECT_LE (icon.getRight(), 81) << "the text starts right of the icon's column";
+        EXPECT_LT (icon.getBottom(), buttonsTop);
+
+        if (juce::String (c.name) == "delete-question")
+        {
+            EXPECT_TRUE (matchesReference (alert->createComponentSnapshot (alert->getLocalBounds(), true, 1.0f),
+                                           "ui/editor/reference/delete-question"));
+        }
+
+        alert->exitModalState (0);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }, 2000));
+    }
 }
 
 } // namespace zarvo::test

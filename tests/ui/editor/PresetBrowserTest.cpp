@@ -372,6 +372,37 @@ TEST (PresetBrowser, ListScrolledToItsEndKeepsItsLastPresetAtTheBottom)
     EXPECT_EQ (viewport.getViewPositionY(), kept);
 }
 
+// A load by the keys, a program change or the header's arrows while the list shows brings the
+// loaded preset into the list's view; on another page the list stays where it was.
+TEST (PresetBrowser, ALoadWhileTheListShowsScrollsToTheLoadedPreset)
+{
+    BrowserRig rig;
+    auto& editor = rig.editor();
+    auto& viewport = editor.browserListViewport;
+    setBrowsePageHeight (editor, 220);
+    ASSERT_GT (editor.browserListContent.getHeight(), viewport.getMaximumVisibleHeight()) << "the list must scroll";
+
+    auto currentButton = [&editor]() -> juce::Component*
+    {
+        for (const auto& button : editor.presetButtons)
+            if (button->on)
+                return button.get();
+        return nullptr;
+    };
+
+    viewport.setViewPosition (0, 0);
+    editor.loadPreset (editor.listedPresets.back(), editor.presetLoadGeneration);
+    auto* loaded = currentButton();
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_GT (viewport.getViewPositionY(), 0);
+    EXPECT_TRUE (viewport.getViewArea().contains (loaded->getBounds())) << loaded->getBounds().toString();
+
+    editor.showPage (EditorPage::main);
+    viewport.setViewPosition (0, 0);
+    editor.loadPreset (editor.listedPresets[editor.listedPresets.size() - 2], editor.presetLoadGeneration);
+    EXPECT_EQ (viewport.getViewPositionY(), 0);
+}
+
 } // namespace presetBrowserTest
 } // namespace
 } // namespace zarvo::test

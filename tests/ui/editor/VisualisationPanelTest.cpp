@@ -53,6 +53,8 @@ TEST (VisualisationPanel, ExistsOnlyInTheStandaloneProgramAndTheGuideKnowsIt)
     EXPECT_EQ (editor.sceneButtons.back()->getName(), "Random display");
     EXPECT_EQ (editor.sceneButtons.front()->getName(), "Display 1");
     EXPECT_EQ (editor.visualisationFullscreenButton, editor.scopeFullscreenButton.get());
+    EXPECT_EQ (editor.scopeFullscreenButton->getName(), "Sound visualization");
+    EXPECT_EQ (editor.scopeFullscreenButton->getTooltip(), "Open / close sound visualization");
     EXPECT_EQ (editor.keysStripButton, editor.keysToggleButton.get());
     EXPECT_EQ (editor.keysToggleButton->getName(), "Performance keyboard");
     EXPECT_TRUE (editor.scopeFullscreenButton->isVisible());
