@@ -145,7 +145,19 @@ bool copyFile (int sourceFolder, int targetFolder, const char* name, mode_t mode
     }
 
     struct stat copied {};
-    return fsync (target.get()) == 0 && fstat (target.get(), &copied) == 0 && copied.st_size == written && target.closeChecked();
+    return fstat (target.get(), &copied) == 0 && copied.st_size == written && target.closeChecked();
+}
+
+// Puts everything written to the folder's file system on the disk: once for the whole copy
+// costs far less than once for each of a thousand presets.
+bool flushFileSystemOf (int folder)
+{
+   #if JUCE_LINUX
+    return syncfs (folder) == 0;
+   #else
+    sync();
+    return folder >= 0;
+   #endif
 }
 
 bool copyContents (int sourceFolder, int targetFolder)
@@ -264,7 +276,7 @@ bool copyFolderExactly (const juce::File& source, const juce::File& target)
 
     const Descriptor from (open (sourcePath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     const Descriptor to (open (targetPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    return from.isOpen() && to.isOpen() && copyContents (from.get(), to.get());
+    return from.isOpen() && to.isOpen() && copyContents (from.get(), to.get()) && flushFileSystemOf (to.get());
 }
 
 bool deleteFolderExactly (const juce::File& folder)

@@ -16,8 +16,9 @@ namespace zarvo
 bool hasSymbolicLinkBelow (const juce::File& folder);
 
 // Creates the target (it must not exist) and copies every file and folder below the source
-// into it under the same names, each file checked to have reached the disk whole. False on
-// any failure, a link or another special file included; the target may then be incomplete.
+// into it under the same names, each file checked to have been written whole, and the copy
+// put on the disk. False on any failure, a link or another special file included; the target
+// may then be incomplete.
 bool copyFolderExactly (const juce::File& source, const juce::File& target);
 
 // Deletes the folder with everything below it; true when it is gone (or was never there).
