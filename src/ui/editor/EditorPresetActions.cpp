@@ -1,7 +1,7 @@
 // The user's own actions on presets: delete, edit, save as, import and export.
 
-#include "presets/PresetCategories.h"
 #include "presets/FileReplacement.h"
+#include "presets/PresetCategories.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
