@@ -39,7 +39,8 @@ juce::MemoryBlock stateWithUnknownRootAttributes (SubtractiveProcessor& processo
 static void PluginStateApplyWithUnknownRootAttributes (benchmark::State& state)
 {
     SubtractiveProcessor processor;
-    auto run = 0;
+    // Counted across repetitions and arguments as well.
+    static auto run = 0;
 
     for (auto _ : state)
     {
