@@ -3,10 +3,14 @@
 #include "presets/PresetFormat.h"
 #include "presets/XmlTextGuard.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace zarvo
 {
@@ -80,6 +84,23 @@ void landExactly (juce::RangedAudioParameter& parameter, std::atomic<float>& cel
     }
 }
 
+// The attributes a restore reads: the identity on the root and each parameter's id and value.
+// Anything else, however much of it a damaged or hostile state carries, never reaches the
+// parser, which would otherwise take time growing with the square of the distinct names.
+bool isStateAttribute (int depth, std::string_view name)
+{
+    if (depth > 0)
+        return name == "id" || name == "value";
+
+    static const auto identityNames = []
+    {
+        const std::string prefix (presetAttributePrefix().toRawUTF8());
+        return std::vector<std::string> { prefix, prefix + "Category", prefix + "IsFactory", prefix + "Author",
+                                          "currentPresetId", "currentBankId" };
+    }();
+
+    return std::find (identityNames.begin(), identityNames.end(), name) != identityNames.end();
+}
 } // namespace
 
 juce::String presetAttributePrefix()
@@ -136,10 +157,12 @@ std::unique_ptr<juce::XmlElement> readPluginStateXml (const void* data, int size
     const auto* text = static_cast<const char*> (data) + 8;
     const auto textBytes = strnlen (text, static_cast<std::size_t> (juce::jmin (sizeInBytes - 8, length)));
 
-    if (! passesXmlTextGuard (text, textBytes))
+    const auto kept = keepGuardedXmlAttributes (text, textBytes, isStateAttribute);
+
+    if (! kept)
         return {};
 
-    auto xml = juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (textBytes)));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (kept->data(), static_cast<int> (kept->size())));
 
     // hasTagName would assert on a root in other letter case, which is accepted here.
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootTag))

@@ -1,5 +1,7 @@
 #include "parameters/SettingsFiles.h"
 
+#include "presets/FileReplacement.h"
+
 #include <iterator>
 #include <limits>
 
@@ -129,16 +131,8 @@ bool replaceSettingsFile (const juce::File& file, const juce::String& text)
     if (file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
         return false;
 
-    const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (out.failedToOpen() || ! out.writeText (text, false, false, lineEnd))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    const auto write = [&text] (juce::OutputStream& out) { return out.writeText (text, false, false, lineEnd); };
+    return replaceFileVerified (file, write) == FileReplaceResult::replaced;
 }
 
 bool ExpressionInputSettings::operator== (const ExpressionInputSettings& other) const

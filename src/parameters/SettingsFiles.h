@@ -72,10 +72,10 @@ juce::StringArray splitAt (const juce::String& text, juce::juce_wchar separator)
 // Nothing when the path is unknown or is not a file (a folder, say); otherwise the whole text.
 std::optional<juce::String> readSettingsText (const juce::File& file);
 
-// The same hidden-temporary-file replace as juce::File::replaceWithText, with LF written as
-// CR LF, except that a failed or short write is noticed: then the old file stays as it was
-// and the caller hears of it, instead of a truncated file replacing a good one. Creates the
-// parent folder when it is missing; false when the path is unknown.
+// Replaces the file with the text, LF written as CR LF, through a hidden temporary file that
+// must reach the disk whole (presets/FileReplacement.h): a failed or short write leaves the
+// old file as it was and answers false. Creates the parent folder when it is missing; false
+// when the path is unknown.
 bool replaceSettingsFile (const juce::File& file, const juce::String& text);
 
 juce::File getMidiChannelSettingsFile();

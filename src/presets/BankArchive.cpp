@@ -1,9 +1,11 @@
 #include "presets/BankArchive.h"
 
+#include "presets/FileReplacement.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
 #include "presets/PresetWriter.h"
 #include "presets/UserPresetLibrary.h"
+#include "presets/XmlTextGuard.h"
 
 #include <algorithm>
 
@@ -23,7 +25,11 @@ namespace text
     constexpr const char* noPresets = "No presets in backup.";
     constexpr const char* mixedBanks = "A bank ZIP must contain exactly one bank with consistent metadata.";
 
+    constexpr const char* unsupportedCompression = "Unsupported compression in preset backup.";
+    constexpr const char* entryOutside = "A preset backup entry lies outside the archive.";
+
     constexpr const char* presetSize = "Preset data exceeds the import size limit.";
+    constexpr const char* emptyPreset = "The preset file is empty.";
     constexpr const char* presetXml = "Invalid, oversized or unsupported preset XML.";
     constexpr const char* presetIds = "Invalid bank or preset ID.";
     constexpr const char* presetNames = "Invalid preset name, category or bank.";
@@ -44,13 +50,21 @@ namespace text
 
 constexpr const char* uncategorised = "Uncategorized";
 constexpr int archiveCompressionLevel = 6;
-constexpr int archiveWriteBufferBytes = 16384;
 
 // End-of-central-directory record: its size without the comment, and how far before the end
 // of the file it may start (the record plus the longest comment its 16-bit length allows).
 constexpr juce::int64 directoryRecordBytes = 22;
 constexpr juce::int64 directoryRecordSearchBytes = directoryRecordBytes + 65535;
 constexpr juce::uint32 directoryRecordSignature = 0x06054b50;
+constexpr juce::int64 directoryEntryBytes = 46;
+constexpr juce::uint32 directoryEntrySignature = 0x02014b50;
+constexpr juce::int64 localHeaderBytes = 30;
+constexpr juce::uint32 localHeaderSignature = 0x04034b50;
+
+// Deflate, or stored as it is; nothing else is read, and nothing encrypted.
+constexpr juce::uint32 storedMethod = 0;
+constexpr juce::uint32 deflateMethod = 8;
+constexpr juce::uint32 encryptedFlag = 1;
 
 // Reads until the stream ends or `limit` bytes are in; a stream's declared length is never
 // trusted for the allocation.
@@ -110,6 +124,73 @@ bool isSupportedDirectory (const juce::uint8* record, juce::int64 recordOffset)
         && littleEndian16 (record + 6) == 0
         && littleEndian16 (record + 8) == total
         && directorySize + directoryOffset == static_cast<juce::uint64> (recordOffset);
+}
+
+// What an entry's central-directory header says, read from the bytes before JUCE's reader
+// makes a text of its name.
+struct DirectoryEntry
+{
+    juce::uint32 flags = 0;
+    juce::uint32 method = 0;
+    juce::int64 compressedSize = 0;
+    juce::int64 localOffset = 0;
+    bool nameIsText = false;
+};
+
+// Valid UTF-8 without control characters (C0, DEL, C1), as every name the export writes is.
+bool isTextName (const juce::uint8* name, juce::int64 length)
+{
+    if (! isWellFormedUtf8 (reinterpret_cast<const char*> (name), static_cast<size_t> (length)))
+        return false;
+
+    for (juce::int64 i = 0; i < length; ++i)
+        if (name[i] < 0x20 || name[i] == 0x7f || (name[i] == 0xc2 && i + 1 < length && name[i + 1] < 0xa0))
+            return false;
+
+    return true;
+}
+
+// Every header the record declares, each inside the directory; false when they are not there.
+bool readDirectory (const juce::uint8* bytes, juce::int64 recordOffset, std::vector<DirectoryEntry>& entries)
+{
+    const auto* record = bytes + recordOffset;
+    auto offset = static_cast<juce::int64> (littleEndian32 (record + 16));
+
+    for (auto i = littleEndian16 (record + 10); i > 0; --i)
+    {
+        if (offset + directoryEntryBytes > recordOffset || littleEndian32 (bytes + offset) != directoryEntrySignature)
+            return false;
+
+        const auto* header = bytes + offset;
+        const auto nameLength = static_cast<juce::int64> (littleEndian16 (header + 28));
+        const auto end = offset + directoryEntryBytes + nameLength + littleEndian16 (header + 30) + littleEndian16 (header + 32);
+
+        if (end > recordOffset)
+            return false;
+
+        entries.push_back ({ littleEndian16 (header + 8), littleEndian16 (header + 10), littleEndian32 (header + 20),
+                             littleEndian32 (header + 42), isTextName (header + directoryEntryBytes, nameLength) });
+        offset = end;
+    }
+
+    return true;
+}
+
+bool isSupportedCompression (const DirectoryEntry& entry)
+{
+    return (entry.flags & encryptedFlag) == 0 && (entry.method == storedMethod || entry.method == deflateMethod);
+}
+
+// The local header and the data after it must lie before the central directory.
+bool liesInsideArchive (const juce::uint8* bytes, juce::int64 directoryOffset, const DirectoryEntry& entry)
+{
+    const auto header = entry.localOffset;
+
+    if (header + localHeaderBytes > directoryOffset || littleEndian32 (bytes + header) != localHeaderSignature)
+        return false;
+
+    const auto dataStart = header + localHeaderBytes + littleEndian16 (bytes + header + 26) + littleEndian16 (bytes + header + 28);
+    return dataStart + entry.compressedSize <= directoryOffset;
 }
 
 bool isUnsafeEntryPath (const juce::ZipFile::ZipEntry& entry)
@@ -177,18 +258,6 @@ juce::String archivePathFor (const PresetListEntry& entry, juce::StringArray& ta
     return path;
 }
 
-juce::String writeArchive (const juce::ZipFile::Builder& builder, const juce::File& file)
-{
-    juce::FileOutputStream output (file, archiveWriteBufferBytes);
-
-    if (! output.openedOk() || ! output.setPosition (0) || ! output.truncate().wasOk()
-        || ! builder.writeToStream (output, nullptr) || output.getStatus().failed())
-        return text::archiveNotWritten;
-
-    output.flush();
-    return output.getStatus().failed() ? output.getStatus().getErrorMessage() : juce::String();
-}
-
 bool verifyArchive (const juce::File& file, const PresetFormat& format, size_t expectedPresets)
 {
     juce::FileInputStream input (file);
@@ -211,7 +280,10 @@ juce::String readImportedPreset (PresetImportState& state, juce::InputStream& in
     const auto count = readAtMost (input, maximumPresetFileBytes + 1, bytes);
     state.totalBytes += count;
 
-    if (count == 0 || count > maximumPresetFileBytes || state.totalBytes > state.byteLimit)
+    if (count == 0)
+        return text::emptyPreset;
+
+    if (count > maximumPresetFileBytes || state.totalBytes > state.byteLimit)
         return text::presetSize;
 
     juce::MemoryInputStream stream (bytes, false);
@@ -299,16 +371,29 @@ juce::String validatePresetBackupZip (juce::InputStream& input,
     if (! isSupportedDirectory (bytes + recordOffset, recordOffset))
         return text::directoryUnsupported;
 
-    // The comment is left out: the reader then finds the very record checked above.
+    std::vector<DirectoryEntry> directory;
+
+    if (! readDirectory (bytes, recordOffset, directory))
+        return text::entryCount;
+
+    // JUCE's reader turns each name into a string, which must not see bytes that are not text.
+    if (! std::all_of (directory.begin(), directory.end(), [] (const DirectoryEntry& entry) { return entry.nameIsText; }))
+        return text::unsafePath;
+
+    // The comment is left out: the reader then finds the very record checked above, and in it
+    // the headers just read.
     juce::MemoryInputStream archiveStream (bytes, static_cast<size_t> (recordOffset + directoryRecordBytes), false);
     juce::ZipFile zip (archiveStream);
 
-    if (static_cast<juce::uint32> (zip.getNumEntries()) != littleEndian16 (bytes + recordOffset + 10))
+    if (static_cast<size_t> (zip.getNumEntries()) != directory.size())
         return text::entryCount;
+
+    const auto directoryOffset = static_cast<juce::int64> (littleEndian32 (bytes + recordOffset + 16));
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
         const auto& entry = *zip.getEntry (i);
+        const auto& header = directory[static_cast<size_t> (i)];
 
         if (isUnsafeEntryPath (entry))
             return text::unsafePath;
@@ -316,8 +401,17 @@ juce::String validatePresetBackupZip (juce::InputStream& input,
         if (entry.filename.endsWithChar ('/'))
             continue;
 
-        if (! entry.filename.endsWithIgnoreCase (".xml") || entry.uncompressedSize > maximumPresetFileBytes)
+        if (! entry.filename.endsWithIgnoreCase (".xml"))
             return text::notPresetFile;
+
+        if (entry.uncompressedSize > maximumPresetFileBytes)
+            return text::presetSize;
+
+        if (! isSupportedCompression (header))
+            return text::unsupportedCompression;
+
+        if (! liesInsideArchive (bytes, directoryOffset, header))
+            return text::entryOutside;
 
         const std::unique_ptr<juce::InputStream> entryStream (zip.createStreamForEntry (i));
 
@@ -325,7 +419,10 @@ juce::String validatePresetBackupZip (juce::InputStream& input,
             return text::unreadableEntry;
 
         if (auto error = readImportedPreset (state, *entryStream); error.isNotEmpty())
-            return error;
+        {
+            // Data that inflates to nothing although it declares a size is damaged, not empty.
+            return error == text::emptyPreset && entry.uncompressedSize > 0 ? juce::String (text::unreadableEntry) : error;
+        }
     }
 
     if (state.presets.empty())
@@ -372,15 +469,18 @@ juce::String exportUserPresetsZip (const std::vector<PresetListEntry>& entries,
     if (entries.empty())
         return text::nothingToExport;
 
-    const juce::TemporaryFile temporary (target);
+    const auto write = [&builder] (juce::OutputStream& output) { return builder.writeToStream (output, nullptr); };
+    const auto readsBack = [&format, &entries] (const juce::File& written) { return verifyArchive (written, format, entries.size()); };
 
-    if (auto error = writeArchive (builder, temporary.getFile()); error.isNotEmpty())
-        return error;
+    switch (replaceFileVerified (target, write, readsBack))
+    {
+        case FileReplaceResult::replaced:    return {};
+        case FileReplaceResult::notWritten:  return text::archiveNotWritten;
+        case FileReplaceResult::notVerified: return text::verificationFailed;
+        case FileReplaceResult::notReplaced: return text::targetNotReplaced;
+    }
 
-    if (! verifyArchive (temporary.getFile(), format, entries.size()))
-        return text::verificationFailed;
-
-    return temporary.overwriteTargetFileWithTemporary() ? juce::String() : juce::String (text::targetNotReplaced);
+    return text::archiveNotWritten;
 }
 
 } // namespace zarvo

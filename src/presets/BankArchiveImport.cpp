@@ -1,5 +1,6 @@
 #include "presets/BankArchive.h"
 
+#include "presets/LibraryFolderOperations.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
 #include "presets/UserPresetLibrary.h"
@@ -35,29 +36,6 @@ struct CheckedPreset
     std::unique_ptr<juce::XmlElement> element;
     juce::String relativePath;
 };
-
-// Every file and folder below the folder, without following links; stops at the first link.
-bool hasLinkBelow (const juce::File& folder)
-{
-    std::vector<juce::File> pending { folder };
-
-    while (! pending.empty())
-    {
-        const auto current = pending.back();
-        pending.pop_back();
-
-        for (const auto& child : current.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
-        {
-            if (child.isSymbolicLink())
-                return true;
-
-            if (child.isDirectory())
-                pending.push_back (child);
-        }
-    }
-
-    return false;
-}
 
 bool hasIds (const PresetListEntry& entry, const juce::String& bankId, const juce::String& presetId)
 {
@@ -119,6 +97,13 @@ juce::String checkImportedPresets (const std::vector<ImportedPreset>& presets,
 
     return {};
 }
+
+// Runs before the temporary file's own clean-up, which would go through JUCE's names.
+struct StagingFolderRemover
+{
+    juce::File folder;
+    ~StagingFolderRemover() { deleteFolderExactly (folder); }
+};
 
 juce::File stagedCopyOf (const juce::File& file, const juce::File& userFolder, const juce::File& stagingFolder)
 {
@@ -200,7 +185,7 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
     if (! userFolder.isDirectory() || userFolder.isSymbolicLink() || presets.empty())
         return text::invalidLibrary;
 
-    if (hasLinkBelow (userFolder))
+    if (hasSymbolicLinkBelow (userFolder))
         return text::linkInLibrary;
 
     const auto userEntries = scanPresetFolder (userFolder, false);
@@ -211,11 +196,13 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
         return error;
 
     // Beside the user folder, so the commit is a rename on one file system; deleted with
-    // everything in it when the import ends, whatever its result.
+    // everything in it when the import ends, whatever its result. The copy keeps every name
+    // as the disk holds it, whether JUCE could list it or not.
     const juce::TemporaryFile staging (userFolder);
     const auto stagingFolder = staging.getFile();
+    const StagingFolderRemover remover { stagingFolder };
 
-    if (! userFolder.copyDirectoryTo (stagingFolder))
+    if (! copyFolderExactly (userFolder, stagingFolder))
         return text::notStaged;
 
     if (updateBank)
@@ -253,7 +240,7 @@ bool commitStagedLibrary (const juce::File& userFolder, const juce::File& stagin
     }
 
     // A left-over old library beside the folder costs disk space only: the commit has happened.
-    aside.deleteRecursively();
+    deleteFolderExactly (aside);
     return true;
 }
 

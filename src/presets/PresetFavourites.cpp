@@ -1,6 +1,7 @@
 #include "presets/PresetFavourites.h"
 
 #include "presets/ApplicationDataFolder.h"
+#include "presets/FileReplacement.h"
 
 #include <memory>
 
@@ -56,8 +57,7 @@ bool sameIds (const juce::XmlElement& record, const juce::String& presetId, cons
     return record.getStringAttribute ("presetId") == presetId && record.getStringAttribute ("bankId") == bankId;
 }
 
-// JUCE's default text format (declaration, two-space indent, wrap at 60, CR LF), through a
-// temporary file beside the target that replaces it only once complete.
+// JUCE's default text format (declaration, two-space indent, wrap at 60, CR LF).
 bool writeFavourites (const juce::XmlElement& root)
 {
     const auto file = favouritesFile();
@@ -65,7 +65,30 @@ bool writeFavourites (const juce::XmlElement& root)
     if (file.getParentDirectory().createDirectory().failed())
         return false;
 
-    return root.writeTo (file, juce::XmlElement::TextFormat());
+    const auto write = [&root] (juce::OutputStream& output)
+    {
+        root.writeTo (output, juce::XmlElement::TextFormat());
+        return true;
+    };
+    return replaceFileVerified (file, write) == FileReplaceResult::replaced;
+}
+
+// A file that cannot be read may still hold favourites the user wants back: it goes to a new
+// name beside it, untouched, and the list starts afresh. A folder in its place stays.
+juce::File keepUnreadableFileAside()
+{
+    const auto file = favouritesFile();
+
+    if (! file.existsAsFile())
+        return {};
+
+    const auto stem = file.getFileNameWithoutExtension() + " - unreadable";
+    auto aside = file.getSiblingFile (stem + file.getFileExtension());
+
+    for (int number = 2; aside.exists(); ++number)
+        aside = file.getSiblingFile (stem + " (" + juce::String (number) + ")" + file.getFileExtension());
+
+    return file.moveFileTo (aside) ? aside : juce::File();
 }
 } // namespace
 
@@ -94,16 +117,21 @@ bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId
     return false;
 }
 
-bool setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite)
+bool setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite, juce::File* keptAside)
 {
     if (presetId.isEmpty() || bankId.isEmpty())
         return false;
 
     auto document = readFavourites();
+    juce::File aside;
 
-    // A file the user cannot read now may hold favourites they want back later.
     if (document.state == FavouritesRead::failed)
-        return false;
+    {
+        aside = keepUnreadableFileAside();
+
+        if (aside == juce::File())
+            return false;
+    }
 
     if (document.root == nullptr || ! hasRootTag (*document.root))
         document.root = std::make_unique<juce::XmlElement> (rootTag);
@@ -121,7 +149,19 @@ bool setFavouritePreset (const juce::String& presetId, const juce::String& bankI
         record->setAttribute ("bankId", bankId);
     }
 
-    return writeFavourites (root);
+    if (! writeFavourites (root))
+    {
+        // Nothing new stands in its place: the unreadable file goes back where it was.
+        if (aside != juce::File())
+            aside.moveFileTo (favouritesFile());
+
+        return false;
+    }
+
+    if (keptAside != nullptr)
+        *keptAside = aside;
+
+    return true;
 }
 
 void repairLegacyFavourites (const std::vector<PresetListEntry>& presets)
@@ -166,6 +206,11 @@ void repairLegacyFavourites (const std::vector<PresetListEntry>& presets)
 
     if (changed)
         writeFavourites (*document.root);
+}
+
+juce::String describeKeptFavourites (const juce::File& keptAside)
+{
+    return "The favourites file could not be read. It was kept as " + keptAside.getFullPathName() + " and a new one was started.";
 }
 
 } // namespace zarvo

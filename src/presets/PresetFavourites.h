@@ -21,9 +21,13 @@ juce::File favouritesFile();
 // False when the file is missing, unreadable or malformed.
 bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId);
 
-// Marks or unmarks one preset; true when the file was replaced. Empty ids, a file that exists
-// but cannot be read or parsed (it is never overwritten) and a failed write give false.
-bool setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite);
+// Marks or unmarks one preset; true when the file was replaced. Empty ids and a failed write
+// give false. A file that exists but cannot be read or parsed is never overwritten: it is
+// moved to a new name beside it, which `keptAside` receives, and a fresh list is started.
+bool setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite, juce::File* keptAside = nullptr);
+
+// What the user is told, once, about a favourites file that was kept aside.
+juce::String describeKeptFavourites (const juce::File& keptAside);
 
 // Gives records that name a preset by name, category and factory flag the ids of the one
 // preset that matches; ambiguous or unmatched records stay as they are. Writes only when a

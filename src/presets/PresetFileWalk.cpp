@@ -1,5 +1,7 @@
 #include "presets/PresetFileWalk.h"
 
+#include "presets/XmlTextGuard.h"
+
 #if JUCE_LINUX || JUCE_BSD
  #include <dirent.h>
  #include <fcntl.h>
@@ -46,7 +48,10 @@ void walkFolder (int folderFd, const juce::String& path, VisitedFolders& visited
     {
         const auto* name = entry->d_name;
 
-        if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0)
+        // JUCE 7 cannot hold a name that is not valid UTF-8 in a string without misplacing
+        // its separators or reading past its end, so such a file, or a folder with everything
+        // in it, is not listed; it stays on the disk as it is.
+        if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || ! isWellFormedUtf8 (name, std::strlen (name)))
             continue;
 
         struct stat info {};

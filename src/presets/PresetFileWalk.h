@@ -16,7 +16,8 @@ struct PresetFileInfo
 
 // Every "*.xml" file below the folder and its sub-folders, in the order the walk meets them,
 // with the attributes the preset list's change check compares. Links to folders are followed,
-// each folder at most once. Nothing for a missing folder. Message thread only.
+// each folder at most once. A file or folder whose name is not valid UTF-8 is passed over
+// (JUCE's strings cannot hold it). Nothing for a missing folder. Message thread only.
 std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder);
 
 } // namespace zarvo

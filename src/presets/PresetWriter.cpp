@@ -1,5 +1,6 @@
 #include "presets/PresetWriter.h"
 
+#include "presets/FileReplacement.h"
 #include "presets/PresetDescription.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
@@ -74,11 +75,7 @@ bool canonicalisePresetValues (juce::XmlElement& element)
 
 bool writePresetXmlVerified (const juce::File& target, juce::XmlElement& element)
 {
-    if (! canonicalisePresetValues (element))
-        return false;
-
-    // Renaming over an empty folder would silently delete it.
-    if (target == juce::File() || target.isDirectory())
+    if (! canonicalisePresetValues (element) || target == juce::File())
         return false;
 
     const auto parent = target.getParentDirectory();
@@ -86,27 +83,18 @@ bool writePresetXmlVerified (const juce::File& target, juce::XmlElement& element
     if (! parent.isDirectory() && ! parent.createDirectory().wasOk())
         return false;
 
-    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
+    const auto write = [&element] (juce::OutputStream& output)
     {
-        juce::FileOutputStream output (temporary.getFile());
-
-        if (! output.openedOk() || ! output.setPosition (0) || ! output.truncate().wasOk())
-            return false;
-
         element.writeTo (output, presetTextFormat());
-        output.flush();
+        return true;
+    };
+    const auto readsBackTheSame = [&element] (const juce::File& written)
+    {
+        const auto readBack = loadPresetXmlFile (written);
+        return readBack != nullptr && element.isEquivalentTo (readBack.get(), true);
+    };
 
-        if (output.getStatus().failed())
-            return false;
-    }
-
-    const auto readBack = loadPresetXmlFile (temporary.getFile());
-
-    if (readBack == nullptr || ! element.isEquivalentTo (readBack.get(), true))
-        return false;
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return replaceFileVerified (target, write, readsBackTheSame) == FileReplaceResult::replaced;
 }
 
 bool writeUserPresetFile (const juce::File& target,

@@ -5,6 +5,12 @@
 #include "presets/PresetWriter.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+ #include <sys/stat.h>
+#endif
 
 namespace zarvo
 {
@@ -27,6 +33,17 @@ bool anyCharacter (const juce::String& text, Predicate predicate)
         if (predicate (*p))
             return true;
     return false;
+}
+
+// A path that does not exist is no link.
+bool isSymbolicLinkAt (const std::string& path)
+{
+   #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    struct stat info {};
+    return lstat (path.c_str(), &info) == 0 && S_ISLNK (info.st_mode);
+   #else
+    return juce::File (juce::String::fromUTF8 (path.data(), static_cast<int> (path.size()))).isSymbolicLink();
+   #endif
 }
 
 bool namesMatch (const juce::String& a, const juce::String& b)
@@ -99,17 +116,30 @@ bool isSafeFileName (const juce::String& text)
 
 bool isInsideFolderNoLinks (const juce::File& folder, const juce::File& file)
 {
-    if (! file.isAChildOf (folder) || folder.isSymbolicLink() || file.isSymbolicLink())
+    // Compared as the bytes the system is given, walking down from the folder one step at a
+    // time: JUCE's parent test misreads a name that is not valid UTF-8 and can then climb
+    // without end. Every step is a real name below the folder, the file's own one last.
+    const std::string folderPath (folder.getFullPathName().toRawUTF8());
+    const std::string filePath (file.getFullPathName().toRawUTF8());
+    const auto prefix = folderPath.empty() || folderPath.back() == '/' ? folderPath : folderPath + "/";
+
+    if (folderPath.empty() || filePath.size() <= prefix.size() || filePath.compare (0, prefix.size(), prefix) != 0
+        || isSymbolicLinkAt (folderPath))
         return false;
 
-    for (auto between = file.getParentDirectory(); between != folder; between = between.getParentDirectory())
+    for (auto start = prefix.size();;)
     {
-        // The root is its own parent.
-        if (between.isSymbolicLink() || between == between.getParentDirectory())
-            return false;
-    }
+        const auto end = std::min (filePath.find ('/', start), filePath.size());
+        const auto step = std::string_view (filePath).substr (start, end - start);
 
-    return true;
+        if (step.empty() || step == "." || step == ".." || isSymbolicLinkAt (filePath.substr (0, end)))
+            return false;
+
+        if (end == filePath.size())
+            return true;
+
+        start = end + 1;
+    }
 }
 
 juce::String presetFileFor (const juce::String& bankId, const juce::String& presetId)

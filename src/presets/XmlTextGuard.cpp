@@ -1,70 +1,27 @@
 #include "presets/XmlTextGuard.h"
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zarvo
 {
 namespace
 {
-// Well-formed UTF-8 as the standard defines it: no overlong forms, no surrogates, nothing
-// above U+10FFFF, and no NUL (JUCE's strings end there).
-bool isWellFormedUtf8 (std::string_view text) noexcept
-{
-    const auto size = text.size();
-    std::size_t i = 0;
-
-    while (i < size)
-    {
-        const auto lead = static_cast<unsigned char> (text[i]);
-
-        if (lead == 0)
-            return false;
-
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        std::size_t extra = 0;
-        char32_t codePoint = 0;
-
-        if (lead >= 0xc2 && lead <= 0xdf)      { extra = 1; codePoint = lead & 0x1fu; }
-        else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; codePoint = lead & 0x0fu; }
-        else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; codePoint = lead & 0x07u; }
-        else return false;
-
-        if (size - i <= extra)
-            return false;
-
-        for (std::size_t k = 1; k <= extra; ++k)
-        {
-            const auto next = static_cast<unsigned char> (text[i + k]);
-
-            if ((next & 0xc0) != 0x80)
-                return false;
-
-            codePoint = (codePoint << 6) | (next & 0x3fu);
-        }
-
-        if ((extra == 2 && codePoint < 0x800) || (extra == 3 && (codePoint < 0x10000 || codePoint > 0x10ffff))
-            || (codePoint >= 0xd800 && codePoint <= 0xdfff))
-            return false;
-
-        i += extra + 1;
-    }
-
-    return true;
-}
-
 // One pass over the document in the order JUCE's parser reads it, accepting only the plain
 // form that the parser cannot read two ways.
 class DocumentScanner
 {
 public:
-    explicit DocumentScanner (std::string_view textToScan) noexcept : text (textToScan) {}
+    // With a filter, the byte ranges of the attributes it refuses are collected in `refused`.
+    explicit DocumentScanner (std::string_view textToScan,
+                              const XmlAttributeFilter* attributeFilter = nullptr,
+                              std::vector<std::pair<std::size_t, std::size_t>>* refused = nullptr) noexcept
+        : text (textToScan), filter (attributeFilter), refusedAttributes (refused)
+    {
+    }
 
-    bool scan() noexcept
+    bool scan()
     {
         skipSpace();
 
@@ -85,6 +42,8 @@ public:
 private:
     std::string_view text;
     std::size_t pos = 0;
+    const XmlAttributeFilter* filter;
+    std::vector<std::pair<std::size_t, std::size_t>>* refusedAttributes;
 
     static bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -235,9 +194,9 @@ private:
         }
     }
 
-    // At '<' of a start tag: its name and attributes. True with selfClosing set when the
-    // tag is well formed.
-    bool readStartTag (bool& selfClosing) noexcept
+    // At '<' of a start tag at the given depth (0 for the root): its name and attributes.
+    // True with selfClosing set when the tag is well formed.
+    bool readStartTag (int depth, bool& selfClosing)
     {
         ++pos;
 
@@ -246,6 +205,8 @@ private:
 
         for (;;)
         {
+            // An attribute goes from the space before its name to its closing quote.
+            const auto attributeStart = pos;
             const bool spaced = skipSpace();
 
             if (startsWith ("/>"))
@@ -262,9 +223,12 @@ private:
                 return true;
             }
 
+            const auto nameStart = pos;
+
             if (! spaced || ! readName())
                 return false;
 
+            const auto name = text.substr (nameStart, pos - nameStart);
             skipSpace();
 
             if (peek() != '=')
@@ -275,6 +239,9 @@ private:
 
             if (! readQuotedValue())
                 return false;
+
+            if (filter != nullptr && ! (*filter) (depth, name))
+                refusedAttributes->emplace_back (attributeStart, pos);
         }
     }
 
@@ -296,7 +263,7 @@ private:
     }
 
     // The root and everything inside it, without recursion: depth is a counter here.
-    bool readRootElement() noexcept
+    bool readRootElement()
     {
         int depth = 0;
 
@@ -308,7 +275,7 @@ private:
 
             bool selfClosing = false;
 
-            if (! readStartTag (selfClosing))
+            if (! readStartTag (depth, selfClosing))
                 return false;
 
             if (! selfClosing)
@@ -366,7 +333,81 @@ bool passesXmlTextGuard (const char* text, std::size_t numBytes) noexcept
         return false;
 
     const std::string_view view (text, numBytes);
-    return isWellFormedUtf8 (view) && DocumentScanner (view).scan();
+    return isWellFormedUtf8 (view.data(), view.size()) && DocumentScanner (view).scan();
+}
+
+std::optional<std::string> keepGuardedXmlAttributes (const char* text, std::size_t numBytes, const XmlAttributeFilter& keep)
+{
+    if (text == nullptr || numBytes == 0 || numBytes > maximumXmlTextBytes || ! isWellFormedUtf8 (text, numBytes))
+        return std::nullopt;
+
+    const std::string_view view (text, numBytes);
+    std::vector<std::pair<std::size_t, std::size_t>> refused;
+
+    if (! DocumentScanner (view, &keep, &refused).scan())
+        return std::nullopt;
+
+    std::string kept;
+    kept.reserve (numBytes);
+    std::size_t copied = 0;
+
+    for (const auto& [start, end] : refused)
+    {
+        kept.append (view.substr (copied, start - copied));
+        copied = end;
+    }
+
+    kept.append (view.substr (copied));
+    return kept;
+}
+
+bool isWellFormedUtf8 (const char* text, std::size_t numBytes) noexcept
+{
+    const auto size = numBytes;
+    std::size_t i = 0;
+
+    while (i < size)
+    {
+        const auto lead = static_cast<unsigned char> (text[i]);
+
+        if (lead == 0)
+            return false;
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        std::size_t extra = 0;
+        char32_t codePoint = 0;
+
+        if (lead >= 0xc2 && lead <= 0xdf)      { extra = 1; codePoint = lead & 0x1fu; }
+        else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; codePoint = lead & 0x0fu; }
+        else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; codePoint = lead & 0x07u; }
+        else return false;
+
+        if (size - i <= extra)
+            return false;
+
+        for (std::size_t k = 1; k <= extra; ++k)
+        {
+            const auto next = static_cast<unsigned char> (text[i + k]);
+
+            if ((next & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (next & 0x3fu);
+        }
+
+        if ((extra == 2 && codePoint < 0x800) || (extra == 3 && (codePoint < 0x10000 || codePoint > 0x10ffff))
+            || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+
+        i += extra + 1;
+    }
+
+    return true;
 }
 
 } // namespace zarvo

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace zarvo
 {
@@ -25,5 +29,20 @@ inline constexpr std::size_t maximumXmlTextBytes = 4 * 1024 * 1024;
 inline constexpr int maximumXmlNesting = 8;
 
 bool passesXmlTextGuard (const char* text, std::size_t numBytes) noexcept;
+
+// Which attributes a reader keeps: the depth of their element (0 for the root) and the name.
+using XmlAttributeFilter = std::function<bool (int depth, std::string_view name)>;
+
+// The text if it passes the guard, without the attributes the filter refuses and otherwise
+// byte for byte; nothing when the guard refuses it. A reader hands JUCE's parser only what it
+// reads: the parser keeps every attribute name it meets in one sorted, shared pool, and each
+// new name is inserted there, so thousands of distinct names cost time that grows with the
+// square of their number.
+std::optional<std::string> keepGuardedXmlAttributes (const char* text, std::size_t numBytes, const XmlAttributeFilter& keep);
+
+// Well-formed UTF-8 as the standard defines it (no overlong forms, no surrogates, nothing
+// above U+10FFFF) and no NUL. JUCE 7 turns anything else into a string that its own text
+// functions read past or before, so outside bytes must pass this before a string is made.
+bool isWellFormedUtf8 (const char* text, std::size_t numBytes) noexcept;
 
 } // namespace zarvo

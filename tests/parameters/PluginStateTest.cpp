@@ -3,6 +3,7 @@
 #include "processor/SubtractiveProcessor.h"
 
 #include "parameters/ParameterTestSupport.h"
+#include "presets/PresetTestSupport.h"
 
 #include "support/MidiBuilder.h"
 #include "support/SynthEngineAccess.h"
@@ -378,6 +379,29 @@ TEST (PluginState, EachIdentityFieldComesFromItsOwnAttribute)
         restoreState (*processor, block);
         expectIdentity (processor->currentPreset.get(), c.expected);
     }
+}
+
+// Attributes nothing reads, on the root or on a parameter, never reach the parser: the state
+// applies, its identity included, and the element carries only what a restore reads.
+TEST (PluginState, UnknownAttributesAreLeftOutAndTheRestApplies)
+{
+    juce::String unknown;
+    for (int i = 0; i < 2000; ++i)
+        unknown << " unknown" << i << "=\"" << i << "\"";
+
+    const auto block = makeBlock ("<PARAMETERS zarvokestanPresetName=\"Found\"" + unknown + " currentPresetId=\"p-7\">"
+                                  "<PARAM id=\"glideMs\" extra=\"x\" value=\"61\"/></PARAMETERS>");
+    const auto root = readPluginStateXml (block.getData(), static_cast<int> (block.getSize()));
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (test::attributeNames (*root), juce::StringArray ("zarvokestanPresetName", "currentPresetId"));
+    ASSERT_EQ (root->getNumChildElements(), 1);
+    EXPECT_EQ (test::attributeNames (*root->getChildElement (0)), juce::StringArray ("id", "value"));
+
+    auto processor = std::make_unique<Processor>();
+    restoreState (*processor, block);
+    EXPECT_EQ (processor->currentPreset.get().name, "Found");
+    EXPECT_EQ (processor->currentPreset.get().presetId, "p-7");
+    EXPECT_FLOAT_EQ (plain (*processor, "glideMs"), 61.0f);
 }
 
 TEST (PluginState, PartialStateChangesOnlyWhatItListsGlobalsIncluded)

@@ -1,8 +1,10 @@
 #include "presets/BankArchiveTestSupport.h"
+#include "presets/ByteNameTestSupport.h"
 
 #include "presets/PresetReader.h"
 #include "presets/PresetWriter.h"
 #include "presets/UserPresetLibrary.h"
+#include "support/ScopedFileWriteLimit.h"
 
 #include <unistd.h>
 
@@ -209,6 +211,42 @@ TEST (BankArchiveImport, LibraryFolderProblems)
                    "Symbolic links are not supported in the user preset library.");
         fixture.expectUnchanged();
     }
+}
+
+// Folders and files whose names are not valid UTF-8 (a Latin-1 "e" acute, a lead byte before
+// a bracket, a cut-off sequence) come through an import byte for byte under their own names:
+// an import once wrote them under shortened names and lost one of them.
+TEST (BankArchiveImport, NamesThatAreNotTextSurviveByteForByte)
+{
+    ImportFixture fixture;
+    const auto user = test::pathOf (fixture.library.userFolder());
+    const test::ExactFolderRemover remover { test::pathOf (fixture.library.userFolder().getParentDirectory()) };
+    const auto otherPreset = [] (int n) { return importablePreset (numberedPresetId (n), "Odd", test::otherArchiveBankId).toStdString(); };
+
+    test::writeBytes (user / "Synth\xe9" / "Bass.xml", otherPreset (20));
+    test::writeBytes (user / "Synth\xe9" / "Mass.xml", otherPreset (21));
+    test::writeBytes (user / "Old\xc3(" / "legacy.xml", otherPreset (22));
+    test::writeBytes (user / "old layout" / "Caf\xe0.xml", otherPreset (23));
+    test::writeBytes (user / "Pads\xf0" / "x.xml", otherPreset (24));
+    const auto before = test::exactContents (user);
+
+    // They are not listed (JUCE cannot name them), and the rest of the library is.
+    EXPECT_EQ (scanPresetFolder (fixture.library.userFolder(), false).size(), 4u);
+
+    ASSERT_EQ (fixture.import ({ importablePreset (numberedPresetId (6), "Six") }, false), "");
+    auto after = test::exactContents (user);
+    EXPECT_EQ (after.erase (presetFileFor (test::archiveBankId, numberedPresetId (6)).toStdString()), 1u);
+    EXPECT_TRUE (after == before);
+
+    // A disk that fills up while the library is staged: nothing changes, nothing is left beside.
+    const auto committed = test::exactContents (user);
+    {
+        const test::ScopedFileWriteLimit fullDisk (100);
+        EXPECT_EQ (fixture.import ({ importablePreset (numberedPresetId (7), "Seven") }, false),
+                   "Could not stage the preset library. Nothing was imported.");
+    }
+    EXPECT_TRUE (test::exactContents (user) == committed);
+    EXPECT_EQ (test::exactContents (user.parent_path()).size(), committed.size() + 1) << "only the library itself";
 }
 
 TEST (BankArchiveImport, CommitReplacesTheFolderOrLeavesItAsItWas)

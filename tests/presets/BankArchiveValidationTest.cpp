@@ -2,6 +2,10 @@
 
 #include "presets/PresetReader.h"
 
+#include <cstring>
+#include <functional>
+#include <string>
+
 namespace zarvo
 {
 namespace
@@ -95,7 +99,7 @@ TEST (BankArchiveValidation, EntryPathsAndKinds)
         { "symbolic link", patchedSecond (38, 0xA1ED0000u), "Unsafe path in preset backup.", 0 },
         { "folder entry", withEntry ("Pads/", ""), "", 1 },
         { "not XML", withEntry ("readme.txt", "hello"), "A preset backup may contain only preset XML files.", 0 },
-        { "declares 3 MiB", patchedSecond (24, 3u * 1024 * 1024), "A preset backup may contain only preset XML files.", 0 },
+        { "declares 3 MiB", patchedSecond (24, 3u * 1024 * 1024), "Preset data exceeds the import size limit.", 0 },
         { "upper-case extension", withEntry ("Pads/a.XML", importablePreset (numberedPresetId (2))), "", 2 },
         // Declared small, decompresses to more than a preset may be.
         { "understated size", [&] {
@@ -104,7 +108,7 @@ TEST (BankArchiveValidation, EntryPathsAndKinds)
               return archive.bytes;
           }(),
           "Preset data exceeds the import size limit.", 0 },
-        { "empty entry", withEntry ("Pads/empty.xml", ""), "Preset data exceeds the import size limit.", 0 },
+        { "empty entry", withEntry ("Pads/empty.xml", ""), "The preset file is empty.", 0 },
         { "only a folder", CraftedArchive ({ { "Pads/", juce::String() } }).bytes, "No presets in backup.", 0 },
     };
 
@@ -115,6 +119,103 @@ TEST (BankArchiveValidation, EntryPathsAndKinds)
         EXPECT_EQ (validate (c.bytes, output), c.error);
         EXPECT_EQ (output.size(), c.presets);
     }
+}
+
+// A name is checked as bytes before JUCE's reader makes a text of it: a name that is not valid
+// UTF-8 once made the path check build a string of negative length.
+TEST (BankArchiveValidation, EntryNamesThatAreNotTextAreUnsafe)
+{
+    // One central-directory entry named "a" + 0xAF, sizes and offsets 0, and the end record.
+    juce::MemoryBlock smallest (70, true);
+    auto* bytes = static_cast<juce::uint8*> (smallest.getData());
+    const juce::uint8 entry[] = { 0x50, 0x4b, 0x01, 0x02 };
+    const juce::uint8 record[] = { 0x50, 0x4b, 0x05, 0x06, 0, 0, 0, 0, 1, 0, 1, 0, 48, 0, 0, 0 };
+    std::memcpy (bytes, entry, sizeof (entry));
+    bytes[28] = 2;
+    bytes[46] = 'a';
+    bytes[47] = 0xaf;
+    std::memcpy (bytes + 48, record, sizeof (record));
+    EXPECT_EQ (validate (smallest), "Unsafe path in preset backup.");
+
+    // The second entry's name, written over a plain name of the same length.
+    const auto named = [] (const std::string& name)
+    {
+        CraftedArchive archive ({ { "Pads/Pad.xml", importablePreset (numberedPresetId (1)) },
+                                  { juce::String::repeatedString ("x", static_cast<int> (name.size())), importablePreset (numberedPresetId (2)) } });
+        std::memcpy (static_cast<char*> (archive.bytes.getData()) + archive.centralEntry (1) + 46, name.data(), name.size());
+        return archive.bytes;
+    };
+
+    const struct
+    {
+        const char* what;
+        std::string name;
+    } unsafe[] = {
+        { "Latin-1 byte", "Pads/Synth\xe9/Bass.xml" },
+        { "lead byte before a bracket", "Old\xc3(/legacy.xml" },
+        { "lone continuation byte", "Pads/a\xaf.xml" },
+        { "sequence cut off at the end", "Pads/x.xml\xf0" },
+        { "overlong slash", "Pads\xc0\xafx.xml" },
+        { "surrogate", "Pads/\xed\xa0\x80.xml" },
+        { "NUL", std::string ("Pads/a\0b.xml", 12) },
+        { "control character", "Pads/a\tb.xml" },
+        { "C1 control character", "Pads/a\xc2\x85.xml" },
+    };
+
+    for (const auto& c : unsafe)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (validate (named (c.name)), "Unsafe path in preset backup.");
+    }
+
+    std::vector<ImportedPreset> output;
+    EXPECT_EQ (validate (named ("Pads/Caf\xc3\xa9.xml"), output), "");
+    EXPECT_EQ (output.size(), 2u);
+}
+
+// Each refusal of an entry names its own cause.
+TEST (BankArchiveValidation, EntryRefusalsNameTheirCause)
+{
+    const auto preset = importablePreset (numberedPresetId (1));
+    const auto patched = [&] (int compressionLevel, std::function<void (CraftedArchive&, size_t entry)> patch)
+    {
+        CraftedArchive archive ({ { "Pads/Pad.xml", preset } }, compressionLevel);
+        patch (archive, archive.centralEntry (0));
+        return archive.bytes;
+    };
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        const char* error;
+    } cases[] = {
+        { "declares 2 GiB", patched (6, [] (CraftedArchive& a, size_t e) { a.set32 (e + 24, 0x80000000u); }),
+          "Preset data exceeds the import size limit." },
+        { "bzip2", patched (6, [] (CraftedArchive& a, size_t e) { a.set16 (e + 10, 12); }), "Unsupported compression in preset backup." },
+        { "encrypted", patched (6, [] (CraftedArchive& a, size_t e) { a.set16 (e + 8, a.read16 (e + 8) | 1u); }),
+          "Unsupported compression in preset backup." },
+        { "local header past the file", patched (6, [] (CraftedArchive& a, size_t e) { a.set32 (e + 42, 0x7fffffffu); }),
+          "A preset backup entry lies outside the archive." },
+        { "local header inside the directory", patched (6, [] (CraftedArchive& a, size_t e) { a.set32 (e + 42, static_cast<juce::uint32> (e)); }),
+          "A preset backup entry lies outside the archive." },
+        { "data running into the directory", patched (0, [] (CraftedArchive& a, size_t e) { a.set32 (e + 20, a.read32 (e + 20) + 1); }),
+          "A preset backup entry lies outside the archive." },
+        { "no local header there", patched (6, [] (CraftedArchive& a, size_t) { a.set32 (0, 0); }),
+          "A preset backup entry lies outside the archive." },
+        { "stored data missing", patched (0, [] (CraftedArchive& a, size_t e) { a.set32 (e + 20, 0); }), "Could not read preset backup." },
+        { "stored", patched (0, [] (CraftedArchive&, size_t) {}), "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (validate (c.bytes), c.error);
+    }
+
+    // A single preset file that is empty says so, too.
+    std::vector<ImportedPreset> output;
+    EXPECT_EQ (validate ({}, output, acceptAnyParameterId, {}, false), "The preset file is empty.");
 }
 
 TEST (BankArchiveValidation, PresetChecks)

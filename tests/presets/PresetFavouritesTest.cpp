@@ -1,5 +1,6 @@
 #include "presets/PresetFavourites.h"
 
+#include "support/ScopedFileWriteLimit.h"
 #include "support/ScopedSettingsFolder.h"
 
 #include <gtest/gtest.h>
@@ -129,8 +130,6 @@ TEST (PresetFavourites, RefusalsLeaveTheFileAlone)
     const Case cases[] = {
         { "empty presetId", "", bankA, writeGood },
         { "empty bankId", presetA, "", writeGood },
-        { "unparsable file", presetA, bankA, [] { ScopedSettingsFolder::writeRaw (favouritesFile(), "<PRESET_FAVOURITES><FAV"); } },
-        { "empty file", presetA, bankA, [] { favouritesFile().deleteFile(); favouritesFile().create(); } },
     };
 
     for (const auto& c : cases)
@@ -149,6 +148,68 @@ TEST (PresetFavourites, RefusalsLeaveTheFileAlone)
     EXPECT_FALSE (setFavouritePreset (presetA, bankA, true));
     EXPECT_TRUE (favouritesFile().isDirectory());
     EXPECT_FALSE (isFavouritePreset (presetA, bankA));
+}
+
+// A file that cannot be read is never overwritten or deleted: it goes to a new name beside
+// it, byte for byte, the list starts afresh, and the caller learns once where it went.
+TEST (PresetFavourites, UnreadableFileIsKeptAsideAndAFreshListStarted)
+{
+    ScopedSettingsFolder folder;
+    const auto kept = [] (const char* name) { return favouritesFile().getSiblingFile (name); };
+    ASSERT_TRUE (favouritesFile().getParentDirectory().createDirectory().wasOk());
+
+    const struct
+    {
+        const char* what;
+        juce::String bytes;
+    } cases[] = {
+        { "cut off", "<PRESET_FAVOURITES><FAV" },
+        { "empty", "" },
+        { "not XML", juce::String::fromUTF8 ("\xef\xbb\xbf favourites \x01") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // JUCE deletes a file that is replaced with no data at all.
+        ASSERT_TRUE (favouritesFile().deleteFile());
+        ASSERT_TRUE (c.bytes.isEmpty() ? favouritesFile().create().wasOk()
+                                       : favouritesFile().replaceWithData (c.bytes.toRawUTF8(), c.bytes.getNumBytesAsUTF8()));
+        juce::File keptAside;
+
+        ASSERT_TRUE (setFavouritePreset (presetA, bankA, true, &keptAside));
+        EXPECT_EQ (keptAside, kept ("Zarvo Kestan - unreadable.xml"));
+        EXPECT_EQ (ScopedSettingsFolder::readRaw (keptAside), c.bytes);
+        EXPECT_TRUE (isFavouritePreset (presetA, bankA));
+        EXPECT_TRUE (describeKeptFavourites (keptAside).contains (keptAside.getFullPathName()));
+
+        // The fresh file reads: nothing more is kept aside.
+        juce::File keptAgain;
+        ASSERT_TRUE (setFavouritePreset (presetB, bankB, true, &keptAgain));
+        EXPECT_EQ (keptAgain, juce::File());
+        EXPECT_TRUE (isFavouritePreset (presetA, bankA) && isFavouritePreset (presetB, bankB));
+        ASSERT_TRUE (keptAside.deleteFile());
+    }
+
+    // A second unreadable file does not take the place of the first one kept.
+    ScopedSettingsFolder::writeRaw (kept ("Zarvo Kestan - unreadable.xml"), "first");
+    ScopedSettingsFolder::writeRaw (favouritesFile(), "second");
+    juce::File keptAside;
+    ASSERT_TRUE (setFavouritePreset (presetA, bankA, false, &keptAside));
+    EXPECT_EQ (keptAside.getFileName(), "Zarvo Kestan - unreadable (2).xml");
+    EXPECT_EQ (ScopedSettingsFolder::readRaw (kept ("Zarvo Kestan - unreadable.xml")), "first");
+    EXPECT_EQ (ScopedSettingsFolder::readRaw (keptAside), "second");
+
+    // When the fresh file cannot be written, the unreadable one stays where it was.
+    ASSERT_TRUE (keptAside.moveFileTo (favouritesFile()));
+    {
+        const test::ScopedFileWriteLimit fullDisk (10);
+        juce::File notKept;
+        EXPECT_FALSE (setFavouritePreset (presetA, bankA, true, &notKept));
+        EXPECT_EQ (notKept, juce::File());
+    }
+    EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), "second");
+    EXPECT_FALSE (keptAside.exists());
 }
 
 PresetListEntry preset (const char* name, const char* category, bool factory, const char* presetId, const char* bankId)

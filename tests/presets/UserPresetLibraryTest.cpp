@@ -1,3 +1,4 @@
+#include "presets/ByteNameTestSupport.h"
 #include "presets/PresetFormat.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetLibraryTestSupport.h"
@@ -291,6 +292,29 @@ TEST (UserPresetSave, LinkedFoldersAreRefused)
         EXPECT_EQ (fixture.save ("Through Link", "", false), userPresetNotWritten);
         EXPECT_EQ (realFolder.findChildFiles (juce::File::findFiles, true).size(), 1);
     }
+}
+
+// A preset in a folder whose name is not valid UTF-8: save, rename and delete once sent the
+// folder test climbing without end (JUCE read "Synth<E9>/Bass.xml"'s parent as ".../Synth<E9>/B").
+// Such a preset is not listed, so each of them finds nothing and says so, and the file stays.
+TEST (UserPresetSave, PresetBehindANameThatIsNotText)
+{
+    SaveFixture fixture;
+    const test::ExactFolderRemover remover { test::pathOf (fixture.library.userFolder().getParentDirectory()) };
+    const auto bass = test::pathOf (fixture.library.userFolder()) / "Synth\xe9" / "Bass.xml";
+    const auto text = presetXml ("name=\"Bass\" bank=\"Mine\" category=\"Leads\" " + idAttributes (unknownId, userBankId)).toStdString();
+    test::writeBytes (bass, text);
+
+    EXPECT_EQ (findPresetEntry (fixture.library.userFolder(), unknownId, userBankId).file, juce::File());
+    EXPECT_EQ (fixture.save ("Bass", unknownId, true), userPresetNotWritten);
+    EXPECT_FALSE (updateUserPreset (fixture.library.userFolder(), makeInstrumentPresetFormat(), unknownId, userBankId, "New", "Leads",
+                                    fixture.result));
+    EXPECT_EQ (test::exactContents (bass.parent_path()).at ("Bass.xml"), text);
+
+    // The folder test itself ends for such a path, and takes it for what it is: inside.
+    const auto raw = juce::File (juce::String::fromUTF8 (bass.c_str()));
+    EXPECT_TRUE (isInsideFolderNoLinks (fixture.library.userFolder(), raw));
+    EXPECT_FALSE (isInsideFolderNoLinks (fixture.library.userFolder().getChildFile ("old layout"), raw));
 }
 
 TEST (UserPresetUpdate, RenamesInPlaceAndKeepsTheRest)

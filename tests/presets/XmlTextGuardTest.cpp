@@ -116,5 +116,37 @@ TEST (XmlTextGuard, AcceptedTextParsesToTheCountedDepth)
     EXPECT_EQ (parsed->getStringAttribute ("a"), "\"<x>");
 }
 
+// A reader hands the parser only the attributes it reads: the others go with the space before
+// them, at the depth the filter was asked about, and every other byte stays where it was.
+TEST (XmlTextGuard, KeepingAttributesLeavesTheRestByteForByte)
+{
+    const auto keepRootAOrChildId = [] (int depth, std::string_view name) { return depth == 0 ? name == "a" : name == "id"; };
+
+    const struct
+    {
+        const char* text;
+        const char* kept;
+    } cases[] = {
+        { "<r a=\"1\" b=\"2\"/>", "<r a=\"1\"/>" },
+        { "<?xml version=\"1.0\"?>\n<r  b='x>y' a = \"1\"\n c=\"&amp;\">t<!-- <s b=\"1\"> --><s id=\"s\" a=\"2\"><t a=\"3\" id=\"t\"/></s></r> tail b=\"2\"",
+          "<?xml version=\"1.0\"?>\n<r a = \"1\">t<!-- <s b=\"1\"> --><s id=\"s\"><t id=\"t\"/></s></r> tail b=\"2\"" },
+        { "<r a=\"\xc3\xa9\"></r>", "<r a=\"\xc3\xa9\"></r>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const std::string text (c.text);
+        const auto kept = keepGuardedXmlAttributes (text.data(), text.size(), keepRootAOrChildId);
+        ASSERT_TRUE (kept.has_value());
+        EXPECT_EQ (*kept, c.kept);
+        EXPECT_TRUE (passes (*kept));
+    }
+
+    // What the guard refuses gives nothing.
+    for (const auto& refused : { std::string ("<r a=1/>"), std::string ("<r a=\"\xe9\"/>"), nested (maximumXmlNesting + 1), std::string() })
+        EXPECT_FALSE (keepGuardedXmlAttributes (refused.data(), refused.size(), keepRootAOrChildId).has_value()) << refused;
+}
+
 } // namespace
 } // namespace zarvo

@@ -242,8 +242,12 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::toggleCurrentPresetFavouri
     {
         if (processor.isCurrentPreset (entry))
         {
-            if (! setFavouritePreset (entry.presetId, entry.bankId, ! favourite))
+            juce::File keptAside;
+
+            if (! setFavouritePreset (entry.presetId, entry.bankId, ! favourite, &keptAside))
                 showToast ("Favourite", "Could not save favourite selection.");
+            else if (keptAside != juce::File())
+                showToast ("Favourite", describeKeptFavourites (keptAside));
             break;
         }
     }

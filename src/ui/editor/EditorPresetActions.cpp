@@ -1,5 +1,6 @@
 // The user's own actions on presets: delete, edit, save as, import and export.
 
+#include "presets/FileReplacement.h"
 #include "presets/PresetCategories.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetIdentity.h"
@@ -210,9 +211,11 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::deleteUserPresetConfirmed 
         return;
     }
 
-    setFavouritePreset (presetId, bankId, false);
+    juce::File keptFavourites;
+    setFavouritePreset (presetId, bankId, false, &keptFavourites);
     refreshPresetBrowser();
-    showToast ("Preset deleted", name + " - " + category);
+    showToast ("Preset deleted", name + " - " + category
+                                     + (keptFavourites != juce::File() ? "\n" + describeKeptFavourites (keptFavourites) : juce::String()));
 }
 
 //==============================================================================
@@ -453,11 +456,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::exportUserPresets (bool as
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::writeExportTo (const juce::File& target)
 {
-    // The target is replaced only by a complete copy; the temporary file goes either way.
-    juce::TemporaryFile temporary (target);
-    const auto written = exportStagedFile != nullptr && exportStagedFile->getFile().existsAsFile()
-                         && exportStagedFile->getFile().copyFileTo (temporary.getFile())
-                         && temporary.overwriteTargetFileWithTemporary();
+    // The target is replaced only by a copy that reached the disk whole and reads back the same.
+    const auto written = exportStagedFile != nullptr && replaceFileWithCopyOf (exportStagedFile->getFile(), target);
 
     if (written)
         showToast ("Exported", target.getFileName());

@@ -5,6 +5,7 @@
 #include "presets/BankArchiveTestSupport.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetIdentity.h"
+#include "support/ScopedFileWriteLimit.h"
 #include "ui/UiTestSupport.h"
 #include "ui/browser/PresetSaveAsOverlay.h"
 #include "ui/editor/EditorTestSupport.h"
@@ -245,6 +246,22 @@ TEST (PresetActions, DeleteRemovesOnlyTheCapturedUserPreset)
     gone.answer (1, {}, {});
     EXPECT_EQ (rig.takeToast(), "Preset delete failed / Could not delete \"My Lead\" from Lead.");
     EXPECT_EQ (rig.processor().currentPreset.get().name, "My Lead");
+}
+
+// The deleted preset's mark cannot be taken out of a favourites file that cannot be read: that
+// file is kept beside under a new name, a fresh one is started, and the toast says where.
+TEST (PresetActions, DeleteWithAnUnreadableFavouritesFileSaysWhereItWasKept)
+{
+    ActionsRig rig;
+    rig.makeCurrent ("My Bass");
+    ScopedSettingsFolder::writeRaw (favouritesFile(), "<PRESET_FAVOURITES><FAV");
+
+    rig.editor().confirmDeletePreset();
+    rig.takeDialog().answer (1, {}, {});
+    const auto kept = favouritesFile().getSiblingFile ("Zarvo Kestan - unreadable.xml");
+    EXPECT_EQ (rig.takeToast(), "Preset deleted / My Bass - Bass\n" + describeKeptFavourites (kept));
+    EXPECT_EQ (ScopedSettingsFolder::readRaw (kept), "<PRESET_FAVOURITES><FAV");
+    EXPECT_NE (juce::parseXML (favouritesFile()), nullptr);
 }
 
 TEST (PresetActions, DeleteRefusesAFileReachedThroughALink)
@@ -523,6 +540,16 @@ TEST (PresetActions, ImportAndExportStepsAfterTheChooser)
 
     editor.writeExportTo (rig.outside.folder.getChildFile ("no such folder").getChildFile ("x.xml"));
     EXPECT_EQ (rig.takeToast(), "Export failed / Could not write the selected file.");
+
+    // A disk that fills up during the copy: the earlier file stays whole, and the toast says so.
+    target.replaceWithText ("my earlier backup");
+    {
+        const ScopedFileWriteLimit fullDisk (12);
+        editor.writeExportTo (target);
+    }
+    EXPECT_EQ (rig.takeToast(), "Export failed / Could not write the selected file.");
+    EXPECT_EQ (target.loadFileAsString(), "my earlier backup");
+    EXPECT_EQ (rig.outside.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file left";
 
     // A bank export replaces the chooser and the staged file; its archive imports again.
     editor.selectedBankId = mineBankId;

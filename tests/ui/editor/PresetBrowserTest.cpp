@@ -259,6 +259,25 @@ TEST (PresetBrowser, CardTogglesTheFavourite)
     EXPECT_EQ (editor.activeToast->getTitle(), "Favourite");
     EXPECT_EQ (editor.activeToast->getMessage(), "Could not save favourite selection.");
     EXPECT_FALSE (favourite.on);
+
+    // A file that exists but cannot be read is kept beside under a new name, once, and the
+    // favourite works again from a fresh file.
+    ASSERT_TRUE (favouritesFile().deleteRecursively());
+    test::ScopedSettingsFolder::writeRaw (favouritesFile(), "not a list");
+    click (favourite, { 7.0f, 7.0f });
+    const auto kept = favouritesFile().getSiblingFile ("Zarvo Kestan - unreadable.xml");
+    ASSERT_NE (editor.activeToast, nullptr);
+    EXPECT_EQ (editor.activeToast->getTitle(), "Favourite");
+    EXPECT_EQ (editor.activeToast->getMessage(), describeKeptFavourites (kept));
+    EXPECT_TRUE (editor.activeToast->getMessage().contains (kept.getFullPathName()));
+    EXPECT_EQ (test::ScopedSettingsFolder::readRaw (kept), "not a list");
+    EXPECT_TRUE (favourite.on);
+    EXPECT_TRUE (isFavouritePreset (warm.presetId, warm.bankId));
+
+    editor.activeToast.reset();
+    click (favourite, { 7.0f, 7.0f });
+    EXPECT_EQ (editor.activeToast, nullptr);
+    EXPECT_FALSE (favourite.on);
 }
 
 TEST (PresetBrowser, LibraryWithoutCategoriesIsFlat)

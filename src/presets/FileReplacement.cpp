@@ -1,0 +1,115 @@
+#include "presets/FileReplacement.h"
+
+namespace zarvo
+{
+namespace
+{
+std::optional<juce::int64>& fileWriteLimit()
+{
+    static std::optional<juce::int64> limit;
+    return limit;
+}
+
+// Counts what the writer hands over and notices every refusal on the way: JUCE's file stream
+// reports a short write of the system only as a false return, which writers such as the ZIP
+// builder drop, so the count is compared with the size on the disk afterwards as well.
+class CheckedOutputStream final : public juce::OutputStream
+{
+public:
+    explicit CheckedOutputStream (juce::FileOutputStream& destination) : file (destination) {}
+
+    void flush() override { file.flush(); }
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return handedOver; }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        auto accepted = static_cast<juce::int64> (numBytes);
+
+        if (const auto limit = getFileWriteLimitOverride())
+            accepted = juce::jlimit<juce::int64> (0, accepted, *limit - handedOver);
+
+        if ((accepted > 0 && ! file.write (data, static_cast<size_t> (accepted))) || accepted < static_cast<juce::int64> (numBytes))
+            failed = true;
+
+        handedOver += static_cast<juce::int64> (numBytes);
+        return ! failed;
+    }
+
+    bool hasFailed() const noexcept { return failed; }
+    juce::int64 bytesHandedOver() const noexcept { return handedOver; }
+
+private:
+    juce::FileOutputStream& file;
+    juce::int64 handedOver = 0;
+    bool failed = false;
+};
+
+bool writeCompletely (const juce::File& file, const FileContentWriter& write)
+{
+    juce::int64 expectedSize = 0;
+
+    {
+        juce::FileOutputStream output (file);
+
+        if (! output.openedOk() || ! output.setPosition (0) || ! output.truncate().wasOk())
+            return false;
+
+        CheckedOutputStream checked (output);
+        const auto produced = write (checked);
+        // Flushing a file stream also asks the system to put it on the disk.
+        output.flush();
+
+        if (! produced || checked.hasFailed() || output.getStatus().failed())
+            return false;
+
+        expectedSize = checked.bytesHandedOver();
+    }
+
+    return file.getSize() == expectedSize;
+}
+} // namespace
+
+FileReplaceResult replaceFileVerified (const juce::File& target, const FileContentWriter& write, const WrittenFileCheck& check)
+{
+    // A rename over a folder would take the folder's place, and delete it were it empty.
+    if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().isDirectory())
+        return FileReplaceResult::notWritten;
+
+    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    if (! writeCompletely (temporary.getFile(), write))
+        return FileReplaceResult::notWritten;
+
+    if (check && ! check (temporary.getFile()))
+        return FileReplaceResult::notVerified;
+
+    return temporary.overwriteTargetFileWithTemporary() ? FileReplaceResult::replaced : FileReplaceResult::notReplaced;
+}
+
+bool replaceFileWithCopyOf (const juce::File& source, const juce::File& target)
+{
+    if (! source.existsAsFile())
+        return false;
+
+    const auto copy = [&source] (juce::OutputStream& output)
+    {
+        juce::FileInputStream input (source);
+        return input.openedOk() && output.writeFromInputStream (input, -1) == input.getTotalLength() && ! input.getStatus().failed();
+    };
+
+    return replaceFileVerified (target, copy, [&source] (const juce::File& written) { return written.hasIdenticalContentTo (source); })
+        == FileReplaceResult::replaced;
+}
+
+void setFileWriteLimitOverride (std::optional<juce::int64> bytes)
+{
+    fileWriteLimit() = bytes;
+}
+
+std::optional<juce::int64> getFileWriteLimitOverride()
+{
+    return fileWriteLimit();
+}
+
+} // namespace zarvo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <optional>
+
+namespace zarvo
+{
+
+// The one way a file the user keeps (a preset, the favourites, a settings file, an export) is
+// replaced: the new content goes to a hidden temporary file beside the target, every byte of
+// it must have reached the disk (the stream's status, the count of bytes handed over, a flush
+// to the disk, and the size read back), an optional check reads it back, and only then does a
+// rename put it in the target's place. A full disk, a short write or a failed check leaves
+// the target as it was, byte for byte, and the temporary file is removed. The target's
+// folder must exist. Message thread only.
+
+enum class FileReplaceResult
+{
+    replaced,
+    notWritten,   // the temporary file could not be written completely
+    notVerified,  // the check refused what was written
+    notReplaced   // the rename over the target failed
+};
+
+// Writes the new content; false when it could not be produced.
+using FileContentWriter = std::function<bool (juce::OutputStream&)>;
+// Reads the written temporary file back; false refuses it.
+using WrittenFileCheck = std::function<bool (const juce::File&)>;
+
+FileReplaceResult replaceFileVerified (const juce::File& target, const FileContentWriter& write, const WrittenFileCheck& check = {});
+
+// Replaces the target with a copy of the source, checked byte for byte before the rename.
+bool replaceFileWithCopyOf (const juce::File& source, const juce::File& target);
+
+// Tests stand in for a disk that fills up: from then on every file written through here
+// (and every file of a copied preset library) takes only this many bytes, as a full disk
+// takes a short write; no value goes back to the real disk.
+void setFileWriteLimitOverride (std::optional<juce::int64> bytes);
+std::optional<juce::int64> getFileWriteLimitOverride();
+
+} // namespace zarvo
