@@ -3,6 +3,7 @@
 // The members of CommonSynthProcessor that reach into its engine. Included where the
 // processor is instantiated for an engine's traits (processor/SubtractiveProcessor.cpp),
 // and by tests that stand in an engine of their own.
+#include "parameters/HostParameters.h"
 #include "parameters/ParameterLayout.h"
 #include "parameters/SettingsFiles.h"
 #include "processor/CommonSynthProcessor.h"
@@ -46,17 +47,28 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor (EngineFactory makeEngine)
 
     arpOnParameter = parameters.getParameter ("arpOn");
     seqOnParameter = parameters.getParameter ("seqOn");
-    parameters.addParameterListener ("arpOn", this);
-    parameters.addParameterListener ("seqOn", this);
+    watchGeneratorSwitch (arpOnParameter, [other = seqOnParameter] (bool on) { switchOtherGeneratorOff (other, on); });
+    watchGeneratorSwitch (seqOnParameter, [other = arpOnParameter] (bool on) { switchOtherGeneratorOff (other, on); });
 }
 
 template <typename Traits>
 CommonSynthProcessor<Traits>::~CommonSynthProcessor()
 {
-    parameters.removeParameterListener ("arpOn", this);
-    parameters.removeParameterListener ("seqOn", this);
+    watchGeneratorSwitch (arpOnParameter, nullptr);
+    watchGeneratorSwitch (seqOnParameter, nullptr);
 
     liveExportRecorder.replaceWriter (nullptr);
+}
+
+// The layout makes both generator switches HostSwitchParameters; a missing one is skipped.
+template <typename Traits>
+void CommonSynthProcessor<Traits>::watchGeneratorSwitch (juce::RangedAudioParameter* generatorSwitch,
+                                                         std::function<void (bool)> onValueSet)
+{
+    auto* watched = dynamic_cast<HostSwitchParameter*> (generatorSwitch);
+    jassert (watched != nullptr || generatorSwitch == nullptr);
+    if (watched != nullptr)
+        watched->onValueSet = std::move (onValueSet);
 }
 
 template <typename Traits>
