@@ -46,23 +46,65 @@ juce::NormalisableRange<double> sliderRangeFor (const juce::RangedAudioParameter
 PolledParameterAttachment::PolledParameterAttachment (juce::RangedAudioParameter& parameterToUse,
                                                       std::function<void (float)> onValue,
                                                       juce::UndoManager* undoManagerToUse)
-    : juce::ParameterAttachment (parameterToUse, nullptr, undoManagerToUse),
-      attachedParameter (parameterToUse),
+    : attachedParameter (parameterToUse),
+      undoManager (undoManagerToUse),
       valueCallback (std::move (onValue))
 {
     liveAttachments().push_back (this);
+    // Last: from here on any thread may call in.
+    attachedParameter.addListener (this);
 }
 
 PolledParameterAttachment::~PolledParameterAttachment()
 {
-    // Before this object is half gone, so no change reaches the framework's own handler, which
-    // would post. The listener base is private to the framework's class: only a C-style cast
-    // names it; removing twice is harmless.
-    attachedParameter.removeListener ((juce::AudioProcessorParameter::Listener*) this);
+    // First: a change being told on another thread holds the parameter's listener lock, so
+    // once this returns none is running or can start.
+    attachedParameter.removeListener (this);
     auto& attachments = liveAttachments();
     attachments.erase (std::remove (attachments.begin(), attachments.end(), this), attachments.end());
 }
 
+void PolledParameterAttachment::sendInitialUpdate()
+{
+    parameterValueChanged (attachedParameter.getParameterIndex(), attachedParameter.getValue());
+}
+
+void PolledParameterAttachment::setValueAsCompleteGesture (float plainValue)
+{
+    setNormalisedIfChanged (plainValue, true);
+}
+
+void PolledParameterAttachment::beginGesture()
+{
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+    attachedParameter.beginChangeGesture();
+}
+
+void PolledParameterAttachment::setValueAsPartOfGesture (float plainValue)
+{
+    setNormalisedIfChanged (plainValue, false);
+}
+
+void PolledParameterAttachment::endGesture()
+{
+    attachedParameter.endChangeGesture();
+}
+
+void PolledParameterAttachment::setNormalisedIfChanged (float plainValue, bool asCompleteGesture)
+{
+    const auto normalised = attachedParameter.convertTo0to1 (plainValue);
+    if (attachedParameter.getValue() == normalised)
+        return;
+
+    if (asCompleteGesture)
+        beginGesture();
+    attachedParameter.setValueNotifyingHost (normalised);
+    if (asCompleteGesture)
+        endGesture();
+}
+
+// Any thread. Off the message thread it only stores the value and the flag.
 void PolledParameterAttachment::parameterValueChanged (int, float normalisedValue)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
