@@ -64,13 +64,17 @@ TEST (EffectCardAttachmentThreads, CardsRebuiltWhileAnotherThreadSetsTheirParame
     std::atomic<bool> stopping { false };
     std::thread automation ([&]
     {
+        // A restore every 200 ms, as a host's state round trips come. Far more often, the
+        // strings it shares with the message thread would order the two threads for the
+        // sanitizer and hide the races it is here to find.
         juce::Random random (85);
-        for (int step = 0; ! stopping.load(); ++step)
+        auto nextRestore = Clock::now();
+        while (! stopping.load())
         {
-            if (step % 64 == 63)
+            if (Clock::now() >= nextRestore)
             {
                 processor.setStateInformation (savedState.getData(), static_cast<int> (savedState.getSize()));
-                continue;
+                nextRestore = Clock::now() + std::chrono::milliseconds (200);
             }
             auto& parameter = *parameters[random.nextInt (parameters.size())];
             parameter.beginChangeGesture();
