@@ -17,7 +17,6 @@
 
 #include <array>
 #include <atomic>
-#include <functional>
 #include <memory>
 
 namespace zarvo
@@ -334,16 +333,16 @@ private:
     // opposite orders and deadlock. Racing that way, the two may both end off, never both on.
     void parameterChanged (const juce::String& parameterId, float newValue) noexcept
     {
-        switchOtherGeneratorOff (parameterId == "arpOn" ? seqOnParameter : arpOnParameter, newValue >= 0.5f);
-    }
+        if (newValue < 0.5f)
+            return;
 
-    static void switchOtherGeneratorOff (juce::RangedAudioParameter* other, bool switchedOn) noexcept
-    {
-        if (switchedOn && other != nullptr && other->getValue() >= 0.5f)
+        auto* other = parameterId == "arpOn" ? seqOnParameter : arpOnParameter;
+        if (other != nullptr && other->getValue() >= 0.5f)
             other->setValueNotifyingHost (0.0f);
     }
 
-    static void watchGeneratorSwitch (juce::RangedAudioParameter* generatorSwitch, std::function<void (bool)> onValueSet);
+    // Points both switches' setters at parameterChanged, or (false) away from it.
+    void watchGeneratorSwitches (bool watch);
 
     // The two switches, null until the end of construction.
     juce::RangedAudioParameter* arpOnParameter = nullptr;

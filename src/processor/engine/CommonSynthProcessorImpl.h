@@ -47,28 +47,33 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor (EngineFactory makeEngine)
 
     arpOnParameter = parameters.getParameter ("arpOn");
     seqOnParameter = parameters.getParameter ("seqOn");
-    watchGeneratorSwitch (arpOnParameter, [other = seqOnParameter] (bool on) { switchOtherGeneratorOff (other, on); });
-    watchGeneratorSwitch (seqOnParameter, [other = arpOnParameter] (bool on) { switchOtherGeneratorOff (other, on); });
+    watchGeneratorSwitches (true);
 }
 
 template <typename Traits>
 CommonSynthProcessor<Traits>::~CommonSynthProcessor()
 {
-    watchGeneratorSwitch (arpOnParameter, nullptr);
-    watchGeneratorSwitch (seqOnParameter, nullptr);
+    watchGeneratorSwitches (false);
 
     liveExportRecorder.replaceWriter (nullptr);
 }
 
-// The layout makes both generator switches HostSwitchParameters; a missing one is skipped.
 template <typename Traits>
-void CommonSynthProcessor<Traits>::watchGeneratorSwitch (juce::RangedAudioParameter* generatorSwitch,
-                                                         std::function<void (bool)> onValueSet)
+void CommonSynthProcessor<Traits>::watchGeneratorSwitches (bool watch)
 {
-    auto* watched = dynamic_cast<HostSwitchParameter*> (generatorSwitch);
-    jassert (watched != nullptr || generatorSwitch == nullptr);
-    if (watched != nullptr)
-        watched->onValueSet = std::move (onValueSet);
+    for (auto* generatorSwitch : { arpOnParameter, seqOnParameter })
+    {
+        // The layout makes both HostSwitchParameters; a missing one is skipped.
+        auto* watched = dynamic_cast<HostSwitchParameter*> (generatorSwitch);
+        jassert (watched != nullptr || generatorSwitch == nullptr);
+        if (watched == nullptr)
+            continue;
+
+        if (watch)
+            watched->onValueSet = [this, watched] (bool on) { parameterChanged (watched->paramID, on ? 1.0f : 0.0f); };
+        else
+            watched->onValueSet = nullptr;
+    }
 }
 
 template <typename Traits>
