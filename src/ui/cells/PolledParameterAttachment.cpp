@@ -104,25 +104,33 @@ void PolledParameterAttachment::setNormalisedIfChanged (float plainValue, bool a
         endGesture();
 }
 
-// Any thread. Off the message thread it only stores the value and the flag.
-void PolledParameterAttachment::parameterValueChanged (int, float normalisedValue)
+// Any thread. Off the message thread it only raises the flag. The value passed is not used:
+// JUCE hands every listener the value its writer set, and a change made meanwhile on another
+// thread (a learned controller switching this parameter back) may already have overtaken it,
+// so a callback fed with it could show a value the parameter no longer holds, for good.
+void PolledParameterAttachment::parameterValueChanged (int, float)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
+        // Cleared first: a change after this read raises it again.
         valuePending.store (false);
-        if (valueCallback != nullptr)
-            valueCallback (attachedParameter.convertFrom0to1 (normalisedValue));
+        deliverCurrentValue();
         return;
     }
 
-    pendingValue.store (normalisedValue);
     valuePending.store (true);
 }
 
 void PolledParameterAttachment::deliverPendingValue()
 {
-    if (valuePending.exchange (false) && valueCallback != nullptr)
-        valueCallback (attachedParameter.convertFrom0to1 (pendingValue.load()));
+    if (valuePending.exchange (false))
+        deliverCurrentValue();
+}
+
+void PolledParameterAttachment::deliverCurrentValue()
+{
+    if (valueCallback != nullptr)
+        valueCallback (attachedParameter.convertFrom0to1 (attachedParameter.getValue()));
 }
 
 void deliverPendingParameterValues()

@@ -11,7 +11,7 @@ namespace zarvo
 // A parameter attachment whose changes from other threads (host automation, a learned MIDI
 // controller on the audio thread) never post a message: JUCE 7's Linux message queue frees its
 // storage whenever it drains, so posting from the audio thread may allocate. Such a change
-// only stores the value and raises a flag; the editor's polling timer hands it to the callback
+// only raises a flag; the editor's polling timer hands the parameter's value to the callback
 // (deliverPendingParameterValues). Changes on the message thread reach the callback at once,
 // as with the framework's own attachment, whose interface this one keeps.
 //
@@ -42,11 +42,11 @@ private:
     void parameterValueChanged (int parameterIndex, float normalisedValue) override;
     void parameterGestureChanged (int, bool) override {}
     void setNormalisedIfChanged (float plainValue, bool asCompleteGesture);
+    void deliverCurrentValue();
 
     juce::RangedAudioParameter& attachedParameter;
     juce::UndoManager* const undoManager;
     std::function<void (float)> valueCallback;
-    std::atomic<float> pendingValue { 0.0f };
     std::atomic<bool> valuePending { false };
 
     JUCE_DECLARE_NON_COPYABLE (PolledParameterAttachment)
