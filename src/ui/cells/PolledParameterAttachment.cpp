@@ -112,7 +112,7 @@ void PolledParameterAttachment::parameterValueChanged (int, float)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        // Cleared first: a change after this read raises it again.
+        // Cleared before the value is read: a change after the read raises it again.
         valuePending.store (false);
         deliverCurrentValue();
         return;
