@@ -35,7 +35,7 @@ public:
     void setValueAsPartOfGesture (float plainValue);
     void endGesture();
 
-    // Message thread: the value stored by another thread, if one is waiting.
+    // Message thread: the parameter's value, if another thread changed it since the last one.
     void deliverPendingValue();
 
 private:
@@ -52,7 +52,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE (PolledParameterAttachment)
 };
 
-// Message thread: every live polled attachment's waiting value goes to its callback.
+// Message thread: every live polled attachment that another thread's change is waiting for
+// hands its parameter's value to its callback.
 void deliverPendingParameterValues();
 
 // A slider bound to a parameter as the framework's slider attachment binds it (range, texts,
