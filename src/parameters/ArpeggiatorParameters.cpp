@@ -16,8 +16,8 @@ const juce::StringArray& getArpModeNames()
 void addArpeggiatorParameters (ParameterList& list)
 {
     // Meta: switching it on switches the sequencer off.
-    list.push_back (std::make_unique<HostBoolParameter> (makeParameterId ("arpOn"), "Arp", false,
-                                                         juce::AudioParameterBoolAttributes().withMeta (true)));
+    list.push_back (std::make_unique<HostSwitchParameter> (makeParameterId ("arpOn"), "Arp", false,
+                                                           juce::AudioParameterBoolAttributes().withMeta (true)));
     list.push_back (std::make_unique<HostChoiceParameter> (makeParameterId ("arpMode"), "Arp Mode", getArpModeNames(), 0));
     list.push_back (std::make_unique<HostFloatParameter> (makeParameterId ("arpRatePercent"), "Arp Rate",
                                                           juce::NormalisableRange<float> (0.0f, 100.0f), 40.0f,

@@ -113,6 +113,12 @@ float HostBoolParameter::getValueForText (const juce::String& text) const
     return normalisedValueFor (*this, readSwitchText (text));
 }
 
+void HostSwitchParameter::valueChanged (bool on)
+{
+    if (onValueSet != nullptr)
+        onValueSet (on);
+}
+
 HostChoiceParameter::HostChoiceParameter (const juce::ParameterID& id, const juce::String& displayName,
                                           const juce::StringArray& choiceNames, int defaultIndex)
     : juce::AudioParameterChoice (id, displayName, choiceNames, defaultIndex)

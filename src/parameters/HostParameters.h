@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <optional>
 
 namespace zarvo
@@ -56,6 +57,24 @@ public:
                        const juce::AudioParameterBoolAttributes& attributes = {});
 
     float getValueForText (const juce::String& text) const override;
+};
+
+// A switch that tells its owner of every value set, on the setting thread, before any listener
+// or the host hears of it. JUCE tells a parameter's listeners under that parameter's own lock:
+// a listener that writes another parameter takes the second lock inside the first, and two
+// threads doing that to two parameters in opposite orders deadlock. Nothing is held here.
+class HostSwitchParameter : public HostBoolParameter
+{
+public:
+    using HostBoolParameter::HostBoolParameter;
+
+    // Set before any other thread can reach the parameter, cleared before what it calls goes.
+    // Runs on whatever thread sets the value (the audio thread included), so it must neither
+    // allocate nor wait.
+    std::function<void (bool on)> onValueSet;
+
+protected:
+    void valueChanged (bool on) override;
 };
 
 class HostChoiceParameter : public juce::AudioParameterChoice

@@ -20,8 +20,8 @@ juce::String makeSeqLaneId (int laneNumber)
 void addSequencerParameters (ParameterList& list)
 {
     // Meta: switching it on switches the arpeggiator off.
-    list.push_back (std::make_unique<HostBoolParameter> (makeParameterId ("seqOn"), "Sequencer", false,
-                                                         juce::AudioParameterBoolAttributes().withMeta (true)));
+    list.push_back (std::make_unique<HostSwitchParameter> (makeParameterId ("seqOn"), "Sequencer", false,
+                                                           juce::AudioParameterBoolAttributes().withMeta (true)));
     constexpr int eighthNote = 5;
     list.push_back (std::make_unique<HostChoiceParameter> (makeParameterId ("seqRateDivisionIndex"), "Seq Rate",
                                                            getSequencerRateNames(), eighthNote));

@@ -39,8 +39,7 @@ class SynthEngine;
 // reverse of the order in which they must be torn down (the recorder's writer before its
 // thread, the engine before the trees it reads, the internal processor after its tree).
 template <typename Traits>
-class CommonSynthProcessor : public juce::AudioProcessor,
-                             private juce::AudioProcessorValueTreeState::Listener
+class CommonSynthProcessor : public juce::AudioProcessor
 {
 public:
     // Carries the host-invisible parameter tree; never prepared or played.
@@ -325,10 +324,14 @@ private:
     // Tests and benchmarks reach the inside through this (processor/engine/SynthEngineAccess.h).
     friend struct SynthEngineAccess;
 
-    // Keeps the arpeggiator and the sequencer apart: switching one on switches the other
-    // off. Runs on whatever thread set the parameter (the audio thread when a learned
-    // controller toggles it), so it only touches the stored parameter pointers.
-    void parameterChanged (const juce::String& parameterId, float newValue) override
+    // Keeps the arpeggiator and the sequencer apart: switching one on switches the other off
+    // and tells the other's listeners and the host, as a switch made by hand would. The two
+    // switches call it from their own setters (HostSwitchParameter), on whatever thread set
+    // them (the audio thread when a learned controller toggles one), before JUCE takes the
+    // switch's listener lock: written from a listener, the other switch's lock would be taken
+    // inside the first one's, and two threads switching the two on at once would take them in
+    // opposite orders and deadlock. Racing that way, the two may both end off, never both on.
+    void parameterChanged (const juce::String& parameterId, float newValue) noexcept
     {
         if (newValue < 0.5f)
             return;
@@ -338,7 +341,10 @@ private:
             other->setValueNotifyingHost (0.0f);
     }
 
-    // Listener targets, null until the end of construction.
+    // Points both switches' setters at parameterChanged, or (false) away from it.
+    void watchGeneratorSwitches (bool watch);
+
+    // The two switches, null until the end of construction.
     juce::RangedAudioParameter* arpOnParameter = nullptr;
     juce::RangedAudioParameter* seqOnParameter = nullptr;
 

@@ -359,7 +359,7 @@ public:
     // 3. The editor's own preset name label and the "power" attachment of the header's
     // power button.
     std::unique_ptr<PresetNameLabel> editorPresetNameLabel;
-    std::unique_ptr<juce::ParameterAttachment> powerAttachment;
+    std::unique_ptr<PolledParameterAttachment> powerAttachment;
 
     // 4. Plain page components.
     juce::Component browsePage;
@@ -452,12 +452,12 @@ public:
     std::unique_ptr<PresetActionButton> recordButton;
     std::unique_ptr<VolumeLevelIndicator> levelMeter;
     std::unique_ptr<LfoWaveformIcon> lfoWaveformIcon;
-    std::unique_ptr<juce::ParameterAttachment> lfoWaveformAttachment;
+    std::unique_ptr<PolledParameterAttachment> lfoWaveformAttachment;
     std::unique_ptr<VirtualKeyboard> virtualKeyboard;
     std::unique_ptr<ArpPanel<Processor>> arpPanel;
     std::unique_ptr<SequencerPanel<Processor>> sequencerPanel;
-    std::unique_ptr<juce::ParameterAttachment> arpOnAttachment;
-    std::unique_ptr<juce::ParameterAttachment> seqOnAttachment;
+    std::unique_ptr<PolledParameterAttachment> arpOnAttachment;
+    std::unique_ptr<PolledParameterAttachment> seqOnAttachment;
     InstrumentControlsBlock instrumentControls;
 
     // 11. Visualisation (standalone only): the oscilloscope with its own controls, the keys
@@ -507,7 +507,7 @@ public:
     // the rack's groups and the card rectangles paint draws behind the cells.
     std::unique_ptr<MinimalPowerButton> effectsPowerButton;
     std::unique_ptr<PolledButtonAttachment> effectsEnabledButtonAttachment;
-    std::unique_ptr<juce::ParameterAttachment> effectsEnabledAttachment;
+    std::unique_ptr<PolledParameterAttachment> effectsEnabledAttachment;
     std::vector<std::unique_ptr<PresetActionButton>> effectChainTabs;
     int selectedEffectChain = 0;
     std::unique_ptr<MinimalCaretButton> hiddenCaretButton;
@@ -575,7 +575,7 @@ private:
     void createVisualisation();          // 23 (EditorVisualisation.cpp), standalone only
     void checkHelpSeen();                // 24
 
-    std::unique_ptr<juce::ParameterAttachment> makePanelActiveAttachment (const juce::String& parameterId,
+    std::unique_ptr<PolledParameterAttachment> makePanelActiveAttachment (const juce::String& parameterId,
                                                                           std::function<void (bool)> setActive);
 
     // The factories' wiring (EditorControlFactories.cpp, EditorEffectsTab.cpp).

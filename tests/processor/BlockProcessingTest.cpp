@@ -769,6 +769,38 @@ TEST (BlockAllocation, ABusyRenderedBlockAllocatesNothing)
     }
 }
 
+// A controller's system-exclusive dumps pass the channel filter with "All" (the default) but
+// carry nothing for the MIDI input: neither a short nor a long one is copied to the heap, and
+// the notes around them still play.
+TEST (BlockAllocation, SystemExclusiveWithEveryChannelPassingAllocatesNothing)
+{
+    for (const int size : { 64, 4096 })
+    {
+        SCOPED_TRACE (size);
+        SubtractiveProcessor processor;
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        setPlainValue (processor, "midiChannel", 1.0f);
+
+        std::vector<juce::uint8> dump (static_cast<std::size_t> (size), 0x11);
+        dump.front() = 0xf0;
+        dump.back() = 0xf7;
+        const juce::MidiMessage sysex (dump.data(), size);
+        juce::MidiBuffer midi = test::MidiBuilder().noteOn (1, 60, 100, 10).add (sysex, 10).add (sysex, 20).noteOn (2, 64, 100, 30);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        {
+            test::AllocationGuard guard;
+            processor.processBlock (buffer, midi);
+        }
+
+        int active = 0;
+        for (const auto& voice : test::engineOf (processor).engine.voices)
+            active += voice.active ? 1 : 0;
+        EXPECT_EQ (active, 2);
+    }
+}
+
 //==============================================================================
 // The same held note rendered with capture on and off: capture only reads the voices. While
 // the note sounds its slot shows the amplitude envelope's value and every other slot 0; after

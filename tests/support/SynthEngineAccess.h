@@ -46,7 +46,8 @@ const juce::ValueTree& defaultStateOf (CommonSynthProcessor<Traits>& processor) 
     return SynthEngineAccess::defaultStateOf (processor);
 }
 
-// The processor's own parameter listener, called as a tree would call it.
+// The processor's rule for the arpeggiator's and the sequencer's switches, called as their
+// setters call it.
 template <typename Traits>
 void notifyParameterChanged (CommonSynthProcessor<Traits>& processor, const juce::String& id, float value)
 {

@@ -37,4 +37,13 @@ constexpr bool passesMidiChannelFilter (juce::uint8 statusByte, int channelSetti
     return channelSetting >= 2 && isChannelMessage && channel == channelSetting - 1;
 }
 
+// Whether the MIDI input is handed an event at all. It reads channel messages and short
+// system messages, never more than three bytes; a system-exclusive message carries nothing
+// for it, and held in a juce::MidiMessage (which keeps only eight bytes in place) it would
+// take heap memory on the audio thread.
+constexpr bool isForMidiInput (const juce::uint8* data, int numBytes) noexcept
+{
+    return numBytes > 0 && numBytes <= 3 && data[0] != 0xf0;
+}
+
 } // namespace zarvo

@@ -3,6 +3,7 @@
 // The members of CommonSynthProcessor that reach into its engine. Included where the
 // processor is instantiated for an engine's traits (processor/SubtractiveProcessor.cpp),
 // and by tests that stand in an engine of their own.
+#include "parameters/HostParameters.h"
 #include "parameters/ParameterLayout.h"
 #include "parameters/SettingsFiles.h"
 #include "processor/CommonSynthProcessor.h"
@@ -46,17 +47,33 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor (EngineFactory makeEngine)
 
     arpOnParameter = parameters.getParameter ("arpOn");
     seqOnParameter = parameters.getParameter ("seqOn");
-    parameters.addParameterListener ("arpOn", this);
-    parameters.addParameterListener ("seqOn", this);
+    watchGeneratorSwitches (true);
 }
 
 template <typename Traits>
 CommonSynthProcessor<Traits>::~CommonSynthProcessor()
 {
-    parameters.removeParameterListener ("arpOn", this);
-    parameters.removeParameterListener ("seqOn", this);
+    watchGeneratorSwitches (false);
 
     liveExportRecorder.replaceWriter (nullptr);
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::watchGeneratorSwitches (bool watch)
+{
+    for (auto* generatorSwitch : { arpOnParameter, seqOnParameter })
+    {
+        // The layout makes both HostSwitchParameters; a missing one is skipped.
+        auto* watched = dynamic_cast<HostSwitchParameter*> (generatorSwitch);
+        jassert (watched != nullptr || generatorSwitch == nullptr);
+        if (watched == nullptr)
+            continue;
+
+        if (watch)
+            watched->onValueSet = [this, watched] (bool on) { parameterChanged (watched->paramID, on ? 1.0f : 0.0f); };
+        else
+            watched->onValueSet = nullptr;
+    }
 }
 
 template <typename Traits>

@@ -153,10 +153,12 @@ void SynthEngine<Traits>::walkBlockMidi (juce::AudioBuffer<float>& buffer, int n
                                         ? static_cast<int> (blockCells.midiChannel->load())
                                         : 1;
 
+        // Only what the MIDI input reads becomes a message: one made of a system-exclusive
+        // event would copy it to the heap.
         for (auto it = groupStart; it != groupEnd; ++it)
         {
             const auto event = *it;
-            if (event.numBytes > 0 && passesMidiChannelFilter (event.data[0], channelSetting))
+            if (isForMidiInput (event.data, event.numBytes) && passesMidiChannelFilter (event.data[0], channelSetting))
                 owner.handleMidiMessage (event.getMessage(), position, false);
         }
 

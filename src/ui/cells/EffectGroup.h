@@ -43,9 +43,9 @@ struct EffectGroup
     // What the group's builder adds. The power switch may move on the audio thread for the
     // card's whole life, so its listener never posts from there.
     std::unique_ptr<MessageThreadParameterListener> powerAttachment, modelAttachment;
-    std::unique_ptr<juce::ParameterAttachment> syncAttachment;
+    std::unique_ptr<PolledParameterAttachment> syncAttachment;
     std::unique_ptr<GraphicEqDisplay> eqDisplay;
-    std::array<std::unique_ptr<juce::ParameterAttachment>, 17> eqAttachments;
+    std::array<std::unique_ptr<PolledParameterAttachment>, 17> eqAttachments;
 
     // Places the group at (x, y) and returns the next free y. A collapsible group that is
     // collapsed shows only its first cell with the selectors and buttons around its card.

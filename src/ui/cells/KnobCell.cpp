@@ -20,7 +20,7 @@ struct SourceRoute
     const char* suffix;
     bool ThreeStateModButton::*available;
     bool ThreeStateModButton::*lit;
-    std::unique_ptr<juce::ParameterAttachment> KnobCell::*attachment;
+    std::unique_ptr<PolledParameterAttachment> KnobCell::*attachment;
 };
 
 const SourceRoute sourceRoutes[] {
@@ -35,7 +35,7 @@ const SourceRoute sourceRoutes[] {
     { "Lfo", &ThreeStateModButton::lfoAvailable, &ThreeStateModButton::lfoOn, &KnobCell::lfoAttachment },
 };
 
-std::unique_ptr<juce::ParameterAttachment> attachWithInitialUpdate (juce::RangedAudioParameter& parameter,
+std::unique_ptr<PolledParameterAttachment> attachWithInitialUpdate (juce::RangedAudioParameter& parameter,
                                                                     std::function<void (float)> callback)
 {
     auto attachment = std::make_unique<PolledParameterAttachment> (parameter, std::move (callback), nullptr);
@@ -165,7 +165,7 @@ void bindBadgeWrites (KnobCell& cell, SynthProcessorRef processor)
             invert->setValueAsCompleteGesture (inverted ? 1.0f : 0.0f);
     };
 
-    const std::array<juce::ParameterAttachment*, 8> flagAttachments {
+    const std::array<PolledParameterAttachment*, 8> flagAttachments {
         cell.onAttachment.get(),         cell.pressureAttachment.get(), cell.slideAttachment.get(),
         cell.wheelAttachment.get(),      cell.expressionAttachment.get(), cell.velocityAttachment.get(),
         cell.swellAttachment.get(),      cell.lfoAttachment.get(),
@@ -417,9 +417,9 @@ void showPanSpreadMode (ThreeStateModButton& badge, juce::RangedAudioParameter* 
     badge.setCaption (panSpreadCaption (panSpreadState (pitchMode, keyboardMode)));
 }
 
-void cyclePanSpreadMode (ThreeStateModButton& badge, juce::ParameterAttachment* onAttachment,
-                         juce::RangedAudioParameter& pitchMode, juce::ParameterAttachment& pitchAttachment,
-                         juce::RangedAudioParameter& keyboardMode, juce::ParameterAttachment& keyboardAttachment)
+void cyclePanSpreadMode (ThreeStateModButton& badge, PolledParameterAttachment* onAttachment,
+                         juce::RangedAudioParameter& pitchMode, PolledParameterAttachment& pitchAttachment,
+                         juce::RangedAudioParameter& keyboardMode, PolledParameterAttachment& keyboardAttachment)
 {
     const auto next = badge.modulationOn ? panSpreadState (&pitchMode, &keyboardMode) + 1 : 0;
 
@@ -432,7 +432,7 @@ void cyclePanSpreadMode (ThreeStateModButton& badge, juce::ParameterAttachment* 
     badge.setCaption (panSpreadCaption (next));
 }
 
-std::unique_ptr<juce::ParameterAttachment> makeButtonStateAttachment (juce::RangedAudioParameter& parameter,
+std::unique_ptr<PolledParameterAttachment> makeButtonStateAttachment (juce::RangedAudioParameter& parameter,
                                                                       MinimalPowerButton& button)
 {
     return std::make_unique<PolledParameterAttachment> (

@@ -38,10 +38,10 @@ struct ParameterKnob
 struct KnobCell : ParameterKnob
 {
     std::unique_ptr<ThreeStateModButton> badge;
-    std::unique_ptr<juce::ParameterAttachment> onAttachment, pressureAttachment, slideAttachment, wheelAttachment,
+    std::unique_ptr<PolledParameterAttachment> onAttachment, pressureAttachment, slideAttachment, wheelAttachment,
         expressionAttachment, velocityAttachment, swellAttachment, lfoAttachment, invertAttachment;
-    std::unique_ptr<juce::ParameterAttachment> panPitchModeAttachment, panKeyboardModeAttachment;
-    std::unique_ptr<juce::ParameterAttachment> minimumAttachment;
+    std::unique_ptr<PolledParameterAttachment> panPitchModeAttachment, panKeyboardModeAttachment;
+    std::unique_ptr<PolledParameterAttachment> minimumAttachment;
     juce::String parameterId;
     juce::String routeId;  // empty: no route, so no route attachments
     // Shown and placed by its effect group although its caption is empty.
@@ -102,13 +102,13 @@ void showPanSpreadMode (ThreeStateModButton& badge, juce::RangedAudioParameter* 
 
 // One click on the pan-spread knob: off, "ALT", "KEY", "L2R", "R2L", off again. Each write
 // is its own gesture.
-void cyclePanSpreadMode (ThreeStateModButton& badge, juce::ParameterAttachment* onAttachment,
-                         juce::RangedAudioParameter& pitchMode, juce::ParameterAttachment& pitchAttachment,
-                         juce::RangedAudioParameter& keyboardMode, juce::ParameterAttachment& keyboardAttachment);
+void cyclePanSpreadMode (ThreeStateModButton& badge, PolledParameterAttachment* onAttachment,
+                         juce::RangedAudioParameter& pitchMode, PolledParameterAttachment& pitchAttachment,
+                         juce::RangedAudioParameter& keyboardMode, PolledParameterAttachment& keyboardAttachment);
 
 // Keeps a power button's on state on the parameter (on at 0.5 or more). The caller sends
 // the initial update.
-std::unique_ptr<juce::ParameterAttachment> makeButtonStateAttachment (juce::RangedAudioParameter& parameter,
+std::unique_ptr<PolledParameterAttachment> makeButtonStateAttachment (juce::RangedAudioParameter& parameter,
                                                                       MinimalPowerButton& button);
 
 } // namespace zarvo

@@ -46,41 +46,91 @@ juce::NormalisableRange<double> sliderRangeFor (const juce::RangedAudioParameter
 PolledParameterAttachment::PolledParameterAttachment (juce::RangedAudioParameter& parameterToUse,
                                                       std::function<void (float)> onValue,
                                                       juce::UndoManager* undoManagerToUse)
-    : juce::ParameterAttachment (parameterToUse, nullptr, undoManagerToUse),
-      attachedParameter (parameterToUse),
+    : attachedParameter (parameterToUse),
+      undoManager (undoManagerToUse),
       valueCallback (std::move (onValue))
 {
     liveAttachments().push_back (this);
+    // Last: from here on any thread may call in.
+    attachedParameter.addListener (this);
 }
 
 PolledParameterAttachment::~PolledParameterAttachment()
 {
-    // Before this object is half gone, so no change reaches the framework's own handler, which
-    // would post. The listener base is private to the framework's class: only a C-style cast
-    // names it; removing twice is harmless.
-    attachedParameter.removeListener ((juce::AudioProcessorParameter::Listener*) this);
+    // First: a change being told on another thread holds the parameter's listener lock, so
+    // once this returns none is running or can start.
+    attachedParameter.removeListener (this);
     auto& attachments = liveAttachments();
     attachments.erase (std::remove (attachments.begin(), attachments.end(), this), attachments.end());
 }
 
-void PolledParameterAttachment::parameterValueChanged (int, float normalisedValue)
+void PolledParameterAttachment::sendInitialUpdate()
+{
+    parameterValueChanged (attachedParameter.getParameterIndex(), attachedParameter.getValue());
+}
+
+void PolledParameterAttachment::setValueAsCompleteGesture (float plainValue)
+{
+    setNormalisedIfChanged (plainValue, true);
+}
+
+void PolledParameterAttachment::beginGesture()
+{
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+    attachedParameter.beginChangeGesture();
+}
+
+void PolledParameterAttachment::setValueAsPartOfGesture (float plainValue)
+{
+    setNormalisedIfChanged (plainValue, false);
+}
+
+void PolledParameterAttachment::endGesture()
+{
+    attachedParameter.endChangeGesture();
+}
+
+void PolledParameterAttachment::setNormalisedIfChanged (float plainValue, bool asCompleteGesture)
+{
+    const auto normalised = attachedParameter.convertTo0to1 (plainValue);
+    if (attachedParameter.getValue() == normalised)
+        return;
+
+    if (asCompleteGesture)
+        beginGesture();
+    attachedParameter.setValueNotifyingHost (normalised);
+    if (asCompleteGesture)
+        endGesture();
+}
+
+// Any thread. Off the message thread it only raises the flag. The value passed is not used:
+// JUCE hands every listener the value its writer set, and a change made meanwhile on another
+// thread (a learned controller switching this parameter back) may already have overtaken it,
+// so a callback fed with it could show a value the parameter no longer holds, for good.
+void PolledParameterAttachment::parameterValueChanged (int, float)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
+        // Cleared before the value is read: a change after the read raises it again.
         valuePending.store (false);
-        if (valueCallback != nullptr)
-            valueCallback (attachedParameter.convertFrom0to1 (normalisedValue));
+        deliverCurrentValue();
         return;
     }
 
-    pendingValue.store (normalisedValue);
     valuePending.store (true);
 }
 
 void PolledParameterAttachment::deliverPendingValue()
 {
-    if (valuePending.exchange (false) && valueCallback != nullptr)
-        valueCallback (attachedParameter.convertFrom0to1 (pendingValue.load()));
+    if (valuePending.exchange (false))
+        deliverCurrentValue();
+}
+
+void PolledParameterAttachment::deliverCurrentValue()
+{
+    if (valueCallback != nullptr)
+        valueCallback (attachedParameter.convertFrom0to1 (attachedParameter.getValue()));
 }
 
 void deliverPendingParameterValues()

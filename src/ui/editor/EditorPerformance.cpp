@@ -27,7 +27,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createPerformancePanels()
 // A panel's active colours follow its on switch; the page tabs follow both. Null when the
 // main tree has no such parameter.
 template <typename Processor, typename EditorTraits>
-std::unique_ptr<juce::ParameterAttachment> CommonPagedSynthEditor<Processor, EditorTraits>::makePanelActiveAttachment (
+std::unique_ptr<PolledParameterAttachment> CommonPagedSynthEditor<Processor, EditorTraits>::makePanelActiveAttachment (
     const juce::String& parameterId, std::function<void (bool)> setActive)
 {
     auto* parameter = processor.getParameterTree().getParameter (parameterId);
@@ -97,7 +97,7 @@ int CommonPagedSynthEditor<Processor, EditorTraits>::layoutSequencerPage (int)
 }
 
 template void SubtractivePagedEditor::createPerformancePanels();
-template std::unique_ptr<juce::ParameterAttachment> SubtractivePagedEditor::makePanelActiveAttachment (
+template std::unique_ptr<PolledParameterAttachment> SubtractivePagedEditor::makePanelActiveAttachment (
     const juce::String&, std::function<void (bool)>);
 template int SubtractivePagedEditor::layoutKeyboardPage (int);
 template int SubtractivePagedEditor::layoutArpPage (int);

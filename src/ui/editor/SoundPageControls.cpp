@@ -33,7 +33,7 @@ void showShape (LfoWaveformIcon& icon, int shape)
     icon.repaint();
 }
 
-std::unique_ptr<juce::ParameterAttachment> attachWaveIcon (SynthProcessorRef processor, const juce::String& parameterId,
+std::unique_ptr<PolledParameterAttachment> attachWaveIcon (SynthProcessorRef processor, const juce::String& parameterId,
                                                            LfoWaveformIcon& icon, int (*shapeOf) (float) noexcept)
 {
     auto* parameter = processor.findHostParameter (parameterId);
@@ -152,7 +152,7 @@ void showLfoRateDivisions (juce::Slider& knob)
     knob.updateText();
 }
 
-std::unique_ptr<juce::ParameterAttachment> makeLfoWaveformAttachment (juce::RangedAudioParameter& waveform,
+std::unique_ptr<PolledParameterAttachment> makeLfoWaveformAttachment (juce::RangedAudioParameter& waveform,
                                                                       LfoWaveformIcon& icon, KnobCell& rateCell,
                                                                       const AccentColours& accents)
 {

@@ -35,7 +35,7 @@ struct InstrumentControlsBlock
     std::array<KnobCell, numCells> cells;
     CardInfoButton stereoWidthInfoButton { juce::Colour (0xffff9a2f) };
     std::unique_ptr<LfoWaveformIcon> osc1WaveIcon, osc2WaveIcon, subWaveIcon;
-    std::unique_ptr<juce::ParameterAttachment> osc1WaveAttachment, osc2WaveAttachment, subWaveAttachment;
+    std::unique_ptr<PolledParameterAttachment> osc1WaveAttachment, osc2WaveAttachment, subWaveAttachment;
 };
 
 // The caption, parameter and always-on flag of each block cell, in building order.
@@ -71,7 +71,7 @@ void showLfoRateDivisions (juce::Slider& knob);
 
 // The waveform picture and the LFO rate cell follow "lfoWaveform": no picture and a grey
 // cell with its route off while the LFO is Off. Sends the initial update.
-std::unique_ptr<juce::ParameterAttachment> makeLfoWaveformAttachment (juce::RangedAudioParameter& waveform,
+std::unique_ptr<PolledParameterAttachment> makeLfoWaveformAttachment (juce::RangedAudioParameter& waveform,
                                                                       LfoWaveformIcon& icon, KnobCell& rateCell,
                                                                       const AccentColours& accents);
 

@@ -275,7 +275,7 @@ private:
     // Outlives the BEND strip that draws with it.
     CenteredWheelLookAndFeel wheelLookAndFeel;
     std::unique_ptr<Widgets> widgets;
-    std::array<std::unique_ptr<juce::ParameterAttachment>, 4> attachments;
+    std::array<std::unique_ptr<PolledParameterAttachment>, 4> attachments;
 
     std::set<int> latchedKeys;
     juce::Rectangle<int> keyboardArea;

@@ -21,7 +21,7 @@ constexpr std::array<const char*, 17> eqParameterSuffixes {
 };
 } // namespace
 
-std::unique_ptr<juce::ParameterAttachment> attachSlotParameter (juce::RangedAudioParameter& parameter,
+std::unique_ptr<PolledParameterAttachment> attachSlotParameter (juce::RangedAudioParameter& parameter,
                                                                 std::function<void (float)> callback)
 {
     return std::make_unique<PolledParameterAttachment> (parameter, std::move (callback), nullptr);
@@ -271,7 +271,7 @@ void setSemitoneTextValue (juce::Slider& knob)
     { return semitoneTextToPercent (text, knob.getValue()); };
 }
 
-std::unique_ptr<juce::ParameterAttachment> attachSyncRefresh (juce::RangedAudioParameter& syncSwitch, EffectGroup& group)
+std::unique_ptr<PolledParameterAttachment> attachSyncRefresh (juce::RangedAudioParameter& syncSwitch, EffectGroup& group)
 {
     return attachSlotParameter (syncSwitch,
                                 [&group] (float)
@@ -283,7 +283,7 @@ std::unique_ptr<juce::ParameterAttachment> attachSyncRefresh (juce::RangedAudioP
                                 });
 }
 
-std::unique_ptr<juce::ParameterAttachment> attachDelaySyncCaption (juce::RangedAudioParameter& syncSwitch, EffectGroup& group)
+std::unique_ptr<PolledParameterAttachment> attachDelaySyncCaption (juce::RangedAudioParameter& syncSwitch, EffectGroup& group)
 {
     return attachSlotParameter (syncSwitch,
                                 [&group] (float value)
@@ -300,7 +300,7 @@ std::unique_ptr<juce::ParameterAttachment> attachDelaySyncCaption (juce::RangedA
                                 });
 }
 
-void attachEqParameter (SynthProcessorRef processor, std::unique_ptr<juce::ParameterAttachment>& slot,
+void attachEqParameter (SynthProcessorRef processor, std::unique_ptr<PolledParameterAttachment>& slot,
                         std::function<void (float)> callback, const juce::String& parameterId)
 {
     slot.reset();

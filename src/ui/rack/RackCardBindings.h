@@ -57,8 +57,8 @@ void setSemitoneValueText (juce::Slider& knob);
 void setSemitoneTextValue (juce::Slider& knob);
 
 // Listeners on the slot's sync switch "E"; the builder sends their initial update.
-std::unique_ptr<juce::ParameterAttachment> attachSyncRefresh (juce::RangedAudioParameter& syncSwitch, EffectGroup& group);
-std::unique_ptr<juce::ParameterAttachment> attachDelaySyncCaption (juce::RangedAudioParameter& syncSwitch,
+std::unique_ptr<PolledParameterAttachment> attachSyncRefresh (juce::RangedAudioParameter& syncSwitch, EffectGroup& group);
+std::unique_ptr<PolledParameterAttachment> attachDelaySyncCaption (juce::RangedAudioParameter& syncSwitch,
                                                                    EffectGroup& group);
 
 // A Parametric EQ card: its display, added to the page content, bound both ways to the
@@ -71,11 +71,11 @@ void bindEqSlotDisplay (EffectGroup& group, SynthProcessorRef processor, const j
 
 // Replaces the slot's attachment with one on the parameter (when it exists), its callback
 // sent the current plain value.
-void attachEqParameter (SynthProcessorRef processor, std::unique_ptr<juce::ParameterAttachment>& slot,
+void attachEqParameter (SynthProcessorRef processor, std::unique_ptr<PolledParameterAttachment>& slot,
                         std::function<void (float)> callback, const juce::String& parameterId);
 
 // An attachment without undo manager whose callback gets the plain value.
-std::unique_ptr<juce::ParameterAttachment> attachSlotParameter (juce::RangedAudioParameter& parameter,
+std::unique_ptr<PolledParameterAttachment> attachSlotParameter (juce::RangedAudioParameter& parameter,
                                                                 std::function<void (float)> callback);
 
 } // namespace zarvo

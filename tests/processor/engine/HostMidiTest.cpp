@@ -80,12 +80,10 @@ public:
     int learnedValue = -1;
 };
 
-void process (juce::AudioProcessor& processor, juce::MidiBuffer midi, bool mayAllocate = false)
+void process (juce::AudioProcessor& processor, juce::MidiBuffer midi)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
     test::AllocationGuard guard;
-    if (mayAllocate)
-        guard.expectAllocations();
     processor.processBlock (buffer, midi);
 }
 
@@ -106,7 +104,6 @@ struct MalformedCase
     int learnedController;        // -1: MIDI learn sees no controller
     int learnedValue;
     std::set<int> soundingAfter;  // with note 60 held before the event
-    bool mayAllocate = false;     // copying a system-exclusive message into a message object
 };
 
 // Each case holds note 60, then delivers one damaged event. Whatever arrives, every index the
@@ -134,7 +131,7 @@ TEST (HostMidi, DamagedEventsReadAsTheirWellFormedNeighboursOrNotAtAll)
         { "program change cut to its status", { 0xc0 }, 10, {}, -1, -1, { 60 } },
         { "pitch bend cut short", { 0xe0, 0x7f }, 10, {}, -1, -1, { 60 } },
         { "system exclusive of 64 KiB", longSysex, 10, {}, -1, -1, { 60 } },
-        { "short system exclusive", shortSysex, 10, { { 0xf0, 0x11, 0x11 } }, -1, -1, { 60 }, true },
+        { "short system exclusive", shortSysex, 10, {}, -1, -1, { 60 } },
         { "note-off before the block", { 0x80, 60, 0 }, -100, { { 0x80, 60, 0 } }, -1, -1, {} },
         { "note-off far past the block", { 0x80, 60, 0 }, INT_MAX, { { 0x80, 60, 0 } }, -1, -1, {} },
         { "note-on far past the block", { 0x90, 62, 100 }, 1 << 30, { { 0x90, 62, 100 } }, -1, -1, { 60, 62 } },
@@ -154,11 +151,11 @@ TEST (HostMidi, DamagedEventsReadAsTheirWellFormedNeighboursOrNotAtAll)
 
         juce::MidiBuffer damaged;
         ASSERT_TRUE (damaged.addEvent (c.event.data(), static_cast<int> (c.event.size()), c.position));
-        process (*processor, damaged, c.mayAllocate);
+        process (*processor, damaged);
 
         std::vector<std::pair<Bytes, int>> expected;
         for (const auto& bytes : c.handed)
-            expected.emplace_back (bytes, bytes.front() == 0xf0 ? static_cast<int> (c.event.size()) : static_cast<int> (bytes.size()));
+            expected.emplace_back (bytes, static_cast<int> (bytes.size()));
         EXPECT_EQ (processor->handedMessages(), expected);
         EXPECT_EQ (processor->learnedController, c.learnedController);
         EXPECT_EQ (processor->learnedValue, c.learnedValue);

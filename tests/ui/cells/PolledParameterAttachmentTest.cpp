@@ -83,6 +83,25 @@ TEST (PolledParameterAttachment, OtherThreadsOnlyRaiseAFlagThatThePollDelivers)
     EXPECT_NEAR (seen.back(), 20.0f, 1.0e-3f);
 }
 
+// A writer's notification can arrive after another thread has set the parameter again (a
+// learned controller switching back what a click just switched): the callback shows what the
+// parameter holds, not the overtaken value, and nothing is left waiting with the wrong one.
+TEST (PolledParameterAttachment, ALateNotificationShowsTheValueTheParameterHolds)
+{
+    ParameterTreeProcessor processor (makeLayout());
+    auto& cutoff = *processor.tree.getParameter ("cutoff");
+    std::vector<float> seen;
+    PolledParameterAttachment attachment (cutoff, [&seen] (float value) { seen.push_back (value); });
+
+    setFromAnotherThread (cutoff, 0.2f);
+    cutoff.sendValueChangedMessageToListeners (0.9f);
+    ASSERT_EQ (seen.size(), 1u);
+    EXPECT_NEAR (seen.back(), 20.0f, 1.0e-3f);
+
+    deliverPendingParameterValues();
+    EXPECT_NEAR (seen.back(), 20.0f, 1.0e-3f);
+}
+
 TEST (PolledParameterAttachment, SliderAndButtonFollowAndWriteTheirParameter)
 {
     ParameterTreeProcessor processor (makeLayout());
