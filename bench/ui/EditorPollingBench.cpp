@@ -1,8 +1,11 @@
 // The editor's polling tick and a whole preset switch on a headless editor over the default
-// patch; the settings and the preset library live in temporary folders of their own.
+// patch, and the idle editor in a window; the settings and the preset library live in
+// temporary folders of their own.
 
+#include "BenchSupport.h"
 #include "presets/PresetLibrary.h"
 #include "presets/PresetTestSupport.h"
+#include "support/DisplayCheck.h"
 #include "support/MessageLoop.h"
 #include "ui/editor/EditorTestSupport.h"
 
@@ -96,5 +99,64 @@ void presetSwitchWhileRendering (benchmark::State& state)
     state.SetLabel ("budget 100 ms + 5.3 ms block");
 }
 BENCHMARK (presetSwitchWhileRendering)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// The editor in a window on the display, on the Main page, nothing sounding, every effect slot
+// used (each card listens to its slot's switch and model): what the message thread spends per
+// second of idling, in the counter msPerSecond (budget 10 ms) and as the iteration's CPU time
+// (one iteration is one second). processMsPerSecond adds JUCE's timer thread and every other
+// thread of the process. The loop blocks between messages as the application's own loop does,
+// so only the editor's timers and window events wake it. Needs a display (xvfb-run).
+void idleEditorMainPage (benchmark::State& state, bool standalone)
+{
+    if (! test::isDisplayAvailable())
+    {
+        state.SkipWithError ("needs a display (xvfb-run)");
+        return;
+    }
+
+    test::EditorRig rig (standalone);
+    int slot = 0;
+    for (auto type : { InstrumentEffectType::Delay, InstrumentEffectType::Reverb, InstrumentEffectType::Chorus,
+                       InstrumentEffectType::Tremolo, InstrumentEffectType::Filter, InstrumentEffectType::ParametricEQ,
+                       InstrumentEffectType::GraphicEQ, InstrumentEffectType::Compressor })
+        rig.processor->setEffectType (slot++, static_cast<int> (type));
+
+    auto& editor = rig.open();
+    juce::DocumentWindow window ("Zarvo Kestan", juce::Colours::black, juce::DocumentWindow::allButtons, true);
+    window.setUsingNativeTitleBar (false);
+    window.setContentNonOwned (&editor, true);
+    window.setTopLeftPosition (40, 40);
+    window.setVisible (true);
+    test::runMessageLoopUntil ([&editor] { return editor.isShowing(); });
+    // The first paints and window events go before the measurement.
+    test::runMessageLoopFor (500);
+
+    const auto idleFor = [] (int milliseconds)
+    {
+        auto done = false;
+        juce::Timer::callAfterDelay (milliseconds, [&done] { done = true; });
+        while (! done)
+            juce::dispatchNextMessageOnSystemQueue (false);
+    };
+
+    double threadSeconds = 0.0, processSeconds = 0.0, wallSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto thread0 = bench::threadCpuSeconds();
+        const auto process0 = bench::processCpuSeconds();
+        const auto wall0 = juce::Time::getMillisecondCounterHiRes();
+        idleFor (1000);
+        threadSeconds += bench::threadCpuSeconds() - thread0;
+        processSeconds += bench::processCpuSeconds() - process0;
+        wallSeconds += (juce::Time::getMillisecondCounterHiRes() - wall0) / 1000.0;
+    }
+
+    state.counters["msPerSecond"] = threadSeconds * 1000.0 / wallSeconds;
+    state.counters["processMsPerSecond"] = processSeconds * 1000.0 / wallSeconds;
+    state.SetLabel ("budget 10 ms per second");
+    window.clearContentComponent();
+}
+BENCHMARK_CAPTURE (idleEditorMainPage, plugin, false)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK_CAPTURE (idleEditorMainPage, standalone, true)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 } // namespace
