@@ -101,11 +101,16 @@ void presetSwitchWhileRendering (benchmark::State& state)
 BENCHMARK (presetSwitchWhileRendering)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // The editor in a window on the display, on the Main page, nothing sounding, every effect slot
-// used (each card listens to its slot's switch and model): what the message thread spends per
-// second of idling, in the counter msPerSecond (budget 10 ms) and as the iteration's CPU time
-// (one iteration is one second). processMsPerSecond adds JUCE's timer thread and every other
-// thread of the process. The loop blocks between messages as the application's own loop does,
-// so only the editor's timers and window events wake it. Needs a display (xvfb-run).
+// used (each card follows its slot's switch and model): what the message thread spends per
+// second of idling. Each iteration idles a second in each of three states of one window, the
+// loop blocking between messages as the application's own loop does:
+//   windowMsPerSecond  an empty component of the editor's size, no editor made yet: what JUCE's
+//                      window costs by itself (its frame timer at the display's rate, the
+//                      desktop's mouse poll, the processor's parameter-tree timers);
+//   msPerSecond        a new editor shown (processMsPerSecond: every thread of the process);
+//   editorMsPerSecond  the difference, what the editor adds: budget 10 ms per second;
+//   hiddenMsPerSecond  the window hidden with the editor in it.
+// Needs a display (xvfb-run).
 void idleEditorMainPage (benchmark::State& state, bool standalone)
 {
     if (! test::isDisplayAvailable())
@@ -115,21 +120,13 @@ void idleEditorMainPage (benchmark::State& state, bool standalone)
     }
 
     test::EditorRig rig (standalone);
-    int slot = 0;
-    for (auto type : { InstrumentEffectType::Delay, InstrumentEffectType::Reverb, InstrumentEffectType::Chorus,
-                       InstrumentEffectType::Tremolo, InstrumentEffectType::Filter, InstrumentEffectType::ParametricEQ,
-                       InstrumentEffectType::GraphicEQ, InstrumentEffectType::Compressor })
-        rig.processor->setEffectType (slot++, static_cast<int> (type));
+    test::useEveryEffectSlot (*rig.processor);
+    juce::Component empty;
+    empty.setBounds (rig.open().getLocalBounds());
 
-    auto& editor = rig.open();
     juce::DocumentWindow window ("Zarvo Kestan", juce::Colours::black, juce::DocumentWindow::allButtons, true);
     window.setUsingNativeTitleBar (false);
-    window.setContentNonOwned (&editor, true);
     window.setTopLeftPosition (40, 40);
-    window.setVisible (true);
-    test::runMessageLoopUntil ([&editor] { return editor.isShowing(); });
-    // The first paints and window events go before the measurement.
-    test::runMessageLoopFor (500);
 
     const auto idleFor = [] (int milliseconds)
     {
@@ -139,22 +136,46 @@ void idleEditorMainPage (benchmark::State& state, bool standalone)
             juce::dispatchNextMessageOnSystemQueue (false);
     };
 
-    double threadSeconds = 0.0, processSeconds = 0.0, wallSeconds = 0.0;
-    for (auto _ : state)
+    struct Seconds
     {
+        double thread = 0.0, process = 0.0, wall = 0.0;
+        double threadMsPerSecond() const { return thread * 1000.0 / wall; }
+    };
+    // A state's first paints and window events go before its measured second.
+    const auto measure = [&idleFor] (Seconds& total)
+    {
+        idleFor (300);
         const auto thread0 = bench::threadCpuSeconds();
         const auto process0 = bench::processCpuSeconds();
         const auto wall0 = juce::Time::getMillisecondCounterHiRes();
         idleFor (1000);
-        threadSeconds += bench::threadCpuSeconds() - thread0;
-        processSeconds += bench::processCpuSeconds() - process0;
-        wallSeconds += (juce::Time::getMillisecondCounterHiRes() - wall0) / 1000.0;
+        total.thread += bench::threadCpuSeconds() - thread0;
+        total.process += bench::processCpuSeconds() - process0;
+        total.wall += (juce::Time::getMillisecondCounterHiRes() - wall0) / 1000.0;
+    };
+
+    Seconds emptyWindow, shown, hidden;
+    for (auto _ : state)
+    {
+        rig.close();
+        window.setContentNonOwned (&empty, true);
+        window.setVisible (true);
+        measure (emptyWindow);
+
+        window.setContentNonOwned (&rig.open(), true);
+        measure (shown);
+
+        window.setVisible (false);
+        measure (hidden);
+        window.clearContentComponent();
     }
 
-    state.counters["msPerSecond"] = threadSeconds * 1000.0 / wallSeconds;
-    state.counters["processMsPerSecond"] = processSeconds * 1000.0 / wallSeconds;
-    state.SetLabel ("budget 10 ms per second");
-    window.clearContentComponent();
+    state.counters["windowMsPerSecond"] = emptyWindow.threadMsPerSecond();
+    state.counters["msPerSecond"] = shown.threadMsPerSecond();
+    state.counters["processMsPerSecond"] = shown.process * 1000.0 / shown.wall;
+    state.counters["editorMsPerSecond"] = shown.threadMsPerSecond() - emptyWindow.threadMsPerSecond();
+    state.counters["hiddenMsPerSecond"] = hidden.threadMsPerSecond();
+    state.SetLabel ("budget 10 ms per second (editorMsPerSecond)");
 }
 BENCHMARK_CAPTURE (idleEditorMainPage, plugin, false)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK_CAPTURE (idleEditorMainPage, standalone, true)->Unit (benchmark::kMillisecond)->Iterations (5);

@@ -23,6 +23,7 @@ public:
 
     // Message thread: the value stored by another thread, if one is waiting.
     void deliverPendingValue();
+    bool hasPendingValue() const noexcept { return valuePending.load(); }
 
 private:
     void parameterValueChanged (int parameterIndex, float normalisedValue) override;

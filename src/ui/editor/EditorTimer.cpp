@@ -224,7 +224,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::refreshKnobCells (juce::ui
     for (auto& group : effectGroups)
         if (group != nullptr)
             for (auto& cell : group->cells)
-                if (cell.badge != nullptr && cell.parameterId.isNotEmpty() && cell.badge->isShowing())
+                if (cell.badge != nullptr && cell.parameterId.isNotEmpty() && areComponentAndParentsVisible (*cell.badge))
                     cell.refreshMidiLearnState (ref);
 }
 
@@ -240,7 +240,9 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::updateScopeCapture()
     if (auto* tap = processor.getScopeTap())
     {
         const auto wanted = visualisationFullscreen || (performanceKeys != nullptr && performanceKeys->isVisible());
-        tap->captureEnabled.store (wanted && this->isShowing(), std::memory_order_relaxed);
+        // Ticking means on screen: the window system is asked by the timer, not every tick here.
+        const auto onScreen = refreshTimer.isTicking() && areComponentAndParentsVisible (*this);
+        tap->captureEnabled.store (wanted && onScreen, std::memory_order_relaxed);
     }
 }
 

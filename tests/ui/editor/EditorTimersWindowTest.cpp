@@ -37,15 +37,9 @@ bool waitForTickingTimers (const juce::Component& root, int count)
     return runMessageLoopUntil ([&root, count] { return tickingTimers (root) == count; }, 2000);
 }
 
-// Every slot used: each card follows its slot's switch and model.
 void fillRack (SubtractiveEditor& editor)
 {
-    auto& processor = editor.getSynthProcessor();
-    int slot = 0;
-    for (auto type : { InstrumentEffectType::Delay, InstrumentEffectType::Reverb, InstrumentEffectType::Chorus,
-                       InstrumentEffectType::Tremolo, InstrumentEffectType::Filter, InstrumentEffectType::ParametricEQ,
-                       InstrumentEffectType::GraphicEQ, InstrumentEffectType::Compressor })
-        processor.setEffectType (slot++, static_cast<int> (type));
+    useEveryEffectSlot (editor.getSynthProcessor());
     editor.rebuildEffectRack();
     editor.resized();
 }
