@@ -12,6 +12,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 
 #if JUCE_LINUX || JUCE_BSD
  #include <dlfcn.h>
@@ -107,28 +108,38 @@ TEST (EditorTimers, OnePollWhileOnScreenNoneWhileHiddenAndACatchUpWhenShown)
 // A window of another X client, as a host's window is: its mapping reaches this process only
 // as events (a window of this process would be mapped through JUCE's own connection, whose
 // round trips may take the exposure events off it before JUCE's loop sees them). libX11 is
-// the one JUCE has loaded; a missing function fails the test.
+// the one JUCE has loaded; without it, or any of its functions, no window is made.
 class HostWindow
 {
 public:
     explicit HostWindow (juce::Rectangle<int> area)
     {
-        if (library == nullptr || display == nullptr)
+        const auto found = [this] (auto& function, const char* name)
+        {
+            function = reinterpret_cast<std::remove_reference_t<decltype (function)>> (dlsym (library, name));
+            return function != nullptr;
+        };
+        if (library == nullptr || ! (found (openDisplay, "XOpenDisplay") && found (closeDisplay, "XCloseDisplay")
+                                     && found (defaultScreen, "XDefaultScreen") && found (rootWindow, "XRootWindow")
+                                     && found (createWindow, "XCreateSimpleWindow") && found (destroyWindow, "XDestroyWindow")
+                                     && found (mapWindow, "XMapWindow") && found (unmapWindow, "XUnmapWindow")
+                                     && found (sync, "XSync")))
             return;
-        const auto root = symbol<unsigned long (*) (void*, int)> ("XRootWindow") (
-            display, symbol<int (*) (void*)> ("XDefaultScreen") (display));
-        window = symbol<unsigned long (*) (void*, unsigned long, int, int, unsigned, unsigned, unsigned, unsigned long,
-                                          unsigned long)> ("XCreateSimpleWindow") (
-            display, root, area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(), 0, 0, 0);
+
+        display = openDisplay (nullptr);
+        if (display == nullptr)
+            return;
+        window = createWindow (display, rootWindow (display, defaultScreen (display)), area.getX(), area.getY(),
+                               (unsigned) area.getWidth(), (unsigned) area.getHeight(), 0, 0, 0);
         setMapped (true);
     }
 
     ~HostWindow()
     {
         if (window != 0)
-            symbol<int (*) (void*, unsigned long)> ("XDestroyWindow") (display, window);
+            destroyWindow (display, window);
         if (display != nullptr)
-            symbol<int (*) (void*)> ("XCloseDisplay") (display);
+            closeDisplay (display);
         if (library != nullptr)
             dlclose (library);
     }
@@ -138,20 +149,24 @@ public:
 
     void setMapped (bool mapped)
     {
-        symbol<int (*) (void*, unsigned long)> (mapped ? "XMapWindow" : "XUnmapWindow") (display, window);
-        symbol<int (*) (void*, int)> ("XSync") (display, 0);
+        (mapped ? mapWindow : unmapWindow) (display, window);
+        sync (display, 0);
     }
 
 private:
-    template <typename Function>
-    Function symbol (const char* name) const
-    {
-        return reinterpret_cast<Function> (dlsym (library, name));
-    }
-
     void* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    void* display = library != nullptr ? symbol<void* (*) (const char*)> ("XOpenDisplay") (nullptr) : nullptr;
+    void* display = nullptr;
     unsigned long window = 0;
+    void* (*openDisplay) (const char*) = nullptr;
+    int (*closeDisplay) (void*) = nullptr;
+    int (*defaultScreen) (void*) = nullptr;
+    unsigned long (*rootWindow) (void*, int) = nullptr;
+    unsigned long (*createWindow) (void*, unsigned long, int, int, unsigned, unsigned, unsigned, unsigned long,
+                                   unsigned long) = nullptr;
+    int (*destroyWindow) (void*, unsigned long) = nullptr;
+    int (*mapWindow) (void*, unsigned long) = nullptr;
+    int (*unmapWindow) (void*, unsigned long) = nullptr;
+    int (*sync) (void*, int) = nullptr;
 };
 
 // A host that closes its plug-in window often only hides (unmaps) its own window: the editor's
