@@ -15,6 +15,14 @@ inline double threadCpuSeconds() noexcept
     return static_cast<double> (ts.tv_sec) + static_cast<double> (ts.tv_nsec) * 1.0e-9;
 }
 
+// Every thread of the process together.
+inline double processCpuSeconds() noexcept
+{
+    timespec ts {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double> (ts.tv_sec) + static_cast<double> (ts.tv_nsec) * 1.0e-9;
+}
+
 // Reports "realtime": seconds of audio rendered per CPU second. Call once per state,
 // after the loop, with the number of samples rendered in one iteration.
 inline void reportRealtimeFactor (benchmark::State& state, double samplesPerIteration,

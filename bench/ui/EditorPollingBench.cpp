@@ -1,8 +1,11 @@
 // The editor's polling tick and a whole preset switch on a headless editor over the default
-// patch; the settings and the preset library live in temporary folders of their own.
+// patch, and the idle editor in a window; the settings and the preset library live in
+// temporary folders of their own.
 
+#include "BenchSupport.h"
 #include "presets/PresetLibrary.h"
 #include "presets/PresetTestSupport.h"
+#include "support/DisplayCheck.h"
 #include "support/MessageLoop.h"
 #include "ui/editor/EditorTestSupport.h"
 
@@ -96,5 +99,85 @@ void presetSwitchWhileRendering (benchmark::State& state)
     state.SetLabel ("budget 100 ms + 5.3 ms block");
 }
 BENCHMARK (presetSwitchWhileRendering)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// The editor in a window on the display, on the Main page, nothing sounding, every effect slot
+// used (each card follows its slot's switch and model): what the message thread spends per
+// second of idling. Each iteration idles a second in each of three states of one window, the
+// loop blocking between messages as the application's own loop does:
+//   windowMsPerSecond  an empty component of the editor's size, no editor made yet: what JUCE's
+//                      window costs by itself (its frame timer at the display's rate, the
+//                      desktop's mouse poll, the processor's parameter-tree timers);
+//   msPerSecond        a new editor shown (processMsPerSecond: every thread of the process);
+//   editorMsPerSecond  the difference, what the editor adds: budget 10 ms per second;
+//   hiddenMsPerSecond  the window hidden with the editor in it.
+// Needs a display (xvfb-run).
+void idleEditorMainPage (benchmark::State& state, bool standalone)
+{
+    if (! test::isDisplayAvailable())
+    {
+        state.SkipWithError ("needs a display (xvfb-run)");
+        return;
+    }
+
+    test::EditorRig rig (standalone);
+    test::useEveryEffectSlot (*rig.processor);
+    juce::Component empty;
+    empty.setBounds (rig.open().getLocalBounds());
+
+    juce::DocumentWindow window ("Zarvo Kestan", juce::Colours::black, juce::DocumentWindow::allButtons, true);
+    window.setUsingNativeTitleBar (false);
+    window.setTopLeftPosition (40, 40);
+
+    const auto idleFor = [] (int milliseconds)
+    {
+        auto done = false;
+        juce::Timer::callAfterDelay (milliseconds, [&done] { done = true; });
+        while (! done)
+            juce::dispatchNextMessageOnSystemQueue (false);
+    };
+
+    struct Seconds
+    {
+        double thread = 0.0, process = 0.0, wall = 0.0;
+        double threadMsPerSecond() const { return thread * 1000.0 / wall; }
+    };
+    // A state's first paints and window events go before its measured second.
+    const auto measure = [&idleFor] (Seconds& total)
+    {
+        idleFor (300);
+        const auto thread0 = bench::threadCpuSeconds();
+        const auto process0 = bench::processCpuSeconds();
+        const auto wall0 = juce::Time::getMillisecondCounterHiRes();
+        idleFor (1000);
+        total.thread += bench::threadCpuSeconds() - thread0;
+        total.process += bench::processCpuSeconds() - process0;
+        total.wall += (juce::Time::getMillisecondCounterHiRes() - wall0) / 1000.0;
+    };
+
+    Seconds emptyWindow, shown, hidden;
+    for (auto _ : state)
+    {
+        rig.close();
+        window.setContentNonOwned (&empty, true);
+        window.setVisible (true);
+        measure (emptyWindow);
+
+        window.setContentNonOwned (&rig.open(), true);
+        measure (shown);
+
+        window.setVisible (false);
+        measure (hidden);
+        window.clearContentComponent();
+    }
+
+    state.counters["windowMsPerSecond"] = emptyWindow.threadMsPerSecond();
+    state.counters["msPerSecond"] = shown.threadMsPerSecond();
+    state.counters["processMsPerSecond"] = shown.process * 1000.0 / shown.wall;
+    state.counters["editorMsPerSecond"] = shown.threadMsPerSecond() - emptyWindow.threadMsPerSecond();
+    state.counters["hiddenMsPerSecond"] = hidden.threadMsPerSecond();
+    state.SetLabel ("budget 10 ms per second (editorMsPerSecond)");
+}
+BENCHMARK_CAPTURE (idleEditorMainPage, plugin, false)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK_CAPTURE (idleEditorMainPage, standalone, true)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "ui/visualisation/SynthOscilloscope.h"
 #include "ui/visualisation/VisualizationSettings.h"
 #include "ui/widgets/IconButtons.h"
+#include "ui/widgets/OnScreenTimer.h"
 #include "ui/widgets/VolumeLevelIndicator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -56,8 +57,7 @@ namespace zarvo
 // into). They are compiled once, for SubtractiveEditor, in those files: nothing else
 // instantiates them. Message thread only.
 template <typename Processor, typename EditorTraits>
-class CommonPagedSynthEditor : public CommonSynthEditor<Processor, EditorTraits>,
-                               private juce::Timer
+class CommonPagedSynthEditor : public CommonSynthEditor<Processor, EditorTraits>
 {
 public:
     using Base = CommonSynthEditor<Processor, EditorTraits>;
@@ -72,8 +72,10 @@ public:
     ~CommonPagedSynthEditor() override;
 
     Processor& getSynthProcessor() const noexcept { return processor; }
-    bool isRefreshTimerRunning() const noexcept { return isTimerRunning(); }
-    int getRefreshTimerInterval() const noexcept { return getTimerInterval(); }
+    // The polling timer ticks only while the editor is on screen (it pauses while hidden or
+    // minimised and catches up on its first tick when shown again).
+    bool isRefreshTimerRunning() const noexcept { return refreshTimer.isTicking(); }
+    int getRefreshTimerInterval() const noexcept { return refreshTimer.getPeriod(); }
     // One tick of the polling timer now, as tests and benchmarks drive it.
     void pollNow() { timerCallback(); }
 
@@ -276,6 +278,9 @@ public:
 
     //==============================================================================
     // State (message thread only).
+    // The polling timer, started last by the constructor and stopped first by the destructor;
+    // declared first, so a paint or visibility call during the teardown still finds it.
+    OnScreenTimer refreshTimer { *this, [this] { timerCallback(); } };
     int currentPage = EditorPage::main;
     int pendingPresetStep = 0;
     juce::uint32 lastPresetStepTime = 0;       // millisecond counter
@@ -524,7 +529,8 @@ public:
     juce::Component mainLayer;
 
 private:
-    void timerCallback() override;
+    // One tick of the polling timer.
+    void timerCallback();
 
     // The polling timer's steps (EditorTimer.cpp).
     void takePresetStep (juce::uint32 now);

@@ -2,6 +2,7 @@
 
 #include "parameters/SettingsFiles.h"
 #include "ui/SubtractiveEditor.h"
+#include "ui/editor/EditorTestSupport.h"
 
 #include <memory>
 
@@ -31,12 +32,7 @@ struct FullRack
         setApplicationDataFolderOverride (settingsFolder);
         writeHelpSeenMarker();
 
-        int slot = 0;
-        for (auto type : { InstrumentEffectType::Delay, InstrumentEffectType::Reverb, InstrumentEffectType::Chorus,
-                           InstrumentEffectType::Tremolo, InstrumentEffectType::Filter,
-                           InstrumentEffectType::ParametricEQ, InstrumentEffectType::GraphicEQ,
-                           InstrumentEffectType::Compressor })
-            processor->setEffectType (slot++, static_cast<int> (type));
+        test::useEveryEffectSlot (*processor);
 
         editor.reset (dynamic_cast<SubtractiveEditor*> (processor->createEditor()));
         deliverPendingMessages();

@@ -1,6 +1,7 @@
 #include "ui/cells/KnobCell.h"
 
 #include "ui/widgets/KnobStyling.h"
+#include "ui/widgets/OnScreenTimer.h"
 #include "ui/widgets/RangeArcKnob.h"
 
 #include <array>
@@ -248,7 +249,8 @@ double modulatedKnobValue (double value, double rangeStart, double rangeEnd, flo
 void KnobCell::refreshModulationDisplay (SynthProcessorRef processor, float pressure, float slide, float wheel,
                                          float expression, float velocity, float swell, float lfo)
 {
-    if (badge == nullptr || knob == nullptr || parameterId.isEmpty() || ! knob->isShowing() || badge->learning)
+    if (badge == nullptr || knob == nullptr || parameterId.isEmpty() || ! areComponentAndParentsVisible (*knob)
+        || badge->learning)
         return;
 
     const std::pair<bool, float> sources[] { { badge->pressureOn, pressure }, { badge->slideOn, slide },
@@ -299,7 +301,7 @@ void KnobCell::refreshModulationDisplay (SynthProcessorRef processor, float pres
 
 void KnobCell::refreshMidiLearnState (SynthProcessorRef processor)
 {
-    if (badge == nullptr || parameterId.isEmpty() || ! badge->isShowing())
+    if (badge == nullptr || parameterId.isEmpty() || ! areComponentAndParentsVisible (*badge))
         return;
 
     const auto* armed = processor.getArmedMidiLearnRow();

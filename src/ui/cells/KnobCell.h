@@ -58,11 +58,14 @@ struct KnobCell : ParameterKnob
     void appendComponents (std::vector<juce::Component*>& components) const;
 
     // Timer tick: moves a modulated knob to the value its route currently gives, from the
-    // published source levels (0..1). Does nothing while the knob is hidden or learning.
+    // published source levels (0..1). Does nothing while the knob or a parent is hidden, or
+    // while learning. The tick runs only while the editor is on screen, so the window itself
+    // is not asked (every question to the window system is a round trip).
     void refreshModulationDisplay (SynthProcessorRef processor, float pressure, float slide, float wheel,
                                    float expression, float velocity, float swell, float lfo);
 
-    // Timer tick: the badge's MIDI-learn state from the processor's table, while it shows.
+    // Timer tick: the badge's MIDI-learn state from the processor's table, while it and its
+    // parents are visible.
     void refreshMidiLearnState (SynthProcessorRef processor);
 
     // For a cell whose widgets outlive its use (a rack rebuild deletes them later, perhaps after

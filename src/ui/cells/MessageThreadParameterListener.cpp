@@ -8,13 +8,11 @@ MessageThreadParameterListener::MessageThreadParameterListener (juce::RangedAudi
     : parameter (parameterToFollow), callback (std::move (onChange))
 {
     parameter.addListener (this);
-    startTimer (pollIntervalMs);
 }
 
 MessageThreadParameterListener::~MessageThreadParameterListener()
 {
     parameter.removeListener (this);
-    stopTimer();
     cancelPendingUpdate();
 }
 
@@ -26,19 +24,17 @@ void MessageThreadParameterListener::sendInitialUpdate()
 
 void MessageThreadParameterListener::parameterValueChanged (int, float)
 {
-    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages != nullptr && messages->isThisTheMessageThread())
+    if (juce::MessageManager::existsAndIsCurrentThread())
         triggerAsyncUpdate();
     else
-        changedElsewhere.store (true);
+        markChanged();
 }
 
-void MessageThreadParameterListener::timerCallback()
+void MessageThreadParameterListener::handlePolledChange()
 {
-    // Posted rather than called: a binding of the same parameter has posted its own update
-    // from the other thread already, and this one goes after it.
-    if (changedElsewhere.exchange (false))
-        triggerAsyncUpdate();
+    // Posted rather than called: a binding of the same parameter may have posted its own
+    // update from the other thread already, and this one goes after it.
+    triggerAsyncUpdate();
 }
 
 void MessageThreadParameterListener::handleAsyncUpdate()

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/cells/PolledChange.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
 #include <functional>
 
 namespace zarvo
@@ -13,17 +14,13 @@ namespace zarvo
 // binding that reacts to the same parameter (a slot card's colouring after its Mix cell's own
 // route binding). A change made on the message thread is delivered by an asynchronous update.
 // A change from any other thread (host automation, a learned controller on the audio thread)
-// only raises an atomic flag that the listener's own timer turns into that update: posting a
-// message from there would lock, and JUCE's Linux message queue gives its storage back whenever
-// it drains, so the next post would allocate on the audio thread. Create, use and destroy on
-// the message thread; the parameter must outlive the listener.
+// is only marked, and the editor's polling tick turns the mark into that update (PolledChange).
+// Create, use and destroy on the message thread; the parameter must outlive the listener.
 class MessageThreadParameterListener : private juce::AudioProcessorParameter::Listener,
                                        private juce::AsyncUpdater,
-                                       private juce::Timer
+                                       private PolledChange
 {
 public:
-    static constexpr int pollIntervalMs = 30;
-
     MessageThreadParameterListener (juce::RangedAudioParameter& parameterToFollow, std::function<void (float)> onChange);
     ~MessageThreadParameterListener() override;
 
@@ -34,11 +31,10 @@ private:
     void parameterValueChanged (int, float) override;
     void parameterGestureChanged (int, bool) override {}
     void handleAsyncUpdate() override;
-    void timerCallback() override;
+    void handlePolledChange() override;
 
     juce::RangedAudioParameter& parameter;
     std::function<void (float)> callback;
-    std::atomic<bool> changedElsewhere { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageThreadParameterListener)
 };

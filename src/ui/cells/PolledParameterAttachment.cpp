@@ -135,9 +135,15 @@ void PolledParameterAttachment::deliverCurrentValue()
 
 void deliverPendingParameterValues()
 {
-    // A callback may create or destroy attachments: walk a copy and skip the ones gone since.
-    const auto snapshot = liveAttachments();
-    for (auto* attachment : snapshot)
+    // Every editor tick walks thousands of attachments, nearly always with nothing waiting: the
+    // waiting ones are picked out while no callback can have destroyed one. A callback may then
+    // create or destroy attachments, so each delivery first makes sure its attachment is live.
+    std::vector<PolledParameterAttachment*> waiting;
+    for (auto* attachment : liveAttachments())
+        if (attachment->hasPendingValue())
+            waiting.push_back (attachment);
+
+    for (auto* attachment : waiting)
     {
         const auto& live = liveAttachments();
         if (std::find (live.begin(), live.end(), attachment) != live.end())

@@ -37,6 +37,7 @@ public:
 
     // Message thread: the parameter's value, if another thread changed it since the last one.
     void deliverPendingValue();
+    bool hasPendingValue() const noexcept { return valuePending.load(); }
 
 private:
     void parameterValueChanged (int parameterIndex, float normalisedValue) override;

@@ -92,8 +92,14 @@ CommonPagedSynthEditor<Processor, EditorTraits>::CommonPagedSynthEditor (Process
     this->setWantsKeyboardFocus (true);
     focusOnFirstShow = std::make_unique<FocusOnFirstShow> (*this);
 
-    // Last, so the first tick finds the editor complete.
-    startTimer (timerIntervalMs);
+    // Last, so the first tick finds the editor complete. While the timer pauses off screen the
+    // audio thread need not copy for the visualisation.
+    refreshTimer.onPaused = [this]
+    {
+        if (auto* tap = processor.getScopeTap())
+            tap->captureEnabled.store (false, std::memory_order_relaxed);
+    };
+    refreshTimer.start (timerIntervalMs);
 }
 
 template <typename Processor, typename EditorTraits>

@@ -42,6 +42,7 @@ template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::visibilityChanged()
 {
     updateScopeCapture();
+    refreshTimer.wake();
 }
 
 template <typename Processor, typename EditorTraits>
@@ -90,6 +91,9 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::paint (juce::Graphics& g)
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::paintOverChildren (juce::Graphics&)
 {
+    // A window shown again (restored, or shown again by the host) is painted before anything
+    // else happens in it: the polling timer, paused while it was hidden, resumes here.
+    refreshTimer.wake();
 }
 
 // The first rule that matches consumes the key; without the live export (in a host) "*" and

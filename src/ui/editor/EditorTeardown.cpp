@@ -51,8 +51,10 @@ CommonPagedSynthEditor<Processor, EditorTraits>::~CommonPagedSynthEditor()
     // 3.
     slideModeAttachment.reset();
 
-    // 4.
-    stopTimer();
+    // 4. A controller learned while the window was hidden (the timer paused) is written
+    // still, as the next tick would have written it.
+    refreshTimer.stop();
+    processor.saveMidiLearnIfChanged();
 
     // 5. Alert windows the dialog host opened and an open save-as form go with the editor;
     // other dialogs close themselves. Their going is no longer followed.

@@ -1,7 +1,11 @@
 // The editor's polling timer: the processor never calls the editor, so every read-out,
-// a pending preset step, the recording count-down and the random scenes move on its ticks.
+// a pending preset step, the recording count-down and the random scenes move on its ticks. It
+// is the editor's one periodic timer: the widgets' own periodic work (the level meter, changes
+// other threads mark, the device page's MIDI list) rides on it, and it ticks only while the
+// editor is on screen.
 
 #include "processor/ScopeSnapshotReader.h"
+#include "ui/cells/PolledChange.h"
 #include "ui/SubtractiveEditor.h"
 #include "ui/editor/PresetStepping.h"
 
@@ -49,8 +53,10 @@ template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
 {
     // Parameter changes made by other threads (automation, learned controllers) reach the
-    // widgets here rather than through posted messages, which could allocate on those threads.
+    // widgets here rather than through posted messages, which could allocate on those threads;
+    // the attachments' values first, then the listeners and views that follow them.
     deliverPendingParameterValues();
+    deliverPolledChanges();
 
     // 1. Expression keys overlay.
     if (performanceKeys != nullptr && performanceKeys->isVisible())
@@ -112,7 +118,10 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
 
     // 10. Level meter.
     if (headerLevelMeter != nullptr)
+    {
         headerLevelMeter->addLevelSample (processor.outputPeak.load (std::memory_order_relaxed));
+        headerLevelMeter->advanceTo (now);
+    }
 
     // 11. Sequencer position.
     if (sequencerPanel != nullptr && currentPage == EditorPage::sequencer)
@@ -124,6 +133,11 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
     // 12. Arpeggiator position.
     if (arpPanel != nullptr && currentPage == EditorPage::arp)
         setPlayingStep (arpPanel->patternRow, processor.getArpeggiatorStep());
+
+    // The device page's MIDI input list, while the Settings page shows it (the editor itself is
+    // on screen while it ticks).
+    if (deviceSettingsPage != nullptr)
+        deviceSettingsPage->pollMidiDevices (now, areComponentAndParentsVisible (*deviceSettingsPage));
 
     // 13. Scope capture.
     updateScopeCapture();
@@ -210,7 +224,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::refreshKnobCells (juce::ui
     for (auto& group : effectGroups)
         if (group != nullptr)
             for (auto& cell : group->cells)
-                if (cell.badge != nullptr && cell.parameterId.isNotEmpty() && cell.badge->isShowing())
+                if (cell.badge != nullptr && cell.parameterId.isNotEmpty() && areComponentAndParentsVisible (*cell.badge))
                     cell.refreshMidiLearnState (ref);
 }
 
@@ -226,7 +240,9 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::updateScopeCapture()
     if (auto* tap = processor.getScopeTap())
     {
         const auto wanted = visualisationFullscreen || (performanceKeys != nullptr && performanceKeys->isVisible());
-        tap->captureEnabled.store (wanted && this->isShowing(), std::memory_order_relaxed);
+        // Ticking means on screen: the window system is asked by the timer, not every tick here.
+        const auto onScreen = refreshTimer.isTicking() && areComponentAndParentsVisible (*this);
+        tap->captureEnabled.store (wanted && onScreen, std::memory_order_relaxed);
     }
 }
 

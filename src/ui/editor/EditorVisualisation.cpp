@@ -195,8 +195,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::setVisualisationFullscreen
         button->setVisible (on);
 
     const auto period = on && visualisationSettings.frameRate > 30 ? fastTimerIntervalMs : timerIntervalMs;
-    if (getTimerInterval() != period)
-        startTimer (period);
+    if (refreshTimer.getPeriod() != period)
+        refreshTimer.start (period);
 
     if (on)
     {
@@ -245,8 +245,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::applyVisualisationSettings
 
     const auto period = visualisationFullscreen && visualisationSettings.frameRate > 30 ? fastTimerIntervalMs
                                                                                           : timerIntervalMs;
-    if (getTimerInterval() != period)
-        startTimer (period);
+    if (refreshTimer.getPeriod() != period)
+        refreshTimer.start (period);
 }
 
 template <typename Processor, typename EditorTraits>

@@ -10,7 +10,7 @@ namespace zarvo
 
 namespace
 {
-constexpr int timerIntervalMs = 16;
+constexpr int keyPollIntervalMs = 16;
 constexpr int defaultSlideController = 74;
 constexpr int defaultBendRange = 2;
 constexpr int wheelController = 1;
@@ -96,12 +96,12 @@ VirtualKeyboard::VirtualKeyboard (juce::Colour accent)
     applyEnabledColours();
 
     setWantsKeyboardFocus (true);
-    startTimer (timerIntervalMs);
+    keyPoll.keepTickingOffScreen = [this] { return ! computerHeldKeys.empty(); };
 }
 
 VirtualKeyboard::~VirtualKeyboard()
 {
-    stopTimer();
+    keyPoll.stop();
     if (auto* host = keyListenerHost.getComponent())
         host->removeKeyListener (this);
 
@@ -229,6 +229,10 @@ void VirtualKeyboard::setPlayingEnabled (bool shouldBeOn)
         return;
 
     playingEnabled = shouldBeOn;
+    if (playingEnabled)
+        keyPoll.start (keyPollIntervalMs);
+    else
+        keyPoll.stop();
     widgets->power.showsOn = playingEnabled;
     widgets->power.repaint();
     applyEnabledColours();
@@ -602,6 +606,10 @@ void VirtualKeyboard::pollComputerKeys (bool onTimerTick)
     for (const auto keyCode : ascendingCopy (computerHeldKeys))
         if (down.count (keyCode) == 0 && heldKeys.count (keyCode) != 0)
             endHeldKey (keyCode);
+
+    // A hidden keyboard's poll has paused: the keys the editor forwarded need it to end them.
+    if (! computerHeldKeys.empty())
+        keyPoll.wake();
 }
 
 bool VirtualKeyboard::keyPressed (const juce::KeyPress& key)
@@ -630,7 +638,7 @@ void VirtualKeyboard::focusLost (FocusChangeType)
     releaseHeldKeys();
 }
 
-void VirtualKeyboard::timerCallback()
+void VirtualKeyboard::pollKeysTick()
 {
     // A hidden keyboard plays only from the key events its editor forwards; it still looks
     // while computer keys sound, so a key let go or a focus lost without a key event to
@@ -643,11 +651,13 @@ void VirtualKeyboard::timerCallback()
 void VirtualKeyboard::visibilityChanged()
 {
     updateKeyListenerHost();
+    keyPoll.wake();
 }
 
 void VirtualKeyboard::parentHierarchyChanged()
 {
     updateKeyListenerHost();
+    keyPoll.wake();
 }
 
 void VirtualKeyboard::updateKeyListenerHost()

@@ -3,6 +3,7 @@
 #include "ui/cells/PolledParameterAttachment.h"
 #include "ui/keyboard/ComputerKeyState.h"
 #include "ui/widgets/IconButtons.h"
+#include "ui/widgets/OnScreenTimer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,7 +26,6 @@ namespace zarvo
 // The owner ends sounding notes before it lets go of the keyboard: releaseAllNotes(), then
 // clearCallbacks(), then destruction (which itself sends nothing).
 class VirtualKeyboard : public juce::Component,
-                        public juce::Timer,
                         private juce::KeyListener
 {
 public:
@@ -225,9 +225,12 @@ public:
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
 
-    // Every 16 ms: polls the computer keyboard while on and visible, or while computer keys
-    // sound or are held back (so that a hidden keyboard still ends them and sees them go up).
-    void timerCallback() override;
+    // Every 16 ms while playing is on: polls the computer keyboard while the keyboard is on
+    // screen, or while computer keys sound (so that a hidden keyboard still ends them); the
+    // poll pauses otherwise. Keys held back wait for the poll to see them up.
+    void pollKeysTick();
+    bool isKeyPollTicking() const noexcept { return keyPoll.isTicking(); }
+    int getKeyPollInterval() const noexcept { return keyPoll.getPeriod(); }
 
 private:
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
@@ -260,6 +263,8 @@ private:
     void layoutFullscreen();
     void paintRow (juce::Graphics& g, const RowTable& table, juce::Rectangle<int> row) const;
 
+    // Stopped by the destructor; declared first, so a late visibility or paint call finds it.
+    OnScreenTimer keyPoll { *this, [this] { pollKeysTick(); } };
     juce::Colour accentColour;
     bool playingEnabled = false;
     bool fullscreen = false;

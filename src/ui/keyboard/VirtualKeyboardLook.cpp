@@ -290,6 +290,8 @@ void VirtualKeyboard::layoutControlStack (juce::Rectangle<int> area, juce::Compo
 //==============================================================================
 void VirtualKeyboard::paint (juce::Graphics& g)
 {
+    // A window shown again paints first; the key poll paused while it was hidden.
+    keyPoll.wake();
     drawAccentPanel (g, getLocalBounds(), playingEnabled ? accentColour : getGreyPalette()[1]);
 
     if (keyboardArea.isEmpty())

@@ -7,14 +7,12 @@ namespace zarvo
 
 PatternStepView::PatternStepView (const AccentColours& accentColours) : accents (accentColours)
 {
-    startTimer (otherThreadRepaintIntervalMs);
 }
 
 PatternStepView::~PatternStepView()
 {
     for (auto* parameter : listenedParameters)
         parameter->removeListener (this);
-    stopTimer();
     cancelPendingUpdate();
 }
 
@@ -23,13 +21,7 @@ void PatternStepView::triggerAsyncRepaint()
     if (juce::MessageManager::existsAndIsCurrentThread())
         triggerAsyncUpdate();
     else
-        repaintRequested.store (true, std::memory_order_release);
-}
-
-void PatternStepView::timerCallback()
-{
-    if (repaintRequested.exchange (false, std::memory_order_acquire))
-        repaint();
+        markChanged();
 }
 
 void PatternStepView::listenTo (juce::AudioProcessorParameter* parameter)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ui/cells/PolledChange.h"
 #include "ui/look/Palettes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -17,20 +17,18 @@ namespace zarvo
 //
 // parameterValueChanged may come from any thread. On the message thread (menus, preset loads,
 // editing) it triggers an asynchronous update, so a burst of changes repaints once. On any
-// other thread (host automation, a learned controller on the audio thread) it only raises an
-// atomic flag that a message-thread timer turns into a repaint: posting a message from there
-// would lock, and JUCE's Linux message queue gives its storage back whenever it drains, so the
-// next post would allocate on the audio thread. Everything else is message thread only.
+// other thread (host automation, a learned controller on the audio thread) it only marks the
+// view, and the editor's polling tick turns the mark into a repaint (PolledChange). Everything
+// else is message thread only.
 class PatternStepView : public juce::Component,
                         public juce::AudioProcessorParameter::Listener,
                         public juce::AsyncUpdater,
-                        private juce::Timer
+                        private PolledChange
 {
 public:
     static constexpr int numSteps = 32;
     static constexpr int stepsPerPage = 16;
     static constexpr int numPages = numSteps / stepsPerPage;
-    static constexpr int otherThreadRepaintIntervalMs = 30;
     static constexpr float dragThreshold = 4.0f;  // pixels a press moves before it is a drag
     static constexpr float minimumLength = 0.02f, maximumLength = 2.0f;  // gate length in steps
 
@@ -72,9 +70,7 @@ protected:
     void writeEditedValue (juce::RangedAudioParameter* parameter, float plainValue, bool asGesture);
 
 private:
-    void timerCallback() override;
-
-    std::atomic<bool> repaintRequested { false };
+    void handlePolledChange() override { repaint(); }
 
     JUCE_DECLARE_NON_COPYABLE (PatternStepView)
 };

@@ -94,14 +94,12 @@ SynthDeviceSettings::SynthDeviceSettings (juce::AudioDeviceManager& manager, con
     }
 
     lastMidiDevices = midiDeviceList();
-    startTimer (midiPollIntervalMs);
 
     rebuild();
 }
 
 SynthDeviceSettings::~SynthDeviceSettings()
 {
-    stopTimer();
     deviceManager.removeChangeListener (this);
     for (auto* type : listenedTypes)
         type->removeListener (this);
@@ -137,8 +135,17 @@ void SynthDeviceSettings::handleAsyncUpdate()
     rebuild();
 }
 
-void SynthDeviceSettings::timerCallback()
+void SynthDeviceSettings::pollMidiDevices (juce::uint32 nowMs, bool pageShowing)
 {
+    if (! pageShowing)
+    {
+        lastMidiPollMs.reset();
+        return;
+    }
+    if (lastMidiPollMs.has_value() && nowMs - *lastMidiPollMs < midiPollIntervalMs)
+        return;
+
+    lastMidiPollMs = nowMs;
     if (midiDeviceList() != lastMidiDevices)
         triggerAsyncUpdate();
 }

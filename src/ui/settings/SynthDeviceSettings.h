@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zarvo
@@ -22,8 +23,7 @@ namespace zarvo
 class SynthDeviceSettings : public juce::Component,
                             public juce::ChangeListener,
                             public juce::AudioIODeviceType::Listener,
-                            public juce::AsyncUpdater,
-                            private juce::Timer
+                            public juce::AsyncUpdater
 {
 public:
     // A row the editor shows above the device sections; the component is not owned.
@@ -40,7 +40,7 @@ public:
     static constexpr const char* stereoLimitMessage =
         "Stereo output: select at most two channels. Deselect an output first.";
     // JUCE 7 tells of no MIDI device list change: the list is compared this often.
-    static constexpr int midiPollIntervalMs = 500;
+    static constexpr juce::uint32 midiPollIntervalMs = 500;
 
     SynthDeviceSettings (juce::AudioDeviceManager& manager, const AccentColours& accentColours,
                          MidiDeviceListSource midiDeviceListSource = {});
@@ -55,6 +55,11 @@ public:
 
     // Reads everything back from the device manager and lays the page out.
     void rebuild();
+
+    // The editor's polling tick (millisecond counter): while the page shows, the MIDI input list
+    // is compared at once when the page comes into view and then every 500 ms; a change
+    // schedules a rebuild. Nothing while the page is hidden.
+    void pollMidiDevices (juce::uint32 nowMs, bool pageShowing);
 
     // The combo boxes' handlers; none of them acts while a rebuild runs.
     void outputDeviceChosen();
@@ -87,7 +92,6 @@ public:
     bool isUpdating = false;
 
 private:
-    void timerCallback() override;
     // The rate or size handlers: the box's chosen value written into the current setup.
     template <typename Value, typename Write>
     void applyChosenValue (const juce::ComboBox& box, const juce::Array<Value>& values, Write write);
@@ -98,6 +102,7 @@ private:
 
     MidiDeviceListSource midiDeviceList;
     juce::Array<juce::MidiDeviceInfo> lastMidiDevices;
+    std::optional<juce::uint32> lastMidiPollMs;  // none while the page is hidden
     // The device types listened to, so the destructor lets go of exactly these.
     juce::Array<juce::AudioIODeviceType*> listenedTypes;
 

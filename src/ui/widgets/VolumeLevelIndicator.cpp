@@ -12,7 +12,6 @@ namespace zarvo
 namespace
 {
 constexpr double floorDb = -60.0, ceilingDb = 2.0;
-constexpr int tickMilliseconds = 166;
 // Bar and readout move in steps of 0.1 dB. A smoothed level only creeps towards a steady
 // value, so the last step is never quite 0.1 (a full-scale tone would stay at "-0.1");
 // landing within this much of a step counts as the step.
@@ -80,8 +79,6 @@ VolumeLevelIndicator::VolumeLevelIndicator (juce::Colour accent) : meterLookAndF
     readout.setMinimumHorizontalScale (1.0f);
     readout.setColour (juce::Label::textColourId, makeShadeSet (accent).light);
     addAndMakeVisible (readout);
-
-    startTimer (tickMilliseconds);
 }
 
 VolumeLevelIndicator::~VolumeLevelIndicator()
@@ -102,7 +99,25 @@ void VolumeLevelIndicator::resized()
     levelBar.setBounds (0, 0, getWidth(), getHeight() - readoutHeight);
 }
 
-void VolumeLevelIndicator::timerCallback()
+void VolumeLevelIndicator::advanceTo (juce::uint32 nowMs)
+{
+    if (! nextUpdateMs.has_value())
+    {
+        nextUpdateMs = nowMs + updateIntervalMs;
+        return;
+    }
+
+    const auto late = static_cast<juce::int32> (nowMs - *nextUpdateMs);
+    if (late < 0)
+        return;
+
+    // Counted from the schedule, not from the tick, so 33 ms ticks still give 166 ms updates.
+    *nextUpdateMs = late >= static_cast<juce::int32> (updateIntervalMs) ? nowMs + updateIntervalMs
+                                                                          : *nextUpdateMs + updateIntervalMs;
+    showAveragedLevel();
+}
+
+void VolumeLevelIndicator::showAveragedLevel()
 {
     if (sampleCount <= 0)
         return;

@@ -40,6 +40,17 @@ public:
     ScopedDisplayArea& operator= (const ScopedDisplayArea&) = delete;
 };
 
+// Every effect slot in use, as in a busy patch (a Reverb at index 1): each slot's card then
+// follows its switch and model.
+inline void useEveryEffectSlot (SubtractiveProcessor& processor)
+{
+    int slot = 0;
+    for (auto type : { InstrumentEffectType::Delay, InstrumentEffectType::Reverb, InstrumentEffectType::Chorus,
+                       InstrumentEffectType::Tremolo, InstrumentEffectType::Filter, InstrumentEffectType::ParametricEQ,
+                       InstrumentEffectType::GraphicEQ, InstrumentEffectType::Compressor })
+        processor.setEffectType (slot++, static_cast<int> (type));
+}
+
 // The virtual display's default screen.
 const juce::Rectangle<int> testDisplayArea { 0, 0, 1280, 1024 };
 

@@ -121,19 +121,19 @@ const ComputerKeyCase computerKeyCases[] {
           rig.keyDown ('z');
           rig.keyboard.setPlayingEnabled (false);
           rig.keyboard.setPlayingEnabled (true);
-          rig.keyboard.timerCallback();
+          rig.keyboard.pollKeysTick();
           EXPECT_TRUE (rig.keyboard.handlePlayingKey (typed ('z')));
           rig.keyDown ('x');
 
           // Up for an instant, as X11 auto-repeat reads: still held back.
           rig.keyUp ('z');
-          rig.keyboard.timerCallback();
+          rig.keyboard.pollKeysTick();
           rig.keyDown ('z');
-          rig.keyboard.timerCallback();
+          rig.keyboard.pollKeysTick();
 
           rig.keyUp ('z');
-          rig.keyboard.timerCallback();
-          rig.keyboard.timerCallback();
+          rig.keyboard.pollKeysTick();
+          rig.keyboard.pollKeysTick();
           rig.keyDown ('z');
       },
       { "90 3C 60", "80 3C 00", "E0 00 40", "90 3E 60", "90 3C 60" } },
@@ -144,11 +144,11 @@ const ComputerKeyCase computerKeyCases[] {
           rig.keyDown ('z');
           rig.keyDown ('q');
           rig.keyboard.focusLost (juce::Component::focusChangedDirectly);
-          rig.keyboard.timerCallback();
+          rig.keyboard.pollKeysTick();
           rig.keyDown ('x');
           rig.keyUp ('q');
-          rig.keyboard.timerCallback();
-          rig.keyboard.timerCallback();
+          rig.keyboard.pollKeysTick();
+          rig.keyboard.pollKeysTick();
           rig.keyDown ('q');
           rig.keysDown.clear();
           rig.keyboard.pollComputerKeyboard();

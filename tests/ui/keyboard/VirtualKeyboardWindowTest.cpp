@@ -130,10 +130,10 @@ TEST (VirtualKeyboardWindow, ComputerKeysSoundOnlyWhileTheWindowHasTheFocus)
     rig.take();
     rig.keysDown = { 'z' };
 
-    // The timer callbacks below are called directly: running the message loop would also
+    // The poll's ticks below are called directly: running the message loop would also
     // deliver X focus events, which other test processes on the same display make unpredictable.
-    EXPECT_TRUE (rig.keyboard.isTimerRunning());
-    EXPECT_EQ (rig.keyboard.getTimerInterval(), 16);
+    EXPECT_TRUE (rig.keyboard.isKeyPollTicking());
+    EXPECT_EQ (rig.keyboard.getKeyPollInterval(), 16);
 
     // Typed while another application is in front: nothing, though the key is a row key.
     rig.elsewhere.grabKeyboardFocus();
@@ -147,8 +147,8 @@ TEST (VirtualKeyboardWindow, ComputerKeysSoundOnlyWhileTheWindowHasTheFocus)
     rig.keyboard.pollComputerKeyboard();
     EXPECT_EQ (rig.take(), (Messages { "90 3C 60" }));
     rig.elsewhere.grabKeyboardFocus();
-    rig.keyboard.timerCallback();
-    EXPECT_EQ (rig.take(), (Messages { "80 3C 00" })) << "the keyboard's own timer";
+    rig.keyboard.pollKeysTick();
+    EXPECT_EQ (rig.take(), (Messages { "80 3C 00" })) << "the keyboard's own poll";
 
     // With the keyboard itself focused, its focus loss ends the note at once. The key reads
     // as up on the timer's ticks while the window is in the background; only then may it
@@ -157,15 +157,15 @@ TEST (VirtualKeyboardWindow, ComputerKeysSoundOnlyWhileTheWindowHasTheFocus)
     rig.keyboard.pollComputerKeyboard();
     rig.elsewhere.grabKeyboardFocus();
     EXPECT_EQ (rig.take(), (Messages { "90 3C 60", "80 3C 00" }));
-    rig.keyboard.timerCallback();
-    rig.keyboard.timerCallback();
+    rig.keyboard.pollKeysTick();
+    rig.keyboard.pollKeysTick();
 
     // Hidden, the keyboard plays only what the editor forwards, yet a focus loss still ends it.
     rig.keyboard.setVisible (false);
     rig.page.grabKeyboardFocus();
     EXPECT_TRUE (rig.keyboard.handlePlayingKeyState (true));
     rig.elsewhere.grabKeyboardFocus();
-    rig.keyboard.timerCallback();
+    rig.keyboard.pollKeysTick();
     EXPECT_EQ (rig.take(), (Messages { "90 3C 60", "80 3C 00" }));
 }
 

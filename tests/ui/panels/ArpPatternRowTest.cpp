@@ -227,7 +227,8 @@ TEST_F (ArpRow, ParameterChangesRepaintOnceAsynchronously)
     test::deliverPendingMessages();
     EXPECT_EQ (counter.count, 2) << "parameters the row does not show";
 
-    // From another thread (automation, the audio thread) a burst repaints once, on the timer.
+    // From another thread (automation, the audio thread) a burst repaints once, on the
+    // editor's poll.
     std::vector<juce::RangedAudioParameter*> steps;
     for (int s = 0; s < 32; ++s)
         steps.push_back (&parameter (stepId (s, "Velocity")));
@@ -237,15 +238,12 @@ TEST_F (ArpRow, ParameterChangesRepaintOnceAsynchronously)
                                     p->setValueNotifyingHost (0.3f);
                             });
     automation.join();
-    // The view's timer may already have repainted by now; what must not exist is a posted update.
     EXPECT_FALSE (row().isUpdatePending()) << "nothing posted from the other thread";
-    for (int i = 0; i < 100 && counter.count == 2; ++i)
-    {
-        juce::Thread::sleep (5);
-        test::deliverPendingMessages();
-    }
+    test::deliverPendingMessages();
+    EXPECT_EQ (counter.count, 2) << "nothing before the poll";
+    deliverPolledChanges();
     EXPECT_EQ (counter.count, 3);
-    juce::Thread::sleep (3 * PatternStepView::otherThreadRepaintIntervalMs);
+    deliverPolledChanges();
     test::deliverPendingMessages();
     EXPECT_EQ (counter.count, 3) << "the flag is cleared by the repaint";
 

@@ -427,7 +427,7 @@ TEST_F (SequencerGridEdits, ParameterChangesRepaintOnceAsynchronously)
     test::deliverPendingMessages();
     EXPECT_EQ (counter.count, 3);
 
-    // From another thread a burst repaints once, on the grid's timer.
+    // From another thread a burst repaints once, on the editor's poll.
     std::vector<juce::RangedAudioParameter*> steps;
     for (int s = 0; s < 32; ++s)
         steps.push_back (&parameter (stepId (s, "Enabled")));
@@ -437,15 +437,12 @@ TEST_F (SequencerGridEdits, ParameterChangesRepaintOnceAsynchronously)
                                     p->setValueNotifyingHost (1.0f);
                             });
     automation.join();
-    // The view's timer may already have repainted by now; what must not exist is a posted update.
     EXPECT_FALSE (grid().isUpdatePending()) << "nothing posted from the other thread";
-    for (int i = 0; i < 100 && counter.count == 3; ++i)
-    {
-        juce::Thread::sleep (5);
-        test::deliverPendingMessages();
-    }
+    test::deliverPendingMessages();
+    EXPECT_EQ (counter.count, 3) << "nothing before the poll";
+    deliverPolledChanges();
     EXPECT_EQ (counter.count, 4);
-    juce::Thread::sleep (3 * PatternStepView::otherThreadRepaintIntervalMs);
+    deliverPolledChanges();
     test::deliverPendingMessages();
     EXPECT_EQ (counter.count, 4) << "the flag is cleared by the repaint";
 

@@ -243,7 +243,8 @@ TEST_F (SlotCardReactions, LaterModelChangeWaitsForTheRebuild)
     setPlain ("Device", tape);
     std::thread host ([this] { parameter ("Device").setValueNotifyingHost (parameter ("Device").convertTo0to1 (1.0f)); });
     host.join();
-    test::runMessageLoopFor (3 * MessageThreadParameterListener::pollIntervalMs);
+    editor->pollNow();
+    test::runMessageLoopFor (30);
     expectCaptions (*editor->effectGroups.at (0), "G=|H=|I=");
 
     expectCaptions (rebuildAndLayOut(), "G=AGE|H=WOW/FLUTTER|I=HEAD SPREAD");
@@ -314,7 +315,7 @@ TEST_F (SlotCardReactions, PowerColours)
 }
 
 // A switch moved off the message thread (host automation, a learned controller) reaches the
-// card through its timer, never through a posted message.
+// card through the editor's polling tick, never through a posted message.
 TEST_F (SlotCardReactions, PowerSwitchFromAnotherThread)
 {
     auto& group = buildCard (Type::Delay);
@@ -323,6 +324,9 @@ TEST_F (SlotCardReactions, PowerSwitchFromAnotherThread)
     std::thread audio ([this] { parameter ("MixModeOn").setValueNotifyingHost (0.0f); });
     audio.join();
     EXPECT_TRUE (group.slotOn) << "nothing runs on the other thread";
+    test::runMessageLoopFor (30);
+    EXPECT_TRUE (group.slotOn) << "nothing posted";
+    editor->pollNow();
     EXPECT_TRUE (test::runMessageLoopUntil ([&group] { return ! group.slotOn; }, 2000));
     EXPECT_FALSE (group.cells.back().badge->modulationOn);
 }

@@ -345,15 +345,35 @@ TEST (SynthDeviceSettings, MidiRowsFollowTheDeviceListThroughThePoll)
     auto& page = *rig.page;
     const auto* firstRow = page.midiInputButtons.front().get();
 
+    // The editor's ticks, each the given milliseconds after the last.
+    juce::uint32 now = 1000;
+    const auto tick = [&] (juce::uint32 milliseconds, bool showing)
+    {
+        now += milliseconds;
+        page.pollMidiDevices (now, showing);
+    };
+    constexpr auto interval = SynthDeviceSettings::midiPollIntervalMs;
+
     // Nothing changed: the poll rebuilds nothing.
-    test::runMessageLoopFor (SynthDeviceSettings::midiPollIntervalMs * 2 + 100);
+    tick (0, true);
+    tick (interval, true);
+    rig.settle();
     EXPECT_EQ (page.midiInputButtons.front().get(), firstRow);
 
     rig.midiDevices.add (midiDevice ("Breath"));
+    tick (interval - 1, true);
+    rig.settle();
+    EXPECT_EQ (page.midiInputButtons.size(), 2u) << "compared every half second";
+    tick (1, true);
     EXPECT_TRUE (test::runMessageLoopUntil ([&] { return page.midiInputButtons.size() == 3; }, 3000));
     EXPECT_EQ (buttonTexts (page.midiInputButtons), juce::StringArray ("Keys", "Pads", "Breath"));
 
+    // A hidden page compares nothing; shown again, it compares at its first tick.
     rig.midiDevices.remove (0);
+    tick (interval, false);
+    rig.settle();
+    EXPECT_EQ (page.midiInputButtons.size(), 3u) << "hidden";
+    tick (1, true);
     EXPECT_TRUE (test::runMessageLoopUntil ([&] { return page.midiInputButtons.size() == 2; }, 3000));
     EXPECT_EQ (buttonTexts (page.midiInputButtons), juce::StringArray ("Pads", "Breath"));
 

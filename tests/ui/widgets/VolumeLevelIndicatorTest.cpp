@@ -19,7 +19,7 @@ TEST (VolumeLevelIndicator, StartsSilentAndIgnoresTicksWithoutSamples)
     EXPECT_EQ (bar.getSliderStyle(), juce::Slider::LinearBarVertical);
     EXPECT_EQ (meter.getReadout().getText(), "-60.0");
 
-    meter.timerCallback();
+    meter.showAveragedLevel();
     EXPECT_EQ (meter.getReadout().getText(), "-60.0");
     EXPECT_EQ (bar.getValue(), -60.0);
 }
@@ -31,7 +31,7 @@ TEST (VolumeLevelIndicator, SmoothsAveragesAndMovesInTenthsOfADecibel)
     {
         for (const auto sample : samples)
             meter.addLevelSample (sample);
-        meter.timerCallback();
+        meter.showAveragedLevel();
         return meter.getReadout().getText();
     };
 
@@ -48,8 +48,34 @@ TEST (VolumeLevelIndicator, SmoothsAveragesAndMovesInTenthsOfADecibel)
     VolumeLevelIndicator averaging (accent);
     averaging.addLevelSample (0.0f);
     averaging.addLevelSample (2.0f);
-    averaging.timerCallback();
+    averaging.showAveragedLevel();
     EXPECT_FLOAT_EQ (averaging.getSmoothedLevel(), 0.15f);
+}
+
+// The editor's ticks come every 33 ms; the meter updates every 166 ms of them, and after a
+// pause (the editor hidden) starts afresh instead of catching up with a burst.
+TEST (VolumeLevelIndicator, UpdatesEvery166MillisecondsOfTicks)
+{
+    VolumeLevelIndicator meter (accent);
+    const auto updatesAfter = [&meter] (juce::uint32 from, juce::uint32 to)
+    {
+        auto updates = 0;
+        for (auto now = from; now <= to; now += 33)
+        {
+            const auto before = meter.getSmoothedLevel();
+            meter.addLevelSample (1.0f);
+            meter.advanceTo (now);
+            updates += meter.getSmoothedLevel() != before ? 1 : 0;
+        }
+        return updates;
+    };
+
+    EXPECT_EQ (updatesAfter (0, 165), 0) << "the first tick starts the schedule";
+    EXPECT_EQ (updatesAfter (198, 1164), 6) << "166 ms apart over a second, not every sixth tick";
+    EXPECT_EQ (updatesAfter (60000, 60000), 1) << "a minute's pause: one update";
+    EXPECT_EQ (updatesAfter (60033, 60132), 0);
+    EXPECT_EQ (updatesAfter (60165, 60165), 0);
+    EXPECT_EQ (updatesAfter (60198, 60198), 1);
 }
 
 TEST (VolumeLevelIndicator, ReadoutEdges)
@@ -57,7 +83,7 @@ TEST (VolumeLevelIndicator, ReadoutEdges)
     // A tiny level floors at -60.
     VolumeLevelIndicator meter (accent);
     meter.addLevelSample (0.0000001f);
-    meter.timerCallback();
+    meter.showAveragedLevel();
     EXPECT_EQ (meter.getReadout().getText(), "-60.0");
 
     // After "-16.5" (-16.48 dB): a move to -16.43 dB leaves bar and readout; -16.31 dB moves them.
@@ -70,9 +96,9 @@ TEST (VolumeLevelIndicator, ReadoutEdges)
     {
         VolumeLevelIndicator steps (accent);
         steps.addLevelSample (1.0f);
-        steps.timerCallback();
+        steps.showAveragedLevel();
         steps.addLevelSample (row.secondLevel);
-        steps.timerCallback();
+        steps.showAveragedLevel();
         EXPECT_EQ (steps.getReadout().getText(), row.readout) << row.secondLevel;
         EXPECT_NEAR (steps.getLevelBar().getValue(), steps.getReadout().getText().getDoubleValue(), 1.0e-9);
     }
@@ -80,7 +106,7 @@ TEST (VolumeLevelIndicator, ReadoutEdges)
     // Just below zero reads "0.0": a first tick smoothing to -0.03 dB.
     VolumeLevelIndicator nearZero (accent);
     nearZero.addLevelSample (0.99655f / 0.15f);
-    nearZero.timerCallback();
+    nearZero.showAveragedLevel();
     EXPECT_EQ (nearZero.getReadout().getText(), "0.0");
 }
 
@@ -141,7 +167,7 @@ TEST (VolumeLevelIndicator, LayoutPutsTheReadoutUnderTheBar)
     for (int i = 0; i < 20; ++i)
     {
         meter.addLevelSample (0.6f);
-        meter.timerCallback();
+        meter.showAveragedLevel();
     }
     const auto image = test::paintComponentImage (meter);
     test::keepSnapshot (image, "meter");
