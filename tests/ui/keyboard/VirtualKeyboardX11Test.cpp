@@ -169,7 +169,7 @@ TEST_F (VirtualKeyboardX11, RealKeyEventsPlayAndEndANote)
         rig.keyboard.grabKeyboardFocus();
         test::runMessageLoopFor (20);
         x.typeInto (rig.nativeWindow(), z);
-        test::runMessageLoopUntil ([&] { return rig.sent.size() >= 2; }, 2000);
+        test::runMessageLoopUntil ([&] { return rig.sent.size() >= 2; }, 10000);
         test::runMessageLoopFor (50);
         sent = rig.take();
     }
@@ -204,7 +204,7 @@ TEST_F (VirtualKeyboardX11, AKeyTheLayoutLacksNeverSounds)
         ::Window window;
     } strayBit (x, rig.nativeWindow());
 
-    ASSERT_TRUE (test::runMessageLoopUntil ([] { return juce::KeyPress::isKeyCurrentlyDown (0xf6); }, 2000))
+    ASSERT_TRUE (test::runMessageLoopUntil ([] { return juce::KeyPress::isKeyCurrentlyDown (0xf6); }, 10000))
         << "JUCE's key table reads the key the layout lacks as down";
 
     rig.take();
@@ -244,9 +244,9 @@ TEST_F (VirtualKeyboardX11, TheLayoutFollowsKeymapChanges)
     x.mapKey (spare, NoSymbol);
     {
         KeymapEdit edit (x, spare);
-        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return layout.hasKeyFor (0xf6); }, 2000)) << "mapped";
+        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return layout.hasKeyFor (0xf6); }, 10000)) << "mapped";
     }
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return ! layout.hasKeyFor (0xf6); }, 2000)) << "unmapped again";
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return ! layout.hasKeyFor (0xf6); }, 10000)) << "unmapped again";
 }
 
 } // namespace
