@@ -102,10 +102,9 @@ struct EmptySceneOscilloscope : SynthOscilloscope
 {
     using SynthOscilloscope::SynthOscilloscope;
 
-    void renderScene (juce::Graphics& g) override
+    void renderScene (zarvo::SceneCanvas& frameCanvas) override
     {
-        g.fillAll (backgroundColour);
-        drawSceneCaption (g, sceneArea());
+        drawSceneUnderlay (frameCanvas);
     }
 };
 

@@ -50,7 +50,8 @@ void updateAurora (SynthOscilloscope& c, float dt)
     }
 }
 
-void drawAuroraScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+// The stars do not move.
+void drawAuroraUnderlay (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
 {
     const auto accent = c.accentColour;
     const auto u = c.uiScale;
@@ -63,12 +64,18 @@ void drawAuroraScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<f
         g.setColour (withFractionAlpha (accent, g1 * 0.2f + 0.08f));
         g.fillEllipse (x + g3 * w, y + g2 * h * 0.7f, 1.5f * u, 1.5f * u);
     }
+}
+
+void drawAuroraScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
+{
+    const auto accent = c.accentColour;
+    const auto u = c.uiScale;
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
     constexpr int points = 121;
     std::array<juce::Point<float>, points> tops, bases;
-    juce::Path ribbon, edge;
-    ribbon.preallocateSpace (3 * (2 * points + 1));
-    edge.preallocateSpace (3 * points);
+    auto& ribbon = c.scratchShape;
+    auto& edge = c.scratchLine;
     const auto time = c.auroraTime;
     for (int k = 4; k >= 0; --k)
     {
@@ -106,8 +113,8 @@ void drawAuroraScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<f
             hue += 1.0f;
         const auto curtain = lightenedChannels (juce::Colour::fromHSV (hue, accent.getSaturation(), accent.getBrightness(), accent.getFloatAlpha()),
                                               0.8333333f);
-        g.setGradientFill (juce::ColourGradient (curtain.withAlpha (static_cast<juce::uint8> (0)), 0.0f, y + 0.1f * h,
-                                                 withFractionAlpha (curtain, 0.55f * lev), 0.0f, y + (0.08f * fk + 0.5f) * h, false));
+        g.setGradientFill (curtain.withAlpha (static_cast<juce::uint8> (0)), { 0.0f, y + 0.1f * h },
+                           withFractionAlpha (curtain, 0.55f * lev), { 0.0f, y + (0.08f * fk + 0.5f) * h }, false);
         g.fillPath (ribbon);
         g.setColour (withFractionAlpha (lightenedChannels (curtain, 0.6666667f), 0.6f * lev));
         g.strokePath (edge, juce::PathStrokeType (1.6f * u));
@@ -161,15 +168,20 @@ void updateAgate (SynthOscilloscope& c, float dt)
     c.agateRings[static_cast<size_t> (c.agateRingCount++)] = ring;
 }
 
-void drawAgateScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+// The stone's face behind the rings.
+void drawAgateUnderlay (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto f = juce::jmin (area.getWidth(), area.getHeight()) * 0.5f / 0.92f;
+    g.setColour (darkenedChannels (c.accentColour, 0.3125f));
+    g.fillEllipse (juce::Rectangle<float> (2.0f * 0.92f * f, 2.0f * 0.92f * f).withCentre (area.getCentre()));
+}
+
+void drawAgateScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     const auto centre = area.getCentre();
     const auto f = juce::jmin (area.getWidth(), area.getHeight()) * 0.5f / 0.92f;
-    g.setColour (darkenedChannels (c.accentColour, 0.3125f));
-    g.fillEllipse (juce::Rectangle<float> (2.0f * 0.92f * f, 2.0f * 0.92f * f).withCentre (centre));
 
-    juce::Path outline;
-    outline.preallocateSpace (3 * 122);
+    auto& outline = c.scratchLine;
     for (int i = 0; i < c.agateRingCount; ++i)
     {
         const auto& ring = c.agateRings[static_cast<size_t> (i)];

@@ -1,0 +1,727 @@
+#include "ui/visualisation/SceneCanvas.h"
+
+#include <cmath>
+#include <type_traits>
+
+namespace zarvo
+{
+namespace
+{
+namespace Fillers = juce::RenderingHelpers::EdgeTableFillers;
+
+// A scene shape's own pixel area within the clip: the scan tables then cover the shape's rows
+// only. Two pixels of margin so that no edge of the shape is clamped to the table's border.
+juce::Rectangle<int> shapeArea (const juce::Path& path, const juce::AffineTransform& transform, juce::Rectangle<int> clip)
+{
+    return path.getBoundsTransformed (transform).getSmallestIntegerContainer().expanded (2).getIntersection (clip);
+}
+
+// What JUCE's renderer does for a filled rectangle with fractional edges in a rectangular
+// clip: partly covered rows and columns get their share, the inside is filled whole.
+template <class Renderer>
+void iterateFloatRectangle (juce::Rectangle<float> area, juce::Rectangle<int> clip, Renderer& r)
+{
+    const juce::RenderingHelpers::FloatRectangleRasterisingInfo f (area);
+    const auto clipLeft = clip.getX(), clipRight = clip.getRight(), clipTop = clip.getY(), clipBottom = clip.getBottom();
+    if (! (f.totalBottom > clipTop && f.totalTop < clipBottom && f.totalRight > clipLeft && f.totalLeft < clipRight))
+        return;
+
+    if (f.isOnePixelWide())
+    {
+        if (f.topAlpha != 0 && f.totalTop >= clipTop)
+        {
+            r.setEdgeTableYPos (f.totalTop);
+            r.handleEdgeTablePixel (f.left, f.topAlpha);
+        }
+        const auto y1 = juce::jmax (clipTop, f.top), y2 = juce::jmin (f.bottom, clipBottom);
+        if (y2 > y1)
+            r.handleEdgeTableRectangleFull (f.left, y1, 1, y2 - y1);
+        if (f.bottomAlpha != 0 && f.bottom < clipBottom)
+        {
+            r.setEdgeTableYPos (f.bottom);
+            r.handleEdgeTablePixel (f.left, f.bottomAlpha);
+        }
+        return;
+    }
+
+    const auto clippedLeft = juce::jmax (f.left, clipLeft);
+    const auto clippedWidth = juce::jmin (f.right, clipRight) - clippedLeft;
+    const auto doLeftAlpha = f.leftAlpha != 0 && f.totalLeft >= clipLeft;
+    const auto doRightAlpha = f.rightAlpha != 0 && f.right < clipRight;
+
+    if (f.topAlpha != 0 && f.totalTop >= clipTop)
+    {
+        r.setEdgeTableYPos (f.totalTop);
+        if (doLeftAlpha)      r.handleEdgeTablePixel (f.totalLeft, f.getTopLeftCornerAlpha());
+        if (clippedWidth > 0) r.handleEdgeTableLine (clippedLeft, clippedWidth, f.topAlpha);
+        if (doRightAlpha)     r.handleEdgeTablePixel (f.right, f.getTopRightCornerAlpha());
+    }
+
+    const auto y1 = juce::jmax (clipTop, f.top), y2 = juce::jmin (f.bottom, clipBottom);
+    const auto h = y2 - y1;
+    if (h == 1)
+    {
+        r.setEdgeTableYPos (y1);
+        if (doLeftAlpha)      r.handleEdgeTablePixel (f.totalLeft, f.leftAlpha);
+        if (clippedWidth > 0) r.handleEdgeTableLineFull (clippedLeft, clippedWidth);
+        if (doRightAlpha)     r.handleEdgeTablePixel (f.right, f.rightAlpha);
+    }
+    else if (h > 1)
+    {
+        if (doLeftAlpha)      r.handleEdgeTableRectangle (f.totalLeft, y1, 1, h, f.leftAlpha);
+        if (clippedWidth > 0) r.handleEdgeTableRectangleFull (clippedLeft, y1, clippedWidth, h);
+        if (doRightAlpha)     r.handleEdgeTableRectangle (f.right, y1, 1, h, f.rightAlpha);
+    }
+
+    if (f.bottomAlpha != 0 && f.bottom < clipBottom)
+    {
+        r.setEdgeTableYPos (f.bottom);
+        if (doLeftAlpha)      r.handleEdgeTablePixel (f.totalLeft, f.getBottomLeftCornerAlpha());
+        if (clippedWidth > 0) r.handleEdgeTableLine (clippedLeft, clippedWidth, f.bottomAlpha);
+        if (doRightAlpha)     r.handleEdgeTablePixel (f.right, f.getBottomRightCornerAlpha());
+    }
+}
+
+// Full rows over an integer rectangle, as a rectangle's edge table gives them.
+struct RectangleRows
+{
+    juce::Rectangle<int> area;
+
+    template <class Renderer>
+    void iterate (Renderer& r) const noexcept
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            r.setEdgeTableYPos (y);
+            r.handleEdgeTablePixelFull (area.getX());
+            if (area.getWidth() > 1)
+                r.handleEdgeTableLine (area.getX() + 1, area.getWidth() - 1, 255);
+        }
+    }
+};
+
+// Source positions along a scan line in 1/256ths of a source pixel, stepped evenly from the
+// line's two ends as the renderer's span interpolator does.
+struct SpanInterpolator
+{
+    SpanInterpolator (const juce::AffineTransform& transform, float offsetFloat, int offsetInt) noexcept
+        : inverse (transform.inverted()), pixelOffset (offsetFloat), pixelOffsetInt (offsetInt)
+    {
+    }
+
+    void setStartOfLine (float sx, float sy, int numPixels) noexcept
+    {
+        sx += pixelOffset;
+        sy += pixelOffset;
+        auto x1 = sx, y1 = sy;
+        sx += static_cast<float> (numPixels);
+        inverse.transformPoints (x1, y1, sx, sy);
+        xSteps.set (static_cast<int> (x1 * 256.0f), static_cast<int> (sx * 256.0f), numPixels, pixelOffsetInt);
+        ySteps.set (static_cast<int> (y1 * 256.0f), static_cast<int> (sy * 256.0f), numPixels, pixelOffsetInt);
+    }
+
+    void next (int& px, int& py) noexcept
+    {
+        px = xSteps.n;
+        xSteps.stepToNext();
+        py = ySteps.n;
+        ySteps.stepToNext();
+    }
+
+    struct Bresenham
+    {
+        void set (int n1, int n2, int steps, int offsetInt) noexcept
+        {
+            numSteps = steps;
+            step = (n2 - n1) / numSteps;
+            remainder = modulo = (n2 - n1) % numSteps;
+            n = n1 + offsetInt;
+            if (modulo <= 0)
+            {
+                modulo += numSteps;
+                remainder += numSteps;
+                --step;
+            }
+            modulo -= numSteps;
+        }
+
+        void stepToNext() noexcept
+        {
+            modulo += remainder;
+            n += step;
+            if (modulo > 0)
+            {
+                modulo -= numSteps;
+                ++n;
+            }
+        }
+
+        int n = 0, numSteps = 1, step = 0, modulo = 0, remainder = 0;
+    };
+
+    const juce::AffineTransform inverse;
+    const float pixelOffset;
+    const int pixelOffsetInt;
+    Bresenham xSteps, ySteps;
+};
+
+// A transformed image blended into the destination over an edge table: the renderer's
+// transformed-image filler (nearest texel at low quality, else the four-texel average with
+// the edges clamped), sampling each span into a scratch line the canvas keeps.
+template <typename DestPixel, typename SourcePixel>
+struct TransformedImageFiller
+{
+    TransformedImageFiller (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& src,
+                            const juce::AffineTransform& transform, int alpha, juce::Graphics::ResamplingQuality q,
+                            std::vector<juce::PixelARGB>& scratchLine)
+        : interpolator (transform, q != juce::Graphics::lowResamplingQuality ? 0.5f : 0.0f,
+                        q != juce::Graphics::lowResamplingQuality ? -128 : 0),
+          destData (dest), srcData (src), extraAlpha (alpha + 1), quality (q),
+          maxX (src.width - 1), maxY (src.height - 1), scratch (scratchLine)
+    {
+    }
+
+    void setEdgeTableYPos (int newY) noexcept
+    {
+        currentY = newY;
+        linePixels = reinterpret_cast<DestPixel*> (destData.getLinePointer (newY));
+    }
+
+    void handleEdgeTablePixel (int x, int alphaLevel) noexcept
+    {
+        SourcePixel p;
+        generate (&p, x, 1);
+        destPixel (x)->blend (p, static_cast<juce::uint32> (alphaLevel * extraAlpha) >> 8);
+    }
+
+    void handleEdgeTablePixelFull (int x) noexcept
+    {
+        SourcePixel p;
+        generate (&p, x, 1);
+        destPixel (x)->blend (p, static_cast<juce::uint32> (extraAlpha));
+    }
+
+    void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
+    {
+        static_assert (sizeof (SourcePixel) <= sizeof (juce::PixelARGB));
+        if (static_cast<size_t> (width) > scratch.size())
+            scratch.resize (static_cast<size_t> (width));
+        auto* span = reinterpret_cast<SourcePixel*> (scratch.data());
+        generate (span, x, width);
+
+        auto* dest = destPixel (x);
+        alphaLevel = (alphaLevel * extraAlpha) >> 8;
+        const auto destStride = destData.pixelStride;
+        if (alphaLevel < 0xfe)
+            do { dest->blend (*span++, static_cast<juce::uint32> (alphaLevel)); dest = juce::addBytesToPointer (dest, destStride); } while (--width > 0);
+        else
+            do { dest->blend (*span++); dest = juce::addBytesToPointer (dest, destStride); } while (--width > 0);
+    }
+
+    void handleEdgeTableLineFull (int x, int width) noexcept { handleEdgeTableLine (x, width, 255); }
+
+    void handleEdgeTableRectangle (int x, int y, int width, int height, int alphaLevel) noexcept
+    {
+        while (--height >= 0)
+        {
+            setEdgeTableYPos (y++);
+            handleEdgeTableLine (x, width, alphaLevel);
+        }
+    }
+
+    void handleEdgeTableRectangleFull (int x, int y, int width, int height) noexcept
+    {
+        handleEdgeTableRectangle (x, y, width, height, 255);
+    }
+
+private:
+    DestPixel* destPixel (int x) const noexcept { return juce::addBytesToPointer (linePixels, x * destData.pixelStride); }
+
+    void generate (SourcePixel* dest, int x, int numPixels) noexcept
+    {
+        interpolator.setStartOfLine (static_cast<float> (x), static_cast<float> (currentY), numPixels);
+        do
+        {
+            int hiResX, hiResY;
+            interpolator.next (hiResX, hiResY);
+            auto loResX = hiResX >> 8;
+            auto loResY = hiResY >> 8;
+
+            if (quality != juce::Graphics::lowResamplingQuality)
+            {
+                if (juce::isPositiveAndBelow (loResX, maxX))
+                {
+                    if (juce::isPositiveAndBelow (loResY, maxY))
+                    {
+                        average4 (dest++, srcData.getPixelPointer (loResX, loResY), static_cast<juce::uint32> (hiResX & 255),
+                                  static_cast<juce::uint32> (hiResY & 255));
+                        continue;
+                    }
+                    average2 (dest++, srcData.getPixelPointer (loResX, loResY < 0 ? 0 : maxY), static_cast<juce::uint32> (hiResX & 255),
+                              srcData.pixelStride);
+                    continue;
+                }
+                if (juce::isPositiveAndBelow (loResY, maxY))
+                {
+                    average2 (dest++, srcData.getPixelPointer (loResX < 0 ? 0 : maxX, loResY), static_cast<juce::uint32> (hiResY & 255),
+                              srcData.lineStride);
+                    continue;
+                }
+            }
+
+            loResX = juce::jlimit (0, maxX, loResX);
+            loResY = juce::jlimit (0, maxY, loResY);
+            dest->set (*reinterpret_cast<const SourcePixel*> (srcData.getPixelPointer (loResX, loResY)));
+            ++dest;
+        }
+        while (--numPixels > 0);
+    }
+
+    static constexpr int channels = sizeof (SourcePixel) == 4 ? 4 : 3;
+
+    void average4 (SourcePixel* dest, const juce::uint8* src, juce::uint32 subX, juce::uint32 subY) noexcept
+    {
+        juce::uint32 c[4] = { 256 * 128, 256 * 128, 256 * 128, 256 * 128 };
+        const juce::uint32 weights[4] = { (256 - subX) * (256 - subY), subX * (256 - subY), subX * subY, (256 - subX) * subY };
+        const juce::uint8* corners[4] = { src, src + srcData.pixelStride, src + srcData.pixelStride + srcData.lineStride,
+                                          src + srcData.lineStride };
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < channels; ++i)
+                c[i] += weights[k] * corners[k][i];
+        store (dest, c, 16);
+    }
+
+    void average2 (SourcePixel* dest, const juce::uint8* src, juce::uint32 sub, int strideToNext) noexcept
+    {
+        juce::uint32 c[4] = { 128, 128, 128, 128 };
+        for (int i = 0; i < channels; ++i)
+            c[i] += (256 - sub) * src[i] + sub * src[strideToNext + i];
+        store (dest, c, 8);
+    }
+
+    static void store (SourcePixel* dest, const juce::uint32* c, int shift) noexcept
+    {
+        if constexpr (channels == 4)
+            dest->setARGB (static_cast<juce::uint8> (c[juce::PixelARGB::indexA] >> shift), static_cast<juce::uint8> (c[juce::PixelARGB::indexR] >> shift),
+                           static_cast<juce::uint8> (c[juce::PixelARGB::indexG] >> shift), static_cast<juce::uint8> (c[juce::PixelARGB::indexB] >> shift));
+        else
+            dest->setARGB (255, static_cast<juce::uint8> (c[juce::PixelRGB::indexR] >> shift), static_cast<juce::uint8> (c[juce::PixelRGB::indexG] >> shift),
+                           static_cast<juce::uint8> (c[juce::PixelRGB::indexB] >> shift));
+    }
+
+    SpanInterpolator interpolator;
+    const juce::Image::BitmapData& destData;
+    const juce::Image::BitmapData& srcData;
+    const int extraAlpha;
+    const juce::Graphics::ResamplingQuality quality;
+    const int maxX, maxY;
+    int currentY = 0;
+    DestPixel* linePixels = nullptr;
+    std::vector<juce::PixelARGB>& scratch;
+};
+
+bool isOnlyTranslationWithin (const juce::AffineTransform& t, float tolerance) noexcept
+{
+    return std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance && std::abs (t.mat00 - 1.0f) < tolerance
+           && std::abs (t.mat11 - 1.0f) < tolerance;
+}
+} // namespace
+
+//==============================================================================
+SceneCanvas::SceneCanvas()
+    : twoStops (juce::Colours::black, 0.0f, 0.0f, juce::Colours::white, 1.0f, 0.0f, false),
+      gradientPoints (juce::Colours::black, 0.0f, 0.0f, juce::Colours::white, 1.0f, 0.0f, false)
+{
+    lookupTable.resize (4 * 256);
+    imageSpan.resize (2048);
+}
+
+void SceneCanvas::setTarget (const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip, const juce::AffineTransform& transform)
+{
+    target = &pixels;
+    deviceTransform = transform;
+    // As the renderer: a shift by whole pixels stays a shift, anything else is a transform.
+    deviceIsTranslation = transform.isOnlyTranslation() && transform.getTranslationX() == std::floor (transform.getTranslationX())
+                          && transform.getTranslationY() == std::floor (transform.getTranslationY());
+    physicalScale = deviceIsTranslation ? 1.0f : std::sqrt (std::abs (transform.getDeterminant()));
+    state = {};
+    state.clip = clip.getIntersection ({ pixels.width, pixels.height });
+    numSavedStates = 0;
+}
+
+void SceneCanvas::saveState()
+{
+    jassert (numSavedStates < static_cast<int> (savedStates.size()));
+    if (numSavedStates < static_cast<int> (savedStates.size()))
+        savedStates[static_cast<size_t> (numSavedStates)] = state;
+    ++numSavedStates;
+}
+
+void SceneCanvas::restoreState()
+{
+    if (numSavedStates <= 0)
+        return;
+    --numSavedStates;
+    if (numSavedStates < static_cast<int> (savedStates.size()))
+        state = savedStates[static_cast<size_t> (numSavedStates)];
+}
+
+bool SceneCanvas::reduceClipRegion (juce::Rectangle<int> area)
+{
+    const auto device = deviceIsTranslation ? area.translated (juce::roundToInt (deviceTransform.getTranslationX()),
+                                                               juce::roundToInt (deviceTransform.getTranslationY()))
+                                            : area.transformedBy (deviceTransform);
+    state.clip = state.clip.getIntersection (device);
+    return ! state.clip.isEmpty();
+}
+
+void SceneCanvas::setColour (juce::Colour colour)
+{
+    state.colour = colour;
+    state.gradient = nullptr;
+}
+
+void SceneCanvas::setOpacity (float opacity)
+{
+    state.colour = state.colour.withAlpha (opacity);
+}
+
+void SceneCanvas::setGradientFill (juce::Colour colour1, juce::Point<float> point1, juce::Colour colour2,
+                                   juce::Point<float> point2, bool isRadial)
+{
+    twoStops.setColour (0, colour1);
+    twoStops.setColour (1, colour2);
+    twoStops.point1 = point1;
+    twoStops.point2 = point2;
+    twoStops.isRadial = isRadial;
+    setGradientFill (twoStops);
+}
+
+void SceneCanvas::setGradientFill (const juce::ColourGradient& gradient, const juce::AffineTransform& fillTransform)
+{
+    state.colour = juce::Colour (0xff000000);
+    state.gradient = &gradient;
+    state.gradientTransform = fillTransform;
+}
+
+//==============================================================================
+void SceneCanvas::fillAll()
+{
+    if (! state.clip.isEmpty())
+        fillRows (RectangleRows { state.clip });
+}
+
+void SceneCanvas::fillAll (juce::Colour colour)
+{
+    if (colour.isTransparent())
+        return;
+    const auto saved = state;
+    setColour (colour);
+    fillAll();
+    state = saved;
+}
+
+void SceneCanvas::fillRect (juce::Rectangle<float> area)
+{
+    if (state.clip.isEmpty())
+        return;
+    const auto device = deviceIsTranslation ? area.translated (deviceTransform.getTranslationX(), deviceTransform.getTranslationY())
+                                            : area.transformedBy (deviceTransform);
+    if (state.gradient == nullptr)
+    {
+        const auto colour = state.colour.getPixelARGB();
+        if (target->pixelFormat == juce::Image::RGB)
+        {
+            Fillers::SolidColour<juce::PixelRGB, false> r (*target, colour);
+            iterateFloatRectangle (device, state.clip, r);
+        }
+        else
+        {
+            Fillers::SolidColour<juce::PixelARGB, false> r (*target, colour);
+            iterateFloatRectangle (device, state.clip, r);
+        }
+        return;
+    }
+
+    shape.clear();
+    shape.addRectangle (area);
+    fillPath (shape);
+}
+
+void SceneCanvas::fillRect (juce::Rectangle<int> area)
+{
+    if (state.clip.isEmpty())
+        return;
+    const auto device = deviceIsTranslation ? area.translated (juce::roundToInt (deviceTransform.getTranslationX()),
+                                                               juce::roundToInt (deviceTransform.getTranslationY()))
+                                            : area.transformedBy (deviceTransform);
+    const auto clipped = device.getIntersection (state.clip);
+    if (clipped.isEmpty())
+        return;
+    fillRows (RectangleRows { clipped });
+}
+
+void SceneCanvas::drawHorizontalLine (int y, float left, float right)
+{
+    if (left < right)
+        fillRect (juce::Rectangle<float> (left, static_cast<float> (y), right - left, 1.0f));
+}
+
+//==============================================================================
+void SceneCanvas::fillPath (const juce::Path& path, const juce::AffineTransform& transform)
+{
+    if (state.clip.isEmpty() || path.isEmpty())
+        return;
+    const auto toDevice = transform.followedBy (deviceTransform);
+    const auto area = shapeArea (path, toDevice, state.clip);
+    if (area.isEmpty())
+        return;
+    flattener.flatten (path, toDevice, juce::Path::defaultToleranceForMeasurement, segments);
+    edgeTable.build (area, segments, path.isUsingNonZeroWinding());
+    fillEdgeTable (edgeTable);
+}
+
+void SceneCanvas::strokePath (const juce::Path& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform)
+{
+    if (state.clip.isEmpty() || path.isEmpty())
+        return;
+    // The outline is made in scene coordinates, finer as the frame's scale grows, and then
+    // filled through the frame's transform.
+    flattener.flatten (path, transform, juce::Path::defaultToleranceForMeasurement / physicalScale, segments);
+    stroker.stroke (segments, stroke, outline);
+    fillPath (outline);
+}
+
+void SceneCanvas::fillEllipse (juce::Rectangle<float> area)
+{
+    shape.clear();
+    shape.addEllipse (area);
+    fillPath (shape);
+}
+
+void SceneCanvas::drawEllipse (juce::Rectangle<float> area, float lineThickness)
+{
+    shape.clear();
+    if (area.getWidth() == area.getHeight())
+    {
+        // A ring between two circles, as Graphics draws a circle's outline.
+        shape.addEllipse (area.expanded (lineThickness * 0.5f));
+        shape.addEllipse (area.reduced (lineThickness * 0.5f));
+        shape.setUsingNonZeroWinding (false);
+        fillPath (shape);
+        shape.setUsingNonZeroWinding (true);
+        return;
+    }
+    shape.addEllipse (area);
+    strokePath (shape, juce::PathStrokeType (lineThickness));
+}
+
+void SceneCanvas::drawLine (float x1, float y1, float x2, float y2, float lineThickness)
+{
+    shape.clear();
+    shape.addLineSegment ({ x1, y1, x2, y2 }, lineThickness);
+    fillPath (shape);
+}
+
+//==============================================================================
+void SceneCanvas::drawImageTransformed (const juce::Image& image, const juce::AffineTransform& transform)
+{
+    if (image.isValid() && ! state.clip.isEmpty() && ! state.colour.isTransparent())
+        renderImage (image, transform);
+}
+
+void SceneCanvas::drawImage (const juce::Image& image, juce::Rectangle<float> targetArea)
+{
+    if (image.isValid())
+        drawImageTransformed (image, juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                         .getTransformToFit (image.getBounds().toFloat(), targetArea));
+}
+
+void SceneCanvas::drawImage (const juce::Image& image, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh)
+{
+    if (! image.isValid() || state.clip.isEmpty() || state.colour.isTransparent() || sw <= 0 || sh <= 0)
+        return;
+    const auto source = juce::Rectangle<int> (sx, sy, sw, sh).getIntersection (image.getBounds());
+    if (source.isEmpty())
+        return;
+
+    const juce::Image::BitmapData pixels (image, source.getX(), source.getY(), source.getWidth(), source.getHeight());
+    drawPixelsThrough (pixels, juce::AffineTransform::scale (static_cast<float> (dw) / static_cast<float> (sw),
+                                                             static_cast<float> (dh) / static_cast<float> (sh))
+                                   .translated (static_cast<float> (dx), static_cast<float> (dy))
+                                   .followedBy (deviceTransform));
+}
+
+void SceneCanvas::drawLayer (const juce::Image& image, juce::Rectangle<int> area)
+{
+    const auto within = area.getIntersection (image.getBounds()).getIntersection (state.clip);
+    if (within.isEmpty())
+        return;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    RectangleRows rows { within };
+    Fillers::renderImageUntransformed (rows, *target, pixels, 255, 0, 0, false);
+}
+
+void SceneCanvas::fillPathWithImage (const juce::Path& path, const juce::AffineTransform& pathTransform, const juce::Image& image,
+                                     const juce::AffineTransform& imageTransform)
+{
+    if (state.clip.isEmpty() || path.isEmpty() || ! image.isValid() || state.colour.isTransparent())
+        return;
+    const auto toDevice = pathTransform.followedBy (deviceTransform);
+    const auto area = shapeArea (path, toDevice, state.clip);
+    if (area.isEmpty())
+        return;
+    flattener.flatten (path, toDevice, juce::Path::defaultToleranceForMeasurement, segments);
+    edgeTable.build (area, segments, path.isUsingNonZeroWinding());
+
+    // The renderer tiles an image fill; the images filled here are transparent at their
+    // borders, where clamping gives the same texels.
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    fillEdgeTableWithImage (pixels, imageTransform.followedBy (deviceTransform));
+}
+
+void SceneCanvas::renderImage (const juce::Image& image, const juce::AffineTransform& transform)
+{
+    const auto t = transform.followedBy (deviceTransform);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+    if (isOnlyTranslationWithin (t, 0.002f))
+    {
+        // A plain copy when the shift is whole pixels (or the quality asks for no filtering).
+        auto tx = static_cast<int> (t.getTranslationX() * 256.0f);
+        auto ty = static_cast<int> (t.getTranslationY() * 256.0f);
+        if (state.quality == juce::Graphics::lowResamplingQuality || ((tx | ty) & 224) == 0)
+        {
+            tx = (tx + 128) >> 8;
+            ty = (ty + 128) >> 8;
+            const auto area = juce::Rectangle<int> (tx, ty, image.getWidth(), image.getHeight()).getIntersection (state.clip);
+            if (! area.isEmpty())
+            {
+                RectangleRows rows { area };
+                Fillers::renderImageUntransformed (rows, *target, pixels, state.colour.getAlpha(), tx, ty, false);
+            }
+            return;
+        }
+    }
+
+    drawPixelsThrough (pixels, t);
+}
+
+// The pixels' rectangle through `toDevice`, filled from the pixels.
+void SceneCanvas::drawPixelsThrough (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice)
+{
+    if (toDevice.isSingularity())
+        return;
+    shape.clear();
+    shape.addRectangle (0.0f, 0.0f, static_cast<float> (pixels.width), static_cast<float> (pixels.height));
+    const auto area = shapeArea (shape, toDevice, state.clip);
+    if (area.isEmpty())
+        return;
+    flattener.flatten (shape, toDevice, juce::Path::defaultToleranceForMeasurement, segments);
+    edgeTable.build (area, segments, true);
+    fillEdgeTableWithImage (pixels, toDevice);
+}
+
+void SceneCanvas::fillEdgeTableWithImage (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice)
+{
+    const auto alpha = state.colour.getAlpha();
+    auto render = [&] (auto* destType, auto* sourceType)
+    {
+        using Dest = std::remove_pointer_t<decltype (destType)>;
+        using Source = std::remove_pointer_t<decltype (sourceType)>;
+        TransformedImageFiller<Dest, Source> filler (*target, pixels, toDevice, alpha, state.quality, imageSpan);
+        edgeTable.iterate (filler);
+    };
+    const auto rgbTarget = target->pixelFormat == juce::Image::RGB;
+    if (pixels.pixelFormat == juce::Image::RGB)
+        rgbTarget ? render (static_cast<juce::PixelRGB*> (nullptr), static_cast<juce::PixelRGB*> (nullptr))
+                  : render (static_cast<juce::PixelARGB*> (nullptr), static_cast<juce::PixelRGB*> (nullptr));
+    else
+        rgbTarget ? render (static_cast<juce::PixelRGB*> (nullptr), static_cast<juce::PixelARGB*> (nullptr))
+                  : render (static_cast<juce::PixelARGB*> (nullptr), static_cast<juce::PixelARGB*> (nullptr));
+}
+
+//==============================================================================
+void SceneCanvas::fillEdgeTable (const SceneEdgeTable& table)
+{
+    if (! table.getBounds().isEmpty())
+        fillRows (table);
+}
+
+template <typename Iterator>
+void SceneCanvas::fillRows (const Iterator& rows)
+{
+    if (target->pixelFormat == juce::Image::RGB)
+        renderWithFill<juce::PixelRGB> (rows);
+    else
+        renderWithFill<juce::PixelARGB> (rows);
+}
+
+// The gradient's points where the fill uses them, and the lookup table of its colours with
+// the opacity in them, as the renderer prepares a gradient for each fill.
+void SceneCanvas::prepareGradient (juce::AffineTransform& transform, bool& isIdentity)
+{
+    const auto& source = *state.gradient;
+    gradientPoints.point1 = source.point1;
+    gradientPoints.point2 = source.point2;
+    gradientPoints.isRadial = source.isRadial;
+
+    transform = state.gradientTransform.followedBy (deviceIsTranslation ? juce::AffineTransform::translation (deviceTransform.getTranslationX(),
+                                                                                                               deviceTransform.getTranslationY())
+                                                                        : deviceTransform)
+                    .translated (-0.5f, -0.5f);
+    isIdentity = transform.isOnlyTranslation();
+    if (isIdentity)
+    {
+        gradientPoints.point1.applyTransform (transform);
+        gradientPoints.point2.applyTransform (transform);
+        transform = {};
+    }
+
+    const auto numColours = source.getNumColours();
+    const auto numEntries = juce::jlimit (1, juce::jmax (1, (numColours - 1) << 8),
+                                          3 * static_cast<int> (gradientPoints.point1.transformedBy (transform)
+                                                                    .getDistanceFrom (gradientPoints.point2.transformedBy (transform))));
+    if (lookupTable.size() < static_cast<size_t> (numEntries))
+        lookupTable.resize (static_cast<size_t> (numEntries));
+
+    const auto opacity = state.colour.getFloatAlpha();
+    auto stopColour = [&source, opacity] (int i) { return source.getColour (i).withMultipliedAlpha (opacity).getPixelARGB(); };
+    auto pix1 = stopColour (0);
+    auto index = 0;
+    for (int j = 1; j < numColours; ++j)
+    {
+        const auto numToDo = juce::roundToInt (source.getColourPosition (j) * (numEntries - 1)) - index;
+        const auto pix2 = stopColour (j);
+        for (int i = 0; i < numToDo; ++i)
+        {
+            lookupTable[static_cast<size_t> (index)] = pix1;
+            lookupTable[static_cast<size_t> (index)].tween (pix2, static_cast<juce::uint32> ((i << 8) / numToDo));
+            ++index;
+        }
+        pix1 = pix2;
+    }
+    while (index < numEntries)
+        lookupTable[static_cast<size_t> (index++)] = pix1;
+
+    lookupEntries = numEntries;
+}
+
+template <typename DestPixel, typename Iterator>
+void SceneCanvas::renderWithFill (const Iterator& rows)
+{
+    auto& iterator = const_cast<Iterator&> (rows);
+    if (state.gradient == nullptr)
+    {
+        Fillers::renderSolidFill (iterator, *target, state.colour.getPixelARGB(), false, static_cast<DestPixel*> (nullptr));
+        return;
+    }
+
+    juce::AffineTransform transform;
+    auto isIdentity = false;
+    prepareGradient (transform, isIdentity);
+    Fillers::renderGradient (iterator, *target, gradientPoints, transform, lookupTable.data(), lookupEntries, isIdentity,
+                             static_cast<DestPixel*> (nullptr));
+}
+
+} // namespace zarvo

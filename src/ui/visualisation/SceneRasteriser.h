@@ -1,0 +1,172 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace zarvo
+{
+
+// The geometry half of the visualisation's frame drawing: paths flattened into line
+// segments, strokes turned into outlines and outlines into scan-line coverage, each step
+// with the same arithmetic as JUCE's software renderer (so a frame looks as it did when
+// juce::Graphics drew it), but with storage that is kept from one call to the next. The
+// renderer makes and frees its working tables on every fill; a frame draws hundreds of
+// shapes, thirty times a second. Message thread only.
+
+// One straight piece of a flattened path, with what a stroke needs to know of its place.
+struct FlatSegment
+{
+    float x1, y1, x2, y2;
+    int indexInSubPath;   // 0 for the first piece after a new sub-path
+    bool closesSubPath;   // it joins the sub-path's end back to its start
+    bool lastInSubPath;   // nothing follows it before the next sub-path
+};
+
+// Curves broken into lines within a tolerance, as juce::PathFlatteningIterator does.
+class PathFlattener
+{
+public:
+    // Replaces `out` with the path's segments, points through `transform`.
+    void flatten (const juce::Path& path, const juce::AffineTransform& transform, float tolerance,
+                  std::vector<FlatSegment>& out);
+
+private:
+    struct Pending
+    {
+        int type;  // line, quadratic or cubic
+        float x[3], y[3];
+    };
+
+    void emitLine (std::vector<FlatSegment>& out, float x, float y);
+    void subdivide (std::vector<FlatSegment>& out, const Pending& first, float toleranceSquared);
+
+    std::vector<Pending> stack;
+    float currentX = 0.0f, currentY = 0.0f;
+    int indexInSubPath = -1;
+};
+
+// Coverage of a shape in 1/256ths of a pixel per scan line: juce::EdgeTable's layout and
+// iteration, built from segments into storage that only grows.
+class SceneEdgeTable
+{
+public:
+    // The table for `area` (device pixels): segments outside it are clamped to its edges.
+    void build (juce::Rectangle<int> area, const std::vector<FlatSegment>& segments, bool useNonZeroWinding);
+    juce::Rectangle<int> getBounds() const noexcept { return bounds; }
+
+    // As juce::EdgeTable::iterate: the renderer's fillers take a SceneEdgeTable as they take
+    // an EdgeTable.
+    template <class Callback>
+    void iterate (Callback& callback) const noexcept;
+
+private:
+    struct LineItem
+    {
+        int x, level;
+        bool operator< (const LineItem& other) const noexcept { return x < other.x; }
+    };
+
+    static constexpr int scale = 256;
+
+    void addEdgePoint (int x, int y, int winding);
+    void remapForEdges (int newMaxEdgesPerLine);
+    void sanitiseLevels (bool useNonZeroWinding) noexcept;
+
+    std::vector<int> table, spare;
+    juce::Rectangle<int> bounds;
+    int maxEdgesPerLine = 0;
+    int lineStrideElements = 1;
+};
+
+// Stroke outlines as juce::PathStrokeType::createStrokedPath makes them (no arrowheads or
+// dashes), from flattened segments into a kept path.
+class PathStroker
+{
+public:
+    void stroke (const std::vector<FlatSegment>& segments, const juce::PathStrokeType& type, juce::Path& outline);
+
+private:
+    struct LineSection
+    {
+        float x1, y1, x2, y2;      // the line itself
+        float lx1, ly1, lx2, ly2;  // its left-hand side
+        float rx1, ry1, rx2, ry2;  // its right-hand side
+    };
+
+    void addSubPath (juce::Path& outline, bool isClosed, float width, float maxMiterExtensionSquared,
+                     juce::PathStrokeType::JointStyle joint, juce::PathStrokeType::EndCapStyle end) const;
+
+    std::vector<LineSection> subPath;
+};
+
+//==============================================================================
+template <class Callback>
+void SceneEdgeTable::iterate (Callback& callback) const noexcept
+{
+    const int* lineStart = table.data();
+
+    for (int y = 0; y < bounds.getHeight(); ++y)
+    {
+        const int* line = lineStart;
+        lineStart += lineStrideElements;
+        auto numPoints = line[0];
+
+        if (--numPoints <= 0)
+            continue;
+
+        auto x = *++line;
+        auto levelAccumulator = 0;
+        callback.setEdgeTableYPos (bounds.getY() + y);
+
+        while (--numPoints >= 0)
+        {
+            const auto level = *++line;
+            const auto endX = *++line;
+            const auto endOfRun = endX / scale;
+
+            if (endOfRun == x / scale)
+            {
+                // A piece within one pixel: kept for the next time round.
+                levelAccumulator += (endX - x) * level;
+            }
+            else
+            {
+                levelAccumulator += (0x100 - (x & 0xff)) * level;
+                levelAccumulator /= scale;
+                x /= scale;
+
+                if (levelAccumulator > 0)
+                {
+                    if (levelAccumulator >= 255)
+                        callback.handleEdgeTablePixelFull (x);
+                    else
+                        callback.handleEdgeTablePixel (x, levelAccumulator);
+                }
+
+                if (level > 0)
+                {
+                    const auto numPix = endOfRun - ++x;
+                    if (numPix > 0)
+                        callback.handleEdgeTableLine (x, numPix, level);
+                }
+
+                levelAccumulator = (endX & 0xff) * level;
+            }
+
+            x = endX;
+        }
+
+        levelAccumulator /= scale;
+        if (levelAccumulator > 0)
+        {
+            x /= scale;
+            if (levelAccumulator >= 255)
+                callback.handleEdgeTablePixelFull (x);
+            else
+                callback.handleEdgeTablePixel (x, levelAccumulator);
+        }
+    }
+}
+
+} // namespace zarvo
