@@ -173,12 +173,14 @@ struct TransformedImageFiller
 {
     TransformedImageFiller (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& src,
                             const juce::AffineTransform& transform, int alpha, juce::Graphics::ResamplingQuality q,
-                            std::vector<juce::PixelARGB>& scratchLine)
+                            std::vector<juce::PixelARGB>& scratchLine, ScaledImageRows& scaledRows)
         : interpolator (transform, q != juce::Graphics::lowResamplingQuality ? 0.5f : 0.0f,
                         q != juce::Graphics::lowResamplingQuality ? -128 : 0),
           destData (dest), srcData (src), extraAlpha (alpha + 1), quality (q),
-          maxX (src.width - 1), maxY (src.height - 1), scratch (scratchLine)
+          maxX (src.width - 1), maxY (src.height - 1), scratch (scratchLine), rows (scaledRows),
+          alongAxes (transform.mat01 == 0.0f && transform.mat10 == 0.0f && dest.pixelStride == 3 && src.pixelStride == 3)
     {
+        ++rows.generation;
     }
 
     void setEdgeTableYPos (int newY) noexcept
@@ -203,6 +205,15 @@ struct TransformedImageFiller
 
     void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
     {
+        if constexpr (std::is_same_v<DestPixel, juce::PixelRGB> && std::is_same_v<SourcePixel, juce::PixelRGB>)
+        {
+            if (alongAxes && width > 1)
+            {
+                lineAlongAxes (x, width, (alphaLevel * extraAlpha) >> 8);
+                return;
+            }
+        }
+
         static_assert (sizeof (SourcePixel) <= sizeof (juce::PixelARGB));
         if (static_cast<size_t> (width) > scratch.size())
             scratch.resize (static_cast<size_t> (width));
@@ -236,6 +247,107 @@ struct TransformedImageFiller
 
 private:
     DestPixel* destPixel (int x) const noexcept { return juce::addBytesToPointer (linePixels, x * destData.pixelStride); }
+
+    // The same texels and weights as generate() takes (the span's positions step across it
+    // alike in every row, and down it not at all), each source row filtered across once per
+    // draw and two such rows blended for each destination row. Within a level of generate()
+    // at medium quality, the same bytes at low.
+    void lineAlongAxes (int x, int width, int alpha) noexcept
+    {
+        const auto values = static_cast<size_t> (3 * width);
+        if (rows.spanGeneration != rows.generation || rows.spanX != x || rows.spanWidth != width)
+            makeTaps (x, width);
+
+        interpolator.setStartOfLine (static_cast<float> (x), static_cast<float> (currentY), 1);
+        int hiResX, hiResY;
+        interpolator.next (hiResX, hiResY);
+        const auto loResY = hiResY >> 8;
+
+        if (rows.line.size() < values)
+            rows.line.resize (values);
+        const juce::uint8* source = rows.line.data();
+
+        if (quality == juce::Graphics::lowResamplingQuality)
+        {
+            source = pickedRow (juce::jlimit (0, maxY, loResY), width);
+        }
+        else if (juce::isPositiveAndBelow (loResY, maxY) && (hiResY & 255) != 0)
+        {
+            pixelRows::blendRows (filteredRow (loResY, width), filteredRow (loResY + 1, width), hiResY & 255, rows.line.data(),
+                                  static_cast<int> (values));
+        }
+        else
+        {
+            const auto* filtered = filteredRow (juce::jlimit (0, maxY, loResY), width);
+            for (size_t i = 0; i < values; ++i)
+                rows.line[i] = static_cast<juce::uint8> ((filtered[i] + 128u) >> 8);
+        }
+
+        auto* dest = reinterpret_cast<juce::uint8*> (destPixel (x));
+        if (alpha < 0xfe)
+            pixelRows::blendOver (source, dest, static_cast<int> (values), alpha);
+        else
+            std::copy_n (source, values, dest);
+    }
+
+    void makeTaps (int x, int width)
+    {
+        rows.spanGeneration = rows.generation;
+        rows.spanX = x;
+        rows.spanWidth = width;
+        rows.taps.resize (static_cast<size_t> (width));
+        rows.sourceColumns.resize (static_cast<size_t> (width));
+        const auto rowCount = static_cast<size_t> (srcData.height);
+        if (rows.rowGeneration.size() < rowCount)
+            rows.rowGeneration.resize (rowCount);
+        std::fill_n (rows.rowGeneration.begin(), rowCount, -1);
+
+        interpolator.setStartOfLine (static_cast<float> (x), static_cast<float> (currentY), width);
+        for (int i = 0; i < width; ++i)
+        {
+            int hiResX, hiResY;
+            interpolator.next (hiResX, hiResY);
+            const auto loResX = hiResX >> 8;
+            if (juce::isPositiveAndBelow (loResX, maxX))
+                rows.taps.set (static_cast<size_t> (i), { 3 * loResX, 3 * loResX + 3, hiResX & 255 });
+            else
+            {
+                const auto edge = 3 * juce::jlimit (0, maxX, loResX);
+                rows.taps.set (static_cast<size_t> (i), { edge, edge, 0 });
+            }
+            rows.sourceColumns[static_cast<size_t> (i)] = 3 * juce::jlimit (0, maxX, loResX);
+        }
+    }
+
+    const juce::uint16* filteredRow (int sourceRow, int width)
+    {
+        const auto values = static_cast<size_t> (3 * width);
+        if (rows.filtered.size() < values * static_cast<size_t> (srcData.height))
+            rows.filtered.resize (values * static_cast<size_t> (srcData.height));
+        auto* filtered = rows.filtered.data() + values * static_cast<size_t> (sourceRow);
+        if (rows.rowGeneration[static_cast<size_t> (sourceRow)] != rows.generation)
+        {
+            rows.rowGeneration[static_cast<size_t> (sourceRow)] = rows.generation;
+            pixelRows::filterRow (srcData.getLinePointer (sourceRow), 3 * srcData.width, rows.taps, 0, width, filtered);
+        }
+        return filtered;
+    }
+
+    const juce::uint8* pickedRow (int sourceRow, int width)
+    {
+        const auto values = static_cast<size_t> (3 * width);
+        if (rows.picked.size() < values * static_cast<size_t> (srcData.height))
+            rows.picked.resize (values * static_cast<size_t> (srcData.height));
+        auto* picked = rows.picked.data() + values * static_cast<size_t> (sourceRow);
+        if (rows.rowGeneration[static_cast<size_t> (sourceRow)] != rows.generation)
+        {
+            rows.rowGeneration[static_cast<size_t> (sourceRow)] = rows.generation;
+            const auto* source = srcData.getLinePointer (sourceRow);
+            for (int i = 0; i < width; ++i)
+                std::copy_n (source + rows.sourceColumns[static_cast<size_t> (i)], 3, picked + 3 * i);
+        }
+        return picked;
+    }
 
     void generate (SourcePixel* dest, int x, int numPixels) noexcept
     {
@@ -318,6 +430,8 @@ private:
     int currentY = 0;
     DestPixel* linePixels = nullptr;
     std::vector<juce::PixelARGB>& scratch;
+    ScaledImageRows& rows;
+    const bool alongAxes;
 };
 
 bool isOnlyTranslationWithin (const juce::AffineTransform& t, float tolerance) noexcept
@@ -629,7 +743,7 @@ void SceneCanvas::fillEdgeTableWithImage (const juce::Image::BitmapData& pixels,
     {
         using Dest = std::remove_pointer_t<decltype (destType)>;
         using Source = std::remove_pointer_t<decltype (sourceType)>;
-        TransformedImageFiller<Dest, Source> filler (*target, pixels, toDevice, alpha, state.quality, imageSpan);
+        TransformedImageFiller<Dest, Source> filler (*target, pixels, toDevice, alpha, state.quality, imageSpan, scaledRows);
         edgeTable.iterate (filler);
     };
     const auto rgbTarget = target->pixelFormat == juce::Image::RGB;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/visualisation/PixelRows.h"
 #include "ui/visualisation/SceneRasteriser.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -16,6 +17,21 @@ namespace zarvo
 // opacity, paths, strokes, ellipses, lines, rectangles and images, a clip and saved states),
 // so a scene reads as it would with a Graphics; text is not offered (scenes draw theirs
 // once into their layers). Message thread only.
+// Working rows for drawing an RGB image scaled along the axes onto RGB pixels: the source
+// rows filtered across once each and then blended down, instead of four texels per pixel.
+struct ScaledImageRows
+{
+    int generation = 0;              // a new image draw starts a new one
+    int spanX = 0, spanWidth = 0;    // the scan-line span the taps were made for
+    int spanGeneration = -1;
+    pixelRows::Taps taps;
+    std::vector<int> sourceColumns;  // low quality: the texel's byte offset for each pixel
+    std::vector<juce::uint16> filtered;  // per source row, its filtered span (3 values a pixel)
+    std::vector<juce::uint8> picked;     // low quality: per source row, its span of texels
+    std::vector<int> rowGeneration;      // which draw each source row was filtered for
+    std::vector<juce::uint8> line;       // the span ready to lay on the destination
+};
+
 class SceneCanvas
 {
 public:
@@ -114,6 +130,7 @@ private:
     std::vector<juce::PixelARGB> lookupTable;
     int lookupEntries = 1;
     std::vector<juce::PixelARGB> imageSpan;  // wide enough for the widest scan line drawn
+    ScaledImageRows scaledRows;
     std::vector<FlatSegment> segments;
     PathFlattener flattener;
     PathStroker stroker;

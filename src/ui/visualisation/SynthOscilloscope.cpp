@@ -401,7 +401,7 @@ void SynthOscilloscope::paint (juce::Graphics& g)
     }
 
     // The header's text costs the renderer its glyphs: only when it is to be painted.
-    if (g.clipRegionIntersects ({ 0, 0, width, headerHeight() }))
+    if (clip.intersects (juce::Rectangle<int> (0, 0, width, headerHeight())))
         drawHeader (g);
 }
 

@@ -170,11 +170,14 @@ TEST (SceneCanvas, DrawsWhatTheRendererDraws)
               c.fillEllipse (juce::Rectangle<float> (140.0f, 140.0f).withCentre ({ 140.0f, 95.0f }));
           },
           0 },
-        both ("stretched field image", [&fieldImage] (auto& g)
+        // Rows filtered once and blended down: within a level of four texels per pixel.
+        both ("stretched field image at an opacity", [&fieldImage] (auto& g)
         {
             g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
             g.drawImage (fieldImage, juce::Rectangle<float> (11.5f, 9.0f, 270.0f, 171.3f));
-        }),
+            g.setOpacity (0.45f);
+            g.drawImage (fieldImage, juce::Rectangle<float> (40.0f, 30.6f, 150.0f, 90.0f));
+        }, 1),
         both ("image columns", [&fieldImage] (auto& g)
         {
             g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);

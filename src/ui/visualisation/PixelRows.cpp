@@ -1,0 +1,130 @@
+#include "ui/visualisation/PixelRows.h"
+
+namespace zarvo::pixelRows
+{
+namespace
+{
+inline juce::uint8 blendOverByte (unsigned source, unsigned dest, unsigned alpha, unsigned destShare) noexcept
+{
+    return static_cast<juce::uint8> (juce::jmin (255u, ((source * alpha) >> 8) + ((dest * destShare) >> 8)));
+}
+} // namespace
+
+void Taps::resize (size_t count)
+{
+    taps.resize (count);
+    factors.resize (count);
+}
+
+void Taps::set (size_t index, Tap tap)
+{
+    taps[index] = tap;
+    const auto a = static_cast<juce::uint16> (256 - tap.weight), b = static_cast<juce::uint16> (tap.weight);
+    factors[index] = { a, a, a, b, b, b, 0, 0 };
+}
+
+void filterRow (const juce::uint8* line, int rowBytes, const Taps& taps, int first, int last, juce::uint16* out,
+                SimdPath path) noexcept
+{
+    auto plain = [&] (int x)
+    {
+        const auto& tap = taps.taps[static_cast<size_t> (x)];
+        const auto* a = line + tap.first;
+        const auto* b = line + tap.second;
+        const auto wb = static_cast<unsigned> (tap.weight), wa = 256u - wb;
+        out[3 * x] = static_cast<juce::uint16> (wa * a[0] + wb * b[0]);
+        out[3 * x + 1] = static_cast<juce::uint16> (wa * a[1] + wb * b[1]);
+        out[3 * x + 2] = static_cast<juce::uint16> (wa * a[2] + wb * b[2]);
+    };
+
+   #if ZARVO_SSE2
+    if (path != SimdPath::plain)
+    {
+        // Eight bytes from the first pixel hold both pixels when they are neighbours; the
+        // four values stored per pixel run one into the next pixel's, which writes over it.
+        const auto zero = _mm_setzero_si128();
+        for (auto x = first; x < last; ++x)
+        {
+            const auto& tap = taps.taps[static_cast<size_t> (x)];
+            if (tap.second != tap.first + 3 || tap.first + 8 > rowBytes || x + 1 >= last)
+            {
+                plain (x);
+                continue;
+            }
+            const auto pixels = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (line + tap.first)), zero);
+            const auto factors = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (taps.factors[static_cast<size_t> (x)].data()));
+            const auto products = _mm_mullo_epi16 (pixels, factors);
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + 3 * x), _mm_add_epi16 (products, _mm_srli_si128 (products, 6)));
+        }
+        return;
+    }
+   #else
+    juce::ignoreUnused (path, rowBytes);
+   #endif
+
+    for (auto x = first; x < last; ++x)
+        plain (x);
+}
+
+void blendRows (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* out, int bytes,
+                SimdPath path) noexcept
+{
+    int i = 0;
+   #if ZARVO_SSE2
+    if (path != SimdPath::plain)
+    {
+        // 256 - weight and weight (1..255 here), as the high half of 16-bit factors.
+        const auto upperFactor = static_cast<unsigned> (juce::jmin (255, 256 - weight)) << 8;
+        const auto lowerFactor = static_cast<unsigned> (weight) << 8;
+        const auto uw = _mm_set1_epi16 (static_cast<short> (upperFactor));
+        const auto lw = _mm_set1_epi16 (static_cast<short> (lowerFactor));
+        const auto half = _mm_set1_epi16 (128);
+        auto blend8 = [&] (int at)
+        {
+            const auto u = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (upper + at));
+            const auto l = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lower + at));
+            const auto sum = _mm_add_epi16 (_mm_mulhi_epu16 (u, uw), _mm_mulhi_epu16 (l, lw));
+            return _mm_srli_epi16 (_mm_add_epi16 (sum, half), 8);
+        };
+        for (; i + 16 <= bytes; i += 16)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (blend8 (i), blend8 (i + 8)));
+    }
+   #else
+    juce::ignoreUnused (path);
+   #endif
+    for (; i < bytes; ++i)
+        out[i] = blendedByte (upper[i], lower[i], weight);
+}
+
+void blendOver (const juce::uint8* source, juce::uint8* dest, int bytes, int alpha, SimdPath path) noexcept
+{
+    const auto sourceShare = static_cast<unsigned> (alpha);
+    const auto destShare = 0x100u - ((0xffu * sourceShare) >> 8);
+    int i = 0;
+   #if ZARVO_SSE2
+    if (path != SimdPath::plain)
+    {
+        const auto zero = _mm_setzero_si128();
+        const auto s = _mm_set1_epi16 (static_cast<short> (sourceShare));
+        const auto d = _mm_set1_epi16 (static_cast<short> (destShare));
+        auto blend8 = [&] (__m128i source8, __m128i dest8)
+        {
+            return _mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (source8, s), 8), _mm_srli_epi16 (_mm_mullo_epi16 (dest8, d), 8));
+        };
+        for (; i + 16 <= bytes; i += 16)
+        {
+            const auto src = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + i));
+            const auto dst = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest + i));
+            const auto low = blend8 (_mm_unpacklo_epi8 (src, zero), _mm_unpacklo_epi8 (dst, zero));
+            const auto high = blend8 (_mm_unpackhi_epi8 (src, zero), _mm_unpackhi_epi8 (dst, zero));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), _mm_packus_epi16 (low, high));
+        }
+    }
+   #else
+    juce::ignoreUnused (path);
+   #endif
+    for (; i < bytes; ++i)
+        dest[i] = blendOverByte (source[i], dest[i], sourceShare, destShare);
+}
+
+} // namespace zarvo::pixelRows
