@@ -26,9 +26,10 @@ void Taps::set (size_t index, Tap tap)
 void filterRow (const juce::uint8* line, int rowBytes, const Taps& taps, int first, int last, juce::uint16* out,
                 SimdPath path) noexcept
 {
-    auto plain = [&] (int x)
+    const auto* const tapData = taps.taps.data();
+    auto plain = [line, tapData, out] (int x)
     {
-        const auto& tap = taps.taps[static_cast<size_t> (x)];
+        const auto& tap = tapData[x];
         const auto* a = line + tap.first;
         const auto* b = line + tap.second;
         const auto wb = static_cast<unsigned> (tap.weight), wa = 256u - wb;
@@ -42,17 +43,18 @@ void filterRow (const juce::uint8* line, int rowBytes, const Taps& taps, int fir
     {
         // Eight bytes from the first pixel hold both pixels when they are neighbours; the
         // four values stored per pixel run one into the next pixel's, which writes over it.
+        const auto* const factorData = taps.factors.data();
         const auto zero = _mm_setzero_si128();
         for (auto x = first; x < last; ++x)
         {
-            const auto& tap = taps.taps[static_cast<size_t> (x)];
+            const auto tap = tapData[x];
             if (tap.second != tap.first + 3 || tap.first + 8 > rowBytes || x + 1 >= last)
             {
                 plain (x);
                 continue;
             }
             const auto pixels = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (line + tap.first)), zero);
-            const auto factors = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (taps.factors[static_cast<size_t> (x)].data()));
+            const auto factors = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (factorData[x].data()));
             const auto products = _mm_mullo_epi16 (pixels, factors);
             _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + 3 * x), _mm_add_epi16 (products, _mm_srli_si128 (products, 6)));
         }
@@ -125,6 +127,83 @@ void blendOver (const juce::uint8* source, juce::uint8* dest, int bytes, int alp
    #endif
     for (; i < bytes; ++i)
         dest[i] = blendOverByte (source[i], dest[i], sourceShare, destShare);
+}
+
+namespace
+{
+// The colour's bytes in the order packed RGB pixels hold them, repeated over 48 bytes: three
+// vector registers' worth, after which the pattern starts again.
+struct ColourPattern
+{
+    explicit ColourPattern (juce::PixelARGB colour) noexcept
+    {
+        juce::uint8 pixel[3];
+        pixel[juce::PixelRGB::indexR] = colour.getRed();
+        pixel[juce::PixelRGB::indexG] = colour.getGreen();
+        pixel[juce::PixelRGB::indexB] = colour.getBlue();
+        for (int i = 0; i < 48; ++i)
+            bytes[i] = pixel[i % 3];
+    }
+
+    alignas (16) juce::uint8 bytes[48];
+};
+} // namespace
+
+void fillColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath path) noexcept
+{
+    const ColourPattern pattern (colour);
+    const auto bytes = 3 * pixels;
+    int i = 0;
+   #if ZARVO_SSE2
+    if (path != SimdPath::plain)
+    {
+        const auto* p = reinterpret_cast<const __m128i*> (pattern.bytes);
+        const __m128i parts[3] { _mm_load_si128 (p), _mm_load_si128 (p + 1), _mm_load_si128 (p + 2) };
+        for (; i + 48 <= bytes; i += 48)
+            for (int j = 0; j < 3; ++j)
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i + 16 * j), parts[j]);
+    }
+   #else
+    juce::ignoreUnused (path);
+   #endif
+    for (; i < bytes; ++i)
+        dest[i] = pattern.bytes[i % 3];
+}
+
+void blendColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath path) noexcept
+{
+    const ColourPattern pattern (colour);
+    const auto destShare = 0x100u - colour.getAlpha();
+    const auto bytes = 3 * pixels;
+    int i = 0;
+   #if ZARVO_SSE2
+    if (path != SimdPath::plain)
+    {
+        const auto zero = _mm_setzero_si128();
+        const auto share = _mm_set1_epi16 (static_cast<short> (destShare));
+        const auto* p = reinterpret_cast<const __m128i*> (pattern.bytes);
+        __m128i low[3], high[3];
+        for (int j = 0; j < 3; ++j)
+        {
+            const auto part = _mm_load_si128 (p + j);
+            low[j] = _mm_unpacklo_epi8 (part, zero);
+            high[j] = _mm_unpackhi_epi8 (part, zero);
+        }
+        for (; i + 48 <= bytes; i += 48)
+            for (int j = 0; j < 3; ++j)
+            {
+                auto* at = reinterpret_cast<__m128i*> (dest + i + 16 * j);
+                const auto d = _mm_loadu_si128 (at);
+                const auto l = _mm_add_epi16 (low[j], _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), share), 8));
+                const auto h = _mm_add_epi16 (high[j], _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), share), 8));
+                _mm_storeu_si128 (at, _mm_packus_epi16 (l, h));
+            }
+    }
+   #else
+    juce::ignoreUnused (path);
+   #endif
+    for (; i < bytes; ++i)
+        dest[i] = static_cast<juce::uint8> (juce::jmin (255u, pattern.bytes[i % 3] + ((dest[i] * destShare) >> 8)));
 }
 
 } // namespace zarvo::pixelRows

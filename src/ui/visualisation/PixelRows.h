@@ -59,5 +59,10 @@ void blendRows (const juce::uint16* upper, const juce::uint16* lower, int weight
 // per-channel arithmetic: (s * a >> 8) + (d * (256 - (255 * a >> 8)) >> 8).
 void blendOver (const juce::uint8* source, juce::uint8* dest, int bytes, int alpha, SimdPath path = widestSimdPath()) noexcept;
 
+// One premultiplied colour over a run of pixels: laid on when opaque, else blended as the
+// renderer blends it, (c + (d * (256 - alpha) >> 8)) per channel.
+void fillColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath path = widestSimdPath()) noexcept;
+void blendColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath path = widestSimdPath()) noexcept;
+
 } // namespace pixelRows
 } // namespace zarvo

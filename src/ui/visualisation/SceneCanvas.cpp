@@ -434,6 +434,220 @@ private:
     const bool alongAxes;
 };
 
+// The renderer's solid fill of RGB pixels, its runs laid a row at a time.
+struct PackedRgbSolidFill
+{
+    PackedRgbSolidFill (const juce::Image::BitmapData& dest, juce::PixelARGB c) : destData (dest), colour (c) {}
+
+    void setEdgeTableYPos (int y) noexcept { linePixels = destData.getLinePointer (y); }
+    void handleEdgeTablePixel (int x, int alphaLevel) noexcept { pixel (x)->blend (colour, static_cast<juce::uint32> (alphaLevel)); }
+    void handleEdgeTablePixelFull (int x) noexcept { pixel (x)->blend (colour); }
+    void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept { run (x, width, withCoverage (alphaLevel)); }
+    void handleEdgeTableLineFull (int x, int width) noexcept { run (x, width, colour); }
+
+    void handleEdgeTableRectangle (int x, int y, int width, int height, int alphaLevel) noexcept
+    {
+        const auto p = withCoverage (alphaLevel);
+        while (--height >= 0)
+        {
+            setEdgeTableYPos (y++);
+            run (x, width, p);
+        }
+    }
+
+    void handleEdgeTableRectangleFull (int x, int y, int width, int height) noexcept
+    {
+        handleEdgeTableRectangle (x, y, width, height, 255);
+    }
+
+private:
+    juce::PixelRGB* pixel (int x) const noexcept { return reinterpret_cast<juce::PixelRGB*> (linePixels + 3 * x); }
+
+    juce::PixelARGB withCoverage (int alphaLevel) const noexcept
+    {
+        auto p = colour;
+        p.multiplyAlpha (alphaLevel);
+        return p;
+    }
+
+    void run (int x, int width, juce::PixelARGB p) noexcept
+    {
+        if (p.getAlpha() >= 0xff)
+            pixelRows::fillColour (p, linePixels + 3 * x, width);
+        else
+            pixelRows::blendColour (p, linePixels + 3 * x, width);
+    }
+
+    const juce::Image::BitmapData& destData;
+    const juce::PixelARGB colour;
+    juce::uint8* linePixels = nullptr;
+};
+
+// The renderer's vertical linear gradient on RGB pixels: its colour depends on the row alone,
+// so a row's run is one colour, laid as the solid fill lays it.
+struct PackedRgbVerticalGradientFill : juce::RenderingHelpers::GradientPixelIterators::Linear
+{
+    PackedRgbVerticalGradientFill (const juce::Image::BitmapData& dest, const juce::ColourGradient& gradient,
+                                   const juce::AffineTransform& transform, const juce::PixelARGB* colours, int numColours)
+        : Linear (gradient, transform, colours, numColours - 1), destData (dest)
+    {
+    }
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        linePixels = destData.getLinePointer (y);
+        setY (y);
+    }
+
+    void handleEdgeTablePixel (int x, int alphaLevel) noexcept { pixel (x)->blend (linePix, static_cast<juce::uint32> (alphaLevel)); }
+    void handleEdgeTablePixelFull (int x) noexcept { pixel (x)->blend (linePix); }
+
+    void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
+    {
+        if (alphaLevel >= 0xff)
+        {
+            handleEdgeTableLineFull (x, width);
+            return;
+        }
+        // The renderer blends at the coverage: each component scaled by it, alpha too.
+        const auto scaled = [alphaLevel] (juce::uint8 c) { return static_cast<juce::uint8> ((alphaLevel * c) >> 8); };
+        juce::PixelARGB p;
+        p.setARGB (scaled (linePix.getAlpha()), scaled (linePix.getRed()), scaled (linePix.getGreen()), scaled (linePix.getBlue()));
+        pixelRows::blendColour (p, linePixels + 3 * x, width);
+    }
+
+    void handleEdgeTableLineFull (int x, int width) noexcept
+    {
+        if (linePix.getAlpha() >= 0xff)
+            pixelRows::fillColour (linePix, linePixels + 3 * x, width);
+        else
+            pixelRows::blendColour (linePix, linePixels + 3 * x, width);
+    }
+
+    void handleEdgeTableRectangle (int x, int y, int width, int height, int alphaLevel) noexcept
+    {
+        while (--height >= 0)
+        {
+            setEdgeTableYPos (y++);
+            handleEdgeTableLine (x, width, alphaLevel);
+        }
+    }
+
+    void handleEdgeTableRectangleFull (int x, int y, int width, int height) noexcept
+    {
+        handleEdgeTableRectangle (x, y, width, height, 255);
+    }
+
+private:
+    juce::PixelRGB* pixel (int x) const noexcept { return reinterpret_cast<juce::PixelRGB*> (linePixels + 3 * x); }
+
+    const juce::Image::BitmapData& destData;
+    juce::uint8* linePixels = nullptr;
+};
+
+// The renderer's radial gradient (plain, or through a transform that neither turns nor
+// shears) on RGB pixels. Along a row the distance changes little from one pixel to the next,
+// so the colour's index follows it by comparing squared distances with the squared bounds of
+// the current index instead of taking a square root for every pixel; the index can differ
+// from the renderer's only where a distance falls within rounding of a bound.
+struct PackedRgbRadialGradientFill
+{
+    PackedRgbRadialGradientFill (const juce::Image::BitmapData& dest, const juce::ColourGradient& gradient,
+                                 const juce::AffineTransform& transform, const juce::PixelARGB* colours, int numColours)
+        : destData (dest), lookupTable (colours), numEntries (numColours - 1), inverse (transform.inverted()),
+          gx1 (gradient.point1.x), gy1 (gradient.point1.y)
+    {
+        const auto diff = gradient.point1 - gradient.point2;
+        maxDist = diff.x * diff.x + diff.y * diff.y;
+        invScale = numEntries / std::sqrt (maxDist);
+    }
+
+    static bool handles (const juce::AffineTransform& transform) noexcept
+    {
+        const auto inverse = transform.inverted();
+        return inverse.mat01 == 0.0f && inverse.mat10 == 0.0f;
+    }
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        linePixels = destData.getLinePointer (y);
+        const auto floatY = static_cast<float> (y);
+        lineX = inverse.mat02 - gx1;
+        const double lineY = inverse.mat11 * floatY + inverse.mat12 - gy1;
+        lineYSquared = lineY * lineY;
+        index = -1;
+    }
+
+    void handleEdgeTablePixel (int x, int alphaLevel) noexcept { pixel (x)->blend (colourAt (x), static_cast<juce::uint32> (alphaLevel)); }
+    void handleEdgeTablePixelFull (int x) noexcept { pixel (x)->blend (colourAt (x)); }
+
+    void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
+    {
+        auto* dest = pixel (x);
+        if (alphaLevel < 0xff)
+            for (int i = 0; i < width; ++i)
+                dest[i].blend (colourAt (x + i), static_cast<juce::uint32> (alphaLevel));
+        else
+            for (int i = 0; i < width; ++i)
+                dest[i].blend (colourAt (x + i));
+    }
+
+    void handleEdgeTableLineFull (int x, int width) noexcept { handleEdgeTableLine (x, width, 255); }
+
+    void handleEdgeTableRectangle (int x, int y, int width, int height, int alphaLevel) noexcept
+    {
+        while (--height >= 0)
+        {
+            setEdgeTableYPos (y++);
+            handleEdgeTableLine (x, width, alphaLevel);
+        }
+    }
+
+    void handleEdgeTableRectangleFull (int x, int y, int width, int height) noexcept
+    {
+        handleEdgeTableRectangle (x, y, width, height, 255);
+    }
+
+private:
+    juce::PixelRGB* pixel (int x) const noexcept { return reinterpret_cast<juce::PixelRGB*> (linePixels + 3 * x); }
+
+    juce::PixelARGB colourAt (int px) noexcept
+    {
+        const double x = inverse.mat00 * static_cast<double> (px) + lineX;
+        const auto distanceSquared = x * x + lineYSquared;
+        if (distanceSquared >= maxDist)
+            return lookupTable[numEntries];
+
+        if (index < 0)
+            setIndex (juce::jmin (numEntries, juce::roundToInt (std::sqrt (distanceSquared) * invScale)));
+        while (distanceSquared >= upper && index < numEntries)
+            setIndex (index + 1);
+        while (distanceSquared < lower && index > 0)
+            setIndex (index - 1);
+        return lookupTable[index];
+    }
+
+    // The squared distances between which the index stands: half an entry either side.
+    void setIndex (int newIndex) noexcept
+    {
+        index = newIndex;
+        const auto below = (index - 0.5) / invScale, above = (index + 0.5) / invScale;
+        lower = index > 0 ? below * below : -1.0;
+        upper = above * above;
+    }
+
+    const juce::Image::BitmapData& destData;
+    const juce::PixelARGB* const lookupTable;
+    const int numEntries;
+    const juce::AffineTransform inverse;
+    const double gx1, gy1;
+    double maxDist = 0.0, invScale = 0.0;
+    double lineX = 0.0, lineYSquared = 0.0;
+    double lower = 0.0, upper = 0.0;
+    int index = -1;
+    juce::uint8* linePixels = nullptr;
+};
+
 bool isOnlyTranslationWithin (const juce::AffineTransform& t, float tolerance) noexcept
 {
     return std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance && std::abs (t.mat00 - 1.0f) < tolerance
@@ -825,8 +1039,15 @@ template <typename DestPixel, typename Iterator>
 void SceneCanvas::renderWithFill (const Iterator& rows)
 {
     auto& iterator = const_cast<Iterator&> (rows);
+    constexpr auto packedRgb = std::is_same_v<DestPixel, juce::PixelRGB>;
     if (state.gradient == nullptr)
     {
+        if (packedRgb && target->pixelStride == 3)
+        {
+            PackedRgbSolidFill fill (*target, state.colour.getPixelARGB());
+            iterator.iterate (fill);
+            return;
+        }
         Fillers::renderSolidFill (iterator, *target, state.colour.getPixelARGB(), false, static_cast<DestPixel*> (nullptr));
         return;
     }
@@ -834,6 +1055,21 @@ void SceneCanvas::renderWithFill (const Iterator& rows)
     juce::AffineTransform transform;
     auto isIdentity = false;
     prepareGradient (transform, isIdentity);
+    if (packedRgb && target->pixelStride == 3 && gradientPoints.isRadial && PackedRgbRadialGradientFill::handles (transform))
+    {
+        PackedRgbRadialGradientFill fill (*target, gradientPoints, transform, lookupTable.data(), lookupEntries);
+        iterator.iterate (fill);
+        return;
+    }
+    if (packedRgb && target->pixelStride == 3 && ! gradientPoints.isRadial)
+    {
+        PackedRgbVerticalGradientFill fill (*target, gradientPoints, transform, lookupTable.data(), lookupEntries);
+        if (fill.vertical)
+        {
+            iterator.iterate (fill);
+            return;
+        }
+    }
     Fillers::renderGradient (iterator, *target, gradientPoints, transform, lookupTable.data(), lookupEntries, isIdentity,
                              static_cast<DestPixel*> (nullptr));
 }
