@@ -191,9 +191,9 @@ void drawScopeFrame (SynthOscilloscope& component, SceneCanvas& g, juce::Rectang
     {
         const auto toScreen = traceTransform (component, area);
         g.setColour (withAlphaFraction (accent, look.alpha));
-        g.strokePath (frame.traceLeft, juce::PathStrokeType ((newest ? 1.5f : 1.0f) * u), toScreen);
+        g.strokePath (frame.traceLeft, juce::PathStrokeType ((newest ? 1.5f : 1.0f) * u), toScreen, frame.leftCoverage);
         g.setColour (withAlphaFraction (lightenedChannels (accent, 0.71428573f), look.alpha * 0.55f));
-        g.strokePath (frame.traceRight, juce::PathStrokeType (u), toScreen);
+        g.strokePath (frame.traceRight, juce::PathStrokeType (u), toScreen, frame.rightCoverage);
     }
 
     for (size_t v = 0; v < frame.voices.size(); ++v)
@@ -410,6 +410,8 @@ void captureOscilloscopeFrame (SynthOscilloscope& component, int newSamples)
     auto& frame = component.scopeFrames[static_cast<size_t> (component.frameIndex)];
     frame.traceLeft.clear();
     frame.traceRight.clear();
+    frame.leftCoverage.forget();
+    frame.rightCoverage.forget();
     frame.voices.fill ({});
     frame.valid = false;
     frame.timestamp = component.clock.milliseconds();
@@ -638,6 +640,7 @@ void updateStereoField (SynthOscilloscope& component)
     auto& path = component.stereoPaths[static_cast<size_t> (component.stereoPathIndex)];
     const auto wasEmpty = path.isEmpty();
     path.clear();
+    component.stereoCoverage[static_cast<size_t> (component.stereoPathIndex)].forget();
     if (component.historyCount < stereoSamples)
     {
         // The index stays: the picture changed only if this path had something in it.
@@ -705,8 +708,8 @@ void drawStereoFieldScene (SynthOscilloscope& component, SceneCanvas& g, juce::R
     const auto toScreen = juce::AffineTransform::scale (radius).translated (centre);
     for (int i = 1; i <= SynthOscilloscope::numStereoPaths; ++i)
     {
-        const auto& path = component.stereoPaths[static_cast<size_t> ((component.stereoPathIndex + i - 1)
-                                                                       % SynthOscilloscope::numStereoPaths)];
+        const auto index = static_cast<size_t> ((component.stereoPathIndex + i - 1) % SynthOscilloscope::numStereoPaths);
+        const auto& path = component.stereoPaths[index];
         if (path.isEmpty())
             continue;
 
@@ -720,7 +723,7 @@ void drawStereoFieldScene (SynthOscilloscope& component, SceneCanvas& g, juce::R
         else
         {
             g.setColour (withAlphaFraction (accent, 0.3f / static_cast<float> (5 - i)));
-            g.strokePath (path, juce::PathStrokeType (u), toScreen);
+            g.strokePath (path, juce::PathStrokeType (u), toScreen, component.stereoCoverage[index]);
         }
     }
 }
@@ -736,6 +739,8 @@ void resetAnalyticScenes (SynthOscilloscope& component)
     component.historyPictureChanged = true;
     for (auto& path : component.stereoPaths)
         path.clear();
+    for (auto& coverage : component.stereoCoverage)
+        coverage.forget();
     component.stereoSameSteps = 0;
 }
 

@@ -84,6 +84,8 @@ void resetAnimatedScenes (SynthOscilloscope& c)
 
     for (auto& echo : c.echoPaths)
         echo.clear();
+    for (auto& coverage : c.echoCoverage)
+        coverage.forget();
     c.echoTimes.fill (0.0);
 
     c.laneIntensity.fill (0.0f);
@@ -721,6 +723,7 @@ void updateFilament (SynthOscilloscope& c, float dt)
     {
         const auto index = static_cast<size_t> (c.echoIndex);
         fillFilamentPath (c.echoPaths[index], heights);
+        c.echoCoverage[index].forget();
         c.echoTimes[index] = now;
         c.echoIndex = (c.echoIndex + 1) % SynthOscilloscope::numEchoes;
     }
@@ -741,7 +744,7 @@ void drawFilamentScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<fl
         if (age >= 1.0f || c.echoPaths[i].isEmpty())
             continue;
         g.setColour (withFractionAlpha (echoColour, (1.0f - age) * 0.25f));
-        g.strokePath (c.echoPaths[i], juce::PathStrokeType (2.0f * u), transform);
+        g.strokePath (c.echoPaths[i], juce::PathStrokeType (2.0f * u), transform, c.echoCoverage[i]);
     }
 
     if (c.filamentPath.isEmpty())

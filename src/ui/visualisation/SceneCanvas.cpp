@@ -1,5 +1,7 @@
 #include "ui/visualisation/SceneCanvas.h"
 
+#include "dsp/SimdSupport.h"
+
 #include <cmath>
 #include <type_traits>
 
@@ -546,16 +548,15 @@ private:
 };
 
 // The renderer's radial gradient (plain, or through a transform that neither turns nor
-// shears) on RGB pixels. Along a row the distance changes little from one pixel to the next,
-// so the colour's index follows it by comparing squared distances with the squared bounds of
-// the current index instead of taking a square root for every pixel; the index can differ
-// from the renderer's only where a distance falls within rounding of a bound.
+// shears) on RGB pixels: the same distances, square roots and roundings, a run's colour
+// indices worked out two pixels at a time into a scratch line before the pixels are blended.
 struct PackedRgbRadialGradientFill
 {
     PackedRgbRadialGradientFill (const juce::Image::BitmapData& dest, const juce::ColourGradient& gradient,
-                                 const juce::AffineTransform& transform, const juce::PixelARGB* colours, int numColours)
+                                 const juce::AffineTransform& transform, const juce::PixelARGB* colours, int numColours,
+                                 std::vector<int>& scratchIndices)
         : destData (dest), lookupTable (colours), numEntries (numColours - 1), inverse (transform.inverted()),
-          gx1 (gradient.point1.x), gy1 (gradient.point1.y)
+          gx1 (gradient.point1.x), gy1 (gradient.point1.y), indices (scratchIndices)
     {
         const auto diff = gradient.point1 - gradient.point2;
         maxDist = diff.x * diff.x + diff.y * diff.y;
@@ -575,7 +576,6 @@ struct PackedRgbRadialGradientFill
         lineX = inverse.mat02 - gx1;
         const double lineY = inverse.mat11 * floatY + inverse.mat12 - gy1;
         lineYSquared = lineY * lineY;
-        index = -1;
     }
 
     void handleEdgeTablePixel (int x, int alphaLevel) noexcept { pixel (x)->blend (colourAt (x), static_cast<juce::uint32> (alphaLevel)); }
@@ -583,13 +583,39 @@ struct PackedRgbRadialGradientFill
 
     void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
     {
+        if (indices.size() < static_cast<size_t> (width + 1))
+            indices.resize (static_cast<size_t> (width + 1));
+        auto* index = indices.data();
+        int i = 0;
+       #if ZARVO_SSE2
+        const auto scale = _mm_set1_pd (inverse.mat00), offset = _mm_set1_pd (lineX), ySquared = _mm_set1_pd (lineYSquared);
+        const auto limit = _mm_set1_pd (maxDist), inv = _mm_set1_pd (invScale);
+        const auto last = _mm_set1_epi32 (numEntries);
+        for (; i + 2 <= width; i += 2)
+        {
+            const auto px = _mm_add_pd (_mm_set_pd (1.0, 0.0), _mm_set1_pd (static_cast<double> (x + i)));
+            const auto dx = _mm_add_pd (_mm_mul_pd (scale, px), offset);
+            const auto distanceSquared = _mm_add_pd (_mm_mul_pd (dx, dx), ySquared);
+            const auto rounded = _mm_cvtpd_epi32 (_mm_mul_pd (_mm_sqrt_pd (distanceSquared), inv));
+            const auto outside = _mm_castpd_si128 (_mm_cmpge_pd (distanceSquared, limit));
+            // Two 64-bit comparison masks folded to the two 32-bit lanes the indices are in.
+            const auto outsideLanes = _mm_shuffle_epi32 (outside, _MM_SHUFFLE (3, 3, 2, 0));
+            const auto within = _mm_or_si128 (_mm_and_si128 (_mm_cmpgt_epi32 (rounded, last), last),
+                                              _mm_andnot_si128 (_mm_cmpgt_epi32 (rounded, last), rounded));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (index + i),
+                              _mm_or_si128 (_mm_and_si128 (outsideLanes, last), _mm_andnot_si128 (outsideLanes, within)));
+        }
+       #endif
+        for (; i < width; ++i)
+            index[i] = indexAt (x + i);
+
         auto* dest = pixel (x);
         if (alphaLevel < 0xff)
-            for (int i = 0; i < width; ++i)
-                dest[i].blend (colourAt (x + i), static_cast<juce::uint32> (alphaLevel));
+            for (i = 0; i < width; ++i)
+                dest[i].blend (lookupTable[index[i]], static_cast<juce::uint32> (alphaLevel));
         else
-            for (int i = 0; i < width; ++i)
-                dest[i].blend (colourAt (x + i));
+            for (i = 0; i < width; ++i)
+                dest[i].blend (lookupTable[index[i]]);
     }
 
     void handleEdgeTableLineFull (int x, int width) noexcept { handleEdgeTableLine (x, width, 255); }
@@ -611,30 +637,16 @@ struct PackedRgbRadialGradientFill
 private:
     juce::PixelRGB* pixel (int x) const noexcept { return reinterpret_cast<juce::PixelRGB*> (linePixels + 3 * x); }
 
-    juce::PixelARGB colourAt (int px) noexcept
+    int indexAt (int px) const noexcept
     {
         const double x = inverse.mat00 * static_cast<double> (px) + lineX;
         const auto distanceSquared = x * x + lineYSquared;
         if (distanceSquared >= maxDist)
-            return lookupTable[numEntries];
-
-        if (index < 0)
-            setIndex (juce::jmin (numEntries, juce::roundToInt (std::sqrt (distanceSquared) * invScale)));
-        while (distanceSquared >= upper && index < numEntries)
-            setIndex (index + 1);
-        while (distanceSquared < lower && index > 0)
-            setIndex (index - 1);
-        return lookupTable[index];
+            return numEntries;
+        return juce::jmin (numEntries, juce::roundToInt (std::sqrt (distanceSquared) * invScale));
     }
 
-    // The squared distances between which the index stands: half an entry either side.
-    void setIndex (int newIndex) noexcept
-    {
-        index = newIndex;
-        const auto below = (index - 0.5) / invScale, above = (index + 0.5) / invScale;
-        lower = index > 0 ? below * below : -1.0;
-        upper = above * above;
-    }
+    juce::PixelARGB colourAt (int px) const noexcept { return lookupTable[indexAt (px)]; }
 
     const juce::Image::BitmapData& destData;
     const juce::PixelARGB* const lookupTable;
@@ -643,9 +655,55 @@ private:
     const double gx1, gy1;
     double maxDist = 0.0, invScale = 0.0;
     double lineX = 0.0, lineYSquared = 0.0;
-    double lower = 0.0, upper = 0.0;
-    int index = -1;
     juce::uint8* linePixels = nullptr;
+    std::vector<int>& indices;
+};
+
+// A kept coverage's rows within the clip, the runs trimmed to it where the coverage was made
+// in a wider one.
+template <class Renderer>
+struct ClippedRuns
+{
+    Renderer& r;
+    const int left, right;
+
+    void setEdgeTableYPos (int y) noexcept { r.setEdgeTableYPos (y); }
+    void handleEdgeTablePixel (int x, int alphaLevel) noexcept
+    {
+        if (x >= left && x < right)
+            r.handleEdgeTablePixel (x, alphaLevel);
+    }
+    void handleEdgeTablePixelFull (int x) noexcept
+    {
+        if (x >= left && x < right)
+            r.handleEdgeTablePixelFull (x);
+    }
+    void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
+    {
+        const auto start = juce::jmax (x, left), end = juce::jmin (x + width, right);
+        if (end > start)
+            r.handleEdgeTableLine (start, end - start, alphaLevel);
+    }
+    void handleEdgeTableLineFull (int x, int width) noexcept { handleEdgeTableLine (x, width, 255); }
+};
+
+struct CoverageRows
+{
+    const SceneCoverage& coverage;
+    juce::Rectangle<int> clip;
+
+    template <class Renderer>
+    void iterate (Renderer& r) const noexcept
+    {
+        const auto bounds = coverage.getBounds();
+        if (bounds.getX() >= clip.getX() && bounds.getRight() <= clip.getRight())
+        {
+            coverage.iterate (r, clip.getY(), clip.getBottom());
+            return;
+        }
+        ClippedRuns<Renderer> clipped { r, clip.getX(), clip.getRight() };
+        coverage.iterate (clipped, clip.getY(), clip.getBottom());
+    }
 };
 
 bool isOnlyTranslationWithin (const juce::AffineTransform& t, float tolerance) noexcept
@@ -818,6 +876,37 @@ void SceneCanvas::strokePath (const juce::Path& path, const juce::PathStrokeType
     flattener.flatten (path, transform, juce::Path::defaultToleranceForMeasurement / physicalScale, segments);
     stroker.stroke (segments, stroke, outline);
     fillPath (outline);
+}
+
+void SceneCanvas::strokePath (const juce::Path& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
+                              SceneCoverage& coverage)
+{
+    if (state.clip.isEmpty() || path.isEmpty())
+        return;
+
+    SceneCoverage::Source source { path.getBounds(), stroke, transform, deviceTransform, state.clip };
+    const auto reusable = coverage.made && coverage.source.stroke == source.stroke && coverage.source.pathBounds == source.pathBounds
+                          && coverage.source.transform == source.transform && coverage.source.device == source.device
+                          && coverage.source.clip.contains (state.clip);
+    if (! reusable)
+    {
+        flattener.flatten (path, transform, juce::Path::defaultToleranceForMeasurement / physicalScale, segments);
+        stroker.stroke (segments, stroke, outline);
+        coverage.made = false;
+        if (outline.isEmpty())
+            return;
+        const auto area = shapeArea (outline, deviceTransform, state.clip);
+        if (area.isEmpty())
+            return;
+        flattener.flatten (outline, deviceTransform, juce::Path::defaultToleranceForMeasurement, segments);
+        edgeTable.build (area, segments, outline.isUsingNonZeroWinding());
+        edgeTable.copyTo (coverage);
+        coverage.source = source;
+        coverage.made = true;
+    }
+
+    if (! coverage.getBounds().isEmpty())
+        fillRows (CoverageRows { coverage, state.clip });
 }
 
 void SceneCanvas::fillEllipse (juce::Rectangle<float> area)
@@ -1057,7 +1146,7 @@ void SceneCanvas::renderWithFill (const Iterator& rows)
     prepareGradient (transform, isIdentity);
     if (packedRgb && target->pixelStride == 3 && gradientPoints.isRadial && PackedRgbRadialGradientFill::handles (transform))
     {
-        PackedRgbRadialGradientFill fill (*target, gradientPoints, transform, lookupTable.data(), lookupEntries);
+        PackedRgbRadialGradientFill fill (*target, gradientPoints, transform, lookupTable.data(), lookupEntries, gradientIndices);
         iterator.iterate (fill);
         return;
     }

@@ -80,6 +80,11 @@ public:
 
     void fillPath (const juce::Path& path, const juce::AffineTransform& transform = {});
     void strokePath (const juce::Path& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform = {});
+    // The same, keeping the stroke's coverage: drawn again with the same path, stroke and
+    // transform, within the clip it was made in, only its pixels are laid. The caller tells
+    // the coverage to forget when it rewrites the path.
+    void strokePath (const juce::Path& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
+                     SceneCoverage& coverage);
     void fillEllipse (juce::Rectangle<float> area);
     void fillEllipse (float x, float y, float width, float height) { fillEllipse ({ x, y, width, height }); }
     void drawEllipse (juce::Rectangle<float> area, float lineThickness);
@@ -129,6 +134,7 @@ private:
     juce::ColourGradient gradientPoints; // the points a gradient fill actually uses
     std::vector<juce::PixelARGB> lookupTable;
     int lookupEntries = 1;
+    std::vector<int> gradientIndices;  // a radial gradient's colour index for each pixel of a run
     std::vector<juce::PixelARGB> imageSpan;  // wide enough for the widest scan line drawn
     ScaledImageRows scaledRows;
     std::vector<FlatSegment> segments;

@@ -235,6 +235,19 @@ void SceneEdgeTable::build (juce::Rectangle<int> area, const std::vector<FlatSeg
     sanitiseLevels (useNonZeroWinding);
 }
 
+void SceneEdgeTable::copyTo (SceneCoverage& coverage) const
+{
+    coverage.bounds = bounds;
+    coverage.lineStart.resize (static_cast<size_t> (bounds.getHeight()));
+    coverage.lines.clear();
+    for (int y = 0; y < bounds.getHeight(); ++y)
+    {
+        const auto* line = table.data() + y * lineStrideElements;
+        coverage.lineStart[static_cast<size_t> (y)] = static_cast<int> (coverage.lines.size());
+        coverage.lines.insert (coverage.lines.end(), line, line + 2 * line[0] + 1);
+    }
+}
+
 void SceneEdgeTable::addEdgePoint (int x, int y, int winding)
 {
     auto* line = table.data() + lineStrideElements * y;

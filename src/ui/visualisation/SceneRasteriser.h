@@ -46,6 +46,8 @@ private:
     int indexInSubPath = -1;
 };
 
+class SceneCoverage;
+
 // Coverage of a shape in 1/256ths of a pixel per scan line: juce::EdgeTable's layout and
 // iteration, built from segments into storage that only grows.
 class SceneEdgeTable
@@ -59,6 +61,9 @@ public:
     // an EdgeTable.
     template <class Callback>
     void iterate (Callback& callback) const noexcept;
+
+    // The rows' contents, packed, to be drawn again later.
+    void copyTo (SceneCoverage& coverage) const;
 
 private:
     struct LineItem
@@ -77,6 +82,41 @@ private:
     juce::Rectangle<int> bounds;
     int maxEdgesPerLine = 0;
     int lineStrideElements = 1;
+};
+
+// A shape's scan-line coverage kept to be drawn again: a stroke that stays as it is for
+// several frames (a fading oscilloscope trace, one of the filament's echoes) is flattened,
+// outlined and rasterised once. The canvas fills it and says when it must be made again.
+class SceneCoverage
+{
+public:
+    // The shape it holds is gone (its path was rewritten).
+    void forget() noexcept { made = false; }
+
+    juce::Rectangle<int> getBounds() const noexcept { return bounds; }
+
+    // The rows from firstRow to lastRow - 1 (device rows), as SceneEdgeTable::iterate.
+    template <class Callback>
+    void iterate (Callback& callback, int firstRow, int lastRow) const noexcept;
+
+private:
+    friend class SceneEdgeTable;
+    friend class SceneCanvas;
+
+    // What it was made from: the same again draws the same pixels.
+    struct Source
+    {
+        juce::Rectangle<float> pathBounds;
+        juce::PathStrokeType stroke { 0.0f };
+        juce::AffineTransform transform, device;
+        juce::Rectangle<int> clip;
+    };
+
+    bool made = false;
+    Source source;
+    juce::Rectangle<int> bounds;
+    std::vector<int> lineStart;  // each row's first value in `lines`
+    std::vector<int> lines;      // per row: the number of points, then x and level of each
 };
 
 // Stroke outlines as juce::PathStrokeType::createStrokedPath makes them (no arrowheads or
@@ -101,72 +141,81 @@ private:
 };
 
 //==============================================================================
+// One scan line of a table: its runs of coverage handed to the callback.
+template <class Callback>
+void iterateEdgeLine (const int* line, int y, Callback& callback) noexcept
+{
+    constexpr int scale = 256;
+    auto numPoints = line[0];
+    if (--numPoints <= 0)
+        return;
+
+    auto x = *++line;
+    auto levelAccumulator = 0;
+    callback.setEdgeTableYPos (y);
+
+    while (--numPoints >= 0)
+    {
+        const auto level = *++line;
+        const auto endX = *++line;
+        const auto endOfRun = endX / scale;
+
+        if (endOfRun == x / scale)
+        {
+            // A piece within one pixel: kept for the next time round.
+            levelAccumulator += (endX - x) * level;
+        }
+        else
+        {
+            levelAccumulator += (0x100 - (x & 0xff)) * level;
+            levelAccumulator /= scale;
+            x /= scale;
+
+            if (levelAccumulator > 0)
+            {
+                if (levelAccumulator >= 255)
+                    callback.handleEdgeTablePixelFull (x);
+                else
+                    callback.handleEdgeTablePixel (x, levelAccumulator);
+            }
+
+            if (level > 0)
+            {
+                const auto numPix = endOfRun - ++x;
+                if (numPix > 0)
+                    callback.handleEdgeTableLine (x, numPix, level);
+            }
+
+            levelAccumulator = (endX & 0xff) * level;
+        }
+
+        x = endX;
+    }
+
+    levelAccumulator /= scale;
+    if (levelAccumulator > 0)
+    {
+        x /= scale;
+        if (levelAccumulator >= 255)
+            callback.handleEdgeTablePixelFull (x);
+        else
+            callback.handleEdgeTablePixel (x, levelAccumulator);
+    }
+}
+
 template <class Callback>
 void SceneEdgeTable::iterate (Callback& callback) const noexcept
 {
-    const int* lineStart = table.data();
-
     for (int y = 0; y < bounds.getHeight(); ++y)
-    {
-        const int* line = lineStart;
-        lineStart += lineStrideElements;
-        auto numPoints = line[0];
+        iterateEdgeLine (table.data() + y * lineStrideElements, bounds.getY() + y, callback);
+}
 
-        if (--numPoints <= 0)
-            continue;
-
-        auto x = *++line;
-        auto levelAccumulator = 0;
-        callback.setEdgeTableYPos (bounds.getY() + y);
-
-        while (--numPoints >= 0)
-        {
-            const auto level = *++line;
-            const auto endX = *++line;
-            const auto endOfRun = endX / scale;
-
-            if (endOfRun == x / scale)
-            {
-                // A piece within one pixel: kept for the next time round.
-                levelAccumulator += (endX - x) * level;
-            }
-            else
-            {
-                levelAccumulator += (0x100 - (x & 0xff)) * level;
-                levelAccumulator /= scale;
-                x /= scale;
-
-                if (levelAccumulator > 0)
-                {
-                    if (levelAccumulator >= 255)
-                        callback.handleEdgeTablePixelFull (x);
-                    else
-                        callback.handleEdgeTablePixel (x, levelAccumulator);
-                }
-
-                if (level > 0)
-                {
-                    const auto numPix = endOfRun - ++x;
-                    if (numPix > 0)
-                        callback.handleEdgeTableLine (x, numPix, level);
-                }
-
-                levelAccumulator = (endX & 0xff) * level;
-            }
-
-            x = endX;
-        }
-
-        levelAccumulator /= scale;
-        if (levelAccumulator > 0)
-        {
-            x /= scale;
-            if (levelAccumulator >= 255)
-                callback.handleEdgeTablePixelFull (x);
-            else
-                callback.handleEdgeTablePixel (x, levelAccumulator);
-        }
-    }
+template <class Callback>
+void SceneCoverage::iterate (Callback& callback, int firstRow, int lastRow) const noexcept
+{
+    const auto first = juce::jmax (firstRow, bounds.getY()), last = juce::jmin (lastRow, bounds.getBottom());
+    for (int y = first; y < last; ++y)
+        iterateEdgeLine (lines.data() + lineStart[static_cast<size_t> (y - bounds.getY())], y, callback);
 }
 
 } // namespace zarvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/ScopeSnapshotReader.h"
+#include "ui/visualisation/SceneRasteriser.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -40,6 +41,7 @@ struct AnalyticSceneState
 
     // Scene 4: the newest goniometer path and its three predecessors.
     std::array<juce::Path, numStereoPaths> stereoPaths;
+    std::array<SceneCoverage, numStereoPaths> stereoCoverage;  // each path's faded stroke, kept
     int stereoPathIndex = 0;               // the path the next step writes
     int stereoSameSteps = 0;               // steps in a row whose path equalled the one before
 };
@@ -148,6 +150,7 @@ struct AnimatedSceneState
 
     juce::Path filamentPath;
     std::array<juce::Path, numEchoes> echoPaths;
+    std::array<SceneCoverage, numEchoes> echoCoverage;  // each echo's stroke, kept while it fades
     std::array<double, numEchoes> echoTimes {};  // high-resolution milliseconds; 0: empty
     int echoIndex = 0;
     float filamentPhase = 0.0f;

@@ -57,6 +57,8 @@ void ScopeFrame::reset() noexcept
 {
     traceLeft.clear();
     traceRight.clear();
+    leftCoverage.forget();
+    rightCoverage.forget();
     voiceTransforms.fill ({});
     textureIndex = 0;
     traceSamples.fill (0.0f);

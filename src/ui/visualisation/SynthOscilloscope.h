@@ -44,6 +44,8 @@ struct ScopeFrame
     ScopeVoiceCopy voices {};
     juce::uint32 timestamp = 0;  // juce::Time::getMillisecondCounter at capture
     bool valid = false;
+    // The traces as last drawn, kept while the frame fades: only their pixels are laid again.
+    mutable SceneCoverage leftCoverage, rightCoverage;
 
     // Empty and invalid again; the paths keep their storage.
     void reset() noexcept;

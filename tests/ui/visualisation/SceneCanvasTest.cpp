@@ -263,6 +263,65 @@ TEST (SceneCanvas, DrawsWhatTheRendererDraws)
     }
 }
 
+// A kept stroke draws what a fresh one draws: again in another colour, in a narrower clip
+// (where the fresh one is drawn whole, as the kept one was made), in a wider one (made again)
+// and after its path changed.
+TEST (SceneCanvas, AKeptStrokeDrawsWhatAFreshOneDraws)
+{
+    auto trace = zigzag (300, 270.0f, 60.0f);
+    const juce::PathStrokeType stroke (1.5f);
+    const auto transform = juce::AffineTransform::translation (0.25f, 0.5f);
+    const juce::Rectangle<int> whole (0, 0, 300, 200), narrow (50, 60, 120, 50);
+    SceneCoverage kept;
+
+    struct Step
+    {
+        juce::Rectangle<int> clip;
+        juce::Colour colour;
+        bool newPath;
+    };
+    const Step steps[] {
+        { whole, juce::Colour (0xf2ff9a2f), false },
+        { whole, juce::Colour (0x40ff9a2f), false },
+        { narrow, juce::Colour (0x80ffd0a0), false },
+        { whole, juce::Colour (0x80ffd0a0), false },
+        { whole, juce::Colour (0xffffffff), true },
+        { narrow, juce::Colour (0xffffffff), false },
+    };
+    for (const auto frameScale : { 1.0f, 0.9f })
+    {
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (step.clip.toString() + " at scale " + juce::String (frameScale));
+            if (step.newPath)
+            {
+                trace = zigzag (300, 260.0f, 80.0f);
+                kept.forget();
+            }
+            juce::Image fresh (juce::Image::RGB, 300, 200, true, juce::SoftwareImageType()), again = fresh.createCopy();
+            SceneCanvas canvas;
+            {
+                const juce::Image::BitmapData pixels (fresh, juce::Image::BitmapData::readWrite);
+                canvas.setTarget (pixels, whole, juce::AffineTransform::scale (frameScale));
+                canvas.setColour (step.colour);
+                canvas.strokePath (trace, stroke, transform);
+            }
+            {
+                const juce::Image::BitmapData pixels (again, juce::Image::BitmapData::readWrite);
+                canvas.setTarget (pixels, step.clip, juce::AffineTransform::scale (frameScale));
+                canvas.setColour (step.colour);
+                canvas.strokePath (trace, stroke, transform, kept);
+            }
+            EXPECT_EQ (test::compareImages (again.getClippedImage (step.clip), fresh.getClippedImage (step.clip), 0).pixelsOutside, 0);
+            if (step.clip != whole)
+            {
+                EXPECT_EQ (again.getPixelAt (step.clip.getX() - 1, step.clip.getCentreY()), juce::Colours::black);
+            }
+        }
+        kept.forget();
+    }
+}
+
 // Once its storage has grown, a canvas draws a frame's worth of shapes without the heap.
 TEST (SceneCanvas, DrawsWithoutAllocatingOnceGrown)
 {
