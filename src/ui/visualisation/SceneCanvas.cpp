@@ -881,25 +881,41 @@ void SceneCanvas::strokePath (const juce::Path& path, const juce::PathStrokeType
 void SceneCanvas::strokePath (const juce::Path& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
                               SceneCoverage& coverage)
 {
+    drawKept (path, true, stroke, transform, coverage);
+}
+
+// A stroke (or a fill, the stroke then only telling shapes of the same bounds apart) through
+// a kept coverage: made when it is new or was made from something else, then its rows filled
+// with the current fill.
+void SceneCanvas::drawKept (const juce::Path& path, bool strokeIt, const juce::PathStrokeType& stroke,
+                            const juce::AffineTransform& transform, SceneCoverage& coverage)
+{
     if (state.clip.isEmpty() || path.isEmpty())
         return;
 
-    SceneCoverage::Source source { path.getBounds(), stroke, transform, deviceTransform, state.clip };
+    const SceneCoverage::Source source { path.getBounds(), stroke, transform, deviceTransform, state.clip };
     const auto reusable = coverage.made && coverage.source.stroke == source.stroke && coverage.source.pathBounds == source.pathBounds
                           && coverage.source.transform == source.transform && coverage.source.device == source.device
                           && coverage.source.clip.contains (state.clip);
     if (! reusable)
     {
-        flattener.flatten (path, transform, juce::Path::defaultToleranceForMeasurement / physicalScale, segments);
-        stroker.stroke (segments, stroke, outline);
         coverage.made = false;
-        if (outline.isEmpty())
+        const auto* shapeToFill = &path;
+        auto toDevice = transform.followedBy (deviceTransform);
+        if (strokeIt)
+        {
+            flattener.flatten (path, transform, juce::Path::defaultToleranceForMeasurement / physicalScale, segments);
+            stroker.stroke (segments, stroke, outline);
+            shapeToFill = &outline;
+            toDevice = deviceTransform;
+        }
+        if (shapeToFill->isEmpty())
             return;
-        const auto area = shapeArea (outline, deviceTransform, state.clip);
+        const auto area = shapeArea (*shapeToFill, toDevice, state.clip);
         if (area.isEmpty())
             return;
-        flattener.flatten (outline, deviceTransform, juce::Path::defaultToleranceForMeasurement, segments);
-        edgeTable.build (area, segments, outline.isUsingNonZeroWinding());
+        flattener.flatten (*shapeToFill, toDevice, juce::Path::defaultToleranceForMeasurement, segments);
+        edgeTable.build (area, segments, shapeToFill->isUsingNonZeroWinding());
         edgeTable.copyTo (coverage);
         coverage.source = source;
         coverage.made = true;
@@ -931,6 +947,22 @@ void SceneCanvas::drawEllipse (juce::Rectangle<float> area, float lineThickness)
     }
     shape.addEllipse (area);
     strokePath (shape, juce::PathStrokeType (lineThickness));
+}
+
+void SceneCanvas::drawEllipse (juce::Rectangle<float> area, float lineThickness, SceneCoverage& coverage)
+{
+    if (area.getWidth() != area.getHeight())
+    {
+        drawEllipse (area, lineThickness);
+        return;
+    }
+    shape.clear();
+    shape.addEllipse (area.expanded (lineThickness * 0.5f));
+    shape.addEllipse (area.reduced (lineThickness * 0.5f));
+    shape.setUsingNonZeroWinding (false);
+    // A ring filled between two circles: its outer bounds and thickness tell it apart.
+    drawKept (shape, false, juce::PathStrokeType (lineThickness), {}, coverage);
+    shape.setUsingNonZeroWinding (true);
 }
 
 void SceneCanvas::drawLine (float x1, float y1, float x2, float y2, float lineThickness)

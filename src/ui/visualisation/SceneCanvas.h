@@ -88,6 +88,8 @@ public:
     void fillEllipse (juce::Rectangle<float> area);
     void fillEllipse (float x, float y, float width, float height) { fillEllipse ({ x, y, width, height }); }
     void drawEllipse (juce::Rectangle<float> area, float lineThickness);
+    // A circle's outline kept as strokePath keeps a stroke.
+    void drawEllipse (juce::Rectangle<float> area, float lineThickness, SceneCoverage& coverage);
     void drawLine (float x1, float y1, float x2, float y2, float lineThickness = 1.0f);
 
     // Drawn with the current colour's alpha as the opacity and the current resampling quality.
@@ -118,6 +120,8 @@ private:
     template <typename DestPixel, typename Iterator>
     void renderWithFill (const Iterator& rows);
     void renderImage (const juce::Image& image, const juce::AffineTransform& transform);
+    void drawKept (const juce::Path& path, bool strokeIt, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
+                   SceneCoverage& coverage);
     void drawPixelsThrough (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice);
     void fillEdgeTableWithImage (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice);
     void prepareGradient (juce::AffineTransform& transform, bool& isIdentity);

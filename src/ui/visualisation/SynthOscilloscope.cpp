@@ -59,6 +59,8 @@ void ScopeFrame::reset() noexcept
     traceRight.clear();
     leftCoverage.forget();
     rightCoverage.forget();
+    for (auto& ring : ringCoverage)
+        ring.forget();
     voiceTransforms.fill ({});
     textureIndex = 0;
     traceSamples.fill (0.0f);

@@ -46,6 +46,7 @@ struct ScopeFrame
     bool valid = false;
     // The traces as last drawn, kept while the frame fades: only their pixels are laid again.
     mutable SceneCoverage leftCoverage, rightCoverage;
+    mutable std::array<SceneCoverage, ScopeTap::numVoiceSnapshots> ringCoverage;  // each orb's ring
 
     // Empty and invalid again; the paths keep their storage.
     void reset() noexcept;

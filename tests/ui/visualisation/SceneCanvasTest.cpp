@@ -131,6 +131,27 @@ TEST (SceneCanvas, DrawsWhatTheRendererDraws)
             g.drawEllipse (juce::Rectangle<float> (150.2f, 30.7f, 100.0f, 100.0f), 2.6f);
             g.drawEllipse (juce::Rectangle<float> (40.0f, 110.0f, 120.0f, 70.0f), 1.3f);
         }),
+        { "rings drawn again from their kept coverage",
+          [] (juce::Graphics& g)
+          {
+              for (const auto alpha : { 0.9f, 0.3f })
+              {
+                  g.setColour (juce::Colour (0xffffd0a0).withAlpha (alpha));
+                  g.drawEllipse (juce::Rectangle<float> (150.2f, 30.7f, 100.0f, 100.0f), 2.6f);
+                  g.drawEllipse (juce::Rectangle<float> (20.0f, 40.0f, 60.0f, 60.0f), 1.3f);
+              }
+          },
+          [] (SceneCanvas& c)
+          {
+              SceneCoverage big, small;
+              for (const auto alpha : { 0.9f, 0.3f })
+              {
+                  c.setColour (juce::Colour (0xffffd0a0).withAlpha (alpha));
+                  c.drawEllipse (juce::Rectangle<float> (150.2f, 30.7f, 100.0f, 100.0f), 2.6f, big);
+                  c.drawEllipse (juce::Rectangle<float> (20.0f, 40.0f, 60.0f, 60.0f), 1.3f, small);
+              }
+          },
+          0 },
         both ("lines and rectangles", [] (auto& g)
         {
             g.setColour (juce::Colour (0xb0ffffff));
