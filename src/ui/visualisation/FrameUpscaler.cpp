@@ -25,6 +25,7 @@ void FrameUpscaler::makeTaps (pixelRows::Taps& taps, int destinationSize, int so
             taps.set (static_cast<size_t> (d), { edge, edge, 0 });
         }
     }
+    taps.finish();
 }
 
 // One source row filtered across: per channel (256 - w) * a + w * b, kept at 16 bits.

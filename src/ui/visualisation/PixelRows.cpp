@@ -1,5 +1,8 @@
 #include "ui/visualisation/PixelRows.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace zarvo::pixelRows
 {
 namespace
@@ -16,12 +19,77 @@ void Taps::resize (size_t count)
     factors.resize (count);
 }
 
+void Taps::finish()
+{
+    const auto values = 3 * taps.size();
+    blocks.resize ((values + 7) / 8);
+    for (size_t b = 0; b < blocks.size(); ++b)
+    {
+        auto& block = blocks[b];
+        const auto firstValue = 8 * b, endValue = std::min (values, firstValue + 8);
+        auto low = std::numeric_limits<int>::max(), high = 0;
+        for (auto v = firstValue; v < endValue; ++v)
+        {
+            const auto& tap = taps[v / 3];
+            low = std::min ({ low, tap.first, tap.second });
+            high = std::max ({ high, tap.first, tap.second });
+        }
+        block.window = endValue - firstValue == 8 && high + 2 - low < 16 ? low : -1;
+        for (size_t i = 0; i < 8; ++i)
+        {
+            const auto v = firstValue + i;
+            const auto& tap = taps[std::min (v, values - 1) / 3];
+            const auto channel = static_cast<int> (v % 3);
+            block.first[2 * i] = static_cast<juce::int8> (tap.first + channel - low);
+            block.second[2 * i] = static_cast<juce::int8> (tap.second + channel - low);
+            block.first[2 * i + 1] = block.second[2 * i + 1] = static_cast<juce::int8> (-128);  // a zero high byte
+            block.firstFactor[i] = static_cast<juce::uint16> (256 - tap.weight);
+            block.secondFactor[i] = static_cast<juce::uint16> (tap.weight);
+        }
+    }
+}
+
 void Taps::set (size_t index, Tap tap)
 {
     taps[index] = tap;
     const auto a = static_cast<juce::uint16> (256 - tap.weight), b = static_cast<juce::uint16> (tap.weight);
     factors[index] = { a, a, a, b, b, b, 0, 0 };
 }
+
+namespace
+{
+#if ZARVO_AVX2
+// Eight values at a time: each block's source window loaded once and its bytes shuffled into
+// place for the two taps, then weighted and summed (the same sums as the plain form).
+ZARVO_AVX2_FUNCTION void filterBlocks (const juce::uint8* line, int rowBytes, const Taps& taps, size_t firstBlock,
+                                       size_t endBlock, juce::uint16* out) noexcept
+{
+    for (auto b = firstBlock; b < endBlock; ++b)
+    {
+        const auto& block = taps.blocks[b];
+        auto* dest = out + 8 * b;
+        if (block.window < 0 || block.window + 16 > rowBytes)
+        {
+            for (size_t i = 0; i < 8; ++i)
+            {
+                const auto v = 8 * b + i;
+                const auto& tap = taps.taps[v / 3];
+                const auto c = static_cast<int> (v % 3);
+                dest[i] = static_cast<juce::uint16> ((256u - static_cast<unsigned> (tap.weight)) * line[tap.first + c]
+                                                     + static_cast<unsigned> (tap.weight) * line[tap.second + c]);
+            }
+            continue;
+        }
+        const auto window = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (line + block.window));
+        const auto a = _mm_shuffle_epi8 (window, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block.first.data())));
+        const auto c = _mm_shuffle_epi8 (window, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block.second.data())));
+        const auto sum = _mm_add_epi16 (_mm_mullo_epi16 (a, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block.firstFactor.data()))),
+                                        _mm_mullo_epi16 (c, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block.secondFactor.data()))));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest), sum);
+    }
+}
+#endif
+} // namespace
 
 void filterRow (const juce::uint8* line, int rowBytes, const Taps& taps, int first, int last, juce::uint16* out,
                 SimdPath path) noexcept
@@ -37,6 +105,23 @@ void filterRow (const juce::uint8* line, int rowBytes, const Taps& taps, int fir
         out[3 * x + 1] = static_cast<juce::uint16> (wa * a[1] + wb * b[1]);
         out[3 * x + 2] = static_cast<juce::uint16> (wa * a[2] + wb * b[2]);
     };
+
+   #if ZARVO_AVX2
+    if (path == SimdPath::avx2 && avx2Available && ! taps.blocks.empty())
+    {
+        // Whole blocks inside the pixels asked for; the pixels at either end one by one.
+        const auto firstBlock = (static_cast<size_t> (3 * first) + 7) / 8;
+        const auto endBlock = std::max (firstBlock, static_cast<size_t> (3 * last) / 8);
+        const auto blockStart = static_cast<int> (8 * firstBlock), blockEnd = static_cast<int> (8 * endBlock);
+        for (auto x = first; x < last; ++x)
+            if (3 * x < blockStart || 3 * x + 3 > blockEnd)
+                plain (x);
+        // A pixel split across the blocks' edge is written whole by the plain form first,
+        // then the blocks write their share of it again, with the same values.
+        filterBlocks (line, rowBytes, taps, firstBlock, endBlock, out);
+        return;
+    }
+   #endif
 
    #if ZARVO_SSE2
     if (path != SimdPath::plain)

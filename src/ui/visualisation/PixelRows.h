@@ -26,14 +26,25 @@ struct Tap
     int weight = 0;
 };
 
-// Taps with the factors the vector form multiplies by, kept with them.
+// Taps with what the vector forms need, kept with them: the factors each pixel multiplies by
+// and, once finish() has run, for every eight filtered values the 16-byte window of the
+// source row they come from and where in it each value's two source bytes lie.
 struct Taps
 {
     void resize (size_t count);
     void set (size_t index, Tap tap);
+    void finish();
+
+    struct Block
+    {
+        int window = -1;  // the window's first byte in the source row; -1: its values lie wider apart
+        std::array<juce::int8, 16> first {}, second {};  // byte shuffles: value i from bytes first[2i], second[2i]
+        std::array<juce::uint16, 8> firstFactor {}, secondFactor {};
+    };
 
     std::vector<Tap> taps;
     std::vector<std::array<juce::uint16, 8>> factors;  // 256 - w three times, w three times
+    std::vector<Block> blocks;                          // one per eight values (three per pixel)
 };
 
 // Per channel (256 - w) * a + w * b for destination pixels first..last - 1, into three

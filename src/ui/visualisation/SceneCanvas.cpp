@@ -319,6 +319,7 @@ private:
             }
             rows.sourceColumns[static_cast<size_t> (i)] = 3 * juce::jlimit (0, maxX, loResX);
         }
+        rows.taps.finish();
     }
 
     const juce::uint16* filteredRow (int sourceRow, int width)

@@ -31,11 +31,24 @@ TEST (PixelRows, VectorAndPlainFormsAgree)
             const auto clamped = juce::jlimit (0, pixels - 1, index);
             taps.set (static_cast<size_t> (d), { 3 * clamped, edge ? 3 * clamped : 3 * clamped + 3, edge ? 0 : random.nextInt (256) });
         }
-        std::vector<juce::uint16> plainRow (static_cast<size_t> (6 * pixels + 1)), vectorRow (plainRow.size());
+        taps.finish();
+        std::vector<juce::uint16> plainRow (static_cast<size_t> (6 * pixels + 1));
         pixelRows::filterRow (source.data(), 3 * pixels, taps, 0, 2 * pixels, plainRow.data(), SimdPath::plain);
-        pixelRows::filterRow (source.data(), 3 * pixels, taps, 0, 2 * pixels, vectorRow.data(), SimdPath::sse2);
-        plainRow.back() = vectorRow.back() = 0;
-        EXPECT_EQ (plainRow, vectorRow);
+        plainRow.back() = 0;
+        for (const auto path : { SimdPath::sse2, SimdPath::avx2 })
+        {
+            std::vector<juce::uint16> vectorRow (plainRow.size());
+            pixelRows::filterRow (source.data(), 3 * pixels, taps, 0, 2 * pixels, vectorRow.data(), path);
+            vectorRow.back() = 0;
+            EXPECT_EQ (plainRow, vectorRow) << static_cast<int> (path);
+
+            // Part of a row, as a repaint asks for: the same values there, nothing written beside.
+            std::vector<juce::uint16> part (plainRow.size(), 7);
+            const auto from = pixels / 3, to = juce::jmax (from, 2 * pixels - pixels / 2);
+            pixelRows::filterRow (source.data(), 3 * pixels, taps, from, to, part.data(), path);
+            for (int v = 0; v < 6 * pixels; ++v)
+                ASSERT_EQ (part[static_cast<size_t> (v)], v >= 3 * from && v < 3 * to ? plainRow[static_cast<size_t> (v)] : 7) << v;
+        }
 
         std::vector<juce::uint16> lower (plainRow.size());
         for (auto& value : lower)
@@ -46,6 +59,22 @@ TEST (PixelRows, VectorAndPlainFormsAgree)
             pixelRows::blendRows (plainRow.data(), lower.data(), weight, plainBytes.data(), 6 * pixels, SimdPath::plain);
             pixelRows::blendRows (plainRow.data(), lower.data(), weight, vectorBytes.data(), 6 * pixels, SimdPath::sse2);
             EXPECT_EQ (plainBytes, vectorBytes) << weight;
+        }
+
+        for (const auto colour : { juce::PixelARGB (255, 10, 200, 77), juce::PixelARGB (115, 90, 20, 60), juce::PixelARGB (0, 0, 0, 0) })
+        {
+            auto plainFill = dest, vectorFill = dest, plainBlend = dest, vectorBlend = dest;
+            pixelRows::fillColour (colour, plainFill.data(), pixels, SimdPath::plain);
+            pixelRows::fillColour (colour, vectorFill.data(), pixels, SimdPath::sse2);
+            pixelRows::blendColour (colour, plainBlend.data(), pixels, SimdPath::plain);
+            pixelRows::blendColour (colour, vectorBlend.data(), pixels, SimdPath::sse2);
+            EXPECT_EQ (plainFill, vectorFill);
+            EXPECT_EQ (plainBlend, vectorBlend);
+            juce::PixelRGB expected;
+            expected.setARGB (255, dest[2], dest[1], dest[0]);
+            expected.blend (colour);
+            EXPECT_EQ (plainBlend[0], expected.getBlue());
+            EXPECT_EQ (plainBlend[2], expected.getRed());
         }
 
         for (const auto alpha : { 0, 1, 115, 200, 253 })
