@@ -113,9 +113,11 @@ void filterRow (const juce::uint8* line, int rowBytes, const Taps& taps, int fir
         const auto firstBlock = (static_cast<size_t> (3 * first) + 7) / 8;
         const auto endBlock = std::max (firstBlock, static_cast<size_t> (3 * last) / 8);
         const auto blockStart = static_cast<int> (8 * firstBlock), blockEnd = static_cast<int> (8 * endBlock);
-        for (auto x = first; x < last; ++x)
-            if (3 * x < blockStart || 3 * x + 3 > blockEnd)
-                plain (x);
+        const auto wholeFirst = juce::jmin (last, (blockStart + 2) / 3), wholeEnd = juce::jmax (wholeFirst, blockEnd / 3);
+        for (auto x = first; x < wholeFirst; ++x)
+            plain (x);
+        for (auto x = wholeEnd; x < last; ++x)
+            plain (x);
         // A pixel split across the blocks' edge is written whole by the plain form first,
         // then the blocks write their share of it again, with the same values.
         filterBlocks (line, rowBytes, taps, firstBlock, endBlock, out);
