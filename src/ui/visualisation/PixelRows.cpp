@@ -216,6 +216,7 @@ void blendOver (const juce::uint8* source, juce::uint8* dest, int bytes, int alp
         dest[i] = blendOverByte (source[i], dest[i], sourceShare, destShare);
 }
 
+#if ZARVO_SSE2
 namespace
 {
 // The colour's bytes in the order packed RGB pixels hold them, repeated over 48 bytes: three
@@ -235,37 +236,42 @@ struct ColourPattern
     alignas (16) juce::uint8 bytes[48];
 };
 } // namespace
+#endif
 
 void fillColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath path) noexcept
 {
-    const ColourPattern pattern (colour);
-    const auto bytes = 3 * pixels;
-    int i = 0;
    #if ZARVO_SSE2
-    if (path != SimdPath::plain)
+    // Short runs (most of a thin stroke's) are not worth the pattern.
+    if (pixels >= 16 && path != SimdPath::plain)
     {
+        const ColourPattern pattern (colour);
+        const auto bytes = 3 * pixels;
+        int i = 0;
         const auto* p = reinterpret_cast<const __m128i*> (pattern.bytes);
         const __m128i parts[3] { _mm_load_si128 (p), _mm_load_si128 (p + 1), _mm_load_si128 (p + 2) };
         for (; i + 48 <= bytes; i += 48)
             for (int j = 0; j < 3; ++j)
                 _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i + 16 * j), parts[j]);
+        for (; i < bytes; ++i)
+            dest[i] = pattern.bytes[i % 3];
+        return;
     }
    #else
     juce::ignoreUnused (path);
    #endif
-    for (; i < bytes; ++i)
-        dest[i] = pattern.bytes[i % 3];
+    for (int x = 0; x < pixels; ++x)
+        reinterpret_cast<juce::PixelRGB*> (dest + 3 * x)->set (colour);
 }
 
 void blendColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath path) noexcept
 {
-    const ColourPattern pattern (colour);
-    const auto destShare = 0x100u - colour.getAlpha();
-    const auto bytes = 3 * pixels;
-    int i = 0;
    #if ZARVO_SSE2
-    if (path != SimdPath::plain)
+    if (pixels >= 16 && path != SimdPath::plain)
     {
+        const ColourPattern pattern (colour);
+        const auto destShare = 0x100u - colour.getAlpha();
+        const auto bytes = 3 * pixels;
+        int i = 0;
         const auto zero = _mm_setzero_si128();
         const auto share = _mm_set1_epi16 (static_cast<short> (destShare));
         const auto* p = reinterpret_cast<const __m128i*> (pattern.bytes);
@@ -285,12 +291,15 @@ void blendColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPat
                 const auto h = _mm_add_epi16 (high[j], _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), share), 8));
                 _mm_storeu_si128 (at, _mm_packus_epi16 (l, h));
             }
+        for (; i < bytes; ++i)
+            dest[i] = static_cast<juce::uint8> (juce::jmin (255u, pattern.bytes[i % 3] + ((dest[i] * destShare) >> 8)));
+        return;
     }
    #else
     juce::ignoreUnused (path);
    #endif
-    for (; i < bytes; ++i)
-        dest[i] = static_cast<juce::uint8> (juce::jmin (255u, pattern.bytes[i % 3] + ((dest[i] * destShare) >> 8)));
+    for (int x = 0; x < pixels; ++x)
+        reinterpret_cast<juce::PixelRGB*> (dest + 3 * x)->blend (colour);
 }
 
 } // namespace zarvo::pixelRows
