@@ -1,6 +1,8 @@
 #include "ui/visualisation/PixelRows.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace zarvo::pixelRows
@@ -300,6 +302,71 @@ void blendColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPat
    #endif
     for (int x = 0; x < pixels; ++x)
         reinterpret_cast<juce::PixelRGB*> (dest + 3 * x)->blend (colour);
+}
+
+#if ZARVO_SSE2
+namespace
+{
+// Four pixels' three colour bytes each, packed together (the fourth byte of each dropped).
+inline __m128i packThreeOfFour (__m128i v) noexcept
+{
+    const auto threeBytes = _mm_set1_epi32 (0x00ffffff);
+    const auto low24 = _mm_set1_epi64x (0xffffff);
+    const auto next24 = _mm_set1_epi64x (0xffffff000000);
+    const auto t = _mm_and_si128 (v, threeBytes);
+    const auto halves = _mm_or_si128 (_mm_and_si128 (t, low24), _mm_and_si128 (_mm_srli_epi64 (t, 8), next24));
+    const auto firstSix = _mm_set_epi32 (0, 0, 0x0000ffff, -1);
+    const auto nextSix = _mm_set_epi32 (0, -1, static_cast<int> (0xffff0000), 0);
+    return _mm_or_si128 (_mm_and_si128 (halves, firstSix), _mm_and_si128 (_mm_srli_si128 (halves, 2), nextSix));
+}
+} // namespace
+#endif
+
+void blendColours (const juce::PixelARGB* colours, juce::uint8* dest, int pixels, int alpha, SimdPath path) noexcept
+{
+    int x = 0;
+   #if ZARVO_SSE2
+    if (path != SimdPath::plain)
+    {
+        const auto zero = _mm_setzero_si128();
+        const auto full = _mm_set1_epi16 (256);
+        const auto extra = _mm_set1_epi16 (static_cast<short> (alpha));
+        for (; x + 4 <= pixels; x += 4)
+        {
+            auto c = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (colours + x));
+            if (alpha < 255)
+                c = _mm_packus_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (c, zero), extra), 8),
+                                      _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (c, zero), extra), 8));
+            const auto a = _mm_srli_epi32 (c, 24);
+            const auto alphas = packThreeOfFour (_mm_or_si128 (a, _mm_or_si128 (_mm_slli_epi32 (a, 8), _mm_slli_epi32 (a, 16))));
+            const auto source = packThreeOfFour (c);
+
+            auto* at = dest + 3 * x;
+            std::int32_t tail;
+            std::memcpy (&tail, at + 8, 4);
+            const auto d = _mm_or_si128 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (at)), _mm_slli_si128 (_mm_cvtsi32_si128 (tail), 8));
+            auto blend8 = [&] (__m128i s8, __m128i a8, __m128i d8)
+            {
+                return _mm_add_epi16 (s8, _mm_srli_epi16 (_mm_mullo_epi16 (d8, _mm_sub_epi16 (full, a8)), 8));
+            };
+            const auto result = _mm_packus_epi16 (blend8 (_mm_unpacklo_epi8 (source, zero), _mm_unpacklo_epi8 (alphas, zero), _mm_unpacklo_epi8 (d, zero)),
+                                                  blend8 (_mm_unpackhi_epi8 (source, zero), _mm_unpackhi_epi8 (alphas, zero), _mm_unpackhi_epi8 (d, zero)));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (at), result);
+            tail = _mm_cvtsi128_si32 (_mm_srli_si128 (result, 8));
+            std::memcpy (at + 8, &tail, 4);
+        }
+    }
+   #else
+    juce::ignoreUnused (path);
+   #endif
+    for (; x < pixels; ++x)
+    {
+        auto* pixel = reinterpret_cast<juce::PixelRGB*> (dest + 3 * x);
+        if (alpha < 255)
+            pixel->blend (colours[x], static_cast<juce::uint32> (alpha));
+        else
+            pixel->blend (colours[x]);
+    }
 }
 
 } // namespace zarvo::pixelRows

@@ -75,5 +75,10 @@ void blendOver (const juce::uint8* source, juce::uint8* dest, int bytes, int alp
 void fillColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath path = widestSimdPath()) noexcept;
 void blendColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath path = widestSimdPath()) noexcept;
 
+// A run of premultiplied colours over as many pixels, each blended as the renderer blends
+// it; below an alpha of 255 the colours are first scaled by it (the renderer's extra alpha).
+void blendColours (const juce::PixelARGB* colours, juce::uint8* dest, int pixels, int alpha,
+                   SimdPath path = widestSimdPath()) noexcept;
+
 } // namespace pixelRows
 } // namespace zarvo

@@ -225,10 +225,17 @@ struct TransformedImageFiller
         auto* dest = destPixel (x);
         alphaLevel = (alphaLevel * extraAlpha) >> 8;
         const auto destStride = destData.pixelStride;
-        if (alphaLevel < 0xfe)
-            do { dest->blend (*span++, static_cast<juce::uint32> (alphaLevel)); dest = juce::addBytesToPointer (dest, destStride); } while (--width > 0);
-        else
-            do { dest->blend (*span++); dest = juce::addBytesToPointer (dest, destStride); } while (--width > 0);
+        for (; width > 0; --width, ++span, dest = juce::addBytesToPointer (dest, destStride))
+        {
+            // A clear texel changes nothing (the dot textures are mostly clear).
+            if constexpr (std::is_same_v<SourcePixel, juce::PixelARGB>)
+                if (span->getAlpha() == 0)
+                    continue;
+            if (alphaLevel < 0xfe)
+                dest->blend (*span, static_cast<juce::uint32> (alphaLevel));
+            else
+                dest->blend (*span);
+        }
     }
 
     void handleEdgeTableLineFull (int x, int width) noexcept { handleEdgeTableLine (x, width, 255); }
@@ -555,9 +562,9 @@ struct PackedRgbRadialGradientFill
 {
     PackedRgbRadialGradientFill (const juce::Image::BitmapData& dest, const juce::ColourGradient& gradient,
                                  const juce::AffineTransform& transform, const juce::PixelARGB* colours, int numColours,
-                                 std::vector<int>& scratchIndices)
+                                 std::vector<int>& scratchIndices, std::vector<juce::PixelARGB>& scratchColours)
         : destData (dest), lookupTable (colours), numEntries (numColours - 1), inverse (transform.inverted()),
-          gx1 (gradient.point1.x), gy1 (gradient.point1.y), indices (scratchIndices)
+          gx1 (gradient.point1.x), gy1 (gradient.point1.y), indices (scratchIndices), runColours (scratchColours)
     {
         const auto diff = gradient.point1 - gradient.point2;
         maxDist = diff.x * diff.x + diff.y * diff.y;
@@ -610,13 +617,11 @@ struct PackedRgbRadialGradientFill
         for (; i < width; ++i)
             index[i] = indexAt (x + i);
 
-        auto* dest = pixel (x);
-        if (alphaLevel < 0xff)
-            for (i = 0; i < width; ++i)
-                dest[i].blend (lookupTable[index[i]], static_cast<juce::uint32> (alphaLevel));
-        else
-            for (i = 0; i < width; ++i)
-                dest[i].blend (lookupTable[index[i]]);
+        if (runColours.size() < static_cast<size_t> (width))
+            runColours.resize (static_cast<size_t> (width));
+        for (i = 0; i < width; ++i)
+            runColours[static_cast<size_t> (i)] = lookupTable[index[i]];
+        pixelRows::blendColours (runColours.data(), linePixels + 3 * x, width, alphaLevel);
     }
 
     void handleEdgeTableLineFull (int x, int width) noexcept { handleEdgeTableLine (x, width, 255); }
@@ -658,6 +663,7 @@ private:
     double lineX = 0.0, lineYSquared = 0.0;
     juce::uint8* linePixels = nullptr;
     std::vector<int>& indices;
+    std::vector<juce::PixelARGB>& runColours;
 };
 
 // A kept coverage's rows within the clip, the runs trimmed to it where the coverage was made
@@ -1179,7 +1185,8 @@ void SceneCanvas::renderWithFill (const Iterator& rows)
     prepareGradient (transform, isIdentity);
     if (packedRgb && target->pixelStride == 3 && gradientPoints.isRadial && PackedRgbRadialGradientFill::handles (transform))
     {
-        PackedRgbRadialGradientFill fill (*target, gradientPoints, transform, lookupTable.data(), lookupEntries, gradientIndices);
+        PackedRgbRadialGradientFill fill (*target, gradientPoints, transform, lookupTable.data(), lookupEntries, gradientIndices,
+                                          imageSpan);
         iterator.iterate (fill);
         return;
     }

@@ -77,6 +77,21 @@ TEST (PixelRows, VectorAndPlainFormsAgree)
             EXPECT_EQ (plainBlend[2], expected.getRed());
         }
 
+        std::vector<juce::PixelARGB> colours (static_cast<size_t> (pixels));
+        for (auto& colour : colours)
+        {
+            const auto a = static_cast<juce::uint8> (random.nextInt (256));
+            colour = juce::PixelARGB (a, static_cast<juce::uint8> (random.nextInt (a + 1)), static_cast<juce::uint8> (random.nextInt (a + 1)),
+                                      static_cast<juce::uint8> (random.nextInt (a + 1)));
+        }
+        for (const auto alpha : { 255, 254, 115, 1 })
+        {
+            auto plainDest = dest, vectorDest = dest;
+            pixelRows::blendColours (colours.data(), plainDest.data(), pixels, alpha, SimdPath::plain);
+            pixelRows::blendColours (colours.data(), vectorDest.data(), pixels, alpha, SimdPath::sse2);
+            EXPECT_EQ (plainDest, vectorDest) << "colours at " << alpha;
+        }
+
         for (const auto alpha : { 0, 1, 115, 200, 253 })
         {
             auto plainDest = dest, vectorDest = dest;
