@@ -218,7 +218,7 @@ void drawScopeFrame (SynthOscilloscope& component, SceneCanvas& g, juce::Rectang
 
         g.setColour (withAlphaFraction (accent, k));
         g.drawEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (orb.centre), (newest ? 2.0f : 1.3f) * u,
-                       frame.ringCoverage[v]);
+                       (newest ? frame.newestRingCoverage : frame.olderRingCoverage)[v]);
 
         if (newest)
         {

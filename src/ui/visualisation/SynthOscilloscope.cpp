@@ -59,8 +59,9 @@ void ScopeFrame::reset() noexcept
     traceRight.clear();
     leftCoverage.forget();
     rightCoverage.forget();
-    for (auto& ring : ringCoverage)
-        ring.forget();
+    for (auto* rings : { &newestRingCoverage, &olderRingCoverage })
+        for (auto& ring : *rings)
+            ring.forget();
     voiceTransforms.fill ({});
     textureIndex = 0;
     traceSamples.fill (0.0f);

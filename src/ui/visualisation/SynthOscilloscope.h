@@ -46,7 +46,9 @@ struct ScopeFrame
     bool valid = false;
     // The traces as last drawn, kept while the frame fades: only their pixels are laid again.
     mutable SceneCoverage leftCoverage, rightCoverage;
-    mutable std::array<SceneCoverage, ScopeTap::numVoiceSnapshots> ringCoverage;  // each orb's ring
+    // Each orb's ring, at the newest frame's width and at the older frames' (kept apart, so a
+    // ring that has not moved since this slot was last written is not made again).
+    mutable std::array<SceneCoverage, ScopeTap::numVoiceSnapshots> newestRingCoverage, olderRingCoverage;
 
     // Empty and invalid again; the paths keep their storage.
     void reset() noexcept;
