@@ -167,11 +167,36 @@ struct SpanInterpolator
     Bresenham xSteps, ySteps;
 };
 
+// The edge table's calls for whole lines and rectangles, for a filler that draws a line at a
+// time.
+template <class Filler>
+struct LineByLine
+{
+    void handleEdgeTableLineFull (int x, int width) noexcept { filler().handleEdgeTableLine (x, width, 255); }
+
+    void handleEdgeTableRectangle (int x, int y, int width, int height, int alphaLevel) noexcept
+    {
+        while (--height >= 0)
+        {
+            filler().setEdgeTableYPos (y++);
+            filler().handleEdgeTableLine (x, width, alphaLevel);
+        }
+    }
+
+    void handleEdgeTableRectangleFull (int x, int y, int width, int height) noexcept
+    {
+        handleEdgeTableRectangle (x, y, width, height, 255);
+    }
+
+private:
+    Filler& filler() noexcept { return static_cast<Filler&> (*this); }
+};
+
 // A transformed image blended into the destination over an edge table: the renderer's
 // transformed-image filler (nearest texel at low quality, else the four-texel average with
 // the edges clamped), sampling each span into a scratch line the canvas keeps.
 template <typename DestPixel, typename SourcePixel>
-struct TransformedImageFiller
+struct TransformedImageFiller : LineByLine<TransformedImageFiller<DestPixel, SourcePixel>>
 {
     TransformedImageFiller (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& src,
                             const juce::AffineTransform& transform, int alpha, juce::Graphics::ResamplingQuality q,
@@ -236,22 +261,6 @@ struct TransformedImageFiller
             else
                 dest->blend (*span);
         }
-    }
-
-    void handleEdgeTableLineFull (int x, int width) noexcept { handleEdgeTableLine (x, width, 255); }
-
-    void handleEdgeTableRectangle (int x, int y, int width, int height, int alphaLevel) noexcept
-    {
-        while (--height >= 0)
-        {
-            setEdgeTableYPos (y++);
-            handleEdgeTableLine (x, width, alphaLevel);
-        }
-    }
-
-    void handleEdgeTableRectangleFull (int x, int y, int width, int height) noexcept
-    {
-        handleEdgeTableRectangle (x, y, width, height, 255);
     }
 
 private:
@@ -558,7 +567,7 @@ private:
 // The renderer's radial gradient (plain, or through a transform that neither turns nor
 // shears) on RGB pixels: the same distances, square roots and roundings, a run's colour
 // indices worked out two pixels at a time into a scratch line before the pixels are blended.
-struct PackedRgbRadialGradientFill
+struct PackedRgbRadialGradientFill : LineByLine<PackedRgbRadialGradientFill>
 {
     PackedRgbRadialGradientFill (const juce::Image::BitmapData& dest, const juce::ColourGradient& gradient,
                                  const juce::AffineTransform& transform, const juce::PixelARGB* colours, int numColours,
@@ -622,22 +631,6 @@ struct PackedRgbRadialGradientFill
         for (i = 0; i < width; ++i)
             runColours[static_cast<size_t> (i)] = lookupTable[index[i]];
         pixelRows::blendColours (runColours.data(), linePixels + 3 * x, width, alphaLevel);
-    }
-
-    void handleEdgeTableLineFull (int x, int width) noexcept { handleEdgeTableLine (x, width, 255); }
-
-    void handleEdgeTableRectangle (int x, int y, int width, int height, int alphaLevel) noexcept
-    {
-        while (--height >= 0)
-        {
-            setEdgeTableYPos (y++);
-            handleEdgeTableLine (x, width, alphaLevel);
-        }
-    }
-
-    void handleEdgeTableRectangleFull (int x, int y, int width, int height) noexcept
-    {
-        handleEdgeTableRectangle (x, y, width, height, 255);
     }
 
 private:
