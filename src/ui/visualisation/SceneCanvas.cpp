@@ -733,6 +733,7 @@ void SceneCanvas::setTarget (const juce::Image::BitmapData& pixels, juce::Rectan
     state = {};
     state.clip = clip.getIntersection ({ pixels.width, pixels.height });
     numSavedStates = 0;
+    edgeTable.setFrameRows (pixels.height);
 }
 
 void SceneCanvas::saveState()

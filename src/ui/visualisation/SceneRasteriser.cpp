@@ -13,6 +13,14 @@ enum PieceType
     quadraticPiece,
     cubicPiece
 };
+
+// Grows storage to `wanted` values at least, doubling it where that is more, so a shape that
+// grows over many frames soon stops enlarging it.
+void growStorage (std::vector<int>& storage, size_t wanted)
+{
+    if (storage.size() < wanted)
+        storage.resize (std::max (wanted, 2 * storage.size()));
+}
 } // namespace
 
 //==============================================================================
@@ -182,7 +190,13 @@ void SceneEdgeTable::build (juce::Rectangle<int> area, const std::vector<FlatSeg
         if (spare.size() > table.size())
             table.swap (spare);
         if (table.size() < needed)
-            table.resize (needed);
+        {
+            // Room for the whole frame, and spare room for lines that need twice the edges
+            // guessed, so that neither has to grow many frames later.
+            const auto wanted = static_cast<size_t> (lineStrideElements * (juce::jmax (bounds.getHeight(), frameRows) + 2));
+            growStorage (table, wanted);
+            growStorage (spare, 2 * wanted);
+        }
     }
     for (int i = 0; i < bounds.getHeight(); ++i)
         table[static_cast<size_t> (i * lineStrideElements)] = 0;
@@ -269,7 +283,7 @@ void SceneEdgeTable::remapForEdges (int newMaxEdgesPerLine)
     const auto newStride = newMaxEdgesPerLine * 2 + 1;
     const auto needed = static_cast<size_t> (newStride * (bounds.getHeight() + 2));
     if (spare.size() < needed)
-        spare.resize (needed);
+        growStorage (spare, static_cast<size_t> (newStride * (juce::jmax (bounds.getHeight(), frameRows) + 2)));
 
     for (int y = 0; y < bounds.getHeight(); ++y)
     {

@@ -56,6 +56,9 @@ public:
     // The table for `area` (device pixels): segments outside it are clamped to its edges.
     void build (juce::Rectangle<int> area, const std::vector<FlatSegment>& segments, bool useNonZeroWinding);
     juce::Rectangle<int> getBounds() const noexcept { return bounds; }
+    // The rows of the frame drawn into: the table grows to hold that many at once, so a shape
+    // that grows over many frames (a widening ring) does not enlarge it again and again.
+    void setFrameRows (int rows) noexcept { frameRows = rows; }
 
     // As juce::EdgeTable::iterate: the renderer's fillers take a SceneEdgeTable as they take
     // an EdgeTable.
@@ -82,6 +85,7 @@ private:
     juce::Rectangle<int> bounds;
     int maxEdgesPerLine = 0;
     int lineStrideElements = 1;
+    int frameRows = 0;
 };
 
 // A shape's scan-line coverage kept to be drawn again: a stroke that stays as it is for

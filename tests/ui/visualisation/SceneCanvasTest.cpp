@@ -380,5 +380,38 @@ TEST (SceneCanvas, DrawsWithoutAllocatingOnceGrown)
     EXPECT_EQ (test::countedAllocations() - before, 0u);
 }
 
+// A ring that widens from frame to frame until it fills the frame (as the agate's do) takes
+// no new storage after the first, small one: the canvas makes room for the frame's height.
+TEST (SceneCanvas, AWideningRingDoesNotAllocateAsItGrows)
+{
+    juce::Image frame (juce::Image::RGB, 400, 300, true, juce::SoftwareImageType());
+    SceneCanvas canvas;
+    juce::Path ring;
+    ring.preallocateSpace (3 * 130);
+    auto drawRing = [&] (float radius)
+    {
+        ring.clear();
+        for (int j = 0; j < 120; ++j)
+        {
+            const auto angle = juce::MathConstants<float>::twoPi * static_cast<float> (j) / 120.0f;
+            const juce::Point<float> point (200.0f + radius * std::cos (angle), 150.0f + radius * std::sin (angle));
+            j == 0 ? ring.startNewSubPath (point) : ring.lineTo (point);
+        }
+        ring.closeSubPath();
+        const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+        canvas.setTarget (pixels, frame.getBounds(), {});
+        canvas.setColour (juce::Colours::orange);
+        canvas.strokePath (ring, juce::PathStrokeType (2.0f));
+    };
+
+    drawRing (4.0f);
+    test::beginAllocationCounting();
+    const auto before = test::countedAllocations();
+    for (auto radius = 6.0f; radius < 260.0f; radius *= 1.1f)
+        drawRing (radius);
+    test::endAllocationCounting();
+    EXPECT_EQ (test::countedAllocations() - before, 0u);
+}
+
 } // namespace
 } // namespace zarvo
