@@ -11,12 +11,6 @@
 namespace zarvo
 {
 
-// Draws the visualisation's scenes into a frame image with the pixels juce::Graphics on
-// JUCE's software renderer would give them, without a heap allocation once its working
-// storage has grown to a frame's needs. The calls mirror juce::Graphics (colours, gradients,
-// opacity, paths, strokes, ellipses, lines, rectangles and images, a clip and saved states),
-// so a scene reads as it would with a Graphics; text is not offered (scenes draw theirs
-// once into their layers). Message thread only.
 // Working rows for drawing an RGB image scaled along the axes onto RGB pixels: the source
 // rows filtered across once each and then blended down, instead of four texels per pixel.
 struct ScaledImageRows
@@ -32,6 +26,12 @@ struct ScaledImageRows
     std::vector<juce::uint8> line;       // the span ready to lay on the destination
 };
 
+// Draws the visualisation's scenes into a frame image with the pixels juce::Graphics on
+// JUCE's software renderer would give them, without a heap allocation once its working
+// storage has grown to a frame's needs. The calls mirror juce::Graphics (colours, gradients,
+// opacity, paths, strokes, ellipses, lines, rectangles and images, a clip and saved states),
+// so a scene reads as it would with a Graphics; text is not offered (scenes draw theirs
+// once into their layers). Message thread only.
 class SceneCanvas
 {
 public:
