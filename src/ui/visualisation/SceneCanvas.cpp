@@ -504,7 +504,8 @@ private:
 
 // The renderer's vertical linear gradient on RGB pixels: its colour depends on the row alone,
 // so a row's run is one colour, laid as the solid fill lays it.
-struct PackedRgbVerticalGradientFill : juce::RenderingHelpers::GradientPixelIterators::Linear
+struct PackedRgbVerticalGradientFill : juce::RenderingHelpers::GradientPixelIterators::Linear,
+                                       LineByLine<PackedRgbVerticalGradientFill>
 {
     PackedRgbVerticalGradientFill (const juce::Image::BitmapData& dest, const juce::ColourGradient& gradient,
                                    const juce::AffineTransform& transform, const juce::PixelARGB* colours, int numColours)
@@ -541,20 +542,6 @@ struct PackedRgbVerticalGradientFill : juce::RenderingHelpers::GradientPixelIter
             pixelRows::fillColour (linePix, linePixels + 3 * x, width);
         else
             pixelRows::blendColour (linePix, linePixels + 3 * x, width);
-    }
-
-    void handleEdgeTableRectangle (int x, int y, int width, int height, int alphaLevel) noexcept
-    {
-        while (--height >= 0)
-        {
-            setEdgeTableYPos (y++);
-            handleEdgeTableLine (x, width, alphaLevel);
-        }
-    }
-
-    void handleEdgeTableRectangleFull (int x, int y, int width, int height) noexcept
-    {
-        handleEdgeTableRectangle (x, y, width, height, 255);
     }
 
 private:
