@@ -78,6 +78,13 @@ struct ChordFeed
         appendBlockToScopeRing (tap, block);
     }
 
+    // A running audio device in silence still hands over its blocks.
+    void writeSilence()
+    {
+        block.clear();
+        appendBlockToScopeRing (tap, block);
+    }
+
     ScopeTap tap;
     juce::AudioBuffer<float> block { 2, framesPerVideoFrame };
     double frequencies[numVoices] {};
@@ -92,20 +99,14 @@ void fillSpectrum (SynthOscilloscope& oscilloscope)
         oscilloscope.bandLevels[b] = 0.8f + 0.2f * std::sin (0.3f * static_cast<float> (b));
 }
 
-// One scene at 1280 x 800 under the software renderer with the default 720-line cap (a
-// 1152 x 720 frame drawn scaled): per frame the tap's block, the paced update, then the
-// paint of what the frame repainted, header included. Reports the mean and the worst frame
-// (thread CPU time) and the allocations per frame over the first hundred, frames 500 to 600
-// and the last hundred of 1000 frames.
 // The frame pipeline with nothing in the scene area: background, caption and header only.
 struct EmptySceneOscilloscope : SynthOscilloscope
 {
     using SynthOscilloscope::SynthOscilloscope;
 
-    void renderScene (juce::Graphics& g) override
+    void renderScene (zarvo::SceneCanvas& frameCanvas) override
     {
-        g.fillAll (backgroundColour);
-        drawSceneCaption (g, sceneArea());
+        drawSceneUnderlay (frameCanvas);
     }
 };
 
@@ -113,16 +114,62 @@ enum class SceneLoad
 {
     chord,                   // the chord's voices and their own spectrum
     fullPressureAndSpectrum, // every voice at full pressure, every band lit
-    emptyScene               // the pipeline alone
+    emptyScene,              // the pipeline alone
+    silence                  // no voice sounding, and blocks of zeros from the audio thread
 };
 
+// What the component asks the window to repaint, gathered as the window's repaint manager
+// gathers it (without a heap allocation of its own).
+struct RepaintGatherer : juce::CachedComponentImage
+{
+    explicit RepaintGatherer (juce::Component& c) : component (c) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return invalidate (component.getLocalBounds()); }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        pending = pending.getUnion (area);
+        return false;
+    }
+    void releaseResources() override {}
+
+    juce::Component& component;
+    juce::Rectangle<int> pending;
+};
+
+// The window's context for one repaint. The copy of the finished frame into the window is
+// JUCE's own work for every repaint of an image (its renderer allocates for any image it
+// draws), so its allocations are counted apart from the frame's.
+struct WindowContext : juce::LowLevelGraphicsSoftwareRenderer
+{
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    void drawImage (const juce::Image& image, const juce::AffineTransform& transform) override
+    {
+        const auto before = zarvo::test::countedAllocations();
+        juce::LowLevelGraphicsSoftwareRenderer::drawImage (image, transform);
+        copyAllocations += zarvo::test::countedAllocations() - before;
+    }
+
+    std::size_t copyAllocations = 0;
+};
+
+// One scene at 1280 x 800 under the software renderer with the default 720-line cap (a
+// 1152 x 720 frame drawn scaled): per frame the tap's block, the paced update, then the
+// paint of what the frame asked to repaint (header included when its text changed).
+// Reports the mean and the worst frame (thread CPU time, without the window's own making
+// of its context for the repaint) and the frame's allocations over the first hundred, frames
+// 500 to 600 and the last hundred of 1000 frames; the window's copy of the frame apart.
 void runVisualisationFrames (benchmark::State& state, SceneLoad load)
 {
     pinToOneCore();
     zarvo::installEditorTypeface();
 
     const auto fullPressureAndSpectrum = load == SceneLoad::fullPressureAndSpectrum;
+    const auto silence = load == SceneLoad::silence;
     ChordFeed feed (fullPressureAndSpectrum);
+    if (silence)
+        for (auto& voice : feed.tap.voices)
+            voice.store (60.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f);
     std::unique_ptr<SynthOscilloscope> component;
     if (load == SceneLoad::emptyScene)
         component = std::make_unique<EmptySceneOscilloscope> (&feed.tap, juce::Colour (0xffff9a2f), "Zarvo Kestan");
@@ -134,45 +181,57 @@ void runVisualisationFrames (benchmark::State& state, SceneLoad load)
     oscilloscope.setSize (1280, 800);
     oscilloscope.setScene (static_cast<int> (state.range (0)));
     oscilloscope.resetCapture();
+    auto* gatherer = new RepaintGatherer (oscilloscope);
+    oscilloscope.setCachedComponentImage (gatherer);
+    oscilloscope.setVisible (true);
+    gatherer->pending = oscilloscope.getLocalBounds();
     // The window's backing image, kept from frame to frame and from scene to scene: written
     // once here, as the editor's window is when it first shows, so that the first frame does
     // not pay the system's first mapping of its pages.
     juce::Image screen (juce::Image::RGB, 1280, 800, false, juce::SoftwareImageType());
     screen.clear (screen.getBounds(), juce::Colours::black);
+    const juce::String presetName ("Glass Pad"), category ("Pads 3/17");
 
     std::vector<double> costs;
-    std::vector<std::size_t> allocations;
+    std::vector<std::size_t> allocations, copyAllocations;
     costs.reserve (frameCount);
     allocations.reserve (frameCount);
+    copyAllocations.reserve (frameCount);
 
-    auto firstFrame = true;
     for (auto _ : state)
     {
-        feed.writeBlock();
+        if (silence)
+            feed.writeSilence();
+        else
+            feed.writeBlock();
         now += 1000.0 / 30.0;
 
-        const auto start = zarvo::bench::threadCpuSeconds();
+        auto start = zarvo::bench::threadCpuSeconds();
         const auto allocatedBefore = zarvo::test::countedAllocations();
         zarvo::test::beginAllocationCounting();
         if (fullPressureAndSpectrum)
             fillSpectrum (oscilloscope);
-        oscilloscope.runPacedFrame ("Glass Pad", "Pads 3/17");
-        {
-            // What the window paints after the frame's repaint: the scene band, and the
-            // header on the first frame (the only one whose header text changed).
-            const auto area = oscilloscope.sceneArea().toNearestInt();
-            juce::RectangleList<int> repainted ({ 0, area.getY(), oscilloscope.getWidth(), area.getHeight() });
-            if (firstFrame)
-                repainted.add ({ 0, 0, oscilloscope.getWidth(), oscilloscope.headerHeight() });
-            firstFrame = false;
-
-            juce::Graphics g (screen);
-            g.reduceClipRegion (repainted);
-            oscilloscope.paint (g);
-        }
+        oscilloscope.runPacedFrame (presetName, category);
         zarvo::test::endAllocationCounting();
-        allocations.push_back (zarvo::test::countedAllocations() - allocatedBefore);
-        costs.push_back (zarvo::bench::threadCpuSeconds() - start);
+        auto cost = zarvo::bench::threadCpuSeconds() - start;
+
+        std::size_t copied = 0;
+        if (! gatherer->pending.isEmpty())
+        {
+            WindowContext window (screen, {}, juce::RectangleList<int> (gatherer->pending));
+            gatherer->pending = {};
+            juce::Graphics g (window);
+
+            start = zarvo::bench::threadCpuSeconds();
+            zarvo::test::beginAllocationCounting();
+            oscilloscope.paint (g);
+            zarvo::test::endAllocationCounting();
+            cost += zarvo::bench::threadCpuSeconds() - start;
+            copied = window.copyAllocations;
+        }
+        allocations.push_back (zarvo::test::countedAllocations() - allocatedBefore - copied);
+        copyAllocations.push_back (copied);
+        costs.push_back (cost);
         benchmark::DoNotOptimize (screen.getPixelAt (640, 400));
     }
 
@@ -180,16 +239,20 @@ void runVisualisationFrames (benchmark::State& state, SceneLoad load)
     {
         return static_cast<double> (std::accumulate (begin, end, 0.0)) / static_cast<double> (std::distance (begin, end));
     };
+    const auto hundred = std::min<std::ptrdiff_t> (100, static_cast<std::ptrdiff_t> (allocations.size()));
     state.counters["mean_ms"] = 1000.0 * mean (costs.begin(), costs.end());
+    state.counters["mean_last100_ms"] = 1000.0 * mean (costs.end() - hundred, costs.end());
     state.counters["first_ms"] = 1000.0 * costs.front();
     state.counters["worst_ms"] = 1000.0 * *std::max_element (costs.begin(), costs.end());
     state.counters["worst_after_first_ms"] = 1000.0 * *std::max_element (costs.begin() + 1, costs.end());
-    const auto hundred = std::min<std::ptrdiff_t> (100, static_cast<std::ptrdiff_t> (allocations.size()));
     state.counters["allocs_first100"] = mean (allocations.begin(), allocations.begin() + hundred);
     // Scenes whose content builds up (the volcano's particles, the agate's 15 s of rings)
-    // draw more at first; from half-way on their drawing allocates the same per frame.
+    // draw more at first; from half-way on they draw about the same per frame.
     if (allocations.size() >= 600)
+    {
         state.counters["allocs_frames500to600"] = mean (allocations.begin() + 500, allocations.begin() + 600);
+        state.counters["allocs_window_copy_frames500to600"] = mean (copyAllocations.begin() + 500, copyAllocations.begin() + 600);
+    }
     state.counters["allocs_last100"] = mean (allocations.end() - hundred, allocations.end());
 }
 
@@ -203,6 +266,15 @@ void VisualisationFrame1280x800 (benchmark::State& state)
 void VisualisationPipeline1280x800 (benchmark::State& state)
 {
     runVisualisationFrames (state, SceneLoad::emptyScene);
+}
+
+// Every scene with nothing playing: a scene whose picture has come to rest repaints nothing
+// (mean_last100_ms is its frame then); one that moves by itself (the volcano's smoke, the
+// dunes' caravan, the filament's wave, the drifting lava, the aurora, the agate's rings)
+// still draws each frame.
+void SilentSceneFrame1280x800 (benchmark::State& state)
+{
+    runVisualisationFrames (state, SceneLoad::silence);
 }
 
 // The animated scenes under their heaviest ordinary load: eight voices at full pressure and
@@ -252,6 +324,8 @@ void RippleField128x72 (benchmark::State& state)
 } // namespace
 
 BENCHMARK (VisualisationFrame1280x800)->DenseRange (1, SynthOscilloscope::numScenes)->Iterations (frameCount)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (SilentSceneFrame1280x800)->DenseRange (1, SynthOscilloscope::numScenes)->Iterations (frameCount)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (VisualisationPipeline1280x800)->Arg (7)->Iterations (frameCount)->Unit (benchmark::kMillisecond);
 BENCHMARK (AnimatedSceneFrame1280x800)->DenseRange (5, SynthOscilloscope::numScenes)->Iterations (frameCount)

@@ -8,6 +8,7 @@
 #include "ui/visualisation/SynthOscilloscope.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace zarvo
 {
@@ -55,11 +56,11 @@ juce::Point<int> dotTextureCentre (int j, int n) noexcept
 // is transparent, and a nearest-texel draw of all of it would visit every pixel of its
 // square. Each square is widened by enough texels that a pixel whose corner samples a dot
 // texel lies wholly inside it, so the picture is the same as drawing the whole texture.
-void drawDotTexture (SynthOscilloscope& component, juce::Graphics& g, int textureIndex, const juce::AffineTransform& toScreen,
+void drawDotTexture (SynthOscilloscope& component, SceneCanvas& g, int textureIndex, const juce::AffineTransform& toScreen,
                      float opacity)
 {
     // The smallest screen length of one texel: |det| / Frobenius norm bounds it from below.
-    const auto deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto deviceScale = g.getPhysicalPixelScaleFactor();
     const auto det = std::abs (toScreen.getDeterminant()) * deviceScale * deviceScale;
     const auto norm = std::sqrt (toScreen.mat00 * toScreen.mat00 + toScreen.mat01 * toScreen.mat01
                                  + toScreen.mat10 * toScreen.mat10 + toScreen.mat11 * toScreen.mat11) * deviceScale;
@@ -76,9 +77,9 @@ void drawDotTexture (SynthOscilloscope& component, juce::Graphics& g, int textur
         cover.addRectangle (c.x - 1.0f - margin, c.y - 1.0f - margin, 3.0f + 2.0f * margin, 3.0f + 2.0f * margin);
     }
 
-    g.setFillType (juce::FillType (component.dotTextures[static_cast<size_t> (textureIndex)], toScreen));
+    g.setColour (juce::Colours::black);
     g.setOpacity (opacity);
-    g.fillPath (cover, toScreen);
+    g.fillPathWithImage (cover, toScreen, component.dotTextures[static_cast<size_t> (textureIndex)], toScreen);
 }
 
 float bandEdgeHz (int edge) noexcept
@@ -167,7 +168,20 @@ void orientVoiceTextures (ScopeFrame& frame)
     }
 }
 
-void drawScopeFrame (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area,
+// A trace's 0..1 across and -1..1 up to the screen: across the whole component width,
+// full-scale samples far outside the scene.
+juce::AffineTransform traceTransform (const SynthOscilloscope& component, juce::Rectangle<float> area) noexcept
+{
+    const auto h = area.getHeight();
+    return { static_cast<float> (component.getWidth()), 0.0f, 0.0f, 0.0f, -1.6f * h, area.getY() + h * 0.5f };
+}
+
+juce::AffineTransform orbTextureTransform (const ScopeFrame& frame, size_t voice, const ScopeOrb& orb) noexcept
+{
+    return frame.voiceTransforms[voice].scaled (orb.radius).translated (orb.centre);
+}
+
+void drawScopeFrame (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area,
                      const ScopeFrame& frame, const ScopeFrameLook& look, bool newest)
 {
     const auto u = component.uiScale;
@@ -175,13 +189,11 @@ void drawScopeFrame (SynthOscilloscope& component, juce::Graphics& g, juce::Rect
 
     if (look.traces)
     {
-        const auto h = area.getHeight();
-        const juce::AffineTransform toScreen (static_cast<float> (component.getWidth()), 0.0f, 0.0f,
-                                              0.0f, -1.6f * h, area.getY() + h * 0.5f);
+        const auto toScreen = traceTransform (component, area);
         g.setColour (withAlphaFraction (accent, look.alpha));
-        strokePathInOwnBounds (g, frame.traceLeft, juce::PathStrokeType ((newest ? 1.5f : 1.0f) * u), toScreen);
+        g.strokePath (frame.traceLeft, juce::PathStrokeType ((newest ? 1.5f : 1.0f) * u), toScreen, frame.leftCoverage);
         g.setColour (withAlphaFraction (lightenedChannels (accent, 0.71428573f), look.alpha * 0.55f));
-        strokePathInOwnBounds (g, frame.traceRight, juce::PathStrokeType (u), toScreen);
+        g.strokePath (frame.traceRight, juce::PathStrokeType (u), toScreen, frame.rightCoverage);
     }
 
     for (size_t v = 0; v < frame.voices.size(); ++v)
@@ -199,45 +211,40 @@ void drawScopeFrame (SynthOscilloscope& component, juce::Graphics& g, juce::Rect
             // The glow's gradient filled at the orb's size: the same picture as a small sprite
             // stretched, at a fraction of a filtered image draw's cost per pixel.
             const auto glowRadius = 1.6f * r;
-            component.glowFill.transform = juce::AffineTransform::scale (glowRadius).translated (orb.centre);
-            g.setFillType (component.glowFill);
+            g.setGradientFill (*component.glowFill.gradient, juce::AffineTransform::scale (glowRadius).translated (orb.centre));
             g.setOpacity (alphaByte (k * 0.5f) / 255.0f);
             g.fillEllipse (juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius).withCentre (orb.centre));
         }
 
         g.setColour (withAlphaFraction (accent, k));
-        g.drawEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (orb.centre), (newest ? 2.0f : 1.3f) * u);
+        g.drawEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (orb.centre), (newest ? 2.0f : 1.3f) * u,
+                       (newest ? frame.newestRingCoverage : frame.olderRingCoverage)[v]);
 
         if (newest)
         {
-            juce::Graphics::ScopedSaveState state (g);
+            SceneCanvas::ScopedSaveState state (g);
             g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-            drawDotTexture (component, g, juce::jlimit (0, 2, frame.textureIndex), frame.voiceTransforms[v].scaled (r).translated (orb.centre),
+            drawDotTexture (component, g, juce::jlimit (0, 2, frame.textureIndex), orbTextureTransform (frame, v, orb),
                             alphaByte (k * 0.8f) / 255.0f);
         }
     }
 }
+
+// The frames drawn at `now`, oldest first.
+template <typename Visit>
+void forEachShownFrame (const SynthOscilloscope& component, juce::uint32 now, Visit&& visit)
+{
+    const auto newest = (component.frameIndex + SynthOscilloscope::numScopeFrames - 1) % SynthOscilloscope::numScopeFrames;
+    for (int e = 1; e <= SynthOscilloscope::numScopeFrames; ++e)
+    {
+        const auto f = (newest + e) % SynthOscilloscope::numScopeFrames;
+        const auto& frame = component.scopeFrames[static_cast<size_t> (f)];
+        const auto look = scopeFrameLook (frame, f == newest, now);
+        if (look.drawn)
+            visit (frame, look, f == newest);
+    }
+}
 } // namespace
-
-//==============================================================================
-// Two pixels of margin: a rectangle reduced under the frame's scale is rounded to whole pixels.
-void fillPathInOwnBounds (juce::Graphics& g, const juce::Path& path, const juce::AffineTransform& transform)
-{
-    if (path.isEmpty())
-        return;
-    const juce::Graphics::ScopedSaveState state (g);
-    if (g.reduceClipRegion (path.getBoundsTransformed (transform).getSmallestIntegerContainer().expanded (2)))
-        g.fillPath (path, transform);
-}
-
-// The outline Graphics::strokePath would fill, made here so that its exact bounds are known.
-void strokePathInOwnBounds (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& stroke,
-                            const juce::AffineTransform& transform)
-{
-    juce::Path outline;
-    stroke.createStrokedPath (outline, path, transform, g.getInternalContext().getPhysicalPixelScaleFactor());
-    fillPathInOwnBounds (g, outline);
-}
 
 float spectrumPosition (float hz) noexcept
 {
@@ -404,6 +411,8 @@ void captureOscilloscopeFrame (SynthOscilloscope& component, int newSamples)
     auto& frame = component.scopeFrames[static_cast<size_t> (component.frameIndex)];
     frame.traceLeft.clear();
     frame.traceRight.clear();
+    frame.leftCoverage.forget();
+    frame.rightCoverage.forget();
     frame.voices.fill ({});
     frame.valid = false;
     frame.timestamp = component.clock.milliseconds();
@@ -419,7 +428,7 @@ void captureOscilloscopeFrame (SynthOscilloscope& component, int newSamples)
     component.frameIndex = (component.frameIndex + 1) % SynthOscilloscope::numScopeFrames;
 }
 
-void drawOscilloscopeScene (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area)
+void drawOscilloscopeUnderlay (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area)
 {
     const auto accent = component.accentColour;
     g.setColour (accent.withAlpha (static_cast<juce::uint8> (0x11)));
@@ -427,24 +436,49 @@ void drawOscilloscopeScene (SynthOscilloscope& component, juce::Graphics& g, juc
 
     g.setColour (accent.withAlpha (static_cast<juce::uint8> (0x24)));
     g.fillRect (juce::Rectangle<float> (area.getX(), static_cast<float> (nearestEven (area.getCentreY())), area.getWidth(), 1.0f));
+}
 
-    juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (0, static_cast<int> (area.getY()), component.getWidth(), static_cast<int> (area.getHeight()));
-
-    const auto now = component.clock.milliseconds();
-    const auto newest = (component.frameIndex + SynthOscilloscope::numScopeFrames - 1) % SynthOscilloscope::numScopeFrames;
-    for (int e = 1; e <= SynthOscilloscope::numScopeFrames; ++e)
+void drawOscilloscopeScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area)
+{
+    SceneCanvas::ScopedSaveState state (g);
+    g.reduceClipRegion ({ 0, static_cast<int> (area.getY()), component.getWidth(), static_cast<int> (area.getHeight()) });
+    forEachShownFrame (component, component.clock.milliseconds(), [&] (const ScopeFrame& frame, const ScopeFrameLook& look, bool newest)
     {
-        const auto f = (newest + e) % SynthOscilloscope::numScopeFrames;
-        const auto& frame = component.scopeFrames[static_cast<size_t> (f)];
-        const auto look = scopeFrameLook (frame, f == newest, now);
-        if (look.drawn)
-            drawScopeFrame (component, g, area, frame, look, f == newest);
-    }
+        drawScopeFrame (component, g, area, frame, look, newest);
+    });
+}
+
+juce::Rectangle<int> oscilloscopeContentBounds (const SynthOscilloscope& component, juce::uint32 now)
+{
+    const auto area = component.sceneArea();
+    const auto u = component.uiScale;
+    juce::Rectangle<float> bounds;
+    forEachShownFrame (component, now, [&] (const ScopeFrame& frame, const ScopeFrameLook& look, bool newest)
+    {
+        if (look.traces)
+        {
+            const auto toScreen = traceTransform (component, area);
+            for (const auto* trace : { &frame.traceLeft, &frame.traceRight })
+                if (! trace->isEmpty())
+                    bounds = bounds.getUnion (trace->getBoundsTransformed (toScreen).expanded (2.0f * u));
+        }
+        for (size_t v = 0; v < frame.voices.size(); ++v)
+        {
+            if (! isDrawableVoice (frame.voices[v]))
+                continue;
+            const auto orb = scopeOrb (frame.voices[v], area, u);
+            bounds = bounds.getUnion (juce::Rectangle<float> (2.0f, 2.0f).withCentre (orb.centre)
+                                          .expanded (1.6f * orb.radius + 2.0f * u));
+            if (newest)
+                bounds = bounds.getUnion (juce::Rectangle<float> (2.0f * textureCentre, 2.0f * textureCentre)
+                                              .transformedBy (orbTextureTransform (frame, v, orb)));
+        }
+    });
+    return bounds.getSmallestIntegerContainer().expanded (2);
 }
 
 //==============================================================================
-void drawSpectrumScene (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area)
+void drawSpectrumUnderlay (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area)
 {
     const auto u = component.uiScale;
     const auto accent = component.accentColour;
@@ -460,18 +494,24 @@ void drawSpectrumScene (SynthOscilloscope& component, juce::Graphics& g, juce::R
         g.drawText (frequencyLabel (hz), juce::Rectangle<float> (xf - 20.0f, y + h - 14.0f * u, 40.0f, 14.0f * u),
                     juce::Justification::centred, true);
     }
+}
+
+void drawSpectrumScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area)
+{
+    const auto u = component.uiScale;
+    const auto accent = component.accentColour;
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
     const auto bandWidth = w / static_cast<float> (numBands);
     const auto barWidth = juce::jmax (1.0f, bandWidth - 2.0f);
-    juce::Path bars;
-    bars.preallocateSpace (numBands * 16);
+    auto& bars = component.scratchShape;
+    bars.clear();
     for (size_t i = 0; i < static_cast<size_t> (numBands); ++i)
     {
         const auto level = component.bandLevels[i];
         bars.addRectangle (x + static_cast<float> (i) * bandWidth + 1.0f, y + h - h * level, barWidth, h * level);
     }
-    g.setGradientFill (juce::ColourGradient (lightenedChannels (accent, 0.625f), 0.0f, y,
-                                             darkenedChannels (accent, 0.45454544f), 0.0f, y + h, false));
+    g.setGradientFill (lightenedChannels (accent, 0.625f), { 0.0f, y }, darkenedChannels (accent, 0.45454544f), { 0.0f, y + h }, false);
     g.fillPath (bars);
 
     g.setColour (lightenedChannels (accent, 0.5555556f));
@@ -498,6 +538,18 @@ void drawSpectrumScene (SynthOscilloscope& component, juce::Graphics& g, juce::R
     }
 }
 
+// The bars, their caps and the voice markers are all the picture holds beyond its underlay.
+bool spectrumChanged (SynthOscilloscope& component)
+{
+    auto& shown = component.shownSpectrum;
+    const auto same = shown.levels == component.bandLevels && shown.peaks == component.bandPeaks
+                      && std::memcmp (shown.voices.data(), component.sceneVoices.data(), sizeof (shown.voices)) == 0;
+    shown.levels = component.bandLevels;
+    shown.peaks = component.bandPeaks;
+    shown.voices = component.sceneVoices;
+    return ! same;
+}
+
 void updateFrequencyHistory (SynthOscilloscope& component, float dt)
 {
     auto& image = component.historyImage;
@@ -506,17 +558,24 @@ void updateFrequencyHistory (SynthOscilloscope& component, float dt)
         image = juce::Image (juce::Image::RGB, SynthOscilloscope::historyColumns, numBands, true);
         component.historyColumn = 0;
         component.historyTimeAccumulator = 0.0f;
+        // Black, not the silent colour: every column differs from silence until rewritten.
+        component.historyColumnsLit.fill (true);
+        component.historyLitCount = SynthOscilloscope::historyColumns;
     }
 
     const auto accent = component.accentColour;
     const auto dark = darkenedChannels (accent, 0.41666666f);
     const auto bright = lightenedChannels (accent, 0.45454544f);
+    const auto litBefore = component.historyLitCount;
+    auto wrote = false;
 
     component.historyTimeAccumulator += dt;
     while (component.historyTimeAccumulator >= secondsPerHistoryColumn)
     {
         component.historyTimeAccumulator -= secondsPerHistoryColumn;
+        wrote = true;
 
+        auto lit = false;
         juce::Image::BitmapData pixels (image, component.historyColumn, 0, 1, numBands, juce::Image::BitmapData::writeOnly);
         for (int j = 0; j < numBands; ++j)
         {
@@ -524,23 +583,30 @@ void updateFrequencyHistory (SynthOscilloscope& component, float dt)
             const auto colour = b < 0.45f  ? SynthOscilloscope::backgroundColour.interpolatedWith (dark, b / 0.45f)
                                 : b < 0.8f ? dark.interpolatedWith (accent, (b - 0.45f) / 0.35f)
                                            : accent.interpolatedWith (bright, (b - 0.8f) / 0.2f);
+            lit = lit || colour != SynthOscilloscope::backgroundColour;
             pixels.setPixelColour (0, numBands - 1 - j, colour);
         }
+
+        auto& wasLit = component.historyColumnsLit[static_cast<size_t> (component.historyColumn)];
+        component.historyLitCount += (lit ? 1 : 0) - (wasLit ? 1 : 0);
+        wasLit = lit;
         component.historyColumn = (component.historyColumn + 1) % SynthOscilloscope::historyColumns;
     }
+
+    // Scrolling an image of nothing but silence shows the same picture.
+    component.historyPictureChanged = wrote && (litBefore > 0 || component.historyLitCount > 0);
 }
 
-void drawFrequencyHistoryScene (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area)
+void drawFrequencyHistoryScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area)
 {
     const auto& image = component.historyImage;
     if (image.isNull())
         return;
 
-    const auto u = component.uiScale;
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     constexpr auto columns = SynthOscilloscope::historyColumns;
 
-    juce::Graphics::ScopedSaveState state (g);
+    SceneCanvas::ScopedSaveState state (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     const auto columnWidth = w / static_cast<float> (columns);
     const auto col = component.historyColumn;
@@ -551,7 +617,12 @@ void drawFrequencyHistoryScene (SynthOscilloscope& component, juce::Graphics& g,
     if (col > 0)
         g.drawImage (image, static_cast<int> (x + static_cast<float> (columns - col) * columnWidth), static_cast<int> (y),
                      static_cast<int> (static_cast<float> (col) * columnWidth), static_cast<int> (h), 0, 0, col, numBands);
+}
 
+void drawFrequencyHistoryOverlay (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto u = component.uiScale;
+    const auto x = area.getX(), y = area.getY(), h = area.getHeight();
     g.setColour (component.accentColour.withAlpha (static_cast<juce::uint8> (0x66)));
     g.setFont (makeFont (11.0f * u));
     for (const auto hz : { 100, 1000, 10000 })
@@ -560,12 +631,23 @@ void drawFrequencyHistoryScene (SynthOscilloscope& component, juce::Graphics& g,
                     juce::Justification::centredLeft, true);
 }
 
+bool frequencyHistoryChanged (SynthOscilloscope& component)
+{
+    return component.historyPictureChanged;
+}
+
 void updateStereoField (SynthOscilloscope& component)
 {
     auto& path = component.stereoPaths[static_cast<size_t> (component.stereoPathIndex)];
+    const auto wasEmpty = path.isEmpty();
     path.clear();
+    component.stereoCoverage[static_cast<size_t> (component.stereoPathIndex)].forget();
     if (component.historyCount < stereoSamples)
+    {
+        // The index stays: the picture changed only if this path had something in it.
+        component.stereoSameSteps = wasEmpty ? SynthOscilloscope::numStereoPaths : 0;
         return;
+    }
 
     const auto first = static_cast<size_t> (historySize - stereoSamples);
     auto peak = minimumStereoPeak;
@@ -583,10 +665,15 @@ void updateStereoField (SynthOscilloscope& component)
         else
             path.lineTo (point);
     }
+
+    // Four paths alike in a row (silence, or no new audio) draw the same picture each frame.
+    const auto& previous = component.stereoPaths[static_cast<size_t> ((component.stereoPathIndex + SynthOscilloscope::numStereoPaths - 1)
+                                                                      % SynthOscilloscope::numStereoPaths)];
+    component.stereoSameSteps = path == previous ? component.stereoSameSteps + 1 : 0;
     component.stereoPathIndex = (component.stereoPathIndex + 1) % SynthOscilloscope::numStereoPaths;
 }
 
-void drawStereoFieldScene (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area)
+void drawStereoFieldUnderlay (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area)
 {
     const auto u = component.uiScale;
     const auto accent = component.accentColour;
@@ -606,39 +693,56 @@ void drawStereoFieldScene (SynthOscilloscope& component, juce::Graphics& g, juce
                 juce::Justification::centred, false);
     g.drawText ("R", juce::Rectangle<float> (20.0f, 20.0f).withCentre (centre.translated (labelOffset, -labelOffset)),
                 juce::Justification::centred, false);
+}
+
+void drawStereoFieldScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area)
+{
+    const auto u = component.uiScale;
+    const auto accent = component.accentColour;
+    const auto centre = area.getCentre();
+    const auto radius = juce::jmin (area.getWidth(), area.getHeight()) * 0.46f;
 
     // In-phase peaks reach 1.41 of the radius: keep the paths inside the band a frame repaints,
     // or their ends would linger over the header and the caption.
-    juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (0, static_cast<int> (area.getY()), component.getWidth(), static_cast<int> (area.getHeight()));
+    SceneCanvas::ScopedSaveState state (g);
+    g.reduceClipRegion ({ 0, static_cast<int> (area.getY()), component.getWidth(), static_cast<int> (area.getHeight()) });
     const auto toScreen = juce::AffineTransform::scale (radius).translated (centre);
     for (int i = 1; i <= SynthOscilloscope::numStereoPaths; ++i)
     {
-        const auto& path = component.stereoPaths[static_cast<size_t> ((component.stereoPathIndex + i - 1)
-                                                                       % SynthOscilloscope::numStereoPaths)];
+        const auto index = static_cast<size_t> ((component.stereoPathIndex + i - 1) % SynthOscilloscope::numStereoPaths);
+        const auto& path = component.stereoPaths[index];
         if (path.isEmpty())
             continue;
 
         if (i == SynthOscilloscope::numStereoPaths)
         {
             g.setColour (accent.withAlpha (static_cast<juce::uint8> (0x1f)));
-            strokePathInOwnBounds (g, path, juce::PathStrokeType (5.0f * u), toScreen);
+            g.strokePath (path, juce::PathStrokeType (5.0f * u), toScreen);
             g.setColour (withAlphaFraction (lightenedChannels (accent, 0.6666667f), 0.85f));
-            strokePathInOwnBounds (g, path, juce::PathStrokeType (1.3f * u), toScreen);
+            g.strokePath (path, juce::PathStrokeType (1.3f * u), toScreen);
         }
         else
         {
             g.setColour (withAlphaFraction (accent, 0.3f / static_cast<float> (5 - i)));
-            strokePathInOwnBounds (g, path, juce::PathStrokeType (u), toScreen);
+            g.strokePath (path, juce::PathStrokeType (u), toScreen, component.stereoCoverage[index]);
         }
     }
+}
+
+bool stereoFieldChanged (SynthOscilloscope& component)
+{
+    return component.stereoSameSteps < SynthOscilloscope::numStereoPaths;
 }
 
 void resetAnalyticScenes (SynthOscilloscope& component)
 {
     component.historyImage = {};
+    component.historyPictureChanged = true;
     for (auto& path : component.stereoPaths)
         path.clear();
+    for (auto& coverage : component.stereoCoverage)
+        coverage.forget();
+    component.stereoSameSteps = 0;
 }
 
 } // namespace zarvo

@@ -2,6 +2,7 @@
 
 #include "processor/ScopeSnapshotReader.h"
 #include "ui/visualisation/AnalyticScenes.h"
+#include "ui/visualisation/SceneCanvas.h"
 #include "ui/visualisation/SceneColours.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -37,7 +38,7 @@ float volcanoProfile (float d) noexcept;
 // Scene 6: layer k's surface at position p, and the caravan's step (the end of updateDunes).
 float duneHeight (const SynthOscilloscope& component, int layer, float position) noexcept;
 void updateDuneRiders (SynthOscilloscope& component, float dt);
-void drawDuneRider (const SynthOscilloscope& component, juce::Graphics& g, juce::Point<float> position,
+void drawDuneRider (const SynthOscilloscope& component, SceneCanvas& g, juce::Point<float> position,
                     float sizeInPixels, float gaitPhase, float tilt, float depth);
 
 // Scenes 8 and 9: the dark-to-accent ramp at t in 0..1, and its 256-entry table.

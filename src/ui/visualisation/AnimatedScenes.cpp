@@ -84,12 +84,15 @@ void resetAnimatedScenes (SynthOscilloscope& c)
 
     for (auto& echo : c.echoPaths)
         echo.clear();
+    for (auto& coverage : c.echoCoverage)
+        coverage.forget();
     c.echoTimes.fill (0.0);
 
     c.laneIntensity.fill (0.0f);
     c.lanePressure.fill (0.0f);
 
     c.rippleCount = 0;
+    c.ripplePictureChanged = true;
     c.previousLevels.fill (0.0f);
     c.rippleAccumulators.fill (0.0f);
 
@@ -253,30 +256,15 @@ void updateVolcano (SynthOscilloscope& c, float dt)
 
 namespace
 {
-void drawVolcanoSky (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+void drawVolcanoGlowAndSmoke (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     const auto accent = c.accentColour;
-    const auto u = c.uiScale;
-    g.setColour (juce::Colour (0xff0c0805));
-    g.fillRect (area);
-
-    for (int i = 0; i < 70; ++i)
-    {
-        const auto fi = static_cast<float> (i);
-        const auto sx = fraction (std::abs (std::sin (12.9898f * fi) * 43758.547f));
-        const auto sy = fraction (std::abs (std::sin (78.233f * fi) * 12543.123f)) * 0.8f * 0.85f;
-        const auto brightness = fraction (0.37f * fi) * 0.25f + 0.15f;
-        g.setColour (withFractionAlpha (accent, brightness));
-        const auto p = scenePoint (area, sx, sy);
-        g.fillRect (p.x, p.y, 1.2f * u, 1.2f * u);
-    }
-
     const auto centre = scenePoint (area, craterX, craterY);
     const auto radius = (c.heat * 0.3f + 0.15f) * area.getHeight();
     if (radius > 0.0f)
     {
-        g.setGradientFill (juce::ColourGradient (withFractionAlpha (accent, c.heat * 0.35f + 0.08f), centre,
-                                                 accent.withAlpha (static_cast<juce::uint8> (0)), centre.translated (radius, 0.0f), true));
+        g.setGradientFill (withFractionAlpha (accent, c.heat * 0.35f + 0.08f), centre, accent.withAlpha (static_cast<juce::uint8> (0)),
+                           centre.translated (radius, 0.0f), true);
         g.fillEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
     }
 
@@ -293,13 +281,14 @@ void drawVolcanoSky (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<fl
     }
 }
 
-void drawVolcanoLand (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+void drawVolcanoLand (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     const auto accent = c.accentColour;
     const auto u = c.uiScale;
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
-    juce::Path hill;
+    auto& hill = c.scratchShape;
+    hill.clear();
     hill.startNewSubPath (scenePoint (area, 0.04f, 0.8f));
     hill.quadraticTo (scenePoint (area, 0.14f, 0.69f), scenePoint (area, 0.20f, 0.68f));
     hill.quadraticTo (scenePoint (area, 0.27f, 0.70f), scenePoint (area, 0.34f, 0.80f));
@@ -307,8 +296,8 @@ void drawVolcanoLand (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<f
     g.setColour (darkenedChannels (accent, 0.2777778f).interpolatedWith (juce::Colour (0xff0c0805), 0.4f));
     g.fillPath (hill);
 
-    juce::Path mountain;
-    mountain.preallocateSpace (3 * 124);
+    auto& mountain = c.scratchShape;
+    mountain.clear();
     mountain.startNewSubPath (scenePoint (area, 0.22f, plainY));
     for (int j = 0; j <= 120; ++j)
     {
@@ -328,7 +317,8 @@ void drawVolcanoLand (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<f
         if (length < 0.01f)
             continue;
         const auto side = j == 0 ? -1.0f : 1.0f;
-        juce::Path river;
+        auto& river = c.scratchLine;
+        river.clear();
         for (int k = 0; k <= 40; ++k)
         {
             const auto along = static_cast<float> (k) / 40.0f;
@@ -341,8 +331,8 @@ void drawVolcanoLand (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<f
                 river.lineTo (point);
         }
         const juce::Point<float> end (x + w * (craterX + side * (length * 0.305f * 0.85f + 0.025f)), y + 0.8f * h);
-        g.setGradientFill (juce::ColourGradient (lightenedChannels (accent, 0.5f).withAlpha (static_cast<juce::uint8> (230)), centre,
-                                                 emberRed.withAlpha (static_cast<juce::uint8> (153)), end, false));
+        g.setGradientFill (lightenedChannels (accent, 0.5f).withAlpha (static_cast<juce::uint8> (230)), centre,
+                           emberRed.withAlpha (static_cast<juce::uint8> (153)), end, false);
         g.strokePath (river, juce::PathStrokeType (juce::jmax (1.5f, h * 0.008f * (length + 0.5f)),
                                                    juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
@@ -351,14 +341,14 @@ void drawVolcanoLand (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<f
     g.fillEllipse (juce::Rectangle<float> (0.05f * w, 0.014f * h).withCentre (centre));
 }
 
-void drawVolcanoEmbersAndGround (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+void drawVolcanoEmbersAndGround (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     const auto accent = c.accentColour;
     const auto u = c.uiScale;
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
     {
-        juce::Graphics::ScopedSaveState saved (g);
+        SceneCanvas::ScopedSaveState saved (g);
         for (juce::uint64 i = 0; i < c.particleCount; ++i)
         {
             const auto& p = c.particles[i];
@@ -390,9 +380,29 @@ void drawVolcanoEmbersAndGround (SynthOscilloscope& c, juce::Graphics& g, juce::
 }
 } // namespace
 
-void drawVolcanoScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+// The night sky and its stars never move.
+void drawVolcanoUnderlay (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
 {
-    drawVolcanoSky (c, g, area);
+    const auto accent = c.accentColour;
+    const auto u = c.uiScale;
+    g.setColour (juce::Colour (0xff0c0805));
+    g.fillRect (area);
+
+    for (int i = 0; i < 70; ++i)
+    {
+        const auto fi = static_cast<float> (i);
+        const auto sx = fraction (std::abs (std::sin (12.9898f * fi) * 43758.547f));
+        const auto sy = fraction (std::abs (std::sin (78.233f * fi) * 12543.123f)) * 0.8f * 0.85f;
+        const auto brightness = fraction (0.37f * fi) * 0.25f + 0.15f;
+        g.setColour (withFractionAlpha (accent, brightness));
+        const auto p = scenePoint (area, sx, sy);
+        g.fillRect (p.x, p.y, 1.2f * u, 1.2f * u);
+    }
+}
+
+void drawVolcanoScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
+{
+    drawVolcanoGlowAndSmoke (c, g, area);
     drawVolcanoLand (c, g, area);
     drawVolcanoEmbersAndGround (c, g, area);
 }
@@ -541,7 +551,7 @@ const std::array<DuneRiderGlyph, duneRiderGlyphFrames>& getDuneRiderGlyphs()
     return glyphs;
 }
 
-void drawDuneRider (const SynthOscilloscope& c, juce::Graphics& g, juce::Point<float> position, float sizeInPixels,
+void drawDuneRider (const SynthOscilloscope& c, SceneCanvas& g, juce::Point<float> position, float sizeInPixels,
                     float gaitPhase, float tilt, float depth)
 {
     const auto& glyph = getDuneRiderGlyphs()[static_cast<size_t> (
@@ -550,24 +560,23 @@ void drawDuneRider (const SynthOscilloscope& c, juce::Graphics& g, juce::Point<f
                                .rotated (tilt, 0.0f, -0.55f * sizeInPixels)
                                .translated (position);
     g.setColour (juce::Colour (0xff140b06).interpolatedWith (darkenedChannels (c.accentColour, 0.45454544f), (1.0f - depth) * 0.5f));
-    fillPathInOwnBounds (g, glyph.body, transform);
+    g.fillPath (glyph.body, transform);
     g.setColour (withFractionAlpha (c.accentColour, depth * 0.25f + 0.2f));
-    strokePathInOwnBounds (g, glyph.outline,
-                           juce::PathStrokeType (0.8f * c.uiScale, juce::PathStrokeType::mitered, juce::PathStrokeType::square),
-                           transform);
+    g.strokePath (glyph.outline, juce::PathStrokeType (0.8f * c.uiScale, juce::PathStrokeType::mitered, juce::PathStrokeType::square),
+                  transform);
 }
 
 namespace
 {
-void drawDuneSky (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area, float v)
+void drawDuneSky (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area, float v)
 {
     const auto accent = c.accentColour;
     const auto u = c.uiScale;
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const juce::Colour night (0xff050403);
 
-    g.setGradientFill (juce::ColourGradient (night, x, y, darkenedChannels (accent, 0.3846154f).interpolatedWith (night, (1.0f - v) * 0.85f),
-                                             x, y + h, false));
+    g.setGradientFill (night, { x, y }, darkenedChannels (accent, 0.3846154f).interpolatedWith (night, (1.0f - v) * 0.85f),
+                       { x, y + h }, false);
     g.fillRect (area);
 
     const auto starColour = lightenedChannels (accent, 0.5f);
@@ -590,8 +599,8 @@ void drawDuneSky (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float
     if (sunRadius > 0.0f)
     {
         const auto halo = 3.5f * sunRadius;
-        g.setGradientFill (juce::ColourGradient (withFractionAlpha (accent, 0.3f * v), sun, accent.withAlpha (static_cast<juce::uint8> (0)),
-                                                 sun.translated (halo, 0.0f), true));
+        g.setGradientFill (withFractionAlpha (accent, 0.3f * v), sun, accent.withAlpha (static_cast<juce::uint8> (0)),
+                           sun.translated (halo, 0.0f), true);
         g.fillEllipse (sun.x - halo, sun.y - halo, 2.0f * halo, 2.0f * halo);
         g.setColour (withFractionAlpha (lightenedChannels (accent, 0.5263158f).interpolatedWith (juce::Colours::white, 0.25f), 0.45f * v + 0.55f));
         g.fillEllipse (sun.x - sunRadius, sun.y - sunRadius, 2.0f * sunRadius, 2.0f * sunRadius);
@@ -606,7 +615,8 @@ void drawDuneSky (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float
         const auto bx = x + (1.08f - 1.16f * along) * w, by = y + (0.018f * fj + 0.33f) * h;
         const auto s = (0.001f * static_cast<float> (j % 3) + 0.005f) * h;
         const auto a = std::sin (c.duneTime * twoPi / (0.17f * fj + 3.2f) + 0.8f * fj) * s * 0.75f;
-        juce::Path bird;
+        auto& bird = c.scratchLine;
+        bird.clear();
         bird.startNewSubPath (bx - s, by - a);
         bird.quadraticTo (bx - 0.45f * s, by - 0.3f * a, bx, by + 0.2f * s);
         bird.quadraticTo (bx + 0.45f * s, by - 0.3f * a, bx + s, by - a);
@@ -615,7 +625,7 @@ void drawDuneSky (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float
 }
 } // namespace
 
-void drawDunesScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+void drawDunesScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     const auto t = juce::jlimit (0.0f, 1.0f, c.duneTime / 45.0f);
     const auto v = t * t * (3.0f - 2.0f * t);
@@ -623,9 +633,8 @@ void drawDunesScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<fl
 
     const auto accent = c.accentColour;
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    juce::Path dune, ridge;
-    dune.preallocateSpace (3 * 100);
-    ridge.preallocateSpace (3 * 98);
+    auto& dune = c.scratchShape;
+    auto& ridge = c.scratchLine;
     for (int k = 0; k < SynthOscilloscope::numDuneLayers; ++k)
     {
         const auto d = 0.25f * static_cast<float> (k);
@@ -648,9 +657,9 @@ void drawDunesScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<fl
         g.setColour (darkenedChannels (accent, 1.0f / (1.8f * d + 2.0f))
                          .interpolatedWith (juce::Colour (0xff080604), 0.6f * d)
                          .withMultipliedBrightness (0.55f * v + 0.45f));
-        fillPathInOwnBounds (g, dune);
+        g.fillPath (dune);
         g.setColour (withFractionAlpha (accent, ((1.0f - d) * 0.35f + 0.25f) * (0.65f * v + 0.35f)));
-        strokePathInOwnBounds (g, ridge, juce::PathStrokeType (1.2f * c.uiScale));
+        g.strokePath (ridge, juce::PathStrokeType (1.2f * c.uiScale));
 
         for (const auto& rider : c.duneRiders)
             if (rider.layer == k)
@@ -714,12 +723,13 @@ void updateFilament (SynthOscilloscope& c, float dt)
     {
         const auto index = static_cast<size_t> (c.echoIndex);
         fillFilamentPath (c.echoPaths[index], heights);
+        c.echoCoverage[index].forget();
         c.echoTimes[index] = now;
         c.echoIndex = (c.echoIndex + 1) % SynthOscilloscope::numEchoes;
     }
 }
 
-void drawFilamentScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+void drawFilamentScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     const auto u = c.uiScale;
     const auto transform = juce::AffineTransform::scale (area.getWidth(), area.getHeight())
@@ -734,7 +744,7 @@ void drawFilamentScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle
         if (age >= 1.0f || c.echoPaths[i].isEmpty())
             continue;
         g.setColour (withFractionAlpha (echoColour, (1.0f - age) * 0.25f));
-        g.strokePath (c.echoPaths[i], juce::PathStrokeType (2.0f * u), transform);
+        g.strokePath (c.echoPaths[i], juce::PathStrokeType (2.0f * u), transform, c.echoCoverage[i]);
     }
 
     if (c.filamentPath.isEmpty())

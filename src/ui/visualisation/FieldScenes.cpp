@@ -45,11 +45,11 @@ void fillFromRamp (juce::Image& image, const std::array<juce::uint32, 256>& ramp
     }
 }
 
-void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area)
+void drawStretched (SceneCanvas& g, const juce::Image& image, juce::Rectangle<float> area)
 {
-    juce::Graphics::ScopedSaveState saved (g);
+    SceneCanvas::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
+    g.drawImage (image, area);
 }
 
 juce::Image& fieldImage (SynthOscilloscope& c, juce::Image& image, int width, int height)
@@ -133,7 +133,7 @@ void computeLavaField (SynthOscilloscope& c, float aspect) noexcept
     });
 }
 
-void drawLavaDropsScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+void drawLavaDropsScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     fieldImage (c, c.lavaImage, SynthOscilloscope::lavaImageWidth, SynthOscilloscope::lavaImageHeight);
     computeLavaField (c, sceneAspect (area));
@@ -157,6 +157,7 @@ void addRipple (SynthOscilloscope& c, float x, float y, float amplitude) noexcep
 
 void updateRipples (SynthOscilloscope& c, float dt)
 {
+    const auto hadRipples = c.rippleCount > 0;
     c.rippleTime += dt;
     int kept = 0;
     for (int i = 0; i < c.rippleCount; ++i)
@@ -189,6 +190,9 @@ void updateRipples (SynthOscilloscope& c, float dt)
             addRipple (c, x, y, (voice.pressure * 0.5f + 0.15f) * voice.level);
         }
     }
+
+    // Without rings the field is its base gradient alone, the same in every frame.
+    c.ripplePictureChanged = hadRipples || c.rippleCount > 0;
 }
 
 void computeRippleField (SynthOscilloscope& c, float aspect) noexcept
@@ -212,11 +216,16 @@ void computeRippleField (SynthOscilloscope& c, float aspect) noexcept
     });
 }
 
-void drawRipplesScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+void drawRipplesScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     fieldImage (c, c.rippleImage, SynthOscilloscope::rippleImageWidth, SynthOscilloscope::rippleImageHeight);
     computeRippleField (c, sceneAspect (area));
     drawStretched (g, c.rippleImage, area);
+}
+
+bool ripplesChanged (SynthOscilloscope& c)
+{
+    return c.ripplePictureChanged;
 }
 
 } // namespace zarvo

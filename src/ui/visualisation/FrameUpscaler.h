@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/visualisation/PixelRows.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -20,19 +22,12 @@ public:
     void scale (const juce::Image& source, juce::Image& destination, juce::Rectangle<int> area);
 
 private:
-    struct Tap
-    {
-        int first = 0;   // source index (times the pixel stride for columns)
-        int second = 0;  // the next one, or first again at an edge
-        int weight = 0;  // of `second`, 0..255
-    };
-
-    static void makeTaps (std::vector<Tap>& taps, int destinationSize, int sourceSize, int step);
+    static void makeTaps (pixelRows::Taps& taps, int destinationSize, int sourceSize, int step);
     void filterRow (const juce::Image::BitmapData& source, int row, std::vector<juce::uint16>& out, int x0, int x1) const;
     static void blendRow (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* line,
                           int pixels, int pixelStride) noexcept;
 
-    std::vector<Tap> columnTaps, rowTaps;
+    pixelRows::Taps columnTaps, rowTaps;
     std::vector<juce::uint16> upperRow, lowerRow;
     int upperSource = -1, lowerSource = -1;
     juce::Point<int> tapSourceSize, tapDestinationSize;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "processor/ScopeSnapshotReader.h"
+#include "ui/visualisation/SceneRasteriser.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -16,16 +19,31 @@ struct AnalyticSceneState
 {
     static constexpr int historyColumns = 240;  // ten seconds at 24 columns per second
     static constexpr int numStereoPaths = 4;
+    static constexpr int spectrumBands = 96;
+
+    // Scene 2: what the last frame showed, to tell whether the next one differs.
+    struct ShownSpectrum
+    {
+        std::array<float, spectrumBands> levels {};
+        std::array<float, spectrumBands> peaks {};
+        ScopeVoiceCopy voices {};
+    };
+    ShownSpectrum shownSpectrum;
 
     // Scene 3: 240 columns of the 96 bands, RGB; null until the scene's first step and again
     // after a scene change.
     juce::Image historyImage;
     int historyColumn = 0;                 // the next column to write
     float historyTimeAccumulator = 0.0f;   // seconds not yet turned into a column
+    std::array<bool, historyColumns> historyColumnsLit {};  // the column is not all silence
+    int historyLitCount = 0;
+    bool historyPictureChanged = true;     // the last step changed what the scene shows
 
     // Scene 4: the newest goniometer path and its three predecessors.
     std::array<juce::Path, numStereoPaths> stereoPaths;
+    std::array<SceneCoverage, numStereoPaths> stereoCoverage;  // each path's faded stroke, kept
     int stereoPathIndex = 0;               // the path the next step writes
+    int stereoSameSteps = 0;               // steps in a row whose path equalled the one before
 };
 
 // Scenes 5 to 11: the volcano, dunes, filament, lava drops, ripples, aurora and agate.
@@ -132,6 +150,7 @@ struct AnimatedSceneState
 
     juce::Path filamentPath;
     std::array<juce::Path, numEchoes> echoPaths;
+    std::array<SceneCoverage, numEchoes> echoCoverage;  // each echo's stroke, kept while it fades
     std::array<double, numEchoes> echoTimes {};  // high-resolution milliseconds; 0: empty
     int echoIndex = 0;
     float filamentPhase = 0.0f;
@@ -163,6 +182,7 @@ struct AnimatedSceneState
     std::array<float, numSceneVoices> rippleAccumulators {};
     float rippleTime = 0.0f;
     juce::Image rippleImage;
+    bool ripplePictureChanged = true;  // the last step had rings, or the one before it
 
     //==============================================================================
     // Scene 10, the aurora.

@@ -50,7 +50,8 @@ void updateAurora (SynthOscilloscope& c, float dt)
     }
 }
 
-void drawAuroraScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+// The stars do not move.
+void drawAuroraUnderlay (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
 {
     const auto accent = c.accentColour;
     const auto u = c.uiScale;
@@ -63,12 +64,18 @@ void drawAuroraScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<f
         g.setColour (withFractionAlpha (accent, g1 * 0.2f + 0.08f));
         g.fillEllipse (x + g3 * w, y + g2 * h * 0.7f, 1.5f * u, 1.5f * u);
     }
+}
+
+void drawAuroraScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
+{
+    const auto accent = c.accentColour;
+    const auto u = c.uiScale;
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
     constexpr int points = 121;
     std::array<juce::Point<float>, points> tops, bases;
-    juce::Path ribbon, edge;
-    ribbon.preallocateSpace (3 * (2 * points + 1));
-    edge.preallocateSpace (3 * points);
+    auto& ribbon = c.scratchShape;
+    auto& edge = c.scratchLine;
     const auto time = c.auroraTime;
     for (int k = 4; k >= 0; --k)
     {
@@ -106,8 +113,8 @@ void drawAuroraScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<f
             hue += 1.0f;
         const auto curtain = lightenedChannels (juce::Colour::fromHSV (hue, accent.getSaturation(), accent.getBrightness(), accent.getFloatAlpha()),
                                               0.8333333f);
-        g.setGradientFill (juce::ColourGradient (curtain.withAlpha (static_cast<juce::uint8> (0)), 0.0f, y + 0.1f * h,
-                                                 withFractionAlpha (curtain, 0.55f * lev), 0.0f, y + (0.08f * fk + 0.5f) * h, false));
+        g.setGradientFill (curtain.withAlpha (static_cast<juce::uint8> (0)), { 0.0f, y + 0.1f * h },
+                           withFractionAlpha (curtain, 0.55f * lev), { 0.0f, y + (0.08f * fk + 0.5f) * h }, false);
         g.fillPath (ribbon);
         g.setColour (withFractionAlpha (lightenedChannels (curtain, 0.6666667f), 0.6f * lev));
         g.strokePath (edge, juce::PathStrokeType (1.6f * u));
@@ -161,27 +168,76 @@ void updateAgate (SynthOscilloscope& c, float dt)
     c.agateRings[static_cast<size_t> (c.agateRingCount++)] = ring;
 }
 
-void drawAgateScene (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+// The stone's face behind the rings.
+void drawAgateUnderlay (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto f = juce::jmin (area.getWidth(), area.getHeight()) * 0.5f / 0.92f;
+    g.setColour (darkenedChannels (c.accentColour, 0.3125f));
+    g.fillEllipse (juce::Rectangle<float> (2.0f * 0.92f * f, 2.0f * 0.92f * f).withCentre (area.getCentre()));
+}
+
+namespace
+{
+constexpr int agateOutlinePoints = 120;
+constexpr int agateHarmonics = 5;
+
+// The angles every ring's outline passes through, with the sines and cosines of their
+// multiples 2..6, worked out once: a ring's wobble is then sums of products, not 600 sines.
+struct AgateAngles
+{
+    AgateAngles()
+    {
+        for (int j = 0; j < agateOutlinePoints; ++j)
+        {
+            const auto theta = juce::MathConstants<float>::twoPi * static_cast<float> (j) / static_cast<float> (agateOutlinePoints);
+            cosTheta[static_cast<size_t> (j)] = std::cos (theta);
+            sinTheta[static_cast<size_t> (j)] = std::sin (theta);
+            for (int m = 0; m < agateHarmonics; ++m)
+            {
+                sinMultiple[static_cast<size_t> (j)][static_cast<size_t> (m)] = std::sin (static_cast<float> (m + 2) * theta);
+                cosMultiple[static_cast<size_t> (j)][static_cast<size_t> (m)] = std::cos (static_cast<float> (m + 2) * theta);
+            }
+        }
+    }
+
+    std::array<float, agateOutlinePoints> cosTheta {}, sinTheta {};
+    std::array<std::array<float, agateHarmonics>, agateOutlinePoints> sinMultiple {}, cosMultiple {};
+};
+
+const AgateAngles& agateAngles()
+{
+    static const AgateAngles angles;
+    return angles;
+}
+} // namespace
+
+void drawAgateScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     const auto centre = area.getCentre();
     const auto f = juce::jmin (area.getWidth(), area.getHeight()) * 0.5f / 0.92f;
-    g.setColour (darkenedChannels (c.accentColour, 0.3125f));
-    g.fillEllipse (juce::Rectangle<float> (2.0f * 0.92f * f, 2.0f * 0.92f * f).withCentre (centre));
+    const auto& angles = agateAngles();
 
-    juce::Path outline;
-    outline.preallocateSpace (3 * 122);
+    auto& outline = c.scratchLine;
     for (int i = 0; i < c.agateRingCount; ++i)
     {
         const auto& ring = c.agateRings[static_cast<size_t> (i)];
-        outline.clear();
-        for (int j = 0; j <= 120; ++j)
+        std::array<float, agateHarmonics> sinPhase {}, cosPhase {};
+        for (size_t m = 0; m < agateHarmonics; ++m)
         {
-            const auto theta = juce::MathConstants<float>::twoPi * static_cast<float> (j % 120) / 120.0f;
+            sinPhase[m] = ring.amplitude[m] * std::sin (ring.phase[m]);
+            cosPhase[m] = ring.amplitude[m] * std::cos (ring.phase[m]);
+        }
+
+        outline.clear();
+        for (int j = 0; j <= agateOutlinePoints; ++j)
+        {
+            // sin ((m + 2) theta + phase) = sin ((m + 2) theta) cos phase + cos ((m + 2) theta) sin phase
+            const auto k = static_cast<size_t> (j % agateOutlinePoints);
             auto wobble = 1.0f;
-            for (size_t m = 0; m < 5; ++m)
-                wobble += ring.amplitude[m] * std::sin ((static_cast<float> (m) + 2.0f) * theta + ring.phase[m]);
+            for (size_t m = 0; m < agateHarmonics; ++m)
+                wobble += angles.sinMultiple[k][m] * cosPhase[m] + angles.cosMultiple[k][m] * sinPhase[m];
             const auto r = ring.radius * wobble * f;
-            const juce::Point<float> point (centre.x + std::cos (theta) * r, centre.y + std::sin (theta) * r);
+            const juce::Point<float> point (centre.x + angles.cosTheta[k] * r, centre.y + angles.sinTheta[k] * r);
             if (j == 0)
                 outline.startNewSubPath (point);
             else

@@ -10,7 +10,9 @@ namespace zarvo
 namespace
 {
 using SceneStep = void (*) (SynthOscilloscope&, float dt);
-using SceneDrawing = void (*) (SynthOscilloscope&, juce::Graphics&, juce::Rectangle<float>);
+using SceneLayer = void (*) (SynthOscilloscope&, juce::Graphics&, juce::Rectangle<float>);
+using SceneDrawing = void (*) (SynthOscilloscope&, SceneCanvas&, juce::Rectangle<float>);
+using SceneChanged = bool (*) (SynthOscilloscope&);
 
 // Scenes 2 to 11 in number order. Scene 1 (the oscilloscope) captures and draws on its own
 // and has no caption.
@@ -19,20 +21,25 @@ struct SceneEntry
     const char* caption;
     bool analysesSpectrum;  // analyseSpectrum runs before the scene's own step
     SceneStep step;         // null: none of its own
+    SceneLayer underlay;    // null: the caption alone
     SceneDrawing drawing;
+    SceneLayer overlay;     // null: none
+    SceneChanged changed;   // null: the picture moves in every frame
 };
 
 const SceneEntry sceneTable[] = {
-    { "SPECTRUM", true, nullptr, drawSpectrumScene },
-    { "FREQUENCY HISTORY", true, updateFrequencyHistory, drawFrequencyHistoryScene },
-    { "STEREO FIELD", false, [] (SynthOscilloscope& c, float) { updateStereoField (c); }, drawStereoFieldScene },
-    { "VOLCANO", false, updateVolcano, drawVolcanoScene },
-    { "DUNES", true, updateDunes, drawDunesScene },
-    { "FILAMENT", false, updateFilament, drawFilamentScene },
-    { "LAVA DROPS", false, updateLavaDrops, drawLavaDropsScene },
-    { "RIPPLES", false, updateRipples, drawRipplesScene },
-    { "AURORA", true, updateAurora, drawAuroraScene },
-    { "AGATE", true, updateAgate, drawAgateScene },
+    { "SPECTRUM", true, nullptr, drawSpectrumUnderlay, drawSpectrumScene, nullptr, spectrumChanged },
+    { "FREQUENCY HISTORY", true, updateFrequencyHistory, nullptr, drawFrequencyHistoryScene, drawFrequencyHistoryOverlay,
+      frequencyHistoryChanged },
+    { "STEREO FIELD", false, [] (SynthOscilloscope& c, float) { updateStereoField (c); }, drawStereoFieldUnderlay,
+      drawStereoFieldScene, nullptr, stereoFieldChanged },
+    { "VOLCANO", false, updateVolcano, drawVolcanoUnderlay, drawVolcanoScene, nullptr, nullptr },
+    { "DUNES", true, updateDunes, nullptr, drawDunesScene, nullptr, nullptr },
+    { "FILAMENT", false, updateFilament, nullptr, drawFilamentScene, nullptr, nullptr },
+    { "LAVA DROPS", false, updateLavaDrops, nullptr, drawLavaDropsScene, nullptr, nullptr },
+    { "RIPPLES", false, updateRipples, nullptr, drawRipplesScene, nullptr, ripplesChanged },
+    { "AURORA", true, updateAurora, drawAuroraUnderlay, drawAuroraScene, nullptr, nullptr },
+    { "AGATE", true, updateAgate, drawAgateUnderlay, drawAgateScene, nullptr, nullptr },
 };
 static_assert (std::size (sceneTable) == SynthOscilloscope::numScenes - 1);
 
@@ -50,6 +57,11 @@ void ScopeFrame::reset() noexcept
 {
     traceLeft.clear();
     traceRight.clear();
+    leftCoverage.forget();
+    rightCoverage.forget();
+    for (auto* rings : { &newestRingCoverage, &olderRingCoverage })
+        for (auto& ring : *rings)
+            ring.forget();
     voiceTransforms.fill ({});
     textureIndex = 0;
     traceSamples.fill (0.0f);
@@ -263,9 +275,24 @@ void SynthOscilloscope::runPacedFrame (const juce::String& presetNameToShow, con
 
     runSceneStep (dt, newSamples);
 
-    const auto area = sceneArea();
-    repaint (0, headerHeight() + sceneMargin(), getWidth(), static_cast<int> (area.getHeight()));
+    const auto band = juce::Rectangle<int> (0, headerHeight() + sceneMargin(), getWidth(), static_cast<int> (sceneArea().getHeight()));
+    const auto changed = changedSceneArea (band);
+    if (! changed.isEmpty())
+        repaint (changed);
     repaintHeaderWhenChanged();
+}
+
+// What of the scene band the last step changed: all of it for a moving scene, nothing for a
+// still one, and for the oscilloscope where its traces and orbs were and are.
+juce::Rectangle<int> SynthOscilloscope::changedSceneArea (juce::Rectangle<int> band)
+{
+    if (const auto* entry = findSceneEntry (scene))
+        return entry->changed == nullptr || entry->changed (*this) ? band : juce::Rectangle<int>();
+
+    const auto content = oscilloscopeContentBounds (*this, clock.milliseconds()).getIntersection (band);
+    const auto changed = content.getUnion (lastScopeContent);
+    lastScopeContent = content;
+    return changed.getIntersection (band);
 }
 
 // The newest frames since the last read, appended to both histories.
@@ -326,26 +353,38 @@ void SynthOscilloscope::paint (juce::Graphics& g)
 {
     const auto width = getWidth(), height = getHeight();
     const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto clip = g.getClipBounds();
 
     if (width < 1 || height < 1 || maxRenderHeight < 1
         || static_cast<float> (maxRenderHeight) * 1.01f >= static_cast<float> (height) * physicalScale)
     {
-        renderScene (g);
+        // At the window's own resolution, drawn into a kept image and copied.
+        const auto w = juce::jmax (1, juce::roundToInt (static_cast<float> (width) * physicalScale));
+        const auto h = juce::jmax (1, juce::roundToInt (static_cast<float> (height) * physicalScale));
+        if (directFrame.getWidth() != w || directFrame.getHeight() != h)
+            directFrame = juce::Image (juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+        const auto toFrame = juce::AffineTransform::scale (physicalScale);
+        renderFrame (directFrame, clip.toFloat().transformedBy (toFrame).getSmallestIntegerContainer(), toFrame);
+        if (! g.isClipEmpty())
+        {
+            if (physicalScale == 1.0f)
+                g.drawImageAt (directFrame, 0, 0);
+            else
+                g.drawImageTransformed (directFrame, juce::AffineTransform::scale (1.0f / physicalScale));
+        }
     }
     else
     {
         const auto r = static_cast<float> (maxRenderHeight) / static_cast<float> (height);
         prepareFrameImages (physicalScale);
         // Only the clipped part would be drawn into a new image: draw all of it next time.
-        if (cachedFrameUndrawn && g.getClipBounds() != getLocalBounds())
+        if (cachedFrameUndrawn && clip != getLocalBounds())
             repaint();
         cachedFrameUndrawn = false;
 
-        {
-            juce::Graphics frame (cachedFrame);
-            frame.addTransform (juce::AffineTransform::scale (r));
-            renderScene (frame);
-        }
+        // The scaled copy reads a pixel beyond each edge of what it writes.
+        const auto toFrame = juce::AffineTransform::scale (r);
+        renderFrame (cachedFrame, clip.toFloat().transformedBy (toFrame).getSmallestIntegerContainer().expanded (2), toFrame);
 
         g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
         if (! g.isClipEmpty())
@@ -354,7 +393,7 @@ void SynthOscilloscope::paint (juce::Graphics& g)
             {
                 // One screen pixel per component pixel: filter the repainted area into a
                 // full-size image and copy it unscaled.
-                frameUpscaler.scale (cachedFrame, scaledFrame, g.getClipBounds());
+                frameUpscaler.scale (cachedFrame, scaledFrame, clip);
                 g.drawImageAt (scaledFrame, 0, 0);
             }
             else
@@ -366,26 +405,112 @@ void SynthOscilloscope::paint (juce::Graphics& g)
         }
     }
 
-    drawHeader (g);
+    // The header's text costs the renderer its glyphs: only when it is to be painted.
+    if (clip.intersects (juce::Rectangle<int> (0, 0, width, headerHeight())))
+        drawHeader (g);
 }
 
-void SynthOscilloscope::renderScene (juce::Graphics& g)
+void SynthOscilloscope::renderFrame (juce::Image& frame, juce::Rectangle<int> clip, const juce::AffineTransform& transform)
 {
-    g.fillAll (backgroundColour);
+    const auto frameClip = clip.getIntersection (frame.getBounds());
+    if (frameClip.isEmpty())
+        return;
+    prepareLayers (frame.getBounds(), transform);
+    const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    canvas.setTarget (pixels, frameClip, transform);
+    renderScene (canvas);
+}
+
+// The layers are drawn by juce::Graphics, so the still text and shapes look as they always
+// have; only a new size, scale, scene or accent draws them again.
+void SynthOscilloscope::prepareLayers (juce::Rectangle<int> frame, const juce::AffineTransform& transform)
+{
+    if (layers.frame == frame && layers.transform == transform && layers.component == getLocalBounds()
+        && layers.uiScale == uiScale && layers.scene == scene && layers.accent == accentColour && layers.under.isValid())
+        return;
+
+    layers.frame = frame;
+    layers.transform = transform;
+    layers.component = getLocalBounds();
+    layers.uiScale = uiScale;
+    layers.scene = scene;
+    layers.accent = accentColour;
+
+    if (layers.under.getBounds() != frame)
+        layers.under = juce::Image (juce::Image::RGB, frame.getWidth(), frame.getHeight(), false, juce::SoftwareImageType());
+    const auto area = sceneArea();
+    const auto hasScene = area.getWidth() > 0.0f && area.getHeight() > 0.0f;
+    const auto* entry = findSceneEntry (scene);
+    {
+        juce::Graphics g (layers.under);
+        g.addTransform (transform);
+        g.fillAll (backgroundColour);
+        if (hasScene)
+        {
+            if (entry == nullptr)
+            {
+                drawOscilloscopeUnderlay (*this, g, area);
+            }
+            else
+            {
+                drawSceneCaption (g, area);
+                if (entry->underlay != nullptr)
+                    entry->underlay (*this, g, area);
+            }
+        }
+    }
+
+    layers.over = {};
+    layers.overBounds = {};
+    if (hasScene && entry != nullptr && entry->overlay != nullptr)
+    {
+        layers.over = juce::Image (juce::Image::ARGB, frame.getWidth(), frame.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (layers.over);
+            g.addTransform (transform);
+            entry->overlay (*this, g, area);
+        }
+        const juce::Image::BitmapData pixels (layers.over, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+                if (pixels.getPixelPointer (x, y)[juce::PixelARGB::indexA] != 0)
+                    layers.overBounds = layers.overBounds.getUnion ({ x, y, 1, 1 });
+    }
+}
+
+void SynthOscilloscope::drawSceneUnderlay (SceneCanvas& c)
+{
+    c.drawLayer (layers.under, layers.under.getBounds());
+}
+
+void SynthOscilloscope::renderScene (SceneCanvas& c)
+{
+    drawSceneUnderlay (c);
 
     const auto area = sceneArea();
     if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
         return;
 
-    const auto* entry = findSceneEntry (scene);
-    if (entry == nullptr)
+    if (const auto* entry = findSceneEntry (scene))
     {
-        drawOscilloscopeScene (*this, g, area);
-        return;
+        // A scene starts in the state the caption leaves, as it did on one Graphics: the
+        // images of the history, lava and ripple scenes take the caption colour's alpha as
+        // their opacity.
+        c.setColour (captionColour());
+        entry->drawing (*this, c, area);
+    }
+    else
+    {
+        drawOscilloscopeScene (*this, c, area);
     }
 
-    drawSceneCaption (g, area);
-    entry->drawing (*this, g, area);
+    if (layers.over.isValid())
+        c.drawLayer (layers.over, layers.overBounds);
+}
+
+juce::Colour SynthOscilloscope::captionColour() const noexcept
+{
+    return accentColour.withAlpha (static_cast<juce::uint8> (0x73));
 }
 
 void SynthOscilloscope::drawSceneCaption (juce::Graphics& g, juce::Rectangle<float> area)
@@ -396,7 +521,7 @@ void SynthOscilloscope::drawSceneCaption (juce::Graphics& g, juce::Rectangle<flo
 
     const auto h = juce::jmin (area.getHeight(), 16.0f * uiScale);
     const juce::Rectangle<float> box (area.getX(), area.getBottom() - h + 14.0f * uiScale, area.getWidth(), h);
-    g.setColour (accentColour.withAlpha (static_cast<juce::uint8> (0x73)));
+    g.setColour (captionColour());
     g.setFont (makeFont (12.0f * uiScale));
     g.drawText (text, box, juce::Justification::centredLeft, true);
 }

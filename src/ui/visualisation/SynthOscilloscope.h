@@ -3,6 +3,7 @@
 #include "processor/ScopeSnapshotReader.h"
 #include "processor/ScopeTap.h"
 #include "ui/visualisation/FrameUpscaler.h"
+#include "ui/visualisation/SceneCanvas.h"
 #include "ui/visualisation/SceneState.h"
 #include "ui/visualisation/VisualisationScenes.h"
 #include "ui/visualisation/VisualizationHeader.h"
@@ -23,8 +24,9 @@ class FullscreenVisualizationComponent : public juce::Component
 public:
     virtual int getNumScenes() const = 0;
     virtual void setScene (int n) = 0;
-    // Background, scene and caption, in component coordinates (not the header).
-    virtual void renderScene (juce::Graphics& g) = 0;
+    // Background, scene and caption, in component coordinates (not the header), into the
+    // frame the canvas draws on.
+    virtual void renderScene (SceneCanvas& canvas) = 0;
     virtual void drawHeader (juce::Graphics& g) = 0;
 };
 
@@ -42,6 +44,11 @@ struct ScopeFrame
     ScopeVoiceCopy voices {};
     juce::uint32 timestamp = 0;  // juce::Time::getMillisecondCounter at capture
     bool valid = false;
+    // The traces as last drawn, kept while the frame fades: only their pixels are laid again.
+    mutable SceneCoverage leftCoverage, rightCoverage;
+    // Each orb's ring, at the newest frame's width and at the older frames' (kept apart, so a
+    // ring that has not moved since this slot was last written is not made again).
+    mutable std::array<SceneCoverage, ScopeTap::numVoiceSnapshots> newestRingCoverage, olderRingCoverage;
 
     // Empty and invalid again; the paths keep their storage.
     void reset() noexcept;
@@ -93,7 +100,7 @@ public:
     // Clamped to 1..11. A new scene resets the per-scene state a scene change resets and
     // repaints; the oscilloscope frames, the histories and the capture stay as they are.
     void setScene (int n) override;
-    void renderScene (juce::Graphics& g) override;
+    void renderScene (SceneCanvas& canvas) override;
     void drawHeader (juce::Graphics& g) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -114,6 +121,10 @@ public:
 
     // The caption under scenes 2 to 11.
     void drawSceneCaption (juce::Graphics& g, juce::Rectangle<float> area);
+    juce::Colour captionColour() const noexcept;
+    // The still layer under the scene (background, caption and the scene's own still parts)
+    // copied into the canvas's frame.
+    void drawSceneUnderlay (SceneCanvas& canvas);
 
     // Scene geometry, recomputed from the size and scale on every use.
     int headerHeight() const;
@@ -141,6 +152,8 @@ public:
     juce::FillType glowFill;
     std::array<juce::Image, 3> dotTextures;
     juce::Path dotCover;  // where an orb's dots lie, rebuilt for each orb drawn
+    // Paths the scenes rebuild in every frame, kept so their storage is.
+    juce::Path scratchShape, scratchLine;
     float uiScale = 1.0f;
     std::array<float, historySize> historyLeft {};
     std::array<float, historySize> incomingLeft {};
@@ -166,10 +179,36 @@ public:
     juce::Image scaledFrame;
     FrameUpscaler frameUpscaler;
     bool cachedFrameUndrawn = false;  // cachedFrame is new and not yet drawn whole
+    // The frame at full size when no reduced height applies (the scene is not drawn on the
+    // window's Graphics, whose renderer allocates for every shape).
+    juce::Image directFrame;
+    SceneCanvas canvas;
+
+    // The scene's still layers for the frame being drawn: under the scene (RGB, the whole
+    // frame) and over it (ARGB, only for scenes with still text on top; with the box of its
+    // visible pixels), drawn with juce::Graphics when the frame's geometry or the scene change.
+    struct SceneLayers
+    {
+        juce::Image under, over;
+        juce::Rectangle<int> overBounds;
+        juce::Rectangle<int> frame;
+        juce::AffineTransform transform;
+        juce::Rectangle<int> component;
+        float uiScale = 0.0f;
+        int scene = 0;
+        juce::Colour accent;
+    };
+    SceneLayers layers;
+    // Where the oscilloscope drew at the last frame (component pixels), to be repainted when
+    // its content moves on.
+    juce::Rectangle<int> lastScopeContent;
 
 private:
     void rebuildGrid();
     void prepareFrameImages (float physicalScale);
+    void prepareLayers (juce::Rectangle<int> frame, const juce::AffineTransform& transform);
+    void renderFrame (juce::Image& frame, juce::Rectangle<int> clip, const juce::AffineTransform& transform);
+    juce::Rectangle<int> changedSceneArea (juce::Rectangle<int> band);
     int takeNewSamples();
     void runSceneStep (float dt, int newSamples);
     void repaintHeaderWhenChanged();

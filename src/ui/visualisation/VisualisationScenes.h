@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/visualisation/SceneCanvas.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <complex>
@@ -11,17 +13,12 @@ class SynthOscilloscope;
 
 // The scenes' steps and drawings, called by the frame pipeline (SynthOscilloscope.cpp). A
 // step runs once per paced frame with the frame's time step in seconds (0..0.1); a drawing
-// gets the scene area in component coordinates, after the caption has been drawn. Each
-// family's definitions live in its own source file.
-
-// Filling and stroking for long or detailed shapes smaller than the frame (AnalyticScenes.cpp).
-// The software renderer sizes a filled shape's scan table by the clip's height times the
-// shape's complexity: a long stroke or a detailed outline in a full frame asks for megabytes,
-// fresh pages each time the allocator returns them. These clip to the shape's own bounds
-// first, so the table covers the shape's rows only; the pixels are the same as the plain call's.
-void fillPathInOwnBounds (juce::Graphics& g, const juce::Path& path, const juce::AffineTransform& transform = {});
-void strokePathInOwnBounds (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& stroke,
-                            const juce::AffineTransform& transform = {});
+// gets the scene area in component coordinates and draws on the frame's canvas, over the
+// scene's underlay. An underlay (drawn under the scene: its still parts, after the caption)
+// and an overlay (drawn over it: still text) go through juce::Graphics into kept layers,
+// once for each size, scale and scene. A "changed" test tells, after the step, whether the
+// picture differs from the last frame's. Each family's definitions live in its own source
+// file.
 
 // Spectrum analysis, shared by scenes 2, 3, 6, 10 and 11 (AnalyticScenes.cpp).
 void fftInPlace (std::complex<float>* data) noexcept;
@@ -33,14 +30,24 @@ void analyseSpectrum (SynthOscilloscope& component, float dt);
 // arrived this frame) and advances frameIndex.
 void makeOscilloscopeSprites (SynthOscilloscope& component);
 void captureOscilloscopeFrame (SynthOscilloscope& component, int newSamples);
-void drawOscilloscopeScene (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawOscilloscopeUnderlay (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawOscilloscopeScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area);
+// Where the oscilloscope draws at `now` (component pixels): the traces and orbs of the frames
+// still shown.
+juce::Rectangle<int> oscilloscopeContentBounds (const SynthOscilloscope& component, juce::uint32 now);
 
 // Scenes 2 to 4 (AnalyticScenes.cpp).
-void drawSpectrumScene (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawSpectrumUnderlay (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawSpectrumScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area);
+bool spectrumChanged (SynthOscilloscope& component);
 void updateFrequencyHistory (SynthOscilloscope& component, float dt);
-void drawFrequencyHistoryScene (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawFrequencyHistoryScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area);
+void drawFrequencyHistoryOverlay (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+bool frequencyHistoryChanged (SynthOscilloscope& component);
 void updateStereoField (SynthOscilloscope& component);
-void drawStereoFieldScene (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawStereoFieldUnderlay (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawStereoFieldScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area);
+bool stereoFieldChanged (SynthOscilloscope& component);
 // What a change of scene resets in scenes 2 to 4 (band levels and peaks are reset by the
 // component itself).
 void resetAnalyticScenes (SynthOscilloscope& component);
@@ -48,19 +55,23 @@ void resetAnalyticScenes (SynthOscilloscope& component);
 // Scenes 5 to 11 (AnimatedScenes.cpp). makeAnimatedSceneSprites runs once, in the constructor.
 void makeAnimatedSceneSprites (SynthOscilloscope& component);
 void updateVolcano (SynthOscilloscope& component, float dt);
-void drawVolcanoScene (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawVolcanoUnderlay (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawVolcanoScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area);
 void updateDunes (SynthOscilloscope& component, float dt);
-void drawDunesScene (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawDunesScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area);
 void updateFilament (SynthOscilloscope& component, float dt);
-void drawFilamentScene (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawFilamentScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area);
 void updateLavaDrops (SynthOscilloscope& component, float dt);
-void drawLavaDropsScene (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawLavaDropsScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area);
 void updateRipples (SynthOscilloscope& component, float dt);
-void drawRipplesScene (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawRipplesScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area);
+bool ripplesChanged (SynthOscilloscope& component);
 void updateAurora (SynthOscilloscope& component, float dt);
-void drawAuroraScene (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawAuroraUnderlay (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawAuroraScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area);
 void updateAgate (SynthOscilloscope& component, float dt);
-void drawAgateScene (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawAgateUnderlay (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
+void drawAgateScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area);
 // What a change of scene resets in scenes 5 to 11.
 void resetAnimatedScenes (SynthOscilloscope& component);
 

@@ -506,7 +506,9 @@ TEST (LavaDropsScene, FieldAndRamp)
     o.setSize (1280, 800);
     juce::Image target (juce::Image::RGB, 1280, 800, true);
     {
-        juce::Graphics g (target);
+        const juce::Image::BitmapData pixels (target, juce::Image::BitmapData::readWrite);
+        SceneCanvas g;
+        g.setTarget (pixels, target.getBounds(), {});
         drawLavaDropsScene (o, g, { 0.0f, 0.0f, 1280.0f, 800.0f });
     }
     ASSERT_TRUE (o.lavaImage.isValid());
@@ -600,7 +602,9 @@ TEST (RipplesScene, FieldShowsTheBaseAndTheRings)
     auto& o = rig.o;
     juce::Image target (juce::Image::RGB, 640, 360, true);
     {
-        juce::Graphics g (target);
+        const juce::Image::BitmapData pixels (target, juce::Image::BitmapData::readWrite);
+        SceneCanvas g;
+        g.setTarget (pixels, target.getBounds(), {});
         drawRipplesScene (o, g, { 0.0f, 0.0f, 640.0f, 360.0f });
     }
     ASSERT_TRUE (o.rippleImage.isValid());

@@ -373,6 +373,7 @@ TEST (SynthOscilloscope, RepaintsTheSceneBandAndTheHeaderOnlyWhenItsTextChanged)
 {
     OscilloscopeRig rig;  // 1280 x 800: header 110, margin 20, scene 650 high
     auto& o = rig.oscilloscope;
+    o.setScene (6);       // the dunes move in every frame, so every frame repaints the band
     auto& recorder = RepaintRecorder::attachTo (o);
     const juce::Rectangle<int> band (0, 130, 1280, 650), header (0, 0, 1280, 110);
     auto t = 1000.0;
@@ -409,6 +410,132 @@ TEST (SynthOscilloscope, RepaintsTheSceneBandAndTheHeaderOnlyWhenItsTextChanged)
     rig.frameAt (t + 1.0, "Other", "Other");
     EXPECT_TRUE (recorder.areas.empty());
     EXPECT_EQ (o.presetCategory, "\n");
+}
+
+// A sounding chord and a tone for a second, then silence: the audio thread still hands over
+// blocks of zeros, or nothing at all (no audio device). A scene whose picture has come to
+// rest repaints nothing; one that moves by itself keeps repainting its band.
+TEST (SynthOscilloscope, AStillSceneRepaintsNothing)
+{
+    enum Expect
+    {
+        nothing,
+        centreLine,  // the flat traces of silence
+        wholeBand
+    };
+    struct Case
+    {
+        int scene;
+        bool zerosArrive;
+        int silentFrames;
+        Expect expect;
+    };
+    const Case cases[] {
+        { 1, false, 10, nothing },    { 1, true, 10, centreLine }, { 2, true, 150, nothing },
+        { 3, true, 320, nothing },    { 4, true, 10, nothing },    { 4, false, 10, nothing },  { 9, true, 150, nothing },
+        { 5, true, 30, wholeBand },   { 6, false, 30, wholeBand }, { 7, true, 30, wholeBand }, { 8, true, 30, wholeBand },
+        { 10, true, 30, wholeBand },  { 11, true, 30, wholeBand },
+    };
+    const juce::Rectangle<int> band (0, 130, 1280, 650);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.scene) + (c.zerosArrive ? " with zeros" : " with nothing"));
+        OscilloscopeRig rig;
+        auto& o = rig.oscilloscope;
+        o.setScene (c.scene);
+        auto& recorder = RepaintRecorder::attachTo (o);
+        test::SineFeed tone;
+        auto t = 1000.0;
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            rig.tap->voices[2].store (60.0f, 0.0f, 0.5f, 0.5f, 0.8f, 0.9f);
+            tone.write (*rig.tap, 1600, 220.0, 48000.0);
+            rig.frameAt (t += 1000.0 / 30.0);
+        }
+        rig.tap->voices[2].store (60.0f, 0.0f, 0.5f, 0.5f, 0.8f, 0.0f);
+        for (int frame = 0; frame < c.silentFrames; ++frame)
+        {
+            if (c.zerosArrive)
+                rig.feed (1600, 0.0f, 0.0f);
+            recorder.areas.clear();
+            rig.frameAt (t += 1000.0 / 30.0);
+        }
+
+        if (c.expect == nothing)
+        {
+            EXPECT_TRUE (recorder.areas.empty());
+        }
+        else if (c.expect == wholeBand)
+        {
+            EXPECT_EQ (recorder.areas, std::vector<juce::Rectangle<int>> { band });
+        }
+        else
+        {
+            ASSERT_EQ (recorder.areas.size(), 1u);
+            const auto line = recorder.areas.front();
+            EXPECT_TRUE (line.getVerticalRange().contains (band.getCentreY())) << line.toString();
+            EXPECT_LT (line.getHeight(), 16) << line.toString();
+        }
+    }
+}
+
+// Only what changed is repainted, so a window that keeps its picture and repaints only the
+// areas asked for must show what a whole paint shows, through sound, fading and silence.
+TEST (SynthOscilloscope, RepaintedAreasAddUpToTheWholePicture)
+{
+    for (const auto scene : { 1, 2, 3, 4, 9 })
+    {
+        SCOPED_TRACE (scene);
+        OscilloscopeRig rig;
+        auto& o = rig.oscilloscope;
+        o.setScene (scene);
+        auto& recorder = RepaintRecorder::attachTo (o);
+        juce::Image window (juce::Image::RGB, 1280, 800, true, juce::SoftwareImageType());
+        auto paintAsked = [&]
+        {
+            if (recorder.areas.empty())
+                return;
+            juce::RectangleList<int> areas;
+            for (const auto& area : recorder.areas)
+                areas.add (area);
+            recorder.areas.clear();
+            juce::Graphics g (window);
+            g.reduceClipRegion (areas);
+            o.paint (g);
+        };
+        recorder.areas.push_back (o.getLocalBounds());
+        paintAsked();
+
+        test::SineFeed tone;
+        auto t = 1000.0;
+        for (int frame = 0; frame < 200; ++frame)
+        {
+            const auto sounding = frame < 40 || (frame >= 120 && frame < 130);
+            rig.tap->voices[4].store (48.0f + static_cast<float> (frame % 7), 0.0f, 0.6f, 0.3f, 0.8f, sounding ? 0.8f : 0.0f);
+            if (sounding)
+                tone.write (*rig.tap, 1600, 110.0 + frame, 48000.0);
+            else if (frame % 3 != 0)
+                rig.feed (1600, 0.0f, 0.0f);
+            rig.frameAt (t += 1000.0 / 30.0);
+            paintAsked();
+        }
+
+        juce::Image whole (juce::Image::RGB, 1280, 800, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (whole);
+            o.paint (g);
+        }
+        // The reduced frame's filter reaches one pixel past the band it repaints, as it always
+        // has: a twentieth of a changed row bleeds into the row on each side. Those two rows
+        // are left out.
+        {
+            juce::Graphics g (window);
+            for (const auto row : { 129, 780 })
+                g.drawImage (whole, 0, row, 1280, 1, 0, row, 1280, 1);
+        }
+        const auto difference = test::compareImages (window, whole, 0);
+        EXPECT_EQ (difference.pixelsOutside, 0) << "largest channel difference " << difference.largestChannelDifference;
+    }
 }
 
 juce::Image paintAtScale (SynthOscilloscope& o, float physicalScale)

@@ -23,6 +23,29 @@ struct FakeClock
     }
 };
 
+// What the audio thread would hand over, block after block: a tone with a weak third
+// harmonic, the right channel a little behind the left.
+struct SineFeed
+{
+    void write (ScopeTap& tap, int frames, double hz, double sampleRate)
+    {
+        juce::AudioBuffer<float> block (2, frames);
+        const auto tone = [hz, sampleRate] (long long n, double delay)
+        {
+            const auto phase = juce::MathConstants<double>::twoPi * hz * static_cast<double> (n) / sampleRate - delay;
+            return static_cast<float> (0.25 * std::sin (phase) + 0.06 * std::sin (3.0 * phase));
+        };
+        for (int i = 0; i < frames; ++i, ++position)
+        {
+            block.setSample (0, i, tone (position, 0.0));
+            block.setSample (1, i, tone (position, 0.8));
+        }
+        appendBlockToScopeRing (tap, block);
+    }
+
+    long long position = 0;
+};
+
 // Records every repaint of a visible component, without painting it.
 struct RepaintRecorder : juce::CachedComponentImage
 {

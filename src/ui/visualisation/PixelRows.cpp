@@ -1,0 +1,372 @@
+#include "ui/visualisation/PixelRows.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace zarvo::pixelRows
+{
+namespace
+{
+inline juce::uint8 blendOverByte (unsigned source, unsigned dest, unsigned alpha, unsigned destShare) noexcept
+{
+    return static_cast<juce::uint8> (juce::jmin (255u, ((source * alpha) >> 8) + ((dest * destShare) >> 8)));
+}
+} // namespace
+
+void Taps::resize (size_t count)
+{
+    taps.resize (count);
+    factors.resize (count);
+}
+
+void Taps::finish()
+{
+    const auto values = 3 * taps.size();
+    blocks.resize ((values + 7) / 8);
+    for (size_t b = 0; b < blocks.size(); ++b)
+    {
+        auto& block = blocks[b];
+        const auto firstValue = 8 * b, endValue = std::min (values, firstValue + 8);
+        auto low = std::numeric_limits<int>::max(), high = 0;
+        for (auto v = firstValue; v < endValue; ++v)
+        {
+            const auto& tap = taps[v / 3];
+            low = std::min ({ low, tap.first, tap.second });
+            high = std::max ({ high, tap.first, tap.second });
+        }
+        block.window = endValue - firstValue == 8 && high + 2 - low < 16 ? low : -1;
+        for (size_t i = 0; i < 8; ++i)
+        {
+            const auto v = firstValue + i;
+            const auto& tap = taps[std::min (v, values - 1) / 3];
+            const auto channel = static_cast<int> (v % 3);
+            block.first[2 * i] = static_cast<juce::int8> (tap.first + channel - low);
+            block.second[2 * i] = static_cast<juce::int8> (tap.second + channel - low);
+            block.first[2 * i + 1] = block.second[2 * i + 1] = static_cast<juce::int8> (-128);  // a zero high byte
+            block.firstFactor[i] = static_cast<juce::uint16> (256 - tap.weight);
+            block.secondFactor[i] = static_cast<juce::uint16> (tap.weight);
+        }
+    }
+}
+
+void Taps::set (size_t index, Tap tap)
+{
+    taps[index] = tap;
+    const auto a = static_cast<juce::uint16> (256 - tap.weight), b = static_cast<juce::uint16> (tap.weight);
+    factors[index] = { a, a, a, b, b, b, 0, 0 };
+}
+
+namespace
+{
+#if ZARVO_AVX2
+// Eight values at a time: each block's source window loaded once and its bytes shuffled into
+// place for the two taps, then weighted and summed (the same sums as the plain form).
+ZARVO_AVX2_FUNCTION void filterBlocks (const juce::uint8* line, int rowBytes, const Taps& taps, size_t firstBlock,
+                                       size_t endBlock, juce::uint16* out) noexcept
+{
+    for (auto b = firstBlock; b < endBlock; ++b)
+    {
+        const auto& block = taps.blocks[b];
+        auto* dest = out + 8 * b;
+        if (block.window < 0 || block.window + 16 > rowBytes)
+        {
+            for (size_t i = 0; i < 8; ++i)
+            {
+                const auto v = 8 * b + i;
+                const auto& tap = taps.taps[v / 3];
+                const auto c = static_cast<int> (v % 3);
+                dest[i] = static_cast<juce::uint16> ((256u - static_cast<unsigned> (tap.weight)) * line[tap.first + c]
+                                                     + static_cast<unsigned> (tap.weight) * line[tap.second + c]);
+            }
+            continue;
+        }
+        const auto window = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (line + block.window));
+        const auto a = _mm_shuffle_epi8 (window, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block.first.data())));
+        const auto c = _mm_shuffle_epi8 (window, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block.second.data())));
+        const auto sum = _mm_add_epi16 (_mm_mullo_epi16 (a, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block.firstFactor.data()))),
+                                        _mm_mullo_epi16 (c, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block.secondFactor.data()))));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest), sum);
+    }
+}
+#endif
+} // namespace
+
+void filterRow (const juce::uint8* line, int rowBytes, const Taps& taps, int first, int last, juce::uint16* out,
+                SimdPath path) noexcept
+{
+    const auto* const tapData = taps.taps.data();
+    auto plain = [line, tapData, out] (int x)
+    {
+        const auto& tap = tapData[x];
+        const auto* a = line + tap.first;
+        const auto* b = line + tap.second;
+        const auto wb = static_cast<unsigned> (tap.weight), wa = 256u - wb;
+        out[3 * x] = static_cast<juce::uint16> (wa * a[0] + wb * b[0]);
+        out[3 * x + 1] = static_cast<juce::uint16> (wa * a[1] + wb * b[1]);
+        out[3 * x + 2] = static_cast<juce::uint16> (wa * a[2] + wb * b[2]);
+    };
+
+   #if ZARVO_AVX2
+    if (path == SimdPath::avx2 && avx2Available && ! taps.blocks.empty())
+    {
+        // Whole blocks inside the pixels asked for; the pixels at either end one by one.
+        const auto firstBlock = (static_cast<size_t> (3 * first) + 7) / 8;
+        const auto endBlock = std::max (firstBlock, static_cast<size_t> (3 * last) / 8);
+        const auto blockStart = static_cast<int> (8 * firstBlock), blockEnd = static_cast<int> (8 * endBlock);
+        const auto wholeFirst = juce::jmin (last, (blockStart + 2) / 3), wholeEnd = juce::jmax (wholeFirst, blockEnd / 3);
+        for (auto x = first; x < wholeFirst; ++x)
+            plain (x);
+        for (auto x = wholeEnd; x < last; ++x)
+            plain (x);
+        // A pixel split across the blocks' edge is written whole by the plain form first,
+        // then the blocks write their share of it again, with the same values.
+        filterBlocks (line, rowBytes, taps, firstBlock, endBlock, out);
+        return;
+    }
+   #endif
+
+   #if ZARVO_SSE2
+    if (path != SimdPath::plain)
+    {
+        // Eight bytes from the first pixel hold both pixels when they are neighbours; the
+        // four values stored per pixel run one into the next pixel's, which writes over it.
+        const auto* const factorData = taps.factors.data();
+        const auto zero = _mm_setzero_si128();
+        for (auto x = first; x < last; ++x)
+        {
+            const auto tap = tapData[x];
+            if (tap.second != tap.first + 3 || tap.first + 8 > rowBytes || x + 1 >= last)
+            {
+                plain (x);
+                continue;
+            }
+            const auto pixels = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (line + tap.first)), zero);
+            const auto factors = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (factorData[x].data()));
+            const auto products = _mm_mullo_epi16 (pixels, factors);
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + 3 * x), _mm_add_epi16 (products, _mm_srli_si128 (products, 6)));
+        }
+        return;
+    }
+   #else
+    juce::ignoreUnused (path, rowBytes);
+   #endif
+
+    for (auto x = first; x < last; ++x)
+        plain (x);
+}
+
+void blendRows (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* out, int bytes,
+                SimdPath path) noexcept
+{
+    int i = 0;
+   #if ZARVO_SSE2
+    if (path != SimdPath::plain)
+    {
+        // 256 - weight and weight (1..255 here), as the high half of 16-bit factors.
+        const auto upperFactor = static_cast<unsigned> (juce::jmin (255, 256 - weight)) << 8;
+        const auto lowerFactor = static_cast<unsigned> (weight) << 8;
+        const auto uw = _mm_set1_epi16 (static_cast<short> (upperFactor));
+        const auto lw = _mm_set1_epi16 (static_cast<short> (lowerFactor));
+        const auto half = _mm_set1_epi16 (128);
+        auto blend8 = [&] (int at)
+        {
+            const auto u = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (upper + at));
+            const auto l = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lower + at));
+            const auto sum = _mm_add_epi16 (_mm_mulhi_epu16 (u, uw), _mm_mulhi_epu16 (l, lw));
+            return _mm_srli_epi16 (_mm_add_epi16 (sum, half), 8);
+        };
+        for (; i + 16 <= bytes; i += 16)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (blend8 (i), blend8 (i + 8)));
+    }
+   #else
+    juce::ignoreUnused (path);
+   #endif
+    for (; i < bytes; ++i)
+        out[i] = blendedByte (upper[i], lower[i], weight);
+}
+
+void blendOver (const juce::uint8* source, juce::uint8* dest, int bytes, int alpha, SimdPath path) noexcept
+{
+    const auto sourceShare = static_cast<unsigned> (alpha);
+    const auto destShare = 0x100u - ((0xffu * sourceShare) >> 8);
+    int i = 0;
+   #if ZARVO_SSE2
+    if (path != SimdPath::plain)
+    {
+        const auto zero = _mm_setzero_si128();
+        const auto s = _mm_set1_epi16 (static_cast<short> (sourceShare));
+        const auto d = _mm_set1_epi16 (static_cast<short> (destShare));
+        auto blend8 = [&] (__m128i source8, __m128i dest8)
+        {
+            return _mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (source8, s), 8), _mm_srli_epi16 (_mm_mullo_epi16 (dest8, d), 8));
+        };
+        for (; i + 16 <= bytes; i += 16)
+        {
+            const auto src = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + i));
+            const auto dst = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest + i));
+            const auto low = blend8 (_mm_unpacklo_epi8 (src, zero), _mm_unpacklo_epi8 (dst, zero));
+            const auto high = blend8 (_mm_unpackhi_epi8 (src, zero), _mm_unpackhi_epi8 (dst, zero));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), _mm_packus_epi16 (low, high));
+        }
+    }
+   #else
+    juce::ignoreUnused (path);
+   #endif
+    for (; i < bytes; ++i)
+        dest[i] = blendOverByte (source[i], dest[i], sourceShare, destShare);
+}
+
+#if ZARVO_SSE2
+namespace
+{
+// The colour's bytes in the order packed RGB pixels hold them, repeated over 48 bytes: three
+// vector registers' worth, after which the pattern starts again.
+struct ColourPattern
+{
+    explicit ColourPattern (juce::PixelARGB colour) noexcept
+    {
+        juce::uint8 pixel[3];
+        pixel[juce::PixelRGB::indexR] = colour.getRed();
+        pixel[juce::PixelRGB::indexG] = colour.getGreen();
+        pixel[juce::PixelRGB::indexB] = colour.getBlue();
+        for (int i = 0; i < 48; ++i)
+            bytes[i] = pixel[i % 3];
+    }
+
+    alignas (16) juce::uint8 bytes[48];
+};
+} // namespace
+#endif
+
+void fillColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath path) noexcept
+{
+   #if ZARVO_SSE2
+    // Short runs (most of a thin stroke's) are not worth the pattern.
+    if (pixels >= 16 && path != SimdPath::plain)
+    {
+        const ColourPattern pattern (colour);
+        const auto bytes = 3 * pixels;
+        int i = 0;
+        const auto* p = reinterpret_cast<const __m128i*> (pattern.bytes);
+        const __m128i parts[3] { _mm_load_si128 (p), _mm_load_si128 (p + 1), _mm_load_si128 (p + 2) };
+        for (; i + 48 <= bytes; i += 48)
+            for (int j = 0; j < 3; ++j)
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i + 16 * j), parts[j]);
+        for (; i < bytes; ++i)
+            dest[i] = pattern.bytes[i % 3];
+        return;
+    }
+   #else
+    juce::ignoreUnused (path);
+   #endif
+    for (int x = 0; x < pixels; ++x)
+        reinterpret_cast<juce::PixelRGB*> (dest + 3 * x)->set (colour);
+}
+
+void blendColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath path) noexcept
+{
+   #if ZARVO_SSE2
+    if (pixels >= 16 && path != SimdPath::plain)
+    {
+        const ColourPattern pattern (colour);
+        const auto destShare = 0x100u - colour.getAlpha();
+        const auto bytes = 3 * pixels;
+        int i = 0;
+        const auto zero = _mm_setzero_si128();
+        const auto share = _mm_set1_epi16 (static_cast<short> (destShare));
+        const auto* p = reinterpret_cast<const __m128i*> (pattern.bytes);
+        __m128i low[3], high[3];
+        for (int j = 0; j < 3; ++j)
+        {
+            const auto part = _mm_load_si128 (p + j);
+            low[j] = _mm_unpacklo_epi8 (part, zero);
+            high[j] = _mm_unpackhi_epi8 (part, zero);
+        }
+        for (; i + 48 <= bytes; i += 48)
+            for (int j = 0; j < 3; ++j)
+            {
+                auto* at = reinterpret_cast<__m128i*> (dest + i + 16 * j);
+                const auto d = _mm_loadu_si128 (at);
+                const auto l = _mm_add_epi16 (low[j], _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), share), 8));
+                const auto h = _mm_add_epi16 (high[j], _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), share), 8));
+                _mm_storeu_si128 (at, _mm_packus_epi16 (l, h));
+            }
+        for (; i < bytes; ++i)
+            dest[i] = static_cast<juce::uint8> (juce::jmin (255u, pattern.bytes[i % 3] + ((dest[i] * destShare) >> 8)));
+        return;
+    }
+   #else
+    juce::ignoreUnused (path);
+   #endif
+    for (int x = 0; x < pixels; ++x)
+        reinterpret_cast<juce::PixelRGB*> (dest + 3 * x)->blend (colour);
+}
+
+#if ZARVO_SSE2
+namespace
+{
+// Four pixels' three colour bytes each, packed together (the fourth byte of each dropped).
+inline __m128i packThreeOfFour (__m128i v) noexcept
+{
+    const auto threeBytes = _mm_set1_epi32 (0x00ffffff);
+    const auto low24 = _mm_set1_epi64x (0xffffff);
+    const auto next24 = _mm_set1_epi64x (0xffffff000000);
+    const auto t = _mm_and_si128 (v, threeBytes);
+    const auto halves = _mm_or_si128 (_mm_and_si128 (t, low24), _mm_and_si128 (_mm_srli_epi64 (t, 8), next24));
+    const auto firstSix = _mm_set_epi32 (0, 0, 0x0000ffff, -1);
+    const auto nextSix = _mm_set_epi32 (0, -1, static_cast<int> (0xffff0000), 0);
+    return _mm_or_si128 (_mm_and_si128 (halves, firstSix), _mm_and_si128 (_mm_srli_si128 (halves, 2), nextSix));
+}
+} // namespace
+#endif
+
+void blendColours (const juce::PixelARGB* colours, juce::uint8* dest, int pixels, int alpha, SimdPath path) noexcept
+{
+    int x = 0;
+   #if ZARVO_SSE2
+    if (path != SimdPath::plain)
+    {
+        const auto zero = _mm_setzero_si128();
+        const auto full = _mm_set1_epi16 (256);
+        const auto extra = _mm_set1_epi16 (static_cast<short> (alpha));
+        for (; x + 4 <= pixels; x += 4)
+        {
+            auto c = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (colours + x));
+            if (alpha < 255)
+                c = _mm_packus_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (c, zero), extra), 8),
+                                      _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (c, zero), extra), 8));
+            const auto a = _mm_srli_epi32 (c, 24);
+            const auto alphas = packThreeOfFour (_mm_or_si128 (a, _mm_or_si128 (_mm_slli_epi32 (a, 8), _mm_slli_epi32 (a, 16))));
+            const auto source = packThreeOfFour (c);
+
+            auto* at = dest + 3 * x;
+            std::int32_t tail;
+            std::memcpy (&tail, at + 8, 4);
+            const auto d = _mm_or_si128 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (at)), _mm_slli_si128 (_mm_cvtsi32_si128 (tail), 8));
+            auto blend8 = [&] (__m128i s8, __m128i a8, __m128i d8)
+            {
+                return _mm_add_epi16 (s8, _mm_srli_epi16 (_mm_mullo_epi16 (d8, _mm_sub_epi16 (full, a8)), 8));
+            };
+            const auto result = _mm_packus_epi16 (blend8 (_mm_unpacklo_epi8 (source, zero), _mm_unpacklo_epi8 (alphas, zero), _mm_unpacklo_epi8 (d, zero)),
+                                                  blend8 (_mm_unpackhi_epi8 (source, zero), _mm_unpackhi_epi8 (alphas, zero), _mm_unpackhi_epi8 (d, zero)));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (at), result);
+            tail = _mm_cvtsi128_si32 (_mm_srli_si128 (result, 8));
+            std::memcpy (at + 8, &tail, 4);
+        }
+    }
+   #else
+    juce::ignoreUnused (path);
+   #endif
+    for (; x < pixels; ++x)
+    {
+        auto* pixel = reinterpret_cast<juce::PixelRGB*> (dest + 3 * x);
+        if (alpha < 255)
+            pixel->blend (colours[x], static_cast<juce::uint32> (alpha));
+        else
+            pixel->blend (colours[x]);
+    }
+}
+
+} // namespace zarvo::pixelRows

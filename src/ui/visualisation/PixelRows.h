@@ -1,0 +1,84 @@
+#pragma once
+
+#include "dsp/SimdSupport.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <vector>
+
+namespace zarvo
+{
+
+// Rows of packed RGB pixels (three bytes each): the steps of an image drawn scaled with the
+// renderer's bilinear filter (a horizontal pass into 16-bit rows, a vertical blend of two of
+// them) and of a row laid over another at an opacity. Each step has a plain form and an SSE2
+// form that give the same bytes; `path` picks one (SSE2 where the build has it).
+namespace pixelRows
+{
+
+// A destination pixel's two source pixels (byte offsets into the source row) and the share
+// of the second, 0..255. At an edge both are the same pixel.
+struct Tap
+{
+    int first = 0;
+    int second = 0;
+    int weight = 0;
+};
+
+// Taps with what the vector forms need, kept with them: the factors each pixel multiplies by
+// and, once finish() has run, for every eight filtered values the 16-byte window of the
+// source row they come from and where in it each value's two source bytes lie.
+struct Taps
+{
+    void resize (size_t count);
+    void set (size_t index, Tap tap);
+    void finish();
+
+    struct Block
+    {
+        int window = -1;  // the window's first byte in the source row; -1: its values lie wider apart
+        std::array<juce::int8, 16> first {}, second {};  // byte shuffles: value i from bytes first[2i], second[2i]
+        std::array<juce::uint16, 8> firstFactor {}, secondFactor {};
+    };
+
+    std::vector<Tap> taps;
+    std::vector<std::array<juce::uint16, 8>> factors;  // 256 - w three times, w three times
+    std::vector<Block> blocks;                          // one per eight values (three per pixel)
+};
+
+// Per channel (256 - w) * a + w * b for destination pixels first..last - 1, into three
+// 16-bit values each at out[3 * x]; `rowBytes` bounds what may be read of `line`.
+void filterRow (const juce::uint8* line, int rowBytes, const Taps& taps, int first, int last, juce::uint16* out,
+                SimdPath path = widestSimdPath()) noexcept;
+
+// One byte of two filtered rows, the lower one's share `weight` (1..255): each row's part is
+// the upper half of a 16 x 16-bit product (what a vector unit does in one step), so a byte is
+// at most one level from the exact (256 - w) * upper + w * lower over 2^16.
+inline juce::uint8 blendedByte (unsigned upper, unsigned lower, int weight) noexcept
+{
+    const auto upperFactor = static_cast<unsigned> (juce::jmin (255, 256 - weight)) << 8;
+    const auto lowerFactor = static_cast<unsigned> (weight) << 8;
+    return static_cast<juce::uint8> ((((upper * upperFactor) >> 16) + ((lower * lowerFactor) >> 16) + 128u) >> 8);
+}
+
+// blendedByte over a run of bytes.
+void blendRows (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* out, int bytes,
+                SimdPath path = widestSimdPath()) noexcept;
+
+// Opaque source bytes laid over the destination at `alpha` (0..255) with the renderer's own
+// per-channel arithmetic: (s * a >> 8) + (d * (256 - (255 * a >> 8)) >> 8).
+void blendOver (const juce::uint8* source, juce::uint8* dest, int bytes, int alpha, SimdPath path = widestSimdPath()) noexcept;
+
+// One premultiplied colour over a run of pixels: laid on when opaque, else blended as the
+// renderer blends it, (c + (d * (256 - alpha) >> 8)) per channel.
+void fillColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath path = widestSimdPath()) noexcept;
+void blendColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath path = widestSimdPath()) noexcept;
+
+// A run of premultiplied colours over as many pixels, each blended as the renderer blends
+// it; below an alpha of 255 the colours are first scaled by it (the renderer's extra alpha).
+void blendColours (const juce::PixelARGB* colours, juce::uint8* dest, int pixels, int alpha,
+                   SimdPath path = widestSimdPath()) noexcept;
+
+} // namespace pixelRows
+} // namespace zarvo

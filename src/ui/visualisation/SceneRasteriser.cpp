@@ -1,0 +1,708 @@
+#include "ui/visualisation/SceneRasteriser.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvo
+{
+namespace
+{
+enum PieceType
+{
+    linePiece,
+    quadraticPiece,
+    cubicPiece
+};
+
+// Grows storage to `wanted` values at least, doubling it where that is more, so a shape that
+// grows over many frames soon stops enlarging it.
+void growStorage (std::vector<int>& storage, size_t wanted)
+{
+    if (storage.size() < wanted)
+        storage.resize (std::max (wanted, 2 * storage.size()));
+}
+} // namespace
+
+//==============================================================================
+// The pieces are worked through on a stack in the order juce::PathFlatteningIterator takes
+// them, with the same halving tests, so the segments come out the same, point for point.
+void PathFlattener::flatten (const juce::Path& path, const juce::AffineTransform& transform, float tolerance,
+                             std::vector<FlatSegment>& out)
+{
+    out.clear();
+    stack.clear();
+    const auto toleranceSquared = tolerance * tolerance;
+    const auto identity = transform.isIdentity();
+    auto closeX = 0.0f, closeY = 0.0f;
+    auto subPathStart = out.size();    // the first segment of the current sub-path
+    auto previousElementEmitted = false;
+    indexInSubPath = -1;
+
+    auto markLastOfSubPath = [&]
+    {
+        if (previousElementEmitted)
+            out.back().lastInSubPath = true;
+    };
+
+    for (juce::Path::Iterator element (path); element.next();)
+    {
+        auto x1 = element.x1, y1 = element.y1, x2 = element.x2, y2 = element.y2, x3 = element.x3, y3 = element.y3;
+        switch (element.elementType)
+        {
+            case juce::Path::Iterator::startNewSubPath:
+                markLastOfSubPath();
+                if (! identity)
+                    transform.transformPoint (x1, y1);
+                closeX = currentX = x1;
+                closeY = currentY = y1;
+                indexInSubPath = -1;
+                subPathStart = out.size();
+                previousElementEmitted = false;
+                break;
+
+            case juce::Path::Iterator::lineTo:
+                if (! identity)
+                    transform.transformPoint (x1, y1);
+                emitLine (out, x1, y1);
+                previousElementEmitted = true;
+                break;
+
+            case juce::Path::Iterator::quadraticTo:
+                if (! identity)
+                    transform.transformPoints (x1, y1, x2, y2);
+                subdivide (out, { quadraticPiece, { x1, x2, 0.0f }, { y1, y2, 0.0f } }, toleranceSquared);
+                previousElementEmitted = true;
+                break;
+
+            case juce::Path::Iterator::cubicTo:
+                if (! identity)
+                    transform.transformPoints (x1, y1, x2, y2, x3, y3);
+                subdivide (out, { cubicPiece, { x1, x2, x3 }, { y1, y2, y3 } }, toleranceSquared);
+                previousElementEmitted = true;
+                break;
+
+            case juce::Path::Iterator::closePath:
+                if (currentX != closeX || currentY != closeY)
+                {
+                    // The closing line keeps the index of the line before it.
+                    out.push_back ({ currentX, currentY, closeX, closeY, indexInSubPath, true, false });
+                    currentX = closeX;
+                    currentY = closeY;
+                    previousElementEmitted = true;
+                }
+                else
+                {
+                    if (out.size() > subPathStart && previousElementEmitted)
+                        out.back().closesSubPath = true;
+                    previousElementEmitted = false;
+                }
+                break;
+
+            default:
+                break;
+        }
+    }
+    markLastOfSubPath();
+}
+
+void PathFlattener::emitLine (std::vector<FlatSegment>& out, float x, float y)
+{
+    out.push_back ({ currentX, currentY, x, y, ++indexInSubPath, false, false });
+    currentX = x;
+    currentY = y;
+}
+
+void PathFlattener::subdivide (std::vector<FlatSegment>& out, const Pending& first, float toleranceSquared)
+{
+    stack.push_back (first);
+    while (! stack.empty())
+    {
+        const auto piece = stack.back();
+        stack.pop_back();
+        const auto x1 = currentX, y1 = currentY;
+
+        if (piece.type == linePiece)
+        {
+            emitLine (out, piece.x[0], piece.y[0]);
+        }
+        else if (piece.type == quadraticPiece)
+        {
+            const auto x2 = piece.x[0], y2 = piece.y[0], x3 = piece.x[1], y3 = piece.y[1];
+            const auto m1x = (x1 + x2) * 0.5f, m1y = (y1 + y2) * 0.5f;
+            const auto m2x = (x2 + x3) * 0.5f, m2y = (y2 + y3) * 0.5f;
+            const auto m3x = (m1x + m2x) * 0.5f, m3y = (m1y + m2y) * 0.5f;
+            const auto errorX = m3x - x2, errorY = m3y - y2;
+            const auto outsideTolerance = errorX * errorX + errorY * errorY > toleranceSquared;
+            const auto canBeSubdivided = (m3x != m1x && m3x != m2x) || (m3y != m1y && m3y != m2y);
+
+            if (outsideTolerance && canBeSubdivided)
+            {
+                stack.push_back ({ quadraticPiece, { m2x, x3, 0.0f }, { m2y, y3, 0.0f } });
+                stack.push_back ({ quadraticPiece, { m1x, m3x, 0.0f }, { m1y, m3y, 0.0f } });
+            }
+            else
+            {
+                stack.push_back ({ linePiece, { x3, 0.0f, 0.0f }, { y3, 0.0f, 0.0f } });
+                stack.push_back ({ linePiece, { m3x, 0.0f, 0.0f }, { m3y, 0.0f, 0.0f } });
+            }
+        }
+        else
+        {
+            const auto x2 = piece.x[0], y2 = piece.y[0], x3 = piece.x[1], y3 = piece.y[1], x4 = piece.x[2], y4 = piece.y[2];
+            const auto m1x = (x1 + x2) * 0.5f, m1y = (y1 + y2) * 0.5f;
+            const auto m2x = (x3 + x2) * 0.5f, m2y = (y3 + y2) * 0.5f;
+            const auto m3x = (x3 + x4) * 0.5f, m3y = (y3 + y4) * 0.5f;
+            const auto m4x = (m1x + m2x) * 0.5f, m4y = (m1y + m2y) * 0.5f;
+            const auto m5x = (m3x + m2x) * 0.5f, m5y = (m3y + m2y) * 0.5f;
+            const auto error1X = m4x - x2, error1Y = m4y - y2;
+            const auto error2X = m5x - x3, error2Y = m5y - y3;
+            const auto outsideTolerance = error1X * error1X + error1Y * error1Y > toleranceSquared
+                                          || error2X * error2X + error2Y * error2Y > toleranceSquared;
+            const auto canBeSubdivided = (m4x != m1x && m4x != m2x) || (m4y != m1y && m4y != m2y)
+                                         || (m5x != m3x && m5x != m2x) || (m5y != m3y && m5y != m2y);
+
+            if (outsideTolerance && canBeSubdivided)
+            {
+                stack.push_back ({ cubicPiece, { m5x, m3x, x4 }, { m5y, m3y, y4 } });
+                stack.push_back ({ cubicPiece, { m1x, m4x, (m4x + m5x) * 0.5f }, { m1y, m4y, (m4y + m5y) * 0.5f } });
+            }
+            else
+            {
+                stack.push_back ({ linePiece, { x4, 0.0f, 0.0f }, { y4, 0.0f, 0.0f } });
+                stack.push_back ({ linePiece, { m5x, 0.0f, 0.0f }, { m5y, 0.0f, 0.0f } });
+                stack.push_back ({ linePiece, { m4x, 0.0f, 0.0f }, { m4y, 0.0f, 0.0f } });
+            }
+        }
+    }
+}
+
+//==============================================================================
+void SceneEdgeTable::build (juce::Rectangle<int> area, const std::vector<FlatSegment>& segments, bool useNonZeroWinding)
+{
+    bounds = area.getHeight() > 0 && area.getWidth() > 0 ? area : juce::Rectangle<int>();
+    // A first guess at the edges a line needs; a line that needs more widens every line.
+    maxEdgesPerLine = juce::jmax (16, 4 * static_cast<int> (std::sqrt (static_cast<float> (3 * segments.size()))));
+    lineStrideElements = maxEdgesPerLine * 2 + 1;
+    const auto needed = static_cast<size_t> (lineStrideElements * (bounds.getHeight() + 2));
+    if (table.size() < needed)
+    {
+        // A widened table leaves its old storage spare: take the larger of the two.
+        if (spare.size() > table.size())
+            table.swap (spare);
+        if (table.size() < needed)
+        {
+            // Room for the whole frame, and spare room for lines that need twice the edges
+            // guessed, so that neither has to grow many frames later.
+            const auto wanted = static_cast<size_t> (lineStrideElements * (juce::jmax (bounds.getHeight(), frameRows) + 2));
+            growStorage (table, wanted);
+            growStorage (spare, 2 * wanted);
+        }
+    }
+    for (int i = 0; i < bounds.getHeight(); ++i)
+        table[static_cast<size_t> (i * lineStrideElements)] = 0;
+
+    const auto leftLimit = scale * bounds.getX();
+    const auto topLimit = scale * bounds.getY();
+    const auto rightLimit = scale * bounds.getRight();
+    const auto heightLimit = scale * bounds.getHeight();
+
+    for (const auto& segment : segments)
+    {
+        auto y1 = juce::roundToInt (segment.y1 * 256.0f);
+        auto y2 = juce::roundToInt (segment.y2 * 256.0f);
+        if (y1 == y2)
+            continue;
+
+        y1 -= topLimit;
+        y2 -= topLimit;
+        const auto startY = y1;
+        auto direction = -1;
+        if (y1 > y2)
+        {
+            std::swap (y1, y2);
+            direction = 1;
+        }
+        y1 = juce::jmax (y1, 0);
+        y2 = juce::jmin (y2, heightLimit);
+        if (y1 >= y2)
+            continue;
+
+        const double startX = 256.0f * segment.x1;
+        const double multiplier = (segment.x2 - segment.x1) / (segment.y2 - segment.y1);
+        const auto stepSize = juce::jlimit (1, 256, 256 / (1 + static_cast<int> (std::abs (multiplier))));
+
+        do
+        {
+            const auto step = juce::jmin (stepSize, y2 - y1, 256 - (y1 & 255));
+            auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
+            if (x < leftLimit)
+                x = leftLimit;
+            else if (x >= rightLimit)
+                x = rightLimit - 1;
+
+            addEdgePoint (x, y1 / scale, direction * step);
+            y1 += step;
+        }
+        while (y1 < y2);
+    }
+
+    sanitiseLevels (useNonZeroWinding);
+}
+
+void SceneEdgeTable::copyTo (SceneCoverage& coverage) const
+{
+    coverage.bounds = bounds;
+    coverage.lineStart.resize (static_cast<size_t> (bounds.getHeight()));
+    coverage.lines.clear();
+    for (int y = 0; y < bounds.getHeight(); ++y)
+    {
+        const auto* line = table.data() + y * lineStrideElements;
+        coverage.lineStart[static_cast<size_t> (y)] = static_cast<int> (coverage.lines.size());
+        coverage.lines.insert (coverage.lines.end(), line, line + 2 * line[0] + 1);
+    }
+}
+
+void SceneEdgeTable::addEdgePoint (int x, int y, int winding)
+{
+    auto* line = table.data() + lineStrideElements * y;
+    const auto numPoints = line[0];
+    if (numPoints >= maxEdgesPerLine)
+    {
+        remapForEdges (numPoints * 2);
+        line = table.data() + lineStrideElements * y;
+    }
+
+    line[0] = numPoints + 1;
+    line += numPoints * 2;
+    line[1] = x;
+    line[2] = winding;
+}
+
+void SceneEdgeTable::remapForEdges (int newMaxEdgesPerLine)
+{
+    const auto newStride = newMaxEdgesPerLine * 2 + 1;
+    const auto needed = static_cast<size_t> (newStride * (bounds.getHeight() + 2));
+    if (spare.size() < needed)
+        growStorage (spare, static_cast<size_t> (newStride * (juce::jmax (bounds.getHeight(), frameRows) + 2)));
+
+    for (int y = 0; y < bounds.getHeight(); ++y)
+    {
+        const auto* source = table.data() + y * lineStrideElements;
+        std::copy (source, source + source[0] * 2 + 1, spare.data() + y * newStride);
+    }
+
+    table.swap (spare);
+    maxEdgesPerLine = newMaxEdgesPerLine;
+    lineStrideElements = newStride;
+}
+
+// Relative windings into absolute levels, line by line.
+void SceneEdgeTable::sanitiseLevels (bool useNonZeroWinding) noexcept
+{
+    auto* lineStart = table.data();
+    for (int y = bounds.getHeight(); --y >= 0; lineStart += lineStrideElements)
+    {
+        const auto num = lineStart[0];
+        if (num <= 0)
+            continue;
+
+        auto* items = reinterpret_cast<LineItem*> (lineStart + 1);
+        auto* const itemsEnd = items + num;
+        std::sort (items, itemsEnd);
+
+        auto* source = items;
+        auto correctedNum = num;
+        auto level = 0;
+        while (source < itemsEnd)
+        {
+            level += source->level;
+            const auto x = source->x;
+            ++source;
+            while (source < itemsEnd && source->x == x)
+            {
+                level += source->level;
+                ++source;
+                --correctedNum;
+            }
+
+            auto corrected = std::abs (level);
+            if (corrected / scale)
+            {
+                if (useNonZeroWinding)
+                {
+                    corrected = 255;
+                }
+                else
+                {
+                    corrected &= 511;
+                    if (corrected / scale)
+                        corrected = 511 - corrected;
+                }
+            }
+
+            items->x = x;
+            items->level = corrected;
+            ++items;
+        }
+
+        lineStart[0] = correctedNum;
+        (items - 1)->level = 0;
+    }
+}
+
+//==============================================================================
+namespace
+{
+// Where two lines meet, and how far beyond the first line's end that is (negative: before it).
+bool lineIntersection (float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                       float& intersectionX, float& intersectionY, float& distanceBeyondLine1EndSquared) noexcept
+{
+    if (x2 == x3 && y2 == y3)
+    {
+        intersectionX = x2;
+        intersectionY = y2;
+        distanceBeyondLine1EndSquared = 0.0f;
+        return true;
+    }
+
+    const auto dx1 = x2 - x1, dy1 = y2 - y1;
+    const auto dx2 = x4 - x3, dy2 = y4 - y3;
+    const auto divisor = dx1 * dy2 - dx2 * dy1;
+
+    if (divisor == 0.0f)
+    {
+        if (! ((dx1 == 0.0f && dy1 == 0.0f) || (dx2 == 0.0f && dy2 == 0.0f)))
+        {
+            if (dy1 == 0.0f && dy2 != 0.0f)
+            {
+                const auto along = (y1 - y3) / dy2;
+                intersectionX = x3 + along * dx2;
+                intersectionY = y1;
+                distanceBeyondLine1EndSquared = intersectionX - x2;
+                distanceBeyondLine1EndSquared *= distanceBeyondLine1EndSquared;
+                if ((x2 > x1) == (intersectionX < x2))
+                    distanceBeyondLine1EndSquared = -distanceBeyondLine1EndSquared;
+                return along >= 0 && along <= 1.0f;
+            }
+
+            if (dy2 == 0.0f && dy1 != 0.0f)
+            {
+                const auto along = (y3 - y1) / dy1;
+                intersectionX = x1 + along * dx1;
+                intersectionY = y3;
+                distanceBeyondLine1EndSquared = (along - 1.0f) * dx1;
+                distanceBeyondLine1EndSquared *= distanceBeyondLine1EndSquared;
+                if (along < 1.0f)
+                    distanceBeyondLine1EndSquared = -distanceBeyondLine1EndSquared;
+                return along >= 0 && along <= 1.0f;
+            }
+
+            if (dx1 == 0.0f && dx2 != 0.0f)
+            {
+                const auto along = (x1 - x3) / dx2;
+                intersectionX = x1;
+                intersectionY = y3 + along * dy2;
+                distanceBeyondLine1EndSquared = intersectionY - y2;
+                distanceBeyondLine1EndSquared *= distanceBeyondLine1EndSquared;
+                if ((y2 > y1) == (intersectionY < y2))
+                    distanceBeyondLine1EndSquared = -distanceBeyondLine1EndSquared;
+                return along >= 0 && along <= 1.0f;
+            }
+
+            if (dx2 == 0.0f && dx1 != 0.0f)
+            {
+                const auto along = (x3 - x1) / dx1;
+                intersectionX = x3;
+                intersectionY = y1 + along * dy1;
+                distanceBeyondLine1EndSquared = (along - 1.0f) * dy1;
+                distanceBeyondLine1EndSquared *= distanceBeyondLine1EndSquared;
+                if (along < 1.0f)
+                    distanceBeyondLine1EndSquared = -distanceBeyondLine1EndSquared;
+                return along >= 0 && along <= 1.0f;
+            }
+        }
+
+        intersectionX = 0.5f * (x2 + x3);
+        intersectionY = 0.5f * (y2 + y3);
+        distanceBeyondLine1EndSquared = 0.0f;
+        return false;
+    }
+
+    const auto along1 = ((y1 - y3) * dx2 - (x1 - x3) * dy2) / divisor;
+    intersectionX = x1 + along1 * dx1;
+    intersectionY = y1 + along1 * dy1;
+
+    if (along1 >= 0 && along1 <= 1.0f)
+    {
+        const auto along2 = ((y1 - y3) * dx1 - (x1 - x3) * dy1) / divisor;
+        if (along2 >= 0 && along2 <= 1.0f)
+        {
+            distanceBeyondLine1EndSquared = 0.0f;
+            return true;
+        }
+    }
+
+    distanceBeyondLine1EndSquared = along1 - 1.0f;
+    distanceBeyondLine1EndSquared *= distanceBeyondLine1EndSquared;
+    distanceBeyondLine1EndSquared *= (dx1 * dx1 + dy1 * dy1);
+    if (along1 < 1.0f)
+        distanceBeyondLine1EndSquared = -distanceBeyondLine1EndSquared;
+    return false;
+}
+
+void addEdgeAndJoint (juce::Path& path, juce::PathStrokeType::JointStyle style, float maxMiterExtensionSquared, float width,
+                      float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, float midX, float midY)
+{
+    if (style == juce::PathStrokeType::beveled || (x3 == x4 && y3 == y4) || (x1 == x2 && y1 == y2))
+    {
+        path.lineTo (x2, y2);
+        path.lineTo (x3, y3);
+        return;
+    }
+
+    float jx, jy, distanceBeyondLine1EndSquared;
+    if (lineIntersection (x1, y1, x2, y2, x3, y3, x4, y4, jx, jy, distanceBeyondLine1EndSquared))
+    {
+        path.lineTo (jx, jy);
+        return;
+    }
+
+    if (style == juce::PathStrokeType::mitered)
+    {
+        if (distanceBeyondLine1EndSquared < maxMiterExtensionSquared && distanceBeyondLine1EndSquared > 0.0f)
+        {
+            path.lineTo (jx, jy);
+        }
+        else
+        {
+            // Too far out: a blunt joint.
+            path.lineTo (x2, y2);
+            path.lineTo (x3, y3);
+        }
+        return;
+    }
+
+    // Curved: round the corner in steps of a tenth of a radian.
+    auto angle1 = std::atan2 (x2 - midX, y2 - midY);
+    auto angle2 = std::atan2 (x3 - midX, y3 - midY);
+    constexpr auto angleIncrement = 0.1f;
+
+    path.lineTo (x2, y2);
+    if (std::abs (angle1 - angle2) > angleIncrement)
+    {
+        if (angle2 > angle1 + juce::MathConstants<float>::pi
+            || (angle2 < angle1 && angle2 >= angle1 - juce::MathConstants<float>::pi))
+        {
+            if (angle2 > angle1)
+                angle2 -= juce::MathConstants<float>::twoPi;
+
+            angle1 -= angleIncrement;
+            while (angle1 > angle2)
+            {
+                path.lineTo (midX + width * std::sin (angle1), midY + width * std::cos (angle1));
+                angle1 -= angleIncrement;
+            }
+        }
+        else
+        {
+            if (angle1 > angle2)
+                angle1 -= juce::MathConstants<float>::twoPi;
+
+            angle1 += angleIncrement;
+            while (angle1 < angle2)
+            {
+                path.lineTo (midX + width * std::sin (angle1), midY + width * std::cos (angle1));
+                angle1 += angleIncrement;
+            }
+        }
+    }
+    path.lineTo (x3, y3);
+}
+
+void addLineEnd (juce::Path& path, juce::PathStrokeType::EndCapStyle style, float x1, float y1, float x2, float y2, float width)
+{
+    if (style == juce::PathStrokeType::butt)
+    {
+        path.lineTo (x2, y2);
+        return;
+    }
+
+    float offx1, offy1, offx2, offy2;
+    auto dx = x2 - x1, dy = y2 - y1;
+    const auto len = std::hypot (dx, dy);
+    if (len == 0.0f)
+    {
+        offx1 = offx2 = x1;
+        offy1 = offy2 = y1;
+    }
+    else
+    {
+        const auto offset = width / len;
+        dx *= offset;
+        dy *= offset;
+        offx1 = x1 + dy;
+        offy1 = y1 - dx;
+        offx2 = x2 + dy;
+        offy2 = y2 - dx;
+    }
+
+    if (style == juce::PathStrokeType::square)
+    {
+        path.lineTo (offx1, offy1);
+        path.lineTo (offx2, offy2);
+        path.lineTo (x2, y2);
+        return;
+    }
+
+    const auto midx = (offx1 + offx2) * 0.5f, midy = (offy1 + offy2) * 0.5f;
+    path.cubicTo (x1 + (offx1 - x1) * 0.55f, y1 + (offy1 - y1) * 0.55f,
+                  offx1 + (midx - offx1) * 0.45f, offy1 + (midy - offy1) * 0.45f, midx, midy);
+    path.cubicTo (midx + (offx2 - midx) * 0.55f, midy + (offy2 - midy) * 0.55f,
+                  offx2 + (x2 - offx2) * 0.45f, offy2 + (y2 - offy2) * 0.45f, x2, y2);
+}
+} // namespace
+
+void PathStroker::stroke (const std::vector<FlatSegment>& segments, const juce::PathStrokeType& type, juce::Path& outline)
+{
+    outline.clear();
+    const auto thickness = type.getStrokeThickness();
+    if (thickness <= 0.0f)
+        return;
+
+    outline.setUsingNonZeroWinding (true);
+    const auto maxMiterExtensionSquared = 9.0f * thickness * thickness;
+    const auto width = 0.5f * thickness;
+    const auto joint = type.getJointStyle();
+    const auto end = type.getEndStyle();
+    constexpr auto minSegmentLength = 0.0001f;
+
+    subPath.clear();
+    LineSection l {};
+    for (const auto& segment : segments)
+    {
+        if (segment.indexInSubPath == 0)
+        {
+            if (! subPath.empty())
+            {
+                addSubPath (outline, false, width, maxMiterExtensionSquared, joint, end);
+                subPath.clear();
+            }
+            l.x1 = segment.x1;
+            l.y1 = segment.y1;
+        }
+
+        l.x2 = segment.x2;
+        l.y2 = segment.y2;
+        auto dx = l.x2 - l.x1, dy = l.y2 - l.y1;
+        const auto hypotSquared = dx * dx + dy * dy;
+
+        if (segment.closesSubPath || hypotSquared > minSegmentLength || segment.lastInSubPath)
+        {
+            const auto len = std::sqrt (hypotSquared);
+            if (len == 0.0f)
+            {
+                l.rx1 = l.rx2 = l.lx1 = l.lx2 = l.x1;
+                l.ry1 = l.ry2 = l.ly1 = l.ly2 = l.y1;
+            }
+            else
+            {
+                const auto offset = width / len;
+                dx *= offset;
+                dy *= offset;
+                l.rx2 = l.x1 - dy;
+                l.ry2 = l.y1 + dx;
+                l.lx1 = l.x1 + dy;
+                l.ly1 = l.y1 - dx;
+                l.lx2 = l.x2 + dy;
+                l.ly2 = l.y2 - dx;
+                l.rx1 = l.x2 - dy;
+                l.ry1 = l.y2 + dx;
+            }
+
+            subPath.push_back (l);
+            if (segment.closesSubPath)
+            {
+                addSubPath (outline, true, width, maxMiterExtensionSquared, joint, end);
+                subPath.clear();
+            }
+            else
+            {
+                l.x1 = segment.x2;
+                l.y1 = segment.y2;
+            }
+        }
+    }
+
+    if (! subPath.empty())
+        addSubPath (outline, false, width, maxMiterExtensionSquared, joint, end);
+}
+
+// Out along the left-hand side, round the end, back along the right-hand side.
+void PathStroker::addSubPath (juce::Path& outline, bool isClosed, float width, float maxMiterExtensionSquared,
+                              juce::PathStrokeType::JointStyle joint, juce::PathStrokeType::EndCapStyle end) const
+{
+    const auto& firstLine = subPath.front();
+    auto lastX1 = firstLine.lx1, lastY1 = firstLine.ly1, lastX2 = firstLine.lx2, lastY2 = firstLine.ly2;
+
+    if (isClosed)
+    {
+        outline.startNewSubPath (lastX1, lastY1);
+    }
+    else
+    {
+        outline.startNewSubPath (firstLine.rx2, firstLine.ry2);
+        addLineEnd (outline, end, firstLine.rx2, firstLine.ry2, lastX1, lastY1, width);
+    }
+
+    for (size_t i = 1; i < subPath.size(); ++i)
+    {
+        const auto& l = subPath[i];
+        addEdgeAndJoint (outline, joint, maxMiterExtensionSquared, width, lastX1, lastY1, lastX2, lastY2,
+                         l.lx1, l.ly1, l.lx2, l.ly2, l.x1, l.y1);
+        lastX1 = l.lx1;
+        lastY1 = l.ly1;
+        lastX2 = l.lx2;
+        lastY2 = l.ly2;
+    }
+
+    const auto& lastLine = subPath.back();
+    if (isClosed)
+    {
+        const auto& l = subPath.front();
+        addEdgeAndJoint (outline, joint, maxMiterExtensionSquared, width, lastX1, lastY1, lastX2, lastY2,
+                         l.lx1, l.ly1, l.lx2, l.ly2, l.x1, l.y1);
+        outline.closeSubPath();
+        outline.startNewSubPath (lastLine.rx1, lastLine.ry1);
+    }
+    else
+    {
+        outline.lineTo (lastX2, lastY2);
+        addLineEnd (outline, end, lastX2, lastY2, lastLine.rx1, lastLine.ry1, width);
+    }
+
+    lastX1 = lastLine.rx1;
+    lastY1 = lastLine.ry1;
+    lastX2 = lastLine.rx2;
+    lastY2 = lastLine.ry2;
+
+    for (auto i = static_cast<int> (subPath.size()) - 1; --i >= 0;)
+    {
+        const auto& l = subPath[static_cast<size_t> (i)];
+        addEdgeAndJoint (outline, joint, maxMiterExtensionSquared, width, lastX1, lastY1, lastX2, lastY2,
+                         l.rx1, l.ry1, l.rx2, l.ry2, l.x2, l.y2);
+        lastX1 = l.rx1;
+        lastY1 = l.ry1;
+        lastX2 = l.rx2;
+        lastY2 = l.ry2;
+    }
+
+    if (isClosed)
+        addEdgeAndJoint (outline, joint, maxMiterExtensionSquared, width, lastX1, lastY1, lastX2, lastY2,
+                         lastLine.rx1, lastLine.ry1, lastLine.rx2, lastLine.ry2, lastLine.x2, lastLine.y2);
+    else
+        outline.lineTo (lastX2, lastY2);
+
+    outline.closeSubPath();
+}
+
+} // namespace zarvo

@@ -1,0 +1,225 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace zarvo
+{
+
+// The geometry half of the visualisation's frame drawing: paths flattened into line
+// segments, strokes turned into outlines and outlines into scan-line coverage, each step
+// with the same arithmetic as JUCE's software renderer (so a frame looks as it did when
+// juce::Graphics drew it), but with storage that is kept from one call to the next. The
+// renderer makes and frees its working tables on every fill; a frame draws hundreds of
+// shapes, thirty times a second. Message thread only.
+
+// One straight piece of a flattened path, with what a stroke needs to know of its place.
+struct FlatSegment
+{
+    float x1, y1, x2, y2;
+    int indexInSubPath;   // 0 for the first piece after a new sub-path
+    bool closesSubPath;   // it joins the sub-path's end back to its start
+    bool lastInSubPath;   // nothing follows it before the next sub-path
+};
+
+// Curves broken into lines within a tolerance, as juce::PathFlatteningIterator does.
+class PathFlattener
+{
+public:
+    // Replaces `out` with the path's segments, points through `transform`.
+    void flatten (const juce::Path& path, const juce::AffineTransform& transform, float tolerance,
+                  std::vector<FlatSegment>& out);
+
+private:
+    struct Pending
+    {
+        int type;  // line, quadratic or cubic
+        float x[3], y[3];
+    };
+
+    void emitLine (std::vector<FlatSegment>& out, float x, float y);
+    void subdivide (std::vector<FlatSegment>& out, const Pending& first, float toleranceSquared);
+
+    std::vector<Pending> stack;
+    float currentX = 0.0f, currentY = 0.0f;
+    int indexInSubPath = -1;
+};
+
+class SceneCoverage;
+
+// Coverage of a shape in 1/256ths of a pixel per scan line: juce::EdgeTable's layout and
+// iteration, built from segments into storage that only grows.
+class SceneEdgeTable
+{
+public:
+    // The table for `area` (device pixels): segments outside it are clamped to its edges.
+    void build (juce::Rectangle<int> area, const std::vector<FlatSegment>& segments, bool useNonZeroWinding);
+    juce::Rectangle<int> getBounds() const noexcept { return bounds; }
+    // The rows of the frame drawn into: the table grows to hold that many at once, so a shape
+    // that grows over many frames (a widening ring) does not enlarge it again and again.
+    void setFrameRows (int rows) noexcept { frameRows = rows; }
+
+    // As juce::EdgeTable::iterate: the renderer's fillers take a SceneEdgeTable as they take
+    // an EdgeTable.
+    template <class Callback>
+    void iterate (Callback& callback) const noexcept;
+
+    // The rows' contents, packed, to be drawn again later.
+    void copyTo (SceneCoverage& coverage) const;
+
+private:
+    struct LineItem
+    {
+        int x, level;
+        bool operator< (const LineItem& other) const noexcept { return x < other.x; }
+    };
+
+    static constexpr int scale = 256;
+
+    void addEdgePoint (int x, int y, int winding);
+    void remapForEdges (int newMaxEdgesPerLine);
+    void sanitiseLevels (bool useNonZeroWinding) noexcept;
+
+    std::vector<int> table, spare;
+    juce::Rectangle<int> bounds;
+    int maxEdgesPerLine = 0;
+    int lineStrideElements = 1;
+    int frameRows = 0;
+};
+
+// A shape's scan-line coverage kept to be drawn again: a stroke that stays as it is for
+// several frames (a fading oscilloscope trace, one of the filament's echoes) is flattened,
+// outlined and rasterised once. The canvas fills it and says when it must be made again.
+class SceneCoverage
+{
+public:
+    // The shape it holds is gone (its path was rewritten).
+    void forget() noexcept { made = false; }
+
+    juce::Rectangle<int> getBounds() const noexcept { return bounds; }
+
+    // The rows from firstRow to lastRow - 1 (device rows), as SceneEdgeTable::iterate.
+    template <class Callback>
+    void iterate (Callback& callback, int firstRow, int lastRow) const noexcept;
+
+private:
+    friend class SceneEdgeTable;
+    friend class SceneCanvas;
+
+    // What it was made from: the same again draws the same pixels.
+    struct Source
+    {
+        juce::Rectangle<float> pathBounds;
+        juce::PathStrokeType stroke { 0.0f };
+        juce::AffineTransform transform, device;
+        juce::Rectangle<int> clip;
+    };
+
+    bool made = false;
+    Source source;
+    juce::Rectangle<int> bounds;
+    std::vector<int> lineStart;  // each row's first value in `lines`
+    std::vector<int> lines;      // per row: the number of points, then x and level of each
+};
+
+// Stroke outlines as juce::PathStrokeType::createStrokedPath makes them (no arrowheads or
+// dashes), from flattened segments into a kept path.
+class PathStroker
+{
+public:
+    void stroke (const std::vector<FlatSegment>& segments, const juce::PathStrokeType& type, juce::Path& outline);
+
+private:
+    struct LineSection
+    {
+        float x1, y1, x2, y2;      // the line itself
+        float lx1, ly1, lx2, ly2;  // its left-hand side
+        float rx1, ry1, rx2, ry2;  // its right-hand side
+    };
+
+    void addSubPath (juce::Path& outline, bool isClosed, float width, float maxMiterExtensionSquared,
+                     juce::PathStrokeType::JointStyle joint, juce::PathStrokeType::EndCapStyle end) const;
+
+    std::vector<LineSection> subPath;
+};
+
+//==============================================================================
+// One scan line of a table: its runs of coverage handed to the callback.
+template <class Callback>
+void iterateEdgeLine (const int* line, int y, Callback& callback) noexcept
+{
+    constexpr int scale = 256;
+    auto numPoints = line[0];
+    if (--numPoints <= 0)
+        return;
+
+    auto x = *++line;
+    auto levelAccumulator = 0;
+    callback.setEdgeTableYPos (y);
+
+    while (--numPoints >= 0)
+    {
+        const auto level = *++line;
+        const auto endX = *++line;
+        const auto endOfRun = endX / scale;
+
+        if (endOfRun == x / scale)
+        {
+            // A piece within one pixel: kept for the next time round.
+            levelAccumulator += (endX - x) * level;
+        }
+        else
+        {
+            levelAccumulator += (0x100 - (x & 0xff)) * level;
+            levelAccumulator /= scale;
+            x /= scale;
+
+            if (levelAccumulator > 0)
+            {
+                if (levelAccumulator >= 255)
+                    callback.handleEdgeTablePixelFull (x);
+                else
+                    callback.handleEdgeTablePixel (x, levelAccumulator);
+            }
+
+            if (level > 0)
+            {
+                const auto numPix = endOfRun - ++x;
+                if (numPix > 0)
+                    callback.handleEdgeTableLine (x, numPix, level);
+            }
+
+            levelAccumulator = (endX & 0xff) * level;
+        }
+
+        x = endX;
+    }
+
+    levelAccumulator /= scale;
+    if (levelAccumulator > 0)
+    {
+        x /= scale;
+        if (levelAccumulator >= 255)
+            callback.handleEdgeTablePixelFull (x);
+        else
+            callback.handleEdgeTablePixel (x, levelAccumulator);
+    }
+}
+
+template <class Callback>
+void SceneEdgeTable::iterate (Callback& callback) const noexcept
+{
+    for (int y = 0; y < bounds.getHeight(); ++y)
+        iterateEdgeLine (table.data() + y * lineStrideElements, bounds.getY() + y, callback);
+}
+
+template <class Callback>
+void SceneCoverage::iterate (Callback& callback, int firstRow, int lastRow) const noexcept
+{
+    const auto first = juce::jmax (firstRow, bounds.getY()), last = juce::jmin (lastRow, bounds.getBottom());
+    for (int y = first; y < last; ++y)
+        iterateEdgeLine (lines.data() + lineStart[static_cast<size_t> (y - bounds.getY())], y, callback);
+}
+
+} // namespace zarvo

@@ -1,0 +1,417 @@
+#include "ui/visualisation/SceneCanvas.h"
+
+#include "ui/SnapshotComparison.h"
+#include "support/AllocationCounting.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace zarvo
+{
+namespace
+{
+// The same drawing on the canvas and on juce::Graphics: the two differ only in how a
+// two-colour gradient is set.
+void setTwoColourGradient (juce::Graphics& g, juce::Colour c1, juce::Point<float> p1, juce::Colour c2, juce::Point<float> p2, bool radial)
+{
+    g.setGradientFill (juce::ColourGradient (c1, p1, c2, p2, radial));
+}
+
+void setTwoColourGradient (SceneCanvas& g, juce::Colour c1, juce::Point<float> p1, juce::Colour c2, juce::Point<float> p2, bool radial)
+{
+    g.setGradientFill (c1, p1, c2, p2, radial);
+}
+
+juce::Path zigzag (int points, float width, float height)
+{
+    juce::Path p;
+    for (int i = 0; i < points; ++i)
+    {
+        const auto x = 10.0f + width * static_cast<float> (i) / static_cast<float> (points - 1);
+        const auto y = 100.0f + height * std::sin (0.7f * static_cast<float> (i)) * std::cos (0.13f * static_cast<float> (i));
+        i == 0 ? p.startNewSubPath (x, y) : p.lineTo (x, y);
+    }
+    return p;
+}
+
+juce::Path star()
+{
+    juce::Path p;
+    for (int i = 0; i < 10; ++i)
+    {
+        const auto angle = juce::MathConstants<float>::twoPi * static_cast<float> (i) / 10.0f;
+        const auto r = i % 2 == 0 ? 80.3f : 31.7f;
+        const juce::Point<float> point (150.4f + r * std::sin (angle), 101.2f - r * std::cos (angle));
+        i == 0 ? p.startNewSubPath (point) : p.lineTo (point);
+    }
+    p.closeSubPath();
+    return p;
+}
+
+juce::Image sprite (juce::Image::PixelFormat format, int size)
+{
+    juce::Image image (format, size, size, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    juce::ColourGradient gradient (juce::Colours::orange, size * 0.5f, size * 0.5f, juce::Colours::orange.withAlpha (0.0f), size, size * 0.5f, true);
+    gradient.addColour (0.3, juce::Colours::yellow.withAlpha (0.6f));
+    g.setGradientFill (gradient);
+    g.fillEllipse (0.0f, 0.0f, static_cast<float> (size), static_cast<float> (size));
+    g.setColour (juce::Colours::blue);
+    g.fillRect (size / 4, size / 4, 3, size / 2);
+    return image;
+}
+
+struct Drawing
+{
+    const char* name;
+    std::function<void (juce::Graphics&)> onGraphics;
+    std::function<void (SceneCanvas&)> onCanvas;
+    int tolerance;  // per channel; 0: the renderer's exact pixels
+};
+
+// A generic drawing called with either context.
+template <typename Draw>
+Drawing both (const char* name, Draw draw, int tolerance = 0)
+{
+    return { name, [draw] (juce::Graphics& g) { draw (g); }, [draw] (SceneCanvas& c) { draw (c); }, tolerance };
+}
+
+// Shapes the scenes draw, each on a background, through a frame transform of 1 and of 0.9
+// (the 720-line frame of an 800-pixel window) and into a clip that cuts them.
+TEST (SceneCanvas, DrawsWhatTheRendererDraws)
+{
+    const auto fieldImage = sprite (juce::Image::RGB, 24);
+    const auto emberSprite = sprite (juce::Image::ARGB, 32);
+    juce::ColourGradient glow (juce::Colours::orange.withAlpha ((juce::uint8) 178), 0.0f, 0.0f,
+                               juce::Colours::orange.withAlpha ((juce::uint8) 0), 1.0f, 0.0f, true);
+    glow.addColour (0.2, juce::Colours::orange.withAlpha ((juce::uint8) 89));
+    glow.addColour (0.55, juce::Colours::orange.withAlpha ((juce::uint8) 20));
+
+    const Drawing drawings[] {
+        both ("filled star", [] (auto& g) { g.setColour (juce::Colour (0xc0ff9a2f)); g.fillPath (star()); }),
+        both ("long trace, curved joints", [] (auto& g)
+        {
+            g.setColour (juce::Colour (0xf2ffd9a0));
+            g.strokePath (zigzag (400, 280.0f, 70.0f), juce::PathStrokeType (6.0f, juce::PathStrokeType::curved), juce::AffineTransform::translation (0.3f, -0.2f));
+        }),
+        both ("thin trace through a transform", [] (auto& g)
+        {
+            g.setColour (juce::Colour (0xffff9a2f));
+            g.strokePath (zigzag (512, 1.0f, 0.5f), juce::PathStrokeType (1.5f), juce::AffineTransform (290.0f, 0.0f, 0.0f, 0.0f, -90.0f, 0.0f));
+        }),
+        both ("mitered square-ended pieces", [] (auto& g)
+        {
+            juce::Path p;
+            for (int i = 0; i < 12; ++i)
+            {
+                p.startNewSubPath (20.0f + 7.0f * i, 40.0f);
+                p.lineTo (21.0f + 7.0f * i, 40.0f + 3.0f * (i % 4));
+                p.lineTo (26.0f + 7.0f * i, 39.0f);
+            }
+            g.setColour (juce::Colour (0x80ffe0b0));
+            g.strokePath (p, juce::PathStrokeType (0.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::square),
+                          juce::AffineTransform::scale (2.3f).translated (3.0f, 5.0f));
+        }),
+        both ("rounded curves", [] (auto& g)
+        {
+            juce::Path bird;
+            bird.startNewSubPath (40.0f, 60.0f);
+            bird.quadraticTo (60.0f, 50.0f, 80.0f, 75.0f);
+            bird.quadraticTo (100.0f, 50.0f, 125.0f, 58.0f);
+            g.setColour (juce::Colour (0xff211409));
+            g.strokePath (bird, juce::PathStrokeType (3.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        }),
+        both ("ellipses and rings", [] (auto& g)
+        {
+            g.setColour (juce::Colour (0x99ffaa44));
+            g.fillEllipse (30.5f, 20.25f, 90.0f, 60.0f);
+            g.setColour (juce::Colour (0xffffd0a0));
+            g.drawEllipse (juce::Rectangle<float> (150.2f, 30.7f, 100.0f, 100.0f), 2.6f);
+            g.drawEllipse (juce::Rectangle<float> (40.0f, 110.0f, 120.0f, 70.0f), 1.3f);
+        }),
+        { "rings drawn again from their kept coverage",
+          [] (juce::Graphics& g)
+          {
+              for (const auto alpha : { 0.9f, 0.3f })
+              {
+                  g.setColour (juce::Colour (0xffffd0a0).withAlpha (alpha));
+                  g.drawEllipse (juce::Rectangle<float> (150.2f, 30.7f, 100.0f, 100.0f), 2.6f);
+                  g.drawEllipse (juce::Rectangle<float> (20.0f, 40.0f, 60.0f, 60.0f), 1.3f);
+              }
+          },
+          [] (SceneCanvas& c)
+          {
+              SceneCoverage big, small;
+              for (const auto alpha : { 0.9f, 0.3f })
+              {
+                  c.setColour (juce::Colour (0xffffd0a0).withAlpha (alpha));
+                  c.drawEllipse (juce::Rectangle<float> (150.2f, 30.7f, 100.0f, 100.0f), 2.6f, big);
+                  c.drawEllipse (juce::Rectangle<float> (20.0f, 40.0f, 60.0f, 60.0f), 1.3f, small);
+              }
+          },
+          0 },
+        both ("lines and rectangles", [] (auto& g)
+        {
+            g.setColour (juce::Colour (0xb0ffffff));
+            g.drawLine (10.0f, 10.0f, 280.0f, 170.0f, 1.2f);
+            g.drawLine (200.0f, 10.0f, 200.0f, 190.0f);
+            g.setColour (juce::Colour (0x66ff9a2f));
+            g.fillRect (12.3f, 140.6f, 80.4f, 30.2f);
+            g.fillRect (juce::Rectangle<float> (100.1f, 20.0f, 0.6f, 150.0f));
+            g.setColour (juce::Colour (0xffeeddcc));
+            g.fillRect (230, 150, 1, 1);
+            g.fillRect (240, 20, 20, 3);
+            g.drawHorizontalLine (183, 15.5f, 260.25f);
+        }),
+        both ("gradients", [] (auto& g)
+        {
+            setTwoColourGradient (g, juce::Colour (0xff050403), { 0.0f, 12.0f }, juce::Colour (0xff6a4013), { 0.0f, 190.0f }, false);
+            g.fillRect (juce::Rectangle<float> (8.0f, 12.0f, 284.0f, 178.0f));
+            setTwoColourGradient (g, juce::Colour (0x80ff9a2f), { 120.0f, 90.0f }, juce::Colour (0x00ff9a2f), { 220.0f, 90.0f }, true);
+            g.fillEllipse (20.0f, -10.0f, 200.0f, 200.0f);
+            setTwoColourGradient (g, juce::Colour (0x00ffe0c0), { 0.0f, 30.0f }, juce::Colour (0x8cffe0c0), { 40.0f, 170.0f }, false);
+            g.setOpacity (0.7f);
+            g.fillPath (star());
+        }),
+        { "a kept gradient through its own transform",
+          [&glow] (juce::Graphics& g)
+          {
+              juce::FillType fill (glow);
+              fill.transform = juce::AffineTransform::scale (70.0f).translated (140.0f, 95.0f);
+              g.setFillType (fill);
+              g.setOpacity (0.45f);
+              g.fillEllipse (juce::Rectangle<float> (140.0f, 140.0f).withCentre ({ 140.0f, 95.0f }));
+          },
+          [&glow] (SceneCanvas& c)
+          {
+              c.setGradientFill (glow, juce::AffineTransform::scale (70.0f).translated (140.0f, 95.0f));
+              c.setOpacity (0.45f);
+              c.fillEllipse (juce::Rectangle<float> (140.0f, 140.0f).withCentre ({ 140.0f, 95.0f }));
+          },
+          0 },
+        // Rows filtered once and blended down: within a level of four texels per pixel.
+        both ("stretched field image at an opacity", [&fieldImage] (auto& g)
+        {
+            g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+            g.drawImage (fieldImage, juce::Rectangle<float> (11.5f, 9.0f, 270.0f, 171.3f));
+            g.setOpacity (0.45f);
+            g.drawImage (fieldImage, juce::Rectangle<float> (40.0f, 30.6f, 150.0f, 90.0f));
+        }, 1),
+        both ("image columns", [&fieldImage] (auto& g)
+        {
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+            g.drawImage (fieldImage, 14, 10, 180, 170, 9, 0, 15, 24);
+            g.drawImage (fieldImage, 194, 10, 97, 170, 0, 0, 9, 24);
+        }),
+        both ("sprites with opacity", [&emberSprite] (auto& g)
+        {
+            for (int i = 0; i < 6; ++i)
+            {
+                g.setOpacity (0.2f + 0.15f * static_cast<float> (i));
+                const auto side = 4.0f + 9.0f * static_cast<float> (i);
+                g.drawImageTransformed (emberSprite, juce::AffineTransform::scale (side / 32.0f).translated (30.3f + 40.0f * i, 80.6f));
+            }
+            g.setOpacity (1.0f);
+            g.drawImageTransformed (emberSprite, juce::AffineTransform::translation (250.0f, 150.0f));
+        }),
+        { "texture through a turned transform",
+          [&emberSprite] (juce::Graphics& g)
+          {
+              juce::Path cover;
+              cover.addRectangle (4.0f, 4.0f, 24.0f, 24.0f);
+              const auto toScreen = juce::AffineTransform::rotation (0.7f, 16.0f, 16.0f).scaled (4.1f, 3.3f).translated (40.0f, -20.0f);
+              g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+              g.setFillType (juce::FillType (emberSprite, toScreen));
+              g.setOpacity (0.8f);
+              g.fillPath (cover, toScreen);
+          },
+          [&emberSprite] (SceneCanvas& c)
+          {
+              juce::Path cover;
+              cover.addRectangle (4.0f, 4.0f, 24.0f, 24.0f);
+              const auto toScreen = juce::AffineTransform::rotation (0.7f, 16.0f, 16.0f).scaled (4.1f, 3.3f).translated (40.0f, -20.0f);
+              c.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+              c.setColour (juce::Colours::black.withAlpha (0.8f));
+              c.fillPathWithImage (cover, toScreen, emberSprite, toScreen);
+          },
+          0 },
+        both ("clip and saved state", [] (auto& g)
+        {
+            {
+                typename std::decay_t<decltype (g)>::ScopedSaveState saved (g);
+                g.reduceClipRegion (juce::Rectangle<int> (60, 40, 150, 90));
+                g.setColour (juce::Colour (0xffff9a2f));
+                g.fillPath (star());
+            }
+            g.setColour (juce::Colour (0x40ffffff));
+            g.fillEllipse (100.0f, 100.0f, 150.0f, 90.0f);
+        }),
+        both ("even-odd rings", [] (auto& g)
+        {
+            juce::Path p;
+            p.addEllipse (40.0f, 20.0f, 160.0f, 160.0f);
+            p.addEllipse (80.0f, 60.0f, 80.0f, 80.0f);
+            p.setUsingNonZeroWinding (false);
+            g.setColour (juce::Colour (0xd0a0ff40));
+            g.fillPath (p);
+        }),
+    };
+
+    for (const auto frameScale : { 1.0f, 0.9f })
+    {
+        for (const auto& drawing : drawings)
+        {
+            SCOPED_TRACE (juce::String (drawing.name) + " at scale " + juce::String (frameScale));
+            auto background = [] { juce::Image i (juce::Image::RGB, 300, 200, false, juce::SoftwareImageType()); i.clear (i.getBounds(), juce::Colour (0xff080604)); return i; };
+            auto expected = background(), actual = background();
+            {
+                juce::Graphics g (expected);
+                g.reduceClipRegion (3, 2, 290, 190);
+                g.addTransform (juce::AffineTransform::scale (frameScale));
+                drawing.onGraphics (g);
+            }
+            {
+                SceneCanvas canvas;
+                const juce::Image::BitmapData pixels (actual, juce::Image::BitmapData::readWrite);
+                canvas.setTarget (pixels, { 3, 2, 290, 190 }, juce::AffineTransform::scale (frameScale));
+                drawing.onCanvas (canvas);
+            }
+            const auto difference = test::compareImages (actual, expected, drawing.tolerance);
+            EXPECT_EQ (difference.pixelsOutside, 0) << "largest channel difference " << difference.largestChannelDifference;
+        }
+    }
+}
+
+// A kept stroke draws what a fresh one draws: again in another colour, in a narrower clip
+// (where the fresh one is drawn whole, as the kept one was made), in a wider one (made again)
+// and after its path changed.
+TEST (SceneCanvas, AKeptStrokeDrawsWhatAFreshOneDraws)
+{
+    auto trace = zigzag (300, 270.0f, 60.0f);
+    const juce::PathStrokeType stroke (1.5f);
+    const auto transform = juce::AffineTransform::translation (0.25f, 0.5f);
+    const juce::Rectangle<int> whole (0, 0, 300, 200), narrow (50, 60, 120, 50);
+    SceneCoverage kept;
+
+    struct Step
+    {
+        juce::Rectangle<int> clip;
+        juce::Colour colour;
+        bool newPath;
+    };
+    const Step steps[] {
+        { whole, juce::Colour (0xf2ff9a2f), false },
+        { whole, juce::Colour (0x40ff9a2f), false },
+        { narrow, juce::Colour (0x80ffd0a0), false },
+        { whole, juce::Colour (0x80ffd0a0), false },
+        { whole, juce::Colour (0xffffffff), true },
+        { narrow, juce::Colour (0xffffffff), false },
+    };
+    for (const auto frameScale : { 1.0f, 0.9f })
+    {
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (step.clip.toString() + " at scale " + juce::String (frameScale));
+            if (step.newPath)
+            {
+                trace = zigzag (300, 260.0f, 80.0f);
+                kept.forget();
+            }
+            juce::Image fresh (juce::Image::RGB, 300, 200, true, juce::SoftwareImageType()), again = fresh.createCopy();
+            SceneCanvas canvas;
+            {
+                const juce::Image::BitmapData pixels (fresh, juce::Image::BitmapData::readWrite);
+                canvas.setTarget (pixels, whole, juce::AffineTransform::scale (frameScale));
+                canvas.setColour (step.colour);
+                canvas.strokePath (trace, stroke, transform);
+            }
+            {
+                const juce::Image::BitmapData pixels (again, juce::Image::BitmapData::readWrite);
+                canvas.setTarget (pixels, step.clip, juce::AffineTransform::scale (frameScale));
+                canvas.setColour (step.colour);
+                canvas.strokePath (trace, stroke, transform, kept);
+            }
+            EXPECT_EQ (test::compareImages (again.getClippedImage (step.clip), fresh.getClippedImage (step.clip), 0).pixelsOutside, 0);
+            if (step.clip != whole)
+            {
+                EXPECT_EQ (again.getPixelAt (step.clip.getX() - 1, step.clip.getCentreY()), juce::Colours::black);
+            }
+        }
+        kept.forget();
+    }
+}
+
+// Once its storage has grown, a canvas draws a frame's worth of shapes without the heap.
+TEST (SceneCanvas, DrawsWithoutAllocatingOnceGrown)
+{
+    juce::Image frame (juce::Image::RGB, 400, 300, true, juce::SoftwareImageType());
+    const auto emberSprite = sprite (juce::Image::ARGB, 32);
+    const auto trace = zigzag (512, 380.0f, 120.0f);
+    const auto shape = star();
+    SceneCanvas canvas;
+
+    auto drawFrame = [&]
+    {
+        const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+        canvas.setTarget (pixels, frame.getBounds(), juce::AffineTransform::scale (0.9f));
+        canvas.fillAll (juce::Colour (0xff080604));
+        SceneCanvas::ScopedSaveState saved (canvas);
+        canvas.reduceClipRegion ({ 0, 20, 400, 260 });
+        canvas.setColour (juce::Colours::orange);
+        canvas.strokePath (trace, juce::PathStrokeType (18.0f, juce::PathStrokeType::curved));
+        canvas.setGradientFill (juce::Colours::red, { 0.0f, 0.0f }, juce::Colours::blue, { 0.0f, 300.0f }, false);
+        canvas.fillPath (shape);
+        canvas.setGradientFill (juce::Colours::white, { 200.0f, 150.0f }, juce::Colours::transparentWhite, { 300.0f, 150.0f }, true);
+        canvas.fillEllipse (100.0f, 50.0f, 200.0f, 200.0f);
+        canvas.setOpacity (0.5f);
+        canvas.drawImageTransformed (emberSprite, juce::AffineTransform::scale (0.4f).translated (33.3f, 44.4f));
+        canvas.drawEllipse ({ 10.0f, 10.0f, 80.0f, 60.0f }, 2.0f);
+        canvas.drawLine (0.0f, 0.0f, 400.0f, 300.0f, 3.0f);
+    };
+
+    drawFrame();
+    test::beginAllocationCounting();
+    const auto before = test::countedAllocations();
+    drawFrame();
+    drawFrame();
+    test::endAllocationCounting();
+    EXPECT_EQ (test::countedAllocations() - before, 0u);
+}
+
+// A ring that widens from frame to frame until it fills the frame (as the agate's do) takes
+// no new storage after the first, small one: the canvas makes room for the frame's height.
+TEST (SceneCanvas, AWideningRingDoesNotAllocateAsItGrows)
+{
+    juce::Image frame (juce::Image::RGB, 400, 300, true, juce::SoftwareImageType());
+    SceneCanvas canvas;
+    juce::Path ring;
+    ring.preallocateSpace (3 * 130);
+    auto drawRing = [&] (float radius)
+    {
+        ring.clear();
+        for (int j = 0; j < 120; ++j)
+        {
+            const auto angle = juce::MathConstants<float>::twoPi * static_cast<float> (j) / 120.0f;
+            const juce::Point<float> point (200.0f + radius * std::cos (angle), 150.0f + radius * std::sin (angle));
+            j == 0 ? ring.startNewSubPath (point) : ring.lineTo (point);
+        }
+        ring.closeSubPath();
+        const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+        canvas.setTarget (pixels, frame.getBounds(), {});
+        canvas.setColour (juce::Colours::orange);
+        canvas.strokePath (ring, juce::PathStrokeType (2.0f));
+    };
+
+    drawRing (4.0f);
+    test::beginAllocationCounting();
+    const auto before = test::countedAllocations();
+    for (auto radius = 6.0f; radius < 260.0f; radius *= 1.1f)
+        drawRing (radius);
+    test::endAllocationCounting();
+    EXPECT_EQ (test::countedAllocations() - before, 0u);
+}
+
+} // namespace
+} // namespace zarvo
