@@ -16,7 +16,7 @@ namespace zarvo
 
 // The voice loop and the renderer that cuts every rendered stretch into pieces, bringing
 // modulation up to date between them. Audio thread only; no allocation, no lock, no look-up
-// by name. Hooks (renderVoiceSample, renderVoicePiece, updateRouteInputs,
+// by name. Hooks (renderVoiceSample, renderVoicePieces, updateRouteInputs,
 // updateBlockParameters, readTrackedExpression, smoothTrackedExpression, getCurrentTempoBpm)
 // are called on the engine type given.
 
@@ -76,11 +76,11 @@ inline float addVoicePiece (const StereoSample* samples, int numSamples, float* 
 template <typename Class, typename Result, typename... Arguments>
 Class* hookOwner (Result (Class::*) (Arguments...) noexcept);
 
-// Whether the engine renders a voice's piece in one call: where the class that gives the
-// piece hook also gives the sample hook. An engine that puts its own voice sample in place
+// Whether the engine renders its voices' pieces in one call: where the class that gives the
+// pieces hook also gives the sample hook. An engine that puts its own voice sample in place
 // (a test's stand-in) keeps it, sample by sample.
 template <typename Synth>
-constexpr bool rendersVoicePieces = std::is_same_v<decltype (hookOwner (&Synth::renderVoicePiece)),
+constexpr bool rendersVoicePieces = std::is_same_v<decltype (hookOwner (&Synth::renderVoicePieces)),
                                                    decltype (hookOwner (&Synth::renderVoiceSample))>;
 
 // Spreads the held notes across the stereo field by pitch: the lowest in the centre, each
@@ -127,32 +127,25 @@ void spreadPanByPitchOrder (Synth& synth) noexcept
     }
 }
 
-// Renders one piece of every active slot into the buffer and applies the end rules.
+// Every active slot's piece, rendered before any goes into the buffer, with the slot's noise
+// word from before it.
+struct RenderedPieces
+{
+    std::array<std::array<StereoSample, maxPieceSamples>, numVoiceSlots> samples;
+    std::array<std::uint32_t, numVoiceSlots> noiseWordsBefore;
+};
+
+// The voices' samples of one stretch into the buffer, in slot order, with the fades, the
+// level follower and the end rules: from the rendered pieces (a stretch of at most
+// maxPieceSamples), or rendered here sample by sample where `pieces` is null.
 template <typename Synth>
-void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
+void mixVoices (Synth& synth, float* left, float* right, int numSamples, const RenderedPieces* pieces) noexcept
 {
     auto& book = synth.voiceBookkeeping;
     const auto sampleRate = synth.engineSampleRate;
     const auto stopFade = synth.noteStopFadeSamples;
-
-    if (synth.engine.panSpreadMode == 1)
-        spreadPanByPitchOrder (synth);
-
     const auto follow = 1.0f - static_cast<float> (std::exp (-1.0 / (sampleRate * 0.02)));
     const auto releasedLife = juce::jmax (minimumReleasedLifeSeconds, static_cast<double> (synth.engine.ampRelease) + 0.5);
-
-    const auto channels = buffer.getNumChannels();
-    if (channels < 1)
-        return;
-    auto* left = buffer.getWritePointer (0, start);
-    auto* right = channels > 1 ? buffer.getWritePointer (1, start) : nullptr;
-
-    // The engine block changes only between pieces: the voices learn once per piece whether
-    // what their route values are made from moved.
-    std::uint32_t routeInputsGeneration = 0;
-    if constexpr (rendersVoicePieces<Synth>)
-        routeInputsGeneration = synth.updateRouteInputs();
-    std::array<StereoSample, maxPieceSamples> samples;
 
     for (int slot = 0; slot < numVoiceSlots; ++slot)
     {
@@ -161,6 +154,7 @@ void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, in
             continue;
 
         const auto index = static_cast<std::size_t> (slot);
+        const StereoSample* rendered = pieces != nullptr ? pieces->samples[index].data() : nullptr;
         auto& fadeIn = book.voiceFadeIn[index];
         auto& fadeOut = book.voiceFadeOut[index];
         auto& level = book.voiceLevel[index];
@@ -172,16 +166,11 @@ void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, in
         if (fadeIn < 0 && fadeOut < 0 && ! voice.released && right != nullptr)
         {
             auto followed = level;
-            if constexpr (rendersVoicePieces<Synth>)
+            if (rendered != nullptr)
             {
-                for (int done = 0; done < numSamples; done += maxPieceSamples)
-                {
-                    const auto n = juce::jmin (maxPieceSamples, numSamples - done);
-                    synth.renderVoicePiece (voice, routeInputsGeneration, n, samples.data());
-                    followed = addVoicePiece (samples.data(), n, left + done, right + done, followed, follow);
-                    // Whole numbers of samples: the same as counting them one by one.
-                    voice.samplesSinceStart += n;
-                }
+                followed = addVoicePiece (rendered, numSamples, left, right, followed, follow);
+                // Whole numbers of samples: the same as counting them one by one.
+                voice.samplesSinceStart += numSamples;
             }
             else
             {
@@ -201,12 +190,14 @@ void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, in
             continue;
         }
 
-        holdVoiceRouteValues (voice.routeValues, numSamples);
+        if (rendered == nullptr)
+            holdVoiceRouteValues (voice.routeValues, numSamples);
 
         for (int j = 0; j < numSamples; ++j)
         {
             const auto gain = (fadeIn >= 0 ? 1.0f - static_cast<float> (fadeIn) / fadeInLength : 1.0f) * voiceOutputGain;
-            const auto sample = synth.renderVoiceSample (voice, voice.samplesSinceStart / sampleRate, sampleRate);
+            const auto sample = rendered != nullptr ? rendered[j]
+                                                    : synth.renderVoiceSample (voice, voice.samplesSinceStart / sampleRate, sampleRate);
             auto l = static_cast<float> (sample.left) * gain;
             auto r = static_cast<float> (sample.right) * gain;
 
@@ -236,6 +227,10 @@ void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, in
                 {
                     voice.active = false;
                     level = 0.0f;
+                    // The piece ran on past the end; the slot's noise runs on across notes
+                    // from where this sample left it.
+                    if (rendered != nullptr)
+                        voice.noise.word = noiseWordAfter (pieces->noiseWordsBefore[index], j + 1);
                     break;
                 }
                 continue;
@@ -250,6 +245,53 @@ void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, in
                     fadeOut = book.voiceFadeOutLength[index] = stopFade;
             }
         }
+    }
+}
+
+// Renders one piece of every active slot into the buffer and applies the end rules. Where the
+// engine renders pieces, every active voice's piece is rendered first, all at once (voices
+// whose pieces take the same form side by side), then mixed in slot order.
+template <typename Synth>
+void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
+{
+    if (synth.engine.panSpreadMode == 1)
+        spreadPanByPitchOrder (synth);
+
+    const auto channels = buffer.getNumChannels();
+    if (channels < 1)
+        return;
+    auto* left = buffer.getWritePointer (0, start);
+    auto* right = channels > 1 ? buffer.getWritePointer (1, start) : nullptr;
+
+    if constexpr (rendersVoicePieces<Synth>)
+    {
+        // The engine block changes only between pieces: the voices learn once per piece
+        // whether what their route values are made from moved.
+        const auto routeInputsGeneration = synth.updateRouteInputs();
+        RenderedPieces pieces;
+        for (int done = 0; done < numSamples; done += maxPieceSamples)
+        {
+            const auto n = juce::jmin (maxPieceSamples, numSamples - done);
+            std::array<SynthVoice*, numVoiceSlots> active {};
+            std::array<StereoSample*, numVoiceSlots> outs {};
+            int count = 0;
+            for (int slot = 0; slot < numVoiceSlots; ++slot)
+            {
+                auto& voice = voiceAt (synth, slot);
+                if (! voice.active)
+                    continue;
+                pieces.noiseWordsBefore[static_cast<std::size_t> (slot)] = voice.noise.word;
+                active[static_cast<std::size_t> (count)] = &voice;
+                outs[static_cast<std::size_t> (count)] = pieces.samples[static_cast<std::size_t> (slot)].data();
+                ++count;
+            }
+            synth.renderVoicePieces (active.data(), count, routeInputsGeneration, n, outs.data());
+            mixVoices (synth, left + done, right != nullptr ? right + done : nullptr, n, &pieces);
+        }
+    }
+    else
+    {
+        mixVoices<Synth> (synth, left, right, numSamples, nullptr);
     }
 }
 

@@ -99,13 +99,11 @@ inline FilterStageRequest filterStageRequest (const VoiceFilterSettings& setting
              settings.driveOn ? settings.drive : 0.0, settings.envelopeSustain * 0.01 };
 }
 
-// The filter envelope, resonance, drive and the filter for one stereo sample, with the
-// request made from the same settings.
-// The envelope always runs; with the filter switched off the signal passes unchanged and
-// the filter keeps its state and coefficients for when it comes back.
-inline DoublePair processFilterStage (DoublePair in, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
-                                      const VoiceFilterSettings& settings, const FilterStageRequest& request,
-                                      double sampleRate) noexcept
+// What the filter stage does for one sample besides filtering: the filter envelope's step
+// and, with the filter on, the coefficients for this sample. The envelope always runs; with
+// the filter switched off the filter keeps its coefficients for when it comes back.
+inline void stepFilterControl (EnvelopeGenerator& filterEnvelope, VoiceFilter& filter, const VoiceFilterSettings& settings,
+                               const FilterStageRequest& request, double sampleRate) noexcept
 {
     // A held sustain inline; the stages that move out of line, where they read their times.
     const double envelopeLevel = filterEnvelope.stage == envelopeSustain && ! settings.released
@@ -113,13 +111,32 @@ inline DoublePair processFilterStage (DoublePair in, EnvelopeGenerator& filterEn
                                      : stepFilterEnvelope (filterEnvelope, settings, sampleRate);
 
     if (! request.filterOn)
-        return in;
+        return;
 
     if (filterCoefficientsDue (filter))
         updateFilterTangents (filter, settings.cutoff, envelopeLevel, sampleRate);
 
     advanceFilterCoefficients (filter);
+}
+
+// The filter of one stereo sample once stepFilterControl has run for it; with the filter
+// switched off the signal passes unchanged and the filter keeps its state.
+inline DoublePair runFilterStage (DoublePair in, VoiceFilter& filter, const VoiceFilterSettings& settings,
+                                  const FilterStageRequest& request, double sampleRate) noexcept
+{
+    if (! request.filterOn)
+        return in;
     return processVoiceFilter (in, filter, request.resonance, request.drive, settings.mode, settings.slope, sampleRate);
+}
+
+// The filter envelope, resonance, drive and the filter for one stereo sample, with the
+// request made from the same settings.
+inline DoublePair processFilterStage (DoublePair in, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
+                                      const VoiceFilterSettings& settings, const FilterStageRequest& request,
+                                      double sampleRate) noexcept
+{
+    stepFilterControl (filterEnvelope, filter, settings, request, sampleRate);
+    return runFilterStage (in, filter, settings, request, sampleRate);
 }
 
 // The same, working the request out for this sample.

@@ -56,6 +56,14 @@ inline double nextNoiseSampleAtItsRate (NoiseState& noise, int colour) noexcept
     return colour <= noiseWhite ? white : colourNoiseAtItsRate (noise, colour, white);
 }
 
+// The generator's word after `steps` more samples of any colour (each takes one step).
+inline std::uint32_t noiseWordAfter (std::uint32_t word, int steps) noexcept
+{
+    for (int i = 0; i < steps; ++i)
+        word = word * 1664525u + 1013904223u;
+    return word;
+}
+
 // One noise sample of the colour (0 white, 1 pink, 2 dark) at the given output rate. White
 // noise, every voice's default, is only the word's next step, so it stays inline.
 inline double nextNoiseSample (NoiseState& noise, int colour, double sampleRate) noexcept

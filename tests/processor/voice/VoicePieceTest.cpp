@@ -18,6 +18,8 @@ namespace zarvo
 {
 namespace
 {
+namespace voicePieceTest
+{
 
 constexpr double sampleRate = 48000.0;
 
@@ -532,5 +534,6 @@ TEST (VoicePiece, AddsToTheOutputAndTheFollowerAsSampleBySample)
     }
 }
 
+} // namespace voicePieceTest
 } // namespace
 } // namespace zarvo
