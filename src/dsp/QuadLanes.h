@@ -158,6 +158,26 @@ inline void lowWords (Quad x, std::uint32_t* words) noexcept
         words[i] = static_cast<std::uint32_t> (bitsOf (x.lane[i]));
 }
 
+// Lane l of `first` and of `second` side by side at pairs[l].
+inline void storePairs (Quad first, Quad second, double* const* pairs) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        pairs[i][0] = first.lane[i];
+        pairs[i][1] = second.lane[i];
+    }
+}
+
+// The lanes of `first` and `second` interleaved: first[0], second[0], first[1], ...
+inline void storeInterleaved (Quad first, Quad second, double* to) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        to[2 * i] = first.lane[i];
+        to[2 * i + 1] = second.lane[i];
+    }
+}
+
 // Column k of four rows of eight doubles (each row 16-byte aligned): element k of every row.
 inline void rowColumns (const double* const* rows, Quad* columns) noexcept
 {
@@ -271,6 +291,22 @@ inline void lowWords (Quad x, std::uint32_t* words) noexcept
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (words), _mm_unpacklo_epi64 (low, high));
 }
 
+inline void storePairs (Quad first, Quad second, double* const* pairs) noexcept
+{
+    _mm_storeu_pd (pairs[0], _mm_unpacklo_pd (first.low, second.low));
+    _mm_storeu_pd (pairs[1], _mm_unpackhi_pd (first.low, second.low));
+    _mm_storeu_pd (pairs[2], _mm_unpacklo_pd (first.high, second.high));
+    _mm_storeu_pd (pairs[3], _mm_unpackhi_pd (first.high, second.high));
+}
+
+inline void storeInterleaved (Quad first, Quad second, double* to) noexcept
+{
+    _mm_storeu_pd (to, _mm_unpacklo_pd (first.low, second.low));
+    _mm_storeu_pd (to + 2, _mm_unpackhi_pd (first.low, second.low));
+    _mm_storeu_pd (to + 4, _mm_unpacklo_pd (first.high, second.high));
+    _mm_storeu_pd (to + 6, _mm_unpackhi_pd (first.high, second.high));
+}
+
 inline void rowColumns (const double* const* rows, Quad* columns) noexcept
 {
     for (int k = 0; k < 8; k += 2)
@@ -366,6 +402,24 @@ inline void lowWords (Quad x, std::uint32_t* words) noexcept
 {
     const __m256i low = _mm256_permutevar8x32_epi32 (_mm256_castpd_si256 (x), _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7));
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (words), _mm256_castsi256_si128 (low));
+}
+
+inline void storePairs (Quad first, Quad second, double* const* pairs) noexcept
+{
+    const Quad even = _mm256_unpacklo_pd (first, second);  // lanes 0 and 2
+    const Quad odd = _mm256_unpackhi_pd (first, second);   // lanes 1 and 3
+    _mm_storeu_pd (pairs[0], _mm256_castpd256_pd128 (even));
+    _mm_storeu_pd (pairs[1], _mm256_castpd256_pd128 (odd));
+    _mm_storeu_pd (pairs[2], _mm256_extractf128_pd (even, 1));
+    _mm_storeu_pd (pairs[3], _mm256_extractf128_pd (odd, 1));
+}
+
+inline void storeInterleaved (Quad first, Quad second, double* to) noexcept
+{
+    const Quad even = _mm256_unpacklo_pd (first, second);  // 0, 2
+    const Quad odd = _mm256_unpackhi_pd (first, second);   // 1, 3
+    _mm256_storeu_pd (to, _mm256_permute2f128_pd (even, odd, 0x20));
+    _mm256_storeu_pd (to + 4, _mm256_permute2f128_pd (even, odd, 0x31));
 }
 
 // Two elements of each row at a time: rows 0 and 2 side by side in one register, 1 and 3 in
@@ -470,6 +524,26 @@ inline bool sameBits (Quad a, Quad b) noexcept
 inline void lowWords (Quad x, std::uint32_t* words) noexcept
 {
     _mm256_storeu_si256 (reinterpret_cast<__m256i*> (words), _mm512_maskz_cvtepi64_epi32 (allLanes, _mm512_castpd_si512 (x)));
+}
+
+inline void storePairs (Quad first, Quad second, double* const* pairs) noexcept
+{
+    const Quad even = _mm512_maskz_unpacklo_pd (allLanes, first, second);  // lanes 0, 2, 4 and 6
+    const Quad odd = _mm512_maskz_unpackhi_pd (allLanes, first, second);   // lanes 1, 3, 5 and 7
+    alignas (64) double lanes[16];
+    _mm512_store_pd (lanes, even);
+    _mm512_store_pd (lanes + 8, odd);
+    for (int i = 0; i < 4; ++i)
+    {
+        _mm_storeu_pd (pairs[2 * i], _mm_load_pd (lanes + 2 * i));
+        _mm_storeu_pd (pairs[2 * i + 1], _mm_load_pd (lanes + 8 + 2 * i));
+    }
+}
+
+inline void storeInterleaved (Quad first, Quad second, double* to) noexcept
+{
+    _mm512_storeu_pd (to, _mm512_permutex2var_pd (first, _mm512_setr_epi64 (0, 8, 1, 9, 2, 10, 3, 11), second));
+    _mm512_storeu_pd (to + 8, _mm512_permutex2var_pd (first, _mm512_setr_epi64 (4, 12, 5, 13, 6, 14, 7, 15), second));
 }
 
 inline void rowColumns (const double* const* rows, Quad* columns) noexcept

@@ -36,6 +36,16 @@ inline bool filterCoefficientsDue (const VoiceFilter& filter) noexcept
     return filter.countdown <= 0;
 }
 
+// A countdown of an update rhythm after `samples` samples, each of which restarts it at
+// `interval` where it has run out and then takes it down by one.
+inline int countdownAfter (int countdown, int samples, int interval) noexcept
+{
+    const int left = std::max (countdown, 0);
+    if (samples <= left)
+        return left - samples;
+    return (interval - (samples - left) % interval) % interval;
+}
+
 // New tangent targets reached by a linear ramp over the next 8 samples; the first update
 // after a reset takes them at once.
 void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, double sampleRate) noexcept;
@@ -43,6 +53,15 @@ void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, d
 // The tangent targets for the envelope level (worked out again only when an input moved),
 // then a ramp to them as setFilterCoefficients makes it.
 void updateFilterTangents (VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept;
+
+// Whether the coefficients stand still on their targets for inputs and an envelope level
+// that hold: every update then only restarts the countdown, and a run of samples needs no
+// more than passStillFilterCoefficients.
+bool filterCoefficientsStandStill (const VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel,
+                                   double sampleRate) noexcept;
+
+// numSamples samples of coefficients that stand still.
+void passStillFilterCoefficients (VoiceFilter& filter, int numSamples) noexcept;
 
 // One sample of the coefficient ramp. Steps of 0 leave the coefficients, and so the
 // filter's steady state, as they are; so do steps too small to move them (a ramp that

@@ -80,8 +80,9 @@ inline double nextWhiteNoiseSign (NoiseState& noise) noexcept
 {
     noise.word = noise.word * 1664525u + 1013904223u;
     // word / (2^32 - 1) x 2 - 1 lies at least 2e-10 from 0 and is negative exactly for the
-    // lower half of the words.
-    return noise.word >= 0x80000000u ? 1.0 : -1.0;
+    // lower half of the words. Worked out from the top bit rather than tested: the sign of
+    // noise is a coin toss, which no branch predictor guesses.
+    return static_cast<double> (static_cast<int> (noise.word >> 31) * 2 - 1);
 }
 
 } // namespace zarvo

@@ -49,12 +49,19 @@ inline Quad rowQuad (const LaneRow& row) noexcept
     return loadQuad (row.lane);
 }
 
+// The row of sample j of the plan's rows that may hold one value over the piece.
+inline int steadyRow (const VoiceLanePlan& plan, int j) noexcept
+{
+    return plan.allRowsSteady ? 0 : j;
+}
+
 // A group's voices and their plan. Lanes past `lanes` repeat the last voice's values and
-// are never written back.
+// are never written back; their samples go to `spare`.
 struct LaneGroup
 {
     SynthVoice* voices[quadLanes];
     StereoSample* outs[quadLanes];
+    StereoSample spare[maxLanePieceSamples];
     int lanes;
     int numSamples;
     double sampleRate;
@@ -367,7 +374,7 @@ ZARVO_NO_INLINE int renderLaneSources (LaneGroup& g, LaneOscillators& o, LaneHis
                 h.right[i] = h.left[i];
         }
 
-        const Quad increment = rowQuad (plan.increment[j]);
+        const Quad increment = rowQuad (plan.increment[steadyRow (plan, j)]);
         Quad left[oversamplingFactor], right[oversamplingFactor];
         for (int s = 0; s < oversamplingFactor; ++s)
             left[s] = right[s] = all (0.0);
@@ -732,12 +739,15 @@ ZARVO_NO_INLINE void runLaneFilter (const LaneGroup& g, LaneSignal& x) noexcept
 
     for (int j = 0; j < numSamples; ++j)
     {
-        const Quad gLeft = rowQuad (plan.filterLeft[j]);
-        const Quad gRight = rowQuad (plan.filterRight[j]);
-        if (! sameBits (gLeft, inputsLeft.g))
-            updateLaneCoreGain<slope> (inputsLeft, gLeft);
-        if (! sameBits (gRight, inputsRight.g))
-            updateLaneCoreGain<slope> (inputsRight, gRight);
+        const Quad gLeft = rowQuad (plan.filterLeft[steadyRow (plan, j)]);
+        const Quad gRight = rowQuad (plan.filterRight[steadyRow (plan, j)]);
+        if (! plan.allRowsSteady)
+        {
+            if (! sameBits (gLeft, inputsLeft.g))
+                updateLaneCoreGain<slope> (inputsLeft, gLeft);
+            if (! sameBits (gRight, inputsRight.g))
+                updateLaneCoreGain<slope> (inputsRight, gRight);
+        }
 
         Quad outLeft, outRight;
         if (oneByOne[j]
@@ -783,18 +793,37 @@ constexpr std::array<LaneFilter, sizeof... (i)> laneFilterTable (std::integer_se
 // Indexed by slope, drive, feedback and output tap, in that order of weight.
 constexpr auto laneFilters = laneFilterTable (std::make_integer_sequence<int, 32> {});
 
-// Gain in single precision, then the pan law, into each voice's samples.
+// Gain in single precision, then the pan law, into each voice's samples: a block of as many
+// samples as lanes turned round at a time, so that each voice's samples leave in a row.
 inline void finishLaneSamples (const LaneGroup& g, const LaneSignal& x) noexcept
 {
     const auto& plan = *g.plan;
-    for (int j = 0; j < g.numSamples; ++j)
+    int j = 0;
+    for (; j + quadLanes <= g.numSamples; j += quadLanes)
     {
-        const Quad gain = rowQuad (plan.gain[j]);
-        alignas (64) double left[quadLanes], right[quadLanes];
-        lanesOf (mul (roundedToFloat (mul (rowQuad (x.left[j]), gain)), rowQuad (plan.panLeft[j])), left);
-        lanesOf (mul (roundedToFloat (mul (rowQuad (x.right[j]), gain)), rowQuad (plan.panRight[j])), right);
-        for (int l = 0; l < g.lanes; ++l)
-            g.outs[l][j] = { left[l], right[l] };
+        Quad left[quadLanes], right[quadLanes];
+        for (int i = 0; i < quadLanes; ++i)
+        {
+            const int k = steadyRow (plan, j + i);
+            const Quad gain = rowQuad (plan.gain[k]);
+            left[i] = mul (roundedToFloat (mul (rowQuad (x.left[j + i]), gain)), rowQuad (plan.panLeft[k]));
+            right[i] = mul (roundedToFloat (mul (rowQuad (x.right[j + i]), gain)), rowQuad (plan.panRight[k]));
+        }
+        transposeLanes (left);
+        transposeLanes (right);
+        for (int l = 0; l < quadLanes; ++l)
+            storeInterleaved (left[l], right[l], &g.outs[l][j].left);
+    }
+    for (; j < g.numSamples; ++j)
+    {
+        const int k = steadyRow (plan, j);
+        const Quad gain = rowQuad (plan.gain[k]);
+        const Quad left = mul (roundedToFloat (mul (rowQuad (x.left[j]), gain)), rowQuad (plan.panLeft[k]));
+        const Quad right = mul (roundedToFloat (mul (rowQuad (x.right[j]), gain)), rowQuad (plan.panRight[k]));
+        double* samples[quadLanes];
+        for (int l = 0; l < quadLanes; ++l)
+            samples[l] = &g.outs[l][j].left;
+        storePairs (left, right, samples);
     }
 }
 
@@ -842,40 +871,43 @@ inline void loadLaneHistory (Row* history, SynthVoice* const* voices, bool right
     }
 }
 
-// The piece's entries back into each voice's history, and the run of entries whose sides
-// hold the same bits.
+// One block of the piece's entries (from entry b on) of one side into each voice's history.
+inline void storeHistoryBlock (const LaneGroup& g, const Row* history, int b, int entries, bool rightSide) noexcept
+{
+    Quad rows[quadLanes];
+    for (int i = 0; i < quadLanes; ++i)
+        // Past the piece's end the rows are never stored.
+        rows[i] = rowQuad (history[laneHistoryPast + std::min (b + i, entries - 1)]);
+    transposeLanes (rows);
+    const int count = std::min (quadLanes, entries - b);
+    for (int l = 0; l < g.lanes; ++l)
+    {
+        auto& decimator = g.voices[l]->decimator;
+        auto& target = rightSide ? decimator.right : decimator.left;
+        const int start = (decimator.writeIndex + b) & decimatorHistoryMask;
+        if (count == quadLanes)
+        {
+            storeHistoryRun (target, start, rows[l]);
+            continue;
+        }
+        alignas (64) double run[quadLanes];
+        lanesOf (rows[l], run);
+        for (int i = 0; i < count; ++i)
+            target[static_cast<std::size_t> ((start + i) & decimatorHistoryMask)] = run[i];
+    }
+}
+
+// The piece's entries back into each voice's history (the right side the left's before the
+// sides part), and the run of entries whose sides hold the same bits.
 inline void storeLaneHistory (const LaneGroup& g, const LaneHistory& h, int partAt) noexcept
 {
     const int entries = oversamplingFactor * g.numSamples;
-    for (int side = 0; side < 2; ++side)
-        for (int b = 0; b < entries; b += quadLanes)
-        {
-            Quad rows[quadLanes];
-            for (int i = 0; i < quadLanes; ++i)
-            {
-                // Past the piece's end the rows are never read back.
-                const int at = laneHistoryPast + std::min (b + i, entries - 1);
-                const Row* history = side == 0 || at < laneHistoryPast + oversamplingFactor * partAt ? h.left : h.right;
-                rows[i] = rowQuad (history[at]);
-            }
-            transposeLanes (rows);
-            const int count = std::min (quadLanes, entries - b);
-            for (int l = 0; l < g.lanes; ++l)
-            {
-                auto& decimator = g.voices[l]->decimator;
-                auto& target = side == 0 ? decimator.left : decimator.right;
-                const int start = (decimator.writeIndex + b) & decimatorHistoryMask;
-                if (count == quadLanes)
-                {
-                    storeHistoryRun (target, start, rows[l]);
-                    continue;
-                }
-                alignas (64) double run[quadLanes];
-                lanesOf (rows[l], run);
-                for (int i = 0; i < count; ++i)
-                    target[static_cast<std::size_t> ((start + i) & decimatorHistoryMask)] = run[i];
-            }
-        }
+    const int together = oversamplingFactor * partAt;
+    for (int b = 0; b < entries; b += quadLanes)
+    {
+        storeHistoryBlock (g, h.left, b, entries, false);
+        storeHistoryBlock (g, std::min (b + quadLanes, entries) <= together ? h.left : h.right, b, entries, true);
+    }
 
     for (int l = 0; l < g.lanes; ++l)
     {

@@ -47,6 +47,12 @@ struct VoicePieceShape
 // A group's piece: each voice's control fills its lane.
 struct VoiceLanePlan
 {
+    // Whether a lane's increment, gain, pan and filter rows hold one value over the piece,
+    // given in their first row alone; for the whole group, once every lane is planned (a
+    // group with one that moves has the others' first rows copied down).
+    bool steadyRows[maxVoiceLanes] {};
+    bool allRowsSteady = false;
+
     // Per sample.
     LaneRow increment[maxLanePieceSamples];    // the oscillators' phase step per sub-sample
     LaneRow noise[maxLanePieceSamples];        // the noise value times its level

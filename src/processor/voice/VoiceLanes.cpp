@@ -85,7 +85,7 @@ void renderGroupWith (SynthVoice* const* voices, StereoSample* const* outs, int 
     for (int l = 0; l < static_cast<int> (std::size (group.voices)); ++l)
     {
         group.voices[l] = voices[l];
-        group.outs[l] = outs[l];
+        group.outs[l] = l < lanes ? outs[l] : group.spare;
     }
     group.lanes = lanes;
     group.numSamples = numSamples;
@@ -117,6 +117,20 @@ LaneWidth laneWidthFor ([[maybe_unused]] SimdPath path) noexcept
         return { &renderGroupWith<sse2Lanes::LaneGroup, &sse2Lanes::renderLaneGroup>, quadSse2::quadLanes };
 #endif
     return { &renderGroupWith<plainLanes::LaneGroup, &plainLanes::renderLaneGroup>, quadPlain::quadLanes };
+}
+
+// Whether the group's rows hold one value over the piece; where some lane's move, the
+// steady lanes' first rows are copied down.
+void settleSteadyRows (VoiceLanePlan& plan, int lanes, int numSamples) noexcept
+{
+    plan.allRowsSteady = std::all_of (plan.steadyRows, plan.steadyRows + lanes, [] (bool steady) { return steady; });
+    if (plan.allRowsSteady)
+        return;
+    for (int l = 0; l < lanes; ++l)
+        if (plan.steadyRows[l])
+            for (auto* rows : { plan.increment, plan.gain, plan.panLeft, plan.panRight, plan.filterLeft, plan.filterRight })
+                for (int j = 1; j < numSamples; ++j)
+                    rows[j].lane[l] = rows[0].lane[l];
 }
 
 // A lane past the group's voices repeats the last voice's column, so that it computes on
@@ -219,6 +233,7 @@ int renderVoicePieces (const EngineParameters& engine, SynthVoice* const* voices
         for (int l = 0; l < lanes; ++l)
             planVoicePiece (engine, *groupVoices[l], groupVoices[l]->samplesSinceStart, sampleRate, routeInputsGeneration,
                             numSamples, plan, l);
+        settleSteadyRows (plan, lanes, numSamples);
         fillSpareLanes (plan, lanes);
         width.render (groupVoices, groupOuts, lanes, numSamples, sampleRate, shape, plan);
         inLanes += lanes;

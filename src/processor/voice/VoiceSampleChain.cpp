@@ -752,18 +752,8 @@ ZARVO_FORCE_INLINE SampleControl stepPieceControl (const EngineParameters& engin
 // after restarting it at 8 where it had run out.
 void finishPiece (SynthVoice& voice, const PieceSetup& s, int numSamples) noexcept
 {
-    if (! s.pitchSteady)
-        return;
-    const int left = std::max (voice.pitchEnvelopeCountdown, 0);
-    if (numSamples <= left)
-    {
-        voice.pitchEnvelopeCountdown = left - numSamples;
-    }
-    else
-    {
-        const int sinceRunOut = numSamples - left;
-        voice.pitchEnvelopeCountdown = (pitchEnvelopeInterval - sinceRunOut % pitchEnvelopeInterval) % pitchEnvelopeInterval;
-    }
+    if (s.pitchSteady)
+        voice.pitchEnvelopeCountdown = countdownAfter (voice.pitchEnvelopeCountdown, numSamples, pitchEnvelopeInterval);
 }
 } // namespace
 
@@ -911,24 +901,41 @@ void planVoicePiece (const EngineParameters& engine, SynthVoice& voice, double f
         const double gain = clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
         const double envelopeLevel = stepEnvelope (voice.filterEnvelope, false, sampleRate, 0.0, 0.0,
                                                    filter.envelopeSustain * 0.01, 0.0, 0.0);
+        // The noise in a loop of its own: its word then stays in a register.
         for (int j = 0; j < numSamples; ++j)
+            set (plan.noise[j], pieceNoise (voice, values, s.piece));
+
+        // Mostly the filter's coefficients stand still too, and then every row but the
+        // noise holds one value over the piece: the first row says it for all.
+        const bool filterStill = ! filter.filterOn || filterCoefficientsStandStill (voice.filter, filter.cutoff, envelopeLevel, sampleRate);
+        const int rows = filterStill ? 1 : numSamples;
+        plan.steadyRows[lane] = filterStill;
+        for (int j = 0; j < rows; ++j)
         {
             set (plan.increment[j], voice.oscillators.perSubSample);
-            set (plan.noise[j], pieceNoise (voice, values, s.piece));
-            if (filter.filterOn)
+            set (plan.gain[j], gain);
+            set (plan.panLeft[j], s.piece.leftPanGain);
+            set (plan.panRight[j], s.piece.rightPanGain);
+        }
+        if (filter.filterOn && filterStill)
+        {
+            passStillFilterCoefficients (voice.filter, numSamples);
+            setFilter (0);
+        }
+        else if (filter.filterOn)
+        {
+            for (int j = 0; j < numSamples; ++j)
             {
                 if (filterCoefficientsDue (voice.filter))
                     updateFilterTangents (voice.filter, filter.cutoff, envelopeLevel, sampleRate);
                 advanceFilterCoefficients (voice.filter);
                 setFilter (j);
             }
-            set (plan.gain[j], gain);
-            set (plan.panLeft[j], s.piece.leftPanGain);
-            set (plan.panRight[j], s.piece.rightPanGain);
         }
     }
     else
     {
+        plan.steadyRows[lane] = false;
         for (int j = 0; j < numSamples; ++j)
         {
             const auto control = stepPieceControl (engine, voice, s, j);
