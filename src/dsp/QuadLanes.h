@@ -178,6 +178,26 @@ inline void storeInterleaved (Quad first, Quad second, double* to) noexcept
     }
 }
 
+// Runs of four values, one run per lane (each run 32-byte aligned), to four rows: value k
+// of every lane's run in rows[k]; and back.
+inline void rowsFromRuns (const double* const* runs, Quad* rows) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+        rows[k] = quadOf (runs[0][k], runs[1][k], runs[2][k], runs[3][k]);
+}
+
+// `copies`, when given, takes the same runs as `runs`.
+inline void runsFromRows (const Quad* rows, double* const* runs, double* const* copies = nullptr) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+        for (int l = 0; l < 4; ++l)
+        {
+            runs[l][k] = rows[k].lane[l];
+            if (copies != nullptr)
+                copies[l][k] = rows[k].lane[l];
+        }
+}
+
 // Column k of four rows of eight doubles (each row 16-byte aligned): element k of every row.
 inline void rowColumns (const double* const* rows, Quad* columns) noexcept
 {
@@ -307,6 +327,25 @@ inline void storeInterleaved (Quad first, Quad second, double* to) noexcept
     _mm_storeu_pd (to + 6, _mm_unpackhi_pd (first.high, second.high));
 }
 
+inline void rowsFromRuns (const double* const* runs, Quad* rows) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+        rows[k] = loadQuad (runs[k]);
+    transposeLanes (rows);
+}
+
+inline void runsFromRows (const Quad* rows, double* const* runs, double* const* copies = nullptr) noexcept
+{
+    Quad columns[4] { rows[0], rows[1], rows[2], rows[3] };
+    transposeLanes (columns);
+    for (int l = 0; l < 4; ++l)
+    {
+        storeQuad (runs[l], columns[l]);
+        if (copies != nullptr)
+            storeQuad (copies[l], columns[l]);
+    }
+}
+
 inline void rowColumns (const double* const* rows, Quad* columns) noexcept
 {
     for (int k = 0; k < 8; k += 2)
@@ -420,6 +459,25 @@ inline void storeInterleaved (Quad first, Quad second, double* to) noexcept
     const Quad odd = _mm256_unpackhi_pd (first, second);   // 1, 3
     _mm256_storeu_pd (to, _mm256_permute2f128_pd (even, odd, 0x20));
     _mm256_storeu_pd (to + 4, _mm256_permute2f128_pd (even, odd, 0x31));
+}
+
+inline void rowsFromRuns (const double* const* runs, Quad* rows) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+        rows[k] = _mm256_loadu_pd (runs[k]);
+    transposeLanes (rows);
+}
+
+inline void runsFromRows (const Quad* rows, double* const* runs, double* const* copies = nullptr) noexcept
+{
+    Quad columns[4] { rows[0], rows[1], rows[2], rows[3] };
+    transposeLanes (columns);
+    for (int l = 0; l < 4; ++l)
+    {
+        _mm256_storeu_pd (runs[l], columns[l]);
+        if (copies != nullptr)
+            _mm256_storeu_pd (copies[l], columns[l]);
+    }
 }
 
 // Two elements of each row at a time: rows 0 and 2 side by side in one register, 1 and 3 in
@@ -544,6 +602,50 @@ inline void storeInterleaved (Quad first, Quad second, double* to) noexcept
 {
     _mm512_storeu_pd (to, _mm512_permutex2var_pd (first, _mm512_setr_epi64 (0, 8, 1, 9, 2, 10, 3, 11), second));
     _mm512_storeu_pd (to + 8, _mm512_permutex2var_pd (first, _mm512_setr_epi64 (4, 12, 5, 13, 6, 14, 7, 15), second));
+}
+
+// Runs of four values, one run per lane (each run 32-byte aligned), to four rows and back:
+// lanes l and l + 4 share a register, each half then turns round as a four by four block.
+inline void rowsFromRuns (const double* const* runs, Quad* rows) noexcept
+{
+    Quad u[4];
+    for (int l = 0; l < 4; ++l)
+        u[l] = _mm512_maskz_insertf64x4 (allLanes, _mm512_castpd256_pd512 (_mm256_loadu_pd (runs[l])), _mm256_loadu_pd (runs[l + 4]), 1);
+    const Quad v0 = _mm512_maskz_unpacklo_pd (allLanes, u[0], u[1]);
+    const Quad v1 = _mm512_maskz_unpackhi_pd (allLanes, u[0], u[1]);
+    const Quad v2 = _mm512_maskz_unpacklo_pd (allLanes, u[2], u[3]);
+    const Quad v3 = _mm512_maskz_unpackhi_pd (allLanes, u[2], u[3]);
+    const __m512i even = _mm512_setr_epi64 (0, 1, 8, 9, 4, 5, 12, 13);
+    const __m512i odd = _mm512_setr_epi64 (2, 3, 10, 11, 6, 7, 14, 15);
+    rows[0] = _mm512_permutex2var_pd (v0, even, v2);
+    rows[1] = _mm512_permutex2var_pd (v1, even, v3);
+    rows[2] = _mm512_permutex2var_pd (v0, odd, v2);
+    rows[3] = _mm512_permutex2var_pd (v1, odd, v3);
+}
+
+inline void runsFromRows (const Quad* rows, double* const* runs, double* const* copies = nullptr) noexcept
+{
+    const Quad t0 = _mm512_maskz_unpacklo_pd (allLanes, rows[0], rows[1]);
+    const Quad t1 = _mm512_maskz_unpackhi_pd (allLanes, rows[0], rows[1]);
+    const Quad t2 = _mm512_maskz_unpacklo_pd (allLanes, rows[2], rows[3]);
+    const Quad t3 = _mm512_maskz_unpackhi_pd (allLanes, rows[2], rows[3]);
+    const __m512i even = _mm512_setr_epi64 (0, 1, 8, 9, 4, 5, 12, 13);
+    const __m512i odd = _mm512_setr_epi64 (2, 3, 10, 11, 6, 7, 14, 15);
+    const Quad u[4] { _mm512_permutex2var_pd (t0, even, t2), _mm512_permutex2var_pd (t1, even, t3),
+                      _mm512_permutex2var_pd (t0, odd, t2), _mm512_permutex2var_pd (t1, odd, t3) };
+    // Each half's four by masked stores (casting to a half makes GCC 12 warn about itself).
+    constexpr __mmask8 lowHalf = 0x0F;
+    for (int l = 0; l < 4; ++l)
+    {
+        const Quad high = _mm512_maskz_shuffle_f64x2 (allLanes, u[l], u[l], 0xEE);
+        _mm512_mask_storeu_pd (runs[l], lowHalf, u[l]);
+        _mm512_mask_storeu_pd (runs[l + 4], lowHalf, high);
+        if (copies != nullptr)
+        {
+            _mm512_mask_storeu_pd (copies[l], lowHalf, u[l]);
+            _mm512_mask_storeu_pd (copies[l + 4], lowHalf, high);
+        }
+    }
 }
 
 inline void rowColumns (const double* const* rows, Quad* columns) noexcept

@@ -64,6 +64,46 @@ inline std::uint32_t noiseWordAfter (std::uint32_t word, int steps) noexcept
     return word;
 }
 
+// The generator's step applied k times is itself a step, word * multiplier + increment
+// (modulo 2^32), for k = 1 to maxNoiseRun: a run's words can then be worked out each on its
+// own, with none waiting for the one before.
+constexpr int maxNoiseRun = 32;
+
+struct NoiseJump
+{
+    std::uint32_t multiplier;
+    std::uint32_t increment;
+};
+
+constexpr std::array<NoiseJump, maxNoiseRun> makeNoiseJumps() noexcept
+{
+    std::array<NoiseJump, maxNoiseRun> jumps {};
+    NoiseJump jump { 1664525u, 1013904223u };
+    for (auto& j : jumps)
+    {
+        j = jump;
+        jump = { jump.multiplier * 1664525u, jump.increment * 1664525u + 1013904223u };
+    }
+    return jumps;
+}
+
+inline constexpr auto noiseJumps = makeNoiseJumps();
+
+// The signs of the next `count` (at most maxNoiseRun) white samples, as nextWhiteNoiseSign
+// gives them one after the other, times `level`; the generator moves on past them.
+inline void nextWhiteNoiseSigns (NoiseState& noise, int count, double level, double* out, int stride) noexcept
+{
+    const std::uint32_t word = noise.word;
+    for (int j = 0; j < count; ++j)
+    {
+        const auto& jump = noiseJumps[static_cast<std::size_t> (j)];
+        const std::uint32_t next = word * jump.multiplier + jump.increment;
+        out[j * stride] = static_cast<double> (static_cast<int> (next >> 31) * 2 - 1) * level;
+    }
+    if (count > 0)
+        noise.word = word * noiseJumps[static_cast<std::size_t> (count - 1)].multiplier + noiseJumps[static_cast<std::size_t> (count - 1)].increment;
+}
+
 // One noise sample of the colour (0 white, 1 pink, 2 dark) at the given output rate. White
 // noise, every voice's default, is only the word's next step, so it stays inline.
 inline double nextNoiseSample (NoiseState& noise, int colour, double sampleRate) noexcept

@@ -136,7 +136,7 @@ inline void loadUnisonRamps (LaneOscillators& o, const OscillatorState& state, i
     o.ramping[l] = state.unisonRamping;
 }
 
-inline void loadLaneOscillators (LaneOscillators& o, SynthVoice* const* voices, int unisonVoices) noexcept
+ZARVO_NO_INLINE inline void loadLaneOscillators (LaneOscillators& o, SynthVoice* const* voices, int unisonVoices) noexcept
 {
     for (int l = 0; l < quadLanes; ++l)
     {
@@ -166,7 +166,7 @@ inline void storeUnisonRamps (const LaneOscillators& o, OscillatorState& state, 
     state.osc2Ratio = o.osc2Ratio.lane[l];
 }
 
-inline void storeLaneOscillators (const LaneOscillators& o, const LaneGroup& g, int unisonVoices) noexcept
+ZARVO_NO_INLINE inline void storeLaneOscillators (const LaneOscillators& o, const LaneGroup& g, int unisonVoices) noexcept
 {
     for (int l = 0; l < g.lanes; ++l)
     {
@@ -482,7 +482,7 @@ ZARVO_NO_INLINE inline void decimateLaneHistory (const LaneGroup& g, const LaneH
 //==============================================================================
 // Low cut, filter, gain and pan.
 
-inline void runLaneHighPass (const LaneGroup& g, LaneSignal& x) noexcept
+ZARVO_NO_INLINE inline void runLaneHighPass (const LaneGroup& g, LaneSignal& x) noexcept
 {
     const auto& plan = *g.plan;
     SynthVoice* const* v = g.voices;
@@ -795,7 +795,7 @@ constexpr auto laneFilters = laneFilterTable (std::make_integer_sequence<int, 32
 
 // Gain in single precision, then the pan law, into each voice's samples: a block of as many
 // samples as lanes turned round at a time, so that each voice's samples leave in a row.
-inline void finishLaneSamples (const LaneGroup& g, const LaneSignal& x) noexcept
+ZARVO_NO_INLINE inline void finishLaneSamples (const LaneGroup& g, const LaneSignal& x) noexcept
 {
     const auto& plan = *g.plan;
     int j = 0;
@@ -830,83 +830,70 @@ inline void finishLaneSamples (const LaneGroup& g, const LaneSignal& x) noexcept
 //==============================================================================
 // The decimator's history in and out of the lanes.
 
-// `quadLanes` entries of one side's history from `start` on, wrapping round its end.
-inline Quad historyRun (const DecimatorHistory& history, int start) noexcept
+// The 128 entries before the piece, oldest first, of each lane's side: runs of four, which
+// never wrap round the history's end (the write index moves four at a time).
+ZARVO_NO_INLINE inline void loadLaneHistory (Row* history, SynthVoice* const* voices, bool rightSide) noexcept
 {
-    if (start + quadLanes <= decimatorHistorySize)
-        return loadQuad (history.data() + start);
-    alignas (64) double run[quadLanes];
-    for (int i = 0; i < quadLanes; ++i)
-        run[i] = history[static_cast<std::size_t> ((start + i) & decimatorHistoryMask)];
-    return loadQuad (run);
-}
-
-inline void storeHistoryRun (DecimatorHistory& history, int start, Quad x) noexcept
-{
-    if (start + quadLanes <= decimatorHistorySize)
+    const double* sides[quadLanes];
+    int starts[quadLanes];
+    for (int l = 0; l < quadLanes; ++l)
     {
-        storeQuad (history.data() + start, x);
-        return;
+        const auto& decimator = voices[l]->decimator;
+        sides[l] = (rightSide ? decimator.right : decimator.left).data();
+        starts[l] = decimator.writeIndex;
     }
-    alignas (64) double run[quadLanes];
-    lanesOf (x, run);
-    for (int i = 0; i < quadLanes; ++i)
-        history[static_cast<std::size_t> ((start + i) & decimatorHistoryMask)] = run[i];
-}
-
-// The 128 entries before the piece, oldest first, of each lane's side.
-inline void loadLaneHistory (Row* history, SynthVoice* const* voices, bool rightSide) noexcept
-{
-    for (int b = 0; b < decimatorHistorySize; b += quadLanes)
+    for (int b = 0; b < decimatorHistorySize; b += oversamplingFactor)
     {
-        Quad rows[quadLanes];
+        const double* runs[quadLanes];
         for (int l = 0; l < quadLanes; ++l)
-        {
-            const auto& decimator = voices[l]->decimator;
-            rows[l] = historyRun (rightSide ? decimator.right : decimator.left, (decimator.writeIndex + b) & decimatorHistoryMask);
-        }
-        transposeLanes (rows);
-        for (int i = 0; i < quadLanes; ++i)
+            runs[l] = sides[l] + ((starts[l] + b) & decimatorHistoryMask);
+        Quad rows[oversamplingFactor];
+        rowsFromRuns (runs, rows);
+        for (int i = 0; i < oversamplingFactor; ++i)
             setRow (history[b + i], rows[i]);
-    }
-}
-
-// One block of the piece's entries (from entry b on) of one side into each voice's history.
-inline void storeHistoryBlock (const LaneGroup& g, const Row* history, int b, int entries, bool rightSide) noexcept
-{
-    Quad rows[quadLanes];
-    for (int i = 0; i < quadLanes; ++i)
-        // Past the piece's end the rows are never stored.
-        rows[i] = rowQuad (history[laneHistoryPast + std::min (b + i, entries - 1)]);
-    transposeLanes (rows);
-    const int count = std::min (quadLanes, entries - b);
-    for (int l = 0; l < g.lanes; ++l)
-    {
-        auto& decimator = g.voices[l]->decimator;
-        auto& target = rightSide ? decimator.right : decimator.left;
-        const int start = (decimator.writeIndex + b) & decimatorHistoryMask;
-        if (count == quadLanes)
-        {
-            storeHistoryRun (target, start, rows[l]);
-            continue;
-        }
-        alignas (64) double run[quadLanes];
-        lanesOf (rows[l], run);
-        for (int i = 0; i < count; ++i)
-            target[static_cast<std::size_t> ((start + i) & decimatorHistoryMask)] = run[i];
     }
 }
 
 // The piece's entries back into each voice's history (the right side the left's before the
 // sides part), and the run of entries whose sides hold the same bits.
-inline void storeLaneHistory (const LaneGroup& g, const LaneHistory& h, int partAt) noexcept
+ZARVO_NO_INLINE inline void storeLaneHistory (const LaneGroup& g, const LaneHistory& h, int partAt) noexcept
 {
     const int entries = oversamplingFactor * g.numSamples;
     const int together = oversamplingFactor * partAt;
-    for (int b = 0; b < entries; b += quadLanes)
+    // A spare lane's runs go to a scratch run.
+    alignas (32) double scratch[oversamplingFactor];
+    double* lefts[quadLanes];
+    double* rights[quadLanes];
+    int starts[quadLanes];
+    for (int l = 0; l < quadLanes; ++l)
     {
-        storeHistoryBlock (g, h.left, b, entries, false);
-        storeHistoryBlock (g, std::min (b + quadLanes, entries) <= together ? h.left : h.right, b, entries, true);
+        auto& decimator = g.voices[l]->decimator;
+        lefts[l] = decimator.left.data();
+        rights[l] = decimator.right.data();
+        starts[l] = decimator.writeIndex;
+    }
+    for (int b = 0; b < entries; b += oversamplingFactor)
+    {
+        double* leftRuns[quadLanes];
+        double* rightRuns[quadLanes];
+        for (int l = 0; l < quadLanes; ++l)
+        {
+            const int at = (starts[l] + b) & decimatorHistoryMask;
+            leftRuns[l] = l < g.lanes ? lefts[l] + at : scratch;
+            rightRuns[l] = l < g.lanes ? rights[l] + at : scratch;
+        }
+        Quad rows[oversamplingFactor];
+        for (int i = 0; i < oversamplingFactor; ++i)
+            rows[i] = rowQuad (h.left[laneHistoryPast + b + i]);
+        if (b < together)
+        {
+            runsFromRows (rows, leftRuns, rightRuns);
+            continue;
+        }
+        runsFromRows (rows, leftRuns);
+        for (int i = 0; i < oversamplingFactor; ++i)
+            rows[i] = rowQuad (h.right[laneHistoryPast + b + i]);
+        runsFromRows (rows, rightRuns);
     }
 
     for (int l = 0; l < g.lanes; ++l)

@@ -669,18 +669,12 @@ void setUpPiece (const EngineParameters& engine, SynthVoice& voice, double first
                     && voice.filterEnvelope.stage == envelopeSustain;
 }
 
-// What one sample of a piece hands from its control to its sound.
-struct SampleControl
-{
-    double noise = 0.0;  // times its level
-    double gain = 0.0;
-};
-
 // One sample's control: the smoothers, the glide and the per-note sources with what follows
-// from them, the pitch into the oscillators' increment, the noise, the low cut's and the
-// filter's coefficients, both envelopes and the gain. Each step reads and writes only its
-// own state, so the sound that follows may run later.
-ZARVO_FORCE_INLINE SampleControl stepPieceControl (const EngineParameters& engine, SynthVoice& voice, PieceSetup& s, int j) noexcept
+// from them, the pitch into the oscillators' increment, the low cut's and the filter's
+// coefficients, both envelopes; returns the gain. Each step reads and writes only its own
+// state, so the sound that follows may run later (and the noise, which is all its own,
+// anywhere in the sample).
+ZARVO_FORCE_INLINE double stepPieceControl (const EngineParameters& engine, SynthVoice& voice, PieceSetup& s, int j) noexcept
 {
     auto& values = voice.routeValues;
     auto& settings = values.oscillator;
@@ -727,9 +721,6 @@ ZARVO_FORCE_INLINE SampleControl stepPieceControl (const EngineParameters& engin
         updateOscillatorIncrement (voice.oscillators, settings);
     }
 
-    SampleControl control;
-    control.noise = pieceNoise (voice, values, piece);
-
     if (! piece.highPassOff)
         stepHighPassCoefficient (voice, values.highPass, s.sampleRate);
 
@@ -744,8 +735,7 @@ ZARVO_FORCE_INLINE SampleControl stepPieceControl (const EngineParameters& engin
         const double time = s.timeAt (j);
         clickGuard = time >= clickGuardSeconds ? 1.0 : std::clamp (time / clickGuardSeconds, 0.0, 1.0);
     }
-    control.gain = clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
-    return control;
+    return clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
 }
 
 // A steady pitch's envelope ran only its countdown, which each sample takes down by one
@@ -778,10 +768,10 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
 
     for (int j = 0; j < numSamples; ++j)
     {
-        const auto control = stepPieceControl (engine, voice, s, j);
+        const double gain = stepPieceControl (engine, voice, s, j);
 
-        // Unison set-up, oscillators with decimation, unison ramps.
-        auto sample = renderSourceSample (voice, values, s.piece, control.noise, firstSample + j, sampleRate);
+        // Unison set-up, oscillators with this sample's noise and decimation, unison ramps.
+        auto sample = renderSourceSample (voice, values, s.piece, pieceNoise (voice, values, s.piece), firstSample + j, sampleRate);
 
         // Low cut.
         if (s.piece.highPassOff)
@@ -797,7 +787,7 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
         sample = runFilterStage (sample, voice.filter, values.filter, s.filterRequest, sampleRate);
 
         // Gain in single precision, then the pan law.
-        const auto scaled = stereoOf ((sample * control.gain).roundedToFloat());
+        const auto scaled = stereoOf ((sample * gain).roundedToFloat());
         out[j] = { scaled.left * s.piece.leftPanGain, scaled.right * s.piece.rightPanGain };
     }
     finishPiece (voice, s, numSamples);
@@ -891,6 +881,14 @@ void planVoicePiece (const EngineParameters& engine, SynthVoice& voice, double f
         set (plan.filterRight[j], voice.filter.rightCoefficient);
     };
 
+    // The noise first, all of it: silent white noise (the most common) needs only its signs,
+    // which need not wait for each other.
+    if (s.piece.silentWhiteNoise)
+        nextWhiteNoiseSigns (voice.noise, numSamples, values.noiseLevel, &plan.noise[0].lane[lane], maxVoiceLanes);
+    else
+        for (int j = 0; j < numSamples; ++j)
+            set (plan.noise[j], pieceNoise (voice, values, s.piece));
+
     if (s.steadyPiece)
     {
         // What renderSteadyPiece works out: the envelopes' sustained levels once, then the
@@ -901,10 +899,6 @@ void planVoicePiece (const EngineParameters& engine, SynthVoice& voice, double f
         const double gain = clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
         const double envelopeLevel = stepEnvelope (voice.filterEnvelope, false, sampleRate, 0.0, 0.0,
                                                    filter.envelopeSustain * 0.01, 0.0, 0.0);
-        // The noise in a loop of its own: its word then stays in a register.
-        for (int j = 0; j < numSamples; ++j)
-            set (plan.noise[j], pieceNoise (voice, values, s.piece));
-
         // Mostly the filter's coefficients stand still too, and then every row but the
         // noise holds one value over the piece: the first row says it for all.
         const bool filterStill = ! filter.filterOn || filterCoefficientsStandStill (voice.filter, filter.cutoff, envelopeLevel, sampleRate);
@@ -938,13 +932,12 @@ void planVoicePiece (const EngineParameters& engine, SynthVoice& voice, double f
         plan.steadyRows[lane] = false;
         for (int j = 0; j < numSamples; ++j)
         {
-            const auto control = stepPieceControl (engine, voice, s, j);
+            const double gain = stepPieceControl (engine, voice, s, j);
             set (plan.increment[j], voice.oscillators.perSubSample);
-            set (plan.noise[j], control.noise);
             set (plan.highPass[j], voice.highPassCoefficient);
             if (s.filterRequest.filterOn)
                 setFilter (j);
-            set (plan.gain[j], control.gain);
+            set (plan.gain[j], gain);
             set (plan.panLeft[j], s.piece.leftPanGain);
             set (plan.panRight[j], s.piece.rightPanGain);
         }
