@@ -34,12 +34,12 @@ constexpr std::uint32_t expressionSourceBit = 16;
 constexpr std::uint32_t swellSourceBit = 32;
 constexpr std::uint32_t lfoSourceBit = 64;
 
-// Adds a voice's piece to both sides at the voice output gain and runs the level follower
-// over it; returns the followed level. Where SSE2 is there, four samples at a time: each
-// conversion, product and sum rounds as it does one sample at a time, and the follower
-// still takes the samples one after the other.
-inline float addVoicePiece (const StereoSample* samples, int numSamples, float* left, float* right, float followed,
-                            float follow) noexcept
+// Adds a voice's piece to both sides at the voice output gain and gives each sample's peak,
+// the larger magnitude of the two sides as the level follower takes it, at peaks[j * stride].
+// Where SSE2 is there, four samples at a time: each conversion, product and sum rounds as
+// it does one sample at a time.
+inline void addVoicePieceSamples (const StereoSample* samples, int numSamples, float* left, float* right, float* peaks,
+                                  int stride) noexcept
 {
     int j = 0;
 #if ZARVO_SSE2
@@ -55,10 +55,10 @@ inline float addVoicePiece (const StereoSample* samples, int numSamples, float* 
         _mm_storeu_ps (left + j, _mm_add_ps (_mm_loadu_ps (left + j), l));
         _mm_storeu_ps (right + j, _mm_add_ps (_mm_loadu_ps (right + j), r));
         // jmax (|l|, |r|) is |l| unless |l| < |r|: a NaN on either side gives |l|, as here.
-        alignas (16) float peaks[4];
-        _mm_store_ps (peaks, _mm_max_ps (_mm_and_ps (r, magnitude), _mm_and_ps (l, magnitude)));
-        for (const float peak : peaks)
-            followed += (peak - followed) * follow;
+        alignas (16) float fourPeaks[4];
+        _mm_store_ps (fourPeaks, _mm_max_ps (_mm_and_ps (r, magnitude), _mm_and_ps (l, magnitude)));
+        for (int i = 0; i < 4; ++i)
+            peaks[(j + i) * stride] = fourPeaks[i];
     }
 #endif
     for (; j < numSamples; ++j)
@@ -68,9 +68,25 @@ inline float addVoicePiece (const StereoSample* samples, int numSamples, float* 
         const auto r = static_cast<float> (sample.right) * voiceOutputGain;
         left[j] += l;
         right[j] += r;
-        followed += (juce::jmax (std::abs (l), std::abs (r)) - followed) * follow;
+        peaks[j * stride] = juce::jmax (std::abs (l), std::abs (r));
     }
+}
+
+// The 20 ms level follower over a piece's peaks, one after the other.
+inline float followLevel (const float* peaks, int numSamples, float followed, float follow) noexcept
+{
+    for (int j = 0; j < numSamples; ++j)
+        followed += (peaks[j] - followed) * follow;
     return followed;
+}
+
+// Both for one voice's piece (of at most maxPieceSamples); returns the followed level.
+inline float addVoicePiece (const StereoSample* samples, int numSamples, float* left, float* right, float followed,
+                            float follow) noexcept
+{
+    float peaks[maxPieceSamples];
+    addVoicePieceSamples (samples, numSamples, left, right, peaks, 1);
+    return followLevel (peaks, numSamples, followed, follow);
 }
 
 template <typename Class, typename Result, typename... Arguments>
@@ -128,24 +144,30 @@ void spreadPanByPitchOrder (Synth& synth) noexcept
 }
 
 // Every active slot's piece, rendered before any goes into the buffer, with the slot's noise
-// word from before it.
+// word from before it; and the peaks of the held voices' samples, sample by sample, for
+// their level followers.
 struct RenderedPieces
 {
     std::array<std::array<StereoSample, maxPieceSamples>, numVoiceSlots> samples;
     std::array<std::uint32_t, numVoiceSlots> noiseWordsBefore;
+    std::array<std::array<float, numVoiceSlots>, maxPieceSamples> heldPeaks;
 };
 
 // The voices' samples of one stretch into the buffer, in slot order, with the fades, the
 // level follower and the end rules: from the rendered pieces (a stretch of at most
 // maxPieceSamples), or rendered here sample by sample where `pieces` is null.
 template <typename Synth>
-void mixVoices (Synth& synth, float* left, float* right, int numSamples, const RenderedPieces* pieces) noexcept
+void mixVoices (Synth& synth, float* left, float* right, int numSamples, RenderedPieces* pieces) noexcept
 {
     auto& book = synth.voiceBookkeeping;
     const auto sampleRate = synth.engineSampleRate;
     const auto stopFade = synth.noteStopFadeSamples;
     const auto follow = 1.0f - static_cast<float> (std::exp (-1.0 / (sampleRate * 0.02)));
     const auto releasedLife = juce::jmax (minimumReleasedLifeSeconds, static_cast<double> (synth.engine.ampRelease) + 0.5);
+
+    // The held voices whose peaks wait for their followers.
+    std::array<int, numVoiceSlots> held {};
+    int numHeld = 0;
 
     for (int slot = 0; slot < numVoiceSlots; ++slot)
     {
@@ -165,14 +187,16 @@ void mixVoices (Synth& synth, float* left, float* right, int numSamples, const R
         // or in the loop below, so the whole piece takes this path or none of it.
         if (fadeIn < 0 && fadeOut < 0 && ! voice.released && right != nullptr)
         {
-            auto followed = level;
             if (rendered != nullptr)
             {
-                followed = addVoicePiece (rendered, numSamples, left, right, followed, follow);
+                addVoicePieceSamples (rendered, numSamples, left, right, &pieces->heldPeaks[0][static_cast<std::size_t> (numHeld)],
+                                      numVoiceSlots);
+                held[static_cast<std::size_t> (numHeld++)] = slot;
                 // Whole numbers of samples: the same as counting them one by one.
                 voice.samplesSinceStart += numSamples;
+                continue;
             }
-            else
+            auto followed = level;
             {
                 holdVoiceRouteValues (voice.routeValues, numSamples);
                 for (int j = 0; j < numSamples; ++j)
@@ -245,6 +269,23 @@ void mixVoices (Synth& synth, float* left, float* right, int numSamples, const R
                     fadeOut = book.voiceFadeOutLength[index] = stopFade;
             }
         }
+    }
+
+    // The held voices' level followers side by side, each over its own peaks in order: the
+    // followers' chains overlap instead of waiting for each other.
+    if (numHeld > 0)
+    {
+        std::array<float, numVoiceSlots> levels {};
+        for (int k = 0; k < numHeld; ++k)
+            levels[static_cast<std::size_t> (k)] = book.voiceLevel[static_cast<std::size_t> (held[static_cast<std::size_t> (k)])];
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto& peaks = pieces->heldPeaks[static_cast<std::size_t> (j)];
+            for (std::size_t k = 0; k < static_cast<std::size_t> (numHeld); ++k)
+                levels[k] += (peaks[k] - levels[k]) * follow;
+        }
+        for (int k = 0; k < numHeld; ++k)
+            book.voiceLevel[static_cast<std::size_t> (held[static_cast<std::size_t> (k)])] = levels[static_cast<std::size_t> (k)];
     }
 }
 
