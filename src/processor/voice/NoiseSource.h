@@ -15,6 +15,8 @@ enum NoiseColour
 
 constexpr std::uint32_t noiseSeedWord = 0x9E3779B9u;
 constexpr int numPinkNoiseBands = 8;
+constexpr double pinkNoiseGain = 0.18;  // of the bands' sum
+constexpr double darkNoiseGain = 0.55;  // of the dark state
 
 // One voice slot's noise generator. The word is seeded once when the slot is built and
 // runs on across notes; reset() clears only the colouring.
@@ -88,6 +90,20 @@ constexpr std::array<NoiseJump, maxNoiseRun> makeNoiseJumps() noexcept
 }
 
 inline constexpr auto noiseJumps = makeNoiseJumps();
+
+// The next `count` (at most maxNoiseRun) white samples, uncoloured, as nextNoiseSample draws
+// them one after the other; the generator moves on past them.
+inline void nextWhiteNoiseValues (NoiseState& noise, int count, double* out, int stride) noexcept
+{
+    const std::uint32_t word = noise.word;
+    for (int j = 0; j < count; ++j)
+    {
+        const auto& jump = noiseJumps[static_cast<std::size_t> (j)];
+        out[j * stride] = static_cast<double> (word * jump.multiplier + jump.increment) / 4294967295.0 * 2.0 - 1.0;
+    }
+    if (count > 0)
+        noise.word = word * noiseJumps[static_cast<std::size_t> (count - 1)].multiplier + noiseJumps[static_cast<std::size_t> (count - 1)].increment;
+}
 
 // The signs of the next `count` (at most maxNoiseRun) white samples, as nextWhiteNoiseSign
 // gives them one after the other, times `level`; the generator moves on past them.

@@ -451,6 +451,79 @@ constexpr auto laneSourceRendererTable (std::integer_sequence<int, Waves1...> wa
 constexpr auto laneSourceRenderers = laneSourceRendererTable (std::make_integer_sequence<int, wavePulse + 1> {});
 
 //==============================================================================
+// Coloured noise: every lane's pink bands and dark state move on from the lane's white
+// value, as colourNoiseAtItsRate moves them (band after band summed from 0), in the lanes
+// whose noise is coloured; their rows then hold the coloured noise times its level.
+
+ZARVO_NO_INLINE inline void colourLaneNoise (const LaneGroup& g) noexcept
+{
+    auto& plan = *g.plan;
+    int colouredMask = 0;
+    int pinkMask = 0;
+    for (int l = 0; l < quadLanes; ++l)
+    {
+        colouredMask |= plan.noiseColour[l] > noiseWhite ? 1 << l : 0;
+        pinkMask |= plan.noiseColour[l] == noisePink ? 1 << l : 0;
+    }
+    if (colouredMask == 0)
+        return;
+
+    SynthVoice* const* v = g.voices;
+    Quad pinkA[numPinkNoiseBands], pinkB[numPinkNoiseBands], pink[numPinkNoiseBands];
+    for (int i = 0; i < numPinkNoiseBands; ++i)
+    {
+        const auto band = static_cast<std::size_t> (i);
+        pinkA[i] = gatherLanes (v, [band] (const SynthVoice& s) { return s.noise.pinkA[band]; });
+        pinkB[i] = gatherLanes (v, [band] (const SynthVoice& s) { return s.noise.pinkB[band]; });
+        pink[i] = gatherLanes (v, [band] (const SynthVoice& s) { return s.noise.pinkState[band]; });
+    }
+    const Quad darkA = gatherLanes (v, [] (const SynthVoice& s) { return s.noise.darkA; });
+    const Quad darkB = gatherLanes (v, [] (const SynthVoice& s) { return s.noise.darkB; });
+    Quad dark = gatherLanes (v, [] (const SynthVoice& s) { return s.noise.darkState; });
+    const Quad level = rowQuad (plan.noiseLevel);
+
+    const auto lanesIn = [] (int mask) noexcept
+    {
+        Row bits;
+        for (int l = 0; l < quadLanes; ++l)
+            bits.lane[l] = (mask & (1 << l)) != 0 ? 1.0 : 0.0;
+        return bits;
+    };
+    const Row colouredBits = lanesIn (colouredMask);
+    const Row pinkBits = lanesIn (pinkMask);
+    const Mask coloured = cmpgt (rowQuad (colouredBits), all (0.5));
+    const Mask pinkLanes = cmpgt (rowQuad (pinkBits), all (0.5));
+
+    for (int j = 0; j < g.numSamples; ++j)
+    {
+        const Quad white = rowQuad (plan.noise[j]);
+        Quad sum = all (0.0);
+        for (int i = 0; i < numPinkNoiseBands; ++i)
+        {
+            pink[i] = select (coloured, add (mul (pinkA[i], pink[i]), mul (pinkB[i], white)), pink[i]);
+            sum = add (sum, pink[i]);
+        }
+        dark = select (coloured, add (mul (darkA, dark), mul (darkB, white)), dark);
+        const Quad colouredNoise = mul (select (pinkLanes, mul (all (pinkNoiseGain), sum), mul (all (darkNoiseGain), dark)), level);
+        storeQuad (plan.noise[j].lane, select (coloured, colouredNoise, white));
+    }
+
+    alignas (64) double lanes[numPinkNoiseBands + 1][quadLanes];
+    for (int i = 0; i < numPinkNoiseBands; ++i)
+        lanesOf (pink[i], lanes[i]);
+    lanesOf (dark, lanes[numPinkNoiseBands]);
+    for (int l = 0; l < g.lanes; ++l)
+    {
+        if ((colouredMask & (1 << l)) == 0)
+            continue;
+        auto& noise = v[l]->noise;
+        for (int i = 0; i < numPinkNoiseBands; ++i)
+            noise.pinkState[static_cast<std::size_t> (i)] = lanes[i][l];
+        noise.darkState = lanes[numPinkNoiseBands][l];
+    }
+}
+
+//==============================================================================
 // Decimation: decimateFir lane by lane. `window` is the 127 entries ending at the newest,
 // oldest first; pair sum k is window[126 - k] + window[k].
 ZARVO_FORCE_INLINE Quad decimateLanes (const Row* window) noexcept
@@ -926,6 +999,8 @@ inline void renderLaneGroup (LaneGroup& g) noexcept
 {
     const auto& shape = g.shape;
     const int unisonVoices = shape.unisonVoices();
+
+    colourLaneNoise (g);
 
     LaneOscillators oscillators;
     loadLaneOscillators (oscillators, g.voices, unisonVoices);

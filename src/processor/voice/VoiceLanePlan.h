@@ -55,7 +55,7 @@ struct VoiceLanePlan
 
     // Per sample.
     LaneRow increment[maxLanePieceSamples];    // the oscillators' phase step per sub-sample
-    LaneRow noise[maxLanePieceSamples];        // the noise value times its level
+    LaneRow noise[maxLanePieceSamples];        // the noise times its level; for a coloured lane the white value
     LaneRow highPass[maxLanePieceSamples];     // the low cut's coefficient
     LaneRow filterLeft[maxLanePieceSamples];   // the filter's tangent coefficients
     LaneRow filterRight[maxLanePieceSamples];
@@ -66,6 +66,8 @@ struct VoiceLanePlan
     // Per piece.
     LaneRow pulseWidth, sync, crossMod, mix, width;  // as the oscillators' sub-sample context holds them
     LaneRow subLevel, subFactor, edge;
+    LaneRow noiseLevel;                        // for the lanes the lanes colour
+    int noiseColour[maxVoiceLanes] {};         // 0: the noise rows are final; pink or dark: the lanes colour them
     LaneRow resonance, drive;  // as the filter's request holds them, the resonance clamped
     LaneRow driveGain, driveNormaliser, inputFeedback, damping;
     UnisonSettings unison[maxVoiceLanes];  // all but the time

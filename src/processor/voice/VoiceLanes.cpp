@@ -149,10 +149,11 @@ void fillSpareLanes (VoiceLanePlan& plan, int lanes) noexcept
             repeat (rows[j]);
     for (auto* row : { &plan.pulseWidth, &plan.sync, &plan.crossMod, &plan.mix, &plan.width, &plan.subLevel, &plan.subFactor,
                        &plan.edge, &plan.resonance, &plan.drive, &plan.driveGain, &plan.driveNormaliser, &plan.inputFeedback,
-                       &plan.damping })
+                       &plan.damping, &plan.noiseLevel })
         repeat (*row);
     for (int l = lanes; l < maxVoiceLanes; ++l)
     {
+        plan.noiseColour[l] = plan.noiseColour[last];
         plan.unison[l] = plan.unison[last];
         plan.unisonIndex[l] = plan.unisonIndex[last];
         plan.firstSample[l] = plan.firstSample[last];

@@ -577,7 +577,8 @@ struct PieceSetup
     bool smoothing = false;
     bool clickGuardDone = false;  // the click guard only ever grows with time
     bool pitchSteady = false;
-    bool steadyPiece = false;
+    bool heldSteady = false;   // a held note on its sustain levels with nothing moving but its sources
+    bool steadyPiece = false;  // the same with the low cut off
 
     double ampAttack = 0.0;
     double ampDecay = 0.0;
@@ -662,11 +663,11 @@ void setUpPiece (const EngineParameters& engine, SynthVoice& voice, double first
     }
 
     // A held note with nothing moving but its sources: both envelopes rest on their
-    // sustain, the gain and pan hold and the low cut is off, so only the oscillators, the
+    // sustain and the gain and pan hold; with the low cut off too, only the oscillators, the
     // noise and the filter run per sample.
-    s.steadyPiece = s.pitchSteady && ! s.smoothing && s.piece.panSettled && s.clickGuardDone && s.piece.highPassOff
-                    && ! s.frame.released && voice.ampEnvelope.stage == envelopeSustain
-                    && voice.filterEnvelope.stage == envelopeSustain;
+    s.heldSteady = s.pitchSteady && ! s.smoothing && s.piece.panSettled && s.clickGuardDone && ! s.frame.released
+                   && voice.ampEnvelope.stage == envelopeSustain && voice.filterEnvelope.stage == envelopeSustain;
+    s.steadyPiece = s.heldSteady && s.piece.highPassOff;
 }
 
 // One sample's control: the smoothers, the glide and the per-note sources with what follows
@@ -882,17 +883,29 @@ void planVoicePiece (const EngineParameters& engine, SynthVoice& voice, double f
     };
 
     // The noise first, all of it: silent white noise (the most common) needs only its signs,
-    // which need not wait for each other.
+    // which need not wait for each other; coloured noise gives its white values, which the
+    // lanes colour side by side.
+    plan.noiseColour[lane] = values.noiseColour > noiseWhite ? values.noiseColour : noiseWhite;
+    set (plan.noiseLevel, values.noiseLevel);
     if (s.piece.silentWhiteNoise)
         nextWhiteNoiseSigns (voice.noise, numSamples, values.noiseLevel, &plan.noise[0].lane[lane], maxVoiceLanes);
+    else if (values.noiseColour > noiseWhite)
+        nextWhiteNoiseValues (voice.noise, numSamples, &plan.noise[0].lane[lane], maxVoiceLanes);
     else
         for (int j = 0; j < numSamples; ++j)
             set (plan.noise[j], pieceNoise (voice, values, s.piece));
 
-    if (s.steadyPiece)
+    if (s.heldSteady)
     {
         // What renderSteadyPiece works out: the envelopes' sustained levels once, then the
-        // noise and the filter's coefficient rhythm per sample.
+        // noise and the filter's coefficient rhythm per sample; and the low cut's
+        // coefficient per sample where it is on.
+        if (! s.piece.highPassOff)
+            for (int j = 0; j < numSamples; ++j)
+            {
+                stepHighPassCoefficient (voice, values.highPass, sampleRate);
+                set (plan.highPass[j], voice.highPassCoefficient);
+            }
         const double ampLevel = stepEnvelope (voice.ampEnvelope, false, sampleRate, s.ampAttack, s.ampDecay, s.ampSustain,
                                               s.ampRelease, values.envelopeCurve);
         const double clickGuard = 1.0;
