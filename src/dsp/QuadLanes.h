@@ -633,17 +633,19 @@ inline void runsFromRows (const Quad* rows, double* const* runs, double* const* 
     const __m512i odd = _mm512_setr_epi64 (2, 3, 10, 11, 6, 7, 14, 15);
     const Quad u[4] { _mm512_permutex2var_pd (t0, even, t2), _mm512_permutex2var_pd (t1, even, t3),
                       _mm512_permutex2var_pd (t0, odd, t2), _mm512_permutex2var_pd (t1, odd, t3) };
-    // Each half's four by masked stores (casting to a half makes GCC 12 warn about itself).
-    constexpr __mmask8 lowHalf = 0x0F;
+    // The halves by their zero-masked extraction, every lane kept (a plain cast to the low
+    // half makes GCC 12 warn about its own placeholder).
+    constexpr __mmask8 wholeHalf = 0x0F;
     for (int l = 0; l < 4; ++l)
     {
-        const Quad high = _mm512_maskz_shuffle_f64x2 (allLanes, u[l], u[l], 0xEE);
-        _mm512_mask_storeu_pd (runs[l], lowHalf, u[l]);
-        _mm512_mask_storeu_pd (runs[l + 4], lowHalf, high);
+        const __m256d low = _mm512_maskz_extractf64x4_pd (wholeHalf, u[l], 0);
+        const __m256d high = _mm512_maskz_extractf64x4_pd (wholeHalf, u[l], 1);
+        _mm256_storeu_pd (runs[l], low);
+        _mm256_storeu_pd (runs[l + 4], high);
         if (copies != nullptr)
         {
-            _mm512_mask_storeu_pd (copies[l], lowHalf, u[l]);
-            _mm512_mask_storeu_pd (copies[l + 4], lowHalf, high);
+            _mm256_storeu_pd (copies[l], low);
+            _mm256_storeu_pd (copies[l + 4], high);
         }
     }
 }

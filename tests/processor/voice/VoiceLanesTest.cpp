@@ -182,6 +182,60 @@ const LaneCase laneCases[] = {
     { "VoicesOfDifferentForms",
       [] (EngineParameters& e) { routeTargetToVelocity (e, targetOsc1Wave, waveSine, wavePulse); }, noEngineChange,
       noVoiceChange },
+    // Velocity picks the noise's colour: white, pink and dark voices share a group.
+    { "NoiseColoursSideBySide",
+      [] (EngineParameters& e)
+      {
+          setTarget (e, targetNoiseLevel, 25.0f);
+          routeTargetToVelocity (e, targetNoiseColour, 0.0f, 2.0f);
+      },
+      noEngineChange, noVoiceChange },
+    // Pressure moves on some voices and routes the cut-off and pulse width: those render on
+    // their own while it moves, the others in lanes.
+    { "PressureMovesOnSomeVoices",
+      [] (EngineParameters& e)
+      {
+          auto& cutoff = e.routeSlots[slotFilterCutoff];
+          cutoff.pressure = true;
+          cutoff.fromValue = 20.0f;
+          auto& pw = e.routeSlots[slotPulseWidth];
+          pw.pressure = true;
+          pw.fromValue = 0.1f;
+          setTarget (e, targetOsc2Wave, wavePulse);
+          e.filterCutoff = 70.0f;
+      },
+      noEngineChange,
+      [] (SynthVoice& v, int voice, int piece)
+      {
+          if (voice % 2 == 1 && piece % 9 == 4)
+              v.pressureTarget = v.pressureTarget > 0.5 ? 0.2 : 0.9;
+      } },
+    // The filter's mode and then its slope change: each voice crossfades on its own and
+    // comes back to the lanes after.
+    { "FilterModeAndSlopeChange",
+      [] (EngineParameters& e) { e.filterCutoff = 55.0f; },
+      [] (EngineParameters& e, int piece)
+      {
+          if (piece == 20)
+              setTarget (e, targetFilterType, filterHighPass);
+          if (piece == 45)
+              setTarget (e, targetFilterSlope, 1.0f);
+      },
+      noVoiceChange },
+    // A driven, fully resonant ladder on a loud stack: its saturators' inputs leave the
+    // polynomial's range, where the lanes hand samples to the voice's own core.
+    { "DrivenLadderBeyondItsPolynomial",
+      [] (EngineParameters& e)
+      {
+          worstPatch (e);
+          setTarget (e, targetDrive, 100.0f);
+          setTarget (e, targetSubLevel, 100.0f);
+          setTarget (e, targetNoiseLevel, 100.0f);
+          setTarget (e, targetEdge, 0.0f);
+          e.filterResonance = 100.0f;
+          e.filterCutoff = 100.0f;
+      },
+      noEngineChange, noVoiceChange },
 };
 
 bool sameBits (double a, double b)
