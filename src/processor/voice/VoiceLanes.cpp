@@ -119,23 +119,47 @@ LaneWidth laneWidthFor ([[maybe_unused]] SimdPath path) noexcept
     return { &renderGroupWith<plainLanes::LaneGroup, &plainLanes::renderLaneGroup>, quadPlain::quadLanes };
 }
 
+// The per-sample rows of a plan that a group of this shape reads (the others are not
+// written), and how many of them hold one value per lane where the lane's rows are steady.
+struct PlanRows
+{
+    std::array<LaneRow*, 8> rows;
+    int count;
+    int steadyCount;
+};
+
+PlanRows planRowsFor (VoiceLanePlan& plan, const VoicePieceShape& shape) noexcept
+{
+    PlanRows p { { plan.increment, plan.gain, plan.panLeft, plan.panRight }, 4, 4 };
+    if (shape.filter())
+    {
+        p.rows[static_cast<std::size_t> (p.count++)] = plan.filterLeft;
+        p.rows[static_cast<std::size_t> (p.count++)] = plan.filterRight;
+        p.steadyCount = p.count;
+    }
+    p.rows[static_cast<std::size_t> (p.count++)] = plan.noise;
+    if (shape.highPass())
+        p.rows[static_cast<std::size_t> (p.count++)] = plan.highPass;
+    return p;
+}
+
 // Whether the group's rows hold one value over the piece; where some lane's move, the
 // steady lanes' first rows are copied down.
-void settleSteadyRows (VoiceLanePlan& plan, int lanes, int numSamples) noexcept
+void settleSteadyRows (VoiceLanePlan& plan, const PlanRows& rows, int lanes, int numSamples) noexcept
 {
     plan.allRowsSteady = std::all_of (plan.steadyRows, plan.steadyRows + lanes, [] (bool steady) { return steady; });
     if (plan.allRowsSteady)
         return;
     for (int l = 0; l < lanes; ++l)
         if (plan.steadyRows[l])
-            for (auto* rows : { plan.increment, plan.gain, plan.panLeft, plan.panRight, plan.filterLeft, plan.filterRight })
+            for (int r = 0; r < rows.steadyCount; ++r)
                 for (int j = 1; j < numSamples; ++j)
-                    rows[j].lane[l] = rows[0].lane[l];
+                    rows.rows[static_cast<std::size_t> (r)][j].lane[l] = rows.rows[static_cast<std::size_t> (r)][0].lane[l];
 }
 
 // A lane past the group's voices repeats the last voice's column, so that it computes on
 // sound values; what it computes is never kept.
-void fillSpareLanes (VoiceLanePlan& plan, int lanes) noexcept
+void fillSpareLanes (VoiceLanePlan& plan, const PlanRows& rows, int lanes, int numSamples, const VoicePieceShape& shape) noexcept
 {
     const int last = lanes - 1;
     const auto repeat = [lanes, last] (LaneRow& row)
@@ -143,14 +167,18 @@ void fillSpareLanes (VoiceLanePlan& plan, int lanes) noexcept
         for (int l = lanes; l < maxVoiceLanes; ++l)
             row.lane[l] = row.lane[last];
     };
-    for (auto* rows : { plan.increment, plan.noise, plan.highPass, plan.filterLeft, plan.filterRight, plan.gain, plan.panLeft,
-                        plan.panRight })
-        for (int j = 0; j < maxLanePieceSamples; ++j)
-            repeat (rows[j]);
+    for (int r = 0; r < rows.count; ++r)
+    {
+        const int used = r < rows.steadyCount && plan.allRowsSteady ? 1 : numSamples;
+        for (int j = 0; j < used; ++j)
+            repeat (rows.rows[static_cast<std::size_t> (r)][j]);
+    }
     for (auto* row : { &plan.pulseWidth, &plan.sync, &plan.crossMod, &plan.mix, &plan.width, &plan.subLevel, &plan.subFactor,
-                       &plan.edge, &plan.resonance, &plan.drive, &plan.driveGain, &plan.driveNormaliser, &plan.inputFeedback,
-                       &plan.damping, &plan.noiseLevel })
+                       &plan.edge, &plan.noiseLevel })
         repeat (*row);
+    if (shape.filter())
+        for (auto* row : { &plan.resonance, &plan.drive, &plan.driveGain, &plan.driveNormaliser, &plan.inputFeedback, &plan.damping })
+            repeat (*row);
     for (int l = lanes; l < maxVoiceLanes; ++l)
     {
         plan.noiseColour[l] = plan.noiseColour[last];
@@ -192,7 +220,8 @@ int renderVoicePieces (const EngineParameters& engine, SynthVoice* const* voices
 
     const auto width = laneWidthFor (path);
     std::array<bool, maxVoices> done {};
-    VoiceLanePlan plan {};
+    // Its rows are written before they are read, and only those the group's shape reads.
+    VoiceLanePlan plan;
     int inLanes = 0;
     for (int first = 0; first < count; ++first)
     {
@@ -234,8 +263,9 @@ int renderVoicePieces (const EngineParameters& engine, SynthVoice* const* voices
         for (int l = 0; l < lanes; ++l)
             planVoicePiece (engine, *groupVoices[l], groupVoices[l]->samplesSinceStart, sampleRate, routeInputsGeneration,
                             numSamples, plan, l);
-        settleSteadyRows (plan, lanes, numSamples);
-        fillSpareLanes (plan, lanes);
+        const auto rows = planRowsFor (plan, shape);
+        settleSteadyRows (plan, rows, lanes, numSamples);
+        fillSpareLanes (plan, rows, lanes, numSamples, shape);
         width.render (groupVoices, groupOuts, lanes, numSamples, sampleRate, shape, plan);
         inLanes += lanes;
     }
