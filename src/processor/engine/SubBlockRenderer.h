@@ -309,6 +309,13 @@ void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, in
         // The engine block changes only between pieces: the voices learn once per piece
         // whether what their route values are made from moved.
         const auto routeInputsGeneration = synth.updateRouteInputs();
+        // Nothing sounds: no piece to render or mix, and the pieces' buffers (which clear
+        // themselves) are not made, so an idle block stays as cheap as it was.
+        bool anyActive = false;
+        for (int slot = 0; slot < numVoiceSlots; ++slot)
+            anyActive = anyActive || voiceAt (synth, slot).active;
+        if (! anyActive)
+            return;
         RenderedPieces pieces;
         for (int done = 0; done < numSamples; done += maxPieceSamples)
         {
@@ -326,6 +333,9 @@ void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, in
                 outs[static_cast<std::size_t> (count)] = pieces.samples[static_cast<std::size_t> (slot)].data();
                 ++count;
             }
+            // Every voice ended in an earlier piece.
+            if (count == 0)
+                continue;
             synth.renderVoicePieces (active.data(), count, routeInputsGeneration, n, outs.data());
             mixVoices (synth, left + done, right != nullptr ? right + done : nullptr, n, &pieces);
         }
