@@ -29,6 +29,14 @@
  #define ZARVO_AVX2 0
 #endif
 
+// AVX-512 (foundation and doubleword/quadword) for the paths that take eight doubles in one
+// register, again only where the CPU reports it at run time.
+#if ZARVO_AVX2
+ #define ZARVO_AVX512 1
+#else
+ #define ZARVO_AVX512 0
+#endif
+
 namespace zarvo
 {
 // The register widths a vector path can take: one value at a time, SSE2 or AVX2. Every
@@ -38,7 +46,8 @@ enum class SimdPath
 {
     plain,
     sse2,
-    avx2
+    avx2,
+    avx512  // only the paths that say so take it; the others run AVX2 there
 };
 
 #if ZARVO_AVX2
@@ -52,7 +61,17 @@ inline bool cpuHasAvx2() noexcept
 inline const bool avx2Available = cpuHasAvx2();
 #endif
 
-// The widest path this build and CPU run.
+#if ZARVO_AVX512
+inline bool cpuHasAvx512() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq");
+}
+
+inline const bool avx512Available = cpuHasAvx512();
+#endif
+
+// The widest path this build and CPU run, at most AVX2.
 inline SimdPath widestSimdPath() noexcept
 {
 #if ZARVO_AVX2
@@ -64,5 +83,15 @@ inline SimdPath widestSimdPath() noexcept
 #else
     return SimdPath::plain;
 #endif
+}
+
+// The same for the paths that also run AVX-512.
+inline SimdPath widestSimdPathWithAvx512() noexcept
+{
+#if ZARVO_AVX512
+    if (avx512Available)
+        return SimdPath::avx512;
+#endif
+    return widestSimdPath();
 }
 } // namespace zarvo

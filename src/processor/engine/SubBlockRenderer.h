@@ -16,7 +16,7 @@ namespace zarvo
 
 // The voice loop and the renderer that cuts every rendered stretch into pieces, bringing
 // modulation up to date between them. Audio thread only; no allocation, no lock, no look-up
-// by name. Hooks (renderVoiceSample, renderVoicePiece, updateRouteInputs,
+// by name. Hooks (renderVoiceSample, renderVoicePieces, updateRouteInputs,
 // updateBlockParameters, readTrackedExpression, smoothTrackedExpression, getCurrentTempoBpm)
 // are called on the engine type given.
 
@@ -34,12 +34,12 @@ constexpr std::uint32_t expressionSourceBit = 16;
 constexpr std::uint32_t swellSourceBit = 32;
 constexpr std::uint32_t lfoSourceBit = 64;
 
-// Adds a voice's piece to both sides at the voice output gain and runs the level follower
-// over it; returns the followed level. Where SSE2 is there, four samples at a time: each
-// conversion, product and sum rounds as it does one sample at a time, and the follower
-// still takes the samples one after the other.
-inline float addVoicePiece (const StereoSample* samples, int numSamples, float* left, float* right, float followed,
-                            float follow) noexcept
+// Adds a voice's piece to both sides at the voice output gain and gives each sample's peak,
+// the larger magnitude of the two sides as the level follower takes it, at peaks[j * stride].
+// Where SSE2 is there, four samples at a time: each conversion, product and sum rounds as
+// it does one sample at a time.
+inline void addVoicePieceSamples (const StereoSample* samples, int numSamples, float* left, float* right, float* peaks,
+                                  int stride) noexcept
 {
     int j = 0;
 #if ZARVO_SSE2
@@ -55,10 +55,10 @@ inline float addVoicePiece (const StereoSample* samples, int numSamples, float* 
         _mm_storeu_ps (left + j, _mm_add_ps (_mm_loadu_ps (left + j), l));
         _mm_storeu_ps (right + j, _mm_add_ps (_mm_loadu_ps (right + j), r));
         // jmax (|l|, |r|) is |l| unless |l| < |r|: a NaN on either side gives |l|, as here.
-        alignas (16) float peaks[4];
-        _mm_store_ps (peaks, _mm_max_ps (_mm_and_ps (r, magnitude), _mm_and_ps (l, magnitude)));
-        for (const float peak : peaks)
-            followed += (peak - followed) * follow;
+        alignas (16) float fourPeaks[4];
+        _mm_store_ps (fourPeaks, _mm_max_ps (_mm_and_ps (r, magnitude), _mm_and_ps (l, magnitude)));
+        for (int i = 0; i < 4; ++i)
+            peaks[(j + i) * stride] = fourPeaks[i];
     }
 #endif
     for (; j < numSamples; ++j)
@@ -68,19 +68,35 @@ inline float addVoicePiece (const StereoSample* samples, int numSamples, float* 
         const auto r = static_cast<float> (sample.right) * voiceOutputGain;
         left[j] += l;
         right[j] += r;
-        followed += (juce::jmax (std::abs (l), std::abs (r)) - followed) * follow;
+        peaks[j * stride] = juce::jmax (std::abs (l), std::abs (r));
     }
+}
+
+// The 20 ms level follower over a piece's peaks, one after the other.
+inline float followLevel (const float* peaks, int numSamples, float followed, float follow) noexcept
+{
+    for (int j = 0; j < numSamples; ++j)
+        followed += (peaks[j] - followed) * follow;
     return followed;
+}
+
+// Both for one voice's piece (of at most maxPieceSamples); returns the followed level.
+inline float addVoicePiece (const StereoSample* samples, int numSamples, float* left, float* right, float followed,
+                            float follow) noexcept
+{
+    float peaks[maxPieceSamples];
+    addVoicePieceSamples (samples, numSamples, left, right, peaks, 1);
+    return followLevel (peaks, numSamples, followed, follow);
 }
 
 template <typename Class, typename Result, typename... Arguments>
 Class* hookOwner (Result (Class::*) (Arguments...) noexcept);
 
-// Whether the engine renders a voice's piece in one call: where the class that gives the
-// piece hook also gives the sample hook. An engine that puts its own voice sample in place
+// Whether the engine renders its voices' pieces in one call: where the class that gives the
+// pieces hook also gives the sample hook. An engine that puts its own voice sample in place
 // (a test's stand-in) keeps it, sample by sample.
 template <typename Synth>
-constexpr bool rendersVoicePieces = std::is_same_v<decltype (hookOwner (&Synth::renderVoicePiece)),
+constexpr bool rendersVoicePieces = std::is_same_v<decltype (hookOwner (&Synth::renderVoicePieces)),
                                                    decltype (hookOwner (&Synth::renderVoiceSample))>;
 
 // Spreads the held notes across the stereo field by pitch: the lowest in the centre, each
@@ -127,32 +143,31 @@ void spreadPanByPitchOrder (Synth& synth) noexcept
     }
 }
 
-// Renders one piece of every active slot into the buffer and applies the end rules.
+// Every active slot's piece, rendered before any goes into the buffer, with the slot's noise
+// word from before it; and the peaks of the held voices' samples, sample by sample, for
+// their level followers.
+struct RenderedPieces
+{
+    std::array<std::array<StereoSample, maxPieceSamples>, numVoiceSlots> samples;
+    std::array<std::uint32_t, numVoiceSlots> noiseWordsBefore;
+    std::array<std::array<float, numVoiceSlots>, maxPieceSamples> heldPeaks;
+};
+
+// The voices' samples of one stretch into the buffer, in slot order, with the fades, the
+// level follower and the end rules: from the rendered pieces (a stretch of at most
+// maxPieceSamples), or rendered here sample by sample where `pieces` is null.
 template <typename Synth>
-void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
+void mixVoices (Synth& synth, float* left, float* right, int numSamples, RenderedPieces* pieces) noexcept
 {
     auto& book = synth.voiceBookkeeping;
     const auto sampleRate = synth.engineSampleRate;
     const auto stopFade = synth.noteStopFadeSamples;
-
-    if (synth.engine.panSpreadMode == 1)
-        spreadPanByPitchOrder (synth);
-
     const auto follow = 1.0f - static_cast<float> (std::exp (-1.0 / (sampleRate * 0.02)));
     const auto releasedLife = juce::jmax (minimumReleasedLifeSeconds, static_cast<double> (synth.engine.ampRelease) + 0.5);
 
-    const auto channels = buffer.getNumChannels();
-    if (channels < 1)
-        return;
-    auto* left = buffer.getWritePointer (0, start);
-    auto* right = channels > 1 ? buffer.getWritePointer (1, start) : nullptr;
-
-    // The engine block changes only between pieces: the voices learn once per piece whether
-    // what their route values are made from moved.
-    std::uint32_t routeInputsGeneration = 0;
-    if constexpr (rendersVoicePieces<Synth>)
-        routeInputsGeneration = synth.updateRouteInputs();
-    std::array<StereoSample, maxPieceSamples> samples;
+    // The held voices whose peaks wait for their followers.
+    std::array<int, numVoiceSlots> held {};
+    int numHeld = 0;
 
     for (int slot = 0; slot < numVoiceSlots; ++slot)
     {
@@ -161,6 +176,7 @@ void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, in
             continue;
 
         const auto index = static_cast<std::size_t> (slot);
+        const StereoSample* rendered = pieces != nullptr ? pieces->samples[index].data() : nullptr;
         auto& fadeIn = book.voiceFadeIn[index];
         auto& fadeOut = book.voiceFadeOut[index];
         auto& level = book.voiceLevel[index];
@@ -171,19 +187,16 @@ void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, in
         // or in the loop below, so the whole piece takes this path or none of it.
         if (fadeIn < 0 && fadeOut < 0 && ! voice.released && right != nullptr)
         {
-            auto followed = level;
-            if constexpr (rendersVoicePieces<Synth>)
+            if (rendered != nullptr)
             {
-                for (int done = 0; done < numSamples; done += maxPieceSamples)
-                {
-                    const auto n = juce::jmin (maxPieceSamples, numSamples - done);
-                    synth.renderVoicePiece (voice, routeInputsGeneration, n, samples.data());
-                    followed = addVoicePiece (samples.data(), n, left + done, right + done, followed, follow);
-                    // Whole numbers of samples: the same as counting them one by one.
-                    voice.samplesSinceStart += n;
-                }
+                addVoicePieceSamples (rendered, numSamples, left, right, &pieces->heldPeaks[0][static_cast<std::size_t> (numHeld)],
+                                      numVoiceSlots);
+                held[static_cast<std::size_t> (numHeld++)] = slot;
+                // Whole numbers of samples: the same as counting them one by one.
+                voice.samplesSinceStart += numSamples;
+                continue;
             }
-            else
+            auto followed = level;
             {
                 holdVoiceRouteValues (voice.routeValues, numSamples);
                 for (int j = 0; j < numSamples; ++j)
@@ -201,12 +214,14 @@ void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, in
             continue;
         }
 
-        holdVoiceRouteValues (voice.routeValues, numSamples);
+        if (rendered == nullptr)
+            holdVoiceRouteValues (voice.routeValues, numSamples);
 
         for (int j = 0; j < numSamples; ++j)
         {
             const auto gain = (fadeIn >= 0 ? 1.0f - static_cast<float> (fadeIn) / fadeInLength : 1.0f) * voiceOutputGain;
-            const auto sample = synth.renderVoiceSample (voice, voice.samplesSinceStart / sampleRate, sampleRate);
+            const auto sample = rendered != nullptr ? rendered[j]
+                                                    : synth.renderVoiceSample (voice, voice.samplesSinceStart / sampleRate, sampleRate);
             auto l = static_cast<float> (sample.left) * gain;
             auto r = static_cast<float> (sample.right) * gain;
 
@@ -236,6 +251,10 @@ void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, in
                 {
                     voice.active = false;
                     level = 0.0f;
+                    // The piece ran on past the end; the slot's noise runs on across notes
+                    // from where this sample left it.
+                    if (rendered != nullptr)
+                        voice.noise.word = noiseWordAfter (pieces->noiseWordsBefore[index], j + 1);
                     break;
                 }
                 continue;
@@ -250,6 +269,80 @@ void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, in
                     fadeOut = book.voiceFadeOutLength[index] = stopFade;
             }
         }
+    }
+
+    // The held voices' level followers side by side, each over its own peaks in order: the
+    // followers' chains overlap instead of waiting for each other.
+    if (numHeld > 0)
+    {
+        std::array<float, numVoiceSlots> levels {};
+        for (int k = 0; k < numHeld; ++k)
+            levels[static_cast<std::size_t> (k)] = book.voiceLevel[static_cast<std::size_t> (held[static_cast<std::size_t> (k)])];
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto& peaks = pieces->heldPeaks[static_cast<std::size_t> (j)];
+            for (std::size_t k = 0; k < static_cast<std::size_t> (numHeld); ++k)
+                levels[k] += (peaks[k] - levels[k]) * follow;
+        }
+        for (int k = 0; k < numHeld; ++k)
+            book.voiceLevel[static_cast<std::size_t> (held[static_cast<std::size_t> (k)])] = levels[static_cast<std::size_t> (k)];
+    }
+}
+
+// Renders one piece of every active slot into the buffer and applies the end rules. Where the
+// engine renders pieces, every active voice's piece is rendered first, all at once (voices
+// whose pieces take the same form side by side), then mixed in slot order.
+template <typename Synth>
+void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
+{
+    if (synth.engine.panSpreadMode == 1)
+        spreadPanByPitchOrder (synth);
+
+    const auto channels = buffer.getNumChannels();
+    if (channels < 1)
+        return;
+    auto* left = buffer.getWritePointer (0, start);
+    auto* right = channels > 1 ? buffer.getWritePointer (1, start) : nullptr;
+
+    if constexpr (rendersVoicePieces<Synth>)
+    {
+        // The engine block changes only between pieces: the voices learn once per piece
+        // whether what their route values are made from moved.
+        const auto routeInputsGeneration = synth.updateRouteInputs();
+        // Nothing sounds: no piece to render or mix, and the pieces' buffers (which clear
+        // themselves) are not made, so an idle block stays as cheap as it was.
+        bool anyActive = false;
+        for (int slot = 0; slot < numVoiceSlots; ++slot)
+            anyActive = anyActive || voiceAt (synth, slot).active;
+        if (! anyActive)
+            return;
+        RenderedPieces pieces;
+        for (int done = 0; done < numSamples; done += maxPieceSamples)
+        {
+            const auto n = juce::jmin (maxPieceSamples, numSamples - done);
+            std::array<SynthVoice*, numVoiceSlots> active {};
+            std::array<StereoSample*, numVoiceSlots> outs {};
+            int count = 0;
+            for (int slot = 0; slot < numVoiceSlots; ++slot)
+            {
+                auto& voice = voiceAt (synth, slot);
+                if (! voice.active)
+                    continue;
+                pieces.noiseWordsBefore[static_cast<std::size_t> (slot)] = voice.noise.word;
+                active[static_cast<std::size_t> (count)] = &voice;
+                outs[static_cast<std::size_t> (count)] = pieces.samples[static_cast<std::size_t> (slot)].data();
+                ++count;
+            }
+            // Every voice ended in an earlier piece.
+            if (count == 0)
+                continue;
+            synth.renderVoicePieces (active.data(), count, routeInputsGeneration, n, outs.data());
+            mixVoices (synth, left + done, right != nullptr ? right + done : nullptr, n, &pieces);
+        }
+    }
+    else
+    {
+        mixVoices<Synth> (synth, left, right, numSamples, nullptr);
     }
 }
 

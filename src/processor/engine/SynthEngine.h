@@ -21,6 +21,7 @@
 #include "processor/engine/SubBlockRenderer.h"
 #include "processor/voice/VoiceAllocator.h"
 #include "processor/voice/VoiceEngineState.h"
+#include "processor/voice/VoiceLanes.h"
 #include "processor/voice/VoiceSampleChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -203,11 +204,13 @@ public:
     {
         return zarvo::renderVoiceSample (engine, voice, secondsSinceStart, sampleRate);
     }
-    // A voice's whole piece in one call, on the route-input generation of the piece.
+    // The active voices' pieces in one call, on the route-input generation of the piece
+    // (processor/voice/VoiceLanes.h).
     std::uint32_t updateRouteInputs() noexcept { return zarvo::updateRouteInputs (voiceBookkeeping.routeInputs, engine); }
-    void renderVoicePiece (SynthVoice& voice, std::uint32_t routeInputsGeneration, int numSamples, StereoSample* out) noexcept
+    void renderVoicePieces (SynthVoice* const* voices, int count, std::uint32_t routeInputsGeneration, int numSamples,
+                            StereoSample* const* outs) noexcept
     {
-        zarvo::renderVoicePiece (engine, voice, voice.samplesSinceStart, engineSampleRate, routeInputsGeneration, numSamples, out);
+        zarvo::renderVoicePieces (engine, voices, count, engineSampleRate, routeInputsGeneration, numSamples, outs);
     }
     void resetVoiceDsp (SynthVoice& voice) noexcept { zarvo::resetVoiceDsp (voice); }
     std::array<float, 2> readTrackedExpression() const noexcept { return { expressionTracker.wheel, expressionTracker.expression }; }

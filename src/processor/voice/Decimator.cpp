@@ -9,6 +9,7 @@ namespace zarvo
 {
 alignas (64) DecimatorKernel decimatorKernels::taps {};
 alignas (32) std::array<double, 2 * decimatorKernelSize> decimatorKernels::tapPairs {};
+alignas (64) decimatorKernels::TapLanes decimatorKernels::tapLanes {};
 
 namespace
 {
@@ -45,6 +46,8 @@ const DecimatorKernel& buildDecimatorKernel() noexcept
 
     for (std::size_t i = 0; i < kernel.size(); ++i)
         decimatorKernels::tapPairs[2 * i] = decimatorKernels::tapPairs[2 * i + 1] = kernel[i];
+    for (std::size_t i = 0; i < decimatorKernels::tapLanes.size(); ++i)
+        decimatorKernels::tapLanes[i].fill (kernel[i]);
 
     return kernel;
 }

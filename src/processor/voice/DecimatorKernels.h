@@ -15,6 +15,12 @@ namespace zarvo::decimatorKernels
 extern DecimatorKernel taps;
 extern std::array<double, 2 * decimatorKernelSize> tapPairs;
 
+// Taps 0 to 63 (the centre tap last), each in a row of eight, so that a lane-wise product
+// reads its tap straight from memory.
+constexpr int tapLaneWidth = 8;
+using TapLanes = std::array<std::array<double, tapLaneWidth>, decimatorCentreTap + 1>;
+extern TapLanes tapLanes;
+
 // The number of partial sums of a decimation.
 constexpr int partialSums = 8;
 

@@ -46,15 +46,27 @@ FilterCutoffs computeFilterCutoffs (const FilterCutoffInput& input, double envel
 
 namespace
 {
+// Whether the tangent targets the filter holds were made from these inputs.
+bool tangentsKnown (const VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept
+{
+    // With no envelope amount the level moves nothing: the envelope's term is exactly zero.
+    return filter.tangentsKnown && filter.tangentPercent == input.cutoffPercent && filter.tangentNote == input.noteNumber
+           && (input.noteNumber >= 0 || filter.tangentFrequency == input.targetFrequency)
+           && filter.tangentKeyTracking == input.keyTracking && filter.tangentEnvelopeAmount == input.envelopeAmount
+           && (filter.tangentEnvelopeLevel == envelopeLevel || input.envelopeAmount == 0.0) && filter.tangentRate == sampleRate;
+}
+
+// Whether the coefficients stand on the targets they ramped to, with no step left.
+bool standingOnTangents (const VoiceFilter& filter) noexcept
+{
+    return ! filter.coefficientsRamping && filter.leftCoefficient == filter.leftTangent
+           && filter.rightCoefficient == filter.rightTangent && filter.leftCoefficient > 0.0;
+}
+
 // The tangent targets for the filter-envelope level; worked out again only when an input moved.
 bool updateTangents (VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept
 {
-    // With no envelope amount the level moves nothing: the envelope's term is exactly zero.
-    const bool known = filter.tangentsKnown && filter.tangentPercent == input.cutoffPercent && filter.tangentNote == input.noteNumber
-                       && (input.noteNumber >= 0 || filter.tangentFrequency == input.targetFrequency)
-                       && filter.tangentKeyTracking == input.keyTracking && filter.tangentEnvelopeAmount == input.envelopeAmount
-                       && (filter.tangentEnvelopeLevel == envelopeLevel || input.envelopeAmount == 0.0)
-                       && filter.tangentRate == sampleRate;
+    const bool known = tangentsKnown (filter, input, envelopeLevel, sampleRate);
     if (! known)
     {
         const auto cutoffs = computeFilterCutoffs (input, envelopeLevel, sampleRate);
@@ -103,14 +115,23 @@ void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, d
 void updateFilterTangents (VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept
 {
     // Standing on the targets they already had: the steps stay 0 and only the countdown restarts.
-    if (updateTangents (filter, input, envelopeLevel, sampleRate) && ! filter.coefficientsRamping
-        && filter.leftCoefficient == filter.leftTangent && filter.rightCoefficient == filter.rightTangent
-        && filter.leftCoefficient > 0.0)
+    if (updateTangents (filter, input, envelopeLevel, sampleRate) && standingOnTangents (filter))
     {
         filter.countdown = filterCoefficientInterval;
         return;
     }
     rampToTangents (filter, filter.leftTangent, filter.rightTangent);
+}
+
+bool filterCoefficientsStandStill (const VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel,
+                                   double sampleRate) noexcept
+{
+    return tangentsKnown (filter, input, envelopeLevel, sampleRate) && standingOnTangents (filter);
+}
+
+void passStillFilterCoefficients (VoiceFilter& filter, int numSamples) noexcept
+{
+    filter.countdown = countdownAfter (filter.countdown, numSamples, filterCoefficientInterval);
 }
 
 } // namespace zarvo

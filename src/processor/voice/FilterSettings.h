@@ -36,6 +36,16 @@ inline bool filterCoefficientsDue (const VoiceFilter& filter) noexcept
     return filter.countdown <= 0;
 }
 
+// A countdown of an update rhythm after `samples` samples, each of which restarts it at
+// `interval` where it has run out and then takes it down by one.
+inline int countdownAfter (int countdown, int samples, int interval) noexcept
+{
+    const int left = std::max (countdown, 0);
+    if (samples <= left)
+        return left - samples;
+    return (interval - (samples - left) % interval) % interval;
+}
+
 // New tangent targets reached by a linear ramp over the next 8 samples; the first update
 // after a reset takes them at once.
 void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, double sampleRate) noexcept;
@@ -43,6 +53,15 @@ void setFilterCoefficients (VoiceFilter& filter, const FilterCutoffs& cutoffs, d
 // The tangent targets for the envelope level (worked out again only when an input moved),
 // then a ramp to them as setFilterCoefficients makes it.
 void updateFilterTangents (VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel, double sampleRate) noexcept;
+
+// Whether the coefficients stand still on their targets for inputs and an envelope level
+// that hold: every update then only restarts the countdown, and a run of samples needs no
+// more than passStillFilterCoefficients.
+bool filterCoefficientsStandStill (const VoiceFilter& filter, const FilterCutoffInput& input, double envelopeLevel,
+                                   double sampleRate) noexcept;
+
+// numSamples samples of coefficients that stand still.
+void passStillFilterCoefficients (VoiceFilter& filter, int numSamples) noexcept;
 
 // One sample of the coefficient ramp. Steps of 0 leave the coefficients, and so the
 // filter's steady state, as they are; so do steps too small to move them (a ramp that
@@ -99,13 +118,11 @@ inline FilterStageRequest filterStageRequest (const VoiceFilterSettings& setting
              settings.driveOn ? settings.drive : 0.0, settings.envelopeSustain * 0.01 };
 }
 
-// The filter envelope, resonance, drive and the filter for one stereo sample, with the
-// request made from the same settings.
-// The envelope always runs; with the filter switched off the signal passes unchanged and
-// the filter keeps its state and coefficients for when it comes back.
-inline DoublePair processFilterStage (DoublePair in, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
-                                      const VoiceFilterSettings& settings, const FilterStageRequest& request,
-                                      double sampleRate) noexcept
+// What the filter stage does for one sample besides filtering: the filter envelope's step
+// and, with the filter on, the coefficients for this sample. The envelope always runs; with
+// the filter switched off the filter keeps its coefficients for when it comes back.
+inline void stepFilterControl (EnvelopeGenerator& filterEnvelope, VoiceFilter& filter, const VoiceFilterSettings& settings,
+                               const FilterStageRequest& request, double sampleRate) noexcept
 {
     // A held sustain inline; the stages that move out of line, where they read their times.
     const double envelopeLevel = filterEnvelope.stage == envelopeSustain && ! settings.released
@@ -113,13 +130,32 @@ inline DoublePair processFilterStage (DoublePair in, EnvelopeGenerator& filterEn
                                      : stepFilterEnvelope (filterEnvelope, settings, sampleRate);
 
     if (! request.filterOn)
-        return in;
+        return;
 
     if (filterCoefficientsDue (filter))
         updateFilterTangents (filter, settings.cutoff, envelopeLevel, sampleRate);
 
     advanceFilterCoefficients (filter);
+}
+
+// The filter of one stereo sample once stepFilterControl has run for it; with the filter
+// switched off the signal passes unchanged and the filter keeps its state.
+inline DoublePair runFilterStage (DoublePair in, VoiceFilter& filter, const VoiceFilterSettings& settings,
+                                  const FilterStageRequest& request, double sampleRate) noexcept
+{
+    if (! request.filterOn)
+        return in;
     return processVoiceFilter (in, filter, request.resonance, request.drive, settings.mode, settings.slope, sampleRate);
+}
+
+// The filter envelope, resonance, drive and the filter for one stereo sample, with the
+// request made from the same settings.
+inline DoublePair processFilterStage (DoublePair in, EnvelopeGenerator& filterEnvelope, VoiceFilter& filter,
+                                      const VoiceFilterSettings& settings, const FilterStageRequest& request,
+                                      double sampleRate) noexcept
+{
+    stepFilterControl (filterEnvelope, filter, settings, request, sampleRate);
+    return runFilterStage (in, filter, settings, request, sampleRate);
 }
 
 // The same, working the request out for this sample.

@@ -12,8 +12,6 @@ namespace
 {
 constexpr double pinkLowestCorner = 10.0;     // Hz; each further band three times higher
 constexpr double darkCornerRadians = 666.0176425610362;  // 2 pi x 106 Hz
-constexpr double pinkGain = 0.18;
-constexpr double darkGain = 0.55;
 
 void makeColouring (NoiseState& noise, double sampleRate) noexcept
 {
@@ -61,7 +59,7 @@ double colourNoiseAtItsRate (NoiseState& noise, int colour, double white) noexce
         pink += band;
     noise.darkState = noise.darkA * noise.darkState + noise.darkB * white;
 
-    return colour == noisePink ? pinkGain * pink : darkGain * noise.darkState;
+    return colour == noisePink ? pinkNoiseGain * pink : darkNoiseGain * noise.darkState;
 }
 
 double colourNoise (NoiseState& noise, int colour, double sampleRate, double white) noexcept

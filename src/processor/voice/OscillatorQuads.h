@@ -1,11 +1,9 @@
 // The oscillator block of one output sample with its four sub-samples side by side in a
 // Quad. Oscillators.cpp includes this file once per register width, each time inside a
-// namespace that first defines Quad and its operations (all, add, sub, mul, div, negate,
-// select, the comparisons, anyOf, allOf, maskBits, minOf, maxOf, quadOf, loadQuad,
-// storeQuad, lanesOf, laneOf, storeLanes, transpose) and the decimator's (quadPath,
-// sameSides, writeLeftCopies, decimateLeftSide, writePairCopies, decimateBothSides), hence
-// no include guard. Every lane runs exactly the arithmetic of the one-sub-sample-at-a-time
-// code in Oscillators.cpp, so every sample is the same to the bit.
+// namespace that first brings in one width of Quad and its operations (dsp/QuadLanes.h) and
+// defines the decimator's (quadPath, writeLeftCopies, decimateLeftSide, writePairCopies,
+// decimateBothSides), hence no include guard. Every lane runs exactly the arithmetic of the
+// one-sub-sample-at-a-time code in Oscillators.cpp, so every sample is the same to the bit.
 
 // DecimatorState::write of the four sub-samples and the decimated sample. Where the four
 // entries lie in a row (always, from a reset on), the plain histories take them in place
@@ -24,7 +22,7 @@ ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Qua
 
     lanesOf (left, decimator.left.data() + i);
     lanesOf (right, decimator.right.data() + i);
-    decimator.countSameSides (sameSides (left, right), oversamplingFactor);
+    decimator.countSameSides (sameBits (left, right), oversamplingFactor);
     decimator.writeIndex = static_cast<int> ((i + oversamplingFactor) & decimatorHistoryMask);
     const int newest = static_cast<int> (i) + oversamplingFactor - 1;
 
@@ -44,194 +42,7 @@ ZARVO_FORCE_INLINE StereoSample writeAndDecimate (DecimatorState& decimator, Qua
     return decimateBothSides (decimator, newest);
 }
 
-inline Quad wrapAdvanced (Quad phase) noexcept
-{
-    return select (cmpge (phase, all (1.0)), sub (phase, all (1.0)), phase);
-}
-
-// The rare lanes outside the fast ranges, one at a time; kept out of line so that the
-// fast paths inline.
-ZARVO_NO_INLINE inline Quad wrapPhaseByLane (Quad phase) noexcept
-{
-    alignas (32) double p[4];
-    lanesOf (phase, p);
-    return quadOf (zarvo::wrapPhase (p[0]), zarvo::wrapPhase (p[1]), zarvo::wrapPhase (p[2]), zarvo::wrapPhase (p[3]));
-}
-
-ZARVO_NO_INLINE inline Quad sinTurnsByLane (Quad t) noexcept
-{
-    alignas (32) double p[4];
-    lanesOf (t, p);
-    return quadOf (zarvo::sinTurns (p[0]), zarvo::sinTurns (p[1]), zarvo::sinTurns (p[2]), zarvo::sinTurns (p[3]));
-}
-
-// wrapPhase: from -1 to 2, subtracting the floor is adding or taking 1; any lane outside
-// takes the one-lane path.
-ZARVO_FORCE_INLINE Quad wrapPhase (Quad phase) noexcept
-{
-    if (! allOf (andMask (cmpge (phase, all (-1.0)), cmplt (phase, all (2.0)))))
-        return wrapPhaseByLane (phase);
-    const Quad below = cmplt (phase, all (0.0));
-    const Quad above = cmpge (phase, all (1.0));
-    return select (below, add (phase, all (1.0)), select (above, sub (phase, all (1.0)), phase));
-}
-
-ZARVO_NO_INLINE inline Quad polyBlepNearWrap (Quad t, double dt, Quad low, Quad high) noexcept
-{
-    const Quad x1 = sub (all (1.0), div (t, all (dt)));
-    const Quad x2 = add (div (sub (t, all (1.0)), all (dt)), all (1.0));
-    return select (low, negate (mul (x1, x1)), select (high, mul (x2, x2), all (0.0)));
-}
-
-// polyBlep with one increment for all four sub-samples; the divisions only run when a
-// sub-sample lies next to a wrap, a few times a cycle.
-ZARVO_FORCE_INLINE Quad polyBlep (Quad t, double dt) noexcept
-{
-    if (dt <= 0.0)
-        return all (0.0);
-    const Quad low = cmplt (t, all (dt));
-    const Quad high = cmpgt (t, all (1.0 - dt));
-    if (! anyOf (orMask (low, high)))
-        return all (0.0);
-    return polyBlepNearWrap (t, dt, low, high);
-}
-
-ZARVO_NO_INLINE inline Quad polyBlepNearWrap (Quad t, Quad dt, Quad low, Quad high) noexcept
-{
-    const Quad x1 = sub (all (1.0), div (t, dt));
-    const Quad x2 = add (div (sub (t, all (1.0)), dt), all (1.0));
-    const Quad moving = cmpgt (dt, all (0.0));
-    return select (andMask (moving, low), negate (mul (x1, x1)), select (andMask (moving, high), mul (x2, x2), all (0.0)));
-}
-
-// polyBlep with each lane's own increment (lanes being unison voices): the same per lane
-// as the one-increment form, a lane that does not move included.
-ZARVO_FORCE_INLINE Quad polyBlep (Quad t, Quad dt) noexcept
-{
-    const Quad low = cmplt (t, dt);
-    const Quad high = cmpgt (t, sub (all (1.0), dt));
-    if (! anyOf (orMask (low, high)))
-        return all (0.0);
-    return polyBlepNearWrap (t, dt, low, high);
-}
-
-// Coefficient i of the sine series in every lane.
-ZARVO_FORCE_INLINE Quad sineCoefficient (int i) noexcept
-{
-    return loadQuad (vectorConstants::sineSeries[i].lanes);
-}
-
-// sinTurns of phases known to lie within the turn, 0 included, 1 not.
-ZARVO_FORCE_INLINE Quad sinTurnsWithinTurn (Quad t) noexcept
-{
-    Quad u = select (cmpge (t, all (0.5)), sub (t, all (1.0)), t);
-    u = select (cmpgt (u, all (0.25)), sub (all (0.5), u), select (cmplt (u, all (-0.25)), sub (all (-0.5), u), u));
-
-    const Quad u2 = mul (u, u);
-    const Quad u4 = mul (u2, u2);
-    const Quad u8 = mul (u4, u4);
-    const Quad u16 = mul (u8, u8);
-    const Quad c0 = add (add (sineCoefficient (0), mul (sineCoefficient (1), u2)),
-                         mul (add (sineCoefficient (2), mul (sineCoefficient (3), u2)), u4));
-    const Quad c1 = add (add (sineCoefficient (4), mul (sineCoefficient (5), u2)),
-                         mul (add (sineCoefficient (6), mul (sineCoefficient (7), u2)), u4));
-    const Quad c2 = add (add (sineCoefficient (8), mul (sineCoefficient (9), u2)), mul (sineCoefficient (10), u4));
-    return mul (add (add (c0, mul (c1, u8)), mul (c2, u16)), u);
-}
-
-ZARVO_FORCE_INLINE Quad sinTurns (Quad t) noexcept
-{
-    if (! allOf (andMask (cmpge (t, all (0.0)), cmplt (t, all (1.0)))))
-        return sinTurnsByLane (t);
-    return sinTurnsWithinTurn (t);
-}
-
-inline Quad squareOf (Quad t, double q) noexcept
-{
-    return select (cmplt (t, all (q)), all (1.0), all (-1.0));
-}
-
-// `mayNeedBlep` false promises that no lane of t lies within an increment of a wrap (the
-// lanes rise from one sub-sample to the next and the first and last are clear of it), so
-// the saw's correction is 0 without looking; the other waves look anyway.
-template <int Wave, typename Increment>
-ZARVO_FORCE_INLINE Quad waveAt (Quad t, Increment dt, double pulseWidth, bool mayNeedBlep = true) noexcept
-{
-    if constexpr (Wave == waveSine)
-    {
-        return sinTurns (t);
-    }
-    else if constexpr (Wave == waveTriangle)
-    {
-        const Quad rising = sub (mul (all (4.0), t), all (1.0));
-        const Quad falling = sub (all (3.0), mul (all (4.0), t));
-        return select (cmplt (t, all (0.5)), rising, falling);
-    }
-    else if constexpr (Wave == waveSaw)
-    {
-        const Quad naive = sub (mul (all (2.0), t), all (1.0));
-        // Taking 0 away leaves every value as it is, -0 included.
-        return mayNeedBlep ? sub (naive, polyBlep (t, dt)) : naive;
-    }
-    else if constexpr (Wave == waveSquare)
-    {
-        return sub (add (squareOf (t, 0.5), polyBlep (t, dt)), polyBlep (wrapAdvanced (add (t, all (0.5))), dt));
-    }
-    else
-    {
-        const double q = std::clamp (pulseWidth, 0.05, 0.95);
-        return sub (add (squareOf (t, q), polyBlep (t, dt)), polyBlep (wrapAdvanced (add (sub (t, all (q)), all (1.0))), dt));
-    }
-}
-
-inline Quad asQuad (Quad x) noexcept
-{
-    return x;
-}
-
-inline Quad asQuad (double x) noexcept
-{
-    return all (x);
-}
-
-// What unison voices add to the two sides, from their phases: either one voice's four
-// sub-samples (one increment and gain each) or one sub-sample of four voices (the
-// increments and gains lane by lane).
-// Which phases may lie next to a wrap (see waveAt): bits for oscillator 1, oscillator 2
-// and the synced oscillator 2.
-constexpr int blepOsc1 = 1, blepOsc2 = 2, blepSynced = 4, blepAny = 7;
-
-template <int Wave1, int Wave2, typename Value>
-ZARVO_FORCE_INLINE void unisonParts (Quad phase1, Quad phase2, Quad synced, Value dt1, Value dt2, Value leftGain, Value rightGain,
-                                          const SubSampleContext& c, Quad& leftPart, Quad& rightPart, int mayNeedBlep = blepAny) noexcept
-{
-    Quad osc2 = waveAt<Wave2> (phase2, dt2, c.pulseWidth, (mayNeedBlep & blepOsc2) != 0);
-    // At sync 0 the blend is exactly the free oscillator; skip the second wave.
-    if (c.sync != 0.0)
-        osc2 = add (osc2, mul (sub (waveAt<Wave2> (synced, dt2, c.pulseWidth, (mayNeedBlep & blepSynced) != 0), osc2), all (c.sync)));
-
-    // Cross-modulation bends only the phase read, so oscillator 1 keeps its pitch.
-    Quad osc1;
-    if (c.crossMod != 0.0)
-        osc1 = waveAt<Wave1> (wrapPhase (add (phase1, mul (all (c.crossMod), osc2))), dt1, c.pulseWidth);
-    else
-        osc1 = waveAt<Wave1> (phase1, dt1, c.pulseWidth, (mayNeedBlep & blepOsc1) != 0);
-
-    const Quad a = mul (osc1, all (1.0 - c.mix));
-    const Quad b = mul (osc2, all (c.mix));
-    if (c.width == 0.0)
-    {
-        // Both sides take 1 x a + 1 x b, and multiplying by 1 changes no value.
-        const Quad both = add (a, b);
-        leftPart = mul (both, asQuad (leftGain));
-        rightPart = mul (both, asQuad (rightGain));
-        return;
-    }
-    const Quad widePlus = all (1.0 + c.width);
-    const Quad wideMinus = all (1.0 - c.width);
-    leftPart = mul (add (mul (widePlus, a), mul (wideMinus, b)), asQuad (leftGain));
-    rightPart = mul (add (mul (wideMinus, a), mul (widePlus, b)), asQuad (rightGain));
-}
+#include "processor/voice/QuadWaves.h"
 
 // One unison voice's four sub-samples added to the sums, from its phases at the four.
 template <int Wave1, int Wave2>
@@ -374,26 +185,6 @@ inline Quad addLoneVoiceAndSub (OscillatorState& state, double subIncrement, con
     return addLoneVoiceWaves<Wave1, Wave2> (state, s, c, left, right);
 }
 
-inline Quad clampIncrement (Quad x) noexcept
-{
-    x = select (cmplt (x, all (0.0)), all (0.0), x);
-    return select (cmplt (all (maxPhaseIncrement), x), all (maxPhaseIncrement), x);
-}
-
-// The synced phases of the voices whose oscillator 1 wrapped, one at a time (once a cycle).
-ZARVO_NO_INLINE inline Quad resync (int wrapped, Quad phase1, Quad dt1, Quad dt2, Quad synced) noexcept
-{
-    alignas (32) double p[4], d1[4], d2[4], s[4];
-    lanesOf (phase1, p);
-    lanesOf (dt1, d1);
-    lanesOf (dt2, d2);
-    lanesOf (synced, s);
-    for (int lane = 0; lane < 4; ++lane)
-        if ((wrapped & (1 << lane)) != 0)
-            s[lane] = d1[lane] > 0.0 ? std::fmod (p[lane] / d1[lane] * d2[lane], 1.0) : 0.0;
-    return loadQuad (s);
-}
-
 // Up to four unison voices from `first` on, side by side: their phases step one sub-sample
 // after the other. Four voices then work out each sub-sample's waves at once and turn
 // their parts round, so that they add to the sums voice after voice, as one voice at a
@@ -512,17 +303,9 @@ ZARVO_NO_INLINE Quad addUnisonVoicesAndSub (OscillatorState& state, int voices, 
     double subPhases[oversamplingFactor];
     double subPhase = state.subPhase;
     for (auto& phase : subPhases)
-        phase = subPhase = zarvo::wrapPhase (subPhase + subIncrement);
+        phase = subPhase = zarvo::wrapPhaseIntoTurn (subPhase + subIncrement);
     state.subPhase = subPhase;
     return quadOf (subPhases[0], subPhases[1], subPhases[2], subPhases[3]);
-}
-
-// applyEdge of four sub-samples of one side.
-inline Quad applyEdge (Quad x, double edge) noexcept
-{
-    const Quad y = minOf (maxOf (x, all (-1.0)), all (1.0));
-    const Quad q = div (add (y, mul (mul (mul (all (0.65), y), y), y)), all (1.65));
-    return add (x, mul (sub (q, x), all (std::min (edge, 1.0))));
 }
 
 // The sub, the noise and the edge added to the voices' sums, into the decimator, and the

@@ -2,6 +2,7 @@
 
 #include "dsp/Inlining.h"
 #include "dsp/MathConstants.h"
+#include "dsp/QuadLanes.h"
 #include "dsp/SimdSupport.h"
 #include "processor/voice/DecimatorKernels.h"
 #include "processor/voice/VectorConstants.h"
@@ -33,24 +34,6 @@ constexpr std::array<UnisonLayout, maxUnisonIndex + 1> unisonLayouts { {
     { 0.5773502691896257, { 0.3922920489483753, 1.0, 0.0 } },
     { 0.5, { 0.22692707021615008, 0.578464617940837, 1.0 } },
 } };
-
-inline double wrapPhase (double phase) noexcept
-{
-    // The phases wrapped here are almost always within one turn of 0 to 1; there the
-    // subtraction gives what subtracting the floor gives, without computing the floor.
-    if (phase >= 0.0)
-    {
-        if (phase < 1.0)
-            return phase;
-        if (phase < 2.0)
-            return phase - 1.0;
-    }
-    else if (phase >= -1.0)
-    {
-        return phase + 1.0;
-    }
-    return phase - std::floor (phase);
-}
 
 inline double clampIncrement (double increment) noexcept
 {
@@ -133,7 +116,7 @@ void addUnisonVoice (OscillatorState& state, int voice, const SubSampleContext& 
             osc2 += (waveAt<Wave2> (synced, dt2, c.pulseWidth) - osc2) * c.sync;
 
         // Cross-modulation bends only the phase read, so oscillator 1 keeps its pitch.
-        const double readPhase = c.crossMod != 0.0 ? wrapPhase (phase1 + c.crossMod * osc2) : phase1;
+        const double readPhase = c.crossMod != 0.0 ? wrapPhaseIntoTurn (phase1 + c.crossMod * osc2) : phase1;
         const double osc1 = waveAt<Wave1> (readPhase, dt1, c.pulseWidth);
 
         const double a = osc1 * (1.0 - c.mix);
@@ -191,7 +174,7 @@ StereoSample renderOneByOne (OscillatorState& state, DecimatorState& decimator, 
     std::array<double, oversamplingFactor> subSamples {};
     for (int sub = 0; sub < oversamplingFactor; ++sub)
     {
-        state.subPhase = wrapPhase (state.subPhase + subIncrement);
+        state.subPhase = wrapPhaseIntoTurn (state.subPhase + subIncrement);
         subSamples[at (sub)] = state.subPhase;
     }
     if (settings.subLevel != 0.0)
@@ -247,85 +230,10 @@ ZARVO_NO_INLINE StereoSample rebuildCopiesAndDecimate (DecimatorState& decimator
 // Four sub-samples in two SSE2 registers.
 namespace twoRegisters
 {
-struct Quad
-{
-    __m128d low;   // sub-samples 0 and 1
-    __m128d high;  // sub-samples 2 and 3
-};
-
-inline Quad all (double x) noexcept { return { _mm_set1_pd (x), _mm_set1_pd (x) }; }
-inline Quad quadOf (double a, double b, double c, double d) noexcept { return { _mm_set_pd (b, a), _mm_set_pd (d, c) }; }
-inline Quad loadQuad (const double* x) noexcept { return { _mm_loadu_pd (x), _mm_loadu_pd (x + 2) }; }
-inline void storeQuad (double* x, Quad value) noexcept
-{
-    _mm_storeu_pd (x, value.low);
-    _mm_storeu_pd (x + 2, value.high);
-}
-inline void lanesOf (Quad x, double* lanes) noexcept
-{
-    _mm_storeu_pd (lanes, x.low);
-    _mm_storeu_pd (lanes + 2, x.high);
-}
-inline double laneOf (Quad x, int lane) noexcept
-{
-    const __m128d half = lane < 2 ? x.low : x.high;
-    return _mm_cvtsd_f64 ((lane & 1) != 0 ? _mm_unpackhi_pd (half, half) : half);
-}
-inline void storeLanes (Quad x, double& a, double& b, double& c, double& d) noexcept
-{
-    _mm_storel_pd (&a, x.low);
-    _mm_storeh_pd (&b, x.low);
-    _mm_storel_pd (&c, x.high);
-    _mm_storeh_pd (&d, x.high);
-}
-inline Quad add (Quad a, Quad b) noexcept { return { _mm_add_pd (a.low, b.low), _mm_add_pd (a.high, b.high) }; }
-inline Quad sub (Quad a, Quad b) noexcept { return { _mm_sub_pd (a.low, b.low), _mm_sub_pd (a.high, b.high) }; }
-inline Quad mul (Quad a, Quad b) noexcept { return { _mm_mul_pd (a.low, b.low), _mm_mul_pd (a.high, b.high) }; }
-inline Quad div (Quad a, Quad b) noexcept { return { _mm_div_pd (a.low, b.low), _mm_div_pd (a.high, b.high) }; }
-inline Quad minOf (Quad a, Quad b) noexcept { return { _mm_min_pd (a.low, b.low), _mm_min_pd (a.high, b.high) }; }
-inline Quad maxOf (Quad a, Quad b) noexcept { return { _mm_max_pd (a.low, b.low), _mm_max_pd (a.high, b.high) }; }
-inline Quad negate (Quad a) noexcept
-{
-    const __m128d sign = _mm_set1_pd (-0.0);
-    return { _mm_xor_pd (a.low, sign), _mm_xor_pd (a.high, sign) };
-}
-inline Quad cmplt (Quad a, Quad b) noexcept { return { _mm_cmplt_pd (a.low, b.low), _mm_cmplt_pd (a.high, b.high) }; }
-inline Quad cmpgt (Quad a, Quad b) noexcept { return { _mm_cmpgt_pd (a.low, b.low), _mm_cmpgt_pd (a.high, b.high) }; }
-inline Quad cmpge (Quad a, Quad b) noexcept { return { _mm_cmpge_pd (a.low, b.low), _mm_cmpge_pd (a.high, b.high) }; }
-inline Quad andMask (Quad a, Quad b) noexcept { return { _mm_and_pd (a.low, b.low), _mm_and_pd (a.high, b.high) }; }
-inline Quad orMask (Quad a, Quad b) noexcept { return { _mm_or_pd (a.low, b.low), _mm_or_pd (a.high, b.high) }; }
-inline bool anyOf (Quad mask) noexcept { return _mm_movemask_pd (_mm_or_pd (mask.low, mask.high)) != 0; }
-inline int maskBits (Quad mask) noexcept { return _mm_movemask_pd (mask.low) | (_mm_movemask_pd (mask.high) << 2); }
-inline bool allOf (Quad mask) noexcept { return _mm_movemask_pd (_mm_and_pd (mask.low, mask.high)) == 3; }
-inline Quad select (Quad mask, Quad whenSet, Quad otherwise) noexcept
-{
-    return { _mm_or_pd (_mm_and_pd (mask.low, whenSet.low), _mm_andnot_pd (mask.low, otherwise.low)),
-             _mm_or_pd (_mm_and_pd (mask.high, whenSet.high), _mm_andnot_pd (mask.high, otherwise.high)) };
-}
-
-// Rows to columns: lane j of quad i goes to lane i of quad j.
-inline void transpose (Quad& a, Quad& b, Quad& c, Quad& d) noexcept
-{
-    const Quad columns[4] { { _mm_unpacklo_pd (a.low, b.low), _mm_unpacklo_pd (c.low, d.low) },
-                            { _mm_unpackhi_pd (a.low, b.low), _mm_unpackhi_pd (c.low, d.low) },
-                            { _mm_unpacklo_pd (a.high, b.high), _mm_unpacklo_pd (c.high, d.high) },
-                            { _mm_unpackhi_pd (a.high, b.high), _mm_unpackhi_pd (c.high, d.high) } };
-    a = columns[0];
-    b = columns[1];
-    c = columns[2];
-    d = columns[3];
-}
-
+using namespace quadSse2;
 
 // What writeAndDecimate (OscillatorQuads.h) does in this register width.
 constexpr SimdPath quadPath = SimdPath::sse2;
-
-ZARVO_FORCE_INLINE bool sameSides (Quad left, Quad right) noexcept
-{
-    const __m128i sameLow = _mm_cmpeq_epi32 (_mm_castpd_si128 (left.low), _mm_castpd_si128 (right.low));
-    const __m128i sameHigh = _mm_cmpeq_epi32 (_mm_castpd_si128 (left.high), _mm_castpd_si128 (right.high));
-    return _mm_movemask_epi8 (_mm_and_si128 (sameLow, sameHigh)) == 0xFFFF;
-}
 
 ZARVO_FORCE_INLINE void writeLeftCopies (DecimatorState& decimator, std::size_t i, Quad left) noexcept
 {
@@ -386,65 +294,10 @@ ZARVO_FORCE_INLINE StereoSample decimateBothSides (const DecimatorState& decimat
 // where the CPU has it. No fused multiply-add, so every product rounds as on the other paths.
 namespace oneRegister
 {
-using Quad = __m256d;
-
-inline Quad all (double x) noexcept { return _mm256_set1_pd (x); }
-inline Quad quadOf (double a, double b, double c, double d) noexcept { return _mm256_set_pd (d, c, b, a); }
-inline Quad loadQuad (const double* x) noexcept { return _mm256_loadu_pd (x); }
-inline void storeQuad (double* x, Quad value) noexcept { _mm256_storeu_pd (x, value); }
-inline void lanesOf (Quad x, double* lanes) noexcept { _mm256_storeu_pd (lanes, x); }
-inline double laneOf (Quad x, int lane) noexcept
-{
-    const __m128d half = lane < 2 ? _mm256_castpd256_pd128 (x) : _mm256_extractf128_pd (x, 1);
-    return _mm_cvtsd_f64 ((lane & 1) != 0 ? _mm_unpackhi_pd (half, half) : half);
-}
-inline void storeLanes (Quad x, double& a, double& b, double& c, double& d) noexcept
-{
-    const __m128d low = _mm256_castpd256_pd128 (x);
-    const __m128d high = _mm256_extractf128_pd (x, 1);
-    _mm_storel_pd (&a, low);
-    _mm_storeh_pd (&b, low);
-    _mm_storel_pd (&c, high);
-    _mm_storeh_pd (&d, high);
-}
-inline Quad add (Quad a, Quad b) noexcept { return _mm256_add_pd (a, b); }
-inline Quad sub (Quad a, Quad b) noexcept { return _mm256_sub_pd (a, b); }
-inline Quad mul (Quad a, Quad b) noexcept { return _mm256_mul_pd (a, b); }
-inline Quad div (Quad a, Quad b) noexcept { return _mm256_div_pd (a, b); }
-inline Quad minOf (Quad a, Quad b) noexcept { return _mm256_min_pd (a, b); }
-inline Quad maxOf (Quad a, Quad b) noexcept { return _mm256_max_pd (a, b); }
-inline Quad negate (Quad a) noexcept { return _mm256_xor_pd (a, _mm256_set1_pd (-0.0)); }
-inline Quad cmplt (Quad a, Quad b) noexcept { return _mm256_cmp_pd (a, b, _CMP_LT_OQ); }
-inline Quad cmpgt (Quad a, Quad b) noexcept { return _mm256_cmp_pd (a, b, _CMP_GT_OQ); }
-inline Quad cmpge (Quad a, Quad b) noexcept { return _mm256_cmp_pd (a, b, _CMP_GE_OQ); }
-inline Quad andMask (Quad a, Quad b) noexcept { return _mm256_and_pd (a, b); }
-inline Quad orMask (Quad a, Quad b) noexcept { return _mm256_or_pd (a, b); }
-inline bool anyOf (Quad mask) noexcept { return _mm256_movemask_pd (mask) != 0; }
-inline int maskBits (Quad mask) noexcept { return _mm256_movemask_pd (mask); }
-inline bool allOf (Quad mask) noexcept { return _mm256_movemask_pd (mask) == 15; }
-inline Quad select (Quad mask, Quad whenSet, Quad otherwise) noexcept { return _mm256_blendv_pd (otherwise, whenSet, mask); }
-
-inline void transpose (Quad& a, Quad& b, Quad& c, Quad& d) noexcept
-{
-    const Quad ab02 = _mm256_unpacklo_pd (a, b);  // a0 b0 a2 b2
-    const Quad ab13 = _mm256_unpackhi_pd (a, b);  // a1 b1 a3 b3
-    const Quad cd02 = _mm256_unpacklo_pd (c, d);
-    const Quad cd13 = _mm256_unpackhi_pd (c, d);
-    a = _mm256_permute2f128_pd (ab02, cd02, 0x20);
-    b = _mm256_permute2f128_pd (ab13, cd13, 0x20);
-    c = _mm256_permute2f128_pd (ab02, cd02, 0x31);
-    d = _mm256_permute2f128_pd (ab13, cd13, 0x31);
-}
-
+using namespace quadAvx2;
 
 // What writeAndDecimate (OscillatorQuads.h) does in this register width.
 constexpr SimdPath quadPath = SimdPath::avx2;
-
-ZARVO_FORCE_INLINE bool sameSides (Quad left, Quad right) noexcept
-{
-    const __m256i same = _mm256_cmpeq_epi64 (_mm256_castpd_si256 (left), _mm256_castpd_si256 (right));
-    return _mm256_movemask_pd (_mm256_castsi256_pd (same)) == 15;
-}
 
 ZARVO_FORCE_INLINE void writeLeftCopies (DecimatorState& decimator, std::size_t i, Quad left) noexcept
 {
@@ -626,6 +479,13 @@ void updateUnison (OscillatorState& state, const UnisonSettings& settings, int u
     state.unisonStarted = true;
 }
 
+double crossModAmountFor (const OscillatorState& state, double crossMod) noexcept
+{
+    if (crossMod == state.crossModSetting)
+        return state.crossModAmount;
+    return crossMod > 0.0 ? std::pow (std::min (crossMod, 1.0), crossModCurve) * crossModDepth : 0.0;
+}
+
 void prepareOscillators (OscillatorState& state, const OscillatorSettings& settings, PreparedOscillators& prepared) noexcept
 {
     prepareOscillators (state, settings, prepared, widestSimdPath());
@@ -635,11 +495,8 @@ void prepareOscillators (OscillatorState& state, const OscillatorSettings& setti
                          [[maybe_unused]] SimdPath path) noexcept
 {
     prepared.voices = 2 * std::clamp (settings.unisonIndex, 0, maxUnisonIndex) + 1;
-    if (settings.crossMod != state.crossModSetting)
-    {
-        state.crossModSetting = settings.crossMod;
-        state.crossModAmount = settings.crossMod > 0.0 ? std::pow (std::min (settings.crossMod, 1.0), crossModCurve) * crossModDepth : 0.0;
-    }
+    state.crossModAmount = crossModAmountFor (state, settings.crossMod);
+    state.crossModSetting = settings.crossMod;
     // The increment and the oscillator-2 ratio go in before every sample.
     prepared.context = { state.perSubSample,
                          state.crossModAmount,

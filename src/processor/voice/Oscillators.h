@@ -149,6 +149,25 @@ inline double sinTurns (double t) noexcept
     return ((c0 + c1 * u8) + c2 * u16) * u;
 }
 
+// A phase wrapped into the turn, 0 to 1, by subtracting its floor.
+inline double wrapPhaseIntoTurn (double phase) noexcept
+{
+    // The phases wrapped here are almost always within one turn of 0 to 1; there the
+    // subtraction gives what subtracting the floor gives, without computing the floor.
+    if (phase >= 0.0)
+    {
+        if (phase < 1.0)
+            return phase;
+        if (phase < 2.0)
+            return phase - 1.0;
+    }
+    else if (phase >= -1.0)
+    {
+        return phase + 1.0;
+    }
+    return phase - std::floor (phase);
+}
+
 // The band-limiting correction around a phase wrap of a unit step.
 inline double polyBlep (double t, double dt) noexcept
 {
@@ -221,6 +240,10 @@ struct PreparedOscillators
     OscillatorSampleRenderer render = nullptr;
     int voices = 1;
 };
+
+// The phase depth a cross-modulation setting gives (0 for none), as the state keeps it while
+// the setting holds.
+double crossModAmountFor (const OscillatorState& state, double crossMod) noexcept;
 
 // Makes `prepared` for the settings (all but the frequency and the noise value are read),
 // on the widest path or a chosen one.

@@ -5,17 +5,17 @@ namespace zarvo::vectorConstants
 {
 namespace
 {
-constexpr FourLanes fourLanes (double x) noexcept
+constexpr LaneConstant inEveryLane (double x) noexcept
 {
-    return { { x, x, x, x } };
+    return { { x, x, x, x, x, x, x, x } };
 }
 } // namespace
 
-const FourLanes sineSeries[11] = {
-    fourLanes (zarvo::sineSeries[0]), fourLanes (zarvo::sineSeries[1]), fourLanes (zarvo::sineSeries[2]),
-    fourLanes (zarvo::sineSeries[3]), fourLanes (zarvo::sineSeries[4]), fourLanes (zarvo::sineSeries[5]),
-    fourLanes (zarvo::sineSeries[6]), fourLanes (zarvo::sineSeries[7]), fourLanes (zarvo::sineSeries[8]),
-    fourLanes (zarvo::sineSeries[9]), fourLanes (zarvo::sineSeries[10]),
+const LaneConstant sineSeries[11] = {
+    inEveryLane (zarvo::sineSeries[0]), inEveryLane (zarvo::sineSeries[1]), inEveryLane (zarvo::sineSeries[2]),
+    inEveryLane (zarvo::sineSeries[3]), inEveryLane (zarvo::sineSeries[4]), inEveryLane (zarvo::sineSeries[5]),
+    inEveryLane (zarvo::sineSeries[6]), inEveryLane (zarvo::sineSeries[7]), inEveryLane (zarvo::sineSeries[8]),
+    inEveryLane (zarvo::sineSeries[9]), inEveryLane (zarvo::sineSeries[10]),
 };
 
 } // namespace zarvo::vectorConstants

@@ -506,6 +506,25 @@ DoublePair processChangingFilter (DoublePair in, VoiceFilter& filter, double r, 
 }
 } // namespace
 
+SteadyFilterTerms steadyFilterTerms (VoiceFilter& filter, double resonance, double drive, int slope) noexcept
+{
+    const double r = std::clamp (resonance, 0.0, 1.0);
+    const auto shape = heldDriveShape (filter, drive);
+    SteadyFilterTerms terms;
+    terms.driveGain = shape.gain;
+    terms.driveNormaliser = shape.normaliser;
+    if (slope == filterSlope24)
+    {
+        terms.inputFeedback = ladderFeedback * r;
+    }
+    else
+    {
+        terms.damping = 2.0 - svfDamping * r;
+        terms.inputFeedback = svfFeedback * r;
+    }
+    return terms;
+}
+
 double processFilterCore (double x, double g, double resonance, double drive, int mode, int slope,
                           FilterCoreState& s) noexcept
 {

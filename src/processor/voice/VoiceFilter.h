@@ -137,6 +137,26 @@ struct VoiceFilter
     void reset() noexcept { *this = VoiceFilter {}; }
 };
 
+// Whether the filter runs a request for this mode and slope steady: one setting, no
+// crossfade, its current cores alone.
+inline bool filterRunsSteady (const VoiceFilter& filter, int mode, int slope) noexcept
+{
+    return filter.currentMode != -1 && mode == filter.currentMode && slope == filter.currentSlope && filter.crossfade >= 1.0;
+}
+
+// What the steady cores take besides their coefficients and state, made as the filter's own
+// steady path makes them (it keeps the drive's shape): the resonance's input feedback and,
+// for the 12 dB core, its damping, and the drive's saturation gain (0: no drive) and normaliser.
+struct SteadyFilterTerms
+{
+    double inputFeedback = 0.0;
+    double damping = 0.0;
+    double driveGain = 0.0;
+    double driveNormaliser = 1.0;
+};
+
+SteadyFilterTerms steadyFilterTerms (VoiceFilter& filter, double resonance, double drive, int slope) noexcept;
+
 // One sample of one core: drive (0 to 100) saturates the input, then the 12 dB
 // state-variable or the 24 dB four-stage core gives the mode's output (a negative mode
 // gives the low-pass, one above 3 the notch).

@@ -4,6 +4,7 @@
 #include "dsp/MathConstants.h"
 #include "dsp/Rounding.h"
 #include "processor/voice/FilterSettings.h"
+#include "processor/voice/VoiceLanePlan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,8 +142,9 @@ void updatePitchEnvelope (SynthVoice& voice, const VoiceRouteValues& values, dou
     voice.pitchEnvelopeCountdown = pitchEnvelopeInterval;
 }
 
-// The low cut for a value above 0.
-ZARVO_FORCE_INLINE DoublePair stepHighPass (SynthVoice& voice, double h, DoublePair x, double sampleRate) noexcept
+// The low cut's coefficient for this sample, for a value above 0: worked out every 32
+// samples and ramped in between.
+ZARVO_FORCE_INLINE void stepHighPassCoefficient (SynthVoice& voice, double h, double sampleRate) noexcept
 {
     if (voice.highPassCountdown <= 0)
     {
@@ -161,7 +163,11 @@ ZARVO_FORCE_INLINE DoublePair stepHighPass (SynthVoice& voice, double h, DoubleP
     }
     voice.highPassCoefficient += voice.highPassStep;
     --voice.highPassCountdown;
+}
 
+// The low cut's one-pole on both sides with this sample's coefficient.
+ZARVO_FORCE_INLINE DoublePair runHighPass (SynthVoice& voice, DoublePair x) noexcept
+{
     // Both sides at once, each rounded as on its own.
     const DoublePair previousOut { voice.highPassPreviousOutLeft, voice.highPassPreviousOutRight };
     const DoublePair previousIn { voice.highPassPreviousInLeft, voice.highPassPreviousInRight };
@@ -171,6 +177,13 @@ ZARVO_FORCE_INLINE DoublePair stepHighPass (SynthVoice& voice, double h, DoubleP
     voice.highPassPreviousInLeft = x.left();
     voice.highPassPreviousInRight = x.right();
     return out;
+}
+
+// The low cut for a value above 0.
+ZARVO_FORCE_INLINE DoublePair stepHighPass (SynthVoice& voice, double h, DoublePair x, double sampleRate) noexcept
+{
+    stepHighPassCoefficient (voice, h, sampleRate);
+    return runHighPass (voice, x);
 }
 
 DoublePair applyHighPass (SynthVoice& voice, double h, DoublePair x, double sampleRate) noexcept
@@ -265,17 +278,27 @@ void evaluateRouteValues (const EngineParameters& engine, const VoiceModulationF
 
 // Moves the voice's pressure and slide one sample on and returns the frame's source levels,
 // without the pitch multiplier.
-VoiceModulationFrame advanceFrameSources (const EngineParameters& engine, SynthVoice& voice) noexcept
+inline double smoothedTowards (double value, double target) noexcept
 {
-    voice.pressure += (voice.pressureTarget - voice.pressure) * expressionSmoothing;
-    voice.slide += (voice.slideTarget - voice.slide) * expressionSmoothing;
+    return value + (target - value) * expressionSmoothing;
+}
 
+// The frame's source levels for the voice's pressure and slide as given.
+VoiceModulationFrame frameSources (const EngineParameters& engine, const SynthVoice& voice, double pressure, double slide) noexcept
+{
     VoiceModulationFrame frame;
-    frame.pressure = std::max (0.0, voice.pressure);
-    frame.slide = engine.slideBipolar ? std::clamp ((voice.slide - 0.5) * 2.0, 0.0, 1.0) : voice.slide;
+    frame.pressure = std::max (0.0, pressure);
+    frame.slide = engine.slideBipolar ? std::clamp ((slide - 0.5) * 2.0, 0.0, 1.0) : slide;
     frame.velocity = voice.velocityGain;
     frame.released = voice.released;
     return frame;
+}
+
+VoiceModulationFrame advanceFrameSources (const EngineParameters& engine, SynthVoice& voice) noexcept
+{
+    voice.pressure = smoothedTowards (voice.pressure, voice.pressureTarget);
+    voice.slide = smoothedTowards (voice.slide, voice.slideTarget);
+    return frameSources (engine, voice, voice.pressure, voice.slide);
 }
 
 // The route values for this sample: held ones while the renderer's hold lasts and the
@@ -410,9 +433,19 @@ bool sourcesDiffer (const VoiceRouteValues& values, const VoiceModulationFrame& 
     return values.pressure != frame.pressure || values.slide != frame.slide || values.velocity != frame.velocity;
 }
 
-// 6-9 of one sample: the unison set-up when due, noise, the oscillators with decimation and
-// the unison ramps. The sample's time (its index over the rate) is only needed for the set-up.
-ZARVO_FORCE_INLINE DoublePair renderSourceSample (SynthVoice& voice, VoiceRouteValues& values, PieceValues& piece,
+// This sample's noise times its level. Silent white noise needs only its sign: the
+// product is a signed zero.
+ZARVO_FORCE_INLINE double pieceNoise (SynthVoice& voice, const VoiceRouteValues& values, const PieceValues& piece) noexcept
+{
+    const double noise = piece.silentWhiteNoise ? nextWhiteNoiseSign (voice.noise)
+                                                : nextNoiseSampleAtItsRate (voice.noise, values.noiseColour);
+    return noise * values.noiseLevel;
+}
+
+// 6-9 of one sample: the unison set-up when due, the oscillators with this sample's noise
+// and decimation, and the unison ramps. The sample's time (its index over the rate) is only
+// needed for the set-up.
+ZARVO_FORCE_INLINE DoublePair renderSourceSample (SynthVoice& voice, VoiceRouteValues& values, PieceValues& piece, double noise,
                                                   double sampleIndex, double sampleRate) noexcept
 {
     auto& settings = values.oscillator;
@@ -424,9 +457,7 @@ ZARVO_FORCE_INLINE DoublePair renderSourceSample (SynthVoice& voice, VoiceRouteV
         updateUnison (voice.oscillators, unison, settings.unisonIndex);
     }
 
-    const double noise = piece.silentWhiteNoise ? nextWhiteNoiseSign (voice.noise)
-                                                : nextNoiseSampleAtItsRate (voice.noise, values.noiseColour);
-    settings.noise = noise * values.noiseLevel;
+    settings.noise = noise;
     const auto source = renderPreparedSubSamples (voice.oscillators, voice.decimator, settings, piece.oscillators);
     // Both sides into one register before the ramps, which would otherwise park them in
     // memory one by one and read them back as one.
@@ -461,7 +492,8 @@ void renderSteadyPiece (SynthVoice& voice, VoiceRouteValues& values, PieceValues
     const int slope = filter.slope;
 
     // The sound source of sample j.
-    const auto renderSource = [&] (int j) noexcept { return renderSourceSample (voice, values, piece, firstSample + j, sampleRate); };
+    const auto renderSource = [&] (int j) noexcept
+    { return renderSourceSample (voice, values, piece, pieceNoise (voice, values, piece), firstSample + j, sampleRate); };
 
     // Filter, gain and pan of sample j.
     const auto finish = [&] (int j, DoublePair sample) noexcept
@@ -527,12 +559,60 @@ std::uint32_t updateRouteInputs (RouteInputSnapshot& snapshot, const EngineParam
     return snapshot.generation;
 }
 
-void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double firstSample, double sampleRate,
-                       std::uint32_t routeInputsGeneration, int numSamples, StereoSample* out) noexcept
+namespace
 {
-    // The set-up below already steps the first sample's sources.
-    if (numSamples <= 0)
-        return;
+// What a piece works out before its first sample; the same for a voice rendered on its own
+// and for one in lanes.
+struct PieceSetup
+{
+    double firstSample = 0.0;
+    double sampleRate = 44100.0;
+    std::uint32_t routeInputsGeneration = 0;
+
+    // What moves over the piece: a smoother that has reached its target stays there.
+    bool glideMoving = false;
+    bool sourcesMoving = false;
+    bool bendMoving = false;
+    bool velocityMoving = false;
+    bool smoothing = false;
+    bool clickGuardDone = false;  // the click guard only ever grows with time
+    bool pitchSteady = false;
+    bool heldSteady = false;   // a held note on its sustain levels with nothing moving but its sources
+    bool steadyPiece = false;  // the same with the low cut off
+
+    double ampAttack = 0.0;
+    double ampDecay = 0.0;
+    double ampSustain = 0.0;
+    double ampRelease = 0.0;
+
+    VoiceModulationFrame frame;
+    PieceValues piece;
+    double noteBend = 1.0;
+    FilterStageRequest filterRequest;
+
+    double timeAt (int j) const noexcept { return (firstSample + j) / sampleRate; }
+};
+
+// Route values made from this engine block for the frame's sources are what evaluating
+// them again would give.
+bool routeValuesCurrent (const VoiceRouteValues& values, const VoiceModulationFrame& frame, std::uint32_t routeInputsGeneration) noexcept
+{
+    return routeInputsGeneration != 0 && values.routeInputsGeneration == routeInputsGeneration && ! sourcesDiffer (values, frame);
+}
+
+void evaluateForPiece (const EngineParameters& engine, VoiceRouteValues& values, const VoiceModulationFrame& frame,
+                       std::uint32_t routeInputsGeneration) noexcept
+{
+    evaluateRouteValues (engine, frame, values);
+    values.routeInputsGeneration = routeInputsGeneration;
+}
+
+void setUpPiece (const EngineParameters& engine, SynthVoice& voice, double firstSample, double sampleRate,
+                 std::uint32_t routeInputsGeneration, PieceSetup& s) noexcept
+{
+    s.firstSample = firstSample;
+    s.sampleRate = sampleRate;
+    s.routeInputsGeneration = routeInputsGeneration;
 
     updateSmoothingCoefficients (voice, sampleRate);
     updateGlideCoefficient (engine, voice, sampleRate);
@@ -541,163 +621,341 @@ void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double
     values.heldSamples = 0;
     values.current = false;
 
-    // What stands still over the piece: a smoother that has reached its target stays there.
-    const bool glideMoving = ! settledAt (voice.currentFrequency, voice.targetFrequency);
-    const bool sourcesMoving = ! settledAt (voice.pressure, voice.pressureTarget) || ! settledAt (voice.slide, voice.slideTarget);
-    const bool bendMoving = ! settledAt (voice.noteBend, voice.bendTarget);
-    const bool velocityMoving = ! settledAt (voice.smoothedVelocityGain, voice.velocityGain);
-    // The click guard only ever grows with time.
-    const bool clickGuardDone = firstSample / sampleRate >= clickGuardSeconds;
-    const double ampAttack = engine.ampAttack;
-    const double ampDecay = engine.ampDecay;
-    const double ampSustain = engine.ampSustain;
-    const double ampRelease = std::max (static_cast<double> (engine.ampRelease), minimumAmpRelease);
+    s.glideMoving = ! settledAt (voice.currentFrequency, voice.targetFrequency);
+    s.sourcesMoving = ! settledAt (voice.pressure, voice.pressureTarget) || ! settledAt (voice.slide, voice.slideTarget);
+    s.bendMoving = ! settledAt (voice.noteBend, voice.bendTarget);
+    s.velocityMoving = ! settledAt (voice.smoothedVelocityGain, voice.velocityGain);
+    s.clickGuardDone = firstSample / sampleRate >= clickGuardSeconds;
+    s.ampAttack = engine.ampAttack;
+    s.ampDecay = engine.ampDecay;
+    s.ampSustain = engine.ampSustain;
+    s.ampRelease = std::max (static_cast<double> (engine.ampRelease), minimumAmpRelease);
 
     // The first sample's sources; still ones give every sample the same frame, moving ones
-    // are stepped and compared sample by sample below. Route values made from this engine
-    // block for these sources are what evaluating them again would give.
-    VoiceModulationFrame frame = advanceFrameSources (engine, voice);
-    const auto evaluate = [&engine, &values, routeInputsGeneration] (const VoiceModulationFrame& sources)
-    {
-        evaluateRouteValues (engine, sources, values);
-        values.routeInputsGeneration = routeInputsGeneration;
-    };
-    if (routeInputsGeneration == 0 || values.routeInputsGeneration != routeInputsGeneration || sourcesDiffer (values, frame))
-        evaluate (frame);
+    // are stepped and compared sample by sample.
+    s.frame = advanceFrameSources (engine, voice);
+    if (! routeValuesCurrent (values, s.frame, routeInputsGeneration))
+        evaluateForPiece (engine, values, s.frame, routeInputsGeneration);
 
-    PieceValues piece;
-    preparePieceValues (engine, voice, values, sampleRate, piece);
+    preparePieceValues (engine, voice, values, sampleRate, s.piece);
 
-    double noteBend = noteBendMultiplier (voice);
+    s.noteBend = noteBendMultiplier (voice);
     auto& settings = values.oscillator;
     settings.sampleRate = sampleRate;
     auto& filter = values.filter;
     filter.cutoff.noteNumber = voice.noteNumber;
     filter.cutoff.targetFrequency = voice.targetFrequency;
-    filter.released = frame.released;
-    auto filterRequest = filterStageRequest (filter);
+    filter.released = s.frame.released;
+    s.filterRequest = filterStageRequest (filter);
 
-    const bool smoothing = glideMoving || sourcesMoving || bendMoving || velocityMoving;
+    s.smoothing = s.glideMoving || s.sourcesMoving || s.bendMoving || s.velocityMoving;
 
     // A pitch that holds over the piece: no glide, bend, vibrato or source moves it, and the
     // pitch envelope rests at exactly 1 with no amount, so its updates give a step of +0
     // and only its countdown runs. The increment is then made once.
-    const bool pitchSteady = ! glideMoving && ! bendMoving && ! sourcesMoving && ! piece.vibrato
-                             && values.pitchEnvelopeAmount == 0.0 && voice.pitchEnvelopeStarted
-                             && voice.pitchEnvelopeValue == 1.0 && voice.pitchEnvelopeStep == 0.0
-                             && ! std::signbit (voice.pitchEnvelopeStep);
-    if (pitchSteady)
+    s.pitchSteady = ! s.glideMoving && ! s.bendMoving && ! s.sourcesMoving && ! s.piece.vibrato
+                    && values.pitchEnvelopeAmount == 0.0 && voice.pitchEnvelopeStarted && voice.pitchEnvelopeValue == 1.0
+                    && voice.pitchEnvelopeStep == 0.0 && ! std::signbit (voice.pitchEnvelopeStep);
+    if (s.pitchSteady)
     {
-        settings.frequency = noteBend * piece.pitchMultiplier * voice.currentFrequency * voice.pitchEnvelopeValue;
+        settings.frequency = s.noteBend * s.piece.pitchMultiplier * voice.currentFrequency * voice.pitchEnvelopeValue;
         updateOscillatorIncrement (voice.oscillators, settings);
     }
 
     // A held note with nothing moving but its sources: both envelopes rest on their
-    // sustain, the gain and pan hold and the low cut is off, so only the oscillators, the
+    // sustain and the gain and pan hold; with the low cut off too, only the oscillators, the
     // noise and the filter run per sample.
-    const bool steadyPiece = pitchSteady && ! smoothing && piece.panSettled && clickGuardDone && piece.highPassOff
-                             && ! frame.released && voice.ampEnvelope.stage == envelopeSustain
-                             && voice.filterEnvelope.stage == envelopeSustain;
-    if (steadyPiece)
-        renderSteadyPiece (voice, values, piece, firstSample, sampleRate, ampAttack, ampDecay, ampSustain, ampRelease,
-                           numSamples, out);
+    s.heldSteady = s.pitchSteady && ! s.smoothing && s.piece.panSettled && s.clickGuardDone && ! s.frame.released
+                   && voice.ampEnvelope.stage == envelopeSustain && voice.filterEnvelope.stage == envelopeSustain;
+    s.steadyPiece = s.heldSteady && s.piece.highPassOff;
+}
 
-    for (int j = steadyPiece ? numSamples : 0; j < numSamples; ++j)
+// One sample's control: the smoothers, the glide and the per-note sources with what follows
+// from them, the pitch into the oscillators' increment, the low cut's and the filter's
+// coefficients, both envelopes; returns the gain. Each step reads and writes only its own
+// state, so the sound that follows may run later (and the noise, which is all its own,
+// anywhere in the sample).
+ZARVO_FORCE_INLINE double stepPieceControl (const EngineParameters& engine, SynthVoice& voice, PieceSetup& s, int j) noexcept
+{
+    auto& values = voice.routeValues;
+    auto& settings = values.oscillator;
+    auto& piece = s.piece;
+
+    if (s.smoothing || ! piece.panSettled)
     {
-        const auto timeNow = [firstSample, sampleRate, j] { return (firstSample + j) / sampleRate; };
-
-        // The smoothers, the glide, the per-note sources and what follows from them, while
-        // any of them moves; each reads and writes only its own state, so their steps
-        // need not lie where the chain uses them.
-        if (smoothing || ! piece.panSettled)
+        if (s.glideMoving)
+            stepGlide (voice);
+        // The first sample's sources were stepped by the set-up.
+        if (s.sourcesMoving && j > 0)
         {
-            if (glideMoving)
-                stepGlide (voice);
-            // The first sample's sources were stepped before the loop.
-            if (sourcesMoving && j > 0)
+            s.frame = advanceFrameSources (engine, voice);
+            if (sourcesDiffer (values, s.frame))
             {
-                frame = advanceFrameSources (engine, voice);
-                if (sourcesDiffer (values, frame))
-                {
-                    evaluate (frame);
-                    preparePieceValues (engine, voice, values, sampleRate, piece);
-                    filterRequest = filterStageRequest (filter);
-                }
+                evaluateForPiece (engine, values, s.frame, s.routeInputsGeneration);
+                preparePieceValues (engine, voice, values, s.sampleRate, piece);
+                s.filterRequest = filterStageRequest (values.filter);
             }
-            if (! piece.panSettled)
-            {
-                updatePan (engine, voice, values);
-                setPanGains (piece, voice.pan);
-            }
-            if (bendMoving)
-            {
-                voice.noteBend += (voice.bendTarget - voice.noteBend) * expressionSmoothing;
-                noteBend = noteBendMultiplier (voice);
-            }
-            if (velocityMoving)
-                voice.smoothedVelocityGain += voice.velocitySmoothing * (voice.velocityGain - voice.smoothedVelocityGain);
         }
-
-        // 2-5: vibrato and bend ranges, pitch envelope and note bend into the frequency.
-        if (! pitchSteady)
+        if (! piece.panSettled)
         {
-            const double pitch = piece.vibrato ? pitchMultiplier (engine, values, timeNow()) : piece.pitchMultiplier;
-            if (voice.pitchEnvelopeCountdown <= 0)
-                updatePitchEnvelope (voice, values, timeNow());
-            settings.frequency = noteBend * pitch * voice.currentFrequency * voice.pitchEnvelopeValue;
-            voice.pitchEnvelopeValue += voice.pitchEnvelopeStep;
-            --voice.pitchEnvelopeCountdown;
-            updateOscillatorIncrement (voice.oscillators, settings);
+            updatePan (engine, voice, values);
+            setPanGains (piece, voice.pan);
         }
+        if (s.bendMoving)
+        {
+            voice.noteBend += (voice.bendTarget - voice.noteBend) * expressionSmoothing;
+            s.noteBend = noteBendMultiplier (voice);
+        }
+        if (s.velocityMoving)
+            voice.smoothedVelocityGain += voice.velocitySmoothing * (voice.velocityGain - voice.smoothedVelocityGain);
+    }
 
-        // 6-9: unison set-up, noise, oscillators with decimation, unison ramps.
-        auto sample = renderSourceSample (voice, values, piece, firstSample + j, sampleRate);
+    // Vibrato and bend ranges, pitch envelope and note bend into the increment.
+    if (! s.pitchSteady)
+    {
+        const double pitch = piece.vibrato ? pitchMultiplier (engine, values, s.timeAt (j)) : piece.pitchMultiplier;
+        if (voice.pitchEnvelopeCountdown <= 0)
+            updatePitchEnvelope (voice, values, s.timeAt (j));
+        settings.frequency = s.noteBend * pitch * voice.currentFrequency * voice.pitchEnvelopeValue;
+        voice.pitchEnvelopeValue += voice.pitchEnvelopeStep;
+        --voice.pitchEnvelopeCountdown;
+        updateOscillatorIncrement (voice.oscillators, settings);
+    }
 
-        // 10: low cut.
-        if (piece.highPassOff)
+    if (! piece.highPassOff)
+        stepHighPassCoefficient (voice, values.highPass, s.sampleRate);
+
+    stepFilterControl (voice.filterEnvelope, voice.filter, values.filter, s.filterRequest, s.sampleRate);
+
+    // Amp envelope, click guard and velocity.
+    const double ampLevel = stepEnvelope (voice.ampEnvelope, s.frame.released, s.sampleRate, s.ampAttack, s.ampDecay,
+                                          s.ampSustain, s.ampRelease, values.envelopeCurve);
+    double clickGuard = 1.0;
+    if (! s.clickGuardDone)
+    {
+        const double time = s.timeAt (j);
+        clickGuard = time >= clickGuardSeconds ? 1.0 : std::clamp (time / clickGuardSeconds, 0.0, 1.0);
+    }
+    return clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
+}
+
+// A steady pitch's envelope ran only its countdown, which each sample takes down by one
+// after restarting it at 8 where it had run out.
+void finishPiece (SynthVoice& voice, const PieceSetup& s, int numSamples) noexcept
+{
+    if (s.pitchSteady)
+        voice.pitchEnvelopeCountdown = countdownAfter (voice.pitchEnvelopeCountdown, numSamples, pitchEnvelopeInterval);
+}
+} // namespace
+
+void renderVoicePiece (const EngineParameters& engine, SynthVoice& voice, double firstSample, double sampleRate,
+                       std::uint32_t routeInputsGeneration, int numSamples, StereoSample* out) noexcept
+{
+    // The set-up already steps the first sample's sources.
+    if (numSamples <= 0)
+        return;
+
+    PieceSetup s;
+    setUpPiece (engine, voice, firstSample, sampleRate, routeInputsGeneration, s);
+    auto& values = voice.routeValues;
+
+    if (s.steadyPiece)
+    {
+        renderSteadyPiece (voice, values, s.piece, firstSample, sampleRate, s.ampAttack, s.ampDecay, s.ampSustain, s.ampRelease,
+                           numSamples, out);
+        finishPiece (voice, s, numSamples);
+        return;
+    }
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const double gain = stepPieceControl (engine, voice, s, j);
+
+        // Unison set-up, oscillators with this sample's noise and decimation, unison ramps.
+        auto sample = renderSourceSample (voice, values, s.piece, pieceNoise (voice, values, s.piece), firstSample + j, sampleRate);
+
+        // Low cut.
+        if (s.piece.highPassOff)
         {
             voice.highPassPreviousInLeft = sample.left();
             voice.highPassPreviousInRight = sample.right();
         }
         else
         {
-            sample = stepHighPass (voice, values.highPass, sample, sampleRate);
+            sample = runHighPass (voice, sample);
         }
 
-        // 11: filter envelope, resonance, drive and filter.
-        sample = processFilterStage (sample, voice.filterEnvelope, voice.filter, filter, filterRequest, sampleRate);
+        sample = runFilterStage (sample, voice.filter, values.filter, s.filterRequest, sampleRate);
 
-        // 12: amp envelope, click guard and velocity.
-        const double ampLevel = stepEnvelope (voice.ampEnvelope, frame.released, sampleRate, ampAttack, ampDecay, ampSustain,
-                                              ampRelease, values.envelopeCurve);
-        double clickGuard = 1.0;
-        if (! clickGuardDone)
-        {
-            const double time = timeNow();
-            clickGuard = time >= clickGuardSeconds ? 1.0 : std::clamp (time / clickGuardSeconds, 0.0, 1.0);
-        }
-        const double gain = clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
-
-        // 13: gain in single precision, then the pan law.
+        // Gain in single precision, then the pan law.
         const auto scaled = stereoOf ((sample * gain).roundedToFloat());
-        out[j] = { scaled.left * piece.leftPanGain, scaled.right * piece.rightPanGain };
+        out[j] = { scaled.left * s.piece.leftPanGain, scaled.right * s.piece.rightPanGain };
+    }
+    finishPiece (voice, s, numSamples);
+}
+
+VoicePieceShape prepareVoicePiece (const EngineParameters& engine, SynthVoice& voice, std::uint32_t routeInputsGeneration) noexcept
+{
+    VoicePieceShape shape;
+    // Sources that move evaluate the route values again within the piece, which may change
+    // its form on any sample: such a piece renders on its own.
+    if (! settledAt (voice.pressure, voice.pressureTarget) || ! settledAt (voice.slide, voice.slideTarget))
+        return shape;
+
+    // Still sources: the frame of the piece's set-up is that of the sources as they stand.
+    const auto frame = frameSources (engine, voice, voice.pressure, voice.slide);
+    auto& values = voice.routeValues;
+    if (! routeValuesCurrent (values, frame, routeInputsGeneration))
+        evaluateForPiece (engine, values, frame, routeInputsGeneration);
+
+    // The lanes write the decimator's history four entries at a time.
+    if ((voice.decimator.writeIndex & 3) != 0)
+        return shape;
+
+    const auto& settings = values.oscillator;
+    const auto wave = [] (int w) { return static_cast<std::uint32_t> (std::clamp (w, 0, static_cast<int> (wavePulse))); };
+    const auto flag = [] (bool on, int bit) { return on ? 1u << bit : 0u; };
+    std::uint32_t key = wave (settings.osc1Wave) | (wave (settings.osc2Wave) << 3)
+                        | (static_cast<std::uint32_t> (std::clamp (settings.unisonIndex, 0, maxUnisonIndex)) << 6)
+                        | flag (settings.sync != 0.0, 8) | flag (crossModAmountFor (voice.oscillators, settings.crossMod) != 0.0, 9)
+                        | flag (! (values.highPass <= 0.0), 13);
+    if (settings.subLevel != 0.0)
+        key |= (settings.subWave == subWaveSine ? 1u : 2u) << 10;
+    key |= flag (settings.edge > 0.0, 12);
+
+    const auto request = filterStageRequest (values.filter);
+    if (request.filterOn)
+    {
+        const int mode = values.filter.mode;
+        const int slope = values.filter.slope;
+        // A filter that starts, changes or crossfades renders on its own.
+        if (! filterRunsSteady (voice.filter, mode, slope))
+            return shape;
+        const double r = std::clamp (request.resonance, 0.0, 1.0);
+        key |= flag (true, 14) | (static_cast<std::uint32_t> (slope) << 15) | flag (request.drive * 0.01 > 0.0, 16)
+               | flag (r != 0.0, 17) | (static_cast<std::uint32_t> (std::clamp (mode, 0, 3)) << 18);
     }
 
-    // A steady pitch's envelope ran only its countdown, which each sample takes down by one
-    // after restarting it at 8 where it had run out.
-    if (pitchSteady)
+    shape.key = key;
+    shape.lanes = true;
+    return shape;
+}
+
+void planVoicePiece (const EngineParameters& engine, SynthVoice& voice, double firstSample, double sampleRate,
+                     std::uint32_t routeInputsGeneration, int numSamples, VoiceLanePlan& plan, int lane) noexcept
+{
+    PieceSetup s;
+    setUpPiece (engine, voice, firstSample, sampleRate, routeInputsGeneration, s);
+    auto& values = voice.routeValues;
+    const auto& settings = values.oscillator;
+    const auto& filter = values.filter;
+    const auto& context = s.piece.oscillators.context;
+    const auto set = [lane] (LaneRow& row, double value) { row.lane[lane] = value; };
+
+    set (plan.pulseWidth, context.pulseWidth);
+    set (plan.sync, context.sync);
+    set (plan.crossMod, context.crossMod);
+    set (plan.mix, context.mix);
+    set (plan.width, context.width);
+    set (plan.subLevel, settings.subLevel);
+    set (plan.subFactor, settings.subOctave == 0 ? 0.5 : 0.25);
+    set (plan.edge, settings.edge);
+    plan.unison[lane] = values.unison;
+    plan.unison[lane].randomWord = voice.randomWord;
+    plan.unisonIndex[lane] = settings.unisonIndex;
+    plan.firstSample[lane] = firstSample;
+
+    if (s.filterRequest.filterOn)
     {
-        const int left = std::max (voice.pitchEnvelopeCountdown, 0);
-        if (numSamples <= left)
+        const auto terms = steadyFilterTerms (voice.filter, s.filterRequest.resonance, s.filterRequest.drive, filter.slope);
+        set (plan.resonance, std::clamp (s.filterRequest.resonance, 0.0, 1.0));
+        set (plan.drive, s.filterRequest.drive);
+        set (plan.inputFeedback, terms.inputFeedback);
+        set (plan.damping, terms.damping);
+        set (plan.driveGain, terms.driveGain);
+        set (plan.driveNormaliser, terms.driveNormaliser);
+    }
+
+    const auto setFilter = [&] (int j)
+    {
+        set (plan.filterLeft[j], voice.filter.leftCoefficient);
+        set (plan.filterRight[j], voice.filter.rightCoefficient);
+    };
+
+    // The noise first, all of it: silent white noise (the most common) needs only its signs,
+    // which need not wait for each other; coloured noise gives its white values, which the
+    // lanes colour side by side.
+    plan.noiseColour[lane] = values.noiseColour > noiseWhite ? values.noiseColour : noiseWhite;
+    set (plan.noiseLevel, values.noiseLevel);
+    if (s.piece.silentWhiteNoise)
+        nextWhiteNoiseSigns (voice.noise, numSamples, values.noiseLevel, &plan.noise[0].lane[lane], maxVoiceLanes);
+    else if (values.noiseColour > noiseWhite)
+        nextWhiteNoiseValues (voice.noise, numSamples, &plan.noise[0].lane[lane], maxVoiceLanes);
+    else
+        for (int j = 0; j < numSamples; ++j)
+            set (plan.noise[j], pieceNoise (voice, values, s.piece));
+
+    if (s.heldSteady)
+    {
+        // What renderSteadyPiece works out: the envelopes' sustained levels once, then the
+        // noise and the filter's coefficient rhythm per sample; and the low cut's
+        // coefficient per sample where it is on.
+        if (! s.piece.highPassOff)
+            for (int j = 0; j < numSamples; ++j)
+            {
+                stepHighPassCoefficient (voice, values.highPass, sampleRate);
+                set (plan.highPass[j], voice.highPassCoefficient);
+            }
+        const double ampLevel = stepEnvelope (voice.ampEnvelope, false, sampleRate, s.ampAttack, s.ampDecay, s.ampSustain,
+                                              s.ampRelease, values.envelopeCurve);
+        const double clickGuard = 1.0;
+        const double gain = clickGuard * ampLevel * voice.smoothedVelocityGain * voiceHeadroom;
+        const double envelopeLevel = stepEnvelope (voice.filterEnvelope, false, sampleRate, 0.0, 0.0,
+                                                   filter.envelopeSustain * 0.01, 0.0, 0.0);
+        // Mostly the filter's coefficients stand still too, and then every row but the
+        // noise holds one value over the piece: the first row says it for all.
+        const bool filterStill = ! filter.filterOn || filterCoefficientsStandStill (voice.filter, filter.cutoff, envelopeLevel, sampleRate);
+        const int rows = filterStill ? 1 : numSamples;
+        plan.steadyRows[lane] = filterStill;
+        for (int j = 0; j < rows; ++j)
         {
-            voice.pitchEnvelopeCountdown = left - numSamples;
+            set (plan.increment[j], voice.oscillators.perSubSample);
+            set (plan.gain[j], gain);
+            set (plan.panLeft[j], s.piece.leftPanGain);
+            set (plan.panRight[j], s.piece.rightPanGain);
         }
-        else
+        if (filter.filterOn && filterStill)
         {
-            const int sinceRunOut = numSamples - left;
-            voice.pitchEnvelopeCountdown = (pitchEnvelopeInterval - sinceRunOut % pitchEnvelopeInterval) % pitchEnvelopeInterval;
+            passStillFilterCoefficients (voice.filter, numSamples);
+            setFilter (0);
+        }
+        else if (filter.filterOn)
+        {
+            for (int j = 0; j < numSamples; ++j)
+            {
+                if (filterCoefficientsDue (voice.filter))
+                    updateFilterTangents (voice.filter, filter.cutoff, envelopeLevel, sampleRate);
+                advanceFilterCoefficients (voice.filter);
+                setFilter (j);
+            }
         }
     }
+    else
+    {
+        plan.steadyRows[lane] = false;
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const double gain = stepPieceControl (engine, voice, s, j);
+            set (plan.increment[j], voice.oscillators.perSubSample);
+            set (plan.highPass[j], voice.highPassCoefficient);
+            if (s.filterRequest.filterOn)
+                setFilter (j);
+            set (plan.gain[j], gain);
+            set (plan.panLeft[j], s.piece.leftPanGain);
+            set (plan.panRight[j], s.piece.rightPanGain);
+        }
+    }
+    finishPiece (voice, s, numSamples);
 }
 
 VoiceModulationFrame buildVoiceModulationFrame (const EngineParameters& engine, SynthVoice& voice, double time) noexcept

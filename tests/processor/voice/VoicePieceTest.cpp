@@ -18,6 +18,8 @@ namespace zarvo
 {
 namespace
 {
+namespace voicePieceTest
+{
 
 constexpr double sampleRate = 48000.0;
 
@@ -455,6 +457,28 @@ TEST (VoicePiece, HeldChordOnItsSustainSoundsTheSameAsSampleBySample)
     expectSameAsSampleBySample (setUp, changes, midi.build(), 256 * 36);
 }
 
+// Voices that end within a piece, with audible noise, whose slots play new notes after: each
+// slot's noise runs on across its notes from where the last one ended, as sample by sample.
+TEST (VoicePiece, NoiseRunsOnThroughVoicesThatEndWithinAPiece)
+{
+    const auto setUp = [] (SubtractiveProcessor& processor)
+    {
+        setParameter (processor, "subtractiveNoiseLevel", 40.0f);
+        setParameter (processor, "releaseSec", 0.0f);
+    };
+
+    test::MidiBuilder midi;
+    for (int round = 0; round < 6; ++round)
+        for (int i = 0; i < 5; ++i)
+        {
+            const int start = round * 9000 + i * 37;
+            midi.noteOn (1, 50 + 2 * i + round, 90, start);
+            midi.noteOff (1, 50 + 2 * i + round, start + 2000 + 131 * i);
+        }
+
+    expectSameAsSampleBySample (setUp, [] (SubtractiveProcessor&, int) {}, midi.build(), 256 * 220);
+}
+
 // The snapshot moves on only when something route values are made from changed, in any
 // byte; what the voices read directly does not count.
 TEST (VoicePiece, RouteInputGenerationMovesOnlyWithTheRouteInputs)
@@ -532,5 +556,6 @@ TEST (VoicePiece, AddsToTheOutputAndTheFollowerAsSampleBySample)
     }
 }
 
+} // namespace voicePieceTest
 } // namespace
 } // namespace zarvo

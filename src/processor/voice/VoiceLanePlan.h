@@ -1,0 +1,89 @@
+#pragma once
+
+#include "processor/engine/EngineParameters.h"
+
+#include <cstdint>
+
+namespace zarvo
+{
+
+// Where the voice chain hands a piece to the lanes: every voice of a group runs its own
+// control (smoothers, pitch, envelopes, noise, coefficient ramps) and leaves what the sound
+// needs per sample in its lane of a plan; the lanes then run the sound of all of them at
+// once. Audio thread only.
+
+constexpr int maxVoiceLanes = 8;  // four in the SSE2 and AVX2 widths, eight in AVX-512
+constexpr int maxLanePieceSamples = 32;
+
+// One value for each lane, in a row that loads as one vector.
+struct alignas (64) LaneRow
+{
+    double lane[maxVoiceLanes];
+};
+
+// What decides the form a piece's sound takes in the lanes: waves, unison count, which
+// parts of the blend, the sub, edge, low cut and filter run. Voices whose pieces have the
+// same shape share a group.
+struct VoicePieceShape
+{
+    bool lanes = false;  // the piece can run in lanes at all
+    std::uint32_t key = 0;
+
+    int osc1Wave() const noexcept { return static_cast<int> (key & 7u); }
+    int osc2Wave() const noexcept { return static_cast<int> ((key >> 3) & 7u); }
+    int unisonVoices() const noexcept { return 2 * static_cast<int> ((key >> 6) & 3u) + 1; }
+    bool sync() const noexcept { return (key & (1u << 8)) != 0; }
+    bool crossMod() const noexcept { return (key & (1u << 9)) != 0; }
+    int subMode() const noexcept { return static_cast<int> ((key >> 10) & 3u); }  // 0 off, 1 sine, 2 square
+    bool edge() const noexcept { return (key & (1u << 12)) != 0; }
+    bool highPass() const noexcept { return (key & (1u << 13)) != 0; }
+    bool filter() const noexcept { return (key & (1u << 14)) != 0; }
+    int filterSlope() const noexcept { return static_cast<int> ((key >> 15) & 1u); }
+    bool driven() const noexcept { return (key & (1u << 16)) != 0; }
+    bool fedBack() const noexcept { return (key & (1u << 17)) != 0; }
+    int filterTap() const noexcept { return static_cast<int> ((key >> 18) & 3u); }
+};
+
+// A group's piece: each voice's control fills its lane.
+struct VoiceLanePlan
+{
+    // Whether a lane's increment, gain, pan and filter rows hold one value over the piece,
+    // given in their first row alone; for the whole group, once every lane is planned (a
+    // group with one that moves has the others' first rows copied down).
+    bool steadyRows[maxVoiceLanes] {};
+    bool allRowsSteady = false;
+
+    // Per sample.
+    LaneRow increment[maxLanePieceSamples];    // the oscillators' phase step per sub-sample
+    LaneRow noise[maxLanePieceSamples];        // the noise times its level; for a coloured lane the white value
+    LaneRow highPass[maxLanePieceSamples];     // the low cut's coefficient
+    LaneRow filterLeft[maxLanePieceSamples];   // the filter's tangent coefficients
+    LaneRow filterRight[maxLanePieceSamples];
+    LaneRow gain[maxLanePieceSamples];         // envelope, click guard, velocity and headroom
+    LaneRow panLeft[maxLanePieceSamples];
+    LaneRow panRight[maxLanePieceSamples];
+
+    // Per piece.
+    LaneRow pulseWidth, sync, crossMod, mix, width;  // as the oscillators' sub-sample context holds them
+    LaneRow subLevel, subFactor, edge;
+    LaneRow noiseLevel;                        // for the lanes the lanes colour
+    int noiseColour[maxVoiceLanes] {};         // 0: the noise rows are final; pink or dark: the lanes colour them
+    LaneRow resonance, drive;  // as the filter's request holds them, the resonance clamped
+    LaneRow driveGain, driveNormaliser, inputFeedback, damping;
+    UnisonSettings unison[maxVoiceLanes];  // all but the time
+    int unisonIndex[maxVoiceLanes] {};
+    double firstSample[maxVoiceLanes] {};
+};
+
+// Makes the voice's route values current for its next piece and tells whether and in which
+// form the piece can run in lanes. Changes nothing else: the piece may still be rendered on
+// its own (renderVoicePiece) after this.
+VoicePieceShape prepareVoicePiece (const EngineParameters& engine, SynthVoice& voice, std::uint32_t routeInputsGeneration) noexcept;
+
+// Runs the control of the voice's piece of numSamples samples, as renderVoicePiece would,
+// and fills the voice's lane of the plan; the lanes then render its sound. Only for a piece
+// that prepareVoicePiece found able to run in lanes, straight after it.
+void planVoicePiece (const EngineParameters& engine, SynthVoice& voice, double firstSample, double sampleRate,
+                     std::uint32_t routeInputsGeneration, int numSamples, VoiceLanePlan& plan, int lane) noexcept;
+
+} // namespace zarvo
