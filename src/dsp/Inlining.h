@@ -2,8 +2,22 @@
 
 // Where the hot kernels need the compiler to inline a helper or to keep one out of line
 // (rare paths, or one function per variant so each gets the registers to itself). Plain
-// `inline` on compilers that know neither form.
-#if defined(__GNUC__)
+// `inline` on compilers that know neither form, and under the sanitizers: there the forced
+// inlining of the voice lanes' kernels into one function leaves clang's register allocator
+// working for most of an hour on one file, and what those builds check does not need it.
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define ZARVO_SANITIZED_BUILD 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define ZARVO_SANITIZED_BUILD 1
+#endif
+
+#if defined(ZARVO_SANITIZED_BUILD)
+ #define ZARVO_FORCE_INLINE inline
+ #define ZARVO_NO_INLINE __attribute__ ((noinline))
+#elif defined(__GNUC__)
  #define ZARVO_FORCE_INLINE inline __attribute__ ((always_inline))
  #define ZARVO_NO_INLINE __attribute__ ((noinline))
 #elif defined(_MSC_VER)
