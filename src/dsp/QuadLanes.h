@@ -362,12 +362,7 @@ inline void rowColumns (const double* const* rows, Quad* columns) noexcept
 #endif
 
 #if ZARVO_AVX2
- #if defined(__clang__)
-  #pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
- #else
-  #pragma GCC push_options
-  #pragma GCC target ("avx2")
- #endif
+ZARVO_TARGET_REGION_BEGIN ("avx2")
 namespace zarvo::quadAvx2
 {
 // One register. No fused multiply-add anywhere, so every product rounds as in the other widths.
@@ -496,20 +491,11 @@ inline void rowColumns (const double* const* rows, Quad* columns) noexcept
     }
 }
 } // namespace zarvo::quadAvx2
- #if defined(__clang__)
-  #pragma clang attribute pop
- #else
-  #pragma GCC pop_options
- #endif
+ZARVO_TARGET_REGION_END
 #endif
 
 #if ZARVO_AVX512
- #if defined(__clang__)
-  #pragma clang attribute push (__attribute__ ((target ("avx512f,avx512dq"))), apply_to = function)
- #else
-  #pragma GCC push_options
-  #pragma GCC target ("avx512f,avx512dq")
- #endif
+ZARVO_TARGET_REGION_BEGIN ("avx512f,avx512dq")
 namespace zarvo::quadAvx512
 {
 // Eight lanes in one register, for the paths that take eight at a time (not the oscillator
@@ -657,9 +643,5 @@ inline void rowColumns (const double* const* rows, Quad* columns) noexcept
     transposeLanes (columns);
 }
 } // namespace zarvo::quadAvx512
- #if defined(__clang__)
-  #pragma clang attribute pop
- #else
-  #pragma GCC pop_options
- #endif
+ZARVO_TARGET_REGION_END
 #endif

@@ -37,6 +37,20 @@
  #define ZARVO_AVX512 0
 #endif
 
+// Opens and closes a region of functions built for the named instruction sets (a string such
+// as "avx2"); what is inside runs only where the CPU has been asked first.
+#if ZARVO_AVX2
+ #define ZARVO_PRAGMA_TEXT(...) #__VA_ARGS__
+ #if defined(__clang__)
+  #define ZARVO_TARGET_REGION_BEGIN(features) \
+      _Pragma (ZARVO_PRAGMA_TEXT (clang attribute push (__attribute__ ((target (features))), apply_to = function)))
+  #define ZARVO_TARGET_REGION_END _Pragma ("clang attribute pop")
+ #else
+  #define ZARVO_TARGET_REGION_BEGIN(features) _Pragma ("GCC push_options") _Pragma (ZARVO_PRAGMA_TEXT (GCC target (features)))
+  #define ZARVO_TARGET_REGION_END _Pragma ("GCC pop_options")
+ #endif
+#endif
+
 namespace zarvo
 {
 // The register widths a vector path can take: one value at a time, SSE2 or AVX2. Every

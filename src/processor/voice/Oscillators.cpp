@@ -284,12 +284,7 @@ ZARVO_FORCE_INLINE StereoSample decimateBothSides (const DecimatorState& decimat
 #endif
 
 #if ZARVO_AVX2
- #if defined(__clang__)
-  #pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
- #else
-  #pragma GCC push_options
-  #pragma GCC target ("avx2")
- #endif
+ZARVO_TARGET_REGION_BEGIN ("avx2")
 // Four sub-samples in one register; every function here is built for AVX2 and only runs
 // where the CPU has it. No fused multiply-add, so every product rounds as on the other paths.
 namespace oneRegister
@@ -346,11 +341,7 @@ ZARVO_FORCE_INLINE StereoSample decimateBothSides (const DecimatorState& decimat
 
 #include "processor/voice/OscillatorQuads.h"
 } // namespace oneRegister
- #if defined(__clang__)
-  #pragma clang attribute pop
- #else
-  #pragma GCC pop_options
- #endif
+ZARVO_TARGET_REGION_END
 #endif
 } // namespace
 

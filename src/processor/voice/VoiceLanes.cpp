@@ -35,32 +35,18 @@ using namespace quadSse2;
 #endif
 
 #if ZARVO_AVX2
- #if defined(__clang__)
-  #pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
- #else
-  #pragma GCC push_options
-  #pragma GCC target ("avx2")
- #endif
+ZARVO_TARGET_REGION_BEGIN ("avx2")
 // Every function here is built for AVX2 and only runs where the CPU has it.
 namespace avx2Lanes
 {
 using namespace quadAvx2;
 #include "processor/voice/VoiceLaneKernels.h"
 } // namespace avx2Lanes
- #if defined(__clang__)
-  #pragma clang attribute pop
- #else
-  #pragma GCC pop_options
- #endif
+ZARVO_TARGET_REGION_END
 #endif
 
 #if ZARVO_AVX512
- #if defined(__clang__)
-  #pragma clang attribute push (__attribute__ ((target ("avx512f,avx512dq"))), apply_to = function)
- #else
-  #pragma GCC push_options
-  #pragma GCC target ("avx512f,avx512dq")
- #endif
+ZARVO_TARGET_REGION_BEGIN ("avx512f,avx512dq")
 // Eight voices a group; every function here is built for AVX-512 and only runs where the CPU
 // has it.
 namespace avx512Lanes
@@ -68,11 +54,7 @@ namespace avx512Lanes
 using namespace quadAvx512;
 #include "processor/voice/VoiceLaneKernels.h"
 } // namespace avx512Lanes
- #if defined(__clang__)
-  #pragma clang attribute pop
- #else
-  #pragma GCC pop_options
- #endif
+ZARVO_TARGET_REGION_END
 #endif
 
 using GroupRenderer = void (*) (SynthVoice* const*, StereoSample* const*, int, int, double, const VoicePieceShape&, VoiceLanePlan&) noexcept;
