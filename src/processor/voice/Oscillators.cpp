@@ -482,8 +482,12 @@ void prepareOscillators (OscillatorState& state, const OscillatorSettings& setti
     prepareOscillators (state, settings, prepared, widestSimdPath());
 }
 
-void prepareOscillators (OscillatorState& state, const OscillatorSettings& settings, PreparedOscillators& prepared,
-                         [[maybe_unused]] SimdPath path) noexcept
+namespace
+{
+// prepareOscillators inline, for renderOscillators: a voice rendered sample by sample makes
+// its prepared values every sample, and the call's frame cost more than the work.
+ZARVO_FORCE_INLINE void prepareInline (OscillatorState& state, const OscillatorSettings& settings, PreparedOscillators& prepared,
+                                       [[maybe_unused]] SimdPath path) noexcept
 {
     prepared.voices = 2 * std::clamp (settings.unisonIndex, 0, maxUnisonIndex) + 1;
     state.crossModAmount = crossModAmountFor (state, settings.crossMod);
@@ -511,6 +515,13 @@ void prepareOscillators (OscillatorState& state, const OscillatorSettings& setti
 #endif
         prepared.render = &renderOneByOne;
 }
+} // namespace
+
+void prepareOscillators (OscillatorState& state, const OscillatorSettings& settings, PreparedOscillators& prepared,
+                         SimdPath path) noexcept
+{
+    prepareInline (state, settings, prepared, path);
+}
 
 StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimator,
                                 const OscillatorSettings& settings) noexcept
@@ -522,7 +533,7 @@ StereoSample renderOscillators (OscillatorState& state, DecimatorState& decimato
                                 const OscillatorSettings& settings, SimdPath path) noexcept
 {
     PreparedOscillators prepared;
-    prepareOscillators (state, settings, prepared, path);
+    prepareInline (state, settings, prepared, path);
     return renderPreparedOscillators (state, decimator, settings, prepared);
 }
 
