@@ -66,45 +66,68 @@ void drawAuroraUnderlay (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangl
     }
 }
 
+namespace
+{
+constexpr int curtainPoints = 121;
+using CurtainLine = std::array<juce::Point<float>, curtainPoints>;
+
+float curtainBrightness (const SynthOscilloscope& c, int k) noexcept
+{
+    return c.curtainLevels[static_cast<size_t> (k)] * 0.82f + 0.18f;
+}
+
+// Curtain k's upper edge and its foot, left to right.
+void curtainOutline (const SynthOscilloscope& c, int k, juce::Rectangle<float> area, CurtainLine& tops, CurtainLine& bases) noexcept
+{
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const auto time = c.auroraTime;
+    const auto fk = static_cast<float> (k);
+    const auto lev = curtainBrightness (c, k);
+    const auto firstBand = 96 * k / 5;
+    for (int i = 0; i < curtainPoints; ++i)
+    {
+        const auto e = static_cast<float> (i) / 120.0f;
+        const auto b = bandLevel (c, juce::jmin (firstBand + static_cast<int> (e * 96.0f / 5.0f), 95));
+        const auto base = y + h * ((std::sin ((0.7f * fk + 2.2f) * e * juce::MathConstants<float>::twoPi + (0.07f * fk + 0.25f) * time)
+                                    + std::sin (9.0f * e + 0.6f * time + fk) * 0.5f) * 0.05f
+                                   + 0.08f * fk + 0.45f);
+        const auto top = base - (b * 0.35f + 0.12f) * h * (0.6f * lev + 0.6f);
+        const auto px = x + w * e;
+        tops[static_cast<size_t> (i)] = { px, top };
+        bases[static_cast<size_t> (i)] = { px, base };
+    }
+}
+
+float curtainEdgeThickness (const SynthOscilloscope& c) noexcept
+{
+    return 1.6f * c.uiScale;
+}
+} // namespace
+
 void drawAuroraScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     const auto accent = c.accentColour;
-    const auto u = c.uiScale;
-    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const auto y = area.getY(), h = area.getHeight();
 
-    constexpr int points = 121;
-    std::array<juce::Point<float>, points> tops, bases;
+    CurtainLine tops, bases;
     auto& ribbon = c.scratchShape;
     auto& edge = c.scratchLine;
-    const auto time = c.auroraTime;
     for (int k = 4; k >= 0; --k)
     {
         const auto fk = static_cast<float> (k);
-        const auto lev = c.curtainLevels[static_cast<size_t> (k)] * 0.82f + 0.18f;
-        const auto firstBand = 96 * k / 5;
-        for (int i = 0; i < points; ++i)
-        {
-            const auto e = static_cast<float> (i) / 120.0f;
-            const auto b = bandLevel (c, juce::jmin (firstBand + static_cast<int> (e * 96.0f / 5.0f), 95));
-            const auto base = y + h * ((std::sin ((0.7f * fk + 2.2f) * e * juce::MathConstants<float>::twoPi + (0.07f * fk + 0.25f) * time)
-                                        + std::sin (9.0f * e + 0.6f * time + fk) * 0.5f) * 0.05f
-                                       + 0.08f * fk + 0.45f);
-            const auto top = base - (b * 0.35f + 0.12f) * h * (0.6f * lev + 0.6f);
-            const auto px = x + w * e;
-            tops[static_cast<size_t> (i)] = { px, top };
-            bases[static_cast<size_t> (i)] = { px, base };
-        }
+        const auto lev = curtainBrightness (c, k);
+        curtainOutline (c, k, area, tops, bases);
 
         ribbon.clear();
         edge.clear();
         ribbon.startNewSubPath (tops[0]);
         edge.startNewSubPath (tops[0]);
-        for (size_t i = 1; i < points; ++i)
+        for (size_t i = 1; i < curtainPoints; ++i)
         {
             ribbon.lineTo (tops[i]);
             edge.lineTo (tops[i]);
         }
-        for (auto i = points - 1; i >= 0; --i)
+        for (auto i = curtainPoints - 1; i >= 0; --i)
             ribbon.lineTo (bases[static_cast<size_t> (i)]);
         ribbon.closeSubPath();
 
@@ -117,8 +140,32 @@ void drawAuroraScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<floa
                            withFractionAlpha (curtain, 0.55f * lev), { 0.0f, y + (0.08f * fk + 0.5f) * h }, false);
         g.fillPath (ribbon);
         g.setColour (withFractionAlpha (lightenedChannels (curtain, 0.6666667f), 0.6f * lev));
-        g.strokePath (edge, juce::PathStrokeType (1.6f * u));
+        g.strokePath (edge, juce::PathStrokeType (curtainEdgeThickness (c)));
     }
+}
+
+// The curtains cover the sky's middle band across its whole width; above and below it the
+// stars stay as they are.
+juce::Rectangle<int> auroraChangedArea (SynthOscilloscope& c, juce::Rectangle<int> band)
+{
+    const auto area = c.sceneArea();
+    CurtainLine tops, bases;
+    auto highest = area.getBottom(), lowest = area.getY();
+    for (int k = 0; k < 5; ++k)
+    {
+        curtainOutline (c, k, area, tops, bases);
+        for (size_t i = 0; i < curtainPoints; ++i)
+        {
+            highest = juce::jmin (highest, tops[i].y, bases[i].y);
+            lowest = juce::jmax (lowest, tops[i].y, bases[i].y);
+        }
+    }
+    // The edge's stroke, its mitred corners included, stays within two thicknesses of it.
+    const auto reach = 2.0f * curtainEdgeThickness (c);
+    juce::Rectangle<float> drawn;
+    if (highest <= lowest)
+        drawn = { area.getX() - reach, highest - reach, area.getWidth() + 2.0f * reach, lowest - highest + 2.0f * reach };
+    return movingSceneRepaint (c, drawn, false, band);
 }
 
 //==============================================================================
@@ -209,12 +256,22 @@ const AgateAngles& agateAngles()
     static const AgateAngles angles;
     return angles;
 }
+
+float agateScale (juce::Rectangle<float> area) noexcept
+{
+    return juce::jmin (area.getWidth(), area.getHeight()) * 0.5f / 0.92f;
+}
+
+float agateRingThickness (const SynthOscilloscope::AgateRing& ring, float f) noexcept
+{
+    return juce::jmax (1.0f, f * ring.thickness);
+}
 } // namespace
 
 void drawAgateScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     const auto centre = area.getCentre();
-    const auto f = juce::jmin (area.getWidth(), area.getHeight()) * 0.5f / 0.92f;
+    const auto f = agateScale (area);
     const auto& angles = agateAngles();
 
     auto& outline = c.scratchLine;
@@ -248,8 +305,33 @@ void drawAgateScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float
         const auto colour = levelColour (c.accentColour, juce::jlimit (0.0f, 1.0f, ring.colourPosition * 0.65f + 0.35f));
         const auto alpha = std::nearbyint (static_cast<float> (colour.getAlpha()) * (1.0f - 0.6f * ring.radius / agateOuterRadius));
         g.setColour (colour.withAlpha (static_cast<juce::uint8> (juce::jlimit (0.0f, 255.0f, alpha))));
-        g.strokePath (outline, juce::PathStrokeType (juce::jmax (1.0f, f * ring.thickness)));
+        g.strokePath (outline, juce::PathStrokeType (agateRingThickness (ring, f)));
     }
+}
+
+// The rings grow in every frame, each within a circle of its radius stretched by the most its
+// wobble can add; the stone's face around them stays as it is.
+juce::Rectangle<int> agateChangedArea (SynthOscilloscope& c, juce::Rectangle<int> band)
+{
+    const auto area = c.sceneArea();
+    const auto f = agateScale (area);
+    auto reach = 0.0f;
+    for (int i = 0; i < c.agateRingCount; ++i)
+    {
+        const auto& ring = c.agateRings[static_cast<size_t> (i)];
+        auto wobble = 1.0f;
+        for (const auto amplitude : ring.amplitude)
+            wobble += std::abs (amplitude);
+        // The stroke, its mitred corners included, stays within two thicknesses of the outline.
+        const auto ringReach = std::abs (ring.radius) * wobble * f + 2.0f * agateRingThickness (ring, f);
+        if (std::isfinite (ringReach))
+            reach = juce::jmax (reach, ringReach);
+        else
+            reach = area.getWidth() + area.getHeight();
+    }
+    const auto drawn = c.agateRingCount > 0 ? juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (area.getCentre())
+                                            : juce::Rectangle<float>();
+    return movingSceneRepaint (c, drawn, false, band);
 }
 
 } // namespace zarvo
