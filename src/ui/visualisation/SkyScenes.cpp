@@ -11,6 +11,13 @@ namespace
 {
 constexpr float agateOuterRadius = 0.75f;
 
+// How far a stroke of this thickness reaches from its path: a mitred corner is cut off where
+// it would reach three thicknesses beyond the stroke's side.
+float strokeReach (float thickness) noexcept
+{
+    return 3.5f * thickness;
+}
+
 float maxSoundingLevel (const ScopeVoiceCopy& voices) noexcept
 {
     auto level = 0.0f;
@@ -145,23 +152,29 @@ void drawAuroraScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<floa
 }
 
 // The curtains cover the sky's middle band across its whole width; above and below it the
-// stars stay as they are.
+// stars stay as they are. Each curtain's foot sways at most 0.075 of the height about its
+// line, and its top stands above the foot by its tallest (or shortest) band's height.
 juce::Rectangle<int> auroraChangedArea (SynthOscilloscope& c, juce::Rectangle<int> band)
 {
     const auto area = c.sceneArea();
-    CurtainLine tops, bases;
+    const auto y = area.getY(), h = area.getHeight();
     auto highest = area.getBottom(), lowest = area.getY();
     for (int k = 0; k < 5; ++k)
     {
-        curtainOutline (c, k, area, tops, bases);
-        for (size_t i = 0; i < curtainPoints; ++i)
+        const auto firstBand = 96 * k / 5;
+        auto quietest = bandLevel (c, firstBand), loudest = quietest;
+        for (int b = firstBand + 1; b <= juce::jmin (firstBand + 19, 95); ++b)
         {
-            highest = juce::jmin (highest, tops[i].y, bases[i].y);
-            lowest = juce::jmax (lowest, tops[i].y, bases[i].y);
+            quietest = juce::jmin (quietest, bandLevel (c, b));
+            loudest = juce::jmax (loudest, bandLevel (c, b));
         }
+        const auto line = y + h * (0.08f * static_cast<float> (k) + 0.45f);
+        const auto stretch = h * (0.6f * curtainBrightness (c, k) + 0.6f);
+        const auto footHighest = line - 0.075f * h, footLowest = line + 0.075f * h;
+        highest = juce::jmin (highest, footHighest, footHighest - (loudest * 0.35f + 0.12f) * stretch);
+        lowest = juce::jmax (lowest, footLowest, footLowest - (quietest * 0.35f + 0.12f) * stretch);
     }
-    // The edge's stroke, its mitred corners included, stays within two thicknesses of it.
-    const auto reach = 2.0f * curtainEdgeThickness (c);
+    const auto reach = strokeReach (curtainEdgeThickness (c));
     juce::Rectangle<float> drawn;
     if (highest <= lowest)
         drawn = { area.getX() - reach, highest - reach, area.getWidth() + 2.0f * reach, lowest - highest + 2.0f * reach };
@@ -322,8 +335,7 @@ juce::Rectangle<int> agateChangedArea (SynthOscilloscope& c, juce::Rectangle<int
         auto wobble = 1.0f;
         for (const auto amplitude : ring.amplitude)
             wobble += std::abs (amplitude);
-        // The stroke, its mitred corners included, stays within two thicknesses of the outline.
-        const auto ringReach = std::abs (ring.radius) * wobble * f + 2.0f * agateRingThickness (ring, f);
+        const auto ringReach = std::abs (ring.radius) * wobble * f + strokeReach (agateRingThickness (ring, f));
         if (std::isfinite (ringReach))
             reach = juce::jmax (reach, ringReach);
         else

@@ -414,7 +414,8 @@ TEST (SynthOscilloscope, RepaintsTheSceneBandAndTheHeaderOnlyWhenItsTextChanged)
 
 // A sounding chord and a tone for a second, then silence: the audio thread still hands over
 // blocks of zeros, or nothing at all (no audio device). A scene whose picture has come to
-// rest repaints nothing; one that moves by itself keeps repainting its band.
+// rest repaints nothing; one that moves by itself keeps repainting its band, or the part of
+// it where it moves.
 TEST (SynthOscilloscope, AStillSceneRepaintsNothing)
 {
     enum Expect
