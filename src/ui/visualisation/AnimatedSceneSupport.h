@@ -51,10 +51,10 @@ void rebuildSceneColourRamp (SynthOscilloscope& component) noexcept;
 juce::Rectangle<int> computeLavaField (SynthOscilloscope& component, float aspect) noexcept;
 void computeRippleField (SynthOscilloscope& component, float aspect) noexcept;
 
-// Scenes 8, 10 and 11: what to repaint for a frame that draws within `drawn` (scene
-// coordinates; empty: nothing) where the last frame drew within what it reported, so that
-// what the last frame drew is cleared. With `sinceLast`, `drawn` is already what changed
-// since the last frame. The whole band when the scene or its area changed since.
+// Scenes 8, 10 and 11: the part of the band to repaint (component pixels). `drawn` is where
+// this frame draws (empty: nothing), to which where the last frame drew is added so that it
+// is cleared; with `sinceLast`, `drawn` is already all that changed since the last frame. The
+// whole band when the scene or its area changed since the last frame.
 juce::Rectangle<int> movingSceneRepaint (SynthOscilloscope& component, juce::Rectangle<float> drawn, bool sinceLast,
                                          juce::Rectangle<int> band);
 
