@@ -46,8 +46,16 @@ juce::Colour levelColour (juce::Colour accent, float t) noexcept;
 void rebuildSceneColourRamp (SynthOscilloscope& component) noexcept;
 
 // The per-pixel fields of scenes 8 and 9 for a scene area of the given aspect (width over
-// height), written into the existing images.
-void computeLavaField (SynthOscilloscope& component, float aspect) noexcept;
+// height), written into the existing images. The lava field is only worked out again when its
+// drops moved, and tells which of the image's pixels changed (empty: none).
+juce::Rectangle<int> computeLavaField (SynthOscilloscope& component, float aspect) noexcept;
 void computeRippleField (SynthOscilloscope& component, float aspect) noexcept;
+
+// Scenes 8, 10 and 11: the part of the band to repaint (component pixels). `drawn` is where
+// this frame draws (empty: nothing), to which where the last frame drew is added so that it
+// is cleared; with `sinceLast`, `drawn` is already all that changed since the last frame. The
+// whole band when the scene or its area changed since the last frame.
+juce::Rectangle<int> movingSceneRepaint (SynthOscilloscope& component, juce::Rectangle<float> drawn, bool sinceLast,
+                                         juce::Rectangle<int> band);
 
 } // namespace zarvo

@@ -4,6 +4,7 @@
 #include "ui/visualisation/SynthOscilloscope.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace zarvo
 {
@@ -26,6 +27,19 @@ void rebuildSceneColourRamp (SynthOscilloscope& c) noexcept
 
 namespace
 {
+void writeRampPixel (const juce::Image::BitmapData& pixels, int column, int row, juce::uint32 argb) noexcept
+{
+    reinterpret_cast<juce::PixelRGB*> (pixels.getPixelPointer (column, row))
+        ->setARGB (0xff, static_cast<juce::uint8> (argb >> 16), static_cast<juce::uint8> (argb >> 8), static_cast<juce::uint8> (argb));
+}
+
+// A field's value as an index of the ramp: 0..1 over its 256 entries, not-a-number 0.
+juce::uint8 rampShade (float value) noexcept
+{
+    value = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+    return static_cast<juce::uint8> (value * 255.0f);
+}
+
 // Writes each pixel of an RGB image from the ramp, the index coming from `valueAt` (0..1).
 template <typename ValueAt>
 void fillFromRamp (juce::Image& image, const std::array<juce::uint32, 256>& ramp, ValueAt valueAt) noexcept
@@ -33,14 +47,9 @@ void fillFromRamp (juce::Image& image, const std::array<juce::uint32, 256>& ramp
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
     for (int row = 0; row < pixels.height; ++row)
     {
-        auto* line = pixels.getLinePointer (row);
         for (int column = 0; column < pixels.width; ++column)
         {
-            auto value = valueAt (column, row);
-            value = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;  // not-a-number: 0
-            const auto argb = ramp[static_cast<size_t> (value * 255.0f)];
-            reinterpret_cast<juce::PixelRGB*> (line + column * pixels.pixelStride)
-                ->setARGB (0xff, static_cast<juce::uint8> (argb >> 16), static_cast<juce::uint8> (argb >> 8), static_cast<juce::uint8> (argb));
+            writeRampPixel (pixels, column, row, ramp[rampShade (valueAt (column, row))]);
         }
     }
 }
@@ -59,6 +68,7 @@ juce::Image& fieldImage (SynthOscilloscope& c, juce::Image& image, int width, in
         // Every pixel is written before the image is drawn: no need to clear it.
         image = juce::Image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
         rebuildSceneColourRamp (c);
+        c.lavaDropCount = -1;  // the ramp may be new: the lava image is written whole again
     }
     return image;
 }
@@ -87,14 +97,11 @@ void updateLavaDrops (SynthOscilloscope& c, float dt)
     }
 }
 
-void computeLavaField (SynthOscilloscope& c, float aspect) noexcept
+juce::Rectangle<int> computeLavaField (SynthOscilloscope& c, float aspect) noexcept
 {
-    struct Drop
-    {
-        float x, y, radiusSquared, value;
-    };
-    std::array<Drop, 140> drops;
-    size_t count = 0;
+    using Drop = SynthOscilloscope::LavaDrop;
+    std::array<Drop, SynthOscilloscope::maxLavaDrops> drops;
+    int count = 0;
     const auto time = c.lavaTime;
     for (int j = 21; j <= 108; ++j)
     {
@@ -104,33 +111,73 @@ void computeLavaField (SynthOscilloscope& c, float aspect) noexcept
         const auto fj = static_cast<float> (j);
         const auto pressure = c.lanePressure[static_cast<size_t> (j)];
         const auto radius = std::sqrt (b) * ((1.0f - (fj - 21.0f) / 88.0f) * 0.09f + 0.05f) * (pressure * 0.8f + 1.0f);
-        drops[count++] = { notePosition (fj) * aspect,
-                           std::sin ((static_cast<float> (j % 7) * 0.05f + 0.35f) * time + 1.37f * fj) * 0.32f + 0.5f,
-                           radius * radius, pressure };
+        drops[static_cast<size_t> (count++)] = { notePosition (fj) * aspect,
+                                                 std::sin ((static_cast<float> (j % 7) * 0.05f + 0.35f) * time + 1.37f * fj) * 0.32f + 0.5f,
+                                                 radius * radius, pressure };
     }
     for (int m = 0; m < 3; ++m)
     {
         const auto fm = static_cast<float> (m);
-        drops[count++] = { (std::sin (0.2f * time + fm) * 0.05f + 0.25f * fm + 0.25f) * aspect,
-                           std::sin ((0.04f * fm + 0.15f) * time + 2.0f * fm) * 0.35f + 0.5f,
-                           0.035f * 0.035f, 0.0f };
+        drops[static_cast<size_t> (count++)] = { (std::sin (0.2f * time + fm) * 0.05f + 0.25f * fm + 0.25f) * aspect,
+                                                 std::sin ((0.04f * fm + 0.15f) * time + 2.0f * fm) * 0.35f + 0.5f,
+                                                 0.035f * 0.035f, 0.0f };
     }
 
-    fillFromRamp (c.lavaImage, c.sceneColourRamp, [&] (int column, int row)
+    const auto whole = c.lavaDropCount < 0;
+    if (! whole && count == c.lavaDropCount && aspect == c.lavaFieldAspect
+        && std::memcmp (drops.data(), c.lavaDrops.data(), static_cast<size_t> (count) * sizeof (Drop)) == 0)
+        return {};
+    std::copy_n (drops.begin(), count, c.lavaDrops.begin());
+    c.lavaDropCount = count;
+    c.lavaFieldAspect = aspect;
+
+    // The drops are summed a row at a time, drop by drop in the same order for every pixel,
+    // so that the compiler can work on several pixels at once. Only the pixels whose ramp
+    // index moved are written; where the field stays below the ramp's first step (most of the
+    // picture when only the drifting drops are left) none do.
+    constexpr int width = SynthOscilloscope::lavaImageWidth, height = SynthOscilloscope::lavaImageHeight;
+    std::array<float, width> across, sums, weightedSums;
+    for (int column = 0; column < width; ++column)
+        across[static_cast<size_t> (column)] = (static_cast<float> (column) + 0.5f) / static_cast<float> (width) * aspect;
+
+    const juce::Image::BitmapData pixels (c.lavaImage, juce::Image::BitmapData::readWrite);
+    int left = width, right = 0, top = height, bottom = 0;
+    for (int row = 0; row < height; ++row)
     {
-        const auto px = (static_cast<float> (column) + 0.5f) / static_cast<float> (SynthOscilloscope::lavaImageWidth) * aspect;
-        const auto py = (static_cast<float> (row) + 0.5f) / static_cast<float> (SynthOscilloscope::lavaImageHeight);
-        auto sum = 0.0f, weighted = 0.0f;
-        for (size_t i = 0; i < count; ++i)
+        const auto py = (static_cast<float> (row) + 0.5f) / static_cast<float> (height);
+        sums.fill (0.0f);
+        weightedSums.fill (0.0f);
+        for (int i = 0; i < count; ++i)
         {
-            const auto dx = px - drops[i].x, dy = py - drops[i].y;
-            const auto f = drops[i].radiusSquared / (dx * dx + dy * dy + 0.00001f);
-            sum += f;
-            weighted += f * drops[i].value;
+            const auto drop = drops[static_cast<size_t> (i)];
+            const auto dy = py - drop.y;
+            const auto dySquared = dy * dy;
+            for (size_t column = 0; column < width; ++column)
+            {
+                const auto dx = across[column] - drop.x;
+                const auto f = drop.radiusSquared / (dx * dx + dySquared + 0.00001f);
+                sums[column] += f;
+                weightedSums[column] += f * drop.value;
+            }
         }
-        const auto val = sum > 0.0f ? weighted / sum : 0.0f;
-        return (val * 0.6f + 1.0f) * (sum - 0.35f) * 0.9f + val * 0.15f;
-    });
+
+        auto* shades = c.lavaShades.data() + row * width;
+        for (int column = 0; column < width; ++column)
+        {
+            const auto sum = sums[static_cast<size_t> (column)];
+            const auto val = sum > 0.0f ? weightedSums[static_cast<size_t> (column)] / sum : 0.0f;
+            const auto shade = rampShade ((val * 0.6f + 1.0f) * (sum - 0.35f) * 0.9f + val * 0.15f);
+            if (! whole && shade == shades[column])
+                continue;
+            shades[column] = shade;
+            writeRampPixel (pixels, column, row, c.sceneColourRamp[shade]);
+            left = juce::jmin (left, column);
+            right = juce::jmax (right, column + 1);
+            top = juce::jmin (top, row);
+            bottom = juce::jmax (bottom, row + 1);
+        }
+    }
+    return left < right ? juce::Rectangle<int> (left, top, right - left, bottom - top) : juce::Rectangle<int>();
 }
 
 void drawLavaDropsScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
@@ -138,6 +185,43 @@ void drawLavaDropsScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<f
     fieldImage (c, c.lavaImage, SynthOscilloscope::lavaImageWidth, SynthOscilloscope::lavaImageHeight);
     computeLavaField (c, sceneAspect (area));
     drawStretched (g, c.lavaImage, area);
+}
+
+// The field is worked out here, after the step, and the drawing finds it done.
+juce::Rectangle<int> lavaDropsChangedArea (SynthOscilloscope& c, juce::Rectangle<int> band)
+{
+    const auto area = c.sceneArea();
+    fieldImage (c, c.lavaImage, SynthOscilloscope::lavaImageWidth, SynthOscilloscope::lavaImageHeight);
+    const auto pixels = computeLavaField (c, sceneAspect (area));
+    juce::Rectangle<float> changed;
+    if (! pixels.isEmpty())
+    {
+        // The stretched image blends each pixel of the scene from the two nearest rows of the
+        // field: a changed field row reaches into its neighbours' span. The rows are repainted
+        // across the whole width, as the image's scan lines step across it from its left edge
+        // (a narrower span would round some of its pixels differently).
+        const auto down = area.getHeight() / static_cast<float> (SynthOscilloscope::lavaImageHeight);
+        const auto rows = pixels.expanded (0, 1).toFloat();
+        changed = juce::Rectangle<float> (area.getX(), area.getY() + rows.getY() * down, area.getWidth(), rows.getHeight() * down)
+                      .getIntersection (area);
+    }
+    return movingSceneRepaint (c, changed, true, band);
+}
+
+//==============================================================================
+juce::Rectangle<int> movingSceneRepaint (SynthOscilloscope& c, juce::Rectangle<float> drawn, bool sinceLast,
+                                         juce::Rectangle<int> band)
+{
+    // Antialiased edges, the frame drawn at a reduced height and its filtered copy at full
+    // size each reach a pixel or two beyond the shapes themselves.
+    constexpr float spill = 4.0f;
+    const auto now = drawn.isEmpty() ? juce::Rectangle<int>() : drawn.expanded (spill).getSmallestIntegerContainer();
+    auto& last = c.movingExtent;
+    const auto area = c.sceneArea();
+    const auto sameScene = last.scene == c.scene && last.sceneArea == area;
+    const auto changed = ! sameScene ? band : (sinceLast ? now : now.getUnion (last.drawn));
+    last = { c.scene, area, now };
+    return changed.getIntersection (band);
 }
 
 //==============================================================================

@@ -168,6 +168,18 @@ struct AnimatedSceneState
     float lavaTime = 0.0f;
     juce::Image lavaImage;
 
+    // The drops and the ramp index of every pixel of lavaImage as last computed, so that a
+    // field already computed is not computed again and a new one tells which pixels changed.
+    struct LavaDrop
+    {
+        float x = 0.0f, y = 0.0f, radiusSquared = 0.0f, value = 0.0f;
+    };
+    static constexpr int maxLavaDrops = 88 + 3;  // a lane per piano key, and the drifting three
+    std::array<LavaDrop, maxLavaDrops> lavaDrops {};
+    int lavaDropCount = -1;                      // -1: the image holds no field yet
+    float lavaFieldAspect = 0.0f;
+    std::array<juce::uint8, lavaImageWidth * lavaImageHeight> lavaShades {};
+
     // Scene 9, the ripples, oldest first.
     struct Ripple
     {
@@ -202,6 +214,17 @@ struct AnimatedSceneState
     int agateRingCount = 0;
     float agateTime = 0.0f;
     float ringAccumulator = 0.0f;
+
+    //==============================================================================
+    // Scenes 8, 10 and 11 move in every frame but not all over: where the last frame drew
+    // (component pixels), for the scene and scene area it was drawn in.
+    struct MovingSceneExtent
+    {
+        int scene = 0;
+        juce::Rectangle<float> sceneArea;
+        juce::Rectangle<int> drawn;
+    };
+    MovingSceneExtent movingExtent;
 
     //==============================================================================
     // Seeded randomly once, never reseeded (tests seed it with setSeed).

@@ -11,6 +11,13 @@ namespace
 {
 constexpr float agateOuterRadius = 0.75f;
 
+// How far a stroke of this thickness reaches from its path: a mitred corner is cut off where
+// it would reach three thicknesses beyond the stroke's side.
+float strokeReach (float thickness) noexcept
+{
+    return 3.5f * thickness;
+}
+
 float maxSoundingLevel (const ScopeVoiceCopy& voices) noexcept
 {
     auto level = 0.0f;
@@ -66,45 +73,68 @@ void drawAuroraUnderlay (SynthOscilloscope& c, juce::Graphics& g, juce::Rectangl
     }
 }
 
+namespace
+{
+constexpr int curtainPoints = 121;
+using CurtainLine = std::array<juce::Point<float>, curtainPoints>;
+
+float curtainBrightness (const SynthOscilloscope& c, int k) noexcept
+{
+    return c.curtainLevels[static_cast<size_t> (k)] * 0.82f + 0.18f;
+}
+
+// Curtain k's upper edge and its foot, left to right.
+void curtainOutline (const SynthOscilloscope& c, int k, juce::Rectangle<float> area, CurtainLine& tops, CurtainLine& bases) noexcept
+{
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const auto time = c.auroraTime;
+    const auto fk = static_cast<float> (k);
+    const auto lev = curtainBrightness (c, k);
+    const auto firstBand = 96 * k / 5;
+    for (int i = 0; i < curtainPoints; ++i)
+    {
+        const auto e = static_cast<float> (i) / 120.0f;
+        const auto b = bandLevel (c, juce::jmin (firstBand + static_cast<int> (e * 96.0f / 5.0f), 95));
+        const auto base = y + h * ((std::sin ((0.7f * fk + 2.2f) * e * juce::MathConstants<float>::twoPi + (0.07f * fk + 0.25f) * time)
+                                    + std::sin (9.0f * e + 0.6f * time + fk) * 0.5f) * 0.05f
+                                   + 0.08f * fk + 0.45f);
+        const auto top = base - (b * 0.35f + 0.12f) * h * (0.6f * lev + 0.6f);
+        const auto px = x + w * e;
+        tops[static_cast<size_t> (i)] = { px, top };
+        bases[static_cast<size_t> (i)] = { px, base };
+    }
+}
+
+float curtainEdgeThickness (const SynthOscilloscope& c) noexcept
+{
+    return 1.6f * c.uiScale;
+}
+} // namespace
+
 void drawAuroraScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     const auto accent = c.accentColour;
-    const auto u = c.uiScale;
-    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const auto y = area.getY(), h = area.getHeight();
 
-    constexpr int points = 121;
-    std::array<juce::Point<float>, points> tops, bases;
+    CurtainLine tops, bases;
     auto& ribbon = c.scratchShape;
     auto& edge = c.scratchLine;
-    const auto time = c.auroraTime;
     for (int k = 4; k >= 0; --k)
     {
         const auto fk = static_cast<float> (k);
-        const auto lev = c.curtainLevels[static_cast<size_t> (k)] * 0.82f + 0.18f;
-        const auto firstBand = 96 * k / 5;
-        for (int i = 0; i < points; ++i)
-        {
-            const auto e = static_cast<float> (i) / 120.0f;
-            const auto b = bandLevel (c, juce::jmin (firstBand + static_cast<int> (e * 96.0f / 5.0f), 95));
-            const auto base = y + h * ((std::sin ((0.7f * fk + 2.2f) * e * juce::MathConstants<float>::twoPi + (0.07f * fk + 0.25f) * time)
-                                        + std::sin (9.0f * e + 0.6f * time + fk) * 0.5f) * 0.05f
-                                       + 0.08f * fk + 0.45f);
-            const auto top = base - (b * 0.35f + 0.12f) * h * (0.6f * lev + 0.6f);
-            const auto px = x + w * e;
-            tops[static_cast<size_t> (i)] = { px, top };
-            bases[static_cast<size_t> (i)] = { px, base };
-        }
+        const auto lev = curtainBrightness (c, k);
+        curtainOutline (c, k, area, tops, bases);
 
         ribbon.clear();
         edge.clear();
         ribbon.startNewSubPath (tops[0]);
         edge.startNewSubPath (tops[0]);
-        for (size_t i = 1; i < points; ++i)
+        for (size_t i = 1; i < curtainPoints; ++i)
         {
             ribbon.lineTo (tops[i]);
             edge.lineTo (tops[i]);
         }
-        for (auto i = points - 1; i >= 0; --i)
+        for (auto i = curtainPoints - 1; i >= 0; --i)
             ribbon.lineTo (bases[static_cast<size_t> (i)]);
         ribbon.closeSubPath();
 
@@ -117,8 +147,38 @@ void drawAuroraScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<floa
                            withFractionAlpha (curtain, 0.55f * lev), { 0.0f, y + (0.08f * fk + 0.5f) * h }, false);
         g.fillPath (ribbon);
         g.setColour (withFractionAlpha (lightenedChannels (curtain, 0.6666667f), 0.6f * lev));
-        g.strokePath (edge, juce::PathStrokeType (1.6f * u));
+        g.strokePath (edge, juce::PathStrokeType (curtainEdgeThickness (c)));
     }
+}
+
+// The curtains cover the sky's middle band across its whole width; above and below it the
+// stars stay as they are. Each curtain's foot sways at most 0.075 of the height about its
+// line, and its top stands above the foot by its tallest (or shortest) band's height.
+juce::Rectangle<int> auroraChangedArea (SynthOscilloscope& c, juce::Rectangle<int> band)
+{
+    const auto area = c.sceneArea();
+    const auto y = area.getY(), h = area.getHeight();
+    auto highest = area.getBottom(), lowest = area.getY();
+    for (int k = 0; k < 5; ++k)
+    {
+        const auto firstBand = 96 * k / 5;
+        auto quietest = bandLevel (c, firstBand), loudest = quietest;
+        for (int b = firstBand + 1; b <= juce::jmin (firstBand + 19, 95); ++b)
+        {
+            quietest = juce::jmin (quietest, bandLevel (c, b));
+            loudest = juce::jmax (loudest, bandLevel (c, b));
+        }
+        const auto line = y + h * (0.08f * static_cast<float> (k) + 0.45f);
+        const auto stretch = h * (0.6f * curtainBrightness (c, k) + 0.6f);
+        const auto footHighest = line - 0.075f * h, footLowest = line + 0.075f * h;
+        highest = juce::jmin (highest, footHighest, footHighest - (loudest * 0.35f + 0.12f) * stretch);
+        lowest = juce::jmax (lowest, footLowest, footLowest - (quietest * 0.35f + 0.12f) * stretch);
+    }
+    const auto reach = strokeReach (curtainEdgeThickness (c));
+    juce::Rectangle<float> drawn;
+    if (highest <= lowest)
+        drawn = { area.getX() - reach, highest - reach, area.getWidth() + 2.0f * reach, lowest - highest + 2.0f * reach };
+    return movingSceneRepaint (c, drawn, false, band);
 }
 
 //==============================================================================
@@ -209,12 +269,22 @@ const AgateAngles& agateAngles()
     static const AgateAngles angles;
     return angles;
 }
+
+float agateScale (juce::Rectangle<float> area) noexcept
+{
+    return juce::jmin (area.getWidth(), area.getHeight()) * 0.5f / 0.92f;
+}
+
+float agateRingThickness (const SynthOscilloscope::AgateRing& ring, float f) noexcept
+{
+    return juce::jmax (1.0f, f * ring.thickness);
+}
 } // namespace
 
 void drawAgateScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     const auto centre = area.getCentre();
-    const auto f = juce::jmin (area.getWidth(), area.getHeight()) * 0.5f / 0.92f;
+    const auto f = agateScale (area);
     const auto& angles = agateAngles();
 
     auto& outline = c.scratchLine;
@@ -248,8 +318,32 @@ void drawAgateScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float
         const auto colour = levelColour (c.accentColour, juce::jlimit (0.0f, 1.0f, ring.colourPosition * 0.65f + 0.35f));
         const auto alpha = std::nearbyint (static_cast<float> (colour.getAlpha()) * (1.0f - 0.6f * ring.radius / agateOuterRadius));
         g.setColour (colour.withAlpha (static_cast<juce::uint8> (juce::jlimit (0.0f, 255.0f, alpha))));
-        g.strokePath (outline, juce::PathStrokeType (juce::jmax (1.0f, f * ring.thickness)));
+        g.strokePath (outline, juce::PathStrokeType (agateRingThickness (ring, f)));
     }
+}
+
+// The rings grow in every frame, each within a circle of its radius stretched by the most its
+// wobble can add; the stone's face around them stays as it is.
+juce::Rectangle<int> agateChangedArea (SynthOscilloscope& c, juce::Rectangle<int> band)
+{
+    const auto area = c.sceneArea();
+    const auto f = agateScale (area);
+    auto reach = 0.0f;
+    for (int i = 0; i < c.agateRingCount; ++i)
+    {
+        const auto& ring = c.agateRings[static_cast<size_t> (i)];
+        auto wobble = 1.0f;
+        for (const auto amplitude : ring.amplitude)
+            wobble += std::abs (amplitude);
+        const auto ringReach = std::abs (ring.radius) * wobble * f + strokeReach (agateRingThickness (ring, f));
+        if (std::isfinite (ringReach))
+            reach = juce::jmax (reach, ringReach);
+        else
+            reach = area.getWidth() + area.getHeight();
+    }
+    const auto drawn = c.agateRingCount > 0 ? juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (area.getCentre())
+                                            : juce::Rectangle<float>();
+    return movingSceneRepaint (c, drawn, false, band);
 }
 
 } // namespace zarvo

@@ -13,6 +13,7 @@ using SceneStep = void (*) (SynthOscilloscope&, float dt);
 using SceneLayer = void (*) (SynthOscilloscope&, juce::Graphics&, juce::Rectangle<float>);
 using SceneDrawing = void (*) (SynthOscilloscope&, SceneCanvas&, juce::Rectangle<float>);
 using SceneChanged = bool (*) (SynthOscilloscope&);
+using SceneChangedArea = juce::Rectangle<int> (*) (SynthOscilloscope&, juce::Rectangle<int> band);
 
 // Scenes 2 to 11 in number order. Scene 1 (the oscilloscope) captures and draws on its own
 // and has no caption.
@@ -25,6 +26,7 @@ struct SceneEntry
     SceneDrawing drawing;
     SceneLayer overlay;     // null: none
     SceneChanged changed;   // null: the picture moves in every frame
+    SceneChangedArea changedArea = nullptr;  // null: a changed picture repaints the whole band
 };
 
 const SceneEntry sceneTable[] = {
@@ -36,10 +38,10 @@ const SceneEntry sceneTable[] = {
     { "VOLCANO", false, updateVolcano, drawVolcanoUnderlay, drawVolcanoScene, nullptr, nullptr },
     { "DUNES", true, updateDunes, nullptr, drawDunesScene, nullptr, nullptr },
     { "FILAMENT", false, updateFilament, nullptr, drawFilamentScene, nullptr, nullptr },
-    { "LAVA DROPS", false, updateLavaDrops, nullptr, drawLavaDropsScene, nullptr, nullptr },
+    { "LAVA DROPS", false, updateLavaDrops, nullptr, drawLavaDropsScene, nullptr, nullptr, lavaDropsChangedArea },
     { "RIPPLES", false, updateRipples, nullptr, drawRipplesScene, nullptr, ripplesChanged },
-    { "AURORA", true, updateAurora, drawAuroraUnderlay, drawAuroraScene, nullptr, nullptr },
-    { "AGATE", true, updateAgate, drawAgateUnderlay, drawAgateScene, nullptr, nullptr },
+    { "AURORA", true, updateAurora, drawAuroraUnderlay, drawAuroraScene, nullptr, nullptr, auroraChangedArea },
+    { "AGATE", true, updateAgate, drawAgateUnderlay, drawAgateScene, nullptr, nullptr, agateChangedArea },
 };
 static_assert (std::size (sceneTable) == SynthOscilloscope::numScenes - 1);
 
@@ -282,12 +284,17 @@ void SynthOscilloscope::runPacedFrame (const juce::String& presetNameToShow, con
     repaintHeaderWhenChanged();
 }
 
-// What of the scene band the last step changed: all of it for a moving scene, nothing for a
-// still one, and for the oscilloscope where its traces and orbs were and are.
+// What of the scene band the last step changed: all of it for a moving scene (or the part
+// it tells), nothing for a still one, and for the oscilloscope where its traces and orbs
+// were and are.
 juce::Rectangle<int> SynthOscilloscope::changedSceneArea (juce::Rectangle<int> band)
 {
     if (const auto* entry = findSceneEntry (scene))
-        return entry->changed == nullptr || entry->changed (*this) ? band : juce::Rectangle<int>();
+    {
+        if (entry->changed != nullptr && ! entry->changed (*this))
+            return {};
+        return entry->changedArea != nullptr ? entry->changedArea (*this, band).getIntersection (band) : band;
+    }
 
     const auto content = oscilloscopeContentBounds (*this, clock.milliseconds()).getIntersection (band);
     const auto changed = content.getUnion (lastScopeContent);

@@ -17,7 +17,7 @@ class SynthOscilloscope;
 // scene's underlay. An underlay (drawn under the scene: its still parts, after the caption)
 // and an overlay (drawn over it: still text) go through juce::Graphics into kept layers,
 // once for each size, scale and scene. A "changed" test tells, after the step, whether the
-// picture differs from the last frame's. Each family's definitions live in its own source
+// picture differs from the last frame's, and a "changed area" which part of the band. Each family's definitions live in its own source
 // file.
 
 // Spectrum analysis, shared by scenes 2, 3, 6, 10 and 11 (AnalyticScenes.cpp).
@@ -72,6 +72,11 @@ void drawAuroraScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectan
 void updateAgate (SynthOscilloscope& component, float dt);
 void drawAgateUnderlay (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
 void drawAgateScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area);
+// The part of the scene band (component pixels) the last step of scene 8, 10 or 11 changed:
+// the scenes move in every frame, but not all over.
+juce::Rectangle<int> lavaDropsChangedArea (SynthOscilloscope& component, juce::Rectangle<int> band);
+juce::Rectangle<int> auroraChangedArea (SynthOscilloscope& component, juce::Rectangle<int> band);
+juce::Rectangle<int> agateChangedArea (SynthOscilloscope& component, juce::Rectangle<int> band);
 // What a change of scene resets in scenes 5 to 11.
 void resetAnimatedScenes (SynthOscilloscope& component);
 

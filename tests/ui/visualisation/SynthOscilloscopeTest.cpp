@@ -414,14 +414,16 @@ TEST (SynthOscilloscope, RepaintsTheSceneBandAndTheHeaderOnlyWhenItsTextChanged)
 
 // A sounding chord and a tone for a second, then silence: the audio thread still hands over
 // blocks of zeros, or nothing at all (no audio device). A scene whose picture has come to
-// rest repaints nothing; one that moves by itself keeps repainting its band.
+// rest repaints nothing; one that moves by itself keeps repainting its band, or the part of
+// it where it moves.
 TEST (SynthOscilloscope, AStillSceneRepaintsNothing)
 {
     enum Expect
     {
         nothing,
         centreLine,  // the flat traces of silence
-        wholeBand
+        wholeBand,
+        partOfBand   // where it moves by itself, within the band
     };
     struct Case
     {
@@ -433,8 +435,8 @@ TEST (SynthOscilloscope, AStillSceneRepaintsNothing)
     const Case cases[] {
         { 1, false, 10, nothing },    { 1, true, 10, centreLine }, { 2, true, 150, nothing },
         { 3, true, 320, nothing },    { 4, true, 10, nothing },    { 4, false, 10, nothing },  { 9, true, 150, nothing },
-        { 5, true, 30, wholeBand },   { 6, false, 30, wholeBand }, { 7, true, 30, wholeBand }, { 8, true, 30, wholeBand },
-        { 10, true, 30, wholeBand },  { 11, true, 30, wholeBand },
+        { 5, true, 30, wholeBand },   { 6, false, 30, wholeBand }, { 7, true, 30, wholeBand }, { 8, true, 30, partOfBand },
+        { 10, true, 30, partOfBand }, { 11, true, 30, partOfBand },
     };
     const juce::Rectangle<int> band (0, 130, 1280, 650);
     for (const auto& c : cases)
@@ -469,6 +471,13 @@ TEST (SynthOscilloscope, AStillSceneRepaintsNothing)
         {
             EXPECT_EQ (recorder.areas, std::vector<juce::Rectangle<int>> { band });
         }
+        else if (c.expect == partOfBand)
+        {
+            ASSERT_EQ (recorder.areas.size(), 1u);
+            const auto area = recorder.areas.front();
+            EXPECT_TRUE (band.contains (area)) << area.toString();
+            EXPECT_FALSE (area.isEmpty());
+        }
         else
         {
             ASSERT_EQ (recorder.areas.size(), 1u);
@@ -483,7 +492,7 @@ TEST (SynthOscilloscope, AStillSceneRepaintsNothing)
 // areas asked for must show what a whole paint shows, through sound, fading and silence.
 TEST (SynthOscilloscope, RepaintedAreasAddUpToTheWholePicture)
 {
-    for (const auto scene : { 1, 2, 3, 4, 9 })
+    for (const auto scene : { 1, 2, 3, 4, 8, 9, 10, 11 })
     {
         SCOPED_TRACE (scene);
         OscilloscopeRig rig;
@@ -508,7 +517,9 @@ TEST (SynthOscilloscope, RepaintedAreasAddUpToTheWholePicture)
 
         test::SineFeed tone;
         auto t = 1000.0;
-        for (int frame = 0; frame < 200; ++frame)
+        // The agate's first rings reach its rim and vanish after fifteen seconds.
+        const auto frames = scene == 11 ? 520 : 200;
+        for (int frame = 0; frame < frames; ++frame)
         {
             const auto sounding = frame < 40 || (frame >= 120 && frame < 130);
             rig.tap->voices[4].store (48.0f + static_cast<float> (frame % 7), 0.0f, 0.6f, 0.3f, 0.8f, sounding ? 0.8f : 0.0f);
