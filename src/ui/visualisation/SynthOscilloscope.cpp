@@ -24,7 +24,7 @@ struct SceneEntry
     SceneLayer underlay;    // null: the caption alone
     SceneDrawing drawing;
     SceneLayer overlay;     // null: none
-    SceneChanged changed;   // null: the picture moves in every frame
+    SceneChanged changed;   // null: the picture moves in every frame (animatedSceneChangedArea tells where)
 };
 
 const SceneEntry sceneTable[] = {
@@ -287,7 +287,11 @@ void SynthOscilloscope::runPacedFrame (const juce::String& presetNameToShow, con
 juce::Rectangle<int> SynthOscilloscope::changedSceneArea (juce::Rectangle<int> band)
 {
     if (const auto* entry = findSceneEntry (scene))
-        return entry->changed == nullptr || entry->changed (*this) ? band : juce::Rectangle<int>();
+    {
+        if (entry->changed == nullptr)
+            return animatedSceneChangedArea (*this, band);
+        return entry->changed (*this) ? band : juce::Rectangle<int>();
+    }
 
     const auto content = oscilloscopeContentBounds (*this, clock.milliseconds()).getIntersection (band);
     const auto changed = content.getUnion (lastScopeContent);

@@ -74,5 +74,8 @@ void drawAgateUnderlay (SynthOscilloscope& component, juce::Graphics& g, juce::R
 void drawAgateScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area);
 // What a change of scene resets in scenes 5 to 11.
 void resetAnimatedScenes (SynthOscilloscope& component);
+// After a step of a moving scene: what of the scene band it changed (for scenes 5 to 7, where
+// their moving parts were and are; for the others the whole band).
+juce::Rectangle<int> animatedSceneChangedArea (SynthOscilloscope& component, juce::Rectangle<int> band);
 
 } // namespace zarvo

@@ -373,7 +373,7 @@ TEST (SynthOscilloscope, RepaintsTheSceneBandAndTheHeaderOnlyWhenItsTextChanged)
 {
     OscilloscopeRig rig;  // 1280 x 800: header 110, margin 20, scene 650 high
     auto& o = rig.oscilloscope;
-    o.setScene (6);       // the dunes move in every frame, so every frame repaints the band
+    o.setScene (8);       // the lava drifts over the whole scene, so every frame repaints the band
     auto& recorder = RepaintRecorder::attachTo (o);
     const juce::Rectangle<int> band (0, 130, 1280, 650), header (0, 0, 1280, 110);
     auto t = 1000.0;
@@ -414,14 +414,17 @@ TEST (SynthOscilloscope, RepaintsTheSceneBandAndTheHeaderOnlyWhenItsTextChanged)
 
 // A sounding chord and a tone for a second, then silence: the audio thread still hands over
 // blocks of zeros, or nothing at all (no audio device). A scene whose picture has come to
-// rest repaints nothing; one that moves by itself keeps repainting its band.
+// rest repaints nothing; one that moves by itself keeps repainting its band, or only the
+// part of it where it moves once the rest has settled (the volcano's smoke and reflections,
+// the dunes' ridges, camels and birds after dawn, the filament's wave).
 TEST (SynthOscilloscope, AStillSceneRepaintsNothing)
 {
     enum Expect
     {
         nothing,
         centreLine,  // the flat traces of silence
-        wholeBand
+        wholeBand,
+        movingParts  // one area inside the band, smaller than it
     };
     struct Case
     {
@@ -433,8 +436,8 @@ TEST (SynthOscilloscope, AStillSceneRepaintsNothing)
     const Case cases[] {
         { 1, false, 10, nothing },    { 1, true, 10, centreLine }, { 2, true, 150, nothing },
         { 3, true, 320, nothing },    { 4, true, 10, nothing },    { 4, false, 10, nothing },  { 9, true, 150, nothing },
-        { 5, true, 30, wholeBand },   { 6, false, 30, wholeBand }, { 7, true, 30, wholeBand }, { 8, true, 30, wholeBand },
-        { 10, true, 30, wholeBand },  { 11, true, 30, wholeBand },
+        { 5, true, 30, wholeBand },   { 5, true, 300, movingParts }, { 6, false, 1500, movingParts },
+        { 7, true, 30, movingParts }, { 8, true, 30, wholeBand },    { 10, true, 30, wholeBand },  { 11, true, 30, wholeBand },
     };
     const juce::Rectangle<int> band (0, 130, 1280, 650);
     for (const auto& c : cases)
@@ -469,6 +472,13 @@ TEST (SynthOscilloscope, AStillSceneRepaintsNothing)
         {
             EXPECT_EQ (recorder.areas, std::vector<juce::Rectangle<int>> { band });
         }
+        else if (c.expect == movingParts)
+        {
+            ASSERT_EQ (recorder.areas.size(), 1u);
+            const auto part = recorder.areas.front();
+            EXPECT_TRUE (band.contains (part)) << part.toString();
+            EXPECT_LT (part.getWidth() * part.getHeight(), band.getWidth() * band.getHeight() * 3 / 4) << part.toString();
+        }
         else
         {
             ASSERT_EQ (recorder.areas.size(), 1u);
@@ -481,14 +491,22 @@ TEST (SynthOscilloscope, AStillSceneRepaintsNothing)
 
 // Only what changed is repainted, so a window that keeps its picture and repaints only the
 // areas asked for must show what a whole paint shows, through sound, fading and silence.
+// The volcano runs long enough for its glow to settle, and the dunes start just before the
+// end of dawn, so both pass from whole repaints to their moving parts alone.
 TEST (SynthOscilloscope, RepaintedAreasAddUpToTheWholePicture)
 {
-    for (const auto scene : { 1, 2, 3, 4, 9 })
+    struct Case
+    {
+        int scene, frames;
+    };
+    for (const auto [scene, frames] : { Case { 1, 200 }, Case { 2, 200 }, Case { 3, 200 }, Case { 4, 200 }, Case { 5, 400 },
+                                        Case { 6, 200 }, Case { 7, 200 }, Case { 9, 200 } })
     {
         SCOPED_TRACE (scene);
         OscilloscopeRig rig;
         auto& o = rig.oscilloscope;
         o.setScene (scene);
+        o.duneTime = 43.0f;
         auto& recorder = RepaintRecorder::attachTo (o);
         juce::Image window (juce::Image::RGB, 1280, 800, true, juce::SoftwareImageType());
         auto paintAsked = [&]
@@ -508,7 +526,7 @@ TEST (SynthOscilloscope, RepaintedAreasAddUpToTheWholePicture)
 
         test::SineFeed tone;
         auto t = 1000.0;
-        for (int frame = 0; frame < 200; ++frame)
+        for (int frame = 0; frame < frames; ++frame)
         {
             const auto sounding = frame < 40 || (frame >= 120 && frame < 130);
             rig.tap->voices[4].store (48.0f + static_cast<float> (frame % 7), 0.0f, 0.6f, 0.3f, 0.8f, sounding ? 0.8f : 0.0f);
