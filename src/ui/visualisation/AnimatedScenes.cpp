@@ -686,13 +686,26 @@ float birdThickness (const SynthOscilloscope& c) noexcept
     return juce::jmax (0.65f, 0.7f * c.uiScale);
 }
 
-void drawDuneSky (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area, float v)
+// Keeps the drawing to the rows above `rowsAbove` (scene coordinates), all columns.
+void keepRowsAbove (SceneCanvas& g, float rowsAbove)
+{
+    constexpr int far = 1 << 20;
+    g.reduceClipRegion ({ -far, -far, 2 * far, far + static_cast<int> (rowsAbove) });
+}
+
+// The sky's gradient is laid only above `skyHiddenFrom` (the dunes cover the rows below).
+void drawDuneSky (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area, float v, float skyHiddenFrom)
 {
     const auto accent = c.accentColour;
     const auto x = area.getX(), y = area.getY(), h = area.getHeight();
 
     g.setGradientFill (juce::Colour (0xff050403), { x, y }, duneSkyLow (accent, v), { x, y + h }, false);
-    g.fillRect (area);
+    {
+        SceneCanvas::ScopedSaveState saved (g);
+        if (skyHiddenFrom < area.getBottom())
+            keepRowsAbove (g, skyHiddenFrom);
+        g.fillRect (area);
+    }
 
     const auto starColour = lightenedChannels (accent, 0.5f);
     forEachDuneStar (c, area, v, [&g, starColour] (int, juce::Rectangle<int> square, juce::uint8 alpha)
@@ -733,25 +746,75 @@ juce::uint8 duneRidgeAlpha (float d, float v) noexcept
 }
 } // namespace
 
+namespace
+{
+// The opaque dunes hide, within the scene's columns, every row wholly below a ridge's lowest
+// point. When the scene's sides and bottom fall on whole device pixels, what lies in such rows
+// beneath a later dune (the sky, the fills of the dunes behind) need not be drawn: the pixels
+// come out the same. Returns false when the device pixels do not allow it.
+bool duneRowsHiddenFrom (const SceneCanvas& g, juce::Rectangle<float> area,
+                         const std::array<float, SynthOscilloscope::numDuneLayers>& lowestRidge,
+                         std::array<float, SynthOscilloscope::numDuneLayers + 1>& hiddenFrom) noexcept
+{
+    const auto& t = g.getDeviceTransform();
+    const auto bottomLeft = juce::Point<float> (area.getX(), area.getBottom()).transformedBy (t);
+    const auto right = juce::Point<float> (area.getRight(), area.getBottom()).transformedBy (t).x;
+    auto whole = [] (float v) { return v == std::floor (v); };
+    if (t.mat01 != 0.0f || t.mat10 != 0.0f || t.mat00 <= 0.0f || t.mat11 < 0.5f || ! whole (bottomLeft.x) || ! whole (right)
+        || ! whole (bottomLeft.y))
+        return false;
+
+    // Two scene pixels below the lowest point is at least one device pixel at half scale or
+    // more, whichever way the clip's edge is rounded.
+    auto hidden = area.getBottom();
+    for (int k = SynthOscilloscope::numDuneLayers - 1; k >= 0; --k)
+    {
+        hiddenFrom[static_cast<size_t> (k + 1)] = hidden;  // what the dunes after layer k hide
+        hidden = juce::jmin (hidden, std::ceil (lowestRidge[static_cast<size_t> (k)]) + 2.0f);
+    }
+    hiddenFrom[0] = hidden;  // the sky
+    return true;
+}
+
+} // namespace
+
 void drawDunesScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     const auto v = dawnProgress (c);
-    drawDuneSky (c, g, area, v);
-
     const auto accent = c.accentColour;
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+
+    std::array<std::array<juce::Point<float>, 97>, SynthOscilloscope::numDuneLayers> ridges;
+    std::array<float, SynthOscilloscope::numDuneLayers> lowestRidge {};
+    for (int k = 0; k < SynthOscilloscope::numDuneLayers; ++k)
+    {
+        auto& points = ridges[static_cast<size_t> (k)];
+        auto lowest = y;
+        for (int l = 0; l <= 96; ++l)
+        {
+            const auto p = static_cast<float> (l) / 96.0f;
+            points[static_cast<size_t> (l)] = scenePoint (area, p, duneHeight (c, k, p));
+            lowest = juce::jmax (lowest, points[static_cast<size_t> (l)].y);
+        }
+        lowestRidge[static_cast<size_t> (k)] = lowest;
+    }
+    std::array<float, SynthOscilloscope::numDuneLayers + 1> hiddenFrom {};
+    const auto skipHidden = duneRowsHiddenFrom (g, area, lowestRidge, hiddenFrom);
+
+    drawDuneSky (c, g, area, v, skipHidden ? hiddenFrom[0] : area.getBottom());
+
     auto& dune = c.scratchShape;
     auto& ridge = c.scratchLine;
     for (int k = 0; k < SynthOscilloscope::numDuneLayers; ++k)
     {
         const auto d = 0.25f * static_cast<float> (k);
+        const auto& points = ridges[static_cast<size_t> (k)];
         dune.clear();
         ridge.clear();
         dune.startNewSubPath (x, y + h);
         for (int l = 0; l <= 96; ++l)
         {
-            const auto p = static_cast<float> (l) / 96.0f;
-            const auto point = scenePoint (area, p, duneHeight (c, k, p));
+            const auto point = points[static_cast<size_t> (l)];
             dune.lineTo (point);
             if (l == 0)
                 ridge.startNewSubPath (point);
@@ -761,8 +824,15 @@ void drawDunesScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float
         dune.lineTo (x + w, y + h);
         dune.closeSubPath();
 
-        g.setColour (duneFillColour (accent, d, v));
-        g.fillPath (dune);
+        {
+            // The ridge's stroke lies well above the rows kept out: only the fill loses rows.
+            SceneCanvas::ScopedSaveState saved (g);
+            if (skipHidden)
+                keepRowsAbove (g, juce::jmax (hiddenFrom[static_cast<size_t> (k + 1)],
+                                              std::ceil (lowestRidge[static_cast<size_t> (k)] + 1.2f * c.uiScale) + 2.0f));
+            g.setColour (duneFillColour (accent, d, v));
+            g.fillPath (dune);
+        }
         g.setColour (accent.withAlpha (duneRidgeAlpha (d, v)));
         g.strokePath (ridge, juce::PathStrokeType (1.2f * c.uiScale));
 
@@ -1017,6 +1087,15 @@ juce::Rectangle<int> animatedSceneChangedArea (SynthOscilloscope& c, juce::Recta
         // Antialiased edges reach a pixel beyond a shape's bounds, and the reduced frame's
         // filter one more beyond that.
         changed = last.bounds.getUnion (moving).expanded (4.0f).getSmallestIntegerContainer().getIntersection (band);
+        if (c.scene == 7 && ! changed.isEmpty())
+        {
+            // The echoes keep their strokes' coverage only while the frame's clip stays within
+            // the one they were made in: whole rows of 32 lines keep that clip the same from
+            // frame to frame while the wave's height stays about the same.
+            const auto top = band.getY() + (changed.getY() - band.getY()) / 32 * 32;
+            const auto bottom = band.getY() + (changed.getBottom() - band.getY() + 31) / 32 * 32;
+            changed = juce::Rectangle<int> (band.getX(), top, band.getWidth(), bottom - top).getIntersection (band);
+        }
     }
     last = { moving, still, true };
     return changed;
