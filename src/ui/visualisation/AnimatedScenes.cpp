@@ -955,8 +955,6 @@ void drawFilamentScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<fl
 // whole band when what the still parts are drawn with changed.
 namespace
 {
-using MovingParts = SynthOscilloscope::MovingParts;
-
 void addStillCommon (const SynthOscilloscope& c, juce::Rectangle<float> area, std::array<double, 12>& still) noexcept
 {
     still[0] = area.getX();
