@@ -97,6 +97,8 @@ void resetAnimatedScenes (SynthOscilloscope& c)
     c.rippleAccumulators.fill (0.0f);
 
     c.agateRingCount = 0;
+
+    c.movingParts.known = false;
 }
 
 //==============================================================================
@@ -256,11 +258,60 @@ void updateVolcano (SynthOscilloscope& c, float dt)
 
 namespace
 {
+// Where the volcano's moving parts lie, for the drawing and for what a step repaints.
+float volcanoGlowRadius (const SynthOscilloscope& c, juce::Rectangle<float> area) noexcept
+{
+    return (c.heat * 0.3f + 0.15f) * area.getHeight();
+}
+
+juce::Rectangle<float> puffEllipse (juce::Rectangle<float> area, const SynthOscilloscope::SmokePuff& puff) noexcept
+{
+    const auto s = (3.0f * puff.age + 1.0f) * puff.size * area.getHeight();
+    const auto p = scenePoint (area, puff.x, puff.y);
+    return { p.x - s, p.y - 0.8f * s, 2.0f * s, 1.6f * s };
+}
+
+// An ember's square; empty when it has no size left.
+juce::Rectangle<float> emberSquare (const SynthOscilloscope& c, juce::Rectangle<float> area,
+                                    const SynthOscilloscope::LavaParticle& p) noexcept
+{
+    const auto side = (1.0f - p.age * 0.5f) * 9.0f * c.uiScale * p.size;
+    if (side <= 0.0f)
+        return {};
+    const auto centre = scenePoint (area, p.x, p.y);
+    return { centre.x - 0.5f * side, centre.y - 0.5f * side, side, side };
+}
+
+// River j's k-th point of 40 at length `length`.
+juce::Point<float> riverPoint (juce::Rectangle<float> area, float length, int j, int k) noexcept
+{
+    const auto side = j == 0 ? -1.0f : 1.0f;
+    const auto along = static_cast<float> (k) / 40.0f;
+    const auto px0 = craterX + side * (along * length * 0.305f * 0.85f + 0.025f);
+    const auto px = px0 + std::sin (along * length * 18.0f + 2.0f * static_cast<float> (j)) * 0.006f;
+    return scenePoint (area, px, volcanoProfile (std::abs (px0 - craterX)) + 0.004f);
+}
+
+float riverThickness (juce::Rectangle<float> area, float length) noexcept
+{
+    return juce::jmax (1.5f, area.getHeight() * 0.008f * (length + 0.5f));
+}
+
+juce::Rectangle<float> volcanoReflection (const SynthOscilloscope& c, juce::Rectangle<float> area, int k) noexcept
+{
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const auto p = static_cast<float> (k) * 0.0625f;
+    const auto q = (0.05f * p + 0.015f) * (c.heat + 0.4f);
+    const auto cx = craterX + std::sin (1.7f * static_cast<float> (k) + 1.3f * c.volcanoTime) * 0.012f;
+    const auto left = x + w * (cx - q);
+    return { left, y + h * (0.18f * p + 0.808f), x + w * (cx + q) - left, juce::jmax (1.0f, 1.5f * c.uiScale) };
+}
+
 void drawVolcanoGlowAndSmoke (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     const auto accent = c.accentColour;
     const auto centre = scenePoint (area, craterX, craterY);
-    const auto radius = (c.heat * 0.3f + 0.15f) * area.getHeight();
+    const auto radius = volcanoGlowRadius (c, area);
     if (radius > 0.0f)
     {
         g.setGradientFill (withFractionAlpha (accent, c.heat * 0.35f + 0.08f), centre, accent.withAlpha (static_cast<juce::uint8> (0)),
@@ -275,9 +326,7 @@ void drawVolcanoGlowAndSmoke (SynthOscilloscope& c, SceneCanvas& g, juce::Rectan
         const auto t = puff.age;
         g.setColour (withFractionAlpha (juce::Colour (0xff2a2420).interpolatedWith (smokeLit, (1.0f - t) * c.heat),
                                         juce::jmin (6.0f * t, 1.0f) * (1.0f - t) * 0.35f));
-        const auto s = (3.0f * t + 1.0f) * puff.size * area.getHeight();
-        const auto p = scenePoint (area, puff.x, puff.y);
-        g.fillEllipse (p.x - s, p.y - 0.8f * s, 2.0f * s, 1.6f * s);
+        g.fillEllipse (puffEllipse (area, puff));
     }
 }
 
@@ -321,10 +370,7 @@ void drawVolcanoLand (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<floa
         river.clear();
         for (int k = 0; k <= 40; ++k)
         {
-            const auto along = static_cast<float> (k) / 40.0f;
-            const auto px0 = craterX + side * (along * length * 0.305f * 0.85f + 0.025f);
-            const auto px = px0 + std::sin (along * length * 18.0f + 2.0f * static_cast<float> (j)) * 0.006f;
-            const auto point = scenePoint (area, px, volcanoProfile (std::abs (px0 - craterX)) + 0.004f);
+            const auto point = riverPoint (area, length, j, k);
             if (k == 0)
                 river.startNewSubPath (point);
             else
@@ -333,8 +379,8 @@ void drawVolcanoLand (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<floa
         const juce::Point<float> end (x + w * (craterX + side * (length * 0.305f * 0.85f + 0.025f)), y + 0.8f * h);
         g.setGradientFill (lightenedChannels (accent, 0.5f).withAlpha (static_cast<juce::uint8> (230)), centre,
                            emberRed.withAlpha (static_cast<juce::uint8> (153)), end, false);
-        g.strokePath (river, juce::PathStrokeType (juce::jmax (1.5f, h * 0.008f * (length + 0.5f)),
-                                                   juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (river, juce::PathStrokeType (riverThickness (area, length), juce::PathStrokeType::curved,
+                                                   juce::PathStrokeType::rounded));
     }
 
     g.setColour (withFractionAlpha (lightenedChannels (accent, 0.625f), c.heat * 0.65f + 0.35f));
@@ -344,7 +390,6 @@ void drawVolcanoLand (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<floa
 void drawVolcanoEmbersAndGround (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     const auto accent = c.accentColour;
-    const auto u = c.uiScale;
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
     {
@@ -353,13 +398,11 @@ void drawVolcanoEmbersAndGround (SynthOscilloscope& c, SceneCanvas& g, juce::Rec
         {
             const auto& p = c.particles[i];
             const auto& sprite = c.emberSprites[static_cast<size_t> (juce::jlimit (0, 2, static_cast<int> (3.0f * p.age)))];
-            const auto side = (1.0f - p.age * 0.5f) * 9.0f * u * p.size;
-            if (side <= 0.0f)
+            const auto square = emberSquare (c, area, p);
+            if (square.isEmpty())
                 continue;
             g.setOpacity (juce::jlimit (0.0f, 1.0f, (1.0f - p.age) * 1.5f));
-            const auto centre = scenePoint (area, p.x, p.y);
-            g.drawImageTransformed (sprite, juce::AffineTransform::scale (side / 32.0f)
-                                                .translated (centre.x - 0.5f * side, centre.y - 0.5f * side));
+            g.drawImageTransformed (sprite, juce::AffineTransform::scale (square.getWidth() / 32.0f).translated (square.getPosition()));
         }
     }
 
@@ -370,12 +413,8 @@ void drawVolcanoEmbersAndGround (SynthOscilloscope& c, SceneCanvas& g, juce::Rec
 
     for (int k = 0; k < 16; ++k)
     {
-        const auto p = static_cast<float> (k) * 0.0625f;
-        const auto q = (0.05f * p + 0.015f) * (c.heat + 0.4f);
-        const auto cx = craterX + std::sin (1.7f * static_cast<float> (k) + 1.3f * c.volcanoTime) * 0.012f;
-        g.setColour (withFractionAlpha (accent, (c.heat * 0.45f + 0.1f) * (1.0f - p)));
-        const auto left = x + w * (cx - q);
-        g.fillRect (left, y + h * (0.18f * p + 0.808f), x + w * (cx + q) - left, juce::jmax (1.0f, 1.5f * u));
+        g.setColour (withFractionAlpha (accent, (c.heat * 0.45f + 0.1f) * (1.0f - static_cast<float> (k) * 0.0625f)));
+        g.fillRect (volcanoReflection (c, area, k));
     }
 }
 } // namespace
@@ -551,14 +590,20 @@ const std::array<DuneRiderGlyph, duneRiderGlyphFrames>& getDuneRiderGlyphs()
     return glyphs;
 }
 
+namespace
+{
+juce::AffineTransform duneRiderTransform (juce::Point<float> position, float sizeInPixels, float tilt) noexcept
+{
+    return juce::AffineTransform::scale (0.0265f * sizeInPixels).rotated (tilt, 0.0f, -0.55f * sizeInPixels).translated (position);
+}
+} // namespace
+
 void drawDuneRider (const SynthOscilloscope& c, SceneCanvas& g, juce::Point<float> position, float sizeInPixels,
                     float gaitPhase, float tilt, float depth)
 {
     const auto& glyph = getDuneRiderGlyphs()[static_cast<size_t> (
         juce::jlimit (0, duneRiderGlyphFrames - 1, static_cast<int> (fraction (gaitPhase / twoPi) * 8.0f)))];
-    const auto transform = juce::AffineTransform::scale (0.0265f * sizeInPixels)
-                               .rotated (tilt, 0.0f, -0.55f * sizeInPixels)
-                               .translated (position);
+    const auto transform = duneRiderTransform (position, sizeInPixels, tilt);
     g.setColour (juce::Colour (0xff140b06).interpolatedWith (darkenedChannels (c.accentColour, 0.45454544f), (1.0f - depth) * 0.5f));
     g.fillPath (glyph.body, transform);
     g.setColour (withFractionAlpha (c.accentColour, depth * 0.25f + 0.2f));
@@ -568,19 +613,24 @@ void drawDuneRider (const SynthOscilloscope& c, SceneCanvas& g, juce::Point<floa
 
 namespace
 {
-void drawDuneSky (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area, float v)
+// Dawn: 0 on entering the scene, 1 after 45 s.
+float dawnProgress (const SynthOscilloscope& c) noexcept
 {
-    const auto accent = c.accentColour;
-    const auto u = c.uiScale;
+    const auto t = juce::jlimit (0.0f, 1.0f, c.duneTime / 45.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+juce::Colour duneSkyLow (juce::Colour accent, float v)
+{
+    return darkenedChannels (accent, 0.3846154f).interpolatedWith (juce::Colour (0xff050403), (1.0f - v) * 0.85f);
+}
+
+// Calls visit (index, square, alpha byte) for each of the 70 stars.
+template <typename Visit>
+void forEachDuneStar (const SynthOscilloscope& c, juce::Rectangle<float> area, float v, Visit&& visit)
+{
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    const juce::Colour night (0xff050403);
-
-    g.setGradientFill (night, { x, y }, darkenedChannels (accent, 0.3846154f).interpolatedWith (night, (1.0f - v) * 0.85f),
-                       { x, y + h }, false);
-    g.fillRect (area);
-
-    const auto starColour = lightenedChannels (accent, 0.5f);
-    const auto side = juce::jmax (1, static_cast<int> (std::nearbyint (u)));
+    const auto side = juce::jmax (1, static_cast<int> (std::nearbyint (c.uiScale)));
     SceneStarSequence stars (11);
     for (int i = 0; i < 70; ++i)
     {
@@ -590,61 +640,181 @@ void drawDuneSky (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> a
         const auto flash = i == c.duneFlashStar && sinceFlash >= 0.0f && sinceFlash < flashLength
                                ? std::sin (sinceFlash / flashLength * pi)
                                : 0.0f;
-        g.setColour (withFractionAlpha (starColour, juce::jmin (1.0f, (g2 * 0.35f + 0.1f) * (1.0f - 0.3f * v) + 0.65f * flash)));
-        g.fillRect (static_cast<int> (std::nearbyint (x + g3 * w)), static_cast<int> (std::nearbyint (y + g4 * h * 0.45f)), side, side);
+        visit (i, juce::Rectangle<int> (static_cast<int> (std::nearbyint (x + g3 * w)), static_cast<int> (std::nearbyint (y + g4 * h * 0.45f)), side, side),
+               alphaByte (juce::jmin (1.0f, (g2 * 0.35f + 0.1f) * (1.0f - 0.3f * v) + 0.65f * flash)));
+    }
+}
+
+struct DuneSun
+{
+    juce::Point<float> centre;
+    float radius, halo;
+    juce::uint8 haloAlpha, discAlpha;
+
+    juce::Rectangle<float> bounds() const noexcept { return juce::Rectangle<float> (2.0f * halo, 2.0f * halo).withCentre (centre); }
+};
+
+DuneSun duneSun (juce::Rectangle<float> area, float v) noexcept
+{
+    const auto radius = 0.1f * area.getHeight();
+    return { { area.getX() + 0.68f * area.getWidth(), area.getY() + (0.72f - 0.36f * v) * area.getHeight() },
+             radius, 3.5f * radius, alphaByte (0.3f * v), alphaByte (0.45f * v + 0.55f) };
+}
+
+// Bird j's wing line (two curves) and the box its control points span.
+juce::Rectangle<float> duneBird (const SynthOscilloscope& c, juce::Rectangle<float> area, int j, juce::Path* bird)
+{
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const auto fj = static_cast<float> (j);
+    const auto along = std::fmod (c.duneTime / (13.0f * fj + 95.0f) + 0.14f * fj, 1.0f);
+    const auto bx = x + (1.08f - 1.16f * along) * w, by = y + (0.018f * fj + 0.33f) * h;
+    const auto s = (0.001f * static_cast<float> (j % 3) + 0.005f) * h;
+    const auto a = std::sin (c.duneTime * twoPi / (0.17f * fj + 3.2f) + 0.8f * fj) * s * 0.75f;
+    if (bird != nullptr)
+    {
+        bird->clear();
+        bird->startNewSubPath (bx - s, by - a);
+        bird->quadraticTo (bx - 0.45f * s, by - 0.3f * a, bx, by + 0.2f * s);
+        bird->quadraticTo (bx + 0.45f * s, by - 0.3f * a, bx + s, by - a);
+    }
+    const auto top = juce::jmin (by - a, by - 0.3f * a, by + 0.2f * s), bottom = juce::jmax (by - a, by - 0.3f * a, by + 0.2f * s);
+    return { bx - s, top, 2.0f * s, bottom - top };
+}
+
+float birdThickness (const SynthOscilloscope& c) noexcept
+{
+    return juce::jmax (0.65f, 0.7f * c.uiScale);
+}
+
+// Keeps the drawing to the rows above `rowsAbove` (scene coordinates), all columns.
+void keepRowsAbove (SceneCanvas& g, float rowsAbove)
+{
+    constexpr int far = 1 << 20;
+    g.reduceClipRegion ({ -far, -far, 2 * far, far + static_cast<int> (rowsAbove) });
+}
+
+// The sky's gradient is laid only above `skyHiddenFrom` (the dunes cover the rows below).
+void drawDuneSky (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area, float v, float skyHiddenFrom)
+{
+    const auto accent = c.accentColour;
+    const auto x = area.getX(), y = area.getY(), h = area.getHeight();
+
+    g.setGradientFill (juce::Colour (0xff050403), { x, y }, duneSkyLow (accent, v), { x, y + h }, false);
+    {
+        SceneCanvas::ScopedSaveState saved (g);
+        if (skyHiddenFrom < area.getBottom())
+            keepRowsAbove (g, skyHiddenFrom);
+        g.fillRect (area);
     }
 
-    const auto sunRadius = 0.1f * h;
-    const juce::Point<float> sun (x + 0.68f * w, y + (0.72f - 0.36f * v) * h);
-    if (sunRadius > 0.0f)
+    const auto starColour = lightenedChannels (accent, 0.5f);
+    forEachDuneStar (c, area, v, [&g, starColour] (int, juce::Rectangle<int> square, juce::uint8 alpha)
     {
-        const auto halo = 3.5f * sunRadius;
-        g.setGradientFill (withFractionAlpha (accent, 0.3f * v), sun, accent.withAlpha (static_cast<juce::uint8> (0)),
-                           sun.translated (halo, 0.0f), true);
-        g.fillEllipse (sun.x - halo, sun.y - halo, 2.0f * halo, 2.0f * halo);
-        g.setColour (withFractionAlpha (lightenedChannels (accent, 0.5263158f).interpolatedWith (juce::Colours::white, 0.25f), 0.45f * v + 0.55f));
-        g.fillEllipse (sun.x - sunRadius, sun.y - sunRadius, 2.0f * sunRadius, 2.0f * sunRadius);
+        g.setColour (starColour.withAlpha (alpha));
+        g.fillRect (square);
+    });
+
+    const auto sun = duneSun (area, v);
+    if (sun.radius > 0.0f)
+    {
+        g.setGradientFill (accent.withAlpha (sun.haloAlpha), sun.centre, accent.withAlpha (static_cast<juce::uint8> (0)),
+                           sun.centre.translated (sun.halo, 0.0f), true);
+        g.fillEllipse (sun.centre.x - sun.halo, sun.centre.y - sun.halo, 2.0f * sun.halo, 2.0f * sun.halo);
+        g.setColour (lightenedChannels (accent, 0.5263158f).interpolatedWith (juce::Colours::white, 0.25f).withAlpha (sun.discAlpha));
+        g.fillEllipse (sun.centre.x - sun.radius, sun.centre.y - sun.radius, 2.0f * sun.radius, 2.0f * sun.radius);
     }
 
     g.setColour (juce::Colour (0xff211409));
-    const juce::PathStrokeType birdStroke (juce::jmax (0.65f, 0.7f * u), juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const juce::PathStrokeType birdStroke (birdThickness (c), juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     for (int j = 0; j < 7; ++j)
     {
-        const auto fj = static_cast<float> (j);
-        const auto along = std::fmod (c.duneTime / (13.0f * fj + 95.0f) + 0.14f * fj, 1.0f);
-        const auto bx = x + (1.08f - 1.16f * along) * w, by = y + (0.018f * fj + 0.33f) * h;
-        const auto s = (0.001f * static_cast<float> (j % 3) + 0.005f) * h;
-        const auto a = std::sin (c.duneTime * twoPi / (0.17f * fj + 3.2f) + 0.8f * fj) * s * 0.75f;
-        auto& bird = c.scratchLine;
-        bird.clear();
-        bird.startNewSubPath (bx - s, by - a);
-        bird.quadraticTo (bx - 0.45f * s, by - 0.3f * a, bx, by + 0.2f * s);
-        bird.quadraticTo (bx + 0.45f * s, by - 0.3f * a, bx + s, by - a);
-        g.strokePath (bird, birdStroke);
+        duneBird (c, area, j, &c.scratchLine);
+        g.strokePath (c.scratchLine, birdStroke);
     }
 }
+
+juce::Colour duneFillColour (juce::Colour accent, float d, float v)
+{
+    return darkenedChannels (accent, 1.0f / (1.8f * d + 2.0f))
+        .interpolatedWith (juce::Colour (0xff080604), 0.6f * d)
+        .withMultipliedBrightness (0.55f * v + 0.45f);
+}
+
+juce::uint8 duneRidgeAlpha (float d, float v) noexcept
+{
+    return alphaByte (((1.0f - d) * 0.35f + 0.25f) * (0.65f * v + 0.35f));
+}
+} // namespace
+
+namespace
+{
+// The opaque dunes hide, within the scene's columns, every row wholly below a ridge's lowest
+// point. When the scene's sides and bottom fall on whole device pixels, what lies in such rows
+// beneath a later dune (the sky, the fills of the dunes behind) need not be drawn: the pixels
+// come out the same. Returns false when the device pixels do not allow it.
+bool duneRowsHiddenFrom (const SceneCanvas& g, juce::Rectangle<float> area,
+                         const std::array<float, SynthOscilloscope::numDuneLayers>& lowestRidge,
+                         std::array<float, SynthOscilloscope::numDuneLayers + 1>& hiddenFrom) noexcept
+{
+    const auto& t = g.getDeviceTransform();
+    const auto bottomLeft = juce::Point<float> (area.getX(), area.getBottom()).transformedBy (t);
+    const auto right = juce::Point<float> (area.getRight(), area.getBottom()).transformedBy (t).x;
+    auto whole = [] (float v) { return v == std::floor (v); };
+    if (t.mat01 != 0.0f || t.mat10 != 0.0f || t.mat00 <= 0.0f || t.mat11 < 0.5f || ! whole (bottomLeft.x) || ! whole (right)
+        || ! whole (bottomLeft.y))
+        return false;
+
+    // Two scene pixels below the lowest point is at least one device pixel at half scale or
+    // more, whichever way the clip's edge is rounded.
+    auto hidden = area.getBottom();
+    for (int k = SynthOscilloscope::numDuneLayers - 1; k >= 0; --k)
+    {
+        hiddenFrom[static_cast<size_t> (k + 1)] = hidden;  // what the dunes after layer k hide
+        hidden = juce::jmin (hidden, std::ceil (lowestRidge[static_cast<size_t> (k)]) + 2.0f);
+    }
+    hiddenFrom[0] = hidden;  // the sky
+    return true;
+}
+
 } // namespace
 
 void drawDunesScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
-    const auto t = juce::jlimit (0.0f, 1.0f, c.duneTime / 45.0f);
-    const auto v = t * t * (3.0f - 2.0f * t);
-    drawDuneSky (c, g, area, v);
-
+    const auto v = dawnProgress (c);
     const auto accent = c.accentColour;
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+
+    std::array<std::array<juce::Point<float>, 97>, SynthOscilloscope::numDuneLayers> ridges;
+    std::array<float, SynthOscilloscope::numDuneLayers> lowestRidge {};
+    for (int k = 0; k < SynthOscilloscope::numDuneLayers; ++k)
+    {
+        auto& points = ridges[static_cast<size_t> (k)];
+        auto lowest = y;
+        for (int l = 0; l <= 96; ++l)
+        {
+            const auto p = static_cast<float> (l) / 96.0f;
+            points[static_cast<size_t> (l)] = scenePoint (area, p, duneHeight (c, k, p));
+            lowest = juce::jmax (lowest, points[static_cast<size_t> (l)].y);
+        }
+        lowestRidge[static_cast<size_t> (k)] = lowest;
+    }
+    std::array<float, SynthOscilloscope::numDuneLayers + 1> hiddenFrom {};
+    const auto skipHidden = duneRowsHiddenFrom (g, area, lowestRidge, hiddenFrom);
+
+    drawDuneSky (c, g, area, v, skipHidden ? hiddenFrom[0] : area.getBottom());
+
     auto& dune = c.scratchShape;
     auto& ridge = c.scratchLine;
     for (int k = 0; k < SynthOscilloscope::numDuneLayers; ++k)
     {
         const auto d = 0.25f * static_cast<float> (k);
+        const auto& points = ridges[static_cast<size_t> (k)];
         dune.clear();
         ridge.clear();
         dune.startNewSubPath (x, y + h);
         for (int l = 0; l <= 96; ++l)
         {
-            const auto p = static_cast<float> (l) / 96.0f;
-            const auto point = scenePoint (area, p, duneHeight (c, k, p));
+            const auto point = points[static_cast<size_t> (l)];
             dune.lineTo (point);
             if (l == 0)
                 ridge.startNewSubPath (point);
@@ -654,11 +824,16 @@ void drawDunesScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float
         dune.lineTo (x + w, y + h);
         dune.closeSubPath();
 
-        g.setColour (darkenedChannels (accent, 1.0f / (1.8f * d + 2.0f))
-                         .interpolatedWith (juce::Colour (0xff080604), 0.6f * d)
-                         .withMultipliedBrightness (0.55f * v + 0.45f));
-        g.fillPath (dune);
-        g.setColour (withFractionAlpha (accent, ((1.0f - d) * 0.35f + 0.25f) * (0.65f * v + 0.35f)));
+        {
+            // The ridge's stroke lies well above the rows kept out: only the fill loses rows.
+            SceneCanvas::ScopedSaveState saved (g);
+            if (skipHidden)
+                keepRowsAbove (g, juce::jmax (hiddenFrom[static_cast<size_t> (k + 1)],
+                                              std::ceil (lowestRidge[static_cast<size_t> (k)] + 1.2f * c.uiScale) + 2.0f));
+            g.setColour (duneFillColour (accent, d, v));
+            g.fillPath (dune);
+        }
+        g.setColour (accent.withAlpha (duneRidgeAlpha (d, v)));
         g.strokePath (ridge, juce::PathStrokeType (1.2f * c.uiScale));
 
         for (const auto& rider : c.duneRiders)
@@ -729,19 +904,32 @@ void updateFilament (SynthOscilloscope& c, float dt)
     }
 }
 
+namespace
+{
+juce::AffineTransform filamentTransform (juce::Rectangle<float> area) noexcept
+{
+    return juce::AffineTransform::scale (area.getWidth(), area.getHeight()).translated (area.getX(), area.getY() + area.getHeight() * 0.5f);
+}
+
+// Echo i's age at `now`, 0..1 while it shows; 1 or more when it is gone or empty.
+float echoAge (const SynthOscilloscope& c, size_t i, double now) noexcept
+{
+    if (c.echoTimes[i] <= 0.0 || c.echoPaths[i].isEmpty())
+        return 1.0f;
+    return static_cast<float> ((now - c.echoTimes[i]) / 400.0);
+}
+} // namespace
+
 void drawFilamentScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
     const auto u = c.uiScale;
-    const auto transform = juce::AffineTransform::scale (area.getWidth(), area.getHeight())
-                               .translated (area.getX(), area.getY() + area.getHeight() * 0.5f);
+    const auto transform = filamentTransform (area);
     const auto now = c.clock.highResolutionMs();
     const auto echoColour = darkenedChannels (c.accentColour, 0.6666667f);
     for (size_t i = 0; i < c.echoPaths.size(); ++i)
     {
-        if (c.echoTimes[i] <= 0.0)
-            continue;
-        const auto age = static_cast<float> ((now - c.echoTimes[i]) / 400.0);
-        if (age >= 1.0f || c.echoPaths[i].isEmpty())
+        const auto age = echoAge (c, i, now);
+        if (age >= 1.0f)
             continue;
         g.setColour (withFractionAlpha (echoColour, (1.0f - age) * 0.25f));
         g.strokePath (c.echoPaths[i], juce::PathStrokeType (2.0f * u), transform, c.echoCoverage[i]);
@@ -760,6 +948,155 @@ void drawFilamentScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<fl
         g.setColour (withFractionAlpha (stroke.colour, stroke.alpha * glow));
         g.strokePath (c.filamentPath, juce::PathStrokeType (stroke.thickness * u, juce::PathStrokeType::curved), transform);
     }
+}
+
+//==============================================================================
+// What a step of scenes 5 to 7 changed: their moving parts now and at the last step, or the
+// whole band when what the still parts are drawn with changed.
+namespace
+{
+void addStillCommon (const SynthOscilloscope& c, juce::Rectangle<float> area, std::array<double, 12>& still) noexcept
+{
+    still[0] = area.getX();
+    still[1] = area.getY();
+    still[2] = area.getWidth();
+    still[3] = area.getHeight();
+    still[4] = c.uiScale;
+    still[5] = c.accentColour.getARGB();
+}
+
+juce::Rectangle<float> volcanoMotion (const SynthOscilloscope& c, juce::Rectangle<float> area, std::array<double, 12>& still)
+{
+    still[6] = volcanoGlowRadius (c, area);
+    still[7] = alphaByte (c.heat * 0.35f + 0.08f);   // the glow
+    still[8] = alphaByte (c.heat * 0.3f + 0.18f);    // the mountain's edge
+    still[9] = alphaByte (c.heat * 0.65f + 0.35f);   // the crater's rim
+
+    juce::Rectangle<float> moving;
+    for (juce::uint64 i = 0; i < c.puffCount; ++i)
+        moving = moving.getUnion (puffEllipse (area, c.puffs[i]));
+    for (juce::uint64 i = 0; i < c.particleCount; ++i)
+        moving = moving.getUnion (emberSquare (c, area, c.particles[i]));
+    for (int j = 0; j < 2; ++j)
+    {
+        const auto length = c.riverLengths[static_cast<size_t> (j)];
+        if (length < 0.01f)
+            continue;
+        std::array<juce::Point<float>, 41> points;
+        for (int k = 0; k <= 40; ++k)
+            points[static_cast<size_t> (k)] = riverPoint (area, length, j, k);
+        const auto river = juce::Rectangle<float>::findAreaContainingPoints (points.data(), static_cast<int> (points.size()));
+        moving = moving.getUnion (river.expanded (riverThickness (area, length)));
+    }
+    for (int k = 0; k < 16; ++k)
+        moving = moving.getUnion (volcanoReflection (c, area, k));
+    return moving;
+}
+
+juce::Rectangle<float> dunesMotion (SynthOscilloscope& c, juce::Rectangle<float> area, std::array<double, 12>& still)
+{
+    const auto v = dawnProgress (c);
+    const auto accent = c.accentColour;
+    still[6] = duneSkyLow (accent, v).getARGB();
+    for (int k = 0; k < SynthOscilloscope::numDuneLayers; ++k)
+    {
+        // Each layer's fill and ridge colour, packed into one exact value per layer.
+        const auto d = 0.25f * static_cast<float> (k);
+        still[static_cast<size_t> (7 + k)] = static_cast<double> (duneFillColour (accent, d, v).getARGB()) * 256.0 + duneRidgeAlpha (d, v);
+    }
+
+    juce::Rectangle<float> moving;
+    forEachDuneStar (c, area, v, [&c, &moving] (int i, juce::Rectangle<int> square, juce::uint8 alpha)
+    {
+        auto& shown = c.duneStarAlphas[static_cast<size_t> (i)];
+        if (shown != alpha)
+            moving = moving.getUnion (square.toFloat());
+        shown = alpha;
+    });
+
+    const auto sun = duneSun (area, v);
+    const auto sunBounds = sun.bounds();
+    const auto sunKey = juce::Rectangle<float> (sun.centre.x, sun.centre.y, sun.haloAlpha, sun.discAlpha);
+    if (sunBounds != c.duneSunBounds || sunKey != c.duneSunKey)
+        moving = moving.getUnion (sunBounds).getUnion (c.duneSunBounds);
+    c.duneSunBounds = sunBounds;
+    c.duneSunKey = sunKey;
+
+    const auto birdMargin = birdThickness (c);
+    for (int j = 0; j < 7; ++j)
+        moving = moving.getUnion (duneBird (c, area, j, nullptr).expanded (birdMargin));
+
+    const auto ridgeMargin = 1.2f * c.uiScale;
+    for (int k = 0; k < SynthOscilloscope::numDuneLayers; ++k)
+    {
+        auto top = area.getBottom(), bottom = area.getY();
+        for (int l = 0; l <= 96; ++l)
+        {
+            const auto py = area.getY() + area.getHeight() * duneHeight (c, k, static_cast<float> (l) / 96.0f);
+            top = juce::jmin (top, py);
+            bottom = juce::jmax (bottom, py);
+        }
+        moving = moving.getUnion ({ area.getX(), top - ridgeMargin, area.getWidth(), bottom - top + 2.0f * ridgeMargin });
+    }
+
+    const auto riderMargin = c.uiScale;
+    for (const auto& rider : c.duneRiders)
+    {
+        const auto size = area.getHeight() * rider.size;
+        const auto glyph = juce::Rectangle<float> (-21.5f, -40.0f, 43.0f, 40.0f)
+                               .transformedBy (duneRiderTransform (scenePoint (area, rider.x, rider.y), size, rider.tilt));
+        moving = moving.getUnion (glyph.expanded (riderMargin));
+    }
+    return moving;
+}
+
+juce::Rectangle<float> filamentMotion (const SynthOscilloscope& c, juce::Rectangle<float> area)
+{
+    const auto transform = filamentTransform (area);
+    juce::Rectangle<float> moving;
+    if (! c.filamentPath.isEmpty())
+        moving = c.filamentPath.getBoundsTransformed (transform).expanded (9.0f * c.uiScale);
+    const auto now = c.clock.highResolutionMs();
+    for (size_t i = 0; i < c.echoPaths.size(); ++i)
+        if (echoAge (c, i, now) < 1.0f)
+            moving = moving.getUnion (c.echoPaths[i].getBoundsTransformed (transform).expanded (c.uiScale));
+    return moving;
+}
+} // namespace
+
+juce::Rectangle<int> animatedSceneChangedArea (SynthOscilloscope& c, juce::Rectangle<int> band)
+{
+    const auto area = c.sceneArea();
+    std::array<double, 12> still {};
+    addStillCommon (c, area, still);
+    juce::Rectangle<float> moving;
+    switch (c.scene)
+    {
+        case 5: moving = volcanoMotion (c, area, still); break;
+        case 6: moving = dunesMotion (c, area, still); break;
+        case 7: moving = filamentMotion (c, area); break;
+        default: return band;
+    }
+
+    auto& last = c.movingParts;
+    auto changed = band;
+    if (last.known && last.still == still)
+    {
+        // Antialiased edges reach a pixel beyond a shape's bounds, and the reduced frame's
+        // filter one more beyond that.
+        changed = last.bounds.getUnion (moving).expanded (4.0f).getSmallestIntegerContainer().getIntersection (band);
+        if (c.scene == 7 && ! changed.isEmpty())
+        {
+            // The echoes keep their strokes' coverage only while the frame's clip stays within
+            // the one they were made in: whole rows of 32 lines keep that clip the same from
+            // frame to frame while the wave's height stays about the same.
+            const auto top = band.getY() + (changed.getY() - band.getY()) / 32 * 32;
+            const auto bottom = band.getY() + (changed.getBottom() - band.getY() + 31) / 32 * 32;
+            changed = juce::Rectangle<int> (band.getX(), top, band.getWidth(), bottom - top).getIntersection (band);
+        }
+    }
+    last = { moving, still, true };
+    return changed;
 }
 
 } // namespace zarvo

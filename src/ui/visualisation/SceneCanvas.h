@@ -59,6 +59,8 @@ public:
     bool isClipEmpty() const noexcept { return state.clip.isEmpty(); }
     // As the renderer reports it: 1 for a shift, else the square root of the scale's area.
     float getPhysicalPixelScaleFactor() const noexcept { return physicalScale; }
+    // Scene coordinates to device pixels, as setTarget was given them.
+    const juce::AffineTransform& getDeviceTransform() const noexcept { return deviceTransform; }
 
     void setColour (juce::Colour colour);
     void setOpacity (float opacity);

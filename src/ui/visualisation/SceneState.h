@@ -158,6 +158,21 @@ struct AnimatedSceneState
     float filamentPressure = 0.0f;
 
     //==============================================================================
+    // Scenes 5 to 7 keep moving without sound, but only in parts of the picture: each step
+    // repaints where those parts were and are. What the still parts are drawn with is kept
+    // too; when any of it changes, the whole band is repainted.
+    struct MovingParts
+    {
+        juce::Rectangle<float> bounds;     // component pixels, at the last step
+        std::array<double, 12> still {};   // scene area, scale, accent and scene values
+        bool known = false;                // false: the next step repaints the whole band
+    };
+    MovingParts movingParts;
+    std::array<juce::uint8, 70> duneStarAlphas {};  // each star's alpha at the last step
+    juce::Rectangle<float> duneSunBounds;           // the sun and its halo at the last step
+    juce::Rectangle<float> duneSunKey;              // its centre and alphas at the last step
+
+    //==============================================================================
     // Scenes 8 and 9 share one colour ramp, made when either field image is created.
     std::array<juce::uint32, 256> sceneColourRamp {};
 

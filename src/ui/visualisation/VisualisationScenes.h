@@ -72,8 +72,10 @@ void drawAuroraScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectan
 void updateAgate (SynthOscilloscope& component, float dt);
 void drawAgateUnderlay (SynthOscilloscope& component, juce::Graphics& g, juce::Rectangle<float> area);
 void drawAgateScene (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area);
-// The part of the scene band (component pixels) the last step of scene 8, 10 or 11 changed:
-// the scenes move in every frame, but not all over.
+// The part of the scene band (component pixels) the last step of a scene that moves by itself
+// changed: these scenes move in every frame, but not all over. Scenes 5 to 7 share one
+// (where their moving parts were and are, or the whole band when their still parts change).
+juce::Rectangle<int> animatedSceneChangedArea (SynthOscilloscope& component, juce::Rectangle<int> band);
 juce::Rectangle<int> lavaDropsChangedArea (SynthOscilloscope& component, juce::Rectangle<int> band);
 juce::Rectangle<int> auroraChangedArea (SynthOscilloscope& component, juce::Rectangle<int> band);
 juce::Rectangle<int> agateChangedArea (SynthOscilloscope& component, juce::Rectangle<int> band);

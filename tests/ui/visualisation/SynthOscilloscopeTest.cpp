@@ -373,11 +373,10 @@ TEST (SynthOscilloscope, RepaintsTheSceneBandAndTheHeaderOnlyWhenItsTextChanged)
 {
     OscilloscopeRig rig;  // 1280 x 800: header 110, margin 20, scene 650 high
     auto& o = rig.oscilloscope;
-    o.setScene (6);       // the dunes move in every frame, so every frame repaints the band
+    o.setScene (8);       // the lava drifts in every frame, so every frame repaints some of the band
     auto& recorder = RepaintRecorder::attachTo (o);
     const juce::Rectangle<int> band (0, 130, 1280, 650), header (0, 0, 1280, 110);
     auto t = 1000.0;
-    using Areas = std::vector<juce::Rectangle<int>>;
 
     struct Step
     {
@@ -400,8 +399,13 @@ TEST (SynthOscilloscope, RepaintsTheSceneBandAndTheHeaderOnlyWhenItsTextChanged)
         SCOPED_TRACE (juce::String (step.name) + "|" + step.category);
         recorder.areas.clear();
         rig.frameAt (t += 34.0, step.name, step.category);
-        const auto expected = step.headerRepainted ? Areas { band, header } : Areas { band };
-        EXPECT_EQ (recorder.areas, expected);
+        ASSERT_EQ (recorder.areas.size(), step.headerRepainted ? 2u : 1u);
+        const auto moved = recorder.areas.front();
+        EXPECT_TRUE (band.contains (moved) && ! moved.isEmpty()) << moved.toString();
+        if (step.headerRepainted)
+        {
+            EXPECT_EQ (recorder.areas.back(), header);
+        }
         EXPECT_EQ (o.presetName, step.name);
     }
 
@@ -414,8 +418,10 @@ TEST (SynthOscilloscope, RepaintsTheSceneBandAndTheHeaderOnlyWhenItsTextChanged)
 
 // A sounding chord and a tone for a second, then silence: the audio thread still hands over
 // blocks of zeros, or nothing at all (no audio device). A scene whose picture has come to
-// rest repaints nothing; one that moves by itself keeps repainting its band, or the part of
-// it where it moves.
+// rest repaints nothing; one that moves by itself keeps repainting its band, or only the
+// part of it where it moves once the rest has settled (the volcano's smoke and reflections,
+// the dunes' ridges, camels and birds after dawn, the filament's wave, the lava drops' rows,
+// the aurora's curtains, the agate's rings).
 TEST (SynthOscilloscope, AStillSceneRepaintsNothing)
 {
     enum Expect
@@ -423,7 +429,8 @@ TEST (SynthOscilloscope, AStillSceneRepaintsNothing)
         nothing,
         centreLine,  // the flat traces of silence
         wholeBand,
-        partOfBand   // where it moves by itself, within the band
+        partOfBand,  // where it moves by itself, within the band
+        movingParts  // one area inside the band, smaller than three quarters of it
     };
     struct Case
     {
@@ -435,8 +442,8 @@ TEST (SynthOscilloscope, AStillSceneRepaintsNothing)
     const Case cases[] {
         { 1, false, 10, nothing },    { 1, true, 10, centreLine }, { 2, true, 150, nothing },
         { 3, true, 320, nothing },    { 4, true, 10, nothing },    { 4, false, 10, nothing },  { 9, true, 150, nothing },
-        { 5, true, 30, wholeBand },   { 6, false, 30, wholeBand }, { 7, true, 30, wholeBand }, { 8, true, 30, partOfBand },
-        { 10, true, 30, partOfBand }, { 11, true, 30, partOfBand },
+        { 5, true, 30, wholeBand },   { 5, true, 300, movingParts }, { 6, false, 1500, movingParts },
+        { 7, true, 30, movingParts }, { 8, true, 30, partOfBand },    { 10, true, 30, partOfBand }, { 11, true, 30, partOfBand },
     };
     const juce::Rectangle<int> band (0, 130, 1280, 650);
     for (const auto& c : cases)
@@ -471,12 +478,16 @@ TEST (SynthOscilloscope, AStillSceneRepaintsNothing)
         {
             EXPECT_EQ (recorder.areas, std::vector<juce::Rectangle<int>> { band });
         }
-        else if (c.expect == partOfBand)
+        else if (c.expect == partOfBand || c.expect == movingParts)
         {
             ASSERT_EQ (recorder.areas.size(), 1u);
             const auto area = recorder.areas.front();
             EXPECT_TRUE (band.contains (area)) << area.toString();
             EXPECT_FALSE (area.isEmpty());
+            if (c.expect == movingParts)
+            {
+                EXPECT_LT (area.getWidth() * area.getHeight(), band.getWidth() * band.getHeight() * 3 / 4) << area.toString();
+            }
         }
         else
         {
@@ -490,14 +501,24 @@ TEST (SynthOscilloscope, AStillSceneRepaintsNothing)
 
 // Only what changed is repainted, so a window that keeps its picture and repaints only the
 // areas asked for must show what a whole paint shows, through sound, fading and silence.
+// The volcano runs long enough for its glow to settle, and the dunes start just before the
+// end of dawn, so both pass from whole repaints to their moving parts alone.
 TEST (SynthOscilloscope, RepaintedAreasAddUpToTheWholePicture)
 {
-    for (const auto scene : { 1, 2, 3, 4, 8, 9, 10, 11 })
+    struct Case
+    {
+        int scene, frames;
+    };
+    // The agate's first rings reach its rim and vanish after fifteen seconds.
+    for (const auto [scene, frames] : { Case { 1, 200 }, Case { 2, 200 }, Case { 3, 200 }, Case { 4, 200 }, Case { 5, 400 },
+                                        Case { 6, 200 }, Case { 7, 200 }, Case { 8, 200 }, Case { 9, 200 },
+                                        Case { 10, 200 }, Case { 11, 520 } })
     {
         SCOPED_TRACE (scene);
         OscilloscopeRig rig;
         auto& o = rig.oscilloscope;
         o.setScene (scene);
+        o.duneTime = 43.0f;
         auto& recorder = RepaintRecorder::attachTo (o);
         juce::Image window (juce::Image::RGB, 1280, 800, true, juce::SoftwareImageType());
         auto paintAsked = [&]
@@ -517,8 +538,6 @@ TEST (SynthOscilloscope, RepaintedAreasAddUpToTheWholePicture)
 
         test::SineFeed tone;
         auto t = 1000.0;
-        // The agate's first rings reach its rim and vanish after fifteen seconds.
-        const auto frames = scene == 11 ? 520 : 200;
         for (int frame = 0; frame < frames; ++frame)
         {
             const auto sounding = frame < 40 || (frame >= 120 && frame < 130);
@@ -543,6 +562,10 @@ TEST (SynthOscilloscope, RepaintedAreasAddUpToTheWholePicture)
             juce::Graphics g (window);
             for (const auto row : { 129, 780 })
                 g.drawImage (whole, 0, row, 1280, 1, 0, row, 1280, 1);
+            // The volcano's highest embers fly on above the scene, into the margin and the
+            // header, which frames do not repaint (as they never have): left out too.
+            if (scene == 5)
+                g.drawImage (whole, 0, 0, 1280, 129, 0, 0, 1280, 129);
         }
         const auto difference = test::compareImages (window, whole, 0);
         EXPECT_EQ (difference.pixelsOutside, 0) << "largest channel difference " << difference.largestChannelDifference;
