@@ -562,10 +562,6 @@ TEST (SynthOscilloscope, RepaintedAreasAddUpToTheWholePicture)
             juce::Graphics g (window);
             for (const auto row : { 129, 780 })
                 g.drawImage (whole, 0, row, 1280, 1, 0, row, 1280, 1);
-            // The volcano's highest embers fly on above the scene, into the margin and the
-            // header, which frames do not repaint (as they never have): left out too.
-            if (scene == 5)
-                g.drawImage (whole, 0, 0, 1280, 129, 0, 0, 1280, 129);
         }
         const auto difference = test::compareImages (window, whole, 0);
         EXPECT_EQ (difference.pixelsOutside, 0) << "largest channel difference " << difference.largestChannelDifference;
