@@ -79,7 +79,7 @@ void drawDotTexture (SynthOscilloscope& component, SceneCanvas& g, int textureIn
 
     g.setColour (juce::Colours::black);
     g.setOpacity (opacity);
-    g.fillPathWithImage (cover, toScreen, component.dotTextures[static_cast<size_t> (textureIndex)], toScreen);
+    g.fillPathWithImage (cover, toScreen, component.dotTextures[static_cast<size_t> (textureIndex)], toScreen, true);
 }
 
 float bandEdgeHz (int edge) noexcept

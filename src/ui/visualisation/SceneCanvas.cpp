@@ -200,12 +200,13 @@ struct TransformedImageFiller : LineByLine<TransformedImageFiller<DestPixel, Sou
 {
     TransformedImageFiller (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& src,
                             const juce::AffineTransform& transform, int alpha, juce::Graphics::ResamplingQuality q,
-                            std::vector<juce::PixelARGB>& scratchLine, ScaledImageRows& scaledRows)
+                            std::vector<juce::PixelARGB>& scratchLine, ScaledImageRows& scaledRows, bool clearWhereCut = false)
         : interpolator (transform, q != juce::Graphics::lowResamplingQuality ? 0.5f : 0.0f,
                         q != juce::Graphics::lowResamplingQuality ? -128 : 0),
           destData (dest), srcData (src), extraAlpha (alpha + 1), quality (q),
           maxX (src.width - 1), maxY (src.height - 1), scratch (scratchLine), rows (scaledRows),
-          alongAxes (transform.mat01 == 0.0f && transform.mat10 == 0.0f && dest.pixelStride == 3 && src.pixelStride == 3)
+          alongAxes (transform.mat01 == 0.0f && transform.mat10 == 0.0f && dest.pixelStride == 3 && src.pixelStride == 3),
+          skipCutPixels (clearWhereCut)
     {
         ++rows.generation;
     }
@@ -218,6 +219,8 @@ struct TransformedImageFiller : LineByLine<TransformedImageFiller<DestPixel, Sou
 
     void handleEdgeTablePixel (int x, int alphaLevel) noexcept
     {
+        if (skipCutPixels)
+            return;
         SourcePixel p;
         generate (&p, x, 1);
         destPixel (x)->blend (p, static_cast<juce::uint32> (alphaLevel * extraAlpha) >> 8);
@@ -232,6 +235,8 @@ struct TransformedImageFiller : LineByLine<TransformedImageFiller<DestPixel, Sou
 
     void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
     {
+        if (skipCutPixels && alphaLevel < 0xff)
+            return;
         if constexpr (std::is_same_v<DestPixel, juce::PixelRGB> && std::is_same_v<SourcePixel, juce::PixelRGB>)
         {
             if (alongAxes && width > 1)
@@ -451,6 +456,7 @@ private:
     std::vector<juce::PixelARGB>& scratch;
     ScaledImageRows& rows;
     const bool alongAxes;
+    const bool skipCutPixels;  // a pixel the shape only partly covers samples a clear texel
 };
 
 // The renderer's solid fill of RGB pixels, its runs laid a row at a time.
@@ -595,6 +601,35 @@ struct PackedRgbRadialGradientFill : LineByLine<PackedRgbRadialGradientFill>
         const auto scale = _mm_set1_pd (inverse.mat00), offset = _mm_set1_pd (lineX), ySquared = _mm_set1_pd (lineYSquared);
         const auto limit = _mm_set1_pd (maxDist), inv = _mm_set1_pd (invScale);
         const auto last = _mm_set1_epi32 (numEntries);
+        // Four pixels at a time with a single-precision root, which rounds to the same index
+        // as the double one unless it lies within a hair of a half; such pixels (about one in
+        // a few hundred) are worked out again in double.
+        const auto invSingle = _mm_set1_ps (static_cast<float> (invScale));
+        const auto nearHalf = _mm_set1_ps (0.5f - 1.0f / 512.0f);
+        const auto signBit = _mm_set1_ps (-0.0f);
+        const auto rowStart = _mm_add_pd (_mm_set_pd (1.0, 0.0), _mm_set1_pd (static_cast<double> (x)));
+        const auto two = _mm_set1_pd (2.0);
+        for (; i + 4 <= width; i += 4)
+        {
+            const auto px = _mm_add_pd (rowStart, _mm_set1_pd (static_cast<double> (i)));
+            const auto dx1 = _mm_add_pd (_mm_mul_pd (scale, px), offset);
+            const auto dx2 = _mm_add_pd (_mm_mul_pd (scale, _mm_add_pd (px, two)), offset);
+            const auto d1 = _mm_add_pd (_mm_mul_pd (dx1, dx1), ySquared);
+            const auto d2 = _mm_add_pd (_mm_mul_pd (dx2, dx2), ySquared);
+            const auto t = _mm_mul_ps (_mm_sqrt_ps (_mm_movelh_ps (_mm_cvtpd_ps (d1), _mm_cvtpd_ps (d2))), invSingle);
+            const auto rounded = _mm_cvtps_epi32 (t);
+            const auto off = _mm_andnot_ps (signBit, _mm_sub_ps (t, _mm_cvtepi32_ps (rounded)));
+            const auto outside = _mm_castps_si128 (_mm_shuffle_ps (_mm_castpd_ps (_mm_cmpge_pd (d1, limit)),
+                                                                   _mm_castpd_ps (_mm_cmpge_pd (d2, limit)), _MM_SHUFFLE (2, 0, 2, 0)));
+            const auto over = _mm_cmpgt_epi32 (rounded, last);
+            const auto within = _mm_or_si128 (_mm_and_si128 (over, last), _mm_andnot_si128 (over, rounded));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (index + i),
+                              _mm_or_si128 (_mm_and_si128 (outside, last), _mm_andnot_si128 (outside, within)));
+            if (const auto doubtful = _mm_movemask_ps (_mm_cmpgt_ps (off, nearHalf)); doubtful != 0)
+                for (int lane = 0; lane < 4; ++lane)
+                    if ((doubtful >> lane) & 1)
+                        index[i + lane] = indexAt (x + i + lane);
+        }
         for (; i + 2 <= width; i += 2)
         {
             const auto px = _mm_add_pd (_mm_set_pd (1.0, 0.0), _mm_set1_pd (static_cast<double> (x + i)));
@@ -1000,7 +1035,7 @@ void SceneCanvas::drawLayer (const juce::Image& image, juce::Rectangle<int> area
 }
 
 void SceneCanvas::fillPathWithImage (const juce::Path& path, const juce::AffineTransform& pathTransform, const juce::Image& image,
-                                     const juce::AffineTransform& imageTransform)
+                                     const juce::AffineTransform& imageTransform, bool clearWhereCut)
 {
     if (state.clip.isEmpty() || path.isEmpty() || ! image.isValid() || state.colour.isTransparent())
         return;
@@ -1014,7 +1049,7 @@ void SceneCanvas::fillPathWithImage (const juce::Path& path, const juce::AffineT
     // The renderer tiles an image fill; the images filled here are transparent at their
     // borders, where clamping gives the same texels.
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-    fillEdgeTableWithImage (pixels, imageTransform.followedBy (deviceTransform));
+    fillEdgeTableWithImage (pixels, imageTransform.followedBy (deviceTransform), clearWhereCut);
 }
 
 void SceneCanvas::renderImage (const juce::Image& image, const juce::AffineTransform& transform)
@@ -1059,14 +1094,16 @@ void SceneCanvas::drawPixelsThrough (const juce::Image::BitmapData& pixels, cons
     fillEdgeTableWithImage (pixels, toDevice);
 }
 
-void SceneCanvas::fillEdgeTableWithImage (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice)
+void SceneCanvas::fillEdgeTableWithImage (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice,
+                                          bool clearWhereCut)
 {
     const auto alpha = state.colour.getAlpha();
     auto render = [&] (auto* destType, auto* sourceType)
     {
         using Dest = std::remove_pointer_t<decltype (destType)>;
         using Source = std::remove_pointer_t<decltype (sourceType)>;
-        TransformedImageFiller<Dest, Source> filler (*target, pixels, toDevice, alpha, state.quality, imageSpan, scaledRows);
+        TransformedImageFiller<Dest, Source> filler (*target, pixels, toDevice, alpha, state.quality, imageSpan, scaledRows,
+                                                     clearWhereCut);
         edgeTable.iterate (filler);
     };
     const auto rgbTarget = target->pixelFormat == juce::Image::RGB;

@@ -100,9 +100,11 @@ public:
     // where it lies within `area` and the clip; no transform applies.
     void drawLayer (const juce::Image& image, juce::Rectangle<int> area);
     // The path filled from the image through imageTransform, at the current colour's alpha:
-    // what Graphics::fillPath with a FillType of the image would do.
+    // what Graphics::fillPath with a FillType of the image would do. clearWhereCut: the caller
+    // knows that every pixel the path only partly covers samples a clear texel (the path has
+    // a wide enough margin around whatever is not clear), so those pixels are not sampled.
     void fillPathWithImage (const juce::Path& path, const juce::AffineTransform& pathTransform, const juce::Image& image,
-                            const juce::AffineTransform& imageTransform);
+                            const juce::AffineTransform& imageTransform, bool clearWhereCut = false);
 
 private:
     struct State
@@ -123,7 +125,8 @@ private:
     void drawKept (const juce::Path& path, bool strokeIt, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
                    SceneCoverage& coverage);
     void drawPixelsThrough (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice);
-    void fillEdgeTableWithImage (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice);
+    void fillEdgeTableWithImage (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice,
+                                 bool clearWhereCut = false);
     void prepareGradient (juce::AffineTransform& transform, bool& isIdentity);
 
     const juce::Image::BitmapData* target = nullptr;
