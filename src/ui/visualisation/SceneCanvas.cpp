@@ -2,6 +2,7 @@
 
 #include "dsp/SimdSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -564,9 +565,11 @@ struct PackedRgbRadialGradientFill : LineByLine<PackedRgbRadialGradientFill>
 {
     PackedRgbRadialGradientFill (const juce::Image::BitmapData& dest, const juce::ColourGradient& gradient,
                                  const juce::AffineTransform& transform, const juce::PixelARGB* colours, int numColours,
-                                 std::vector<int>& scratchIndices, std::vector<juce::PixelARGB>& scratchColours)
+                                 std::vector<int>& scratchIndices, std::vector<juce::PixelARGB>& scratchColours,
+                                 std::vector<juce::PixelARGB>* recordTo = nullptr)
         : destData (dest), lookupTable (colours), numEntries (numColours - 1), inverse (transform.inverted()),
-          gx1 (gradient.point1.x), gy1 (gradient.point1.y), indices (scratchIndices), runColours (scratchColours)
+          gx1 (gradient.point1.x), gy1 (gradient.point1.y), indices (scratchIndices), runColours (scratchColours),
+          record (recordTo)
     {
         const auto diff = gradient.point1 - gradient.point2;
         maxDist = diff.x * diff.x + diff.y * diff.y;
@@ -588,8 +591,8 @@ struct PackedRgbRadialGradientFill : LineByLine<PackedRgbRadialGradientFill>
         lineYSquared = lineY * lineY;
     }
 
-    void handleEdgeTablePixel (int x, int alphaLevel) noexcept { pixel (x)->blend (colourAt (x), static_cast<juce::uint32> (alphaLevel)); }
-    void handleEdgeTablePixelFull (int x) noexcept { pixel (x)->blend (colourAt (x)); }
+    void handleEdgeTablePixel (int x, int alphaLevel) noexcept { pixel (x)->blend (recorded (colourAt (x)), static_cast<juce::uint32> (alphaLevel)); }
+    void handleEdgeTablePixelFull (int x) noexcept { pixel (x)->blend (recorded (colourAt (x))); }
 
     void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
     {
@@ -652,10 +655,19 @@ struct PackedRgbRadialGradientFill : LineByLine<PackedRgbRadialGradientFill>
             runColours.resize (static_cast<size_t> (width));
         for (i = 0; i < width; ++i)
             runColours[static_cast<size_t> (i)] = lookupTable[index[i]];
+        if (record != nullptr)
+            record->insert (record->end(), runColours.begin(), runColours.begin() + width);
         pixelRows::blendColours (runColours.data(), linePixels + 3 * x, width, alphaLevel);
     }
 
 private:
+    juce::PixelARGB recorded (juce::PixelARGB colour)
+    {
+        if (record != nullptr)
+            record->push_back (colour);
+        return colour;
+    }
+
     juce::PixelRGB* pixel (int x) const noexcept { return reinterpret_cast<juce::PixelRGB*> (linePixels + 3 * x); }
 
     int indexAt (int px) const noexcept
@@ -679,6 +691,32 @@ private:
     juce::uint8* linePixels = nullptr;
     std::vector<int>& indices;
     std::vector<juce::PixelARGB>& runColours;
+    std::vector<juce::PixelARGB>* const record;
+};
+
+// Colours kept from an earlier fill of the same rows, laid in the order they were made.
+struct PackedRgbKeptColoursFill : LineByLine<PackedRgbKeptColoursFill>
+{
+    PackedRgbKeptColoursFill (const juce::Image::BitmapData& dest, const juce::PixelARGB* keptColours)
+        : destData (dest), next (keptColours)
+    {
+    }
+
+    void setEdgeTableYPos (int y) noexcept { linePixels = destData.getLinePointer (y); }
+    void handleEdgeTablePixel (int x, int alphaLevel) noexcept { pixel (x)->blend (*next++, static_cast<juce::uint32> (alphaLevel)); }
+    void handleEdgeTablePixelFull (int x) noexcept { pixel (x)->blend (*next++); }
+    void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
+    {
+        pixelRows::blendColours (next, linePixels + 3 * x, width, alphaLevel);
+        next += width;
+    }
+
+private:
+    juce::PixelRGB* pixel (int x) const noexcept { return reinterpret_cast<juce::PixelRGB*> (linePixels + 3 * x); }
+
+    const juce::Image::BitmapData& destData;
+    const juce::PixelARGB* next;
+    juce::uint8* linePixels = nullptr;
 };
 
 // A kept coverage's rows within the clip, the runs trimmed to it where the coverage was made
@@ -953,6 +991,63 @@ void SceneCanvas::fillEllipse (juce::Rectangle<float> area)
     shape.clear();
     shape.addEllipse (area);
     fillPath (shape);
+}
+
+void SceneCanvas::fillEllipse (juce::Rectangle<float> area, SceneFillCache& cache)
+{
+    if (state.gradient == nullptr || target->pixelFormat != juce::Image::RGB || target->pixelStride != 3)
+    {
+        cache.forget();
+        fillEllipse (area);
+        return;
+    }
+    if (state.clip.isEmpty())
+        return;
+    shape.clear();
+    shape.addEllipse (area);
+    const auto shapeBounds = shapeArea (shape, deviceTransform, state.clip);
+    if (shapeBounds.isEmpty())
+        return;
+    flattener.flatten (shape, deviceTransform, juce::Path::defaultToleranceForMeasurement, segments);
+    edgeTable.build (shapeBounds, segments, shape.isUsingNonZeroWinding());
+    if (edgeTable.getBounds().isEmpty())
+        return;
+
+    juce::AffineTransform transform;
+    auto isIdentity = false;
+    prepareGradient (transform, isIdentity);
+    if (! gradientPoints.isRadial || ! PackedRgbRadialGradientFill::handles (transform))
+    {
+        cache.forget();
+        fillEdgeTable (edgeTable);
+        return;
+    }
+
+    const auto entries = static_cast<size_t> (lookupEntries);
+    const auto same = cache.made && cache.area == area && cache.clip == state.clip && cache.device == deviceTransform
+                      && cache.gradientTransform == transform && cache.point1 == gradientPoints.point1
+                      && cache.point2 == gradientPoints.point2 && cache.lookup.size() == entries
+                      && std::equal (cache.lookup.begin(), cache.lookup.end(), lookupTable.begin(),
+                                     [] (juce::PixelARGB a, juce::PixelARGB b) { return a.getNativeARGB() == b.getNativeARGB(); });
+    if (same)
+    {
+        PackedRgbKeptColoursFill fill (*target, cache.colours.data());
+        edgeTable.iterate (fill);
+        return;
+    }
+
+    cache.made = true;
+    cache.area = area;
+    cache.clip = state.clip;
+    cache.device = deviceTransform;
+    cache.gradientTransform = transform;
+    cache.point1 = gradientPoints.point1;
+    cache.point2 = gradientPoints.point2;
+    cache.lookup.assign (lookupTable.begin(), lookupTable.begin() + static_cast<std::ptrdiff_t> (entries));
+    cache.colours.clear();
+    PackedRgbRadialGradientFill fill (*target, gradientPoints, transform, lookupTable.data(), lookupEntries, gradientIndices,
+                                      imageSpan, &cache.colours);
+    edgeTable.iterate (fill);
 }
 
 void SceneCanvas::drawEllipse (juce::Rectangle<float> area, float lineThickness)

@@ -26,6 +26,27 @@ struct ScaledImageRows
     std::vector<juce::uint8> line;       // the span ready to lay on the destination
 };
 
+// The colours a radial gradient gave a filled ellipse's pixels, kept with what they were
+// worked out from: the same ellipse, gradient, opacity and clip again (an orb that has not
+// moved) lays them again instead of working each pixel's distance out anew. Its storage only
+// grows.
+class SceneFillCache
+{
+public:
+    void forget() noexcept { made = false; }
+
+private:
+    friend class SceneCanvas;
+
+    bool made = false;
+    juce::Rectangle<float> area;
+    juce::Rectangle<int> clip;
+    juce::AffineTransform device, gradientTransform;
+    juce::Point<float> point1, point2;
+    std::vector<juce::PixelARGB> lookup;  // the gradient's colours with the opacity in them
+    std::vector<juce::PixelARGB> colours; // one per pixel, in the order the rows give them
+};
+
 // Draws the visualisation's scenes into a frame image with the pixels juce::Graphics on
 // JUCE's software renderer would give them, without a heap allocation once its working
 // storage has grown to a frame's needs. The calls mirror juce::Graphics (colours, gradients,
@@ -87,6 +108,9 @@ public:
                      SceneCoverage& coverage);
     void fillEllipse (juce::Rectangle<float> area);
     void fillEllipse (float x, float y, float width, float height) { fillEllipse ({ x, y, width, height }); }
+    // The same, keeping the colours of a radial gradient fill in `cache` (other fills draw as
+    // fillEllipse does).
+    void fillEllipse (juce::Rectangle<float> area, SceneFillCache& cache);
     void drawEllipse (juce::Rectangle<float> area, float lineThickness);
     // A circle's outline kept as strokePath keeps a stroke.
     void drawEllipse (juce::Rectangle<float> area, float lineThickness, SceneCoverage& coverage);
