@@ -707,8 +707,14 @@ struct PackedRgbKeptColoursFill : LineByLine<PackedRgbKeptColoursFill>
     void handleEdgeTablePixelFull (int x) noexcept { pixel (x)->blend (*next++); }
     void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
     {
-        pixelRows::blendColours (next, linePixels + 3 * x, width, alphaLevel);
-        next += width;
+        // A clear colour leaves its pixel as it is (a glow's rim is clear).
+        const auto* first = next;
+        const auto* last = next + width;
+        next = last;
+        for (; first < last && first->getNativeARGB() == 0; ++first, ++x) {}
+        for (; last > first && (last - 1)->getNativeARGB() == 0; --last) {}
+        if (first < last)
+            pixelRows::blendColours (first, linePixels + 3 * x, static_cast<int> (last - first), alphaLevel);
     }
 
 private:
@@ -1003,15 +1009,6 @@ void SceneCanvas::fillEllipse (juce::Rectangle<float> area, SceneFillCache& cach
     }
     if (state.clip.isEmpty())
         return;
-    shape.clear();
-    shape.addEllipse (area);
-    const auto shapeBounds = shapeArea (shape, deviceTransform, state.clip);
-    if (shapeBounds.isEmpty())
-        return;
-    flattener.flatten (shape, deviceTransform, juce::Path::defaultToleranceForMeasurement, segments);
-    edgeTable.build (shapeBounds, segments, shape.isUsingNonZeroWinding());
-    if (edgeTable.getBounds().isEmpty())
-        return;
 
     juce::AffineTransform transform;
     auto isIdentity = false;
@@ -1019,7 +1016,7 @@ void SceneCanvas::fillEllipse (juce::Rectangle<float> area, SceneFillCache& cach
     if (! gradientPoints.isRadial || ! PackedRgbRadialGradientFill::handles (transform))
     {
         cache.forget();
-        fillEdgeTable (edgeTable);
+        fillEllipse (area);
         return;
     }
 
@@ -1031,10 +1028,22 @@ void SceneCanvas::fillEllipse (juce::Rectangle<float> area, SceneFillCache& cach
                                      [] (juce::PixelARGB a, juce::PixelARGB b) { return a.getNativeARGB() == b.getNativeARGB(); });
     if (same)
     {
-        PackedRgbKeptColoursFill fill (*target, cache.colours.data());
-        edgeTable.iterate (fill);
+        if (! cache.coverage.getBounds().isEmpty())
+        {
+            PackedRgbKeptColoursFill fill (*target, cache.colours.data());
+            cache.coverage.iterate (fill, cache.coverage.getBounds().getY(), cache.coverage.getBounds().getBottom());
+        }
         return;
     }
+
+    cache.made = false;
+    shape.clear();
+    shape.addEllipse (area);
+    const auto shapeBounds = shapeArea (shape, deviceTransform, state.clip);
+    if (shapeBounds.isEmpty())
+        return;
+    flattener.flatten (shape, deviceTransform, juce::Path::defaultToleranceForMeasurement, segments);
+    edgeTable.build (shapeBounds, segments, shape.isUsingNonZeroWinding());
 
     cache.made = true;
     cache.area = area;
@@ -1045,6 +1054,9 @@ void SceneCanvas::fillEllipse (juce::Rectangle<float> area, SceneFillCache& cach
     cache.point2 = gradientPoints.point2;
     cache.lookup.assign (lookupTable.begin(), lookupTable.begin() + static_cast<std::ptrdiff_t> (entries));
     cache.colours.clear();
+    edgeTable.copyTo (cache.coverage);
+    if (edgeTable.getBounds().isEmpty())
+        return;
     PackedRgbRadialGradientFill fill (*target, gradientPoints, transform, lookupTable.data(), lookupEntries, gradientIndices,
                                       imageSpan, &cache.colours);
     edgeTable.iterate (fill);

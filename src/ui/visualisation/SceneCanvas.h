@@ -45,6 +45,7 @@ private:
     juce::Point<float> point1, point2;
     std::vector<juce::PixelARGB> lookup;  // the gradient's colours with the opacity in them
     std::vector<juce::PixelARGB> colours; // one per pixel, in the order the rows give them
+    SceneCoverage coverage;               // the ellipse's rows
 };
 
 // Draws the visualisation's scenes into a frame image with the pixels juce::Graphics on
