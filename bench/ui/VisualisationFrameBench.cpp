@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <cmath>
@@ -36,6 +37,22 @@ int framesToRun()
 }
 
 const int frameCount = framesToRun();
+
+// ZARVO_VISUALISATION_CHECKSUM=1 adds a checksum of every frame's window pixels (worked out
+// between frames, outside the timing): two builds that draw the same pictures give the same one.
+const bool checksumFrames = std::getenv ("ZARVO_VISUALISATION_CHECKSUM") != nullptr;
+
+std::uint64_t addToChecksum (std::uint64_t sum, const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        const auto* line = pixels.getLinePointer (y);
+        for (int i = 0; i < pixels.width * pixels.pixelStride; ++i)
+            sum = (sum ^ line[i]) * 0x100000001b3ull;
+    }
+    return sum;
+}
 
 // Keeps this thread on the core it runs on, so a frame's cost is one core's.
 void pinToOneCore()
@@ -194,6 +211,7 @@ void runVisualisationFrames (benchmark::State& state, SceneLoad load)
 
     std::vector<double> costs;
     std::vector<std::size_t> allocations, copyAllocations;
+    std::uint64_t checksum = 0xcbf29ce484222325ull;
     costs.reserve (frameCount);
     allocations.reserve (frameCount);
     copyAllocations.reserve (frameCount);
@@ -233,6 +251,8 @@ void runVisualisationFrames (benchmark::State& state, SceneLoad load)
         copyAllocations.push_back (copied);
         costs.push_back (cost);
         benchmark::DoNotOptimize (screen.getPixelAt (640, 400));
+        if (checksumFrames)
+            checksum = addToChecksum (checksum, screen);
     }
 
     const auto mean = [] (auto begin, auto end)
@@ -254,6 +274,8 @@ void runVisualisationFrames (benchmark::State& state, SceneLoad load)
         state.counters["allocs_window_copy_frames500to600"] = mean (copyAllocations.begin() + 500, copyAllocations.begin() + 600);
     }
     state.counters["allocs_last100"] = mean (allocations.end() - hundred, allocations.end());
+    if (checksumFrames)
+        state.counters["frame_checksum"] = static_cast<double> (checksum % 1000000007ull);
 }
 
 void VisualisationFrame1280x800 (benchmark::State& state)

@@ -79,7 +79,7 @@ void drawDotTexture (SynthOscilloscope& component, SceneCanvas& g, int textureIn
 
     g.setColour (juce::Colours::black);
     g.setOpacity (opacity);
-    g.fillPathWithImage (cover, toScreen, component.dotTextures[static_cast<size_t> (textureIndex)], toScreen);
+    g.fillPathWithImage (cover, toScreen, component.dotTextures[static_cast<size_t> (textureIndex)], toScreen, true);
 }
 
 float bandEdgeHz (int edge) noexcept
@@ -213,7 +213,7 @@ void drawScopeFrame (SynthOscilloscope& component, SceneCanvas& g, juce::Rectang
             const auto glowRadius = 1.6f * r;
             g.setGradientFill (*component.glowFill.gradient, juce::AffineTransform::scale (glowRadius).translated (orb.centre));
             g.setOpacity (alphaByte (k * 0.5f) / 255.0f);
-            g.fillEllipse (juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius).withCentre (orb.centre));
+            g.fillEllipse (juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius).withCentre (orb.centre), component.glowCaches[v]);
         }
 
         g.setColour (withAlphaFraction (accent, k));

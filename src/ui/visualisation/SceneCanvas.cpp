@@ -2,6 +2,7 @@
 
 #include "dsp/SimdSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -200,12 +201,13 @@ struct TransformedImageFiller : LineByLine<TransformedImageFiller<DestPixel, Sou
 {
     TransformedImageFiller (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& src,
                             const juce::AffineTransform& transform, int alpha, juce::Graphics::ResamplingQuality q,
-                            std::vector<juce::PixelARGB>& scratchLine, ScaledImageRows& scaledRows)
+                            std::vector<juce::PixelARGB>& scratchLine, ScaledImageRows& scaledRows, bool clearWhereCut = false)
         : interpolator (transform, q != juce::Graphics::lowResamplingQuality ? 0.5f : 0.0f,
                         q != juce::Graphics::lowResamplingQuality ? -128 : 0),
           destData (dest), srcData (src), extraAlpha (alpha + 1), quality (q),
           maxX (src.width - 1), maxY (src.height - 1), scratch (scratchLine), rows (scaledRows),
-          alongAxes (transform.mat01 == 0.0f && transform.mat10 == 0.0f && dest.pixelStride == 3 && src.pixelStride == 3)
+          alongAxes (transform.mat01 == 0.0f && transform.mat10 == 0.0f && dest.pixelStride == 3 && src.pixelStride == 3),
+          skipCutPixels (clearWhereCut)
     {
         ++rows.generation;
     }
@@ -218,6 +220,8 @@ struct TransformedImageFiller : LineByLine<TransformedImageFiller<DestPixel, Sou
 
     void handleEdgeTablePixel (int x, int alphaLevel) noexcept
     {
+        if (skipCutPixels)
+            return;
         SourcePixel p;
         generate (&p, x, 1);
         destPixel (x)->blend (p, static_cast<juce::uint32> (alphaLevel * extraAlpha) >> 8);
@@ -232,6 +236,8 @@ struct TransformedImageFiller : LineByLine<TransformedImageFiller<DestPixel, Sou
 
     void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
     {
+        if (skipCutPixels && alphaLevel < 0xff)
+            return;
         if constexpr (std::is_same_v<DestPixel, juce::PixelRGB> && std::is_same_v<SourcePixel, juce::PixelRGB>)
         {
             if (alongAxes && width > 1)
@@ -451,6 +457,7 @@ private:
     std::vector<juce::PixelARGB>& scratch;
     ScaledImageRows& rows;
     const bool alongAxes;
+    const bool skipCutPixels;  // a pixel the shape only partly covers samples a clear texel
 };
 
 // The renderer's solid fill of RGB pixels, its runs laid a row at a time.
@@ -558,9 +565,11 @@ struct PackedRgbRadialGradientFill : LineByLine<PackedRgbRadialGradientFill>
 {
     PackedRgbRadialGradientFill (const juce::Image::BitmapData& dest, const juce::ColourGradient& gradient,
                                  const juce::AffineTransform& transform, const juce::PixelARGB* colours, int numColours,
-                                 std::vector<int>& scratchIndices, std::vector<juce::PixelARGB>& scratchColours)
+                                 std::vector<int>& scratchIndices, std::vector<juce::PixelARGB>& scratchColours,
+                                 std::vector<juce::PixelARGB>* recordTo = nullptr)
         : destData (dest), lookupTable (colours), numEntries (numColours - 1), inverse (transform.inverted()),
-          gx1 (gradient.point1.x), gy1 (gradient.point1.y), indices (scratchIndices), runColours (scratchColours)
+          gx1 (gradient.point1.x), gy1 (gradient.point1.y), indices (scratchIndices), runColours (scratchColours),
+          record (recordTo)
     {
         const auto diff = gradient.point1 - gradient.point2;
         maxDist = diff.x * diff.x + diff.y * diff.y;
@@ -582,8 +591,8 @@ struct PackedRgbRadialGradientFill : LineByLine<PackedRgbRadialGradientFill>
         lineYSquared = lineY * lineY;
     }
 
-    void handleEdgeTablePixel (int x, int alphaLevel) noexcept { pixel (x)->blend (colourAt (x), static_cast<juce::uint32> (alphaLevel)); }
-    void handleEdgeTablePixelFull (int x) noexcept { pixel (x)->blend (colourAt (x)); }
+    void handleEdgeTablePixel (int x, int alphaLevel) noexcept { pixel (x)->blend (recorded (colourAt (x)), static_cast<juce::uint32> (alphaLevel)); }
+    void handleEdgeTablePixelFull (int x) noexcept { pixel (x)->blend (recorded (colourAt (x))); }
 
     void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
     {
@@ -595,6 +604,35 @@ struct PackedRgbRadialGradientFill : LineByLine<PackedRgbRadialGradientFill>
         const auto scale = _mm_set1_pd (inverse.mat00), offset = _mm_set1_pd (lineX), ySquared = _mm_set1_pd (lineYSquared);
         const auto limit = _mm_set1_pd (maxDist), inv = _mm_set1_pd (invScale);
         const auto last = _mm_set1_epi32 (numEntries);
+        // Four pixels at a time with a single-precision root, which rounds to the same index
+        // as the double one unless it lies within a hair of a half; such pixels (about one in
+        // a few hundred) are worked out again in double.
+        const auto invSingle = _mm_set1_ps (static_cast<float> (invScale));
+        const auto nearHalf = _mm_set1_ps (0.5f - 1.0f / 512.0f);
+        const auto signBit = _mm_set1_ps (-0.0f);
+        const auto rowStart = _mm_add_pd (_mm_set_pd (1.0, 0.0), _mm_set1_pd (static_cast<double> (x)));
+        const auto two = _mm_set1_pd (2.0);
+        for (; i + 4 <= width; i += 4)
+        {
+            const auto px = _mm_add_pd (rowStart, _mm_set1_pd (static_cast<double> (i)));
+            const auto dx1 = _mm_add_pd (_mm_mul_pd (scale, px), offset);
+            const auto dx2 = _mm_add_pd (_mm_mul_pd (scale, _mm_add_pd (px, two)), offset);
+            const auto d1 = _mm_add_pd (_mm_mul_pd (dx1, dx1), ySquared);
+            const auto d2 = _mm_add_pd (_mm_mul_pd (dx2, dx2), ySquared);
+            const auto t = _mm_mul_ps (_mm_sqrt_ps (_mm_movelh_ps (_mm_cvtpd_ps (d1), _mm_cvtpd_ps (d2))), invSingle);
+            const auto rounded = _mm_cvtps_epi32 (t);
+            const auto off = _mm_andnot_ps (signBit, _mm_sub_ps (t, _mm_cvtepi32_ps (rounded)));
+            const auto outside = _mm_castps_si128 (_mm_shuffle_ps (_mm_castpd_ps (_mm_cmpge_pd (d1, limit)),
+                                                                   _mm_castpd_ps (_mm_cmpge_pd (d2, limit)), _MM_SHUFFLE (2, 0, 2, 0)));
+            const auto over = _mm_cmpgt_epi32 (rounded, last);
+            const auto within = _mm_or_si128 (_mm_and_si128 (over, last), _mm_andnot_si128 (over, rounded));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (index + i),
+                              _mm_or_si128 (_mm_and_si128 (outside, last), _mm_andnot_si128 (outside, within)));
+            if (const auto doubtful = _mm_movemask_ps (_mm_cmpgt_ps (off, nearHalf)); doubtful != 0)
+                for (int lane = 0; lane < 4; ++lane)
+                    if ((doubtful >> lane) & 1)
+                        index[i + lane] = indexAt (x + i + lane);
+        }
         for (; i + 2 <= width; i += 2)
         {
             const auto px = _mm_add_pd (_mm_set_pd (1.0, 0.0), _mm_set1_pd (static_cast<double> (x + i)));
@@ -617,10 +655,19 @@ struct PackedRgbRadialGradientFill : LineByLine<PackedRgbRadialGradientFill>
             runColours.resize (static_cast<size_t> (width));
         for (i = 0; i < width; ++i)
             runColours[static_cast<size_t> (i)] = lookupTable[index[i]];
+        if (record != nullptr)
+            record->insert (record->end(), runColours.begin(), runColours.begin() + width);
         pixelRows::blendColours (runColours.data(), linePixels + 3 * x, width, alphaLevel);
     }
 
 private:
+    juce::PixelARGB recorded (juce::PixelARGB colour)
+    {
+        if (record != nullptr)
+            record->push_back (colour);
+        return colour;
+    }
+
     juce::PixelRGB* pixel (int x) const noexcept { return reinterpret_cast<juce::PixelRGB*> (linePixels + 3 * x); }
 
     int indexAt (int px) const noexcept
@@ -644,6 +691,38 @@ private:
     juce::uint8* linePixels = nullptr;
     std::vector<int>& indices;
     std::vector<juce::PixelARGB>& runColours;
+    std::vector<juce::PixelARGB>* const record;
+};
+
+// Colours kept from an earlier fill of the same rows, laid in the order they were made.
+struct PackedRgbKeptColoursFill : LineByLine<PackedRgbKeptColoursFill>
+{
+    PackedRgbKeptColoursFill (const juce::Image::BitmapData& dest, const juce::PixelARGB* keptColours)
+        : destData (dest), next (keptColours)
+    {
+    }
+
+    void setEdgeTableYPos (int y) noexcept { linePixels = destData.getLinePointer (y); }
+    void handleEdgeTablePixel (int x, int alphaLevel) noexcept { pixel (x)->blend (*next++, static_cast<juce::uint32> (alphaLevel)); }
+    void handleEdgeTablePixelFull (int x) noexcept { pixel (x)->blend (*next++); }
+    void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
+    {
+        // A clear colour leaves its pixel as it is (a glow's rim is clear).
+        const auto* first = next;
+        const auto* last = next + width;
+        next = last;
+        for (; first < last && first->getNativeARGB() == 0; ++first, ++x) {}
+        for (; last > first && (last - 1)->getNativeARGB() == 0; --last) {}
+        if (first < last)
+            pixelRows::blendColours (first, linePixels + 3 * x, static_cast<int> (last - first), alphaLevel);
+    }
+
+private:
+    juce::PixelRGB* pixel (int x) const noexcept { return reinterpret_cast<juce::PixelRGB*> (linePixels + 3 * x); }
+
+    const juce::Image::BitmapData& destData;
+    const juce::PixelARGB* next;
+    juce::uint8* linePixels = nullptr;
 };
 
 // A kept coverage's rows within the clip, the runs trimmed to it where the coverage was made
@@ -920,6 +999,69 @@ void SceneCanvas::fillEllipse (juce::Rectangle<float> area)
     fillPath (shape);
 }
 
+void SceneCanvas::fillEllipse (juce::Rectangle<float> area, SceneFillCache& cache)
+{
+    if (state.gradient == nullptr || target->pixelFormat != juce::Image::RGB || target->pixelStride != 3)
+    {
+        cache.forget();
+        fillEllipse (area);
+        return;
+    }
+    if (state.clip.isEmpty())
+        return;
+
+    juce::AffineTransform transform;
+    auto isIdentity = false;
+    prepareGradient (transform, isIdentity);
+    if (! gradientPoints.isRadial || ! PackedRgbRadialGradientFill::handles (transform))
+    {
+        cache.forget();
+        fillEllipse (area);
+        return;
+    }
+
+    const auto entries = static_cast<size_t> (lookupEntries);
+    const auto same = cache.made && cache.area == area && cache.clip == state.clip && cache.device == deviceTransform
+                      && cache.gradientTransform == transform && cache.point1 == gradientPoints.point1
+                      && cache.point2 == gradientPoints.point2 && cache.lookup.size() == entries
+                      && std::equal (cache.lookup.begin(), cache.lookup.end(), lookupTable.begin(),
+                                     [] (juce::PixelARGB a, juce::PixelARGB b) { return a.getNativeARGB() == b.getNativeARGB(); });
+    if (same)
+    {
+        if (! cache.coverage.getBounds().isEmpty())
+        {
+            PackedRgbKeptColoursFill fill (*target, cache.colours.data());
+            cache.coverage.iterate (fill, cache.coverage.getBounds().getY(), cache.coverage.getBounds().getBottom());
+        }
+        return;
+    }
+
+    cache.made = false;
+    shape.clear();
+    shape.addEllipse (area);
+    const auto shapeBounds = shapeArea (shape, deviceTransform, state.clip);
+    if (shapeBounds.isEmpty())
+        return;
+    flattener.flatten (shape, deviceTransform, juce::Path::defaultToleranceForMeasurement, segments);
+    edgeTable.build (shapeBounds, segments, shape.isUsingNonZeroWinding());
+
+    cache.made = true;
+    cache.area = area;
+    cache.clip = state.clip;
+    cache.device = deviceTransform;
+    cache.gradientTransform = transform;
+    cache.point1 = gradientPoints.point1;
+    cache.point2 = gradientPoints.point2;
+    cache.lookup.assign (lookupTable.begin(), lookupTable.begin() + static_cast<std::ptrdiff_t> (entries));
+    cache.colours.clear();
+    edgeTable.copyTo (cache.coverage);
+    if (edgeTable.getBounds().isEmpty())
+        return;
+    PackedRgbRadialGradientFill fill (*target, gradientPoints, transform, lookupTable.data(), lookupEntries, gradientIndices,
+                                      imageSpan, &cache.colours);
+    edgeTable.iterate (fill);
+}
+
 void SceneCanvas::drawEllipse (juce::Rectangle<float> area, float lineThickness)
 {
     shape.clear();
@@ -1000,7 +1142,7 @@ void SceneCanvas::drawLayer (const juce::Image& image, juce::Rectangle<int> area
 }
 
 void SceneCanvas::fillPathWithImage (const juce::Path& path, const juce::AffineTransform& pathTransform, const juce::Image& image,
-                                     const juce::AffineTransform& imageTransform)
+                                     const juce::AffineTransform& imageTransform, bool clearWhereCut)
 {
     if (state.clip.isEmpty() || path.isEmpty() || ! image.isValid() || state.colour.isTransparent())
         return;
@@ -1014,7 +1156,7 @@ void SceneCanvas::fillPathWithImage (const juce::Path& path, const juce::AffineT
     // The renderer tiles an image fill; the images filled here are transparent at their
     // borders, where clamping gives the same texels.
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-    fillEdgeTableWithImage (pixels, imageTransform.followedBy (deviceTransform));
+    fillEdgeTableWithImage (pixels, imageTransform.followedBy (deviceTransform), clearWhereCut);
 }
 
 void SceneCanvas::renderImage (const juce::Image& image, const juce::AffineTransform& transform)
@@ -1059,14 +1201,16 @@ void SceneCanvas::drawPixelsThrough (const juce::Image::BitmapData& pixels, cons
     fillEdgeTableWithImage (pixels, toDevice);
 }
 
-void SceneCanvas::fillEdgeTableWithImage (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice)
+void SceneCanvas::fillEdgeTableWithImage (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice,
+                                          bool clearWhereCut)
 {
     const auto alpha = state.colour.getAlpha();
     auto render = [&] (auto* destType, auto* sourceType)
     {
         using Dest = std::remove_pointer_t<decltype (destType)>;
         using Source = std::remove_pointer_t<decltype (sourceType)>;
-        TransformedImageFiller<Dest, Source> filler (*target, pixels, toDevice, alpha, state.quality, imageSpan, scaledRows);
+        TransformedImageFiller<Dest, Source> filler (*target, pixels, toDevice, alpha, state.quality, imageSpan, scaledRows,
+                                                     clearWhereCut);
         edgeTable.iterate (filler);
     };
     const auto rgbTarget = target->pixelFormat == juce::Image::RGB;

@@ -26,6 +26,28 @@ struct ScaledImageRows
     std::vector<juce::uint8> line;       // the span ready to lay on the destination
 };
 
+// The colours a radial gradient gave a filled ellipse's pixels, kept with what they were
+// worked out from: the same ellipse, gradient, opacity and clip again (an orb that has not
+// moved) lays them again instead of working each pixel's distance out anew. Its storage only
+// grows.
+class SceneFillCache
+{
+public:
+    void forget() noexcept { made = false; }
+
+private:
+    friend class SceneCanvas;
+
+    bool made = false;
+    juce::Rectangle<float> area;
+    juce::Rectangle<int> clip;
+    juce::AffineTransform device, gradientTransform;
+    juce::Point<float> point1, point2;
+    std::vector<juce::PixelARGB> lookup;  // the gradient's colours with the opacity in them
+    std::vector<juce::PixelARGB> colours; // one per pixel, in the order the rows give them
+    SceneCoverage coverage;               // the ellipse's rows
+};
+
 // Draws the visualisation's scenes into a frame image with the pixels juce::Graphics on
 // JUCE's software renderer would give them, without a heap allocation once its working
 // storage has grown to a frame's needs. The calls mirror juce::Graphics (colours, gradients,
@@ -89,6 +111,9 @@ public:
                      SceneCoverage& coverage);
     void fillEllipse (juce::Rectangle<float> area);
     void fillEllipse (float x, float y, float width, float height) { fillEllipse ({ x, y, width, height }); }
+    // The same, keeping the colours of a radial gradient fill in `cache` (other fills draw as
+    // fillEllipse does).
+    void fillEllipse (juce::Rectangle<float> area, SceneFillCache& cache);
     void drawEllipse (juce::Rectangle<float> area, float lineThickness);
     // A circle's outline kept as strokePath keeps a stroke.
     void drawEllipse (juce::Rectangle<float> area, float lineThickness, SceneCoverage& coverage);
@@ -102,9 +127,11 @@ public:
     // where it lies within `area` and the clip; no transform applies.
     void drawLayer (const juce::Image& image, juce::Rectangle<int> area);
     // The path filled from the image through imageTransform, at the current colour's alpha:
-    // what Graphics::fillPath with a FillType of the image would do.
+    // what Graphics::fillPath with a FillType of the image would do. clearWhereCut: the caller
+    // knows that every pixel the path only partly covers samples a clear texel (the path has
+    // a wide enough margin around whatever is not clear), so those pixels are not sampled.
     void fillPathWithImage (const juce::Path& path, const juce::AffineTransform& pathTransform, const juce::Image& image,
-                            const juce::AffineTransform& imageTransform);
+                            const juce::AffineTransform& imageTransform, bool clearWhereCut = false);
 
 private:
     struct State
@@ -125,7 +152,8 @@ private:
     void drawKept (const juce::Path& path, bool strokeIt, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
                    SceneCoverage& coverage);
     void drawPixelsThrough (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice);
-    void fillEdgeTableWithImage (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice);
+    void fillEdgeTableWithImage (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice,
+                                 bool clearWhereCut = false);
     void prepareGradient (juce::AffineTransform& transform, bool& isIdentity);
 
     const juce::Image::BitmapData* target = nullptr;

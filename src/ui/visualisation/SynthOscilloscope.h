@@ -150,6 +150,8 @@ public:
     // The orbs' glow: a radial gradient around the origin with radius 1, its transform set
     // to each orb as it is drawn.
     juce::FillType glowFill;
+    // Each voice's glow as last drawn: an orb that stays where it is lays the same pixels.
+    std::array<SceneFillCache, ScopeTap::numVoiceSnapshots> glowCaches;
     std::array<juce::Image, 3> dotTextures;
     juce::Path dotCover;  // where an orb's dots lie, rebuilt for each orb drawn
     // Paths the scenes rebuild in every frame, kept so their storage is.

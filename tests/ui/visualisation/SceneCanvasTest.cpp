@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace zarvo
 {
@@ -63,6 +65,50 @@ juce::Image sprite (juce::Image::PixelFormat format, int size)
     return image;
 }
 
+// A clear texture with 3 x 3 squares of colour here and there, as the oscilloscope's orbs have.
+constexpr int dotCount = 40;
+
+juce::Point<float> dotCentre (int i)
+{
+    return { 6.0f + static_cast<float> ((i * 37) % 52), 6.0f + static_cast<float> ((i * 23) % 52) };
+}
+
+juce::Image dotTexture()
+{
+    juce::Image image (juce::Image::ARGB, 64, 64, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.setColour (juce::Colour (0xe0ffd8b0));
+    for (int i = 0; i < dotCount; ++i)
+        g.fillRect (juce::Rectangle<float> (3.0f, 3.0f).withCentre (dotCentre (i) + juce::Point<float> (0.5f, 0.5f)));
+    return image;
+}
+
+juce::AffineTransform dotsToScreen()
+{
+    return juce::AffineTransform::rotation (0.83f, 32.0f, 32.0f).scaled (2.7f, 2.1f).translated (60.0f, -10.0f);
+}
+
+// Each dot's square widened by more than a pixel's reach in texels (twice the inverse's
+// Frobenius norm: room for the frame's scale of 0.9 too), so that any pixel sampling a dot
+// lies wholly inside.
+juce::Path dotsCover (const juce::AffineTransform& toScreen)
+{
+    const auto inverse = toScreen.inverted();
+    const auto reach = std::sqrt (inverse.mat00 * inverse.mat00 + inverse.mat01 * inverse.mat01 + inverse.mat10 * inverse.mat10
+                                  + inverse.mat11 * inverse.mat11);
+    const auto margin = 2.0f * reach;
+    juce::Path cover;
+    for (int i = 0; i < dotCount; ++i)
+        cover.addRectangle (juce::Rectangle<float> (3.0f + 2.0f * margin, 3.0f + 2.0f * margin)
+                                .withCentre (dotCentre (i) + juce::Point<float> (0.5f, 0.5f)));
+    return cover;
+}
+
+std::vector<std::pair<juce::Point<float>, float>> glowSteps()
+{
+    return { { { 140.3f, 95.6f }, 0.45f }, { { 140.3f, 95.6f }, 0.45f }, { { 151.1f, 90.2f }, 0.45f }, { { 151.1f, 90.2f }, 0.3f } };
+}
+
 struct Drawing
 {
     const char* name;
@@ -83,6 +129,7 @@ Drawing both (const char* name, Draw draw, int tolerance = 0)
 TEST (SceneCanvas, DrawsWhatTheRendererDraws)
 {
     const auto fieldImage = sprite (juce::Image::RGB, 24);
+    const auto dots = dotTexture();
     const auto emberSprite = sprite (juce::Image::ARGB, 32);
     juce::ColourGradient glow (juce::Colours::orange.withAlpha ((juce::uint8) 178), 0.0f, 0.0f,
                                juce::Colours::orange.withAlpha ((juce::uint8) 0), 1.0f, 0.0f, true);
@@ -235,6 +282,47 @@ TEST (SceneCanvas, DrawsWhatTheRendererDraws)
               c.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
               c.setColour (juce::Colours::black.withAlpha (0.8f));
               c.fillPathWithImage (cover, toScreen, emberSprite, toScreen);
+          },
+          0 },
+        // The cover's squares are wide enough that every pixel they only cut samples a clear
+        // texel: those pixels are passed over, and nothing else may change.
+        { "sparse dots through a margined cover",
+          [&dots] (juce::Graphics& g)
+          {
+              g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+              g.setFillType (juce::FillType (dots, dotsToScreen()));
+              g.setOpacity (0.7f);
+              g.fillPath (dotsCover (dotsToScreen()), dotsToScreen());
+          },
+          [&dots] (SceneCanvas& c)
+          {
+              c.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+              c.setColour (juce::Colours::black.withAlpha (0.7f));
+              c.fillPathWithImage (dotsCover (dotsToScreen()), dotsToScreen(), dots, dotsToScreen(), true);
+          },
+          0 },
+        // One kept glow: drawn, drawn again unchanged, moved, then fainter.
+        { "a kept glow drawn again, moved and faded",
+          [&glow] (juce::Graphics& g)
+          {
+              for (const auto& [centre, opacity] : glowSteps())
+              {
+                  juce::FillType fill (glow);
+                  fill.transform = juce::AffineTransform::scale (60.0f).translated (centre);
+                  g.setFillType (fill);
+                  g.setOpacity (opacity);
+                  g.fillEllipse (juce::Rectangle<float> (120.0f, 120.0f).withCentre (centre));
+              }
+          },
+          [&glow] (SceneCanvas& c)
+          {
+              SceneFillCache kept;
+              for (const auto& [centre, opacity] : glowSteps())
+              {
+                  c.setGradientFill (glow, juce::AffineTransform::scale (60.0f).translated (centre));
+                  c.setOpacity (opacity);
+                  c.fillEllipse (juce::Rectangle<float> (120.0f, 120.0f).withCentre (centre), kept);
+              }
           },
           0 },
         both ("clip and saved state", [] (auto& g)
