@@ -247,6 +247,15 @@ struct TransformedImageFiller : LineByLine<TransformedImageFiller<DestPixel, Sou
             }
         }
 
+        if constexpr (std::is_same_v<SourcePixel, juce::PixelARGB>)
+        {
+            if (skipCutPixels && quality == juce::Graphics::lowResamplingQuality)
+            {
+                nearestTexelsOver (x, width, (alphaLevel * extraAlpha) >> 8);
+                return;
+            }
+        }
+
         static_assert (sizeof (SourcePixel) <= sizeof (juce::PixelARGB));
         if (static_cast<size_t> (width) > scratch.size())
             scratch.resize (static_cast<size_t> (width));
@@ -271,6 +280,28 @@ struct TransformedImageFiller : LineByLine<TransformedImageFiller<DestPixel, Sou
 
 private:
     DestPixel* destPixel (int x) const noexcept { return juce::addBytesToPointer (linePixels, x * destData.pixelStride); }
+
+    // The span's nearest texels, as generate() picks them at low quality, laid as they are
+    // stepped: a mostly clear image (the dot textures) blends only its few other texels.
+    void nearestTexelsOver (int x, int width, int alpha) noexcept
+    {
+        interpolator.setStartOfLine (static_cast<float> (x), static_cast<float> (currentY), width);
+        auto* dest = destPixel (x);
+        const auto destStride = destData.pixelStride;
+        for (; width > 0; --width, dest = juce::addBytesToPointer (dest, destStride))
+        {
+            int hiResX, hiResY;
+            interpolator.next (hiResX, hiResY);
+            const auto& texel = *reinterpret_cast<const juce::PixelARGB*> (
+                srcData.getPixelPointer (juce::jlimit (0, maxX, hiResX >> 8), juce::jlimit (0, maxY, hiResY >> 8)));
+            if (texel.getAlpha() == 0)
+                continue;
+            if (alpha < 0xfe)
+                dest->blend (texel, static_cast<juce::uint32> (alpha));
+            else
+                dest->blend (texel);
+        }
+    }
 
     // The same texels and weights as generate() takes (the span's positions step across it
     // alike in every row, and down it not at all), each source row filtered across once per
