@@ -393,11 +393,7 @@ void drawVolcanoEmbersAndGround (SynthOscilloscope& c, SceneCanvas& g, juce::Rec
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
     {
-        // The highest embers fly on above the scene: past its band's top they would land in the
-        // margin and the header, which frames do not repaint, and stay there.
         SceneCanvas::ScopedSaveState saved (g);
-        const auto bandTop = static_cast<int> (std::floor (y));
-        g.reduceClipRegion ({ 0, bandTop, c.getWidth(), juce::jmax (0, c.getHeight() - bandTop) });
         for (juce::uint64 i = 0; i < c.particleCount; ++i)
         {
             const auto& p = c.particles[i];
@@ -445,6 +441,11 @@ void drawVolcanoUnderlay (SynthOscilloscope& c, juce::Graphics& g, juce::Rectang
 
 void drawVolcanoScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
 {
+    // The highest smoke and embers rise on above the scene: past its band's top they would land
+    // in the margin and the header, which frames do not repaint, and stay there.
+    SceneCanvas::ScopedSaveState saved (g);
+    const auto bandTop = static_cast<int> (std::floor (area.getY()));
+    g.reduceClipRegion ({ 0, bandTop, c.getWidth(), juce::jmax (0, c.getHeight() - bandTop) });
     drawVolcanoGlowAndSmoke (c, g, area);
     drawVolcanoLand (c, g, area);
     drawVolcanoEmbersAndGround (c, g, area);
