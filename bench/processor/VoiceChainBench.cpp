@@ -1,11 +1,7 @@
 #include "BenchSupport.h"
-
-#include "processor/SubtractiveProcessor.h"
-#include "support/WorstPatch.h"
+#include "HeldVoices.h"
 
 #include <benchmark/benchmark.h>
-
-#include <memory>
 
 namespace voiceChainBench
 {
@@ -20,19 +16,9 @@ constexpr int blocksPerIteration = 1875;  // 10 s of audio
 
 void renderSixteenVoices (benchmark::State& state, bool worstCase)
 {
-    auto processor = std::make_unique<SubtractiveProcessor>();
-    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor->prepareToPlay (sampleRate, blockSize);
-    if (worstCase)
-        test::routeEverything (*processor);
-
+    auto processor = zarvo::bench::processorHoldingSixteenVoices (sampleRate, blockSize, worstCase);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    for (int i = 0; i < 16; ++i)
-        midi.addEvent (juce::MidiMessage::noteOn (1, 40 + 2 * i, static_cast<juce::uint8> (100)), i);
-    buffer.clear();
-    processor->processBlock (buffer, midi);
-    midi.clear();
 
     const double start = zarvo::bench::threadCpuSeconds();
     for (auto _ : state)

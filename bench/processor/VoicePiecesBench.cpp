@@ -1,15 +1,13 @@
 #include "BenchSupport.h"
+#include "HeldVoices.h"
 
-#include "processor/SubtractiveProcessor.h"
 #include "processor/voice/VoiceLanePlan.h"
 #include "processor/voice/VoiceLanes.h"
 #include "support/SynthEngineAccess.h"
-#include "support/WorstPatch.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <memory>
 
 namespace voicePiecesBench
 {
@@ -27,18 +25,7 @@ constexpr int piecesPerIteration = 1500;  // 1 s of audio
 // other. The engine block and the voices are the processor's after its first block.
 void renderSixteenPieces (benchmark::State& state, bool worstCase, bool inLanes)
 {
-    auto processor = std::make_unique<SubtractiveProcessor>();
-    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor->prepareToPlay (sampleRate, blockSize);
-    if (worstCase)
-        test::routeEverything (*processor);
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 16; ++i)
-        midi.addEvent (juce::MidiMessage::noteOn (1, 40 + 2 * i, static_cast<juce::uint8> (100)), i);
-    buffer.clear();
-    processor->processBlock (buffer, midi);
+    auto processor = zarvo::bench::processorHoldingSixteenVoices (sampleRate, blockSize, worstCase);
 
     auto& engine = test::engineOf (*processor);
     std::array<SynthVoice*, numPlayableVoices> voices {};
