@@ -79,9 +79,11 @@ private:
 
     void addEdgePoint (int x, int y, int winding);
     void remapForEdges (int newMaxEdgesPerLine);
-    void sanitiseLevels (bool useNonZeroWinding) noexcept;
+    void sanitiseLevels (bool useNonZeroWinding);
+    void sortLine (LineItem* items, int num);
 
     std::vector<int> table, spare;
+    std::vector<LineItem> mergeSpace;
     juce::Rectangle<int> bounds;
     int maxEdgesPerLine = 0;
     int lineStrideElements = 1;
