@@ -249,17 +249,28 @@ void SceneEdgeTable::build (juce::Rectangle<int> area, const std::vector<FlatSeg
     sanitiseLevels (useNonZeroWinding);
 }
 
+struct SceneCoverage::Recorder
+{
+    std::vector<Run>& runs;
+
+    void setEdgeTableYPos (int) noexcept {}
+    void handleEdgeTablePixel (int x, int alphaLevel) { runs.push_back ({ x, alphaLevel }); }
+    void handleEdgeTablePixelFull (int x) { runs.push_back ({ x, 255 }); }
+    void handleEdgeTableLine (int x, int width, int alphaLevel) { runs.push_back ({ x, width << 8 | alphaLevel }); }
+};
+
 void SceneEdgeTable::copyTo (SceneCoverage& coverage) const
 {
     coverage.bounds = bounds;
-    coverage.lineStart.resize (static_cast<size_t> (bounds.getHeight()));
-    coverage.lines.clear();
+    coverage.rowStart.resize (static_cast<size_t> (bounds.getHeight()) + 1);
+    coverage.runs.clear();
+    SceneCoverage::Recorder recorder { coverage.runs };
     for (int y = 0; y < bounds.getHeight(); ++y)
     {
-        const auto* line = table.data() + y * lineStrideElements;
-        coverage.lineStart[static_cast<size_t> (y)] = static_cast<int> (coverage.lines.size());
-        coverage.lines.insert (coverage.lines.end(), line, line + 2 * line[0] + 1);
+        coverage.rowStart[static_cast<size_t> (y)] = static_cast<int> (coverage.runs.size());
+        iterateEdgeLine (table.data() + y * lineStrideElements, bounds.getY() + y, recorder);
     }
+    coverage.rowStart[static_cast<size_t> (bounds.getHeight())] = static_cast<int> (coverage.runs.size());
 }
 
 void SceneEdgeTable::addEdgePoint (int x, int y, int winding)
@@ -338,7 +349,7 @@ void SceneEdgeTable::sortLine (LineItem* items, int num)
     }
 
     // The runs, falling ones turned round; a line with many of them is sorted as a whole.
-    constexpr int maxRuns = 16;
+    constexpr int maxRuns = 64;
     int runEnds[maxRuns];
     auto numRuns = 0;
     for (int start = 0; start < num;)
