@@ -12,8 +12,9 @@ namespace zarvo
 
 // Rows of packed RGB pixels (three bytes each): the steps of an image drawn scaled with the
 // renderer's bilinear filter (a horizontal pass into 16-bit rows, a vertical blend of two of
-// them) and of a row laid over another at an opacity. Each step has a plain form and an SSE2
-// form that give the same bytes; `path` picks one (SSE2 where the build has it).
+// them) and of a row laid over another at an opacity. Each step has a plain form and vector
+// forms (SSE2, and AVX2 for the busiest) that give the same bytes; `path` picks one (the
+// widest the build and the CPU run).
 namespace pixelRows
 {
 
