@@ -403,9 +403,8 @@ void blendRowsOver (const juce::uint16* upper, const juce::uint16* lower, int we
 #if ZARVO_SSE2
 namespace
 {
-// The colour's bytes in the order packed RGB pixels hold them, repeated over 96 bytes: three
-// registers' worth (of 16 bytes in the first half, of 32 in the whole), after which the
-// pattern starts again.
+// The colour's bytes in the order packed RGB pixels hold them, repeated over 48 bytes: three
+// vector registers' worth, after which the pattern starts again.
 struct ColourPattern
 {
     explicit ColourPattern (juce::PixelARGB colour) noexcept
@@ -414,11 +413,11 @@ struct ColourPattern
         pixel[juce::PixelRGB::indexR] = colour.getRed();
         pixel[juce::PixelRGB::indexG] = colour.getGreen();
         pixel[juce::PixelRGB::indexB] = colour.getBlue();
-        for (int i = 0; i < 96; ++i)
+        for (int i = 0; i < 48; ++i)
             bytes[i] = pixel[i % 3];
     }
 
-    alignas (32) juce::uint8 bytes[96];
+    alignas (16) juce::uint8 bytes[48];
 };
 } // namespace
 #endif
@@ -448,36 +447,6 @@ void fillColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath
         reinterpret_cast<juce::PixelRGB*> (dest + 3 * x)->set (colour);
 }
 
-#if ZARVO_AVX2
-namespace
-{
-// 96 bytes a step; returns how many were done.
-ZARVO_AVX2_FUNCTION int blendColourAvx2 (const ColourPattern& pattern, unsigned destShare, juce::uint8* dest, int bytes) noexcept
-{
-    const auto zero = _mm256_setzero_si256();
-    const auto share = _mm256_set1_epi16 (static_cast<short> (destShare));
-    __m256i low[3], high[3];
-    for (int j = 0; j < 3; ++j)
-    {
-        const auto part = _mm256_load_si256 (reinterpret_cast<const __m256i*> (pattern.bytes + 32 * j));
-        low[j] = _mm256_unpacklo_epi8 (part, zero);
-        high[j] = _mm256_unpackhi_epi8 (part, zero);
-    }
-    int i = 0;
-    for (; i + 96 <= bytes; i += 96)
-        for (int j = 0; j < 3; ++j)
-        {
-            auto* at = reinterpret_cast<__m256i*> (dest + i + 32 * j);
-            const auto d = _mm256_loadu_si256 (at);
-            const auto l = _mm256_add_epi16 (low[j], _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (d, zero), share), 8));
-            const auto h = _mm256_add_epi16 (high[j], _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (d, zero), share), 8));
-            _mm256_storeu_si256 (at, _mm256_packus_epi16 (l, h));
-        }
-    return i;
-}
-} // namespace
-#endif
-
 void blendColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath path) noexcept
 {
    #if ZARVO_SSE2
@@ -487,10 +456,6 @@ void blendColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPat
         const auto destShare = 0x100u - colour.getAlpha();
         const auto bytes = 3 * pixels;
         int i = 0;
-       #if ZARVO_AVX2
-        if (path == SimdPath::avx2 && avx2Available)
-            i = blendColourAvx2 (pattern, destShare, dest, bytes);
-       #endif
         const auto zero = _mm_setzero_si128();
         const auto share = _mm_set1_epi16 (static_cast<short> (destShare));
         const auto* p = reinterpret_cast<const __m128i*> (pattern.bytes);
