@@ -24,10 +24,14 @@ void Taps::resize (size_t count)
 void Taps::finish()
 {
     const auto values = 3 * taps.size();
-    blocks.resize ((values + 7) / 8);
-    for (size_t b = 0; b < blocks.size(); ++b)
+    const auto numBlocks = (values + 7) / 8;
+    windows.resize (numBlocks);
+    firsts.resize (numBlocks);
+    seconds.resize (numBlocks);
+    firstFactors.resize (numBlocks);
+    secondFactors.resize (numBlocks);
+    for (size_t b = 0; b < numBlocks; ++b)
     {
-        auto& block = blocks[b];
         const auto firstValue = 8 * b, endValue = std::min (values, firstValue + 8);
         auto low = std::numeric_limits<int>::max(), high = 0;
         for (auto v = firstValue; v < endValue; ++v)
@@ -36,17 +40,17 @@ void Taps::finish()
             low = std::min ({ low, tap.first, tap.second });
             high = std::max ({ high, tap.first, tap.second });
         }
-        block.window = endValue - firstValue == 8 && high + 2 - low < 16 ? low : -1;
+        windows[b] = endValue - firstValue == 8 && high + 2 - low < 16 ? low : -1;
         for (size_t i = 0; i < 8; ++i)
         {
             const auto v = firstValue + i;
             const auto& tap = taps[std::min (v, values - 1) / 3];
             const auto channel = static_cast<int> (v % 3);
-            block.first[2 * i] = static_cast<juce::int8> (tap.first + channel - low);
-            block.second[2 * i] = static_cast<juce::int8> (tap.second + channel - low);
-            block.first[2 * i + 1] = block.second[2 * i + 1] = static_cast<juce::int8> (-128);  // a zero high byte
-            block.firstFactor[i] = static_cast<juce::uint16> (256 - tap.weight);
-            block.secondFactor[i] = static_cast<juce::uint16> (tap.weight);
+            firsts[b][2 * i] = static_cast<juce::int8> (tap.first + channel - low);
+            seconds[b][2 * i] = static_cast<juce::int8> (tap.second + channel - low);
+            firsts[b][2 * i + 1] = seconds[b][2 * i + 1] = static_cast<juce::int8> (-128);  // a zero high byte
+            firstFactors[b][i] = static_cast<juce::uint16> (256 - tap.weight);
+            secondFactors[b][i] = static_cast<juce::uint16> (tap.weight);
         }
     }
 }
@@ -62,32 +66,52 @@ namespace
 {
 #if ZARVO_AVX2
 // Eight values at a time: each block's source window loaded once and its bytes shuffled into
-// place for the two taps, then weighted and summed (the same sums as the plain form).
+// place for the two taps, then weighted and summed (the same sums as the plain form). Two
+// neighbouring blocks share one 32-byte register where both windows lie within the row.
 ZARVO_AVX2_FUNCTION void filterBlocks (const juce::uint8* line, int rowBytes, const Taps& taps, size_t firstBlock,
                                        size_t endBlock, juce::uint16* out) noexcept
 {
-    for (auto b = firstBlock; b < endBlock; ++b)
+    auto inRow = [&taps, rowBytes] (size_t b) { return taps.windows[b] >= 0 && taps.windows[b] + 16 <= rowBytes; };
+    for (auto b = firstBlock; b < endBlock;)
     {
-        const auto& block = taps.blocks[b];
+        if (b + 2 <= endBlock && inRow (b) && inRow (b + 1))
+        {
+            const auto window = _mm256_inserti128_si256 (
+                _mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (line + taps.windows[b]))),
+                _mm_loadu_si128 (reinterpret_cast<const __m128i*> (line + taps.windows[b + 1])), 1);
+            const auto a = _mm256_shuffle_epi8 (window, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (taps.firsts[b].data())));
+            const auto c = _mm256_shuffle_epi8 (window, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (taps.seconds[b].data())));
+            const auto sum = _mm256_add_epi16 (
+                _mm256_mullo_epi16 (a, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (taps.firstFactors[b].data()))),
+                _mm256_mullo_epi16 (c, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (taps.secondFactors[b].data()))));
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + 8 * b), sum);
+            b += 2;
+            continue;
+        }
+
         auto* dest = out + 8 * b;
-        if (block.window < 0 || block.window + 16 > rowBytes)
+        if (inRow (b))
+        {
+            const auto window = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (line + taps.windows[b]));
+            const auto a = _mm_shuffle_epi8 (window, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (taps.firsts[b].data())));
+            const auto c = _mm_shuffle_epi8 (window, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (taps.seconds[b].data())));
+            const auto sum = _mm_add_epi16 (
+                _mm_mullo_epi16 (a, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (taps.firstFactors[b].data()))),
+                _mm_mullo_epi16 (c, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (taps.secondFactors[b].data()))));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest), sum);
+        }
+        else
         {
             for (size_t i = 0; i < 8; ++i)
             {
                 const auto v = 8 * b + i;
                 const auto& tap = taps.taps[v / 3];
-                const auto c = static_cast<int> (v % 3);
-                dest[i] = static_cast<juce::uint16> ((256u - static_cast<unsigned> (tap.weight)) * line[tap.first + c]
-                                                     + static_cast<unsigned> (tap.weight) * line[tap.second + c]);
+                const auto channel = static_cast<int> (v % 3);
+                dest[i] = static_cast<juce::uint16> ((256u - static_cast<unsigned> (tap.weight)) * line[tap.first + channel]
+                                                     + static_cast<unsigned> (tap.weight) * line[tap.second + channel]);
             }
-            continue;
         }
-        const auto window = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (line + block.window));
-        const auto a = _mm_shuffle_epi8 (window, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block.first.data())));
-        const auto c = _mm_shuffle_epi8 (window, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block.second.data())));
-        const auto sum = _mm_add_epi16 (_mm_mullo_epi16 (a, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block.firstFactor.data()))),
-                                        _mm_mullo_epi16 (c, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block.secondFactor.data()))));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest), sum);
+        ++b;
     }
 }
 #endif
@@ -109,7 +133,7 @@ void filterRow (const juce::uint8* line, int rowBytes, const Taps& taps, int fir
     };
 
    #if ZARVO_AVX2
-    if (path == SimdPath::avx2 && avx2Available && ! taps.blocks.empty())
+    if (path == SimdPath::avx2 && avx2Available && ! taps.windows.empty())
     {
         // Whole blocks inside the pixels asked for; the pixels at either end one by one.
         const auto firstBlock = (static_cast<size_t> (3 * first) + 7) / 8;
@@ -157,28 +181,156 @@ void filterRow (const juce::uint8* line, int rowBytes, const Taps& taps, int fir
         plain (x);
 }
 
+namespace
+{
+// blendedByte's arithmetic on eight or sixteen values at once; the results stay 16-bit (they
+// are at most 255).
+#if ZARVO_SSE2
+struct RowBlendSse2
+{
+    explicit RowBlendSse2 (int weight) noexcept
+        : upperFactor (_mm_set1_epi16 (static_cast<short> (static_cast<unsigned> (juce::jmin (255, 256 - weight)) << 8))),
+          lowerFactor (_mm_set1_epi16 (static_cast<short> (static_cast<unsigned> (weight) << 8)))
+    {
+    }
+
+    __m128i operator() (const juce::uint16* upper, const juce::uint16* lower) const noexcept
+    {
+        const auto u = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (upper));
+        const auto l = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lower));
+        const auto sum = _mm_add_epi16 (_mm_mulhi_epu16 (u, upperFactor), _mm_mulhi_epu16 (l, lowerFactor));
+        return _mm_srli_epi16 (_mm_add_epi16 (sum, _mm_set1_epi16 (128)), 8);
+    }
+
+    const __m128i upperFactor, lowerFactor;
+};
+
+// blendOverByte on 16-bit values, packed back to bytes with the same saturation.
+struct OverSse2
+{
+    OverSse2 (unsigned sourceShare, unsigned destShare) noexcept
+        : s (_mm_set1_epi16 (static_cast<short> (sourceShare))), d (_mm_set1_epi16 (static_cast<short> (destShare)))
+    {
+    }
+
+    __m128i operator() (__m128i source16, __m128i dest16) const noexcept
+    {
+        return _mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (source16, s), 8), _mm_srli_epi16 (_mm_mullo_epi16 (dest16, d), 8));
+    }
+
+    const __m128i s, d;
+};
+#endif
+
+#if ZARVO_AVX2
+ZARVO_TARGET_REGION_BEGIN ("avx2")
+struct RowBlendAvx2
+{
+    explicit RowBlendAvx2 (int weight) noexcept
+        : upperFactor (_mm256_set1_epi16 (static_cast<short> (static_cast<unsigned> (juce::jmin (255, 256 - weight)) << 8))),
+          lowerFactor (_mm256_set1_epi16 (static_cast<short> (static_cast<unsigned> (weight) << 8)))
+    {
+    }
+
+    __m256i operator() (const juce::uint16* upper, const juce::uint16* lower) const noexcept
+    {
+        const auto u = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (upper));
+        const auto l = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (lower));
+        const auto sum = _mm256_add_epi16 (_mm256_mulhi_epu16 (u, upperFactor), _mm256_mulhi_epu16 (l, lowerFactor));
+        return _mm256_srli_epi16 (_mm256_add_epi16 (sum, _mm256_set1_epi16 (128)), 8);
+    }
+
+    const __m256i upperFactor, lowerFactor;
+};
+
+struct OverAvx2
+{
+    OverAvx2 (unsigned sourceShare, unsigned destShare) noexcept
+        : s (_mm256_set1_epi16 (static_cast<short> (sourceShare))), d (_mm256_set1_epi16 (static_cast<short> (destShare)))
+    {
+    }
+
+    __m256i operator() (__m256i source16, __m256i dest16) const noexcept
+    {
+        return _mm256_add_epi16 (_mm256_srli_epi16 (_mm256_mullo_epi16 (source16, s), 8),
+                                 _mm256_srli_epi16 (_mm256_mullo_epi16 (dest16, d), 8));
+    }
+
+    const __m256i s, d;
+};
+
+// 32 bytes a step; returns how many were done.
+int blendRowsAvx2 (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* out, int bytes) noexcept
+{
+    const RowBlendAvx2 blend (weight);
+    int i = 0;
+    for (; i + 32 <= bytes; i += 32)
+    {
+        // The pack interleaves the two registers' halves; the permute puts them back in order.
+        const auto packed = _mm256_packus_epi16 (blend (upper + i, lower + i), blend (upper + i + 16, lower + i + 16));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_permute4x64_epi64 (packed, _MM_SHUFFLE (3, 1, 2, 0)));
+    }
+    return i;
+}
+
+int blendOverAvx2 (const juce::uint8* source, juce::uint8* dest, int bytes, unsigned sourceShare, unsigned destShare) noexcept
+{
+    const OverAvx2 over (sourceShare, destShare);
+    const auto zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 32 <= bytes; i += 32)
+    {
+        const auto src = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (source + i));
+        const auto dst = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (dest + i));
+        const auto low = over (_mm256_unpacklo_epi8 (src, zero), _mm256_unpacklo_epi8 (dst, zero));
+        const auto high = over (_mm256_unpackhi_epi8 (src, zero), _mm256_unpackhi_epi8 (dst, zero));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest + i), _mm256_packus_epi16 (low, high));
+    }
+    return i;
+}
+
+int blendRowsOverAvx2 (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* dest, int bytes,
+                       unsigned sourceShare, unsigned destShare) noexcept
+{
+    const RowBlendAvx2 blend (weight);
+    const OverAvx2 over (sourceShare, destShare);
+    const auto zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 32 <= bytes; i += 32)
+    {
+        // The destination's bytes unpacked in the order the two blended registers hold theirs.
+        const auto dst = _mm256_permute4x64_epi64 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (dest + i)),
+                                                   _MM_SHUFFLE (3, 1, 2, 0));
+        const auto low = over (blend (upper + i, lower + i), _mm256_unpacklo_epi8 (dst, zero));
+        const auto high = over (blend (upper + i + 16, lower + i + 16), _mm256_unpackhi_epi8 (dst, zero));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest + i),
+                             _mm256_permute4x64_epi64 (_mm256_packus_epi16 (low, high), _MM_SHUFFLE (3, 1, 2, 0)));
+    }
+    return i;
+}
+ZARVO_TARGET_REGION_END
+#endif
+
+unsigned destShareFor (unsigned sourceShare) noexcept
+{
+    return 0x100u - ((0xffu * sourceShare) >> 8);
+}
+} // namespace
+
 void blendRows (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* out, int bytes,
                 SimdPath path) noexcept
 {
     int i = 0;
+   #if ZARVO_AVX2
+    if (path == SimdPath::avx2 && avx2Available)
+        i = blendRowsAvx2 (upper, lower, weight, out, bytes);
+   #endif
    #if ZARVO_SSE2
     if (path != SimdPath::plain)
     {
-        // 256 - weight and weight (1..255 here), as the high half of 16-bit factors.
-        const auto upperFactor = static_cast<unsigned> (juce::jmin (255, 256 - weight)) << 8;
-        const auto lowerFactor = static_cast<unsigned> (weight) << 8;
-        const auto uw = _mm_set1_epi16 (static_cast<short> (upperFactor));
-        const auto lw = _mm_set1_epi16 (static_cast<short> (lowerFactor));
-        const auto half = _mm_set1_epi16 (128);
-        auto blend8 = [&] (int at)
-        {
-            const auto u = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (upper + at));
-            const auto l = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lower + at));
-            const auto sum = _mm_add_epi16 (_mm_mulhi_epu16 (u, uw), _mm_mulhi_epu16 (l, lw));
-            return _mm_srli_epi16 (_mm_add_epi16 (sum, half), 8);
-        };
+        const RowBlendSse2 blend (weight);
         for (; i + 16 <= bytes; i += 16)
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (blend8 (i), blend8 (i + 8)));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (blend (upper + i, lower + i), blend (upper + i + 8, lower + i + 8)));
     }
    #else
     juce::ignoreUnused (path);
@@ -190,24 +342,23 @@ void blendRows (const juce::uint16* upper, const juce::uint16* lower, int weight
 void blendOver (const juce::uint8* source, juce::uint8* dest, int bytes, int alpha, SimdPath path) noexcept
 {
     const auto sourceShare = static_cast<unsigned> (alpha);
-    const auto destShare = 0x100u - ((0xffu * sourceShare) >> 8);
+    const auto destShare = destShareFor (sourceShare);
     int i = 0;
+   #if ZARVO_AVX2
+    if (path == SimdPath::avx2 && avx2Available)
+        i = blendOverAvx2 (source, dest, bytes, sourceShare, destShare);
+   #endif
    #if ZARVO_SSE2
     if (path != SimdPath::plain)
     {
         const auto zero = _mm_setzero_si128();
-        const auto s = _mm_set1_epi16 (static_cast<short> (sourceShare));
-        const auto d = _mm_set1_epi16 (static_cast<short> (destShare));
-        auto blend8 = [&] (__m128i source8, __m128i dest8)
-        {
-            return _mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (source8, s), 8), _mm_srli_epi16 (_mm_mullo_epi16 (dest8, d), 8));
-        };
+        const OverSse2 over (sourceShare, destShare);
         for (; i + 16 <= bytes; i += 16)
         {
             const auto src = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + i));
             const auto dst = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest + i));
-            const auto low = blend8 (_mm_unpacklo_epi8 (src, zero), _mm_unpacklo_epi8 (dst, zero));
-            const auto high = blend8 (_mm_unpackhi_epi8 (src, zero), _mm_unpackhi_epi8 (dst, zero));
+            const auto low = over (_mm_unpacklo_epi8 (src, zero), _mm_unpacklo_epi8 (dst, zero));
+            const auto high = over (_mm_unpackhi_epi8 (src, zero), _mm_unpackhi_epi8 (dst, zero));
             _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), _mm_packus_epi16 (low, high));
         }
     }
@@ -216,6 +367,37 @@ void blendOver (const juce::uint8* source, juce::uint8* dest, int bytes, int alp
    #endif
     for (; i < bytes; ++i)
         dest[i] = blendOverByte (source[i], dest[i], sourceShare, destShare);
+}
+
+void blendRowsOver (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* dest, int bytes, int alpha,
+                    SimdPath path) noexcept
+{
+    const auto sourceShare = static_cast<unsigned> (alpha);
+    const auto destShare = destShareFor (sourceShare);
+    int i = 0;
+   #if ZARVO_AVX2
+    if (path == SimdPath::avx2 && avx2Available)
+        i = blendRowsOverAvx2 (upper, lower, weight, dest, bytes, sourceShare, destShare);
+   #endif
+   #if ZARVO_SSE2
+    if (path != SimdPath::plain)
+    {
+        const auto zero = _mm_setzero_si128();
+        const RowBlendSse2 blend (weight);
+        const OverSse2 over (sourceShare, destShare);
+        for (; i + 16 <= bytes; i += 16)
+        {
+            const auto dst = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest + i));
+            const auto low = over (blend (upper + i, lower + i), _mm_unpacklo_epi8 (dst, zero));
+            const auto high = over (blend (upper + i + 8, lower + i + 8), _mm_unpackhi_epi8 (dst, zero));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), _mm_packus_epi16 (low, high));
+        }
+    }
+   #else
+    juce::ignoreUnused (path);
+   #endif
+    for (; i < bytes; ++i)
+        dest[i] = blendOverByte (blendedByte (upper[i], lower[i], weight), dest[i], sourceShare, destShare);
 }
 
 #if ZARVO_SSE2

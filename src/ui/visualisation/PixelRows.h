@@ -12,8 +12,9 @@ namespace zarvo
 
 // Rows of packed RGB pixels (three bytes each): the steps of an image drawn scaled with the
 // renderer's bilinear filter (a horizontal pass into 16-bit rows, a vertical blend of two of
-// them) and of a row laid over another at an opacity. Each step has a plain form and an SSE2
-// form that give the same bytes; `path` picks one (SSE2 where the build has it).
+// them) and of a row laid over another at an opacity. Each step has a plain form and vector
+// forms (SSE2, and AVX2 for the busiest) that give the same bytes; `path` picks one (the
+// widest the build and the CPU run).
 namespace pixelRows
 {
 
@@ -35,16 +36,14 @@ struct Taps
     void set (size_t index, Tap tap);
     void finish();
 
-    struct Block
-    {
-        int window = -1;  // the window's first byte in the source row; -1: its values lie wider apart
-        std::array<juce::int8, 16> first {}, second {};  // byte shuffles: value i from bytes first[2i], second[2i]
-        std::array<juce::uint16, 8> firstFactor {}, secondFactor {};
-    };
-
     std::vector<Tap> taps;
     std::vector<std::array<juce::uint16, 8>> factors;  // 256 - w three times, w three times
-    std::vector<Block> blocks;                          // one per eight values (three per pixel)
+
+    // One entry per eight values (three per pixel), each kind in its own array so that two
+    // neighbouring blocks' entries lie side by side for a 32-byte register.
+    std::vector<int> windows;  // the window's first byte in the source row; -1: its values lie wider apart
+    std::vector<std::array<juce::int8, 16>> firsts, seconds;  // byte shuffles: value i from bytes first[2i], second[2i]
+    std::vector<std::array<juce::uint16, 8>> firstFactors, secondFactors;
 };
 
 // Per channel (256 - w) * a + w * b for destination pixels first..last - 1, into three
@@ -65,6 +64,10 @@ inline juce::uint8 blendedByte (unsigned upper, unsigned lower, int weight) noex
 // blendedByte over a run of bytes.
 void blendRows (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* out, int bytes,
                 SimdPath path = widestSimdPath()) noexcept;
+
+// blendRows' bytes laid straight over the destination as blendOver lays them, in one pass.
+void blendRowsOver (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* dest, int bytes, int alpha,
+                    SimdPath path = widestSimdPath()) noexcept;
 
 // Opaque source bytes laid over the destination at `alpha` (0..255) with the renderer's own
 // per-channel arithmetic: (s * a >> 8) + (d * (256 - (255 * a >> 8)) >> 8).

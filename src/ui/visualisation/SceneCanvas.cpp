@@ -321,6 +321,7 @@ private:
         if (rows.line.size() < values)
             rows.line.resize (values);
         const juce::uint8* source = rows.line.data();
+        auto* dest = reinterpret_cast<juce::uint8*> (destPixel (x));
 
         if (quality == juce::Graphics::lowResamplingQuality)
         {
@@ -328,8 +329,14 @@ private:
         }
         else if (juce::isPositiveAndBelow (loResY, maxY) && (hiResY & 255) != 0)
         {
-            pixelRows::blendRows (filteredRow (loResY, width), filteredRow (loResY + 1, width), hiResY & 255, rows.line.data(),
-                                  static_cast<int> (values));
+            // Two rows blended and laid in one pass.
+            const auto* upper = filteredRow (loResY, width);
+            const auto* lower = filteredRow (loResY + 1, width);
+            if (alpha < 0xfe)
+                pixelRows::blendRowsOver (upper, lower, hiResY & 255, dest, static_cast<int> (values), alpha);
+            else
+                pixelRows::blendRows (upper, lower, hiResY & 255, dest, static_cast<int> (values));
+            return;
         }
         else
         {
@@ -338,7 +345,6 @@ private:
                 rows.line[i] = static_cast<juce::uint8> ((filtered[i] + 128u) >> 8);
         }
 
-        auto* dest = reinterpret_cast<juce::uint8*> (destPixel (x));
         if (alpha < 0xfe)
             pixelRows::blendOver (source, dest, static_cast<int> (values), alpha);
         else

@@ -249,17 +249,28 @@ void SceneEdgeTable::build (juce::Rectangle<int> area, const std::vector<FlatSeg
     sanitiseLevels (useNonZeroWinding);
 }
 
+struct SceneCoverage::Recorder
+{
+    std::vector<Run>& runs;
+
+    void setEdgeTableYPos (int) noexcept {}
+    void handleEdgeTablePixel (int x, int alphaLevel) { runs.push_back ({ x, alphaLevel }); }
+    void handleEdgeTablePixelFull (int x) { runs.push_back ({ x, 255 }); }
+    void handleEdgeTableLine (int x, int width, int alphaLevel) { runs.push_back ({ x, width << 8 | alphaLevel }); }
+};
+
 void SceneEdgeTable::copyTo (SceneCoverage& coverage) const
 {
     coverage.bounds = bounds;
-    coverage.lineStart.resize (static_cast<size_t> (bounds.getHeight()));
-    coverage.lines.clear();
+    coverage.rowStart.resize (static_cast<size_t> (bounds.getHeight()) + 1);
+    coverage.runs.clear();
+    SceneCoverage::Recorder recorder { coverage.runs };
     for (int y = 0; y < bounds.getHeight(); ++y)
     {
-        const auto* line = table.data() + y * lineStrideElements;
-        coverage.lineStart[static_cast<size_t> (y)] = static_cast<int> (coverage.lines.size());
-        coverage.lines.insert (coverage.lines.end(), line, line + 2 * line[0] + 1);
+        coverage.rowStart[static_cast<size_t> (y)] = static_cast<int> (coverage.runs.size());
+        iterateEdgeLine (table.data() + y * lineStrideElements, bounds.getY() + y, recorder);
     }
+    coverage.rowStart[static_cast<size_t> (bounds.getHeight())] = static_cast<int> (coverage.runs.size());
 }
 
 void SceneEdgeTable::addEdgePoint (int x, int y, int winding)
@@ -296,8 +307,107 @@ void SceneEdgeTable::remapForEdges (int newMaxEdgesPerLine)
     lineStrideElements = newStride;
 }
 
+namespace
+{
+// Two ordered runs into one. The next point is chosen without a jump: which run it comes from
+// is as good as random, and a mispredicted branch a point costs more than the choice.
+template <typename Item>
+void mergeRuns (const Item* a, const Item* const aEnd, const Item* const bEnd, Item* out) noexcept
+{
+    const auto* b = aEnd;
+    while (a != aEnd && b != bEnd)
+    {
+        const auto takeB = b->x < a->x;
+        *out++ = takeB ? *b : *a;
+        b += takeB;
+        a += ! takeB;
+    }
+    out = std::copy (a, aEnd, out);
+    std::copy (b, bEnd, out);
+}
+} // namespace
+
+// A line's points come in the order the path crosses it: each segment's points run one way
+// in x, and so do a smooth curve's segments after one another, so a line holds a few ordered
+// runs (a ring's top line: the outer edge one way, the inner edge back). Those runs are merged,
+// which costs far less than sorting the line afresh. Points at the same x are summed later, so
+// any order among them gives the same table.
+void SceneEdgeTable::sortLine (LineItem* items, int num)
+{
+    constexpr int shortLine = 12;
+    if (num <= shortLine)
+    {
+        for (int i = 1; i < num; ++i)
+        {
+            const auto item = items[i];
+            auto j = i;
+            for (; j > 0 && item.x < items[j - 1].x; --j)
+                items[j] = items[j - 1];
+            items[j] = item;
+        }
+        return;
+    }
+
+    // The runs, falling ones turned round; a line with many of them is sorted as a whole.
+    constexpr int maxRuns = 64;
+    int runEnds[maxRuns];
+    auto numRuns = 0;
+    for (int start = 0; start < num;)
+    {
+        auto end = start + 1;
+        if (end < num && items[end].x < items[start].x)
+        {
+            while (end < num && items[end].x < items[end - 1].x)
+                ++end;
+            std::reverse (items + start, items + end);
+        }
+        else
+        {
+            while (end < num && items[end].x >= items[end - 1].x)
+                ++end;
+        }
+
+        if (numRuns == maxRuns)
+        {
+            std::sort (items, items + num);
+            return;
+        }
+        runEnds[numRuns++] = end;
+        start = end;
+    }
+
+    if (numRuns == 1)
+        return;
+
+    if (mergeSpace.size() < static_cast<size_t> (num))
+        mergeSpace.resize (static_cast<size_t> (num) * 2);
+
+    // Neighbouring runs merged in pairs, back and forth between the line and the spare room,
+    // until one is left.
+    auto* from = items;
+    auto* to = mergeSpace.data();
+    while (numRuns > 1)
+    {
+        auto merged = 0;
+        auto start = 0;
+        for (int r = 0; r < numRuns; r += 2)
+        {
+            const auto middle = runEnds[r];
+            const auto end = r + 1 < numRuns ? runEnds[r + 1] : middle;
+            mergeRuns (from + start, from + middle, from + end, to + start);
+            runEnds[merged++] = end;
+            start = end;
+        }
+        numRuns = merged;
+        std::swap (from, to);
+    }
+
+    if (from != items)
+        std::copy (from, from + num, items);
+}
+
 // Relative windings into absolute levels, line by line.
-void SceneEdgeTable::sanitiseLevels (bool useNonZeroWinding) noexcept
+void SceneEdgeTable::sanitiseLevels (bool useNonZeroWinding)
 {
     auto* lineStart = table.data();
     for (int y = bounds.getHeight(); --y >= 0; lineStart += lineStrideElements)
@@ -308,7 +418,7 @@ void SceneEdgeTable::sanitiseLevels (bool useNonZeroWinding) noexcept
 
         auto* items = reinterpret_cast<LineItem*> (lineStart + 1);
         auto* const itemsEnd = items + num;
-        std::sort (items, itemsEnd);
+        sortLine (items, num);
 
         auto* source = items;
         auto correctedNum = num;

@@ -79,9 +79,11 @@ private:
 
     void addEdgePoint (int x, int y, int winding);
     void remapForEdges (int newMaxEdgesPerLine);
-    void sanitiseLevels (bool useNonZeroWinding) noexcept;
+    void sanitiseLevels (bool useNonZeroWinding);
+    void sortLine (LineItem* items, int num);
 
     std::vector<int> table, spare;
+    std::vector<LineItem> mergeSpace;
     juce::Rectangle<int> bounds;
     int maxEdgesPerLine = 0;
     int lineStrideElements = 1;
@@ -116,11 +118,21 @@ private:
         juce::Rectangle<int> clip;
     };
 
+    // What a row's iteration hands its callback, kept as it came: laid again, a row costs its
+    // pixels alone, not the walk through its points (a thin stroke has many to a pixel).
+    struct Run
+    {
+        int x;
+        int widthAndLevel;  // width << 8 | level; width 0: one pixel (level 255: the full call)
+    };
+
+    struct Recorder;
+
     bool made = false;
     Source source;
     juce::Rectangle<int> bounds;
-    std::vector<int> lineStart;  // each row's first value in `lines`
-    std::vector<int> lines;      // per row: the number of points, then x and level of each
+    std::vector<int> rowStart;  // each row's first run in `runs`, and one past the last row's
+    std::vector<Run> runs;
 };
 
 // Stroke outlines as juce::PathStrokeType::createStrokedPath makes them (no arrowheads or
@@ -219,7 +231,24 @@ void SceneCoverage::iterate (Callback& callback, int firstRow, int lastRow) cons
 {
     const auto first = juce::jmax (firstRow, bounds.getY()), last = juce::jmin (lastRow, bounds.getBottom());
     for (int y = first; y < last; ++y)
-        iterateEdgeLine (lines.data() + lineStart[static_cast<size_t> (y - bounds.getY())], y, callback);
+    {
+        const auto row = static_cast<size_t> (y - bounds.getY());
+        const auto* run = runs.data() + rowStart[row];
+        const auto* const end = runs.data() + rowStart[row + 1];
+        if (run == end)
+            continue;
+        callback.setEdgeTableYPos (y);
+        for (; run != end; ++run)
+        {
+            const auto width = run->widthAndLevel >> 8, level = run->widthAndLevel & 0xff;
+            if (width > 0)
+                callback.handleEdgeTableLine (run->x, width, level);
+            else if (level >= 255)
+                callback.handleEdgeTablePixelFull (run->x);
+            else
+                callback.handleEdgeTablePixel (run->x, level);
+        }
+    }
 }
 
 } // namespace zarvo

@@ -13,7 +13,7 @@ namespace
 TEST (PixelRows, VectorAndPlainFormsAgree)
 {
     juce::Random random (11);
-    for (const auto pixels : { 1, 2, 5, 6, 17, 333 })
+    for (const auto pixels : { 1, 2, 5, 6, 17, 43, 333 })
     {
         SCOPED_TRACE (pixels);
         std::vector<juce::uint8> source (static_cast<size_t> (3 * pixels)), dest (source.size());
@@ -53,23 +53,48 @@ TEST (PixelRows, VectorAndPlainFormsAgree)
         std::vector<juce::uint16> lower (plainRow.size());
         for (auto& value : lower)
             value = static_cast<juce::uint16> (random.nextInt (65281));
+        std::vector<juce::uint8> rowsUnder (static_cast<size_t> (6 * pixels));
+        for (auto& byte : rowsUnder)
+            byte = static_cast<juce::uint8> (random.nextInt (256));
         for (const auto weight : { 1, 77, 128, 255 })
         {
-            std::vector<juce::uint8> plainBytes (static_cast<size_t> (6 * pixels)), vectorBytes (plainBytes.size());
+            std::vector<juce::uint8> plainBytes (static_cast<size_t> (6 * pixels));
             pixelRows::blendRows (plainRow.data(), lower.data(), weight, plainBytes.data(), 6 * pixels, SimdPath::plain);
-            pixelRows::blendRows (plainRow.data(), lower.data(), weight, vectorBytes.data(), 6 * pixels, SimdPath::sse2);
-            EXPECT_EQ (plainBytes, vectorBytes) << weight;
+            for (const auto alpha : { 1, 115, 253 })
+            {
+                // Blended and laid in one pass: what the two steps give.
+                auto expected = rowsUnder, plainOver = rowsUnder;
+                pixelRows::blendOver (plainBytes.data(), expected.data(), 6 * pixels, alpha, SimdPath::plain);
+                pixelRows::blendRowsOver (plainRow.data(), lower.data(), weight, plainOver.data(), 6 * pixels, alpha, SimdPath::plain);
+                EXPECT_EQ (expected, plainOver) << weight << " at " << alpha;
+                for (const auto path : { SimdPath::sse2, SimdPath::avx2 })
+                {
+                    auto vectorOver = rowsUnder;
+                    pixelRows::blendRowsOver (plainRow.data(), lower.data(), weight, vectorOver.data(), 6 * pixels, alpha, path);
+                    EXPECT_EQ (expected, vectorOver) << weight << " at " << alpha << " on " << static_cast<int> (path);
+                }
+            }
+            for (const auto path : { SimdPath::sse2, SimdPath::avx2 })
+            {
+                std::vector<juce::uint8> vectorBytes (plainBytes.size());
+                pixelRows::blendRows (plainRow.data(), lower.data(), weight, vectorBytes.data(), 6 * pixels, path);
+                EXPECT_EQ (plainBytes, vectorBytes) << weight << " on " << static_cast<int> (path);
+            }
         }
 
         for (const auto colour : { juce::PixelARGB (255, 10, 200, 77), juce::PixelARGB (115, 90, 20, 60), juce::PixelARGB (0, 0, 0, 0) })
         {
-            auto plainFill = dest, vectorFill = dest, plainBlend = dest, vectorBlend = dest;
+            auto plainFill = dest, plainBlend = dest;
             pixelRows::fillColour (colour, plainFill.data(), pixels, SimdPath::plain);
-            pixelRows::fillColour (colour, vectorFill.data(), pixels, SimdPath::sse2);
             pixelRows::blendColour (colour, plainBlend.data(), pixels, SimdPath::plain);
-            pixelRows::blendColour (colour, vectorBlend.data(), pixels, SimdPath::sse2);
-            EXPECT_EQ (plainFill, vectorFill);
-            EXPECT_EQ (plainBlend, vectorBlend);
+            for (const auto path : { SimdPath::sse2, SimdPath::avx2 })
+            {
+                auto vectorFill = dest, vectorBlend = dest;
+                pixelRows::fillColour (colour, vectorFill.data(), pixels, path);
+                pixelRows::blendColour (colour, vectorBlend.data(), pixels, path);
+                EXPECT_EQ (plainFill, vectorFill) << static_cast<int> (path);
+                EXPECT_EQ (plainBlend, vectorBlend) << static_cast<int> (path);
+            }
             juce::PixelRGB expected;
             expected.setARGB (255, dest[2], dest[1], dest[0]);
             expected.blend (colour);
@@ -94,10 +119,14 @@ TEST (PixelRows, VectorAndPlainFormsAgree)
 
         for (const auto alpha : { 0, 1, 115, 200, 253 })
         {
-            auto plainDest = dest, vectorDest = dest;
+            auto plainDest = dest;
             pixelRows::blendOver (source.data(), plainDest.data(), 3 * pixels, alpha, SimdPath::plain);
-            pixelRows::blendOver (source.data(), vectorDest.data(), 3 * pixels, alpha, SimdPath::sse2);
-            EXPECT_EQ (plainDest, vectorDest) << alpha;
+            for (const auto path : { SimdPath::sse2, SimdPath::avx2 })
+            {
+                auto vectorDest = dest;
+                pixelRows::blendOver (source.data(), vectorDest.data(), 3 * pixels, alpha, path);
+                EXPECT_EQ (plainDest, vectorDest) << alpha << " on " << static_cast<int> (path);
+            }
         }
     }
 }

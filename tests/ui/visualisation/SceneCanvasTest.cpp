@@ -336,6 +336,20 @@ TEST (SceneCanvas, DrawsWhatTheRendererDraws)
             g.setColour (juce::Colour (0x40ffffff));
             g.fillEllipse (100.0f, 100.0f, 150.0f, 90.0f);
         }),
+        // Lines crossed many times: a flat ring's top and bottom lines hold long runs of points
+        // one way and back, a fine sawtooth's lines more runs than are worth merging, and both
+        // need more points on a line than a table guesses at first.
+        both ("flat rings and a fine sawtooth", [] (auto& g)
+        {
+            g.setColour (juce::Colour (0xe0ffd0a0));
+            g.drawEllipse (juce::Rectangle<float> (12.3f, 60.6f, 270.0f, 9.0f), 1.1f);
+            g.drawEllipse (juce::Rectangle<float> (30.0f, 150.2f, 230.0f, 3.4f), 0.7f);
+            juce::Path saw;
+            saw.startNewSubPath (15.0f, 110.3f);
+            for (int i = 0; i < 90; ++i)
+                saw.lineTo (17.5f + 3.0f * static_cast<float> (i), i % 2 == 0 ? 110.9f : 110.2f);
+            g.strokePath (saw, juce::PathStrokeType (0.9f));
+        }),
         both ("even-odd rings", [] (auto& g)
         {
             juce::Path p;
