@@ -834,11 +834,16 @@ bool layDuneSky (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> ar
     }
     else
     {
-        forEachDuneStar (c, area, v, [&c, &redraw, &device] (int i, juce::Rectangle<int> square, juce::uint8 alpha)
+        // Whole rows: the gradients' colours along a row depend on where its span starts.
+        const auto width = under.getWidth();
+        forEachDuneStar (c, area, v, [&c, &redraw, &device, width] (int i, juce::Rectangle<int> square, juce::uint8 alpha)
         {
             auto& shown = c.duneSkyStarAlphas[static_cast<size_t> (i)];
             if (shown != alpha)
-                redraw = redraw.getUnion (square.toFloat().transformedBy (device).getSmallestIntegerContainer().expanded (1));
+            {
+                const auto rows = square.toFloat().transformedBy (device).getSmallestIntegerContainer().expanded (1);
+                redraw = redraw.getUnion ({ 0, rows.getY(), width, rows.getHeight() });
+            }
             shown = alpha;
         });
     }
