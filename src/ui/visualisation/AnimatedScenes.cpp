@@ -819,7 +819,7 @@ bool layDuneSky (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> ar
 {
     const auto& under = c.layers.under;
     const auto& device = g.getDeviceTransform();
-    if (! under.isValid() || c.layers.transform != device || under.getFormat() != juce::Image::RGB)
+    if (! under.isValid() || c.layers.scene != c.scene || c.layers.transform != device || under.getFormat() != juce::Image::RGB)
         return false;
 
     const AnimatedSceneState::DuneSkyKey key { v, c.uiScale, c.accentColour.getARGB(), area, under.getBounds(), device };
