@@ -766,18 +766,11 @@ float birdThickness (const SynthOscilloscope& c) noexcept
     return juce::jmax (0.65f, 0.7f * c.uiScale);
 }
 
-// Keeps the drawing to the rows above `rowsAbove`, or from `rowsFrom` on (whole scene
-// coordinates), all columns.
-constexpr int farOutside = 1 << 20;
-
+// Keeps the drawing to the rows above `rowsAbove` (scene coordinates), all columns.
 void keepRowsAbove (SceneCanvas& g, float rowsAbove)
 {
-    g.reduceClipRegion ({ -farOutside, -farOutside, 2 * farOutside, farOutside + static_cast<int> (rowsAbove) });
-}
-
-void keepRowsFrom (SceneCanvas& g, float rowsFrom)
-{
-    g.reduceClipRegion ({ -farOutside, static_cast<int> (rowsFrom), 2 * farOutside, farOutside });
+    constexpr int far = 1 << 20;
+    g.reduceClipRegion ({ -far, -far, 2 * far, far + static_cast<int> (rowsAbove) });
 }
 
 // The sky's gradient is laid only above `skyHiddenFrom` (the dunes cover the rows below).
@@ -968,26 +961,10 @@ void drawDunesScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float
         {
             // The ridge's stroke lies well above the rows kept out: only the fill loses rows.
             SceneCanvas::ScopedSaveState saved (g);
-            const auto fill = duneFillColour (accent, d, v);
-            g.setColour (fill);
             if (skipHidden)
-            {
-                const auto lowest = lowestRidge[static_cast<size_t> (k)];
-                keepRowsAbove (g, juce::jmax (hiddenFrom[static_cast<size_t> (k + 1)], std::ceil (lowest + 1.2f * c.uiScale) + 2.0f));
-                // The rows wholly below the ridge are whole spans from side to side (the sides
-                // fall on whole device pixels): one opaque rectangle, and the path only for the
-                // ridge's rows. A row both keep gets the same opaque colour twice.
-                const auto solidFrom = std::ceil (lowest) + 2.0f;
-                if (fill.isOpaque())
-                {
-                    {
-                        SceneCanvas::ScopedSaveState solid (g);
-                        keepRowsFrom (g, solidFrom);
-                        g.fillRect (area);
-                    }
-                    keepRowsAbove (g, solidFrom);
-                }
-            }
+                keepRowsAbove (g, juce::jmax (hiddenFrom[static_cast<size_t> (k + 1)],
+                                              std::ceil (lowestRidge[static_cast<size_t> (k)] + 1.2f * c.uiScale) + 2.0f));
+            g.setColour (duneFillColour (accent, d, v));
             g.fillPath (dune);
         }
         g.setColour (accent.withAlpha (duneRidgeAlpha (d, v)));
