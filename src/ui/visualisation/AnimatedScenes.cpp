@@ -601,28 +601,103 @@ juce::AffineTransform duneRiderTransform (juce::Point<float> position, float siz
 {
     return juce::AffineTransform::scale (0.0265f * sizeInPixels).rotated (tilt, 0.0f, -0.55f * sizeInPixels).translated (position);
 }
+
+size_t duneRiderFrame (float gaitPhase) noexcept
+{
+    return static_cast<size_t> (juce::jlimit (0, duneRiderGlyphFrames - 1, static_cast<int> (fraction (gaitPhase / twoPi) * 8.0f)));
+}
+
+juce::Colour duneRiderBody (juce::Colour accent, float depth)
+{
+    return juce::Colour (0xff140b06).interpolatedWith (darkenedChannels (accent, 0.45454544f), (1.0f - depth) * 0.5f);
+}
+
+juce::Colour duneRiderOutline (juce::Colour accent, float depth)
+{
+    return withFractionAlpha (accent, depth * 0.25f + 0.2f);
+}
+
+juce::PathStrokeType duneRiderStroke (float thickness)
+{
+    return juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::square);
+}
+
+static_assert (std::tuple_size_v<decltype (AnimatedSceneState::duneRiderSprites)::value_type> == duneRiderGlyphFrames);
+
+// The walking frame drawn upright with its bottom centre on a whole device pixel, kept.
+const AnimatedSceneState::DuneRiderSprite& duneRiderSprite (SynthOscilloscope& c, int layer, float gaitPhase, float size,
+                                                            float stroke, float depth)
+{
+    const auto frame = duneRiderFrame (gaitPhase);
+    auto& sprite = c.duneRiderSprites[static_cast<size_t> (layer)][frame];
+    const auto body = duneRiderBody (c.accentColour, depth).getARGB();
+    const auto outline = duneRiderOutline (c.accentColour, depth).getARGB();
+    if (sprite.image.isValid() && sprite.size == size && sprite.stroke == stroke && sprite.body == body && sprite.outline == outline)
+        return sprite;
+
+    const auto scale = 0.0265f * size;
+    const auto margin = static_cast<int> (std::ceil (stroke)) + 2;
+    const auto left = static_cast<int> (std::ceil (21.5f * scale)) + margin;
+    const auto top = static_cast<int> (std::ceil (40.0f * scale)) + margin;
+    sprite = { juce::Image (juce::Image::ARGB, 2 * left + 1, top + margin + 1, true, juce::SoftwareImageType()), { left, top },
+               size, stroke, body, outline };
+
+    const auto& glyph = getDuneRiderGlyphs()[frame];
+    const auto transform = juce::AffineTransform::scale (scale).translated (static_cast<float> (left), static_cast<float> (top));
+    const juce::Image::BitmapData pixels (sprite.image, juce::Image::BitmapData::readWrite);
+    auto& canvas = c.duneCanvas;
+    canvas.setTarget (pixels, sprite.image.getBounds(), {});
+    canvas.setColour (juce::Colour (body));
+    canvas.fillPath (glyph.body, transform);
+    canvas.setColour (juce::Colour (outline));
+    canvas.strokePath (glyph.outline, duneRiderStroke (stroke), transform);
+    return sprite;
+}
+
+// An upright rider laid from its sprite at the nearest whole device pixel: the paths' cells and
+// outline cost far more than their few pixels. False when the device pixels are not a plain
+// scale and shift; the caller then draws the paths.
+bool layDuneRiderSprite (SynthOscilloscope& c, SceneCanvas& g, juce::Point<float> position, float sizeInPixels,
+                         float gaitPhase, int layer, float depth)
+{
+    const auto& t = g.getDeviceTransform();
+    if (t.mat01 != 0.0f || t.mat10 != 0.0f || t.mat00 <= 0.0f || t.mat00 != t.mat11)
+        return false;
+
+    const auto scale = t.mat00;
+    const auto& sprite = duneRiderSprite (c, layer, gaitPhase, sizeInPixels * scale, 0.8f * c.uiScale * scale, depth);
+    const auto foot = position.transformedBy (t);
+    // A shade past the whole pixel, so the shift back through the device transform lands on it.
+    constexpr float past = 1.0f / 512.0f;
+    const auto x = std::round (foot.x) - static_cast<float> (sprite.origin.x) + past;
+    const auto y = std::round (foot.y) - static_cast<float> (sprite.origin.y) + past;
+    g.setColour (juce::Colours::black);
+    g.drawImageTransformed (sprite.image, juce::AffineTransform::scale (1.0f / scale).translated ((x - t.mat02) / scale, (y - t.mat12) / scale));
+    return true;
+}
 } // namespace
 
 void drawDuneRider (const SynthOscilloscope& c, SceneCanvas& g, juce::Point<float> position, float sizeInPixels,
                     float gaitPhase, float tilt, float depth)
 {
-    const auto& glyph = getDuneRiderGlyphs()[static_cast<size_t> (
-        juce::jlimit (0, duneRiderGlyphFrames - 1, static_cast<int> (fraction (gaitPhase / twoPi) * 8.0f)))];
+    const auto& glyph = getDuneRiderGlyphs()[duneRiderFrame (gaitPhase)];
     const auto transform = duneRiderTransform (position, sizeInPixels, tilt);
-    g.setColour (juce::Colour (0xff140b06).interpolatedWith (darkenedChannels (c.accentColour, 0.45454544f), (1.0f - depth) * 0.5f));
+    g.setColour (duneRiderBody (c.accentColour, depth));
     g.fillPath (glyph.body, transform);
-    g.setColour (withFractionAlpha (c.accentColour, depth * 0.25f + 0.2f));
-    g.strokePath (glyph.outline, juce::PathStrokeType (0.8f * c.uiScale, juce::PathStrokeType::mitered, juce::PathStrokeType::square),
-                  transform);
+    g.setColour (duneRiderOutline (c.accentColour, depth));
+    g.strokePath (glyph.outline, duneRiderStroke (0.8f * c.uiScale), transform);
 }
 
 namespace
 {
-// Dawn: 0 on entering the scene, 1 after 45 s.
+// Dawn: 0 on entering the scene, 1 after 45 s, in 96 steps. A step moves the sky's and the
+// dunes' colours by a level or two and the sun by a pixel or two: done in every frame, it would
+// repaint the whole band about every other frame for changes no one sees.
 float dawnProgress (const SynthOscilloscope& c) noexcept
 {
+    constexpr float steps = 96.0f;
     const auto t = juce::jlimit (0.0f, 1.0f, c.duneTime / 45.0f);
-    return t * t * (3.0f - 2.0f * t);
+    return std::floor (t * t * (3.0f - 2.0f * t) * steps) / steps;
 }
 
 juce::Colour duneSkyLow (juce::Colour accent, float v)
@@ -728,7 +803,59 @@ void drawDuneSky (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> a
         g.setColour (lightenedChannels (accent, 0.5263158f).interpolatedWith (juce::Colours::white, 0.25f).withAlpha (sun.discAlpha));
         g.fillEllipse (sun.centre.x - sun.radius, sun.centre.y - sun.radius, 2.0f * sun.radius, 2.0f * sun.radius);
     }
+}
 
+// The sky, its stars and the sun change only with the dawn's steps and a star's flash: kept
+// drawn on a copy of the still layer, which is laid instead. False when the frame is not the
+// one the still layer was made for; the caller then draws the sky itself.
+bool layDuneSky (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area, float v)
+{
+    const auto& under = c.layers.under;
+    const auto& device = g.getDeviceTransform();
+    if (! under.isValid() || c.layers.scene != c.scene || c.layers.transform != device || under.getFormat() != juce::Image::RGB)
+        return false;
+
+    const AnimatedSceneState::DuneSkyKey key { v, c.uiScale, c.accentColour.getARGB(), area, under.getBounds(), device };
+    juce::Rectangle<int> redraw;
+    if (! (key == c.duneSkyKey) || c.duneSkyLayer.getBounds() != under.getBounds())
+    {
+        if (c.duneSkyLayer.getBounds() != under.getBounds())
+            c.duneSkyLayer = juce::Image (juce::Image::RGB, under.getWidth(), under.getHeight(), false, juce::SoftwareImageType());
+        c.duneSkyKey = key;
+        redraw = under.getBounds();
+        forEachDuneStar (c, area, v, [&c] (int i, juce::Rectangle<int>, juce::uint8 alpha) { c.duneSkyStarAlphas[static_cast<size_t> (i)] = alpha; });
+    }
+    else
+    {
+        // Whole rows: the gradients' colours along a row depend on where its span starts.
+        const auto width = under.getWidth();
+        forEachDuneStar (c, area, v, [&c, &redraw, &device, width] (int i, juce::Rectangle<int> square, juce::uint8 alpha)
+        {
+            auto& shown = c.duneSkyStarAlphas[static_cast<size_t> (i)];
+            if (shown != alpha)
+            {
+                const auto rows = square.toFloat().transformedBy (device).getSmallestIntegerContainer().expanded (1);
+                redraw = redraw.getUnion ({ 0, rows.getY(), width, rows.getHeight() });
+            }
+            shown = alpha;
+        });
+    }
+
+    redraw = redraw.getIntersection (under.getBounds());
+    if (! redraw.isEmpty())
+    {
+        const juce::Image::BitmapData pixels (c.duneSkyLayer, juce::Image::BitmapData::readWrite);
+        auto& canvas = c.duneCanvas;
+        canvas.setTarget (pixels, redraw, device);
+        canvas.drawLayer (under, redraw);
+        drawDuneSky (c, canvas, area, v, area.getBottom());
+    }
+    g.drawLayer (c.duneSkyLayer, c.duneSkyLayer.getBounds());
+    return true;
+}
+
+void drawDuneBirds (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area)
+{
     g.setColour (juce::Colour (0xff211409));
     const juce::PathStrokeType birdStroke (birdThickness (c), juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     for (int j = 0; j < 7; ++j)
@@ -806,7 +933,9 @@ void drawDunesScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float
     std::array<float, SynthOscilloscope::numDuneLayers + 1> hiddenFrom {};
     const auto skipHidden = duneRowsHiddenFrom (g, area, lowestRidge, hiddenFrom);
 
-    drawDuneSky (c, g, area, v, skipHidden ? hiddenFrom[0] : area.getBottom());
+    if (! layDuneSky (c, g, area, v))
+        drawDuneSky (c, g, area, v, skipHidden ? hiddenFrom[0] : area.getBottom());
+    drawDuneBirds (c, g, area);
 
     auto& dune = c.scratchShape;
     auto& ridge = c.scratchLine;
@@ -842,8 +971,13 @@ void drawDunesScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float
         g.strokePath (ridge, juce::PathStrokeType (1.2f * c.uiScale));
 
         for (const auto& rider : c.duneRiders)
-            if (rider.layer == k)
-                drawDuneRider (c, g, scenePoint (area, rider.x, rider.y), h * rider.size, rider.gaitPhase, rider.tilt, d);
+        {
+            if (rider.layer != k)
+                continue;
+            const auto foot = scenePoint (area, rider.x, rider.y);
+            if (rider.tilt != 0.0f || ! layDuneRiderSprite (c, g, foot, h * rider.size, rider.gaitPhase, k, d))
+                drawDuneRider (c, g, foot, h * rider.size, rider.gaitPhase, rider.tilt, d);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/ScopeSnapshotReader.h"
+#include "ui/visualisation/SceneCanvas.h"
 #include "ui/visualisation/SceneRasteriser.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -128,6 +129,41 @@ struct AnimatedSceneState
     std::array<std::array<float, duneHeightPoints>, numDuneLayers> duneHeights {};
     std::array<float, numDuneLayers> duneScroll {};
     std::array<DuneRider, 8> duneRiders = initialDuneRiders();
+
+    // Each layer's walking frames (eight), drawn once at a whole device pixel and laid where a
+    // rider on the ground stands; made again when the size, stroke or colours they were drawn
+    // with change.
+    struct DuneRiderSprite
+    {
+        juce::Image image;                  // ARGB, device pixels
+        juce::Point<int> origin;            // the glyph's bottom centre in the image
+        float size = 0.0f, stroke = 0.0f;   // device pixels
+        juce::uint32 body = 0, outline = 0; // ARGB
+    };
+    std::array<std::array<DuneRiderSprite, 8>, numDuneLayers> duneRiderSprites;
+
+    // The still layer under the scene with the sky, its stars and the sun drawn on it (the
+    // frame's pixels, RGB): drawn again where a star's alpha changed, and whole when the dawn,
+    // the geometry or the accent did.
+    struct DuneSkyKey
+    {
+        float dawn = -1.0f, uiScale = 0.0f;
+        juce::uint32 accent = 0;
+        juce::Rectangle<float> area;
+        juce::Rectangle<int> frame;
+        juce::AffineTransform device;
+
+        bool operator== (const DuneSkyKey& other) const noexcept
+        {
+            return dawn == other.dawn && uiScale == other.uiScale && accent == other.accent && area == other.area
+                   && frame == other.frame && device == other.device;
+        }
+    };
+    juce::Image duneSkyLayer;
+    DuneSkyKey duneSkyKey;
+    std::array<juce::uint8, 70> duneSkyStarAlphas {};
+    // Draws the kept pictures (the sky layer, the rider sprites); its storage is kept too.
+    SceneCanvas duneCanvas;
 
     // The dunes' clock and star flash; a capture reset puts them back as they start.
     float duneTime = 0.0f;        // seconds in the scene

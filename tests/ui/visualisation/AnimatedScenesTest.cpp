@@ -1,5 +1,7 @@
 #include "ui/visualisation/VisualisationTestSupport.h"
 
+#include "ui/SnapshotComparison.h"
+
 #include "ui/visualisation/AnimatedSceneSupport.h"
 #include "ui/visualisation/DuneRiderGlyphs.h"
 
@@ -377,6 +379,51 @@ TEST (DunesScene, StarFlashTiming)
     EXPECT_EQ (o.duneNextFlash, 6.0f);
     EXPECT_EQ (o.duneFlashStar, -1);
     EXPECT_EQ (o.duneRiders[2].x, riderX);
+}
+
+// The dunes keep their sky, stars and sun drawn on a layer (redrawn whole at a dawn step, in
+// part for a flashing star) and their walking riders as sprites: after frames through dawn
+// steps and a flash, each picture must be the one a new component in the same state paints.
+TEST (DunesScene, KeptSkyAndRidersPaintWhatANewComponentPaints)
+{
+    auto paintWhole = [] (SynthOscilloscope& o)
+    {
+        juce::Image image (juce::Image::RGB, 1280, 800, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        o.paint (g);
+        return image;
+    };
+    auto prepare = [] (SynthOscilloscope& o)
+    {
+        o.setSize (1280, 800);
+        o.setScene (6);
+    };
+
+    SceneRig rig;
+    auto& o = rig.o;
+    prepare (o);
+    o.duneTime = 5.0f;  // the first flash comes at 6 s
+    for (int frame = 1; frame <= 66; ++frame)
+    {
+        updateDunes (o, frame30);
+        const auto kept = paintWhole (o);
+        if (frame != 36 && frame != 66)  // during the flash and after it
+            continue;
+
+        SCOPED_TRACE (frame);
+        ASSERT_EQ (frame == 36, o.duneFlashStar >= 0 && o.duneTime - o.duneFlashStart < 0.7f);
+        SynthOscilloscope fresh (nullptr, test::visualisationAccent, "Zarvo Kestan");
+        prepare (fresh);
+        fresh.duneTime = o.duneTime;
+        fresh.duneNextFlash = o.duneNextFlash;
+        fresh.duneFlashStart = o.duneFlashStart;
+        fresh.duneFlashStar = o.duneFlashStar;
+        fresh.duneHeights = o.duneHeights;
+        fresh.duneScroll = o.duneScroll;
+        fresh.duneRiders = o.duneRiders;
+        const auto difference = test::compareImages (kept, paintWhole (fresh), 0);
+        EXPECT_EQ (difference.pixelsOutside, 0) << "largest channel difference " << difference.largestChannelDifference;
+    }
 }
 
 //==============================================================================
