@@ -11,6 +11,8 @@
 namespace zarvo
 {
 
+class BandRasteriser;
+
 // Working rows for drawing an RGB image scaled along the axes onto RGB pixels: the source
 // rows filtered across once each and then blended down, instead of four texels per pixel.
 struct ScaledImageRows
@@ -109,6 +111,10 @@ public:
     // the coverage to forget when it rewrites the path.
     void strokePath (const juce::Path& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
                      SceneCoverage& coverage);
+    // A band the rasteriser holds (see BandRasteriser), in the current colour; false, with
+    // nothing drawn, where the fill is a gradient or the frame not packed RGB. Defined with
+    // BandRasteriser.
+    bool fillBand (BandRasteriser& band);
     void fillEllipse (juce::Rectangle<float> area);
     void fillEllipse (float x, float y, float width, float height) { fillEllipse ({ x, y, width, height }); }
     // The same, keeping the colours of a radial gradient fill in `cache` (other fills draw as

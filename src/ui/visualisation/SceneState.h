@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/ScopeSnapshotReader.h"
+#include "ui/visualisation/BandRasteriser.h"
 #include "ui/visualisation/SceneCanvas.h"
 #include "ui/visualisation/SceneRasteriser.h"
 
@@ -265,6 +266,7 @@ struct AnimatedSceneState
     int agateRingCount = 0;
     float agateTime = 0.0f;
     float ringAccumulator = 0.0f;
+    BandRasteriser agateBand;  // the ring being drawn
 
     //==============================================================================
     // Scenes 8, 10 and 11 move in every frame but not all over: where the last frame drew

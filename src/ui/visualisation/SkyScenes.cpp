@@ -298,27 +298,34 @@ void drawAgateScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float
             cosPhase[m] = ring.amplitude[m] * std::cos (ring.phase[m]);
         }
 
-        outline.clear();
-        for (int j = 0; j <= agateOutlinePoints; ++j)
+        std::array<juce::Point<float>, agateOutlinePoints> points;
+        for (size_t j = 0; j < points.size(); ++j)
         {
             // sin ((m + 2) theta + phase) = sin ((m + 2) theta) cos phase + cos ((m + 2) theta) sin phase
-            const auto k = static_cast<size_t> (j % agateOutlinePoints);
             auto wobble = 1.0f;
             for (size_t m = 0; m < agateHarmonics; ++m)
-                wobble += angles.sinMultiple[k][m] * cosPhase[m] + angles.cosMultiple[k][m] * sinPhase[m];
+                wobble += angles.sinMultiple[j][m] * cosPhase[m] + angles.cosMultiple[j][m] * sinPhase[m];
             const auto r = ring.radius * wobble * f;
-            const juce::Point<float> point (centre.x + angles.cosTheta[k] * r, centre.y + angles.sinTheta[k] * r);
-            if (j == 0)
-                outline.startNewSubPath (point);
-            else
-                outline.lineTo (point);
+            points[j] = { centre.x + angles.cosTheta[j] * r, centre.y + angles.sinTheta[j] * r };
         }
-        outline.closeSubPath();
 
         const auto colour = levelColour (c.accentColour, juce::jlimit (0.0f, 1.0f, ring.colourPosition * 0.65f + 0.35f));
         const auto alpha = std::nearbyint (static_cast<float> (colour.getAlpha()) * (1.0f - 0.6f * ring.radius / agateOuterRadius));
         g.setColour (colour.withAlpha (static_cast<juce::uint8> (juce::jlimit (0.0f, 255.0f, alpha))));
-        g.strokePath (outline, juce::PathStrokeType (agateRingThickness (ring, f)));
+        const auto thickness = agateRingThickness (ring, f);
+
+        // The ring's band is laid straight on the pixels; a ring too small or bent too
+        // tightly for that (the newest, around the centre) is stroked as a path.
+        if (c.agateBand.setOutline (points.data(), agateOutlinePoints, thickness) && g.fillBand (c.agateBand))
+            continue;
+
+        outline.clear();
+        outline.startNewSubPath (points.front());
+        for (size_t j = 1; j < points.size(); ++j)
+            outline.lineTo (points[j]);
+        outline.lineTo (points.front());
+        outline.closeSubPath();
+        g.strokePath (outline, juce::PathStrokeType (thickness));
     }
 }
 
