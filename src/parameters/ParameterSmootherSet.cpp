@@ -22,7 +22,6 @@ bool ParameterSmootherSet::isSmoothed (const juce::RangedAudioParameter& paramet
 void ParameterSmootherSet::build (juce::AudioProcessorValueTreeState& mainTree)
 {
     entries.clear();
-    indexBySource.clear();
 
     for (auto* parameter : mainTree.processor.getParameters())
     {
@@ -33,9 +32,21 @@ void ParameterSmootherSet::build (juce::AudioProcessorValueTreeState& mainTree)
         if (auto* source = mainTree.getRawParameterValue (ranged->paramID))
         {
             const auto value = source->load();
-            indexBySource.emplace (source, static_cast<int> (entries.size()));
             entries.push_back ({ source, value, value, 0.0f, 0, false });
         }
+    }
+
+    int bits = 1;
+    while ((std::size_t { 1 } << bits) < 2 * entries.size())
+        ++bits;
+    slotShift = 64 - bits;
+    slots.assign (std::size_t { 1 } << bits, Slot {});
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        auto s = slotFor (entries[i].source);
+        // A source listed twice keeps its first entry.
+        if (slots[s].source == nullptr)
+            slots[s] = { entries[i].source, static_cast<int> (i) };
     }
 
     activeList.clear();
@@ -100,10 +111,22 @@ void ParameterSmootherSet::advance (int numSamples) noexcept
     }
 }
 
+// The source's slot, or the empty one where it would go.
+std::size_t ParameterSmootherSet::slotFor (const std::atomic<float>* source) const noexcept
+{
+    const auto mask = slots.size() - 1;
+    auto s = static_cast<std::size_t> ((reinterpret_cast<std::uintptr_t> (source) * 0x9E3779B97F4A7C15ull) >> slotShift);
+    while (slots[s].source != nullptr && slots[s].source != source)
+        s = (s + 1) & mask;
+    return s;
+}
+
 const ParameterSmootherSet::Entry* ParameterSmootherSet::findEntry (const std::atomic<float>* source) const noexcept
 {
-    const auto found = indexBySource.find (source);
-    return found != indexBySource.end() ? &entries[static_cast<std::size_t> (found->second)] : nullptr;
+    if (slots.empty() || source == nullptr)
+        return nullptr;
+    const auto& slot = slots[slotFor (source)];
+    return slot.source != nullptr ? &entries[static_cast<std::size_t> (slot.index)] : nullptr;
 }
 
 float ParameterSmootherSet::valueFor (const std::atomic<float>* source) const noexcept

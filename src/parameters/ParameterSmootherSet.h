@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace zarvo
@@ -56,8 +55,19 @@ public:
     const Entry* findEntry (const std::atomic<float>* source) const noexcept;
 
 private:
+    // Where each source's entry is: an open-addressed table of a power-of-two size at least
+    // twice the entries, probed linearly from the source's hash. Every block looks several
+    // dozen sources up, and a general map's division and node hops cost more than the ramps.
+    struct Slot
+    {
+        const std::atomic<float>* source = nullptr;
+        int index = -1;
+    };
+    std::size_t slotFor (const std::atomic<float>* source) const noexcept;
+
     std::vector<Entry> entries;
-    std::unordered_map<const std::atomic<float>*, int> indexBySource;
+    std::vector<Slot> slots;
+    int slotShift = 64;
     std::vector<int> activeList;
     int rampLength = defaultRampLength;
 };

@@ -35,31 +35,6 @@ void LookaheadBuffer::clear() noexcept
     writeIndex = 0;
 }
 
-void LookaheadBuffer::push (float leftSample, float rightSample) noexcept
-{
-    const int n = size();
-    if (n == 0)
-        return;
-
-    left[static_cast<size_t> (writeIndex)] = leftSample;
-    right[static_cast<size_t> (writeIndex)] = rightSample;
-    if (++writeIndex >= n)
-        writeIndex = 0;
-}
-
-LookaheadBuffer::Frame LookaheadBuffer::readDelayed (int delay) const noexcept
-{
-    const int n = size();
-    if (n == 0)
-        return {};
-
-    delay = std::clamp (delay, 0, n - 1);
-    int index = writeIndex - 1 - delay;
-    if (index < 0)
-        index += n;
-    return { left[static_cast<size_t> (index)], right[static_cast<size_t> (index)] };
-}
-
 float LookaheadBuffer::readCubic (const std::vector<float>& channel, double delay) const noexcept
 {
     const int n = static_cast<int> (channel.size());

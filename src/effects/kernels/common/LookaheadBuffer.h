@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace zarvo
@@ -29,10 +31,31 @@ struct LookaheadBuffer
     void prepare (double newSampleRate, double seconds);
 
     void clear() noexcept;
-    void push (float leftSample, float rightSample) noexcept;
+    void push (float leftSample, float rightSample) noexcept
+    {
+        const int n = size();
+        if (n == 0)
+            return;
+
+        left[static_cast<size_t> (writeIndex)] = leftSample;
+        right[static_cast<size_t> (writeIndex)] = rightSample;
+        if (++writeIndex >= n)
+            writeIndex = 0;
+    }
 
     // The pair pushed `delay` pushes before the newest; delay clamped to 0..size-1.
-    Frame readDelayed (int delay) const noexcept;
+    Frame readDelayed (int delay) const noexcept
+    {
+        const int n = size();
+        if (n == 0)
+            return {};
+
+        delay = std::clamp (delay, 0, n - 1);
+        int index = writeIndex - 1 - delay;
+        if (index < 0)
+            index += n;
+        return { left[static_cast<size_t> (index)], right[static_cast<size_t> (index)] };
+    }
 
     // Fractional read of `channel` (left or right of this buffer), delay in samples
     // clamped to 0..size-4.

@@ -21,18 +21,6 @@ float softKneeLimiterGain (float ceiling, float kneeDb, float level) noexcept
     return 1.0f + (hard - 1.0f) * t * t;
 }
 
-float estimateInterSamplePeak (float amount, float older, float previous, float current) noexcept
-{
-    const float s = current - 2.0f * previous + older;
-    float peak = std::max (std::abs (current), std::abs (previous));
-    for (const float t : { 0.25f, 0.5f, 0.75f })
-    {
-        const float v = previous + t * (current - previous) + 0.5f * amount * t * (1.0f - t) * s;
-        peak = std::max (peak, std::abs (v));
-    }
-    return peak;
-}
-
 namespace
 {
 inline float ceilingGain (float percent) noexcept { return dynamicsDbToGain (clampPercent (percent) * 0.12f - 12.0f); }

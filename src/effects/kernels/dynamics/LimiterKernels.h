@@ -3,6 +3,10 @@
 #include "effects/kernels/common/EffectKernelTypes.h"
 #include "effects/kernels/common/LookaheadBuffer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
 namespace zarvo
 {
 
@@ -11,8 +15,19 @@ float softKneeLimiterGain (float ceiling, float kneeDb, float level) noexcept;
 
 // Peak of the three latest samples (oldest first) including a parabolic guess at the peaks
 // between the two newest; amount 0 is the plain sample peak max(|previous|, |current|).
-// The master output limiter uses the same estimate with amount 1.
-float estimateInterSamplePeak (float amount, float older, float previous, float current) noexcept;
+// The master output limiter uses the same estimate with amount 1. Inline, so that a loop
+// over a block's samples runs it several samples at a time.
+inline float estimateInterSamplePeak (float amount, float older, float previous, float current) noexcept
+{
+    const float s = current - 2.0f * previous + older;
+    float peak = std::max (std::abs (current), std::abs (previous));
+    for (const float t : { 0.25f, 0.5f, 0.75f })
+    {
+        const float v = previous + t * (current - previous) + 0.5f * amount * t * (1.0f - t) * s;
+        peak = std::max (peak, std::abs (v));
+    }
+    return peak;
+}
 
 // The five Limiter models. The dry part of every blend is the undelayed input.
 
