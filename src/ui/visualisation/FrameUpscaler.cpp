@@ -61,17 +61,22 @@ void FrameUpscaler::blendRow (const juce::uint16* upper, const juce::uint16* low
 
 void FrameUpscaler::scale (const juce::Image& source, juce::Image& destination, juce::Rectangle<int> area)
 {
-    area = area.getIntersection (destination.getBounds());
-    if (area.isEmpty() || source.isNull() || source.getFormat() != juce::Image::RGB
-        || destination.getFormat() != juce::Image::RGB)
+    scaleIntoStrip (source, { destination.getWidth(), destination.getHeight() }, area, destination, 0, false);
+}
+
+void FrameUpscaler::scaleIntoStrip (const juce::Image& source, juce::Point<int> destinationSize, juce::Rectangle<int> area,
+                                    juce::Image& strip, int stripTop, bool sameSource)
+{
+    area = area.getIntersection ({ destinationSize.x, destinationSize.y })
+               .getIntersection (strip.getBounds().translated (0, stripTop));
+    if (area.isEmpty() || source.isNull() || source.getFormat() != juce::Image::RGB || strip.getFormat() != juce::Image::RGB)
         return;
 
     const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData out (destination, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+    const juce::Image::BitmapData out (strip, area.getX(), area.getY() - stripTop, area.getWidth(), area.getHeight(),
                                        juce::Image::BitmapData::writeOnly);
 
     const juce::Point<int> sourceSize (source.getWidth(), source.getHeight());
-    const juce::Point<int> destinationSize (destination.getWidth(), destination.getHeight());
     if (sourceSize != tapSourceSize || destinationSize != tapDestinationSize || in.pixelStride != tapPixelStride)
     {
         makeTaps (columnTaps, destinationSize.x, sourceSize.x, in.pixelStride);
@@ -81,8 +86,12 @@ void FrameUpscaler::scale (const juce::Image& source, juce::Image& destination, 
         tapSourceSize = sourceSize;
         tapDestinationSize = destinationSize;
         tapPixelStride = in.pixelStride;
+        sameSource = false;
     }
-    upperSource = lowerSource = -1;  // the source changed since the last call
+    // The filtered rows hold the columns of the last call's area.
+    if (! sameSource || area.getX() != filteredColumns.getStart() || area.getRight() != filteredColumns.getEnd())
+        upperSource = lowerSource = -1;
+    filteredColumns = { area.getX(), area.getRight() };
 
     const auto x0 = area.getX(), x1 = area.getRight();
 

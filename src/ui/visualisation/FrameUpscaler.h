@@ -21,6 +21,13 @@ public:
     // source stretched over the whole destination.
     void scale (const juce::Image& source, juce::Image& destination, juce::Rectangle<int> area);
 
+    // The same for a destination of `destinationSize` held in strips: `strip`'s row 0 is the
+    // destination's row `stripTop`, and the rows of `area` written are those inside the strip.
+    // A run of strips down one unchanged source says `sameSource` after the first, so the
+    // source row two strips share is filtered once.
+    void scaleIntoStrip (const juce::Image& source, juce::Point<int> destinationSize, juce::Rectangle<int> area,
+                         juce::Image& strip, int stripTop, bool sameSource);
+
 private:
     static void makeTaps (pixelRows::Taps& taps, int destinationSize, int sourceSize, int step);
     void filterRow (const juce::Image::BitmapData& source, int row, std::vector<juce::uint16>& out, int x0, int x1) const;
@@ -30,6 +37,7 @@ private:
     pixelRows::Taps columnTaps, rowTaps;
     std::vector<juce::uint16> upperRow, lowerRow;
     int upperSource = -1, lowerSource = -1;
+    juce::Range<int> filteredColumns;
     juce::Point<int> tapSourceSize, tapDestinationSize;
     int tapPixelStride = 0;
 };

@@ -53,6 +53,34 @@ void Taps::finish()
             secondFactors[b][i] = static_cast<juce::uint16> (tap.weight);
         }
     }
+
+    const auto numWide = values / 32;
+    wideWindows.resize (numWide);
+    wideFirsts.resize (numWide);
+    wideSeconds.resize (numWide);
+    wideWeights.resize (numWide);
+    for (size_t b = 0; b < numWide; ++b)
+    {
+        auto low = std::numeric_limits<int>::max(), high = 0;
+        for (auto v = 32 * b; v < 32 * b + 32; ++v)
+        {
+            const auto& tap = taps[v / 3];
+            low = std::min ({ low, tap.first, tap.second });
+            high = std::max ({ high, tap.first, tap.second });
+        }
+        wideWindows[b] = high + 2 - low < 64 ? low : -1;
+        for (size_t i = 0; i < 32; ++i)
+        {
+            const auto v = 32 * b + i;
+            const auto& tap = taps[v / 3];
+            const auto channel = static_cast<int> (v % 3);
+            const auto inWindow = [&] (int byte) { return static_cast<juce::int8> (wideWindows[b] < 0 ? 0 : byte + channel - low); };
+            wideFirsts[b][2 * i] = inWindow (tap.first);
+            wideSeconds[b][2 * i] = inWindow (tap.second);
+            wideFirsts[b][2 * i + 1] = wideSeconds[b][2 * i + 1] = 0;  // masked to a zero high byte
+            wideWeights[b][i] = static_cast<juce::uint16> (tap.weight);
+        }
+    }
 }
 
 void Taps::set (size_t index, Tap tap)
@@ -115,6 +143,49 @@ ZARVO_AVX2_FUNCTION void filterBlocks (const juce::uint8* line, int rowBytes, co
     }
 }
 #endif
+
+#if ZARVO_AVX512
+inline bool cpuHasByteShuffles() noexcept
+{
+    __builtin_cpu_init();
+    return avx512Available && __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512vbmi");
+}
+
+const bool byteShufflesAvailable = cpuHasByteShuffles();
+
+ZARVO_TARGET_REGION_BEGIN ("avx512f,avx512bw,avx512vbmi")
+// 32 values a step from one 64-byte window (a masked load, so nothing past the row is read):
+// the two taps' bytes shuffled into the low byte of each 16-bit lane, then the plain form's
+// sums. A step whose source bytes lie too far apart is left to the eight-value blocks.
+void filterWideBlocks (const juce::uint8* line, int rowBytes, const Taps& taps, size_t firstWide, size_t endWide,
+                       juce::uint16* out) noexcept
+{
+    const auto* const windows = taps.wideWindows.data();
+    const auto* const firsts = taps.wideFirsts.data();
+    const auto* const seconds = taps.wideSeconds.data();
+    const auto* const weights = taps.wideWeights.data();
+    const auto lowBytes = static_cast<__mmask64> (0x5555555555555555ull);
+    const auto whole = _mm512_set1_epi16 (256);
+    for (auto b = firstWide; b < endWide; ++b)
+    {
+        const auto start = windows[b];
+        if (start < 0)
+        {
+            filterBlocks (line, rowBytes, taps, 4 * b, 4 * b + 4, out);
+            continue;
+        }
+        const auto left = rowBytes - start;
+        const auto readable = left >= 64 ? ~static_cast<__mmask64> (0) : (static_cast<__mmask64> (1) << left) - 1;
+        const auto window = _mm512_maskz_loadu_epi8 (readable, line + start);
+        const auto a = _mm512_maskz_permutexvar_epi8 (lowBytes, _mm512_loadu_si512 (firsts[b].data()), window);
+        const auto c = _mm512_maskz_permutexvar_epi8 (lowBytes, _mm512_loadu_si512 (seconds[b].data()), window);
+        const auto w = _mm512_loadu_si512 (weights[b].data());
+        _mm512_storeu_si512 (out + 32 * b, _mm512_add_epi16 (_mm512_mullo_epi16 (a, _mm512_sub_epi16 (whole, w)),
+                                                             _mm512_mullo_epi16 (c, w)));
+    }
+}
+ZARVO_TARGET_REGION_END
+#endif
 } // namespace
 
 void filterRow (const juce::uint8* line, int rowBytes, const Taps& taps, int first, int last, juce::uint16* out,
@@ -133,7 +204,7 @@ void filterRow (const juce::uint8* line, int rowBytes, const Taps& taps, int fir
     };
 
    #if ZARVO_AVX2
-    if (path == SimdPath::avx2 && avx2Available && ! taps.windows.empty())
+    if ((path == SimdPath::avx2 || path == SimdPath::avx512) && avx2Available && ! taps.windows.empty())
     {
         // Whole blocks inside the pixels asked for; the pixels at either end one by one.
         const auto firstBlock = (static_cast<size_t> (3 * first) + 7) / 8;
@@ -146,6 +217,19 @@ void filterRow (const juce::uint8* line, int rowBytes, const Taps& taps, int fir
             plain (x);
         // A pixel split across the blocks' edge is written whole by the plain form first,
         // then the blocks write their share of it again, with the same values.
+       #if ZARVO_AVX512
+        if (path == SimdPath::avx512 && byteShufflesAvailable)
+        {
+            const auto firstWide = (firstBlock + 3) / 4, endWide = std::max (firstWide, endBlock / 4);
+            if (firstWide < endWide)
+            {
+                filterBlocks (line, rowBytes, taps, firstBlock, 4 * firstWide, out);
+                filterWideBlocks (line, rowBytes, taps, firstWide, endWide, out);
+                filterBlocks (line, rowBytes, taps, 4 * endWide, endBlock, out);
+                return;
+            }
+        }
+       #endif
         filterBlocks (line, rowBytes, taps, firstBlock, endBlock, out);
         return;
     }

@@ -44,12 +44,19 @@ struct Taps
     std::vector<int> windows;  // the window's first byte in the source row; -1: its values lie wider apart
     std::vector<std::array<juce::int8, 16>> firsts, seconds;  // byte shuffles: value i from bytes first[2i], second[2i]
     std::vector<std::array<juce::uint16, 8>> firstFactors, secondFactors;
+
+    // The same for every 32 values (four blocks) at once, for a 64-byte register whose bytes
+    // a shuffle can take from anywhere in it.
+    std::vector<int> wideWindows;  // -1: the 32 values' source bytes lie wider apart than 64
+    std::vector<std::array<juce::int8, 64>> wideFirsts, wideSeconds;
+    std::vector<std::array<juce::uint16, 32>> wideWeights;
 };
 
 // Per channel (256 - w) * a + w * b for destination pixels first..last - 1, into three
-// 16-bit values each at out[3 * x]; `rowBytes` bounds what may be read of `line`.
+// 16-bit values each at out[3 * x]; `rowBytes` bounds what may be read of `line`. The
+// AVX-512 form needs the byte shuffles of AVX512-VBMI too; without them it runs AVX2.
 void filterRow (const juce::uint8* line, int rowBytes, const Taps& taps, int first, int last, juce::uint16* out,
-                SimdPath path = widestSimdPath()) noexcept;
+                SimdPath path = widestSimdPathWithAvx512()) noexcept;
 
 // One byte of two filtered rows, the lower one's share `weight` (1..255): each row's part is
 // the upper half of a 16 x 16-bit product (what a vector unit does in one step), so a byte is

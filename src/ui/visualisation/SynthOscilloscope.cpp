@@ -138,9 +138,9 @@ void SynthOscilloscope::resized()
     prepareFrameImages (1.0f);
 }
 
-// The reduced-height frame and its full-size copy for the current size at this display
-// scale, made when the size is known rather than in the frame that first needs them. Each
-// is written once here: a new image of a few megabytes is zero pages the system maps only
+// The reduced-height frame and the strip it is scaled up through for the current size at
+// this display scale, made when the size is known rather than in the frame that first needs
+// them. Each is written once here: a new image of a few megabytes is zero pages the system maps only
 // on the first write, which would cost the first frame several milliseconds of page faults.
 void SynthOscilloscope::prepareFrameImages (float physicalScale)
 {
@@ -152,10 +152,10 @@ void SynthOscilloscope::prepareFrameImages (float physicalScale)
     const auto r = static_cast<float> (maxRenderHeight) / static_cast<float> (height);
     const auto imageWidth = juce::jmax (1, static_cast<int> (std::ceil (static_cast<float> (width) * r)));
     const auto imageHeight = juce::jmax (1, static_cast<int> (std::ceil (r * static_cast<float> (height))));
-    if (physicalScale == 1.0f && (scaledFrame.getWidth() != width || scaledFrame.getHeight() != height))
+    if (physicalScale == 1.0f && scaledStrip.getWidth() != width)
     {
-        scaledFrame = juce::Image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
-        scaledFrame.clear (scaledFrame.getBounds(), backgroundColour);
+        scaledStrip = juce::Image (juce::Image::RGB, width, scaledStripRows, false, juce::SoftwareImageType());
+        scaledStrip.clear (scaledStrip.getBounds(), backgroundColour);
     }
     if (! cachedFrame.isNull() && cachedFrame.getWidth() == imageWidth && cachedFrame.getHeight() == imageHeight)
         return;
@@ -398,10 +398,13 @@ void SynthOscilloscope::paint (juce::Graphics& g)
         {
             if (physicalScale == 1.0f)
             {
-                // One screen pixel per component pixel: filter the repainted area into a
-                // full-size image and copy it unscaled.
-                frameUpscaler.scale (cachedFrame, scaledFrame, clip);
-                g.drawImageAt (scaledFrame, 0, 0);
+                // One screen pixel per component pixel: filter the repainted area into
+                // full-size rows and copy them unscaled.
+                for (auto top = clip.getY(); top < clip.getBottom(); top += scaledStripRows)
+                {
+                    frameUpscaler.scaleIntoStrip (cachedFrame, { width, height }, clip, scaledStrip, top, top != clip.getY());
+                    g.drawImageAt (scaledStrip, 0, top);
+                }
             }
             else
             {

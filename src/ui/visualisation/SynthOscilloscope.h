@@ -176,9 +176,11 @@ public:
     VisualisationClock clock = VisualisationClock::system();
 
     //==============================================================================
-    // The reduced-height frame scaled to full size before it is copied to the screen: the
-    // same bilinear picture the renderer's scaled draw gives, at a fraction of its cost.
-    juce::Image scaledFrame;
+    // The reduced-height frame scaled to full size a strip of rows at a time, each strip
+    // copied to the screen while its pixels are still in the processor's cache: the same
+    // bilinear picture the renderer's scaled draw gives, at a fraction of its cost.
+    static constexpr int scaledStripRows = 32;
+    juce::Image scaledStrip;
     FrameUpscaler frameUpscaler;
     bool cachedFrameUndrawn = false;  // cachedFrame is new and not yet drawn whole
     // The frame at full size when no reduced height applies (the scene is not drawn on the

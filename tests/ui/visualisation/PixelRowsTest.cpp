@@ -35,7 +35,7 @@ TEST (PixelRows, VectorAndPlainFormsAgree)
         std::vector<juce::uint16> plainRow (static_cast<size_t> (6 * pixels + 1));
         pixelRows::filterRow (source.data(), 3 * pixels, taps, 0, 2 * pixels, plainRow.data(), SimdPath::plain);
         plainRow.back() = 0;
-        for (const auto path : { SimdPath::sse2, SimdPath::avx2 })
+        for (const auto path : { SimdPath::sse2, SimdPath::avx2, SimdPath::avx512 })
         {
             std::vector<juce::uint16> vectorRow (plainRow.size());
             pixelRows::filterRow (source.data(), 3 * pixels, taps, 0, 2 * pixels, vectorRow.data(), path);
