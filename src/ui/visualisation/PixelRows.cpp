@@ -145,12 +145,19 @@ ZARVO_AVX2_FUNCTION void filterBlocks (const juce::uint8* line, int rowBytes, co
 #endif
 
 #if ZARVO_AVX512
+inline bool cpuHasWordVectors() noexcept
+{
+    __builtin_cpu_init();
+    return avx512Available && __builtin_cpu_supports ("avx512bw");
+}
+
 inline bool cpuHasByteShuffles() noexcept
 {
     __builtin_cpu_init();
-    return avx512Available && __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512vbmi");
+    return cpuHasWordVectors() && __builtin_cpu_supports ("avx512vbmi");
 }
 
+const bool wordVectorsAvailable = cpuHasWordVectors();
 const bool byteShufflesAvailable = cpuHasByteShuffles();
 
 ZARVO_TARGET_REGION_BEGIN ("avx512f,avx512bw,avx512vbmi")
@@ -395,6 +402,34 @@ int blendRowsOverAvx2 (const juce::uint16* upper, const juce::uint16* lower, int
 ZARVO_TARGET_REGION_END
 #endif
 
+#if ZARVO_AVX512
+ZARVO_TARGET_REGION_BEGIN ("avx512f,avx512bw")
+// blendRowsAvx2 64 bytes a step.
+int blendRowsAvx512 (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* out, int bytes) noexcept
+{
+    const auto upperFactor = _mm512_set1_epi16 (static_cast<short> (static_cast<unsigned> (juce::jmin (255, 256 - weight)) << 8));
+    const auto lowerFactor = _mm512_set1_epi16 (static_cast<short> (static_cast<unsigned> (weight) << 8));
+    const auto half = _mm512_set1_epi16 (128);
+    // The pack interleaves the two registers' 128-bit lanes eight bytes at a time.
+    const auto inOrder = _mm512_set_epi64 (7, 5, 3, 1, 6, 4, 2, 0);
+    int i = 0;
+    for (; i + 64 <= bytes; i += 64)
+    {
+        __m512i values[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            const auto u = _mm512_loadu_si512 (upper + i + 32 * h);
+            const auto l = _mm512_loadu_si512 (lower + i + 32 * h);
+            const auto sum = _mm512_add_epi16 (_mm512_mulhi_epu16 (u, upperFactor), _mm512_mulhi_epu16 (l, lowerFactor));
+            values[h] = _mm512_srli_epi16 (_mm512_add_epi16 (sum, half), 8);
+        }
+        _mm512_storeu_si512 (out + i, _mm512_permutexvar_epi64 (inOrder, _mm512_packus_epi16 (values[0], values[1])));
+    }
+    return i;
+}
+ZARVO_TARGET_REGION_END
+#endif
+
 unsigned destShareFor (unsigned sourceShare) noexcept
 {
     return 0x100u - ((0xffu * sourceShare) >> 8);
@@ -405,9 +440,13 @@ void blendRows (const juce::uint16* upper, const juce::uint16* lower, int weight
                 SimdPath path) noexcept
 {
     int i = 0;
+   #if ZARVO_AVX512
+    if (path == SimdPath::avx512 && wordVectorsAvailable)
+        i = blendRowsAvx512 (upper, lower, weight, out, bytes);
+   #endif
    #if ZARVO_AVX2
-    if (path == SimdPath::avx2 && avx2Available)
-        i = blendRowsAvx2 (upper, lower, weight, out, bytes);
+    if ((path == SimdPath::avx2 || path == SimdPath::avx512) && avx2Available)
+        i += blendRowsAvx2 (upper + i, lower + i, weight, out + i, bytes - i);
    #endif
    #if ZARVO_SSE2
     if (path != SimdPath::plain)

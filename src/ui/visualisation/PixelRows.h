@@ -70,7 +70,7 @@ inline juce::uint8 blendedByte (unsigned upper, unsigned lower, int weight) noex
 
 // blendedByte over a run of bytes.
 void blendRows (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* out, int bytes,
-                SimdPath path = widestSimdPath()) noexcept;
+                SimdPath path = widestSimdPathWithAvx512()) noexcept;
 
 // blendRows' bytes laid straight over the destination as blendOver lays them, in one pass.
 void blendRowsOver (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* dest, int bytes, int alpha,

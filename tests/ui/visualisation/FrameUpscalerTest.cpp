@@ -62,6 +62,22 @@ TEST (FrameUpscaler, MatchesTheRenderersScaledDrawWhereverItWrites)
         EXPECT_EQ (test::compareImages (band.getClippedImage (area), expected.getClippedImage (area), 2).pixelsOutside, 0);
         EXPECT_EQ (band.getPixelAt (area.getX() - 1, area.getY()), juce::Colours::black);
         EXPECT_EQ (band.getPixelAt (area.getX(), area.getBottom()), juce::Colours::black);
+
+        // The same band a strip of rows at a time (the rows two strips share filtered once):
+        // each strip holds the whole picture's rows, and nothing outside the band.
+        juce::Image strip (juce::Image::RGB, c.width, 7, false, juce::SoftwareImageType());
+        for (auto top = area.getY(); top < area.getBottom(); top += strip.getHeight())
+        {
+            strip.clear (strip.getBounds(), juce::Colours::black);
+            upscaler.scaleIntoStrip (source, { c.width, c.height }, area, strip, top, top != area.getY());
+            for (int row = 0; row < strip.getHeight(); ++row)
+            {
+                const auto y = top + row;
+                for (int x = 0; x < c.width; ++x)
+                    ASSERT_EQ (strip.getPixelAt (x, row), area.contains (x, y) ? whole.getPixelAt (x, y) : juce::Colours::black)
+                        << x << ", " << y;
+            }
+        }
     }
 }
 

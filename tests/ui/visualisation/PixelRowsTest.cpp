@@ -74,7 +74,7 @@ TEST (PixelRows, VectorAndPlainFormsAgree)
                     EXPECT_EQ (expected, vectorOver) << weight << " at " << alpha << " on " << static_cast<int> (path);
                 }
             }
-            for (const auto path : { SimdPath::sse2, SimdPath::avx2 })
+            for (const auto path : { SimdPath::sse2, SimdPath::avx2, SimdPath::avx512 })
             {
                 std::vector<juce::uint8> vectorBytes (plainBytes.size());
                 pixelRows::blendRows (plainRow.data(), lower.data(), weight, vectorBytes.data(), 6 * pixels, path);
