@@ -351,14 +351,18 @@ void analyseSpectrum (SynthOscilloscope& component, float dt)
 
     auto& buffer = component.fftBuffer;
     const auto offset = static_cast<size_t> (historySize - fftSize);
+    auto silent = true;
     for (size_t i = 0; i < static_cast<size_t> (fftSize); ++i)
     {
         const auto window = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * static_cast<float> (i)
                                                     / static_cast<float> (fftSize - 1));
         const auto mid = (component.historyLeft[offset + i] + component.historyRight[offset + i]) * 0.5f;
+        silent = silent && mid == 0.0f;
         buffer[i] = { mid * window, 0.0f };
     }
-    fftInPlace (buffer.data());
+    // Silence transforms to silence: the zeros stand as they are.
+    if (! silent)
+        fftInPlace (buffer.data());
 
     const auto binHz = static_cast<float> (component.getScopeSampleRate()) / static_cast<float> (fftSize);
     for (size_t j = 0; j < static_cast<size_t> (numBands); ++j)
