@@ -423,7 +423,7 @@ int blendRowsAvx512 (const juce::uint16* upper, const juce::uint16* lower, int w
             const auto sum = _mm512_add_epi16 (_mm512_mulhi_epu16 (u, upperFactor), _mm512_mulhi_epu16 (l, lowerFactor));
             values[h] = _mm512_srli_epi16 (_mm512_add_epi16 (sum, half), 8);
         }
-        _mm512_storeu_si512 (out + i, _mm512_permutexvar_epi64 (inOrder, _mm512_packus_epi16 (values[0], values[1])));
+        _mm512_storeu_si512 (out + i, _mm512_maskz_permutexvar_epi64 (0xff, inOrder, _mm512_packus_epi16 (values[0], values[1])));
     }
     return i;
 }
