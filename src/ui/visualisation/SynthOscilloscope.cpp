@@ -140,8 +140,9 @@ void SynthOscilloscope::resized()
 
 // The reduced-height frame and the strip it is scaled up through for the current size at
 // this display scale, made when the size is known rather than in the frame that first needs
-// them. Each is written once here: a new image of a few megabytes is zero pages the system maps only
-// on the first write, which would cost the first frame several milliseconds of page faults.
+// them. Each is written once here: a new image of a few megabytes is zero pages the system
+// maps only on the first write, which would cost the first frame several milliseconds of
+// page faults.
 void SynthOscilloscope::prepareFrameImages (float physicalScale)
 {
     const auto width = getWidth(), height = getHeight();
