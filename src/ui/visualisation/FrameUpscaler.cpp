@@ -32,16 +32,6 @@ void FrameUpscaler::makeTaps (pixelRows::Taps& taps, int destinationSize, int so
 void FrameUpscaler::filterRow (const juce::Image::BitmapData& source, int row, std::vector<juce::uint16>& out,
                                int x0, int x1) const
 {
-   #if defined(__GNUC__)
-    // The next row is read next; asked for now, its bytes arrive while this one is filtered.
-    if (row + 1 < source.height)
-    {
-        const auto* next = source.getLinePointer (row + 1);
-        const auto from = columnTaps.taps[static_cast<size_t> (x0)].first, to = columnTaps.taps[static_cast<size_t> (x1 - 1)].second + 3;
-        for (auto offset = from; offset < to; offset += 64)
-            __builtin_prefetch (next + offset);
-    }
-   #endif
     pixelRows::filterRow (source.getLinePointer (row), source.width * source.pixelStride, columnTaps, x0, x1, out.data());
 }
 
