@@ -502,8 +502,8 @@ TEST (SceneCanvas, KeptCoveragesLaidTogetherDrawWhatEachDrawsInTurn)
 
 // Square by square, a sparse texture gives the pixels the renderer gives the whole texture at
 // low quality. The renderer steps a row's positions from the ends of each run, so a pixel
-// whose corner lies within a hair of a texel's edge may fall the other way (a few in a
-// thousand of the dots' pixels), and one it covers wholly at a run's end takes one level more.
+// whose corner lies within a hair of a texel's edge may fall the other way, and one it covers
+// wholly at a run's end takes one level more: any other difference is a fault.
 TEST (SceneCanvas, TexelSquaresDrawWhatTheWholeTextureDraws)
 {
     const auto dots = dotTexture();
@@ -538,10 +538,22 @@ TEST (SceneCanvas, TexelSquaresDrawWhatTheWholeTextureDraws)
                     canvas.setColour (juce::Colours::black.withAlpha (opacity));
                     canvas.drawImageTexels (dots, toScreen, squares);
                 }
-                const auto dotPixels = test::compareImages (expected, background(), 0).pixelsOutside;
-                ASSERT_GT (dotPixels, 100);
-                const auto difference = test::compareImages (actual, expected, 1);
-                EXPECT_LE (difference.pixelsOutside, dotPixels / 200) << "largest channel difference " << difference.largestChannelDifference;
+                ASSERT_GT (test::compareImages (expected, background(), 0).pixelsOutside, 100);
+                const auto inverse = toScreen.followedBy (juce::AffineTransform::scale (frameScale)).inverted();
+                auto nearAnEdge = [] (double v) { return std::abs (v - std::round (v)) < 3.0 / 256.0; };
+                int unexplained = 0;
+                for (int y = 0; y < actual.getHeight(); ++y)
+                    for (int x = 0; x < actual.getWidth(); ++x)
+                    {
+                        const auto a = actual.getPixelAt (x, y), e = expected.getPixelAt (x, y);
+                        const auto channel = juce::jmax (std::abs (a.getRed() - e.getRed()), std::abs (a.getGreen() - e.getGreen()),
+                                                         std::abs (a.getBlue() - e.getBlue()));
+                        const auto tx = inverse.mat00 * x + inverse.mat01 * y + inverse.mat02;
+                        const auto ty = inverse.mat10 * x + inverse.mat11 * y + inverse.mat12;
+                        if (channel > 1 && ! nearAnEdge (tx) && ! nearAnEdge (ty))
+                            ++unexplained;
+                    }
+                EXPECT_EQ (unexplained, 0);
             }
         }
     }
