@@ -52,34 +52,14 @@ juce::Point<int> dotTextureCentre (int j, int n) noexcept
     return { nearestEven (textureCentre + std::cos (angle) * r), nearestEven (textureCentre + std::sin (angle) * r) };
 }
 
-// Draws a dot texture through `toScreen` over its dots' own squares only: most of the texture
-// is transparent, and a nearest-texel draw of all of it would visit every pixel of its
-// square. Each square is widened by enough texels that a pixel whose corner samples a dot
-// texel lies wholly inside it, so the picture is the same as drawing the whole texture.
+// Draws a dot texture through `toScreen`, its dots' squares alone: the rest of it is clear.
 void drawDotTexture (SynthOscilloscope& component, SceneCanvas& g, int textureIndex, const juce::AffineTransform& toScreen,
                      float opacity)
 {
-    // The smallest screen length of one texel: |det| / Frobenius norm bounds it from below.
-    const auto deviceScale = g.getPhysicalPixelScaleFactor();
-    const auto det = std::abs (toScreen.getDeterminant()) * deviceScale * deviceScale;
-    const auto norm = std::sqrt (toScreen.mat00 * toScreen.mat00 + toScreen.mat01 * toScreen.mat01
-                                 + toScreen.mat10 * toScreen.mat10 + toScreen.mat11 * toScreen.mat11) * deviceScale;
-    if (! (det > 1.0e-6f) || ! std::isfinite (norm))
-        return;
-    const auto margin = juce::jmin (2.0f * textureCentre, 1.5f * norm / det);
-
-    auto& cover = component.dotCover;
-    cover.clear();
-    const auto n = 192 >> textureIndex;
-    for (int j = 0; j < n; ++j)
-    {
-        const auto c = dotTextureCentre (j, n).toFloat();
-        cover.addRectangle (c.x - 1.0f - margin, c.y - 1.0f - margin, 3.0f + 2.0f * margin, 3.0f + 2.0f * margin);
-    }
-
+    const auto t = static_cast<size_t> (textureIndex);
     g.setColour (juce::Colours::black);
     g.setOpacity (opacity);
-    g.fillPathWithImage (cover, toScreen, component.dotTextures[static_cast<size_t> (textureIndex)], toScreen, true);
+    g.drawImageTexels (component.dotTextures[t], toScreen, component.dotSquares[t]);
 }
 
 float bandEdgeHz (int edge) noexcept
@@ -181,8 +161,17 @@ juce::AffineTransform orbTextureTransform (const ScopeFrame& frame, size_t voice
     return frame.voiceTransforms[voice].scaled (orb.radius).translated (orb.centre);
 }
 
-void drawScopeFrame (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area,
-                     const ScopeFrame& frame, const ScopeFrameLook& look, bool newest)
+// A voice's share of its frame's look: how strongly its ring, glow and dots show.
+float orbStrength (const ScopeVoiceValues& voice, const ScopeFrameLook& look) noexcept
+{
+    return (voice.velocityGain * 0.75f + 0.25f) * look.alpha * voice.level;
+}
+
+// A frame's traces, and for an older frame its rings, as kept coverages to lay with the other
+// frames'; the newest frame's rings lie between its glows and dots (drawNewestOrbs).
+void addScopeFrameCoverages (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area,
+                             const ScopeFrame& frame, const ScopeFrameLook& look, bool newest,
+                             SceneCanvas::KeptFill* fills, size_t& count)
 {
     const auto u = component.uiScale;
     const auto accent = component.accentColour;
@@ -190,11 +179,31 @@ void drawScopeFrame (SynthOscilloscope& component, SceneCanvas& g, juce::Rectang
     if (look.traces)
     {
         const auto toScreen = traceTransform (component, area);
-        g.setColour (withAlphaFraction (accent, look.alpha));
-        g.strokePath (frame.traceLeft, juce::PathStrokeType ((newest ? 1.5f : 1.0f) * u), toScreen, frame.leftCoverage);
-        g.setColour (withAlphaFraction (lightenedChannels (accent, 0.71428573f), look.alpha * 0.55f));
-        g.strokePath (frame.traceRight, juce::PathStrokeType (u), toScreen, frame.rightCoverage);
+        if (g.makeStrokeCoverage (frame.traceLeft, juce::PathStrokeType ((newest ? 1.5f : 1.0f) * u), toScreen, frame.leftCoverage))
+            fills[count++] = { &frame.leftCoverage, withAlphaFraction (accent, look.alpha) };
+        if (g.makeStrokeCoverage (frame.traceRight, juce::PathStrokeType (u), toScreen, frame.rightCoverage))
+            fills[count++] = { &frame.rightCoverage, withAlphaFraction (lightenedChannels (accent, 0.71428573f), look.alpha * 0.55f) };
     }
+
+    if (newest)
+        return;
+    for (size_t v = 0; v < frame.voices.size(); ++v)
+    {
+        const auto& voice = frame.voices[v];
+        if (! isDrawableVoice (voice))
+            continue;
+        const auto orb = scopeOrb (voice, area, u);
+        if (g.makeEllipseCoverage (juce::Rectangle<float> (2.0f * orb.radius, 2.0f * orb.radius).withCentre (orb.centre), 1.3f * u,
+                                   frame.olderRingCoverage[v]))
+            fills[count++] = { &frame.olderRingCoverage[v], withAlphaFraction (accent, orbStrength (voice, look)) };
+    }
+}
+
+void drawNewestOrbs (SynthOscilloscope& component, SceneCanvas& g, juce::Rectangle<float> area, const ScopeFrame& frame,
+                     const ScopeFrameLook& look)
+{
+    const auto u = component.uiScale;
+    const auto accent = component.accentColour;
 
     for (size_t v = 0; v < frame.voices.size(); ++v)
     {
@@ -202,31 +211,23 @@ void drawScopeFrame (SynthOscilloscope& component, SceneCanvas& g, juce::Rectang
         if (! isDrawableVoice (voice))
             continue;
 
-        const auto k = (voice.velocityGain * 0.75f + 0.25f) * look.alpha * voice.level;
+        const auto k = orbStrength (voice, look);
         const auto orb = scopeOrb (voice, area, u);
         const auto r = orb.radius;
 
-        if (newest)
-        {
-            // The glow's gradient filled at the orb's size: the same picture as a small sprite
-            // stretched, at a fraction of a filtered image draw's cost per pixel.
-            const auto glowRadius = 1.6f * r;
-            g.setGradientFill (*component.glowFill.gradient, juce::AffineTransform::scale (glowRadius).translated (orb.centre));
-            g.setOpacity (alphaByte (k * 0.5f) / 255.0f);
-            g.fillEllipse (juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius).withCentre (orb.centre), component.glowCaches[v]);
-        }
+        // The glow's gradient filled at the orb's size: the same picture as a small sprite
+        // stretched, at a fraction of a filtered image draw's cost per pixel.
+        const auto glowRadius = 1.6f * r;
+        g.setGradientFill (*component.glowFill.gradient, juce::AffineTransform::scale (glowRadius).translated (orb.centre));
+        g.setOpacity (alphaByte (k * 0.5f) / 255.0f);
+        g.fillEllipse (juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius).withCentre (orb.centre), component.glowCaches[v]);
 
         g.setColour (withAlphaFraction (accent, k));
-        g.drawEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (orb.centre), (newest ? 2.0f : 1.3f) * u,
-                       (newest ? frame.newestRingCoverage : frame.olderRingCoverage)[v]);
+        g.drawEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (orb.centre), 2.0f * u, frame.newestRingCoverage[v]);
 
-        if (newest)
-        {
-            SceneCanvas::ScopedSaveState state (g);
-            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-            drawDotTexture (component, g, juce::jlimit (0, 2, frame.textureIndex), orbTextureTransform (frame, v, orb),
-                            alphaByte (k * 0.8f) / 255.0f);
-        }
+        SceneCanvas::ScopedSaveState state (g);
+        drawDotTexture (component, g, juce::jlimit (0, 2, frame.textureIndex), orbTextureTransform (frame, v, orb),
+                        alphaByte (k * 0.8f) / 255.0f);
     }
 }
 
@@ -396,10 +397,13 @@ void makeOscilloscopeSprites (SynthOscilloscope& component)
         juce::Graphics g (texture);
         g.setColour (dotColour);
         const auto n = 192 >> t;
+        auto& squares = component.dotSquares[t];
+        squares.clear();
         for (int j = 0; j < n; ++j)
         {
             const auto c = dotTextureCentre (j, n);
-            g.fillRect (c.x - 1, c.y - 1, 3, 3);
+            squares.emplace_back (c.x - 1, c.y - 1, 3, 3);
+            g.fillRect (squares.back());
         }
     }
 
@@ -446,10 +450,25 @@ void drawOscilloscopeScene (SynthOscilloscope& component, SceneCanvas& g, juce::
 {
     SceneCanvas::ScopedSaveState state (g);
     g.reduceClipRegion ({ 0, static_cast<int> (area.getY()), component.getWidth(), static_cast<int> (area.getHeight()) });
+
+    // Oldest first, as each would be drawn in turn; the traces and rings up to the newest
+    // frame's orbs are laid together, a row at a time (they overlap from frame to frame).
+    std::array<SceneCanvas::KeptFill, SynthOscilloscope::numScopeFrames * (2 + ScopeTap::numVoiceSnapshots)> fills;
+    size_t count = 0;
+    const ScopeFrame* newestFrame = nullptr;
+    ScopeFrameLook newestLook;
     forEachShownFrame (component, component.clock.milliseconds(), [&] (const ScopeFrame& frame, const ScopeFrameLook& look, bool newest)
     {
-        drawScopeFrame (component, g, area, frame, look, newest);
+        addScopeFrameCoverages (component, g, area, frame, look, newest, fills.data(), count);
+        if (newest)
+        {
+            newestFrame = &frame;
+            newestLook = look;
+        }
     });
+    g.fillKept (fills.data(), count);
+    if (newestFrame != nullptr)
+        drawNewestOrbs (component, g, area, *newestFrame, newestLook);
 }
 
 juce::Rectangle<int> oscilloscopeContentBounds (const SynthOscilloscope& component, juce::uint32 now)

@@ -994,8 +994,15 @@ void SceneCanvas::strokePath (const juce::Path& path, const juce::PathStrokeType
 void SceneCanvas::drawKept (const juce::Path& path, bool strokeIt, const juce::PathStrokeType& stroke,
                             const juce::AffineTransform& transform, SceneCoverage& coverage)
 {
+    if (makeKept (path, strokeIt, stroke, transform, coverage))
+        fillRows (CoverageRows { coverage, state.clip });
+}
+
+bool SceneCanvas::makeKept (const juce::Path& path, bool strokeIt, const juce::PathStrokeType& stroke,
+                            const juce::AffineTransform& transform, SceneCoverage& coverage)
+{
     if (state.clip.isEmpty() || path.isEmpty())
-        return;
+        return false;
 
     const SceneCoverage::Source source { path.getBounds(), stroke, transform, deviceTransform, state.clip };
     const auto reusable = coverage.made && coverage.source.stroke == source.stroke && coverage.source.pathBounds == source.pathBounds
@@ -1014,10 +1021,10 @@ void SceneCanvas::drawKept (const juce::Path& path, bool strokeIt, const juce::P
             toDevice = deviceTransform;
         }
         if (shapeToFill->isEmpty())
-            return;
+            return false;
         const auto area = shapeArea (*shapeToFill, toDevice, state.clip);
         if (area.isEmpty())
-            return;
+            return false;
         flattener.flatten (*shapeToFill, toDevice, juce::Path::defaultToleranceForMeasurement, segments);
         edgeTable.build (area, segments, shapeToFill->isUsingNonZeroWinding());
         edgeTable.copyTo (coverage);
@@ -1025,8 +1032,118 @@ void SceneCanvas::drawKept (const juce::Path& path, bool strokeIt, const juce::P
         coverage.made = true;
     }
 
-    if (! coverage.getBounds().isEmpty())
-        fillRows (CoverageRows { coverage, state.clip });
+    return ! coverage.getBounds().isEmpty();
+}
+
+bool SceneCanvas::makeStrokeCoverage (const juce::Path& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
+                                      SceneCoverage& coverage)
+{
+    return makeKept (path, true, stroke, transform, coverage);
+}
+
+bool SceneCanvas::makeEllipseCoverage (juce::Rectangle<float> area, float lineThickness, SceneCoverage& coverage)
+{
+    shape.clear();
+    if (area.getWidth() != area.getHeight())
+    {
+        // Stroked, as drawEllipse strokes an ellipse that is not a circle.
+        shape.addEllipse (area);
+        return makeKept (shape, true, juce::PathStrokeType (lineThickness), {}, coverage);
+    }
+    shape.addEllipse (area.expanded (lineThickness * 0.5f));
+    shape.addEllipse (area.reduced (lineThickness * 0.5f));
+    shape.setUsingNonZeroWinding (false);
+    // A ring filled between two circles: its outer bounds and thickness tell it apart.
+    const auto made = makeKept (shape, false, juce::PathStrokeType (lineThickness), {}, coverage);
+    shape.setUsingNonZeroWinding (true);
+    return made;
+}
+
+void SceneCanvas::fillKept (const KeptFill* fills, size_t count)
+{
+    if (state.clip.isEmpty())
+        return;
+
+    if (target->pixelFormat != juce::Image::RGB || target->pixelStride != 3)
+    {
+        const auto saved = state;
+        for (size_t i = 0; i < count; ++i)
+        {
+            setColour (fills[i].colour);
+            if (! fills[i].coverage->getBounds().isEmpty())
+                fillRows (CoverageRows { *fills[i].coverage, state.clip });
+        }
+        state = saved;
+        return;
+    }
+
+    juce::Rectangle<int> reach;
+    for (size_t i = 0; i < count; ++i)
+        reach = reach.getUnion (fills[i].coverage->getBounds());
+    reach = reach.getIntersection (state.clip);
+    // The frame is larger than the cache, and a row's pixels are wanted scattered along it:
+    // the rows ahead are asked for while this one is laid.
+    constexpr int rowsAhead = 4;
+    const auto spanBytes = 3 * reach.getWidth();
+    for (int y = reach.getY(); y < reach.getBottom(); ++y)
+    {
+        if (y + rowsAhead < reach.getBottom())
+        {
+            const auto* ahead = target->getLinePointer (y + rowsAhead) + 3 * reach.getX();
+            for (int b = 0; b < spanBytes; b += 64)
+                __builtin_prefetch (ahead + b, 1);
+        }
+        const juce::Rectangle<int> row { state.clip.getX(), y, state.clip.getWidth(), 1 };
+        auto* const line = target->getLinePointer (y);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto& coverage = *fills[i].coverage;
+            const auto bounds = coverage.getBounds();
+            if (y < bounds.getY() || y >= bounds.getBottom())
+                continue;
+            if (bounds.getX() >= row.getX() && bounds.getRight() <= row.getRight())
+            {
+                layRow (coverage, y, line, fills[i].colour.getPixelARGB());
+                continue;
+            }
+            PackedRgbSolidFill fill (*target, fills[i].colour.getPixelARGB());
+            CoverageRows { coverage, row }.iterate (fill);
+        }
+    }
+}
+
+// One row of a kept coverage in a solid colour on packed RGB pixels, with the blends the
+// solid fill gives its runs; a thin stroke's row is mostly lone pixels and short runs, laid
+// here without a call or a coverage test each.
+void SceneCanvas::layRow (const SceneCoverage& coverage, int y, juce::uint8* line, juce::PixelARGB colour) noexcept
+{
+    const auto index = static_cast<size_t> (y - coverage.bounds.getY());
+    const auto* run = coverage.runs.data() + coverage.rowStart[index];
+    const auto* const end = coverage.runs.data() + coverage.rowStart[index + 1];
+    for (; run != end; ++run)
+    {
+        const auto width = run->widthAndLevel >> 8, level = run->widthAndLevel & 0xff;
+        auto* pixel = reinterpret_cast<juce::PixelRGB*> (line + 3 * run->x);
+        if (width == 0)
+        {
+            // A pixel wholly covered blends as with a coverage of 256.
+            pixel->blend (colour, static_cast<juce::uint32> (level + (level == 0xff ? 1 : 0)));
+            continue;
+        }
+        auto p = colour;
+        if (level < 0xff)
+            p.multiplyAlpha (level);
+        if (width <= 4 && p.getAlpha() < 0xff)
+        {
+            for (int i = 0; i < width; ++i)
+                pixel[i].blend (p);
+            continue;
+        }
+        if (p.getAlpha() >= 0xff)
+            pixelRows::fillColour (p, line + 3 * run->x, width);
+        else
+            pixelRows::blendColour (p, line + 3 * run->x, width);
+    }
 }
 
 void SceneCanvas::fillEllipse (juce::Rectangle<float> area)
@@ -1118,18 +1235,8 @@ void SceneCanvas::drawEllipse (juce::Rectangle<float> area, float lineThickness)
 
 void SceneCanvas::drawEllipse (juce::Rectangle<float> area, float lineThickness, SceneCoverage& coverage)
 {
-    if (area.getWidth() != area.getHeight())
-    {
-        drawEllipse (area, lineThickness);
-        return;
-    }
-    shape.clear();
-    shape.addEllipse (area.expanded (lineThickness * 0.5f));
-    shape.addEllipse (area.reduced (lineThickness * 0.5f));
-    shape.setUsingNonZeroWinding (false);
-    // A ring filled between two circles: its outer bounds and thickness tell it apart.
-    drawKept (shape, false, juce::PathStrokeType (lineThickness), {}, coverage);
-    shape.setUsingNonZeroWinding (true);
+    if (makeEllipseCoverage (area, lineThickness, coverage))
+        fillRows (CoverageRows { coverage, state.clip });
 }
 
 void SceneCanvas::drawLine (float x1, float y1, float x2, float y2, float lineThickness)
@@ -1194,6 +1301,57 @@ void SceneCanvas::fillPathWithImage (const juce::Path& path, const juce::AffineT
     // borders, where clamping gives the same texels.
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
     fillEdgeTableWithImage (pixels, imageTransform.followedBy (deviceTransform), clearWhereCut);
+}
+
+void SceneCanvas::drawImageTexels (const juce::Image& image, const juce::AffineTransform& imageTransform,
+                                   const std::vector<juce::Rectangle<int>>& texelAreas)
+{
+    const auto toDevice = imageTransform.followedBy (deviceTransform);
+    const auto finite = std::isfinite (toDevice.mat00) && std::isfinite (toDevice.mat01) && std::isfinite (toDevice.mat02)
+                        && std::isfinite (toDevice.mat10) && std::isfinite (toDevice.mat11) && std::isfinite (toDevice.mat12);
+    if (state.clip.isEmpty() || ! image.isValid() || image.getFormat() != juce::Image::ARGB || state.colour.isTransparent()
+        || ! finite || toDevice.isSingularity())
+        return;
+
+    const auto inverse = toDevice.inverted();
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const auto maxX = pixels.width - 1, maxY = pixels.height - 1;
+    const auto alpha = static_cast<juce::uint32> (state.colour.getAlpha());
+    const auto lay = [&] (auto* destType)
+    {
+        using Dest = std::remove_pointer_t<decltype (destType)>;
+        for (const auto& texels : texelAreas)
+        {
+            const auto reach = texels.toFloat().transformedBy (toDevice).getSmallestIntegerContainer().expanded (1)
+                                   .getIntersection (state.clip);
+            for (int y = reach.getY(); y < reach.getBottom(); ++y)
+            {
+                auto* line = target->getLinePointer (y);
+                for (int x = reach.getX(); x < reach.getRight(); ++x)
+                {
+                    // The pixel's corner in texels, in 1/256ths cut as the renderer cuts them.
+                    auto sx = static_cast<float> (x), sy = static_cast<float> (y);
+                    inverse.transformPoint (sx, sy);
+                    const auto tx = juce::jlimit (0, maxX, static_cast<int> (sx * 256.0f) >> 8);
+                    const auto ty = juce::jlimit (0, maxY, static_cast<int> (sy * 256.0f) >> 8);
+                    if (! texels.contains (tx, ty))
+                        continue;
+                    const auto& texel = *reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (tx, ty));
+                    if (texel.getAlpha() == 0)
+                        continue;
+                    auto* dest = reinterpret_cast<Dest*> (line + x * target->pixelStride);
+                    if (alpha < 0xfe)
+                        dest->blend (texel, alpha);
+                    else
+                        dest->blend (texel);
+                }
+            }
+        }
+    };
+    if (target->pixelFormat == juce::Image::RGB)
+        lay (static_cast<juce::PixelRGB*> (nullptr));
+    else
+        lay (static_cast<juce::PixelARGB*> (nullptr));
 }
 
 void SceneCanvas::renderImage (const juce::Image& image, const juce::AffineTransform& transform)

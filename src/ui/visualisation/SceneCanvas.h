@@ -125,6 +125,22 @@ public:
     void drawEllipse (juce::Rectangle<float> area, float lineThickness, SceneCoverage& coverage);
     void drawLine (float x1, float y1, float x2, float y2, float lineThickness = 1.0f);
 
+    // The coverage the kept strokePath and drawEllipse would lay, made where it must be and
+    // not laid; false when it has nothing to lay.
+    bool makeStrokeCoverage (const juce::Path& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
+                             SceneCoverage& coverage);
+    bool makeEllipseCoverage (juce::Rectangle<float> area, float lineThickness, SceneCoverage& coverage);
+
+    // Kept coverages each laid in its own colour, in the order given, a row at a time: every
+    // pixel takes the same blends in the same order as laying them one after another, while
+    // its row stays in the cache for all of them (a persistence's traces and rings overlap).
+    struct KeptFill
+    {
+        const SceneCoverage* coverage;
+        juce::Colour colour;
+    };
+    void fillKept (const KeptFill* fills, size_t count);
+
     // Drawn with the current colour's alpha as the opacity and the current resampling quality.
     void drawImageTransformed (const juce::Image& image, const juce::AffineTransform& transform);
     void drawImage (const juce::Image& image, juce::Rectangle<float> target);  // stretched to fit
@@ -138,6 +154,14 @@ public:
     // a wide enough margin around whatever is not clear), so those pixels are not sampled.
     void fillPathWithImage (const juce::Path& path, const juce::AffineTransform& pathTransform, const juce::Image& image,
                             const juce::AffineTransform& imageTransform, bool clearWhereCut = false);
+
+    // An ARGB image through imageTransform with the nearest texel, as at low resampling quality,
+    // over the given texel rectangles alone: the caller knows the image is clear outside them
+    // and that they do not overlap. Each pixel whose corner samples a texel inside one takes
+    // that texel at the current colour's alpha; no other pixel is visited, so an image of a
+    // few small dots costs its dots, not its area.
+    void drawImageTexels (const juce::Image& image, const juce::AffineTransform& imageTransform,
+                          const std::vector<juce::Rectangle<int>>& texelAreas);
 
 private:
     struct State
@@ -157,6 +181,9 @@ private:
     void renderImage (const juce::Image& image, const juce::AffineTransform& transform);
     void drawKept (const juce::Path& path, bool strokeIt, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
                    SceneCoverage& coverage);
+    bool makeKept (const juce::Path& path, bool strokeIt, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
+                   SceneCoverage& coverage);
+    static void layRow (const SceneCoverage& coverage, int y, juce::uint8* line, juce::PixelARGB colour) noexcept;
     void drawPixelsThrough (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice);
     void fillEdgeTableWithImage (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice,
                                  bool clearWhereCut = false);

@@ -379,8 +379,10 @@ void SceneEdgeTable::sortLine (LineItem* items, int num)
     if (numRuns == 1)
         return;
 
+    // Room for as many points as a line of the table holds: a line with more points than
+    // any before it, many frames on, then finds it made.
     if (mergeSpace.size() < static_cast<size_t> (num))
-        mergeSpace.resize (static_cast<size_t> (num) * 2);
+        mergeSpace.resize (static_cast<size_t> (juce::jmax (num, maxEdgesPerLine)) * 2);
 
     // Neighbouring runs merged in pairs, back and forth between the line and the spare room,
     // until one is left.

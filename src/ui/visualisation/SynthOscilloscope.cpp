@@ -100,7 +100,6 @@ SynthOscilloscope::SynthOscilloscope (ScopeTap* tap, juce::Colour accent, const 
 {
     for (auto& texture : dotTextures)
         texture = juce::Image (juce::Image::ARGB, dotTextureSize, dotTextureSize, true);
-    dotCover.preallocateSpace (192 * 13);  // a rectangle is 13 values
     makeOscilloscopeSprites (*this);
     makeAnimatedSceneSprites (*this);
 

@@ -153,7 +153,8 @@ public:
     // Each voice's glow as last drawn: an orb that stays where it is lays the same pixels.
     std::array<SceneFillCache, ScopeTap::numVoiceSnapshots> glowCaches;
     std::array<juce::Image, 3> dotTextures;
-    juce::Path dotCover;  // where an orb's dots lie, rebuilt for each orb drawn
+    // Each texture's dots, as squares of texels: all of it that is not clear.
+    std::array<std::vector<juce::Rectangle<int>>, 3> dotSquares;
     // Paths the scenes rebuild in every frame, kept so their storage is.
     juce::Path scratchShape, scratchLine;
     float uiScale = 1.0f;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -442,6 +443,119 @@ TEST (SceneCanvas, AKeptStrokeDrawsWhatAFreshOneDraws)
             }
         }
         kept.forget();
+    }
+}
+
+// Laid together, a row at a time, kept strokes and rings give the pixels they give laid one
+// after another: overlapping, some opaque, on RGB and ARGB frames, made in the whole frame
+// and laid again in a clip that cuts them.
+TEST (SceneCanvas, KeptCoveragesLaidTogetherDrawWhatEachDrawsInTurn)
+{
+    const auto trace = zigzag (300, 270.0f, 60.0f), other = zigzag (200, 250.0f, 90.0f);
+    const auto traceTransform = juce::AffineTransform::translation (0.25f, 0.5f);
+    const juce::Colour colours[] { juce::Colour (0x60ff9a2f), juce::Colour (0xffffd0a0), juce::Colour (0x30a0ff40), juce::Colour (0xc0ffffff) };
+    const juce::Rectangle<float> circle (80.3f, 40.6f, 90.0f, 90.0f), ellipse (120.0f, 70.2f, 150.0f, 60.0f);
+
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+    {
+        for (const auto frameScale : { 1.0f, 0.9f })
+        {
+            auto background = [format] { juce::Image i (format, 300, 200, false, juce::SoftwareImageType()); i.clear (i.getBounds(), juce::Colour (0xff080604)); return i; };
+            auto inTurn = background(), together = background();
+            std::array<SceneCoverage, 4> keptInTurn, keptTogether;
+            for (const auto clip : { juce::Rectangle<int> (0, 0, 300, 200), juce::Rectangle<int> (50, 60, 120, 50) })
+            {
+                SCOPED_TRACE (juce::String (format == juce::Image::RGB ? "RGB" : "ARGB") + " at scale " + juce::String (frameScale)
+                              + " in " + clip.toString());
+                {
+                    SceneCanvas canvas;
+                    const juce::Image::BitmapData pixels (inTurn, juce::Image::BitmapData::readWrite);
+                    canvas.setTarget (pixels, clip, juce::AffineTransform::scale (frameScale));
+                    canvas.setColour (colours[0]);
+                    canvas.strokePath (trace, juce::PathStrokeType (1.0f), traceTransform, keptInTurn[0]);
+                    canvas.setColour (colours[1]);
+                    canvas.drawEllipse (circle, 2.0f, keptInTurn[1]);
+                    canvas.setColour (colours[2]);
+                    canvas.strokePath (other, juce::PathStrokeType (1.5f), {}, keptInTurn[2]);
+                    canvas.setColour (colours[3]);
+                    canvas.drawEllipse (ellipse, 1.3f, keptInTurn[3]);
+                }
+                {
+                    SceneCanvas canvas;
+                    const juce::Image::BitmapData pixels (together, juce::Image::BitmapData::readWrite);
+                    canvas.setTarget (pixels, clip, juce::AffineTransform::scale (frameScale));
+                    EXPECT_TRUE (canvas.makeStrokeCoverage (trace, juce::PathStrokeType (1.0f), traceTransform, keptTogether[0]));
+                    EXPECT_TRUE (canvas.makeEllipseCoverage (circle, 2.0f, keptTogether[1]));
+                    EXPECT_TRUE (canvas.makeStrokeCoverage (other, juce::PathStrokeType (1.5f), {}, keptTogether[2]));
+                    EXPECT_TRUE (canvas.makeEllipseCoverage (ellipse, 1.3f, keptTogether[3]));
+                    std::array<SceneCanvas::KeptFill, 4> fills;
+                    for (size_t i = 0; i < fills.size(); ++i)
+                        fills[i] = { &keptTogether[i], colours[i] };
+                    canvas.fillKept (fills.data(), fills.size());
+                }
+                const auto difference = test::compareImages (together, inTurn, 0);
+                EXPECT_EQ (difference.pixelsOutside, 0) << "largest channel difference " << difference.largestChannelDifference;
+            }
+        }
+    }
+}
+
+// Square by square, a sparse texture gives the pixels the renderer gives the whole texture at
+// low quality. The renderer steps a row's positions from the ends of each run, so a pixel
+// whose corner lies within a hair of a texel's edge may fall the other way, and one it covers
+// wholly at a run's end takes one level more: any other difference is a fault.
+TEST (SceneCanvas, TexelSquaresDrawWhatTheWholeTextureDraws)
+{
+    const auto dots = dotTexture();
+    std::vector<juce::Rectangle<int>> squares;
+    for (int i = 0; i < dotCount; ++i)
+        squares.push_back (juce::Rectangle<int> (3, 3).withCentre (dotCentre (i).toInt()));
+    const juce::AffineTransform transforms[] { dotsToScreen(), juce::AffineTransform::scale (1.7f).translated (20.3f, 30.6f),
+                                               juce::AffineTransform::rotation (-2.1f, 32.0f, 32.0f).scaled (0.8f, 3.1f).translated (90.0f, 40.0f) };
+
+    for (const auto frameScale : { 1.0f, 0.9f })
+    {
+        for (const auto opacity : { 0.7f, 1.0f })
+        {
+            for (const auto& toScreen : transforms)
+            {
+                SCOPED_TRACE ("opacity " + juce::String (opacity) + " at scale " + juce::String (frameScale) + ", mat00 "
+                              + juce::String (toScreen.mat00));
+                auto background = [] { juce::Image i (juce::Image::RGB, 300, 200, false, juce::SoftwareImageType()); i.clear (i.getBounds(), juce::Colour (0xff080604)); return i; };
+                auto expected = background(), actual = background();
+                {
+                    juce::Graphics g (expected);
+                    g.reduceClipRegion (3, 2, 290, 190);
+                    g.addTransform (juce::AffineTransform::scale (frameScale));
+                    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+                    g.setOpacity (opacity);
+                    g.drawImageTransformed (dots, toScreen);
+                }
+                {
+                    SceneCanvas canvas;
+                    const juce::Image::BitmapData pixels (actual, juce::Image::BitmapData::readWrite);
+                    canvas.setTarget (pixels, { 3, 2, 290, 190 }, juce::AffineTransform::scale (frameScale));
+                    canvas.setColour (juce::Colours::black.withAlpha (opacity));
+                    canvas.drawImageTexels (dots, toScreen, squares);
+                }
+                ASSERT_GT (test::compareImages (expected, background(), 0).pixelsOutside, 100);
+                const auto inverse = toScreen.followedBy (juce::AffineTransform::scale (frameScale)).inverted();
+                auto nearAnEdge = [] (double v) { return std::abs (v - std::round (v)) < 3.0 / 256.0; };
+                int unexplained = 0;
+                for (int y = 0; y < actual.getHeight(); ++y)
+                    for (int x = 0; x < actual.getWidth(); ++x)
+                    {
+                        const auto a = actual.getPixelAt (x, y), e = expected.getPixelAt (x, y);
+                        const auto channel = juce::jmax (std::abs (a.getRed() - e.getRed()), std::abs (a.getGreen() - e.getGreen()),
+                                                         std::abs (a.getBlue() - e.getBlue()));
+                        const auto tx = inverse.mat00 * x + inverse.mat01 * y + inverse.mat02;
+                        const auto ty = inverse.mat10 * x + inverse.mat11 * y + inverse.mat12;
+                        if (channel > 1 && ! nearAnEdge (tx) && ! nearAnEdge (ty))
+                            ++unexplained;
+                    }
+                EXPECT_EQ (unexplained, 0);
+            }
+        }
     }
 }
 

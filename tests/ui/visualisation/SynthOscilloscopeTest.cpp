@@ -83,6 +83,34 @@ TEST (SynthOscilloscope, ConstructionMakesTexturesAndLeavesTheTapAlone)
     }
 }
 
+// The orbs' dots are drawn square by square, so the squares hold every texel of a texture
+// that is not clear, and no two share one.
+TEST (SynthOscilloscope, DotSquaresHoldEachTexturesDots)
+{
+    SynthOscilloscope o (nullptr, test::visualisationAccent, "Zarvo Kestan");
+    for (size_t t = 0; t < o.dotTextures.size(); ++t)
+    {
+        SCOPED_TRACE (static_cast<int> (t));
+        const auto& texture = o.dotTextures[t];
+        EXPECT_EQ (o.dotSquares[t].size(), static_cast<size_t> (192 >> t));
+        std::vector<int> owners (static_cast<size_t> (texture.getWidth() * texture.getHeight()));
+        for (const auto& square : o.dotSquares[t])
+            for (int y = square.getY(); y < square.getBottom(); ++y)
+                for (int x = square.getX(); x < square.getRight(); ++x)
+                    ++owners[static_cast<size_t> (y * texture.getWidth() + x)];
+        int shared = 0, outside = 0;
+        for (int y = 0; y < texture.getHeight(); ++y)
+            for (int x = 0; x < texture.getWidth(); ++x)
+            {
+                const auto owner = owners[static_cast<size_t> (y * texture.getWidth() + x)];
+                shared += owner > 1 ? 1 : 0;
+                outside += owner == 0 && texture.getPixelAt (x, y).getAlpha() != 0 ? 1 : 0;
+            }
+        EXPECT_EQ (shared, 0);
+        EXPECT_EQ (outside, 0);
+    }
+}
+
 TEST (SynthOscilloscope, SetSceneClampsAndResetsOnlyOnAChange)
 {
     const std::pair<int, int> cases[] { { 0, 1 }, { -3, 1 }, { 12, 11 }, { 99, 11 }, { 5, 5 }, { 2, 2 } };
