@@ -960,13 +960,8 @@ void drawDunesScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float
     {
         const auto d = 0.25f * static_cast<float> (k);
         const auto& points = ridges[static_cast<size_t> (k)];
-        dune.clear();
-        dune.startNewSubPath (x, y + h);
-        for (const auto point : points)
-            dune.lineTo (point);
-        dune.lineTo (x + w, y + h);
-        dune.closeSubPath();
-
+        const auto thickness = 1.2f * c.uiScale;
+        const auto laidAsRidge = c.duneRidge.setLine (points.data(), static_cast<int> (points.size()), thickness);
         {
             // The ridge's stroke lies well above the rows kept out: only the fill loses rows.
             SceneCanvas::ScopedSaveState saved (g);
@@ -974,11 +969,19 @@ void drawDunesScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float
                 keepRowsAbove (g, juce::jmax (hiddenFrom[static_cast<size_t> (k + 1)],
                                               std::ceil (lowestRidge[static_cast<size_t> (k)] + 1.2f * c.uiScale) + 2.0f));
             g.setColour (duneFillColour (accent, d, v));
-            g.fillPath (dune);
+            if (! (laidAsRidge && g.fillBelowRidge (c.duneRidge, y + h)))
+            {
+                dune.clear();
+                dune.startNewSubPath (x, y + h);
+                for (const auto point : points)
+                    dune.lineTo (point);
+                dune.lineTo (x + w, y + h);
+                dune.closeSubPath();
+                g.fillPath (dune);
+            }
         }
         g.setColour (accent.withAlpha (duneRidgeAlpha (d, v)));
-        const auto thickness = 1.2f * c.uiScale;
-        if (! (c.duneRidge.setLine (points.data(), static_cast<int> (points.size()), thickness) && g.strokeRidge (c.duneRidge)))
+        if (! (laidAsRidge && g.strokeRidge (c.duneRidge)))
         {
             ridge.clear();
             ridge.startNewSubPath (points.front());

@@ -1,7 +1,9 @@
 #include "ui/visualisation/RidgeRasteriser.h"
+#include "ui/visualisation/PixelRows.h"
 #include "ui/visualisation/SceneCanvas.h"
 
 #include <cmath>
+#include <limits>
 
 namespace zarvo
 {
@@ -89,6 +91,229 @@ bool RidgeRasteriser::setLine (const juce::Point<float>* points, int numPoints, 
     return true;
 }
 
+// The colour at each coverage, as the renderer scales it for a partly covered pixel; a
+// covered one takes the colour as it is.
+void RidgeRasteriser::setColour (juce::PixelARGB colour)
+{
+    for (int level = 0; level < 255; ++level)
+    {
+        const auto evenBytes = (static_cast<juce::uint32> (level) * colour.getEvenBytes() >> 8) & 0x00ff00ffu;
+        const auto oddBytes = (static_cast<juce::uint32> (level) * colour.getOddBytes() >> 8) & 0x00ff00ffu;
+        colourAtCoverage[static_cast<size_t> (level)] = juce::PixelARGB (static_cast<juce::uint8> (oddBytes >> 16), static_cast<juce::uint8> (evenBytes >> 16),
+                                                                         static_cast<juce::uint8> (oddBytes), static_cast<juce::uint8> (evenBytes));
+    }
+    colourAtCoverage[255] = colour;
+}
+
+// The line's points and slopes in device pixels.
+bool RidgeRasteriser::placeCentre (const juce::AffineTransform& toDevice)
+{
+    const auto n = centre.size();
+    if (n < 2)
+        return false;
+    deviceCentre.resize (n);
+    centreSlopes.resize (n - 1);
+    for (size_t i = 0; i < n; ++i)
+        deviceCentre[i] = centre[i].transformedBy (toDevice);
+    for (size_t i = 0; i + 1 < n; ++i)
+    {
+        if (! (deviceCentre[i + 1].x > deviceCentre[i].x))
+            return false;
+        centreSlopes[i] = (deviceCentre[i + 1].y - deviceCentre[i].y) / (deviceCentre[i + 1].x - deviceCentre[i].x);
+    }
+    return true;
+}
+
+void RidgeRasteriser::buildFillTable()
+{
+    fillTable.resize (static_cast<size_t> (tableSlopes * tableOffsets));
+    for (int s = 0; s < tableSlopes; ++s)
+    {
+        const auto slope = static_cast<float> (s) / 32.0f;
+        for (int o = 0; o < tableOffsets; ++o)
+        {
+            const auto middle = static_cast<float> (fillRows / 2) + static_cast<float> (o) / 32.0f;
+            auto& entry = fillTable[static_cast<size_t> (s * tableOffsets + o)];
+            entry.first = fillRows;
+            entry.full = fillRows;
+            for (int row = fillRows - 1; row >= 0; --row)
+            {
+                const auto share = areaBelowLine (middle - 0.5f * slope, middle + 0.5f * slope, static_cast<float> (row + 1));
+                const auto level = juce::jlimit (0, 255, static_cast<int> (share * 256.0f + 0.5f));
+                entry.levels[static_cast<size_t> (row)] = static_cast<juce::uint8> (level);
+                if (level >= 255 && entry.full == row + 1)
+                    entry.full = row;
+                if (level > 0)
+                    entry.first = row;
+            }
+        }
+    }
+}
+
+bool RidgeRasteriser::fillBelow (const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip, const juce::AffineTransform& toDevice,
+                                 juce::PixelARGB colour, float bottom)
+{
+    if (toDevice.mat01 != 0.0f || toDevice.mat10 != 0.0f || ! (toDevice.mat00 > 0.0f) || toDevice.mat00 != toDevice.mat11
+        || colour.getAlpha() != 255 || ! placeCentre (toDevice))
+        return false;
+    const auto xStart = deviceCentre.front().x, xEnd = deviceCentre.back().x;
+    const auto deviceBottom = bottom * toDevice.mat11 + toDevice.mat12;
+    auto whole = [] (float v) { return v == std::floor (v); };
+    if (! whole (xStart) || ! whole (xEnd) || ! whole (deviceBottom))
+        return false;
+
+    clip = clip.getIntersection ({ pixels.width, pixels.height }).getIntersection (
+        { static_cast<int> (xStart), clip.getY(), static_cast<int> (xEnd - xStart), static_cast<int> (deviceBottom) - clip.getY() });
+    if (clip.isEmpty())
+        return true;
+    if (fillTable.empty())
+        buildFillTable();
+    setColour (colour);
+
+    // The rows the line crosses, column by column; below them each column is wholly covered.
+    const auto firstColumn = clip.getX(), columns = clip.getWidth();
+    solidFrom.resize (static_cast<size_t> (columns));
+    const auto last = centre.size() - 2;
+    size_t m = 0;
+    for (int i = 0; i < columns; ++i)
+    {
+        const auto column = firstColumn + i;
+        const auto middle = static_cast<float> (column) + 0.5f;
+        while (m < last && deviceCentre[m + 1].x <= middle)
+            ++m;
+        const auto slope = centreSlopes[m];
+        auto firstRow = 0, endRow = 0, solid = 0;
+        const juce::uint8* levels = nullptr;
+        auto base = 0;
+        Pieces pieces;
+        if (std::abs (slope) <= 2.0f)
+        {
+            const auto height = deviceCentre[m].y + (middle - deviceCentre[m].x) * slope;
+            const auto top = std::floor (height);
+            const auto& entry = fillTable[static_cast<size_t> (static_cast<int> (std::abs (slope) * 32.0f + 0.5f) * tableOffsets
+                                                                + static_cast<int> ((height - top) * 32.0f + 0.5f))];
+            base = static_cast<int> (top) - fillRows / 2;
+            levels = entry.levels.data();
+            firstRow = base + entry.first;
+            solid = base + entry.full;
+        }
+        else
+        {
+            // Steep: the pieces within the column, their areas worked out row by row.
+            auto j = m;
+            while (j > 0 && deviceCentre[j].x > static_cast<float> (column))
+                --j;
+            auto low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
+            pieces.count = 0;
+            for (auto x = static_cast<float> (column); x < middle + 0.5f && pieces.count < maxPieces; ++j)
+            {
+                const auto end = juce::jmin (middle + 0.5f, deviceCentre[j + 1].x);
+                const auto ya = deviceCentre[j].y + (x - deviceCentre[j].x) * centreSlopes[j];
+                const auto yb = deviceCentre[j].y + (end - deviceCentre[j].x) * centreSlopes[j];
+                const auto width = end - x;
+                const auto flat = std::abs (yb - ya) < 1.0e-3f;
+                pieces.pieces[static_cast<size_t> (pieces.count++)] = { width, ya, yb, flat ? 0.0f : width / (yb - ya), flat ? width : 0.0f };
+                low = juce::jmin (low, ya, yb);
+                high = juce::jmax (high, ya, yb);
+                x = end;
+                if (j == last)
+                    break;
+            }
+            firstRow = static_cast<int> (std::floor (low));
+            solid = static_cast<int> (std::floor (high)) + 1;
+        }
+
+        endRow = juce::jmin (clip.getBottom(), solid);
+        auto* pixel = reinterpret_cast<juce::PixelRGB*> (pixels.data + juce::jmax (clip.getY(), firstRow) * pixels.lineStride) + column;
+        for (auto row = juce::jmax (clip.getY(), firstRow); row < endRow; ++row, pixel = juce::addBytesToPointer (pixel, pixels.lineStride))
+        {
+            auto level = 0;
+            if (levels != nullptr)
+            {
+                level = levels[row - base];
+            }
+            else
+            {
+                auto share = 0.0f;
+                for (int p = 0; p < pieces.count; ++p)
+                {
+                    const auto& piece = pieces.pieces[static_cast<size_t> (p)];
+                    const auto t0 = static_cast<float> (row + 1) - piece.ya, t1 = static_cast<float> (row + 1) - piece.yb;
+                    share += (rampIntegral (t0) - rampIntegral (t1)) * piece.inverse + piece.flatWidth * juce::jlimit (0.0f, 1.0f, 0.5f * (t0 + t1));
+                }
+                level = juce::jlimit (0, 255, static_cast<int> (share * 256.0f + 0.5f));
+            }
+            pixel->blend (colourAtCoverage[static_cast<size_t> (level)]);
+        }
+        solidFrom[static_cast<size_t> (i)] = juce::jmax (solid, clip.getY());
+    }
+
+    // The covered rows in runs: whole rows below the lowest crossing. Above it the columns
+    // are taken in stretches where the crossings only fall or only rise: of each, the covered
+    // columns in a row are its right or left end, one that only grows row by row.
+    stretches.clear();
+    auto top = clip.getBottom(), lowest = clip.getY();
+    for (int i = 0; i < columns;)
+    {
+        auto end = i + 1, direction = 0;
+        for (; end < columns; ++end)
+        {
+            const auto step = solidFrom[static_cast<size_t> (end)] - solidFrom[static_cast<size_t> (end - 1)];
+            const auto sign = step > 0 ? 1 : (step < 0 ? -1 : 0);
+            if (sign != 0 && direction != 0 && sign != direction)
+                break;
+            if (sign != 0)
+                direction = sign;
+        }
+        stretches.push_back ({ i, end, direction < 0, direction < 0 ? end : i });
+        for (int c = i; c < end; ++c)
+        {
+            top = juce::jmin (top, solidFrom[static_cast<size_t> (c)]);
+            lowest = juce::jmax (lowest, solidFrom[static_cast<size_t> (c)]);
+        }
+        i = end;
+    }
+
+    for (auto row = top; row < clip.getBottom(); ++row)
+    {
+        auto* line = pixels.data + row * pixels.lineStride + firstColumn * 3;
+        if (row >= lowest)
+        {
+            pixelRows::fillColour (colour, line, columns);
+            continue;
+        }
+        auto runStart = 0, runEnd = 0;
+        for (auto& stretch : stretches)
+        {
+            auto start = stretch.start, end = stretch.end;
+            if (stretch.falling)
+            {
+                while (stretch.edge > stretch.start && solidFrom[static_cast<size_t> (stretch.edge - 1)] <= row)
+                    --stretch.edge;
+                start = stretch.edge;
+            }
+            else
+            {
+                while (stretch.edge < stretch.end && solidFrom[static_cast<size_t> (stretch.edge)] <= row)
+                    ++stretch.edge;
+                end = stretch.edge;
+            }
+            if (start >= end)
+                continue;
+            if (start != runEnd)
+            {
+                if (runEnd > runStart)
+                    pixelRows::fillColour (colour, line + runStart * 3, runEnd - runStart);
+                runStart = start;
+            }
+            runEnd = end;
+        }
+        if (runEnd > runStart)
+            pixelRows::fillColour (colour, line + runStart * 3, runEnd - runStart);
+    }
+    return true;
+}
+
 void RidgeRasteriser::buildTable (float deviceHalfWidth)
 {
     table.resize (static_cast<size_t> (tableSlopes * tableOffsets));
@@ -146,16 +371,7 @@ bool RidgeRasteriser::stroke (const juce::Image::BitmapData& pixels, juce::Recta
     if (clip.isEmpty() || firstColumn >= endColumn)
         return true;
 
-    // The colour at each coverage, as the renderer scales it for a partly covered pixel; a
-    // covered one takes the colour as it is.
-    for (int level = 0; level < 255; ++level)
-    {
-        const auto evenBytes = (static_cast<juce::uint32> (level) * colour.getEvenBytes() >> 8) & 0x00ff00ffu;
-        const auto oddBytes = (static_cast<juce::uint32> (level) * colour.getOddBytes() >> 8) & 0x00ff00ffu;
-        colourAtCoverage[static_cast<size_t> (level)] = juce::PixelARGB (static_cast<juce::uint8> (oddBytes >> 16), static_cast<juce::uint8> (evenBytes >> 16),
-                                                                         static_cast<juce::uint8> (oddBytes), static_cast<juce::uint8> (evenBytes));
-    }
-    colourAtCoverage[255] = colour;
+    setColour (colour);
 
     for (auto* side : { &deviceUpper, &deviceLower })
     {
@@ -211,12 +427,7 @@ bool RidgeRasteriser::stroke (const juce::Image::BitmapData& pixels, juce::Recta
     {
         if (deviceHalfWidth != tableHalfWidth)
             buildTable (deviceHalfWidth);
-        deviceCentre.resize (n);
-        centreSlopes.resize (n - 1);
-        for (size_t i = 0; i < n; ++i)
-            deviceCentre[i] = centre[i].transformedBy (toDevice);
-        for (size_t i = 0; i + 1 < n; ++i)
-            centreSlopes[i] = (deviceCentre[i + 1].y - deviceCentre[i].y) / (deviceCentre[i + 1].x - deviceCentre[i].x);
+        placeCentre (toDevice);
     }
 
     size_t u = 0, l = 0, m = 0;
@@ -282,6 +493,13 @@ bool SceneCanvas::strokeRidge (RidgeRasteriser& ridge)
     if (state.gradient != nullptr || target == nullptr || target->pixelFormat != juce::Image::RGB || target->pixelStride != 3)
         return false;
     return state.clip.isEmpty() || ridge.stroke (*target, state.clip, deviceTransform, state.colour.getPixelARGB());
+}
+
+bool SceneCanvas::fillBelowRidge (RidgeRasteriser& ridge, float bottom)
+{
+    if (state.gradient != nullptr || target == nullptr || target->pixelFormat != juce::Image::RGB || target->pixelStride != 3)
+        return false;
+    return state.clip.isEmpty() || ridge.fillBelow (*target, state.clip, deviceTransform, state.colour.getPixelARGB(), bottom);
 }
 
 } // namespace zarvo

@@ -32,6 +32,14 @@ public:
     bool stroke (const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip, const juce::AffineTransform& toDevice,
                  juce::PixelARGB colour);
 
+    // Fills below the line down to `bottom` (scene coordinates) in `colour` (opaque) on
+    // `pixels` (packed RGB) within `clip` (device pixels), as the renderer fills the shape
+    // of the line closed along its ends and the bottom: the rows the line crosses worked out
+    // per pixel column, the rest laid in runs. False, with nothing drawn, unless `toDevice` is
+    // an even scale and a shift putting the line's ends and the bottom on whole pixels.
+    bool fillBelow (const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip, const juce::AffineTransform& toDevice,
+                    juce::PixelARGB colour, float bottom);
+
 private:
     // A straight stroke's coverage of the 16 rows round its centre within one pixel column,
     // for slopes 0 to 2 and centre heights within the 9th row in 32nds of a pixel: most
@@ -43,6 +51,16 @@ private:
         int first, end;  // the rows with any coverage
     };
     void buildTable (float deviceHalfWidth);
+    // The same for the area below a straight edge, in the 8 rows round it.
+    static constexpr int fillRows = 8;
+    struct FillEntry
+    {
+        std::array<juce::uint8, fillRows> levels;
+        int first, full;  // the first row with any coverage, the first of those wholly covered
+    };
+    void buildFillTable();
+    void setColour (juce::PixelARGB colour);
+    bool placeCentre (const juce::AffineTransform& toDevice);
 
     std::vector<juce::Point<float>> centre, deviceCentre;      // the line itself
     std::vector<juce::Point<float>> upper, lower;              // the mitred sides
@@ -64,6 +82,17 @@ private:
     Pieces upperPieces, lowerPieces;                          // within the column being laid
     std::array<juce::PixelARGB, 256> colourAtCoverage;
     std::vector<TableEntry> table;
+    std::vector<FillEntry> fillTable;
+    // Columns whose first wholly covered rows only fall or only rise, left to right; `edge`
+    // is where the covered ones begin (falling) or end (rising) in the row being laid.
+    struct Stretch
+    {
+        int start, end;
+        bool falling;
+        int edge;
+    };
+    std::vector<int> solidFrom;  // per column, its first wholly covered row
+    std::vector<Stretch> stretches;
     float tableHalfWidth = -1.0f;
     float halfWidth = 0.0f;
 };

@@ -120,6 +120,10 @@ public:
     // with nothing drawn, where the fill is a gradient, the frame not packed RGB or the device
     // pixels not a plain scale and shift. Defined with RidgeRasteriser.
     bool strokeRidge (RidgeRasteriser& ridge);
+    // The area below the ridge's line down to `bottom` (scene coordinates) in the current
+    // colour, opaque; false, with nothing drawn, as for strokeRidge or where the colour is not
+    // opaque or the ends and bottom not on whole device pixels.
+    bool fillBelowRidge (RidgeRasteriser& ridge, float bottom);
     void fillEllipse (juce::Rectangle<float> area);
     void fillEllipse (float x, float y, float width, float height) { fillEllipse ({ x, y, width, height }); }
     // The same, keeping the colours of a radial gradient fill in `cache` (other fills draw as
