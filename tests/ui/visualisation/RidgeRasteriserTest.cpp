@@ -104,6 +104,85 @@ TEST (RidgeRasteriser, LaysARidgeAsTheRendererStrokesIt)
     }
 }
 
+// The dune below the ridge against the software renderer's fill of the line closed along
+// its ends and the bottom: shallow columns come from the table, steep ones (more than two
+// pixels down per pixel across) are worked out, clipped rows and columns stay untouched.
+TEST (RidgeRasteriser, FillsBelowARidgeAsTheRendererFillsTheDune)
+{
+    struct FillCase
+    {
+        const char* name;
+        float amplitude;
+        juce::AffineTransform transform;
+        juce::Rectangle<int> clip;  // device pixels
+    };
+    const FillCase cases[] {
+        { "gentle, in the reduced frame", 20.0f, juce::AffineTransform::scale (0.9f), { 0, 0, 260, 160 } },
+        { "steep", 70.0f, {}, { 0, 0, 260, 160 } },
+        { "clipped", 40.0f, juce::AffineTransform::scale (0.9f), { 37, 21, 101, 90 } },
+    };
+    const juce::Colour colour (0xff6a4013);
+    for (const auto& fillCase : cases)
+    {
+        SCOPED_TRACE (fillCase.name);
+        // Ends and bottom on whole device pixels at both scales.
+        const auto points = duneLine (20.0f, 200.0f, 130.0f, fillCase.amplitude, 0.6f);
+        const auto bottom = 150.0f;
+        juce::Path dune;
+        dune.startNewSubPath (points.front().x, bottom);
+        for (const auto point : points)
+            dune.lineTo (point);
+        dune.lineTo (points.back().x, bottom);
+        dune.closeSubPath();
+
+        auto expected = ridgeBackground();
+        {
+            juce::Graphics g (expected);
+            g.reduceClipRegion (fillCase.clip);
+            g.addTransform (fillCase.transform);
+            g.setColour (colour);
+            g.fillPath (dune);
+        }
+
+        auto actual = ridgeBackground();
+        const auto untouched = ridgeBackground();
+        {
+            const juce::Image::BitmapData pixels (actual, juce::Image::BitmapData::readWrite);
+            SceneCanvas canvas;
+            canvas.setTarget (pixels, fillCase.clip, fillCase.transform);
+            canvas.setColour (colour);
+            RidgeRasteriser ridge;
+            ASSERT_TRUE (ridge.setLine (points.data(), static_cast<int> (points.size()), 1.2f));
+            ASSERT_TRUE (canvas.fillBelowRidge (ridge, bottom));
+        }
+
+        const auto difference = test::compareImages (actual, expected, 8);
+        EXPECT_LE (difference.pixelsOutside, difference.totalPixels / 1000) << difference.largestChannelDifference;
+        EXPECT_LE (difference.largestChannelDifference, 32);
+        auto changedOutsideClip = 0;
+        for (int y = 0; y < actual.getHeight(); ++y)
+            for (int x = 0; x < actual.getWidth(); ++x)
+                if (! fillCase.clip.contains (x, y) && actual.getPixelAt (x, y) != untouched.getPixelAt (x, y))
+                    ++changedOutsideClip;
+        EXPECT_EQ (changedOutsideClip, 0);
+    }
+
+    // Ends off whole device pixels, or a colour that is not opaque: left to the renderer.
+    auto image = ridgeBackground();
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    SceneCanvas canvas;
+    RidgeRasteriser ridge;
+    const auto points = duneLine (20.3f, 200.0f, 130.0f, 20.0f, 0.6f);
+    ASSERT_TRUE (ridge.setLine (points.data(), static_cast<int> (points.size()), 1.2f));
+    canvas.setTarget (pixels, image.getBounds(), {});
+    canvas.setColour (colour);
+    EXPECT_FALSE (canvas.fillBelowRidge (ridge, 150.0f));
+    const auto whole = duneLine (20.0f, 200.0f, 130.0f, 20.0f, 0.6f);
+    ASSERT_TRUE (ridge.setLine (whole.data(), static_cast<int> (whole.size()), 1.2f));
+    canvas.setColour (colour.withAlpha (0.5f));
+    EXPECT_FALSE (canvas.fillBelowRidge (ridge, 150.0f));
+}
+
 // What the ridge cannot lay it leaves to the stroker: a line that turns back or stands
 // upright, a joint turning sharply, too few points, no thickness.
 TEST (RidgeRasteriser, LeavesLinesItCannotLayToTheStroker)
