@@ -806,9 +806,10 @@ void drawDuneSky (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> a
 }
 
 // The sky, its stars and the sun change only with the dawn's steps and a star's flash: kept
-// drawn on a copy of the still layer, which is laid instead. False when the frame is not the
-// one the still layer was made for; the caller then draws the sky itself.
-bool layDuneSky (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area, float v)
+// drawn on a copy of the still layer, which is laid instead, except in the scene's rows from
+// `skyHiddenFrom` down (the dunes cover them). False when the frame is not the one the still
+// layer was made for; the caller then draws the sky itself.
+bool layDuneSky (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> area, float v, float skyHiddenFrom)
 {
     const auto& under = c.layers.under;
     const auto& device = g.getDeviceTransform();
@@ -850,7 +851,22 @@ bool layDuneSky (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float> ar
         canvas.drawLayer (under, redraw);
         drawDuneSky (c, canvas, area, v, area.getBottom());
     }
-    g.drawLayer (c.duneSkyLayer, c.duneSkyLayer.getBounds());
+
+    // Round the covered rows: above, below and on either side of them.
+    const auto layer = c.duneSkyLayer.getBounds();
+    const auto covered = juce::Rectangle<float> (area.getX(), skyHiddenFrom, area.getWidth(), area.getBottom() - skyHiddenFrom)
+                             .transformedBy (device);
+    const auto left = static_cast<int> (std::ceil (covered.getX())), right = static_cast<int> (std::floor (covered.getRight()));
+    const auto top = static_cast<int> (std::ceil (covered.getY())), bottom = static_cast<int> (std::floor (covered.getBottom()));
+    if (left >= right || top >= bottom)
+    {
+        g.drawLayer (c.duneSkyLayer, layer);
+        return true;
+    }
+    g.drawLayer (c.duneSkyLayer, layer.withBottom (top));
+    g.drawLayer (c.duneSkyLayer, layer.withTop (bottom));
+    g.drawLayer (c.duneSkyLayer, { layer.getX(), top, left - layer.getX(), bottom - top });
+    g.drawLayer (c.duneSkyLayer, { right, top, layer.getRight() - right, bottom - top });
     return true;
 }
 
@@ -933,8 +949,9 @@ void drawDunesScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float
     std::array<float, SynthOscilloscope::numDuneLayers + 1> hiddenFrom {};
     const auto skipHidden = duneRowsHiddenFrom (g, area, lowestRidge, hiddenFrom);
 
-    if (! layDuneSky (c, g, area, v))
-        drawDuneSky (c, g, area, v, skipHidden ? hiddenFrom[0] : area.getBottom());
+    const auto skyHiddenFrom = skipHidden ? hiddenFrom[0] : area.getBottom();
+    if (! layDuneSky (c, g, area, v, skyHiddenFrom))
+        drawDuneSky (c, g, area, v, skyHiddenFrom);
     drawDuneBirds (c, g, area);
 
     auto& dune = c.scratchShape;
@@ -943,21 +960,8 @@ void drawDunesScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float
     {
         const auto d = 0.25f * static_cast<float> (k);
         const auto& points = ridges[static_cast<size_t> (k)];
-        dune.clear();
-        ridge.clear();
-        dune.startNewSubPath (x, y + h);
-        for (int l = 0; l <= 96; ++l)
-        {
-            const auto point = points[static_cast<size_t> (l)];
-            dune.lineTo (point);
-            if (l == 0)
-                ridge.startNewSubPath (point);
-            else
-                ridge.lineTo (point);
-        }
-        dune.lineTo (x + w, y + h);
-        dune.closeSubPath();
-
+        const auto thickness = 1.2f * c.uiScale;
+        const auto laidAsRidge = c.duneRidge.setLine (points.data(), static_cast<int> (points.size()), thickness);
         {
             // The ridge's stroke lies well above the rows kept out: only the fill loses rows.
             SceneCanvas::ScopedSaveState saved (g);
@@ -965,10 +969,26 @@ void drawDunesScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float
                 keepRowsAbove (g, juce::jmax (hiddenFrom[static_cast<size_t> (k + 1)],
                                               std::ceil (lowestRidge[static_cast<size_t> (k)] + 1.2f * c.uiScale) + 2.0f));
             g.setColour (duneFillColour (accent, d, v));
-            g.fillPath (dune);
+            if (! (laidAsRidge && g.fillBelowRidge (c.duneRidge, y + h)))
+            {
+                dune.clear();
+                dune.startNewSubPath (x, y + h);
+                for (const auto point : points)
+                    dune.lineTo (point);
+                dune.lineTo (x + w, y + h);
+                dune.closeSubPath();
+                g.fillPath (dune);
+            }
         }
         g.setColour (accent.withAlpha (duneRidgeAlpha (d, v)));
-        g.strokePath (ridge, juce::PathStrokeType (1.2f * c.uiScale));
+        if (! (laidAsRidge && g.strokeRidge (c.duneRidge)))
+        {
+            ridge.clear();
+            ridge.startNewSubPath (points.front());
+            for (size_t l = 1; l < points.size(); ++l)
+                ridge.lineTo (points[l]);
+            g.strokePath (ridge, juce::PathStrokeType (thickness));
+        }
 
         for (const auto& rider : c.duneRiders)
         {

@@ -12,6 +12,7 @@ namespace zarvo
 {
 
 class BandRasteriser;
+class RidgeRasteriser;
 
 // Working rows for drawing an RGB image scaled along the axes onto RGB pixels: the source
 // rows filtered across once each and then blended down, instead of four texels per pixel.
@@ -115,6 +116,14 @@ public:
     // nothing drawn, where the fill is a gradient or the frame not packed RGB. Defined with
     // BandRasteriser.
     bool fillBand (BandRasteriser& band);
+    // A ridge's stroke the rasteriser holds (see RidgeRasteriser), in the current colour; false,
+    // with nothing drawn, where the fill is a gradient, the frame not packed RGB or the device
+    // pixels not a plain scale and shift. Defined with RidgeRasteriser.
+    bool strokeRidge (RidgeRasteriser& ridge);
+    // The area below the ridge's line down to `bottom` (scene coordinates) in the current
+    // colour, opaque; false, with nothing drawn, as for strokeRidge or where the colour is not
+    // opaque or the ends and bottom not on whole device pixels.
+    bool fillBelowRidge (RidgeRasteriser& ridge, float bottom);
     void fillEllipse (juce::Rectangle<float> area);
     void fillEllipse (float x, float y, float width, float height) { fillEllipse ({ x, y, width, height }); }
     // The same, keeping the colours of a radial gradient fill in `cache` (other fills draw as

@@ -2,6 +2,7 @@
 
 #include "processor/ScopeSnapshotReader.h"
 #include "ui/visualisation/BandRasteriser.h"
+#include "ui/visualisation/RidgeRasteriser.h"
 #include "ui/visualisation/SceneCanvas.h"
 #include "ui/visualisation/SceneRasteriser.h"
 
@@ -165,6 +166,8 @@ struct AnimatedSceneState
     std::array<juce::uint8, 70> duneSkyStarAlphas {};
     // Draws the kept pictures (the sky layer, the rider sprites); its storage is kept too.
     SceneCanvas duneCanvas;
+    // Lays each ridge's stroke; its storage is kept.
+    RidgeRasteriser duneRidge;
 
     // The dunes' clock and star flash; a capture reset puts them back as they start.
     float duneTime = 0.0f;        // seconds in the scene
