@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace zarvo
@@ -70,6 +71,13 @@ struct OscillatorState
     double incrementFrequency = std::numeric_limits<double>::quiet_NaN();
     double incrementRate = 0.0;
     double perSubSample = 0.0;
+
+    // Oscillator 2's ratio from the interval and detune it was made from, kept while they
+    // hold (mostly the whole note): a set-up then only multiplies in the drift's few cents.
+    // The interval starts as NaN, which equals nothing.
+    double intervalRatioInterval = std::numeric_limits<double>::quiet_NaN();
+    double intervalRatioDetune = 0.0;
+    double intervalRatio = 1.0;
 
     int unisonCountdown = 0;
     int unisonIndex = -1;  // the unison index of the last set-up; -1 forces one
@@ -149,6 +157,44 @@ inline double sinTurns (double t) noexcept
     return ((c0 + c1 * u8) + c2 * u16) * u;
 }
 
+// 2^r = b0 + b1 r + ... + b13 r^13 for r within half a unit of 0: the Taylor series of
+// e^(r ln 2), whose next term stays below 5e-18 there.
+constexpr double powerOfTwoSeries[14] = { 1.0000000000000000e+00, 6.9314718055994529e-01, 2.4022650695910072e-01,
+                                          5.5504108664821583e-02, 9.6181291076284769e-03, 1.3333558146428443e-03,
+                                          1.5403530393381609e-04, 1.5252733804059841e-05, 1.3215486790144310e-06,
+                                          1.0178086009239700e-07, 7.0549116208011234e-09, 4.4455382718708116e-10,
+                                          2.5678435993488206e-11, 1.3691488853904128e-12 };
+
+// 2^x without a libm call, within about an ulp of std::exp2 for |x| up to 1000 (beyond, and
+// for NaN, std::exp2 itself): x splits exactly into a whole number n and a rest r within half
+// a unit of 0, the series runs on r in a short-chained (Estrin) order and n goes straight
+// into the exponent. A whole x gives its power exactly.
+inline double powerOfTwo (double x) noexcept
+{
+    if (! (std::abs (x) <= 1000.0))
+        return std::exp2 (x);
+
+    // Adding and taking away 1.5 x 2^52 rounds to the nearest whole number; the rest is exact.
+    constexpr double roundingShift = 6755399441055744.0;
+    const double n = (x + roundingShift) - roundingShift;
+    const double r = x - n;
+
+    const double* b = powerOfTwoSeries;
+    const double r2 = r * r;
+    const double r4 = r2 * r2;
+    const double r8 = r4 * r4;
+    const double c0 = b[1] * r + (b[2] + b[3] * r) * r2;
+    const double c1 = (b[4] + b[5] * r) + (b[6] + b[7] * r) * r2;
+    const double c2 = (b[8] + b[9] * r) + (b[10] + b[11] * r) * r2;
+    const double c3 = b[12] + b[13] * r;
+    const double p = b[0] + ((c0 + c1 * r4) + (c2 + c3 * r4) * r8);
+
+    const auto exponentBits = static_cast<std::uint64_t> (static_cast<std::int64_t> (n) + 1023) << 52;
+    double scale;
+    std::memcpy (&scale, &exponentBits, sizeof scale);
+    return p * scale;
+}
+
 // A phase wrapped into the turn, 0 to 1, by subtracting its floor.
 inline double wrapPhaseIntoTurn (double phase) noexcept
 {
@@ -199,6 +245,11 @@ inline bool isUnisonUpdateDue (const OscillatorState& state, int unisonIndex) no
 {
     return state.unisonCountdown <= 0 || unisonIndex != state.unisonIndex;
 }
+
+// Oscillator 2's drift in cents at the settings' time: up to 0.03 cents per percent of drift
+// either way, a sine of 0.099 to 0.121 Hz whose speed and starting phase come from the
+// note's random word.
+double driftCents (const UnisonSettings& settings) noexcept;
 
 // Runs the unison set-up when it is due; else does nothing. A regular set-up ramps to its
 // targets over 32 samples; the first one and a change of unison count jump.
