@@ -3,6 +3,7 @@
 #include "dsp/Inlining.h"
 #include "dsp/QuadLanes.h"
 #include "dsp/SimdSupport.h"
+#include "dsp/SmallExp2.h"
 #include "processor/voice/DecimatorKernels.h"
 #include "processor/voice/VectorConstants.h"
 
@@ -395,7 +396,8 @@ double driftCents (const UnisonSettings& settings) noexcept
     const auto word = settings.randomWord;
     const double phase = static_cast<double> (word % 1000u) / 1000.0;
     const double speed = static_cast<double> ((word / 1000u) % 200u) / 200.0 * 0.2 + 0.9;
-    return sinTurns (phase + speed * driftTurnsPerSecond * settings.time) * settings.drift * driftCentsPerPercent;
+    return sinTurnsWithoutBranches (phase + speed * driftTurnsPerSecond * settings.time) * settings.drift
+           * driftCentsPerPercent;
 }
 
 void updateUnison (OscillatorState& state, const UnisonSettings& settings, int unisonIndex) noexcept
@@ -411,7 +413,7 @@ void updateUnison (OscillatorState& state, const UnisonSettings& settings, int u
         state.intervalRatioInterval = settings.interval;
         state.intervalRatioDetune = settings.detune;
     }
-    const double osc2RatioTarget = settings.drift != 0.0 ? state.intervalRatio * powerOfTwo (driftCents (settings) / 1200.0)
+    const double osc2RatioTarget = settings.drift != 0.0 ? state.intervalRatio * smallExp2 (driftCents (settings) * (1.0 / 1200.0))
                                                          : state.intervalRatio;
     const double spreadCents = std::max (0.0, settings.unisonDetune + settings.detuneSpread * 0.15);
     const double width = std::clamp (settings.unisonWidth * 0.01, 0.0, 1.0);

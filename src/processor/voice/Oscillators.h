@@ -3,10 +3,10 @@
 #include "dsp/SimdSupport.h"
 #include "processor/voice/Decimator.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace zarvo
@@ -132,20 +132,10 @@ constexpr double sineSeries[11] = { 6.2831853071795862e+00, -4.1341702240399762e
                                     3.8199525848482820e+00, -7.1812230177850056e-01, 1.0422916220813984e-01,
                                     -1.2031585942120627e-02, 1.1309237482517963e-03 };
 
-// sin (2 pi t) for a phase t in turns, without a libm call: the phase is folded exactly
-// onto a quarter turn either side of 0 and the series runs there in a short-chained
-// (Estrin) order, so the result lies within a few 1e-16 of the true sine (std::sin (2 pi
-// t) is no closer, its 2 pi being rounded).
-inline double sinTurns (double t) noexcept
+// The sine series at u, a quarter turn or less either side of 0, in a short-chained (Estrin)
+// order.
+inline double sineSeriesAt (double u) noexcept
 {
-    if (! (t >= 0.0 && t < 1.0))
-        t -= std::floor (t);
-    double u = t >= 0.5 ? t - 1.0 : t;  // -0.5 to 0.5
-    if (u > 0.25)
-        u = 0.5 - u;
-    else if (u < -0.25)
-        u = -0.5 - u;
-
     const double* a = sineSeries;
     const double u2 = u * u;
     const double u4 = u2 * u2;
@@ -157,42 +147,31 @@ inline double sinTurns (double t) noexcept
     return ((c0 + c1 * u8) + c2 * u16) * u;
 }
 
-// 2^r = b0 + b1 r + ... + b13 r^13 for r within half a unit of 0: the Taylor series of
-// e^(r ln 2), whose next term stays below 5e-18 there.
-constexpr double powerOfTwoSeries[14] = { 1.0000000000000000e+00, 6.9314718055994529e-01, 2.4022650695910072e-01,
-                                          5.5504108664821583e-02, 9.6181291076284769e-03, 1.3333558146428443e-03,
-                                          1.5403530393381609e-04, 1.5252733804059841e-05, 1.3215486790144310e-06,
-                                          1.0178086009239700e-07, 7.0549116208011234e-09, 4.4455382718708116e-10,
-                                          2.5678435993488206e-11, 1.3691488853904128e-12 };
-
-// 2^x without a libm call, within about an ulp of std::exp2 for |x| up to 1000 (beyond, and
-// for NaN, std::exp2 itself): x splits exactly into a whole number n and a rest r within half
-// a unit of 0, the series runs on r in a short-chained (Estrin) order and n goes straight
-// into the exponent. A whole x gives its power exactly.
-inline double powerOfTwo (double x) noexcept
+// sin (2 pi t) for a phase t in turns, without a libm call: the phase is folded exactly
+// onto a quarter turn either side of 0 and the series runs there, so the result lies within
+// a few 1e-16 of the true sine (std::sin (2 pi t) is no closer, its 2 pi being rounded).
+inline double sinTurns (double t) noexcept
 {
-    if (! (std::abs (x) <= 1000.0))
-        return std::exp2 (x);
+    if (! (t >= 0.0 && t < 1.0))
+        t -= std::floor (t);
+    double u = t >= 0.5 ? t - 1.0 : t;  // -0.5 to 0.5
+    if (u > 0.25)
+        u = 0.5 - u;
+    else if (u < -0.25)
+        u = -0.5 - u;
+    return sineSeriesAt (u);
+}
 
-    // Adding and taking away 1.5 x 2^52 rounds to the nearest whole number; the rest is exact.
+// sinTurns for phases that jump about from call to call (each voice's drift in turn), where
+// its branches would guess wrong: the same fold without branches, exact for phases below
+// 2^51 turns, to the same values (bar the sign of a zero).
+inline double sinTurnsWithoutBranches (double t) noexcept
+{
+    // Adding and taking away 1.5 x 2^52 rounds to the nearest whole turn; the rest is exact.
     constexpr double roundingShift = 6755399441055744.0;
-    const double n = (x + roundingShift) - roundingShift;
-    const double r = x - n;
-
-    const double* b = powerOfTwoSeries;
-    const double r2 = r * r;
-    const double r4 = r2 * r2;
-    const double r8 = r4 * r4;
-    const double c0 = b[1] * r + (b[2] + b[3] * r) * r2;
-    const double c1 = (b[4] + b[5] * r) + (b[6] + b[7] * r) * r2;
-    const double c2 = (b[8] + b[9] * r) + (b[10] + b[11] * r) * r2;
-    const double c3 = b[12] + b[13] * r;
-    const double p = b[0] + ((c0 + c1 * r4) + (c2 + c3 * r4) * r8);
-
-    const auto exponentBits = static_cast<std::uint64_t> (static_cast<std::int64_t> (n) + 1023) << 52;
-    double scale;
-    std::memcpy (&scale, &exponentBits, sizeof scale);
-    return p * scale;
+    const double u = t - ((t + roundingShift) - roundingShift);  // -0.5 to 0.5
+    const double distance = std::abs (u);
+    return sineSeriesAt (std::copysign (std::min (distance, 0.5 - distance), u));
 }
 
 // A phase wrapped into the turn, 0 to 1, by subtracting its floor.

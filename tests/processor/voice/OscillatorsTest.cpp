@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 namespace zarvo
@@ -86,37 +85,6 @@ TEST (Oscillators, SineByPhaseStaysWithinRoundingOfTheTrueSine)
     EXPECT_LT (worst, 1.0e-15);
     EXPECT_EQ (sinTurns (0.0), 0.0);
     EXPECT_EQ (sinTurns (0.5), 0.0);
-}
-
-TEST (Oscillators, PowerOfTwoStaysWithinTwoUlpsOfTheTruePower)
-{
-    // Oscillator 2's drift factor runs through it at every unison set-up; the steps through
-    // -4 to 4 cross every whole number, where the split into whole number and rest turns.
-    const auto ulpsOff = [] (double value, long double exact)
-    {
-        const double nearest = static_cast<double> (exact);
-        const double ulp = std::nextafter (std::abs (nearest), std::numeric_limits<double>::infinity()) - std::abs (nearest);
-        return static_cast<double> (std::fabs (static_cast<long double> (value) - exact) / ulp);
-    };
-    double worst = 0.0;
-    for (int i = -400000; i <= 400000; ++i)
-    {
-        const double x = i / 100000.0 + 1.0e-9 * (i % 7);
-        worst = std::max (worst, ulpsOff (powerOfTwo (x), std::exp2 (static_cast<long double> (x))));
-    }
-    // The drift's own range: a few cents as octaves.
-    for (int i = -30000; i <= 30000; ++i)
-    {
-        const double x = i / 1.0e7 + 1.0e-13 * (i % 5);
-        worst = std::max (worst, ulpsOff (powerOfTwo (x), std::exp2 (static_cast<long double> (x))));
-    }
-    EXPECT_LT (worst, 2.0);
-
-    // Whole numbers give their power exactly; beyond the series' range and for NaN the
-    // library's own power.
-    for (double x : { 0.0, 1.0, -1.0, 2.0, -7.0, 1000.0, -1000.0, 1023.5, -1074.0, 2000.0 })
-        EXPECT_EQ (powerOfTwo (x), std::exp2 (x)) << x;
-    EXPECT_TRUE (std::isnan (powerOfTwo (std::numeric_limits<double>::quiet_NaN())));
 }
 
 TEST (Oscillators, BandLimitedWavesKeepAliasesFarBelowTheTone)
@@ -594,34 +562,41 @@ TEST (Unison, DriftFollowsTheTrueSineForHoursOfPlaying)
 {
     // The drift's sine and power are polynomials; held against the library's sine and power
     // of the same drift, in radians, the pitch of oscillator 2 must agree far below what
-    // could ever be heard (a thousandth of a cent) however long a note has sounded.
+    // could ever be heard (a thousandth of a cent) however long a note has sounded, and
+    // follow the interval and detune as they move.
     const auto librarySine = [] (std::uint32_t word, double time, double drift)
     {
         const double phase = static_cast<double> (word % 1000u) / 1000.0 * 2.0 * pi;
         const double speed = static_cast<double> ((word / 1000u) % 200u) / 200.0 * 0.2 + 0.9;
         return std::sin (phase + speed * 2.0 * pi * 0.11 * time) * drift * 0.03;
     };
+    const double pitches[][2] = { { 7.0, -21.5 }, { 7.0, 0.0 }, { -12.0, 0.0 }, { -12.0, 13.0 }, { 24.0, 50.0 } };
 
     UnisonSettings unison;
-    unison.interval = 7.0;
-    unison.detune = -21.5;
     double worstCents = 0.0, worstRatioCents = 0.0;
     for (std::uint32_t word : { 0u, 999u, 12345u, 987654321u, 4294967295u })
-        for (double drift : { 1.0, 65.0, 100.0 })
-            for (double time = 0.0; time < 4.0 * 3600.0; time = time * 1.1 + 0.013)
+        for (double drift : { 0.0, 1.0, 65.0, 100.0 })
+        {
+            OscillatorState state;
+            state.reset (word);
+            int step = 0;
+            for (double time = 0.0; time < 4.0 * 3600.0; time = time * 1.1 + 0.013, ++step)
             {
+                const auto& pitch = pitches[step / 3 % 5];
+                unison.interval = pitch[0];
+                unison.detune = pitch[1];
                 unison.randomWord = word;
                 unison.drift = drift;
                 unison.time = time;
                 const double expected = librarySine (word, time, drift);
                 worstCents = std::max (worstCents, std::abs (driftCents (unison) - expected));
 
-                OscillatorState state;
-                state.reset (word);
-                updateUnison (state, unison, 0);
+                // A change of unison count jumps straight to the target.
+                updateUnison (state, unison, step % 2);
                 const double exactRatio = std::pow (2.0, ((expected + unison.detune) / 100.0 + unison.interval) / 12.0);
                 worstRatioCents = std::max (worstRatioCents, std::abs (1200.0 * std::log2 (state.osc2Ratio / exactRatio)));
             }
+        }
     EXPECT_LT (worstCents, 1.0e-9);
     EXPECT_LT (worstRatioCents, 1.0e-9);
 }
