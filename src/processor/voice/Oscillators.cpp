@@ -413,8 +413,9 @@ void updateUnison (OscillatorState& state, const UnisonSettings& settings, int u
         state.intervalRatioInterval = settings.interval;
         state.intervalRatioDetune = settings.detune;
     }
-    const double osc2RatioTarget = settings.drift != 0.0 ? state.intervalRatio * smallExp2 (driftCents (settings) * (1.0 / 1200.0))
-                                                         : state.intervalRatio;
+    double osc2RatioTarget = state.intervalRatio;
+    if (settings.drift != 0.0)
+        osc2RatioTarget *= smallExp2 (driftCents (settings) * (1.0 / 1200.0));
     const double spreadCents = std::max (0.0, settings.unisonDetune + settings.detuneSpread * 0.15);
     const double width = std::clamp (settings.unisonWidth * 0.01, 0.0, 1.0);
 
