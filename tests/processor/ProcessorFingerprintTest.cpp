@@ -96,7 +96,7 @@ void PrintTo (const ProcessorRender& render, std::ostream* stream) { *stream << 
 
 const ProcessorRender renders[] {
     { "default patch", nullptr, false, 0xbc15d08121525f80ull },
-    { "worst patch", &worstPatch, false, 0xe3ff8da145aed391ull },
+    { "worst patch", &worstPatch, false, 0xf9533dfd65879248ull },
     { "worst patch, moving", &worstPatch, true, 0xe62a23c8394d42c3ull },
     { "built-in effects", &builtInEffectsOn, true, 0x7bf7e20cd61544b8ull },
     { "full rack", &fillRack, true, 0x3fcfe6fa5849ef4eull },

@@ -1,9 +1,9 @@
 #include "processor/voice/Oscillators.h"
 
 #include "dsp/Inlining.h"
-#include "dsp/MathConstants.h"
 #include "dsp/QuadLanes.h"
 #include "dsp/SimdSupport.h"
+#include "dsp/SmallExp2.h"
 #include "processor/voice/DecimatorKernels.h"
 #include "processor/voice/VectorConstants.h"
 
@@ -18,7 +18,7 @@ namespace
 constexpr double pairAmplitude = 0.7071067811865476;  // every non-centre unison voice
 constexpr double crossModDepth = 0.42;
 constexpr double crossModCurve = 1.7;
-constexpr double driftRadiansPerSecond = 0.6911503837897545;  // 2 pi x 0.11 Hz
+constexpr double driftTurnsPerSecond = 0.11;
 constexpr double driftCentsPerPercent = 0.03;
 
 // Loudness C = 1/sqrt(u + 1) and spread factors F(k) = (k/u)^1.35 for pairs k = 1 ... u.
@@ -389,6 +389,17 @@ void OscillatorState::reset (std::uint32_t randomWord) noexcept
     unisonStarted = false;
 }
 
+double driftCents (const UnisonSettings& settings) noexcept
+{
+    // In turns, so the phase folds onto the sine's quarter turn exactly however long the
+    // note has sounded.
+    const auto word = settings.randomWord;
+    const double phase = static_cast<double> (word % 1000u) / 1000.0;
+    const double speed = static_cast<double> ((word / 1000u) % 200u) / 200.0 * 0.2 + 0.9;
+    return sinTurnsWithoutBranches (phase + speed * driftTurnsPerSecond * settings.time) * settings.drift
+           * driftCentsPerPercent;
+}
+
 void updateUnison (OscillatorState& state, const UnisonSettings& settings, int unisonIndex) noexcept
 {
     if (! isUnisonUpdateDue (state, unisonIndex))
@@ -396,16 +407,15 @@ void updateUnison (OscillatorState& state, const UnisonSettings& settings, int u
 
     const int u = std::clamp (unisonIndex, 0, maxUnisonIndex);
 
-    double drift = 0.0;
-    if (settings.drift != 0.0)
+    if (settings.interval != state.intervalRatioInterval || settings.detune != state.intervalRatioDetune)
     {
-        const auto word = settings.randomWord;
-        const double phase = static_cast<double> (word % 1000u) / 1000.0 * MathConstants<double>::twoPi;
-        const double speed = static_cast<double> ((word / 1000u) % 200u) / 200.0 * 0.2 + 0.9;
-        drift = std::sin (phase + speed * driftRadiansPerSecond * settings.time) * settings.drift * driftCentsPerPercent;
+        state.intervalRatio = std::pow (2.0, (settings.detune / 100.0 + settings.interval) / 12.0);
+        state.intervalRatioInterval = settings.interval;
+        state.intervalRatioDetune = settings.detune;
     }
-
-    const double osc2RatioTarget = std::pow (2.0, ((drift + settings.detune) / 100.0 + settings.interval) / 12.0);
+    double osc2RatioTarget = state.intervalRatio;
+    if (settings.drift != 0.0)
+        osc2RatioTarget *= smallExp2 (driftCents (settings) * (1.0 / 1200.0));
     const double spreadCents = std::max (0.0, settings.unisonDetune + settings.detuneSpread * 0.15);
     const double width = std::clamp (settings.unisonWidth * 0.01, 0.0, 1.0);
 

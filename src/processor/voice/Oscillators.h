@@ -3,6 +3,7 @@
 #include "dsp/SimdSupport.h"
 #include "processor/voice/Decimator.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -71,6 +72,13 @@ struct OscillatorState
     double incrementRate = 0.0;
     double perSubSample = 0.0;
 
+    // Oscillator 2's ratio from the interval and detune it was made from, kept while they
+    // hold (mostly the whole note): a set-up then only multiplies in the drift's few cents.
+    // The interval starts as NaN, which equals nothing.
+    double intervalRatioInterval = std::numeric_limits<double>::quiet_NaN();
+    double intervalRatioDetune = 0.0;
+    double intervalRatio = 1.0;
+
     int unisonCountdown = 0;
     int unisonIndex = -1;  // the unison index of the last set-up; -1 forces one
     bool unisonStarted = false;
@@ -124,20 +132,10 @@ constexpr double sineSeries[11] = { 6.2831853071795862e+00, -4.1341702240399762e
                                     3.8199525848482820e+00, -7.1812230177850056e-01, 1.0422916220813984e-01,
                                     -1.2031585942120627e-02, 1.1309237482517963e-03 };
 
-// sin (2 pi t) for a phase t in turns, without a libm call: the phase is folded exactly
-// onto a quarter turn either side of 0 and the series runs there in a short-chained
-// (Estrin) order, so the result lies within a few 1e-16 of the true sine (std::sin (2 pi
-// t) is no closer, its 2 pi being rounded).
-inline double sinTurns (double t) noexcept
+// The sine series at u, a quarter turn or less either side of 0, in a short-chained (Estrin)
+// order.
+inline double sineSeriesAt (double u) noexcept
 {
-    if (! (t >= 0.0 && t < 1.0))
-        t -= std::floor (t);
-    double u = t >= 0.5 ? t - 1.0 : t;  // -0.5 to 0.5
-    if (u > 0.25)
-        u = 0.5 - u;
-    else if (u < -0.25)
-        u = -0.5 - u;
-
     const double* a = sineSeries;
     const double u2 = u * u;
     const double u4 = u2 * u2;
@@ -147,6 +145,33 @@ inline double sinTurns (double t) noexcept
     const double c1 = (a[4] + a[5] * u2) + (a[6] + a[7] * u2) * u4;
     const double c2 = (a[8] + a[9] * u2) + a[10] * u4;
     return ((c0 + c1 * u8) + c2 * u16) * u;
+}
+
+// sin (2 pi t) for a phase t in turns, without a libm call: the phase is folded exactly
+// onto a quarter turn either side of 0 and the series runs there, so the result lies within
+// a few 1e-16 of the true sine (std::sin (2 pi t) is no closer, its 2 pi being rounded).
+inline double sinTurns (double t) noexcept
+{
+    if (! (t >= 0.0 && t < 1.0))
+        t -= std::floor (t);
+    double u = t >= 0.5 ? t - 1.0 : t;  // -0.5 to 0.5
+    if (u > 0.25)
+        u = 0.5 - u;
+    else if (u < -0.25)
+        u = -0.5 - u;
+    return sineSeriesAt (u);
+}
+
+// sinTurns for phases that jump about from call to call (each voice's drift in turn), where
+// its branches would guess wrong: the same fold without branches, exact for phases below
+// 2^51 turns, to the same values (bar the sign of a zero).
+inline double sinTurnsWithoutBranches (double t) noexcept
+{
+    // Adding and taking away 1.5 x 2^52 rounds to the nearest whole turn; the rest is exact.
+    constexpr double roundingShift = 6755399441055744.0;
+    const double u = t - ((t + roundingShift) - roundingShift);  // -0.5 to 0.5
+    const double distance = std::abs (u);
+    return sineSeriesAt (std::copysign (std::min (distance, 0.5 - distance), u));
 }
 
 // A phase wrapped into the turn, 0 to 1, by subtracting its floor.
@@ -199,6 +224,11 @@ inline bool isUnisonUpdateDue (const OscillatorState& state, int unisonIndex) no
 {
     return state.unisonCountdown <= 0 || unisonIndex != state.unisonIndex;
 }
+
+// Oscillator 2's drift in cents at the settings' time: up to 0.03 cents per percent of drift
+// either way, a sine of 0.099 to 0.121 Hz whose speed and starting phase come from the
+// note's random word.
+double driftCents (const UnisonSettings& settings) noexcept;
 
 // Runs the unison set-up when it is due; else does nothing. A regular set-up ramps to its
 // targets over 32 samples; the first one and a change of unison count jump.

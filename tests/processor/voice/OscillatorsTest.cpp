@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace zarvo
@@ -555,6 +556,49 @@ TEST (Unison, Oscillator2RatioIsExactWithoutDriftAndDriftsSlowlyWithIt)
         EXPECT_GE (signChanges, static_cast<int> (2 * 0.099 * seconds) - 1) << "word " << word;
         EXPECT_LE (signChanges, static_cast<int> (2 * 0.121 * seconds) + 1) << "word " << word;
     }
+}
+
+TEST (Unison, DriftFollowsTheTrueSineForHoursOfPlaying)
+{
+    // The drift's sine and power are polynomials; held against the library's sine and power
+    // of the same drift, in radians, the pitch of oscillator 2 must agree far below what
+    // could ever be heard (a thousandth of a cent) however long a note has sounded, and
+    // follow the interval and detune as they move.
+    const auto librarySine = [] (std::uint32_t word, double time, double drift)
+    {
+        const double phase = static_cast<double> (word % 1000u) / 1000.0 * 2.0 * pi;
+        const double speed = static_cast<double> ((word / 1000u) % 200u) / 200.0 * 0.2 + 0.9;
+        return std::sin (phase + speed * 2.0 * pi * 0.11 * time) * drift * 0.03;
+    };
+    const double pitches[][2] = { { 7.0, -21.5 }, { 7.0, 0.0 }, { -12.0, 0.0 }, { -12.0, 13.0 }, { 24.0, 50.0 } };
+
+    UnisonSettings unison;
+    double worstCents = 0.0, worstRatioCents = 0.0;
+    for (std::uint32_t word : { 0u, 999u, 12345u, 987654321u, 4294967295u })
+        for (double drift : { 0.0, 1.0, 65.0, 100.0 })
+        {
+            OscillatorState state;
+            state.reset (word);
+            int step = 0;
+            for (double time = 0.0; time < 4.0 * 3600.0; time = time * 1.1 + 0.013, ++step)
+            {
+                const auto& pitch = pitches[step / 3 % 5];
+                unison.interval = pitch[0];
+                unison.detune = pitch[1];
+                unison.randomWord = word;
+                unison.drift = drift;
+                unison.time = time;
+                const double expected = librarySine (word, time, drift);
+                worstCents = std::max (worstCents, std::abs (driftCents (unison) - expected));
+
+                // A change of unison count jumps straight to the target.
+                updateUnison (state, unison, step % 2);
+                const double exactRatio = std::pow (2.0, ((expected + unison.detune) / 100.0 + unison.interval) / 12.0);
+                worstRatioCents = std::max (worstRatioCents, std::abs (1200.0 * std::log2 (state.osc2Ratio / exactRatio)));
+            }
+        }
+    EXPECT_LT (worstCents, 1.0e-9);
+    EXPECT_LT (worstRatioCents, 1.0e-9);
 }
 
 TEST (Unison, SetUpRampsOver32SamplesAndANewCountJumps)

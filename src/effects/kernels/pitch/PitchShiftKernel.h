@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/SmallExp2.h"
 #include "effects/kernels/common/EffectKernelTypes.h"
 #include "effects/kernels/pitch/GrainPitchShifters.h"
 #include "effects/kernels/pitch/PhaseVocoders.h"
@@ -33,23 +34,6 @@ struct TapeColourCache
 
     void update (double newColour, double sampleRate) noexcept;
 };
-
-// 2^x for the wow's rate factor: within ±1/128 (its ±8 cents fit inside) a short series of
-// e^(x ln 2), within an ulp of std::exp2 without the library call; beyond, std::exp2.
-inline double smallExp2 (double x) noexcept
-{
-    if (! (std::abs (x) <= 1.0 / 128.0))
-        return std::exp2 (x);
-    const double y = x * 0.6931471805599453;
-    // Taylor terms to y^7 / 7!: the first one left out is below 1e-19 here.
-    double p = 1.0 / 5040.0;
-    p = p * y + 1.0 / 720.0;
-    p = p * y + 1.0 / 120.0;
-    p = p * y + 1.0 / 24.0;
-    p = p * y + 1.0 / 6.0;
-    p = p * y + 0.5;
-    return 1.0 + (y + y * y * p);
-}
 
 // What Varispeed derives from its letters and the rate, for the last ones asked for: a pure
 // cache, so steady letters cost no conversions or division of their own per sample.
