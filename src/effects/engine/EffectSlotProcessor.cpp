@@ -209,27 +209,28 @@ void EffectSlotProcessor::resetFamilies (double sampleRate, std::uint64_t mask) 
     dirtyMask &= ~mask;
 }
 
-void EffectSlotProcessor::processBlock (const EffectSlotParameters& parameters, float* left, float* right,
+bool EffectSlotProcessor::processBlock (const EffectSlotParameters& parameters, float* left, float* right,
                                         int numSamples, double sampleRate, float tempoBpm, float lastNoteHz,
                                         const NoteActivityInfo& firstSampleActivity,
-                                        const NoteActivityInfo& laterSampleActivity) noexcept
+                                        const NoteActivityInfo& laterSampleActivity, bool inputFinite) noexcept
 {
     if (numSamples <= 0)
-        return;
+        return inputFinite;
 
     if (passesFiniteInput (parameters, sampleRate))
     {
         // What every sample's long path would do here: zero a non-finite sample and leave the
         // slot marked as not resting.
-        for (int i = 0; i < numSamples; ++i)
-        {
-            left[i] = finiteOrZero (left[i]);
-            right[i] = finiteOrZero (right[i]);
-        }
+        if (! inputFinite)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                left[i] = finiteOrZero (left[i]);
+                right[i] = finiteOrZero (right[i]);
+            }
         restingType = parameters.type;
         restingMix = quietNaN;
         blockQuietLimit = 0;
-        return;
+        return true;
     }
 
     for (int i = 0; i < numSamples; ++i)
@@ -243,12 +244,13 @@ void EffectSlotProcessor::processBlock (const EffectSlotParameters& parameters, 
             {
                 i = findFirstUnquietPair (left, right, i, numSamples, quietPairLimit);
                 if (i == numSamples)
-                    return;
+                    return false;
             }
         }
         processSample (parameters, left[i], right[i], sampleRate, tempoBpm, lastNoteHz,
                        i == 0 ? firstSampleActivity : laterSampleActivity);
     }
+    return false;
 }
 
 bool EffectSlotProcessor::usesInputOnlySilenceRule (InstrumentEffectType type) const noexcept

@@ -148,10 +148,13 @@ public:
     // the first sample's note activity apart. Audio thread only. A slot asleep with its mix
     // at rest skips its quiet stretches in one scan, and one bypassed at rest passes the
     // block with only its non-finite samples zeroed, so an idle slot costs next to nothing.
-    void processBlock (const EffectSlotParameters& parameters, float* left, float* right, int numSamples,
+    // Returns whether every sample it leaves is known to be finite (the bypass ran);
+    // `inputFinite` tells it that of the block it is given, and the bypass then has nothing
+    // to zero, as after a slot before it that returned true.
+    bool processBlock (const EffectSlotParameters& parameters, float* left, float* right, int numSamples,
                        double sampleRate, float tempoBpm, float lastNoteHz,
                        const NoteActivityInfo& firstSampleActivity,
-                       const NoteActivityInfo& laterSampleActivity) noexcept;
+                       const NoteActivityInfo& laterSampleActivity, bool inputFinite = false) noexcept;
 
     float getSmoothedMix() const noexcept { return smoothedMix; }
     bool isAsleep() const noexcept { return asleep; }

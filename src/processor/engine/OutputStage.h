@@ -114,11 +114,16 @@ void processOutputEffects (Synth& synth, juce::AudioBuffer<float>& buffer, doubl
 
         // Slot by slot over the whole block: each slot keeps its own state, so the order gives
         // the same samples as slot after slot per sample, and an idle slot skips the block.
+        // Once one idle slot has zeroed the non-finite samples, the idle ones after it find
+        // none until a working slot has run.
         if (slotsOn)
+        {
+            bool finite = false;
             for (std::size_t slot = 0; slot < synth.effectSlots.size(); ++slot)
-                synth.effectSlots[slot].processBlock (synth.effectSlotParameters[slot], leftChannel,
-                                                          rightChannel, numSamples, sampleRate, tempo, lastNoteHz,
-                                                          firstSampleActivity, laterSampleActivity);
+                finite = synth.effectSlots[slot].processBlock (synth.effectSlotParameters[slot], leftChannel, rightChannel,
+                                                               numSamples, sampleRate, tempo, lastNoteHz, firstSampleActivity,
+                                                               laterSampleActivity, finite);
+        }
     }
 
     synth.noteActivity.noteStarted = false;

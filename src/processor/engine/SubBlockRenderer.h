@@ -162,7 +162,13 @@ void mixVoices (Synth& synth, float* left, float* right, int numSamples, Rendere
     auto& book = synth.voiceBookkeeping;
     const auto sampleRate = synth.engineSampleRate;
     const auto stopFade = synth.noteStopFadeSamples;
-    const auto follow = 1.0f - static_cast<float> (std::exp (-1.0 / (sampleRate * 0.02)));
+    // The 20 ms follower's coefficient, made again only when the rate moves.
+    if (book.levelFollowRate != sampleRate)
+    {
+        book.levelFollow = 1.0f - static_cast<float> (std::exp (-1.0 / (sampleRate * 0.02)));
+        book.levelFollowRate = sampleRate;
+    }
+    const auto follow = book.levelFollow;
     const auto releasedLife = juce::jmax (minimumReleasedLifeSeconds, static_cast<double> (synth.engine.ampRelease) + 0.5);
 
     // The held voices whose peaks wait for their followers.
@@ -320,8 +326,9 @@ void renderVoices (Synth& synth, juce::AudioBuffer<float>& buffer, int start, in
         for (int done = 0; done < numSamples; done += maxPieceSamples)
         {
             const auto n = juce::jmin (maxPieceSamples, numSamples - done);
-            std::array<SynthVoice*, numVoiceSlots> active {};
-            std::array<StereoSample*, numVoiceSlots> outs {};
+            // Only the first `count` entries are written or read.
+            std::array<SynthVoice*, numVoiceSlots> active;
+            std::array<StereoSample*, numVoiceSlots> outs;
             int count = 0;
             for (int slot = 0; slot < numVoiceSlots; ++slot)
             {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace zarvo
 {
@@ -175,6 +176,11 @@ struct VoiceBookkeeping
 
     // The engine block's route inputs as the voices' pieces last saw them.
     RouteInputSnapshot routeInputs;
+
+    // The voices' level-follower coefficient and the rate it was made for (NaN, which
+    // equals no rate, before the first).
+    double levelFollowRate = std::numeric_limits<double>::quiet_NaN();
+    float levelFollow = 0.0f;
 
     // No slot has a note age, a level or a fade; the note counter starts again.
     void resetTables() noexcept

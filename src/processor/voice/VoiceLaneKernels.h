@@ -56,12 +56,11 @@ inline int steadyRow (const VoiceLanePlan& plan, int j) noexcept
 }
 
 // A group's voices and their plan. Lanes past `lanes` repeat the last voice's values and
-// are never written back; their samples go to `spare`.
+// are never written back; their samples are not kept (nor their `outs` read).
 struct LaneGroup
 {
     SynthVoice* voices[quadLanes];
     StereoSample* outs[quadLanes];
-    StereoSample spare[maxLanePieceSamples];
     int lanes;
     int numSamples;
     double sampleRate;
@@ -884,7 +883,7 @@ ZARVO_NO_INLINE inline void finishLaneSamples (const LaneGroup& g, const LaneSig
         }
         transposeLanes (left);
         transposeLanes (right);
-        for (int l = 0; l < quadLanes; ++l)
+        for (int l = 0; l < g.lanes; ++l)
             storeInterleaved (left[l], right[l], &g.outs[l][j].left);
     }
     for (; j < g.numSamples; ++j)
@@ -893,9 +892,11 @@ ZARVO_NO_INLINE inline void finishLaneSamples (const LaneGroup& g, const LaneSig
         const Quad gain = rowQuad (plan.gain[k]);
         const Quad left = mul (roundedToFloat (mul (rowQuad (x.left[j]), gain)), rowQuad (plan.panLeft[k]));
         const Quad right = mul (roundedToFloat (mul (rowQuad (x.right[j]), gain)), rowQuad (plan.panRight[k]));
+        // A spare lane's pair goes to a scratch pair.
+        alignas (16) double scratch[2];
         double* samples[quadLanes];
         for (int l = 0; l < quadLanes; ++l)
-            samples[l] = &g.outs[l][j].left;
+            samples[l] = l < g.lanes ? &g.outs[l][j].left : scratch;
         storePairs (left, right, samples);
     }
 }

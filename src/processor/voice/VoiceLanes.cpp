@@ -67,7 +67,7 @@ void renderGroupWith (SynthVoice* const* voices, StereoSample* const* outs, int 
     for (int l = 0; l < static_cast<int> (std::size (group.voices)); ++l)
     {
         group.voices[l] = voices[l];
-        group.outs[l] = l < lanes ? outs[l] : group.spare;
+        group.outs[l] = l < lanes ? outs[l] : nullptr;
     }
     group.lanes = lanes;
     group.numSamples = numSamples;

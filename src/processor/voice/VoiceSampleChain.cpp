@@ -374,15 +374,18 @@ double panTarget (const EngineParameters& engine, const SynthVoice& voice, const
 }
 
 // What a voice's samples share while its route values hold, worked out from them once.
+// No initialisers: preparePieceValues writes every field a piece reads (the pitch multiplier
+// only where there is no vibrato, which is the only case that reads it), so a piece's
+// set-up does not clear the whole record first.
 struct PieceValues
 {
-    bool vibrato = false;           // the pitch multiplier moves with time
-    double pitchMultiplier = 1.0;   // else this
-    bool panSettled = false;        // updatePan leaves the pan as it is
-    double leftPanGain = 1.0;       // the pan law while it is settled
-    double rightPanGain = 1.0;
-    bool silentWhiteNoise = false;  // only the noise's sign is needed
-    bool highPassOff = false;       // the low cut passes the signal
+    bool vibrato;           // the pitch multiplier moves with time
+    double pitchMultiplier; // else this
+    bool panSettled;        // updatePan leaves the pan as it is
+    double leftPanGain;     // the pan law while it is settled
+    double rightPanGain;
+    bool silentWhiteNoise;  // only the noise's sign is needed
+    bool highPassOff;       // the low cut passes the signal
     PreparedOscillators oscillators;
 };
 
@@ -562,32 +565,33 @@ std::uint32_t updateRouteInputs (RouteInputSnapshot& snapshot, const EngineParam
 namespace
 {
 // What a piece works out before its first sample; the same for a voice rendered on its own
-// and for one in lanes.
+// and for one in lanes. No initialisers: setUpPiece writes every field before anything reads
+// it, and clearing the whole record first cost more than some of the set-up.
 struct PieceSetup
 {
-    double firstSample = 0.0;
-    double sampleRate = 44100.0;
-    std::uint32_t routeInputsGeneration = 0;
+    double firstSample;
+    double sampleRate;
+    std::uint32_t routeInputsGeneration;
 
     // What moves over the piece: a smoother that has reached its target stays there.
-    bool glideMoving = false;
-    bool sourcesMoving = false;
-    bool bendMoving = false;
-    bool velocityMoving = false;
-    bool smoothing = false;
-    bool clickGuardDone = false;  // the click guard only ever grows with time
-    bool pitchSteady = false;
-    bool heldSteady = false;   // a held note on its sustain levels with nothing moving but its sources
-    bool steadyPiece = false;  // the same with the low cut off
+    bool glideMoving;
+    bool sourcesMoving;
+    bool bendMoving;
+    bool velocityMoving;
+    bool smoothing;
+    bool clickGuardDone;  // the click guard only ever grows with time
+    bool pitchSteady;
+    bool heldSteady;   // a held note on its sustain levels with nothing moving but its sources
+    bool steadyPiece;  // the same with the low cut off
 
-    double ampAttack = 0.0;
-    double ampDecay = 0.0;
-    double ampSustain = 0.0;
-    double ampRelease = 0.0;
+    double ampAttack;
+    double ampDecay;
+    double ampSustain;
+    double ampRelease;
 
     VoiceModulationFrame frame;
     PieceValues piece;
-    double noteBend = 1.0;
+    double noteBend;
     FilterStageRequest filterRequest;
 
     double timeAt (int j) const noexcept { return (firstSample + j) / sampleRate; }

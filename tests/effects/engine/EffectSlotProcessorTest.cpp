@@ -627,5 +627,36 @@ TEST (EffectSlotProcessor, DispatchWritesTheClampedModelOrAlgorithmIntoTheFamily
     EXPECT_EQ (doppler.slot->getFamilyStates().dopplerOrbit.sampleRate, 32000.0);
 }
 
+// The chain passes each slot whether the block it gets is known to be finite: only a slot at
+// rest that ran its bypass may say so of its output, and one told so of its input must leave
+// the block exactly as it is. A working slot that claimed it would let a later idle slot
+// pass a non-finite sample on.
+TEST (EffectSlotProcessor, OnlyTheBypassReportsAFiniteBlock)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    NoteActivityInfo notes;
+
+    SlotRig idle (Type::None, 100.0f, 8000.0);
+    idle.runFor (4000, 0.0f); // the mix settles at its target
+    std::vector<float> left { 0.25f, nan, -inf, 0.5f }, right { inf, -0.0f, 0.125f, nan };
+    EXPECT_TRUE (idle.slot->processBlock (idle.record, left.data(), right.data(), 4, 8000.0, 120.0f, 440.0f, notes, notes));
+    EXPECT_EQ (left, (std::vector<float> { 0.25f, 0.0f, 0.0f, 0.5f }));
+    EXPECT_EQ (right, (std::vector<float> { 0.0f, -0.0f, 0.125f, 0.0f }));
+
+    // Told its input is finite, it has nothing to zero: the block stays as it was given.
+    std::vector<float> given { 0.25f, -0.5f, 0.75f, 1.0f };
+    auto otherSide = given;
+    EXPECT_TRUE (idle.slot->processBlock (idle.record, given.data(), otherSide.data(), 4, 8000.0, 120.0f, 440.0f, notes, notes, true));
+    EXPECT_EQ (given, (std::vector<float> { 0.25f, -0.5f, 0.75f, 1.0f }));
+
+    SlotRig working (Type::Distortion, 100.0f, 8000.0);
+    std::vector<float> tone (64), toneRight (64);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = toneRight[i] = 0.5f * std::sin (0.05f * static_cast<float> (i));
+    EXPECT_FALSE (working.slot->processBlock (working.record, tone.data(), toneRight.data(), 64, 8000.0, 120.0f, 440.0f, notes,
+                                              notes, true));
+}
+
 } // namespace
 } // namespace zarvo
