@@ -27,3 +27,16 @@
  #define ZARVO_FORCE_INLINE inline
  #define ZARVO_NO_INLINE
 #endif
+
+namespace zarvo
+{
+// Asks for the cache line at `address` ahead of a write; nothing on compilers without the hint.
+inline void prefetchForWrite (const void* address) noexcept
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch (address, 1);
+#else
+    (void) address;
+#endif
+}
+} // namespace zarvo

@@ -1,5 +1,6 @@
 #include "ui/visualisation/SceneCanvas.h"
 
+#include "dsp/Inlining.h"
 #include "dsp/SimdSupport.h"
 
 #include <algorithm>
@@ -1091,7 +1092,7 @@ void SceneCanvas::fillKept (const KeptFill* fills, size_t count)
         {
             const auto* ahead = target->getLinePointer (y + rowsAhead) + 3 * reach.getX();
             for (int b = 0; b < spanBytes; b += 64)
-                __builtin_prefetch (ahead + b, 1);
+                prefetchForWrite (ahead + b);
         }
         const juce::Rectangle<int> row { state.clip.getX(), y, state.clip.getWidth(), 1 };
         auto* const line = target->getLinePointer (y);
