@@ -1,4 +1,5 @@
 #include "ui/visualisation/BandRasteriser.h"
+#include "ui/visualisation/PixelRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,17 +104,7 @@ void BandRasteriser::fill (const juce::Image::BitmapData& pixels, juce::Rectangl
         addPiece (corners, clip);
     }
 
-    // The colour at each coverage, as the renderer scales it for a partly covered pixel; a
-    // covered one takes the colour as it is.
-    for (int level = 0; level < 255; ++level)
-    {
-        auto& scaled = colourAtCoverage[static_cast<size_t> (level)];
-        const auto evenBytes = (static_cast<juce::uint32> (level) * colour.getEvenBytes() >> 8) & 0x00ff00ffu;
-        const auto oddBytes = (static_cast<juce::uint32> (level) * colour.getOddBytes() >> 8) & 0x00ff00ffu;
-        scaled = juce::PixelARGB (static_cast<juce::uint8> (oddBytes >> 16), static_cast<juce::uint8> (evenBytes >> 16),
-                                  static_cast<juce::uint8> (oddBytes), static_cast<juce::uint8> (evenBytes));
-    }
-    colourAtCoverage[255] = colour;
+    pixelRows::colourAtEachCoverage (colour, colourAtCoverage);
 
     const auto lineStride = pixels.lineStride;
     for (const auto place : touched)

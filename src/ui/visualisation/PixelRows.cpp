@@ -674,4 +674,16 @@ void blendColours (const juce::PixelARGB* colours, juce::uint8* dest, int pixels
     }
 }
 
+void colourAtEachCoverage (juce::PixelARGB colour, std::array<juce::PixelARGB, 256>& table) noexcept
+{
+    for (int level = 0; level < 255; ++level)
+    {
+        const auto evenBytes = (static_cast<juce::uint32> (level) * colour.getEvenBytes() >> 8) & 0x00ff00ffu;
+        const auto oddBytes = (static_cast<juce::uint32> (level) * colour.getOddBytes() >> 8) & 0x00ff00ffu;
+        table[static_cast<size_t> (level)] = juce::PixelARGB (static_cast<juce::uint8> (oddBytes >> 16), static_cast<juce::uint8> (evenBytes >> 16),
+                                                              static_cast<juce::uint8> (oddBytes), static_cast<juce::uint8> (evenBytes));
+    }
+    table[255] = colour;
+}
+
 } // namespace zarvo::pixelRows

@@ -90,5 +90,9 @@ void blendColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPat
 void blendColours (const juce::PixelARGB* colours, juce::uint8* dest, int pixels, int alpha,
                    SimdPath path = widestSimdPath()) noexcept;
 
+// A colour at each coverage level, as the renderer scales it for a partly covered pixel; a
+// wholly covered one (255) takes the colour as it is.
+void colourAtEachCoverage (juce::PixelARGB colour, std::array<juce::PixelARGB, 256>& table) noexcept;
+
 } // namespace pixelRows
 } // namespace zarvo

@@ -95,14 +95,7 @@ bool RidgeRasteriser::setLine (const juce::Point<float>* points, int numPoints, 
 // covered one takes the colour as it is.
 void RidgeRasteriser::setColour (juce::PixelARGB colour)
 {
-    for (int level = 0; level < 255; ++level)
-    {
-        const auto evenBytes = (static_cast<juce::uint32> (level) * colour.getEvenBytes() >> 8) & 0x00ff00ffu;
-        const auto oddBytes = (static_cast<juce::uint32> (level) * colour.getOddBytes() >> 8) & 0x00ff00ffu;
-        colourAtCoverage[static_cast<size_t> (level)] = juce::PixelARGB (static_cast<juce::uint8> (oddBytes >> 16), static_cast<juce::uint8> (evenBytes >> 16),
-                                                                         static_cast<juce::uint8> (oddBytes), static_cast<juce::uint8> (evenBytes));
-    }
-    colourAtCoverage[255] = colour;
+    pixelRows::colourAtEachCoverage (colour, colourAtCoverage);
 }
 
 // The line's points and slopes in device pixels.
