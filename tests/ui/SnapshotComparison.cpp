@@ -110,4 +110,17 @@ juce::File getSnapshotFailureFolder()
     return failure << "; actual: " << actualFile.getFullPathName() << ", difference: " << differenceFile.getFullPathName();
 }
 
+ChangedPixels countChangedPixels (const juce::Image& actual, const juce::Image& before, juce::Rectangle<int> inside)
+{
+    ChangedPixels changed;
+    for (int y = 0; y < actual.getHeight(); ++y)
+        for (int x = 0; x < actual.getWidth(); ++x)
+            if (actual.getPixelAt (x, y) != before.getPixelAt (x, y))
+            {
+                ++changed.total;
+                changed.outside += inside.contains (x, y) ? 0 : 1;
+            }
+    return changed;
+}
+
 } // namespace zarvo::test

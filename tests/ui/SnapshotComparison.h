@@ -28,6 +28,14 @@ struct ImageDifference
 
 ImageDifference compareImages (const juce::Image& actual, const juce::Image& reference, int channelTolerance);
 
+// Pixels that differ between two images of one size, in all and outside `inside`.
+struct ChangedPixels
+{
+    int total = 0;
+    int outside = 0;
+};
+ChangedPixels countChangedPixels (const juce::Image& actual, const juce::Image& before, juce::Rectangle<int> inside);
+
 // Red where a pixel is outside the tolerance, the reference dimmed elsewhere.
 juce::Image makeDifferenceImage (const juce::Image& actual, const juce::Image& reference, int channelTolerance);
 

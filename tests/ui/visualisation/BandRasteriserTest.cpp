@@ -93,16 +93,9 @@ TEST (BandRasteriser, LaysARingAsTheRendererStrokesIt)
         // Single pixels differ more where a piece sampled by rows meets one sampled by columns.
         EXPECT_LE (difference.largestChannelDifference, 80);
 
-        auto changed = 0, changedOutsideClip = 0;
-        for (int y = 0; y < actual.getHeight(); ++y)
-            for (int x = 0; x < actual.getWidth(); ++x)
-                if (actual.getPixelAt (x, y) != untouched.getPixelAt (x, y))
-                {
-                    ++changed;
-                    changedOutsideClip += ringCase.clip.contains (x, y) ? 0 : 1;
-                }
-        EXPECT_GT (changed, 0);
-        EXPECT_EQ (changedOutsideClip, 0);
+        const auto changed = test::countChangedPixels (actual, untouched, ringCase.clip);
+        EXPECT_GT (changed.total, 0);
+        EXPECT_EQ (changed.outside, 0);
     }
 }
 

@@ -91,16 +91,9 @@ TEST (RidgeRasteriser, LaysARidgeAsTheRendererStrokesIt)
         EXPECT_LE (difference.pixelsOutside, difference.totalPixels / 400) << difference.largestChannelDifference;
         EXPECT_LE (difference.largestChannelDifference, ridgeCase.largestDifference);
 
-        auto changed = 0, changedOutsideClip = 0;
-        for (int y = 0; y < actual.getHeight(); ++y)
-            for (int x = 0; x < actual.getWidth(); ++x)
-                if (actual.getPixelAt (x, y) != untouched.getPixelAt (x, y))
-                {
-                    ++changed;
-                    changedOutsideClip += ridgeCase.clip.contains (x, y) ? 0 : 1;
-                }
-        EXPECT_GT (changed, 0);
-        EXPECT_EQ (changedOutsideClip, 0);
+        const auto changed = test::countChangedPixels (actual, untouched, ridgeCase.clip);
+        EXPECT_GT (changed.total, 0);
+        EXPECT_EQ (changed.outside, 0);
     }
 }
 
@@ -159,12 +152,7 @@ TEST (RidgeRasteriser, FillsBelowARidgeAsTheRendererFillsTheDune)
         const auto difference = test::compareImages (actual, expected, 8);
         EXPECT_LE (difference.pixelsOutside, difference.totalPixels / 1000) << difference.largestChannelDifference;
         EXPECT_LE (difference.largestChannelDifference, 32);
-        auto changedOutsideClip = 0;
-        for (int y = 0; y < actual.getHeight(); ++y)
-            for (int x = 0; x < actual.getWidth(); ++x)
-                if (! fillCase.clip.contains (x, y) && actual.getPixelAt (x, y) != untouched.getPixelAt (x, y))
-                    ++changedOutsideClip;
-        EXPECT_EQ (changedOutsideClip, 0);
+        EXPECT_EQ (test::countChangedPixels (actual, untouched, fillCase.clip).outside, 0);
     }
 
     // Ends off whole device pixels, or a colour that is not opaque: left to the renderer.
