@@ -231,17 +231,43 @@ void SceneEdgeTable::build (juce::Rectangle<int> area, const std::vector<FlatSeg
         const double multiplier = (segment.x2 - segment.x1) / (segment.y2 - segment.y1);
         const auto stepSize = juce::jlimit (1, 256, 256 / (1 + static_cast<int> (std::abs (multiplier))));
 
+        // A row at a time. A segment that runs upwards has its row's points laid down the
+        // other way round, so that a row holds each piece of the outline in the order the
+        // path draws it: a line drawn left to right then gives one rising run however its
+        // segments slope, which is what sortLine merges cheaply.
         do
         {
-            const auto step = juce::jmin (stepSize, y2 - y1, 256 - (y1 & 255));
-            auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
-            if (x < leftLimit)
-                x = leftLimit;
-            else if (x >= rightLimit)
-                x = rightLimit - 1;
+            const auto row = y1 / scale;
+            const auto rowEnd = juce::jmin (y2, scale * (row + 1));
+            const auto points = (rowEnd - y1 + stepSize - 1) / stepSize;
+            auto* line = table.data() + lineStrideElements * row;
+            if (line[0] + points > maxEdgesPerLine)
+            {
+                remapForEdges (juce::jmax (2 * maxEdgesPerLine, line[0] + points));
+                line = table.data() + lineStrideElements * row;
+            }
 
-            addEdgePoint (x, y1 / scale, direction * step);
-            y1 += step;
+            auto* item = line + 1 + 2 * line[0];
+            line[0] += points;
+            auto* const rowItems = item;
+            do
+            {
+                const auto step = juce::jmin (stepSize, rowEnd - y1);
+                auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
+                if (x < leftLimit)
+                    x = leftLimit;
+                else if (x >= rightLimit)
+                    x = rightLimit - 1;
+
+                item[0] = x;
+                item[1] = direction * step;
+                item += 2;
+                y1 += step;
+            }
+            while (y1 < rowEnd);
+
+            if (direction > 0)
+                std::reverse (reinterpret_cast<LineItem*> (rowItems), reinterpret_cast<LineItem*> (item));
         }
         while (y1 < y2);
     }
@@ -271,22 +297,6 @@ void SceneEdgeTable::copyTo (SceneCoverage& coverage) const
         iterateEdgeLine (table.data() + y * lineStrideElements, bounds.getY() + y, recorder);
     }
     coverage.rowStart[static_cast<size_t> (bounds.getHeight())] = static_cast<int> (coverage.runs.size());
-}
-
-void SceneEdgeTable::addEdgePoint (int x, int y, int winding)
-{
-    auto* line = table.data() + lineStrideElements * y;
-    const auto numPoints = line[0];
-    if (numPoints >= maxEdgesPerLine)
-    {
-        remapForEdges (numPoints * 2);
-        line = table.data() + lineStrideElements * y;
-    }
-
-    line[0] = numPoints + 1;
-    line += numPoints * 2;
-    line[1] = x;
-    line[2] = winding;
 }
 
 void SceneEdgeTable::remapForEdges (int newMaxEdgesPerLine)

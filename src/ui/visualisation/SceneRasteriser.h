@@ -77,7 +77,6 @@ private:
 
     static constexpr int scale = 256;
 
-    void addEdgePoint (int x, int y, int winding);
     void remapForEdges (int newMaxEdgesPerLine);
     void sanitiseLevels (bool useNonZeroWinding);
     void sortLine (LineItem* items, int num);
