@@ -231,8 +231,8 @@ void SceneEdgeTable::build (juce::Rectangle<int> area, const std::vector<FlatSeg
         const double multiplier = (segment.x2 - segment.x1) / (segment.y2 - segment.y1);
         const auto stepSize = juce::jlimit (1, 256, 256 / (1 + static_cast<int> (std::abs (multiplier))));
 
-        // A row at a time. A segment that runs upwards has its row's points laid down the
-        // other way round, so that a row holds each piece of the outline in the order the
+        // A row at a time. A segment that runs upwards has its row's points laid in the
+        // other order, so that a row holds each piece of the outline in the order the
         // path draws it: a line drawn left to right then gives one rising run however its
         // segments slope, which is what sortLine merges cheaply.
         do
@@ -247,9 +247,10 @@ void SceneEdgeTable::build (juce::Rectangle<int> area, const std::vector<FlatSeg
                 line = table.data() + lineStrideElements * row;
             }
 
-            auto* item = line + 1 + 2 * line[0];
+            // Upwards, the row's points are written from its last place back.
+            const auto itemStep = direction > 0 ? -2 : 2;
+            auto* item = line + 1 + 2 * line[0] + (direction > 0 ? 2 * (points - 1) : 0);
             line[0] += points;
-            auto* const rowItems = item;
             do
             {
                 const auto step = juce::jmin (stepSize, rowEnd - y1);
@@ -261,13 +262,10 @@ void SceneEdgeTable::build (juce::Rectangle<int> area, const std::vector<FlatSeg
 
                 item[0] = x;
                 item[1] = direction * step;
-                item += 2;
+                item += itemStep;
                 y1 += step;
             }
             while (y1 < rowEnd);
-
-            if (direction > 0)
-                std::reverse (reinterpret_cast<LineItem*> (rowItems), reinterpret_cast<LineItem*> (item));
         }
         while (y1 < y2);
     }
