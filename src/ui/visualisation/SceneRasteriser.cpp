@@ -419,55 +419,53 @@ void SceneEdgeTable::sortLine (LineItem* items, int num)
 // Relative windings into absolute levels, line by line.
 void SceneEdgeTable::sanitiseLevels (bool useNonZeroWinding)
 {
-    auto* lineStart = table.data();
-    for (int y = bounds.getHeight(); --y >= 0; lineStart += lineStrideElements)
+    // A level over a whole pixel's: with the non-zero rule the shape is wholly there, with
+    // the even-odd rule every second winding takes it away again. Worked out without a jump:
+    // inside a shape which way it goes changes from point to point.
+    auto levels = [this] (auto absoluteLevel)
     {
-        const auto num = lineStart[0];
-        if (num <= 0)
-            continue;
-
-        auto* items = reinterpret_cast<LineItem*> (lineStart + 1);
-        auto* const itemsEnd = items + num;
-        sortLine (items, num);
-
-        auto* source = items;
-        auto correctedNum = num;
-        auto level = 0;
-        while (source < itemsEnd)
+        auto* lineStart = table.data();
+        for (int y = bounds.getHeight(); --y >= 0; lineStart += lineStrideElements)
         {
-            level += source->level;
-            const auto x = source->x;
-            ++source;
-            while (source < itemsEnd && source->x == x)
+            const auto num = lineStart[0];
+            if (num <= 0)
+                continue;
+
+            auto* items = reinterpret_cast<LineItem*> (lineStart + 1);
+            auto* const itemsEnd = items + num;
+            sortLine (items, num);
+
+            auto* source = items;
+            auto level = 0;
+            while (source < itemsEnd)
             {
                 level += source->level;
+                const auto x = source->x;
                 ++source;
-                --correctedNum;
+                while (source < itemsEnd && source->x == x)
+                {
+                    level += source->level;
+                    ++source;
+                }
+
+                items->x = x;
+                items->level = absoluteLevel (std::abs (level));
+                ++items;
             }
 
-            auto corrected = std::abs (level);
-            if (corrected / scale)
-            {
-                if (useNonZeroWinding)
-                {
-                    corrected = 255;
-                }
-                else
-                {
-                    corrected &= 511;
-                    if (corrected / scale)
-                        corrected = 511 - corrected;
-                }
-            }
-
-            items->x = x;
-            items->level = corrected;
-            ++items;
+            lineStart[0] = static_cast<int> (items - reinterpret_cast<LineItem*> (lineStart + 1));
+            (items - 1)->level = 0;
         }
+    };
 
-        lineStart[0] = correctedNum;
-        (items - 1)->level = 0;
-    }
+    if (useNonZeroWinding)
+        levels ([] (int level) { return std::min (level, 255); });
+    else
+        levels ([] (int level)
+                {
+                    const auto wrapped = level & 511;
+                    return wrapped < scale ? wrapped : 511 - wrapped;
+                });
 }
 
 //==============================================================================
