@@ -340,7 +340,7 @@ void mergeRuns (const Item* a, const Item* const aEnd, const Item* const bEnd, I
 // runs (a ring's top line: the outer edge one way, the inner edge back). Those runs are merged,
 // which costs far less than sorting the line afresh. Points at the same x are summed later, so
 // any order among them gives the same table.
-void SceneEdgeTable::sortLine (LineItem* items, int num)
+const SceneEdgeTable::LineItem* SceneEdgeTable::sortLine (LineItem* items, int num)
 {
     constexpr int shortLine = 12;
     if (num <= shortLine)
@@ -353,7 +353,7 @@ void SceneEdgeTable::sortLine (LineItem* items, int num)
                 items[j] = items[j - 1];
             items[j] = item;
         }
-        return;
+        return items;
     }
 
     // The runs, falling ones turned round; a line with many of them is sorted as a whole.
@@ -378,14 +378,14 @@ void SceneEdgeTable::sortLine (LineItem* items, int num)
         if (numRuns == maxRuns)
         {
             std::sort (items, items + num);
-            return;
+            return items;
         }
         runEnds[numRuns++] = end;
         start = end;
     }
 
     if (numRuns == 1)
-        return;
+        return items;
 
     // Room for as many points as a line of the table holds: a line with more points than
     // any before it, many frames on, then finds it made.
@@ -412,8 +412,7 @@ void SceneEdgeTable::sortLine (LineItem* items, int num)
         std::swap (from, to);
     }
 
-    if (from != items)
-        std::copy (from, from + num, items);
+    return from;
 }
 
 // Relative windings into absolute levels, line by line.
@@ -432,10 +431,9 @@ void SceneEdgeTable::sanitiseLevels (bool useNonZeroWinding)
                 continue;
 
             auto* items = reinterpret_cast<LineItem*> (lineStart + 1);
-            auto* const itemsEnd = items + num;
-            sortLine (items, num);
+            const auto* source = sortLine (items, num);
+            const auto* const itemsEnd = source + num;
 
-            auto* source = items;
             auto level = 0;
             while (source < itemsEnd)
             {
