@@ -338,8 +338,8 @@ TEST (SceneCanvas, DrawsWhatTheRendererDraws)
             g.fillEllipse (100.0f, 100.0f, 150.0f, 90.0f);
         }),
         // Lines crossed many times: a flat ring's top and bottom lines hold long runs of points
-        // one way and back, a fine sawtooth's lines more runs than are worth merging, and both
-        // need more points on a line than a table guesses at first.
+        // one way and back, a fine sawtooth's lines many short pieces sloping each way in turn,
+        // and both need more points on a line than a table guesses at first.
         both ("flat rings and a fine sawtooth", [] (auto& g)
         {
             g.setColour (juce::Colour (0xe0ffd0a0));
