@@ -526,41 +526,101 @@ void blendRowsOver (const juce::uint16* upper, const juce::uint16* lower, int we
 #if ZARVO_SSE2
 namespace
 {
-// The colour's bytes in the order packed RGB pixels hold them, repeated over 48 bytes: three
-// vector registers' worth, after which the pattern starts again.
+// The colour's bytes in the order packed RGB pixels hold them, repeated: 24 bytes (three
+// 64-bit words) make one period, and 64 bytes are kept so that 16 bytes can be taken from
+// any of the three phases.
 struct ColourPattern
 {
     explicit ColourPattern (juce::PixelARGB colour) noexcept
     {
-        juce::uint8 pixel[3];
+        juce::uint8 pixel[4] {};
         pixel[juce::PixelRGB::indexR] = colour.getRed();
         pixel[juce::PixelRGB::indexG] = colour.getGreen();
         pixel[juce::PixelRGB::indexB] = colour.getBlue();
-        for (int i = 0; i < 48; ++i)
-            bytes[i] = pixel[i % 3];
+        std::uint32_t one;
+        std::memcpy (&one, pixel, 4);
+        // Byte k of the endless pattern is pixel[k % 3]: the first word holds bytes 0..7, the
+        // second 8..15 (bytes 2..7 of the first, then 2..3 again), the third 16..23.
+        const auto first = static_cast<std::uint64_t> (one) | static_cast<std::uint64_t> (one) << 24 | static_cast<std::uint64_t> (one) << 48;
+        words[0] = first;
+        words[1] = first >> 16 | first << 32;
+        words[2] = first >> 8 | first << 40;
+        for (int w = 3; w < 8; ++w)
+            words[w] = words[w - 3];
     }
 
-    alignas (16) juce::uint8 bytes[48];
+    // 16 pattern bytes from byte `offset` on (any offset: the phase is offset % 3).
+    __m128i at (int offset) const noexcept
+    {
+        return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (reinterpret_cast<const juce::uint8*> (words) + offset % 3));
+    }
+
+    // The 16 bytes from 16 * part on, part 0..2: the 48 bytes after which the three repeat.
+    __m128i part (int index) const noexcept { return _mm_load_si128 (reinterpret_cast<const __m128i*> (words + 2 * index)); }
+
+    alignas (16) std::uint64_t words[8];
 };
+
+// c + (d * share >> 8) per byte of 16, as the renderer blends a colour over a pixel.
+inline __m128i blendColourBytes (__m128i colourLow, __m128i colourHigh, __m128i share, __m128i d) noexcept
+{
+    const auto zero = _mm_setzero_si128();
+    const auto l = _mm_add_epi16 (colourLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), share), 8));
+    const auto h = _mm_add_epi16 (colourHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), share), 8));
+    return _mm_packus_epi16 (l, h);
+}
+
+#if ZARVO_AVX2
+ZARVO_TARGET_REGION_BEGIN ("avx2")
+// blendColour's vector step 96 bytes at a time (the 48-byte pattern twice, in 32-byte
+// registers); returns how many bytes were done.
+int blendColourAvx2 (const ColourPattern& pattern, unsigned destShare, juce::uint8* dest, int bytes) noexcept
+{
+    const auto zero = _mm256_setzero_si256();
+    const auto share = _mm256_set1_epi16 (static_cast<short> (destShare));
+    __m256i low[3], high[3];
+    for (int j = 0; j < 3; ++j)
+    {
+        // Register j holds pattern bytes 32j..32j+31, so its halves are parts 2j and 2j+1 (mod 3).
+        const auto part = _mm256_inserti128_si256 (_mm256_castsi128_si256 (pattern.part ((2 * j) % 3)), pattern.part ((2 * j + 1) % 3), 1);
+        low[j] = _mm256_unpacklo_epi8 (part, zero);
+        high[j] = _mm256_unpackhi_epi8 (part, zero);
+    }
+    int i = 0;
+    for (; i + 96 <= bytes; i += 96)
+        for (int j = 0; j < 3; ++j)
+        {
+            auto* at = reinterpret_cast<__m256i*> (dest + i + 32 * j);
+            const auto d = _mm256_loadu_si256 (at);
+            const auto l = _mm256_add_epi16 (low[j], _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (d, zero), share), 8));
+            const auto h = _mm256_add_epi16 (high[j], _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (d, zero), share), 8));
+            _mm256_storeu_si256 (at, _mm256_packus_epi16 (l, h));
+        }
+    return i;
+}
+ZARVO_TARGET_REGION_END
+#endif
 } // namespace
 #endif
 
 void fillColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath path) noexcept
 {
    #if ZARVO_SSE2
-    // Short runs (most of a thin stroke's) are not worth the pattern.
-    if (pixels >= 16 && path != SimdPath::plain)
+    // A run of 16 bytes or more: whole registers, the last one reaching back over bytes
+    // already laid (laying a colour twice leaves it as once).
+    const auto bytes = 3 * pixels;
+    if (bytes >= 16 && path != SimdPath::plain)
     {
         const ColourPattern pattern (colour);
-        const auto bytes = 3 * pixels;
+        const __m128i parts[3] { pattern.part (0), pattern.part (1), pattern.part (2) };
         int i = 0;
-        const auto* p = reinterpret_cast<const __m128i*> (pattern.bytes);
-        const __m128i parts[3] { _mm_load_si128 (p), _mm_load_si128 (p + 1), _mm_load_si128 (p + 2) };
         for (; i + 48 <= bytes; i += 48)
             for (int j = 0; j < 3; ++j)
                 _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i + 16 * j), parts[j]);
-        for (; i < bytes; ++i)
-            dest[i] = pattern.bytes[i % 3];
+        for (; i + 16 <= bytes; i += 16)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), pattern.at (i));
+        if (i < bytes)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + bytes - 16), pattern.at (bytes - 16));
         return;
     }
    #else
@@ -573,33 +633,46 @@ void fillColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath
 void blendColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath path) noexcept
 {
    #if ZARVO_SSE2
-    if (pixels >= 16 && path != SimdPath::plain)
+    // As fillColour, but a blend must not be laid twice: the last 16 bytes are read before
+    // anything is written and blended from what they were, so that where they overlap bytes
+    // already done they come out the same.
+    const auto bytes = 3 * pixels;
+    if (bytes >= 16 && path != SimdPath::plain)
     {
         const ColourPattern pattern (colour);
         const auto destShare = 0x100u - colour.getAlpha();
-        const auto bytes = 3 * pixels;
+        const auto lastStart = bytes - 16;
+        const auto last = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest + lastStart));
         int i = 0;
+       #if ZARVO_AVX2
+        if (path != SimdPath::sse2 && avx2Available)
+            i = blendColourAvx2 (pattern, destShare, dest, bytes);
+       #endif
         const auto zero = _mm_setzero_si128();
         const auto share = _mm_set1_epi16 (static_cast<short> (destShare));
-        const auto* p = reinterpret_cast<const __m128i*> (pattern.bytes);
         __m128i low[3], high[3];
         for (int j = 0; j < 3; ++j)
         {
-            const auto part = _mm_load_si128 (p + j);
-            low[j] = _mm_unpacklo_epi8 (part, zero);
-            high[j] = _mm_unpackhi_epi8 (part, zero);
+            low[j] = _mm_unpacklo_epi8 (pattern.part (j), zero);
+            high[j] = _mm_unpackhi_epi8 (pattern.part (j), zero);
         }
         for (; i + 48 <= bytes; i += 48)
             for (int j = 0; j < 3; ++j)
             {
                 auto* at = reinterpret_cast<__m128i*> (dest + i + 16 * j);
-                const auto d = _mm_loadu_si128 (at);
-                const auto l = _mm_add_epi16 (low[j], _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), share), 8));
-                const auto h = _mm_add_epi16 (high[j], _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), share), 8));
-                _mm_storeu_si128 (at, _mm_packus_epi16 (l, h));
+                _mm_storeu_si128 (at, blendColourBytes (low[j], high[j], share, _mm_loadu_si128 (at)));
             }
-        for (; i < bytes; ++i)
-            dest[i] = static_cast<juce::uint8> (juce::jmin (255u, pattern.bytes[i % 3] + ((dest[i] * destShare) >> 8)));
+        for (int j = 0; i + 16 <= bytes; i += 16, ++j)
+        {
+            auto* at = reinterpret_cast<__m128i*> (dest + i);
+            _mm_storeu_si128 (at, blendColourBytes (low[j], high[j], share, _mm_loadu_si128 (at)));
+        }
+        if (i < bytes)
+        {
+            const auto c = pattern.at (lastStart);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + lastStart),
+                              blendColourBytes (_mm_unpacklo_epi8 (c, zero), _mm_unpackhi_epi8 (c, zero), share, last));
+        }
         return;
     }
    #else

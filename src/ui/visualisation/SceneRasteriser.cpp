@@ -231,17 +231,41 @@ void SceneEdgeTable::build (juce::Rectangle<int> area, const std::vector<FlatSeg
         const double multiplier = (segment.x2 - segment.x1) / (segment.y2 - segment.y1);
         const auto stepSize = juce::jlimit (1, 256, 256 / (1 + static_cast<int> (std::abs (multiplier))));
 
+        // A row at a time. A segment that runs upwards has its row's points laid in the
+        // other order, so that a row holds each piece of the outline in the order the
+        // path draws it: a line drawn left to right then gives one rising run however its
+        // segments slope, which is what sortLine merges cheaply.
         do
         {
-            const auto step = juce::jmin (stepSize, y2 - y1, 256 - (y1 & 255));
-            auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
-            if (x < leftLimit)
-                x = leftLimit;
-            else if (x >= rightLimit)
-                x = rightLimit - 1;
+            const auto row = y1 / scale;
+            const auto rowEnd = juce::jmin (y2, scale * (row + 1));
+            const auto points = (rowEnd - y1 + stepSize - 1) / stepSize;
+            auto* line = table.data() + lineStrideElements * row;
+            if (line[0] + points > maxEdgesPerLine)
+            {
+                remapForEdges (juce::jmax (2 * maxEdgesPerLine, line[0] + points));
+                line = table.data() + lineStrideElements * row;
+            }
 
-            addEdgePoint (x, y1 / scale, direction * step);
-            y1 += step;
+            // Upwards, the row's points are written from its last place back.
+            const auto itemStep = direction > 0 ? -2 : 2;
+            auto* item = line + 1 + 2 * line[0] + (direction > 0 ? 2 * (points - 1) : 0);
+            line[0] += points;
+            do
+            {
+                const auto step = juce::jmin (stepSize, rowEnd - y1);
+                auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
+                if (x < leftLimit)
+                    x = leftLimit;
+                else if (x >= rightLimit)
+                    x = rightLimit - 1;
+
+                item[0] = x;
+                item[1] = direction * step;
+                item += itemStep;
+                y1 += step;
+            }
+            while (y1 < rowEnd);
         }
         while (y1 < y2);
     }
@@ -271,22 +295,6 @@ void SceneEdgeTable::copyTo (SceneCoverage& coverage) const
         iterateEdgeLine (table.data() + y * lineStrideElements, bounds.getY() + y, recorder);
     }
     coverage.rowStart[static_cast<size_t> (bounds.getHeight())] = static_cast<int> (coverage.runs.size());
-}
-
-void SceneEdgeTable::addEdgePoint (int x, int y, int winding)
-{
-    auto* line = table.data() + lineStrideElements * y;
-    const auto numPoints = line[0];
-    if (numPoints >= maxEdgesPerLine)
-    {
-        remapForEdges (numPoints * 2);
-        line = table.data() + lineStrideElements * y;
-    }
-
-    line[0] = numPoints + 1;
-    line += numPoints * 2;
-    line[1] = x;
-    line[2] = winding;
 }
 
 void SceneEdgeTable::remapForEdges (int newMaxEdgesPerLine)
@@ -332,7 +340,7 @@ void mergeRuns (const Item* a, const Item* const aEnd, const Item* const bEnd, I
 // runs (a ring's top line: the outer edge one way, the inner edge back). Those runs are merged,
 // which costs far less than sorting the line afresh. Points at the same x are summed later, so
 // any order among them gives the same table.
-void SceneEdgeTable::sortLine (LineItem* items, int num)
+const SceneEdgeTable::LineItem* SceneEdgeTable::sortLine (LineItem* items, int num)
 {
     constexpr int shortLine = 12;
     if (num <= shortLine)
@@ -345,7 +353,7 @@ void SceneEdgeTable::sortLine (LineItem* items, int num)
                 items[j] = items[j - 1];
             items[j] = item;
         }
-        return;
+        return items;
     }
 
     // The runs, falling ones turned round; a line with many of them is sorted as a whole.
@@ -370,14 +378,14 @@ void SceneEdgeTable::sortLine (LineItem* items, int num)
         if (numRuns == maxRuns)
         {
             std::sort (items, items + num);
-            return;
+            return items;
         }
         runEnds[numRuns++] = end;
         start = end;
     }
 
     if (numRuns == 1)
-        return;
+        return items;
 
     // Room for as many points as a line of the table holds: a line with more points than
     // any before it, many frames on, then finds it made.
@@ -404,62 +412,58 @@ void SceneEdgeTable::sortLine (LineItem* items, int num)
         std::swap (from, to);
     }
 
-    if (from != items)
-        std::copy (from, from + num, items);
+    return from;
 }
 
 // Relative windings into absolute levels, line by line.
 void SceneEdgeTable::sanitiseLevels (bool useNonZeroWinding)
 {
-    auto* lineStart = table.data();
-    for (int y = bounds.getHeight(); --y >= 0; lineStart += lineStrideElements)
+    // A level over a whole pixel's: with the non-zero rule the shape is wholly there, with
+    // the even-odd rule every second winding takes it away again. Worked out without a jump:
+    // inside a shape which way it goes changes from point to point.
+    auto levels = [this] (auto absoluteLevel)
     {
-        const auto num = lineStart[0];
-        if (num <= 0)
-            continue;
-
-        auto* items = reinterpret_cast<LineItem*> (lineStart + 1);
-        auto* const itemsEnd = items + num;
-        sortLine (items, num);
-
-        auto* source = items;
-        auto correctedNum = num;
-        auto level = 0;
-        while (source < itemsEnd)
+        auto* lineStart = table.data();
+        for (int y = bounds.getHeight(); --y >= 0; lineStart += lineStrideElements)
         {
-            level += source->level;
-            const auto x = source->x;
-            ++source;
-            while (source < itemsEnd && source->x == x)
+            const auto num = lineStart[0];
+            if (num <= 0)
+                continue;
+
+            auto* items = reinterpret_cast<LineItem*> (lineStart + 1);
+            const auto* source = sortLine (items, num);
+            const auto* const itemsEnd = source + num;
+
+            auto level = 0;
+            while (source < itemsEnd)
             {
                 level += source->level;
+                const auto x = source->x;
                 ++source;
-                --correctedNum;
+                while (source < itemsEnd && source->x == x)
+                {
+                    level += source->level;
+                    ++source;
+                }
+
+                items->x = x;
+                items->level = absoluteLevel (std::abs (level));
+                ++items;
             }
 
-            auto corrected = std::abs (level);
-            if (corrected / scale)
-            {
-                if (useNonZeroWinding)
-                {
-                    corrected = 255;
-                }
-                else
-                {
-                    corrected &= 511;
-                    if (corrected / scale)
-                        corrected = 511 - corrected;
-                }
-            }
-
-            items->x = x;
-            items->level = corrected;
-            ++items;
+            lineStart[0] = static_cast<int> (items - reinterpret_cast<LineItem*> (lineStart + 1));
+            (items - 1)->level = 0;
         }
+    };
 
-        lineStart[0] = correctedNum;
-        (items - 1)->level = 0;
-    }
+    if (useNonZeroWinding)
+        levels ([] (int level) { return std::min (level, 255); });
+    else
+        levels ([] (int level)
+                {
+                    const auto wrapped = level & 511;
+                    return wrapped < scale ? wrapped : 511 - wrapped;
+                });
 }
 
 //==============================================================================

@@ -77,10 +77,10 @@ private:
 
     static constexpr int scale = 256;
 
-    void addEdgePoint (int x, int y, int winding);
     void remapForEdges (int newMaxEdgesPerLine);
     void sanitiseLevels (bool useNonZeroWinding);
-    void sortLine (LineItem* items, int num);
+    // The line's points in order of x: where they are sorted, in place or in mergeSpace.
+    const LineItem* sortLine (LineItem* items, int num);
 
     std::vector<int> table, spare;
     std::vector<LineItem> mergeSpace;

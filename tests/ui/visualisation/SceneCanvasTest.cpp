@@ -338,8 +338,8 @@ TEST (SceneCanvas, DrawsWhatTheRendererDraws)
             g.fillEllipse (100.0f, 100.0f, 150.0f, 90.0f);
         }),
         // Lines crossed many times: a flat ring's top and bottom lines hold long runs of points
-        // one way and back, a fine sawtooth's lines more runs than are worth merging, and both
-        // need more points on a line than a table guesses at first.
+        // one way and back, a fine sawtooth's lines many short pieces sloping each way in turn,
+        // and both need more points on a line than a table guesses at first.
         both ("flat rings and a fine sawtooth", [] (auto& g)
         {
             g.setColour (juce::Colour (0xe0ffd0a0));
@@ -359,6 +359,31 @@ TEST (SceneCanvas, DrawsWhatTheRendererDraws)
             p.setUsingNonZeroWinding (false);
             g.setColour (juce::Colour (0xd0a0ff40));
             g.fillPath (p);
+        }),
+        // Three windings deep, each rule: an even-odd level past two whole windings wraps.
+        both ("rings three deep", [] (auto& g)
+        {
+            for (const auto nonZero : { false, true })
+            {
+                juce::Path p;
+                const auto left = nonZero ? 150.0f : 10.0f;
+                p.addEllipse (left, 30.0f, 120.0f, 120.0f);
+                p.addEllipse (left + 20.3f, 50.7f, 90.0f, 70.0f);
+                p.addEllipse (left + 35.1f, 65.2f, 60.0f, 60.0f);
+                p.setUsingNonZeroWinding (nonZero);
+                g.setColour (juce::Colour (0xc0ffa060));
+                g.fillPath (p);
+            }
+        }),
+        // Many small shapes in one path along a line: each crosses it one way and back, more
+        // runs than a line's points are merged from.
+        both ("a row of dots in one path", [] (auto& g)
+        {
+            juce::Path row;
+            for (int i = 0; i < 80; ++i)
+                row.addEllipse (6.2f + 3.5f * static_cast<float> (i), 90.4f + 0.3f * static_cast<float> (i % 3), 2.9f, 3.3f);
+            g.setColour (juce::Colour (0xf0a0e0ff));
+            g.fillPath (row);
         }),
     };
 
