@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace zarvo
@@ -219,12 +221,13 @@ bool AgateChainRasteriser::makeSides (const Chain& chain)
 ZARVO_TARGET_REGION_BEGIN ("avx2")
 namespace agateChains
 {
-// Eight neighbouring pixels of a row blended each at its coverage, clamp (min (end, q + 1) -
-// max (start, q), 0, 1) with q the pixel's place along the sample line, as layLine's shares
-// blend them: a pixel with no share takes a colour of nothing, which leaves it as it was.
-struct EightPixels
+// Four neighbouring pixels in each of two rows blended each at its coverage, clamp (min (end,
+// q + 1) - max (start, q), 0, 1) with q the pixel's place along its sample line (lanes 0-3 the
+// first row's, 4-7 the second's), as layLine's shares blend them: a pixel with no share takes
+// a colour of nothing, which leaves it as it was.
+struct PixelQuads
 {
-    explicit EightPixels (juce::PixelARGB colour)
+    explicit PixelQuads (juce::PixelARGB colour)
     {
         const int channels[3] { colour.getBlue(), colour.getGreen(), colour.getRed() };
         alignas (32) juce::int16 lanes[24];
@@ -235,7 +238,7 @@ struct EightPixels
         alpha = _mm256_set1_epi32 (colour.getAlpha());
     }
 
-    void blend (juce::uint8* dest, __m256 start, __m256 end, __m256 place) const noexcept
+    void blend (juce::uint8* first, juce::uint8* second, __m256 start, __m256 end, __m256 place) const noexcept
     {
         const auto one = _mm256_set1_ps (1.0f);
         auto cover = _mm256_sub_ps (_mm256_min_ps (end, _mm256_add_ps (place, one)), _mm256_max_ps (start, place));
@@ -257,46 +260,76 @@ struct EightPixels
         const auto scaleHigh = _mm_shuffle_epi8 (scales, spreadC);
         const auto keepHigh = _mm_shuffle_epi8 (keeps, spreadC);
 
-        const auto low = _mm256_cvtepu8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest)));
-        const auto high = _mm_cvtepu8_epi16 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (dest + 16)));
+        // The first row's twelve bytes and the second's first four, then its last eight.
+        std::int32_t word = 0;
+        std::memcpy (&word, first + 8, 4);
+        auto bytes = _mm_insert_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (first)), word, 2);
+        std::memcpy (&word, second, 4);
+        bytes = _mm_insert_epi32 (bytes, word, 3);
+        const auto low = _mm256_cvtepu8_epi16 (bytes);
+        const auto high = _mm_cvtepu8_epi16 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (second + 4)));
+
         const auto laidLow = _mm256_add_epi16 (_mm256_srli_epi16 (_mm256_mullo_epi16 (scaleLow, colourLow), 8),
                                                _mm256_srli_epi16 (_mm256_mullo_epi16 (low, keepLow), 8));
         const auto laidHigh = _mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (scaleHigh, colourHigh), 8),
                                              _mm_srli_epi16 (_mm_mullo_epi16 (high, keepHigh), 8));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest),
-                          _mm_packus_epi16 (_mm256_castsi256_si128 (laidLow), _mm256_extracti128_si256 (laidLow, 1)));
-        _mm_storel_epi64 (reinterpret_cast<__m128i*> (dest + 16), _mm_packus_epi16 (laidHigh, laidHigh));
+        const auto laid = _mm_packus_epi16 (_mm256_castsi256_si128 (laidLow), _mm256_extracti128_si256 (laidLow, 1));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (first), laid);
+        word = _mm_extract_epi32 (laid, 2);
+        std::memcpy (first + 8, &word, 4);
+        word = _mm_extract_epi32 (laid, 3);
+        std::memcpy (second, &word, 4);
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (second + 4), _mm_packus_epi16 (laidHigh, laidHigh));
     }
 
     __m256i colourLow, alpha;
     __m128i colourHigh;
 };
 
-// Eight sample lines' spans at once. Along columns each row from `lowest` to `highest` is one
-// blend of the eight pixels from `base` on; along rows each span is one blend of the eight
-// pixels from its start on (more for a wider span), none beyond `highest` + 7.
+// A block of sample lines' spans. Along columns (four lines) each two rows from `lowest` to
+// `highest` are one blend of the four pixels from `base` on; along rows each two spans are one
+// blend of the four pixels from each span's start on (more for a wider span), none beyond
+// `highest` + 3. `spare` takes a blend's second row where there is none.
 template <bool across>
-void layEight (juce::uint8* data, int lineStride, int base, const float* start, const float* end, int firstLine, int numLines,
-               int lowest, int highest, const EightPixels& pixels) noexcept
+void layBlock (juce::uint8* data, int lineStride, int base, const float* start, const float* end, int firstLine, int numLines,
+               int lowest, int highest, int height, juce::uint8* spare, const PixelQuads& pixels) noexcept
 {
     if (across)
     {
-        const auto starts = _mm256_loadu_ps (start), ends = _mm256_loadu_ps (end);
-        for (int row = lowest; row <= highest; ++row)
-            pixels.blend (data + row * lineStride + base * 3, starts, ends, _mm256_set1_ps (static_cast<float> (row)));
+        const auto starts = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (start));
+        const auto ends = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (end));
+        const auto rowStep = _mm256_setr_ps (0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+        for (int row = lowest; row <= highest; row += 2)
+        {
+            auto* first = data + row * lineStride + base * 3;
+            auto* second = row + 1 < height ? first + lineStride : spare;
+            pixels.blend (first, second, starts, ends, _mm256_add_ps (_mm256_set1_ps (static_cast<float> (row)), rowStep));
+        }
     }
     else
     {
-        const auto steps = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
-        for (int k = 0; k < numLines; ++k)
+        const auto steps = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 0.0f, 1.0f, 2.0f, 3.0f);
+        for (int k = 0; k < numLines; k += 2)
         {
-            if (! (start[k] < end[k]))
-                continue;
-            auto* line = data + (firstLine + k) * lineStride;
-            const auto to = juce::jmin (static_cast<int> (end[k]), highest);
-            for (int at = static_cast<int> (start[k]); at <= to; at += 8)
-                pixels.blend (line + at * 3, _mm256_set1_ps (start[k]), _mm256_set1_ps (end[k]),
-                              _mm256_add_ps (_mm256_set1_ps (static_cast<float> (at)), steps));
+            // An empty line's span (start above end) covers nothing wherever it is laid.
+            const auto hasSecond = k + 1 < numLines;
+            const auto s0 = start[k], e0 = end[k];
+            const auto s1 = hasSecond ? start[k + 1] : 1.0f, e1 = hasSecond ? end[k + 1] : 0.0f;
+            auto from0 = s0 < e0 ? static_cast<int> (s0) : 0, from1 = s1 < e1 ? static_cast<int> (s1) : 0;
+            const auto to0 = s0 < e0 ? juce::jmin (static_cast<int> (e0), highest) : -1;
+            const auto to1 = s1 < e1 ? juce::jmin (static_cast<int> (e1), highest) : -1;
+            auto* line0 = data + (firstLine + k) * lineStride;
+            auto* line1 = hasSecond ? line0 + lineStride : spare;
+            for (; from0 <= to0 || from1 <= to1; from0 += 4, from1 += 4)
+            {
+                // A line whose span is done takes no more: its lanes an empty span.
+                const auto more0 = from0 <= to0, more1 = from1 <= to1;
+                const auto at0 = more0 ? from0 : 0, at1 = more1 ? from1 : 0;
+                const auto starts = _mm256_setr_m128 (_mm_set1_ps (more0 ? s0 : 1.0f), _mm_set1_ps (more1 ? s1 : 1.0f));
+                const auto ends = _mm256_setr_m128 (_mm_set1_ps (more0 ? e0 : 0.0f), _mm_set1_ps (more1 ? e1 : 0.0f));
+                const auto places = _mm256_add_ps (_mm256_setr_m128 (_mm_set1_ps (static_cast<float> (at0)), _mm_set1_ps (static_cast<float> (at1))), steps);
+                pixels.blend (line0 + at0 * 3, line1 + at1 * 3, starts, ends, places);
+            }
         }
     }
 }
@@ -338,20 +371,22 @@ void AgateChainRasteriser::layChain (const Chain& chain, const juce::Image::Bitm
     const auto last = juce::jmin (clipEnd - 1, static_cast<int> (std::ceil (juce::jmin (high, static_cast<float> (clipEnd)) - 0.5f)) - 1);
 
    #if ZARVO_AVX2
-    const auto vectors = path != SimdPath::plain && path != SimdPath::sse2 && avx2Available && pixels.width >= 8;
-    const EightPixels eight (vectors ? colourAtCoverage[255] : juce::PixelARGB());
+    const auto vectors = path != SimdPath::plain && path != SimdPath::sse2 && avx2Available && pixels.width >= 4;
+    const PixelQuads quads (vectors ? colourAtCoverage[255] : juce::PixelARGB());
+    alignas (16) juce::uint8 spare[16] {};
    #else
     const auto vectors = false;
     juce::ignoreUnused (path);
    #endif
 
     size_t lowAt = 0, highAt = 0;
-    for (int line0 = first; line0 <= last; line0 += 8)
+    constexpr int blockLines = across ? 4 : 8;
+    for (int line0 = first; line0 <= last; line0 += blockLines)
     {
-        // The next eight lines' spans, the base of the eight pixels a blend takes, and for
-        // lines along columns the rows they reach.
-        const auto numLines = juce::jmin (8, last - line0 + 1);
-        const auto base = across ? juce::jmax (0, juce::jmin (line0, pixels.width - 8)) : line0;
+        // The next lines' spans, the first of the four columns a blend takes, and the
+        // places along the lines they reach.
+        const auto numLines = juce::jmin (blockLines, last - line0 + 1);
+        const auto base = across ? juce::jmax (0, juce::jmin (line0, pixels.width - 4)) : line0;
         alignas (32) float start[8], end[8];
         for (int k = 0; k < 8; ++k)
         {
@@ -386,17 +421,18 @@ void AgateChainRasteriser::layChain (const Chain& chain, const juce::Image::Bitm
         auto blockIsClear = vectors;
         if (blockIsClear)
         {
-            const auto block = across ? juce::Rectangle<int> (base, lowest, 8, highest - lowest + 1)
+            const auto block = across ? juce::Rectangle<int> (base, lowest, 4, highest - lowest + 1)
                                       : juce::Rectangle<int> (line0, lowest, numLines, highest - lowest + 1);
             for (const auto& junction : chainJunctions)
                 blockIsClear = blockIsClear && ! junction.intersects (block);
-            // Along rows the eight pixels from a span's start stay within the row.
-            blockIsClear = blockIsClear && (across || highest + 8 <= pixels.width);
+            // Along rows the four pixels from a span's start stay within the row.
+            blockIsClear = blockIsClear && (across || highest + 4 <= pixels.width);
         }
        #if ZARVO_AVX2
         if (blockIsClear)
         {
-            layEight<across> (pixels.data, pixels.lineStride, base, start, end, line0, numLines, lowest, highest, eight);
+            layBlock<across> (pixels.data, pixels.lineStride, base, start, end, line0, numLines, lowest, highest, pixels.height, spare,
+                              quads);
             continue;
         }
        #endif
