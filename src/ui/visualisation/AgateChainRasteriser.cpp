@@ -144,13 +144,14 @@ bool AgateChainRasteriser::prepare (juce::Point<float> centre, juce::Rectangle<i
         auto length = 1;
         while (length < n - count && pieceAcross[static_cast<size_t> ((i + length) % n)] == pieceAcross[static_cast<size_t> (i)])
             ++length;
-        chains.push_back ({ i, length, pieceAcross[static_cast<size_t> (i)] });
+        chains.push_back ({ i, length, pieceAcross[static_cast<size_t> (i)] != 0 });
         count += length;
         i = (i + length) % n;
     }
 
     // Every chain's sides must move one way along it; checked for all before anything is laid.
-    for (const auto& chain : chains)
+    vertices.clear();
+    for (auto& chain : chains)
         if (! makeSides (chain))
             return false;
 
@@ -184,37 +185,51 @@ bool AgateChainRasteriser::prepare (juce::Point<float> centre, juce::Rectangle<i
 // lines), each from the chain's lowest u to its highest: one side runs along the left corners,
 // the other along the right, each taking in the end mitres where they stick out. False when a
 // side turns back.
-bool AgateChainRasteriser::makeSides (const Chain& chain)
+bool AgateChainRasteriser::makeSides (Chain& chain)
 {
     const auto n = static_cast<int> (left.size());
-    auto uOf = [&chain] (juce::Point<float> p) { return chain.across ? p.x : p.y; };
-    auto vOf = [&chain] (juce::Point<float> p) { return chain.across ? p.y : p.x; };
-    auto corner = [this, n, &chain] (const std::vector<juce::Point<float>>& side, int k)
-    { return side[static_cast<size_t> ((chain.first + k) % n)]; };
-
     const auto last = chain.count;
-    const auto forwards = uOf (corner (left, last)) >= uOf (corner (left, 0));
-    auto at = [&] (const std::vector<juce::Point<float>>& side, int k) { return corner (side, forwards ? k : last - k); };
-
-    auto build = [&] (std::vector<Vertex>& out, const std::vector<juce::Point<float>>& own, const std::vector<juce::Point<float>>& other)
+    const auto across = chain.across;
+    auto cornerIndex = [n, &chain] (int k)
     {
-        out.clear();
-        if (uOf (at (other, 0)) < uOf (at (own, 0)))
-            out.push_back ({ uOf (at (other, 0)), vOf (at (other, 0)), 0.0f });
+        const auto i = chain.first + k;
+        return static_cast<size_t> (i >= n ? i - n : i);
+    };
+    const auto forwards = (across ? left[cornerIndex (last)].x - left[cornerIndex (0)].x
+                                  : left[cornerIndex (last)].y - left[cornerIndex (0)].y) >= 0.0f;
+    auto add = [this, across] (juce::Point<float> p) { vertices.push_back ({ across ? p.x : p.y, across ? p.y : p.x, 0.0f }); };
+
+    auto build = [&] (const std::vector<juce::Point<float>>& own, const std::vector<juce::Point<float>>& other)
+    {
+        const auto firstOwn = own[cornerIndex (forwards ? 0 : last)], firstOther = other[cornerIndex (forwards ? 0 : last)];
+        const auto lastOwn = own[cornerIndex (forwards ? last : 0)], lastOther = other[cornerIndex (forwards ? last : 0)];
+        const auto from = vertices.size();
+        if ((across ? firstOther.x < firstOwn.x : firstOther.y < firstOwn.y))
+            add (firstOther);
         for (int k = 0; k <= last; ++k)
-            out.push_back ({ uOf (at (own, k)), vOf (at (own, k)), 0.0f });
-        if (uOf (at (other, last)) > uOf (at (own, last)))
-            out.push_back ({ uOf (at (other, last)), vOf (at (other, last)), 0.0f });
-        for (size_t k = 0; k + 1 < out.size(); ++k)
+            add (own[cornerIndex (forwards ? k : last - k)]);
+        if ((across ? lastOther.x > lastOwn.x : lastOther.y > lastOwn.y))
+            add (lastOther);
+        for (auto k = from; k + 1 < vertices.size(); ++k)
         {
-            const auto du = out[k + 1].u - out[k].u;
+            const auto du = vertices[k + 1].u - vertices[k].u;
             if (! (du >= 0.0f))
                 return false;
-            out[k].slope = du > 0.0f ? (out[k + 1].v - out[k].v) / du : 0.0f;
+            vertices[k].slope = du > 0.0f ? (vertices[k + 1].v - vertices[k].v) / du : 0.0f;
+            chain.vMin = juce::jmin (chain.vMin, vertices[k].v);
+            chain.vMax = juce::jmax (chain.vMax, vertices[k].v);
         }
+        chain.vMin = juce::jmin (chain.vMin, vertices.back().v);
+        chain.vMax = juce::jmax (chain.vMax, vertices.back().v);
         return true;
     };
-    return build (lowSide, left, right) && build (highSide, right, left);
+    chain.vMin = std::numeric_limits<float>::max();
+    chain.vMax = std::numeric_limits<float>::lowest();
+    chain.lowSide = vertices.size();
+    if (! build (left, right))
+        return false;
+    chain.highSide = vertices.size();
+    return build (right, left);
 }
 
 #if ZARVO_AVX2
@@ -344,24 +359,18 @@ template <bool across>
 void AgateChainRasteriser::layChain (const Chain& chain, const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip,
                                      SimdPath path)
 {
-    makeSides (chain);
+    const auto* lowSide = vertices.data() + chain.lowSide;
+    const auto* highSide = vertices.data() + chain.highSide;
     const auto clipStart = across ? clip.getX() : clip.getY();
     const auto clipEnd = across ? clip.getRight() : clip.getBottom();
     const auto spanStart = across ? clip.getY() : clip.getX();
     const auto spanEnd = across ? clip.getBottom() : clip.getRight();
 
-    const auto low = lowSide.front().u, high = lowSide.back().u;
+    const auto low = lowSide[0].u, high = lowSide[chain.highSide - chain.lowSide - 1].u;
     if (! (high > static_cast<float> (clipStart) && low < static_cast<float> (clipEnd)))
         return;
 
-    auto vMin = std::numeric_limits<float>::max(), vMax = std::numeric_limits<float>::lowest();
-    for (const auto* side : { &lowSide, &highSide })
-        for (const auto& vertex : *side)
-        {
-            vMin = juce::jmin (vMin, vertex.v);
-            vMax = juce::jmax (vMax, vertex.v);
-        }
-    const auto reach = across ? reachOf (low, vMin, high, vMax) : reachOf (vMin, low, vMax, high);
+    const auto reach = across ? reachOf (low, chain.vMin, high, chain.vMax) : reachOf (chain.vMin, low, chain.vMax, high);
     chainJunctions.clear();
     for (const auto& junction : junctions)
         if (junction.intersects (reach))

@@ -44,10 +44,12 @@ private:
     {
         int first, count;  // pieces first .. first + count - 1, round the outline
         bool across;
+        size_t lowSide = 0, highSide = 0;  // where its sides start in `vertices`, one after the other
+        float vMin = 0.0f, vMax = 0.0f;
     };
 
     bool prepare (juce::Point<float> centre, juce::Rectangle<int> clip);
-    bool makeSides (const Chain& chain);
+    bool makeSides (Chain& chain);
     template <bool across>
     void layChain (const Chain& chain, const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip, SimdPath path);
     template <bool across>
@@ -55,10 +57,10 @@ private:
     void flushJunctions (const juce::Image::BitmapData& pixels);
 
     std::vector<juce::Point<float>> left, right;  // device pixels
-    std::vector<bool> pieceAcross;
+    std::vector<juce::uint8> pieceAcross;
     std::vector<Chain> chains;
     std::vector<juce::Rectangle<int>> junctions;  // pixels that may hold shares from two chains
-    std::vector<Vertex> lowSide, highSide;        // the chain being laid, in its own terms
+    std::vector<Vertex> vertices;  // every chain's two sides, in its own terms
     std::vector<juce::Rectangle<int>> chainJunctions;
 
     std::vector<juce::uint16> coverage;  // 256ths of a pixel, per frame pixel; left at 0
