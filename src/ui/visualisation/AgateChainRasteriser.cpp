@@ -83,34 +83,37 @@ bool AgateChainRasteriser::prepare (juce::Point<float> centre, juce::Rectangle<i
 {
     const auto n = static_cast<int> (left.size());
 
-    auto nearest = std::numeric_limits<float>::max(), widest = 0.0f;
-    auto narrowestStep = std::numeric_limits<float>::max(), widestStep = 0.0f;  // squared sines
-    auto turning = 0.0f;
+    // Each step round the centre: its sine times both radii (the cross product), least and most,
+    // with the radii's extremes bounding the sines themselves.
+    const auto firstPoint = (left[0] + right[0]) * 0.5f - centre;
+    const auto secondPoint = (left[1] + right[1]) * 0.5f - centre;
+    const auto turning = firstPoint.x * secondPoint.y - firstPoint.y * secondPoint.x >= 0.0f ? 1.0f : -1.0f;
+    auto nearest = std::numeric_limits<float>::max(), farthest = 0.0f, widest = 0.0f;
+    auto leastStep = std::numeric_limits<float>::max(), mostStep = 0.0f, leastAlong = std::numeric_limits<float>::max();
     for (int j = 0; j < n; ++j)
     {
-        const auto k = static_cast<size_t> ((j + 1) % n);
-        const auto i = static_cast<size_t> (j);
+        const auto i = static_cast<size_t> (j), k = static_cast<size_t> (j + 1 < n ? j + 1 : 0);
         const auto a = (left[i] + right[i]) * 0.5f - centre;
         const auto b = (left[k] + right[k]) * 0.5f - centre;
-        const auto step = a.x * b.y - a.y * b.x;
-        if (j == 0)
-            turning = step;
-        const auto lengths = (a.x * a.x + a.y * a.y) * (b.x * b.x + b.y * b.y);
-        if (! (step * turning > 0.0f) || ! (a.getDotProduct (b) > 0.0f) || ! (lengths > 0.0f))
-            return false;
-        const auto sine = step * step / lengths;
-        narrowestStep = juce::jmin (narrowestStep, sine);
-        widestStep = juce::jmax (widestStep, sine);
-        nearest = juce::jmin (nearest, a.x * a.x + a.y * a.y);
+        const auto step = (a.x * b.y - a.y * b.x) * turning;
+        leastStep = juce::jmin (leastStep, step);
+        mostStep = juce::jmax (mostStep, step);
+        leastAlong = juce::jmin (leastAlong, a.x * b.x + a.y * b.y);
+        const auto radius = a.x * a.x + a.y * a.y;
+        nearest = juce::jmin (nearest, radius);
+        farthest = juce::jmax (farthest, radius);
         widest = juce::jmax (widest, left[i].getDistanceSquaredFrom (right[i]));
     }
+    if (! (leastStep > 0.0f && leastAlong > 0.0f && nearest > 0.0f))
+        return false;
+    const auto narrowestStep = leastStep / farthest, widestStep = juce::jmin (1.0f, mostStep / nearest);  // sines
     nearest = std::sqrt (nearest);
     const auto halfWidth = 0.5f * std::sqrt (widest);
     if (! (halfWidth < 0.5f * nearest))
         return false;
     const auto sway = std::asin (halfWidth / nearest);  // how far a corner turns from its point
-    const auto narrowest = std::asin (std::sqrt (narrowestStep));
-    const auto reachAngle = std::asin (std::sqrt (widestStep)) + 2.0f * sway;
+    const auto narrowest = std::asin (narrowestStep);
+    const auto reachAngle = std::asin (widestStep) + 2.0f * sway;
     if (! (reachAngle < 0.5f && narrowest > 0.0f))
         return false;
     // No point of a piece comes nearer the centre than this.

@@ -48,7 +48,8 @@ struct Drawn
 
 // The band laid one way or the other on the same background, the other way never tried.
 Drawn lay (const std::vector<juce::Point<float>>& points, float thickness, juce::Point<float> centre,
-           const juce::AffineTransform& transform, juce::Rectangle<int> clip, juce::Colour colour, bool byChains)
+           const juce::AffineTransform& transform, juce::Rectangle<int> clip, juce::Colour colour, bool byChains,
+           SimdPath path = widestSimdPath())
 {
     Drawn drawn { background() };
     const juce::Image::BitmapData pixels (drawn.image, juce::Image::BitmapData::readWrite);
@@ -57,7 +58,7 @@ Drawn lay (const std::vector<juce::Point<float>>& points, float thickness, juce:
     if (byChains)
     {
         AgateChainRasteriser chains;
-        drawn.laidByChains = chains.fill (band, centre, pixels, clip, transform, colour.getPixelARGB());
+        drawn.laidByChains = chains.fill (band, centre, pixels, clip, transform, colour.getPixelARGB(), path);
     }
     else
     {
@@ -154,6 +155,36 @@ TEST (AgateChainRasteriser, AgreesOnRandomRings)
     }
     // All but the smallest rings are laid by chains.
     EXPECT_GT (laid, 45);
+}
+
+// The vector form lays the very pixels the plain one does, also where its blocks of pixels
+// meet the frame's right and bottom edges.
+TEST (AgateChainRasteriser, VectorFormMatchesPlainForm)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Point<float> centre;
+        float radius, thickness;
+        juce::Rectangle<int> clip;
+    };
+    const Case cases[] {
+        { "thin, whole", { 130.3f, 110.6f }, 90.0f, 1.5f, { 0, 0, 260, 220 } },
+        { "thick, whole", { 128.7f, 109.2f }, 80.0f, 9.0f, { 0, 0, 260, 220 } },
+        { "over the bottom right corner", { 215.5f, 180.25f }, 60.0f, 2.5f, { 0, 0, 260, 220 } },
+        { "over the top left corner", { 30.5f, 25.75f }, 60.0f, 1.2f, { 0, 0, 260, 220 } },
+        { "clipped inside", { 130.3f, 110.6f }, 70.0f, 3.0f, { 61, 40, 97, 83 } },
+    };
+    const std::array<float, 5> amplitude { 0.08f, 0.04f, 0.025f, 0.02f, 0.015f }, phase { 0.4f, 2.1f, 1.3f, 0.2f, 2.7f };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto points = ring (c.centre.x, c.centre.y, c.radius, amplitude, phase);
+        const auto plain = lay (points, c.thickness, c.centre, {}, c.clip, juce::Colour (0xd0ffc080), true, SimdPath::plain);
+        const auto vector = lay (points, c.thickness, c.centre, {}, c.clip, juce::Colour (0xd0ffc080), true);
+        ASSERT_TRUE (plain.laidByChains && vector.laidByChains);
+        EXPECT_EQ (test::compareImages (vector.image, plain.image, 0).pixelsOutside, 0);
+    }
 }
 
 // What it cannot lay it leaves untouched for BandRasteriser: an outline not going round the
