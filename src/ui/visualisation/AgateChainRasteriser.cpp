@@ -77,8 +77,9 @@ bool AgateChainRasteriser::fill (const BandRasteriser& band, juce::Point<float> 
 
 // Cuts the outline into chains and finds where they meet. Two pieces far enough apart round
 // the centre cannot reach one pixel: the ring's smallest radius and its narrowest step round
-// the centre give how many pieces apart that is (`window`), and every pixel two chains share
-// lies where the `window` pieces before a meeting reach and the `window` pieces after it reach.
+// the centre give how far apart along the outline two pieces reaching one pixel can lie at
+// most (`window` pieces), so every pixel two chains share lies where the `window` pieces
+// before a meeting reach and the `window` pieces after it reach.
 bool AgateChainRasteriser::prepare (juce::Point<float> centre, juce::Rectangle<int> clip)
 {
     const auto n = static_cast<int> (left.size());
@@ -120,8 +121,10 @@ bool AgateChainRasteriser::prepare (juce::Point<float> centre, juce::Rectangle<i
     const auto inner = (nearest - halfWidth) * std::cos (reachAngle);
     if (! (inner > 2.0f * pixelReach))
         return false;
+    // Two pieces d apart round the outline lie at least (d - 1) narrowest steps less two sways
+    // apart round the centre; sharing a pixel, that is at most `apart`.
     const auto apart = std::asin (pixelReach / inner) + 2.0f * sway;
-    const auto window = 2 + static_cast<int> (std::ceil (apart / narrowest));
+    const auto window = 1 + static_cast<int> (apart / narrowest);
     if (window > n / 4)
         return false;
 
