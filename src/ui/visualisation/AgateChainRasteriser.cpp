@@ -493,16 +493,13 @@ void AgateChainRasteriser::layLine (const juce::Image::BitmapData& pixels, int l
         reinterpret_cast<juce::PixelRGB*> (pixels.data + y * pixels.lineStride)[x].blend (colourAtCoverage[static_cast<size_t> (juce::jmin (amount, 255))]);
     };
 
-    const auto firstPixel = static_cast<int> (start), lastPixel = juce::jmin (spanEnd - 1, static_cast<int> (end));
-    if (firstPixel >= lastPixel)
+    // Each pixel's share as PixelQuads works it out, the same sums as the piece by piece path.
+    const auto lastPixel = juce::jmin (spanEnd - 1, static_cast<int> (end));
+    for (auto position = static_cast<int> (start); position <= lastPixel; ++position)
     {
-        addShare (firstPixel, end - start);
-        return;
+        const auto place = static_cast<float> (position);
+        addShare (position, juce::jmin (end, place + 1.0f) - juce::jmax (start, place));
     }
-    addShare (firstPixel, static_cast<float> (firstPixel + 1) - start);
-    for (int position = firstPixel + 1; position < lastPixel; ++position)
-        addShare (position, 1.0f);
-    addShare (lastPixel, end - static_cast<float> (lastPixel));
 }
 
 void AgateChainRasteriser::flushJunctions (const juce::Image::BitmapData& pixels)
@@ -521,10 +518,9 @@ void AgateChainRasteriser::flushJunctions (const juce::Image::BitmapData& pixels
 //==============================================================================
 bool SceneCanvas::fillBand (BandRasteriser& band, AgateChainRasteriser& chains, juce::Point<float> centre)
 {
-    if (state.gradient != nullptr || target == nullptr || target->pixelFormat != juce::Image::RGB || target->pixelStride != 3)
-        return false;
-    if (! state.clip.isEmpty() && ! chains.fill (band, centre, *target, state.clip, deviceTransform, state.colour.getPixelARGB()))
-        band.fill (*target, state.clip, deviceTransform, state.colour.getPixelARGB());
-    return true;
+    const auto packedRgb = state.gradient == nullptr && target != nullptr && target->pixelFormat == juce::Image::RGB && target->pixelStride == 3;
+    if (packedRgb && ! state.clip.isEmpty() && chains.fill (band, centre, *target, state.clip, deviceTransform, state.colour.getPixelARGB()))
+        return true;
+    return fillBand (band);
 }
 } // namespace zarvo
