@@ -30,7 +30,8 @@ public:
     // Lays the band `band` holds (setOutline having accepted it), its outline going round
     // `centre` (scene coordinates), as BandRasteriser::fill would. False, with nothing drawn,
     // when the outline is not such a ring (too small, or a chain's sides turning back); the
-    // caller then lays it with BandRasteriser::fill.
+    // caller then lays it with BandRasteriser::fill. `path` picks the AVX2 form or, for any
+    // narrower one, the plain form: the same pixels either way.
     bool fill (const BandRasteriser& band, juce::Point<float> centre, const juce::Image::BitmapData& pixels,
                juce::Rectangle<int> clip, const juce::AffineTransform& toDevice, juce::PixelARGB colour,
                SimdPath path = widestSimdPath());
