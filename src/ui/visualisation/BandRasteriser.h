@@ -30,6 +30,10 @@ public:
     void fill (const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip, const juce::AffineTransform& toDevice,
                juce::PixelARGB colour);
 
+    // The mitred corners setOutline worked out, on each side, in scene coordinates.
+    const std::vector<juce::Point<float>>& leftCorners() const noexcept { return left; }
+    const std::vector<juce::Point<float>>& rightCorners() const noexcept { return right; }
+
 private:
     void addPiece (const juce::Point<float>* corners, juce::Rectangle<int> clip);
     template <bool alongRow>

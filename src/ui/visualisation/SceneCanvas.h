@@ -11,6 +11,7 @@
 namespace zarvo
 {
 
+class AgateChainRasteriser;
 class BandRasteriser;
 class RidgeRasteriser;
 
@@ -116,6 +117,9 @@ public:
     // nothing drawn, where the fill is a gradient or the frame not packed RGB. Defined with
     // BandRasteriser.
     bool fillBand (BandRasteriser& band);
+    // The same through `chains` where it can lay it (see AgateChainRasteriser), the band's
+    // outline going round `centre`. Defined with AgateChainRasteriser.
+    bool fillBand (BandRasteriser& band, AgateChainRasteriser& chains, juce::Point<float> centre);
     // A ridge's stroke the rasteriser holds (see RidgeRasteriser), in the current colour; false,
     // with nothing drawn, where the fill is a gradient, the frame not packed RGB or the device
     // pixels not a plain scale and shift. Defined with RidgeRasteriser.

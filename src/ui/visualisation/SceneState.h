@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/ScopeSnapshotReader.h"
+#include "ui/visualisation/AgateChainRasteriser.h"
 #include "ui/visualisation/BandRasteriser.h"
 #include "ui/visualisation/RidgeRasteriser.h"
 #include "ui/visualisation/SceneCanvas.h"
@@ -270,6 +271,7 @@ struct AnimatedSceneState
     float agateTime = 0.0f;
     float ringAccumulator = 0.0f;
     BandRasteriser agateBand;  // the ring being drawn
+    AgateChainRasteriser agateChains;
 
     //==============================================================================
     // Scenes 8, 10 and 11 move in every frame but not all over: where the last frame drew
