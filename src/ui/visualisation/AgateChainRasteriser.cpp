@@ -504,14 +504,7 @@ void AgateChainRasteriser::layLine (const juce::Image::BitmapData& pixels, int l
 
 void AgateChainRasteriser::flushJunctions (const juce::Image::BitmapData& pixels)
 {
-    const auto lineStride = pixels.lineStride;
-    for (const auto place : touched)
-    {
-        const auto x = static_cast<int> (place & 0xffff), y = static_cast<int> (place >> 16);
-        auto& share = coverage[static_cast<size_t> (y * coverageWidth + x)];
-        reinterpret_cast<juce::PixelRGB*> (pixels.data + y * lineStride)[x].blend (colourAtCoverage[juce::jmin (share, juce::uint16 (255))]);
-        share = 0;
-    }
+    pixelRows::blendTouchedPixels (pixels, touched, coverage, coverageWidth, colourAtCoverage);
     touched.clear();
 }
 

@@ -29,7 +29,10 @@ bool BandRasteriser::setOutline (const juce::Point<float>* points, int numPoints
     auto normalOf = [points, numPoints] (int i, juce::Point<float>& normal)
     {
         const auto a = points[i], b = points[(i + 1) % numPoints];
-        const auto length = a.getDistanceFrom (b);
+        // A plain root: the library's careful hypotenuse guards against overflow that frame
+        // coordinates never reach, and costs several times as much on every ring's every point.
+        const auto dx = b.x - a.x, dy = b.y - a.y;
+        const auto length = std::sqrt (dx * dx + dy * dy);
         if (! (length > 1.0e-3f) || ! std::isfinite (length) || ! std::isfinite (a.x + a.y))
             return false;
         normal = { (b.y - a.y) / length, (a.x - b.x) / length };
@@ -106,14 +109,7 @@ void BandRasteriser::fill (const juce::Image::BitmapData& pixels, juce::Rectangl
 
     pixelRows::colourAtEachCoverage (colour, colourAtCoverage);
 
-    const auto lineStride = pixels.lineStride;
-    for (const auto place : touched)
-    {
-        const auto x = static_cast<int> (place & 0xffff), y = static_cast<int> (place >> 16);
-        auto& share = coverage[static_cast<size_t> (y * coverageWidth + x)];
-        reinterpret_cast<juce::PixelRGB*> (pixels.data + y * lineStride)[x].blend (colourAtCoverage[juce::jmin (share, juce::uint16 (255))]);
-        share = 0;
-    }
+    pixelRows::blendTouchedPixels (pixels, touched, coverage, coverageWidth, colourAtCoverage);
 }
 
 // Sampled along the piece's long way: through each pixel column's centre for a piece running

@@ -759,4 +759,18 @@ void colourAtEachCoverage (juce::PixelARGB colour, std::array<juce::PixelARGB, 2
     table[255] = colour;
 }
 
+void blendTouchedPixels (const juce::Image::BitmapData& pixels, const std::vector<juce::uint32>& touched,
+                         std::vector<juce::uint16>& coverage, int coverageWidth,
+                         const std::array<juce::PixelARGB, 256>& colourAtCoverage) noexcept
+{
+    const auto lineStride = pixels.lineStride;
+    for (const auto place : touched)
+    {
+        const auto x = static_cast<int> (place & 0xffff), y = static_cast<int> (place >> 16);
+        auto& share = coverage[static_cast<size_t> (y * coverageWidth + x)];
+        reinterpret_cast<juce::PixelRGB*> (pixels.data + y * lineStride)[x].blend (colourAtCoverage[juce::jmin (share, juce::uint16 (255))]);
+        share = 0;
+    }
+}
+
 } // namespace zarvo::pixelRows

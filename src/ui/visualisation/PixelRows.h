@@ -94,5 +94,12 @@ void blendColours (const juce::PixelARGB* colours, juce::uint8* dest, int pixels
 // wholly covered one (255) takes the colour as it is.
 void colourAtEachCoverage (juce::PixelARGB colour, std::array<juce::PixelARGB, 256>& table) noexcept;
 
+// Blends each pixel named in `touched` ((y << 16) | x) once with the colour at its summed
+// coverage (256ths, kept in `coverage` a frame row of `coverageWidth` at a time), and clears
+// that coverage again.
+void blendTouchedPixels (const juce::Image::BitmapData& pixels, const std::vector<juce::uint32>& touched,
+                         std::vector<juce::uint16>& coverage, int coverageWidth,
+                         const std::array<juce::PixelARGB, 256>& colourAtCoverage) noexcept;
+
 } // namespace pixelRows
 } // namespace zarvo
