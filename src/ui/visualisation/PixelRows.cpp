@@ -527,8 +527,9 @@ void blendRowsOver (const juce::uint16* upper, const juce::uint16* lower, int we
 namespace
 {
 // The colour's bytes in the order packed RGB pixels hold them, repeated: 24 bytes (three
-// 64-bit words) make one period, and 64 bytes are kept so that 16 bytes can be taken from
-// any of the three phases.
+// 64-bit words) make one period, and three registers (48 bytes) hold every phase. Made in
+// registers, not stored and read back: a short run would otherwise wait on each read for
+// the narrower stores before it.
 struct ColourPattern
 {
     explicit ColourPattern (juce::PixelARGB colour) noexcept
@@ -542,23 +543,24 @@ struct ColourPattern
         // Byte k of the endless pattern is pixel[k % 3]: the first word holds bytes 0..7, the
         // second 8..15 (bytes 2..7 of the first, then 2..3 again), the third 16..23.
         const auto first = static_cast<std::uint64_t> (one) | static_cast<std::uint64_t> (one) << 24 | static_cast<std::uint64_t> (one) << 48;
-        words[0] = first;
-        words[1] = first >> 16 | first << 32;
-        words[2] = first >> 8 | first << 40;
-        for (int w = 3; w < 8; ++w)
-            words[w] = words[w - 3];
+        const auto second = first >> 16 | first << 32, third = first >> 8 | first << 40;
+        parts[0] = _mm_set_epi64x (static_cast<long long> (second), static_cast<long long> (first));
+        parts[1] = _mm_set_epi64x (static_cast<long long> (first), static_cast<long long> (third));
+        parts[2] = _mm_set_epi64x (static_cast<long long> (third), static_cast<long long> (second));
     }
 
-    // 16 pattern bytes from byte `offset` on (any offset: the phase is offset % 3).
+    // 16 pattern bytes from byte `offset` on (any offset): bytes 16 and 32 start the second
+    // and third phases, so the part of the offset's phase.
     __m128i at (int offset) const noexcept
     {
-        return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (reinterpret_cast<const juce::uint8*> (words) + offset % 3));
+        const auto phase = offset % 3;
+        return phase == 0 ? parts[0] : (phase == 1 ? parts[1] : parts[2]);
     }
 
     // The 16 bytes from 16 * part on, part 0..2: the 48 bytes after which the three repeat.
-    __m128i part (int index) const noexcept { return _mm_load_si128 (reinterpret_cast<const __m128i*> (words + 2 * index)); }
+    __m128i part (int index) const noexcept { return parts[index]; }
 
-    alignas (16) std::uint64_t words[8];
+    __m128i parts[3];
 };
 
 // c + (d * share >> 8) per byte of 16, as the renderer blends a colour over a pixel.
