@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace zarvo
 {
@@ -387,7 +388,10 @@ void AgateChainRasteriser::layChain (const Chain& chain, const juce::Image::Bitm
 
    #if ZARVO_AVX2
     const auto vectors = path != SimdPath::plain && path != SimdPath::sse2 && avx2Available && pixels.width >= 4;
-    const PixelQuads quads (vectors ? colourAtCoverage[255] : juce::PixelARGB());
+    // Made only where the vector form runs: making it is itself AVX2 work.
+    std::optional<PixelQuads> quads;
+    if (vectors)
+        quads.emplace (colourAtCoverage[255]);
     alignas (16) juce::uint8 spare[16] {};
    #else
     const auto vectors = false;
@@ -447,7 +451,7 @@ void AgateChainRasteriser::layChain (const Chain& chain, const juce::Image::Bitm
         if (blockIsClear)
         {
             layBlock<across> (pixels.data, pixels.lineStride, base, start, end, line0, numLines, lowest, highest, pixels.height, spare,
-                              quads);
+                              *quads);
             continue;
         }
        #endif
