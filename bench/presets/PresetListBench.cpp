@@ -186,7 +186,8 @@ void PresetSaveIntoLibrary (benchmark::State& state)
 BENCHMARK (PresetSaveIntoLibrary)->Arg (500)->Arg (2000)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // The list refreshed after the argument's number of presets of a 2,000-preset library were
-// edited behind its back (another instance, a sync tool): the cost follows the files changed.
+// edited behind its back (another instance, a sync tool), the same ones every time: the cost
+// follows the files changed.
 void PresetListAfterExternalEdits (benchmark::State& state)
 {
     constexpr int presets = 2000;
@@ -203,9 +204,9 @@ void PresetListAfterExternalEdits (benchmark::State& state)
         ++round;
         for (std::size_t i = 0; i < edited; ++i)
         {
-            const auto& file = library.files[(static_cast<std::size_t> (round) * edited + i) % library.files.size()];
+            const auto& file = library.files[i];
             const auto text = file.loadFileAsString();
-            file.replaceWithText (text.replaceFirstOccurrenceOf ("category=\"", "category=\"" + juce::String (round % 10)));
+            file.replaceWithText (text.replaceFirstOccurrenceOf ("Bank", "Bank" + juce::String (round % 10)));
         }
         state.ResumeTiming();
 
