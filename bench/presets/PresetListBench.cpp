@@ -1,4 +1,5 @@
 #include "presets/ApplicationDataFolder.h"
+#include "presets/PresetFolderIndex.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetLibrary.h"
 #include "presets/PresetWriter.h"
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -138,7 +140,10 @@ void PresetListFirstBuild (benchmark::State& state)
 
     for (auto _ : state)
     {
+        // Nothing remembered, and all of it read here rather than by the list's reader.
+        forgetPresetFolderScans();
         PresetListCache cache;
+        cache.inlineReadBytes = std::numeric_limits<juce::int64>::max();
         auto list = readPresetList (cache, lock, factoryPresetFolder(), userPresetFolder());
         listed = list.size();
         benchmark::DoNotOptimize (list.data());
