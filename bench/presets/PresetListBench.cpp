@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <memory>
 
@@ -140,10 +139,9 @@ void PresetListFirstBuild (benchmark::State& state)
 
     for (auto _ : state)
     {
-        // Nothing remembered, and all of it read here rather than by the list's reader.
+        // Nothing remembered of an earlier scan.
         forgetPresetFolderScans();
         PresetListCache cache;
-        cache.inlineReadBytes = std::numeric_limits<juce::int64>::max();
         auto list = readPresetList (cache, lock, factoryPresetFolder(), userPresetFolder());
         listed = list.size();
         benchmark::DoNotOptimize (list.data());

@@ -12,7 +12,8 @@ namespace zarvo
 {
 
 // The preset library's two folders, the record every preset action works with, and the
-// scans that turn a folder into records. Only reads; message thread only.
+// scans that turn a folder into records. Only reads; message thread only, except that a file
+// or a folder may also be read on the preset list's reader thread.
 
 // One preset of the library; a plain value, copies share nothing.
 struct PresetListEntry

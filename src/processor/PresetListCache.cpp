@@ -93,7 +93,8 @@ bool PresetListReader::readFolder (const juce::File& folder, bool factory)
 std::vector<PresetListEntry> readPresetList (PresetListCache& cache,
                                              juce::CriticalSection& lock,
                                              const juce::File& factoryFolder,
-                                             const juce::File& userFolder)
+                                             const juce::File& userFolder,
+                                             bool waitForLargeChange)
 {
     // The folder walks take the time; only the compare, the refresh and the copy are locked.
     const auto factoryFiles = findPresetFiles (factoryFolder);
@@ -104,8 +105,9 @@ std::vector<PresetListEntry> readPresetList (PresetListCache& cache,
     if (cache.valid && key == cache.key)
         return cache.entries;
 
-    if (presetBytesToRead (factoryFolder, factoryFiles, true) + presetBytesToRead (userFolder, userFiles, false)
-            > cache.inlineReadBytes
+    if (! waitForLargeChange
+        && presetBytesToRead (factoryFolder, factoryFiles, true) + presetBytesToRead (userFolder, userFiles, false)
+               > cache.inlineReadBytes
         && cache.reader.readAhead (factoryFolder, userFolder))
         return cache.entries;
 

@@ -53,11 +53,13 @@ struct PresetListCache
 
 // A copy of the cached list, brought up to date first when a preset file below either folder
 // was added, removed or touched. An unchanged library costs the two folder walks and parses
-// nothing; a change parses the files it touched. When those come to more than the cache's
-// inlineReadBytes, the reader takes them and the list stays as it was until they are read.
+// nothing; a change parses the files it touched. Without waitForLargeChange, files to parse
+// beyond the cache's inlineReadBytes go to the reader instead, and the list stays as it was
+// until they are read.
 std::vector<PresetListEntry> readPresetList (PresetListCache& cache,
                                              juce::CriticalSection& lock,
                                              const juce::File& factoryFolder,
-                                             const juce::File& userFolder);
+                                             const juce::File& userFolder,
+                                             bool waitForLargeChange = true);
 
 } // namespace zarvo

@@ -54,18 +54,17 @@ TEST (PresetListReader, LargeChangeIsReadAheadWhileTheListStaysAsItWas)
     processor->presetListCache.inlineReadBytes = 8 * 4096;
     writePresets (library.userFolder(), "New", 40);
     const auto passes = processor->presetListCache.reader.finishedPasses();
-    EXPECT_EQ (processor->getPresetList().size(), 2u) << "the list as it was until the change is read";
+    EXPECT_EQ (processor->getPresetListWithoutWaiting().size(), 2u) << "the list as it was until the change is read";
 
-    // The message thread's own scans go on beside the reader.
+    // The message thread's own scans go on beside the reader, and a list it waits for is whole.
     ASSERT_EQ (processor->saveCurrentStateAsUserPreset ("Saved", "Pads", false, "", "Mine", bankId, ""), userPresetSaved);
+    EXPECT_EQ (processor->getPresetList().size(), 43u);
     ASSERT_TRUE (waitForPass (processor->presetListCache.reader, passes));
 
-    // The saved preset, a whole sound, is more than the small budget.
-    processor->presetListCache.inlineReadBytes = presetListInlineReadBytes;
     const auto reads = presetListEntryReadCount();
-    const auto list = processor->getPresetList();
+    const auto list = processor->getPresetListWithoutWaiting();
     EXPECT_EQ (list.size(), 43u);
-    EXPECT_LE (presetListEntryReadCount() - reads, 1u) << "at most the saved preset is left to read";
+    EXPECT_EQ (presetListEntryReadCount(), reads);
 
     auto fromScratch = 0u;
     forgetPresetFolderScans();
@@ -82,7 +81,7 @@ TEST (PresetListReader, ProcessorEndsWhileAPassIsUnderWay)
 
     auto processor = std::make_unique<SubtractiveProcessor>();
     processor->presetListCache.inlineReadBytes = 0;
-    EXPECT_TRUE (processor->getPresetList().empty());
+    EXPECT_TRUE (processor->getPresetListWithoutWaiting().empty());
     processor.reset();
 
     // Nothing of the ended processor's pass is left running against the folder.
