@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -46,22 +48,33 @@ struct Record
     juce::int64 settlesAt = 0;  // 0: read well after its last change; else when a read would be
     bool listed = false;
     PresetListEntry entry;      // empty when not listed
+    std::uint64_t lastScan = 0; // the complete scan that last met the file
 };
 
+// Paths as their bytes: JUCE's own comparison decodes every character.
 struct PathHash
 {
     std::size_t operator() (const juce::String& path) const noexcept
     {
-        return std::hash<std::string_view> {}(std::string_view (path.toRawUTF8(), path.getNumBytesAsUTF8()));
+        return std::hash<std::string_view> {}(std::string_view (path.toRawUTF8()));
     }
 };
 
-using Records = std::unordered_map<juce::String, Record, PathHash>;
+struct SamePath
+{
+    bool operator() (const juce::String& a, const juce::String& b) const noexcept
+    {
+        return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) == 0;
+    }
+};
+
+using Records = std::unordered_map<juce::String, Record, PathHash, SamePath>;
 
 struct FolderIndex
 {
     std::mutex lock;
     Records records;
+    std::uint64_t scans = 0;
 };
 
 struct RememberedFolder
@@ -163,32 +176,33 @@ std::vector<PresetListEntry> scanPresetFiles (const juce::File& folder, const st
 {
     const auto index = indexFor (folder, factory);
     const std::lock_guard<std::mutex> guard (index->lock);
-
-    // Records move over to the walk's files; those of files that are gone stay behind.
-    Records kept;
-    kept.reserve (files.size());
+    const auto scan = ++index->scans;
     std::vector<PresetListEntry> entries;
+    std::size_t met = 0;
 
     for (const auto& file : files)
     {
         const auto& path = file.file.getFullPathName();
-        auto node = index->records.extract (path);
-        Records::iterator position;
+        auto found = index->records.find (path);
 
-        if (node.empty())
-            position = kept.emplace (path, readRecord (file, factory)).first;
-        else
-        {
-            if (needsScanRead (&node.mapped(), file))
-                node.mapped() = readRecord (file, factory);
-            position = kept.insert (std::move (node)).position;
-        }
+        if (found == index->records.end())
+            found = index->records.emplace (path, readRecord (file, factory)).first;
+        else if (needsScanRead (&found->second, file))
+            found->second = readRecord (file, factory);
 
-        if (position->second.listed)
-            entries.push_back (position->second.entry);
+        // The same path twice in one walk is listed twice, as a plain scan would.
+        met += found->second.lastScan != scan ? 1 : 0;
+        found->second.lastScan = scan;
+
+        if (found->second.listed)
+            entries.push_back (found->second.entry);
     }
 
-    index->records.swap (kept);
+    // Files that are gone are forgotten.
+    if (met != index->records.size())
+        for (auto record = index->records.begin(); record != index->records.end();)
+            record = record->second.lastScan != scan ? index->records.erase (record) : std::next (record);
+
     return entries;
 }
 

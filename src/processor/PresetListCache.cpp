@@ -2,6 +2,8 @@
 
 #include "presets/PresetFolderIndex.h"
 
+#include <cstring>
+
 namespace zarvo
 {
 namespace
@@ -102,7 +104,8 @@ std::vector<PresetListEntry> readPresetList (PresetListCache& cache,
     const auto key = presetFolderSignature (factoryFiles) + presetFolderSignature (userFiles);
     const juce::ScopedLock scopedLock (lock);
 
-    if (cache.valid && key == cache.key)
+    // Compared as bytes: JUCE's own comparison decodes every character of both.
+    if (cache.valid && std::strcmp (key.toRawUTF8(), cache.key.toRawUTF8()) == 0)
         return cache.entries;
 
     if (! waitForLargeChange
