@@ -228,7 +228,7 @@ juce::int64 readPresetFilesAhead (const juce::File& folder, const std::vector<Pr
     juce::int64 bytesRead = 0;
     juce::int64 next = 0;
 
-    // A file changed again and again, or dated ahead of the clock, is not waited for.
+    // A change dated ahead of the clock (a clock set back since) is not waited for.
     const auto noteSettling = [&next, now] (const Record& record)
     {
         if (record.settlesAt > now && record.settlesAt <= now + 2 * presetSettleMilliseconds)

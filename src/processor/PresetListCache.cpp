@@ -3,6 +3,7 @@
 #include "presets/PresetFolderIndex.h"
 
 #include <cstring>
+#include <utility>
 
 namespace zarvo
 {
