@@ -1,6 +1,7 @@
 #include "parameters/SettingsFiles.h"
 
 #include "presets/FileReplacement.h"
+#include "presets/RegularFileRead.h"
 
 #include <iterator>
 #include <limits>
@@ -119,11 +120,15 @@ juce::StringArray splitAt (const juce::String& text, juce::juce_wchar separator)
     }
 }
 
-std::optional<juce::String> readSettingsText (const juce::File& file)
+std::optional<juce::String> readSettingsText (const juce::File& file, juce::int64 maximumBytes)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    juce::MemoryBlock bytes;
+
+    if (file == juce::File() || readRegularFile (file, maximumBytes, bytes) != RegularFileRead::read)
         return std::nullopt;
-    return file.loadFileAsString();
+
+    // As JUCE's own file reading makes a text of it: a byte-order mark says UTF-16 or is dropped.
+    return juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
 }
 
 bool replaceSettingsFile (const juce::File& file, const juce::String& text)
@@ -194,7 +199,7 @@ bool writeMidiChannelSetting (int choiceIndex)
 std::vector<MidiLearnEntry> readMidiLearnSettings()
 {
     std::vector<MidiLearnEntry> entries;
-    const auto text = readSettingsText (getMidiLearnSettingsFile());
+    const auto text = readSettingsText (getMidiLearnSettingsFile(), maximumMidiLearnFileBytes);
     if (! text)
         return entries;
 
