@@ -105,18 +105,21 @@ int parseLeadingInteger (const juce::String& text)
 
 juce::StringArray splitAt (const juce::String& text, juce::juce_wchar separator)
 {
+    // One walk over the text: JUCE's indexes into a UTF-8 string count from its start each time.
     juce::StringArray parts;
-    auto start = 0;
-    for (;;)
+    auto start = text.getCharPointer();
+    for (auto p = start;; ++p)
     {
-        const auto end = text.indexOfChar (start, separator);
-        if (end < 0)
+        if (p.isEmpty())
         {
-            parts.add (text.substring (start));
+            parts.add (juce::String (start, p));
             return parts;
         }
-        parts.add (text.substring (start, end));
-        start = end + 1;
+        if (*p == separator)
+        {
+            parts.add (juce::String (start, p));
+            start = p + 1;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // time, and a byte more than the reader's limit. Each one refuses it or reads it at once, never
 // crashes, and leaves the file as it was.
 
+#include "dsp/Inlining.h"
 #include "parameters/SettingsFiles.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetReader.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -22,9 +24,22 @@ namespace hostile_file_readers
 {
 using test::ScopedSettingsFolder;
 
-// Far below what a stuck reader would take; the release build reads each input in a few
-// milliseconds, the sanitizer build in well under this.
+// Processor time of the reading thread, so that a busy machine does not count: far below what
+// a stuck or quadratic reader takes on these inputs (tens of seconds to minutes). The release
+// build reads each of them in milliseconds, the test build in well under a second; the
+// sanitizer build runs the scans of the largest, near 4 MiB, many times slower.
+#if defined(ZARVO_SANITIZED_BUILD)
+constexpr double boundMilliseconds = 10000.0;
+#else
 constexpr double boundMilliseconds = 1000.0;
+#endif
+
+double threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) * 1000.0 + static_cast<double> (now.tv_nsec) / 1.0e6;
+}
 
 std::string deepNesting()
 {
@@ -153,9 +168,9 @@ TEST (HostileFileReaders, EveryReaderRefusesOrReadsAtOnceAndOverwritesNothing)
             if (file != juce::File())
                 writeBytes (file, input.bytes);
 
-            const auto start = juce::Time::getMillisecondCounterHiRes();
+            const auto start = threadMilliseconds();
             reader.read (input.bytes);
-            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, boundMilliseconds);
+            EXPECT_LT (threadMilliseconds() - start, boundMilliseconds);
 
             if (file != juce::File())
             {
