@@ -407,6 +407,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::placeMainLayer()
         activeToast->toFront (false);
 
     placeVisualisationControls();
+    placeTooltipWindow();
 }
 
 template void SubtractivePagedEditor::resized();
