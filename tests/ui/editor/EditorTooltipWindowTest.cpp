@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zarvo::test
 {
 namespace
@@ -94,10 +96,11 @@ struct TipRig
         return runMessageLoopUntil ([this] { return ! tips().isVisible(); }, timeoutMs);
     }
 
-    // Whether any tip shows while the mouse stays for the time.
-    bool anyTipWithin (int milliseconds)
+    // Whether any tip shows while the mouse stays for the time (and, when given, while the
+    // condition holds).
+    bool anyTipWithin (int milliseconds, const std::function<bool()>& whileTrue = [] { return true; })
     {
-        return runMessageLoopUntil ([this] { return shownTip().isNotEmpty(); }, milliseconds);
+        return runMessageLoopUntil ([&] { return whileTrue() && shownTip().isNotEmpty(); }, milliseconds);
     }
 
     // Makes the rest of a test quicker once the usual delay has been shown to hold.
@@ -230,18 +233,26 @@ TEST (EditorTooltipWindow, NothingShowsUnderTheSaveAsFormOrAMenuAndATipGoesOnLea
     rig.hover (pattern);
     ASSERT_TRUE (rig.waitForTip ("Load a pattern, enable the sequencer and hold a note to play it."));
     const auto before = editor.getChildren();
-    rig.window.click (rig.window.window->getLocalArea (&pattern, pattern.getLocalBounds()).getCentre());
-    EXPECT_TRUE (rig.waitForNoTip (400));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 2000))
-        << "the pattern menu opened";
+    // A menu stays open only while the window has the focus, which a test beside this one may
+    // take: the click is tried again with the focus back, and only what shows while the menu
+    // is open counts.
+    const auto menuOpen = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; };
+    for (int attempt = 0; attempt < 5 && ! menuOpen(); ++attempt)
+    {
+        rig.window.waitForEditorFocus();
+        rig.window.click (rig.window.window->getLocalArea (&pattern, pattern.getLocalBounds()).getCentre());
+        EXPECT_TRUE (rig.waitForNoTip (400));
+        runMessageLoopUntil (menuOpen, 500);
+    }
+    ASSERT_TRUE (menuOpen()) << "the pattern menu opened";
     EXPECT_EQ (rig.tips().getTipFor (dice), "");
     rig.hover (dice);
-    EXPECT_FALSE (rig.anyTipWithin (800));
+    EXPECT_FALSE (rig.anyTipWithin (800, menuOpen)) << rig.shownTip();
     for (auto* child : editor.getChildren())
         if (! before.contains (child) && child->isVisible() && child != &rig.tips())
         {
             rig.hover (*child);
-            EXPECT_FALSE (rig.anyTipWithin (400)) << "over the menu";
+            EXPECT_FALSE (rig.anyTipWithin (400, menuOpen)) << "over the menu: " << rig.shownTip();
         }
     juce::PopupMenu::dismissAllActiveMenus();
     runMessageLoopFor (100);
