@@ -7,6 +7,7 @@
 #include "ui/UiTestSupport.h"
 #include "ui/browser/PresetSaveAsOverlay.h"
 #include "ui/look/Palettes.h"
+#include "ui/rack/EffectPicker.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,26 @@ TEST (EditorTooltipWindow, ShowsTheControlsTextsAfterTheHoverDelayOnEveryPage)
     ASSERT_TRUE (insert.isShowing());
     rig.hover (insert);
     EXPECT_TRUE (rig.waitForTip ("Insert an effect before this one"));
+    auto& presetSelector = *editor.effectGroups.front()->presetSelector;
+    ASSERT_NE (presetSelector.nextButton, nullptr);
+    rig.hover (*presetSelector.nextButton);
+    EXPECT_TRUE (rig.waitForTip ("Next effect preset"));
+
+    // Inside the effect picker, a call-out that is modal over the editor.
+    editor.openEffectPicker();
+    runMessageLoopFor (100);
+    EffectPickerPanel* picker = nullptr;
+    for (auto* child : editor.getChildren())
+        if (auto* callout = dynamic_cast<juce::CallOutBox*> (child))
+            for (auto* inside : callout->getChildren())
+                if (auto* panel = dynamic_cast<EffectPickerPanel*> (inside))
+                    picker = panel;
+    ASSERT_NE (picker, nullptr);
+    ASSERT_FALSE (picker->presetMenuButtons.empty());
+    rig.hover (*picker->presetMenuButtons.front());
+    EXPECT_TRUE (rig.waitForTip ("Choose an effect preset"));
+    picker->dismissCallout();
+    runMessageLoopFor (100);
 
     showPage (editor, EditorPage::keyboard);
     auto& lastNote = editor.virtualKeyboard->getWidgets().upper.lastNote;
