@@ -23,8 +23,8 @@ public:
     // F11 without Shift, Ctrl or Alt toggles kiosk mode (leaving JUCE's full screen first).
     bool keyPressed (const KeyPress& key) override;
     void resized() override;
-    // The content (JUCE's component around the editor) shrank to the editor: the window
-    // follows it, unless it is laying itself out at a size it keeps.
+    // The content (JUCE's component around the editor) takes the editor's size, and the window
+    // follows it, except while the window lays itself out at a size it keeps.
     void childBoundsChanged (Component* child) override;
     // The holder's device manager changed: its state goes into the settings file now.
     void changeListenerCallback (ChangeBroadcaster* source) override;

@@ -670,7 +670,7 @@ private:
     void placeMainLayer();
     void placeVisualisationControls();             // EditorVisualisation.cpp
     // Tips drawn at the editor's scale.
-    void placeTooltipWindow();                     // EditorTooltips.cpp
+    void scaleTooltips();                          // EditorTooltips.cpp
     // Whether an open dialog (a form or an alert) stands over the component: true while one is
     // showing and the component is not part of it.
     bool isBehindOpenDialog (const juce::Component& component) const;  // EditorTooltips.cpp

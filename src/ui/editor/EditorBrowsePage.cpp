@@ -199,7 +199,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
             for (const auto& entry : list)
                 if (entry.category == category && passes (entry))
                     members.push_back (&entry);
-            std::stable_sort (members.begin(), members.end(), [] (const PresetListEntry* first, const PresetListEntry* second)
+            std::stable_sort (members.begin(), members.end(),
+                              [] (const PresetListEntry* first, const PresetListEntry* second)
                               { return comesBeforeInSection (*first, *second); });
             for (const auto* entry : members)
                 addPresetButton (*entry, &section.buttons);

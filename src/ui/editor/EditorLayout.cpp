@@ -407,7 +407,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::placeMainLayer()
         activeToast->toFront (false);
 
     placeVisualisationControls();
-    placeTooltipWindow();
+    scaleTooltips();
 }
 
 template void SubtractivePagedEditor::resized();

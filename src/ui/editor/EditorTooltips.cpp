@@ -9,11 +9,12 @@ template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::createTooltipWindow()
 {
     tooltipWindow = std::make_unique<EditorTooltipWindow> (*this);
-    tooltipWindow->isCoveredByOverlay = [this] (const juce::Component& component) { return isBehindOpenDialog (component); };
+    tooltipWindow->isCoveredByOverlay = [this] (const juce::Component& component)
+    { return isBehindOpenDialog (component); };
 }
 
 template <typename Processor, typename EditorTraits>
-void CommonPagedSynthEditor<Processor, EditorTraits>::placeTooltipWindow()
+void CommonPagedSynthEditor<Processor, EditorTraits>::scaleTooltips()
 {
     this->lookAndFeel.setTooltipScale (uiScale);
 }
@@ -35,7 +36,7 @@ bool CommonPagedSynthEditor<Processor, EditorTraits>::isBehindOpenDialog (const 
 }
 
 template void SubtractivePagedEditor::createTooltipWindow();
-template void SubtractivePagedEditor::placeTooltipWindow();
+template void SubtractivePagedEditor::scaleTooltips();
 template bool SubtractivePagedEditor::isBehindOpenDialog (const juce::Component&) const;
 
 } // namespace zarvo
