@@ -86,6 +86,7 @@ CommonPagedSynthEditor<Processor, EditorTraits>::CommonPagedSynthEditor (Process
         createVisualisation();
 
     checkHelpSeen();
+    createTooltipWindow();
 
     // A large library is read on the preset list's own thread from the start, so that the
     // browser shows it and the preset actions find it read.
