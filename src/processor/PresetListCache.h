@@ -37,8 +37,9 @@ private:
     std::atomic<std::uint32_t> finished { 0 };
 };
 
-// Parsing up to this much in the caller's thread keeps a list refresh within a few frames.
-inline constexpr juce::int64 presetListInlineReadBytes = 512 * 1024;
+// Parsing up to this much in the caller's thread keeps a list refresh within a few frames: a
+// burst of saves, a rename or two, one preset of the largest size.
+inline constexpr juce::int64 presetListInlineReadBytes = 2 * 1024 * 1024;
 
 // The preset library's scan result, kept by the processor so that reopening the editor
 // does not scan again. Guarded by the processor's presetLibraryLock; message thread only.
