@@ -192,9 +192,22 @@ void readPresetIdentityAttributes (const juce::XmlElement& root, PresetIdentity&
     identity.bankId = root.getStringAttribute ("currentBankId");
 }
 
-void applyCombinedStateToTree (const juce::ValueTree& source, juce::AudioProcessorValueTreeState& tree)
+juce::ValueTree copyParameterState (juce::AudioProcessorValueTreeState& tree)
 {
     auto state = tree.copyState();
+
+    for (auto child : state)
+        if (const auto* cell = tree.getRawParameterValue (child.getProperty (idProperty).toString()))
+            child.setProperty (valueProperty, static_cast<double> (cell->load()), nullptr);
+
+    return state;
+}
+
+void applyCombinedStateToTree (const juce::ValueTree& source, juce::AudioProcessorValueTreeState& tree)
+{
+    // From what the parameters hold: a parameter the source leaves out keeps its value, not
+    // one the tree may have kept from an earlier restore that another thread's write overtook.
+    auto state = copyParameterState (tree);
 
     // One pass over each side instead of a search per parameter: the trees hold thousands.
     std::unordered_map<juce::String, juce::ValueTree> ownChildren;
