@@ -44,7 +44,9 @@ juce::ValueTree copyParameterState (juce::AudioProcessorValueTreeState& tree);
 // that `source` names takes the source's value unconverted (the tree converts and clamps
 // it), a "seqLane" parameter that `source` leaves out returns to its default, and every
 // other parameter keeps its value. A value that is not a finite float counts as left out.
-// Host and listeners hear of every value that changes.
+// A switch or a choice ends on the exact normalised value of its stored position, whatever
+// value between positions it held before. Host and listeners hear of every value that
+// changes, and of no other.
 void applyCombinedStateToTree (const juce::ValueTree& source, juce::AudioProcessorValueTreeState& tree);
 
 } // namespace zarvo
