@@ -6,6 +6,7 @@
 #include "parameters/PluginState.h"
 #include "processor/SubtractiveProcessor.h"
 
+#include "parameters/ParameterTestSupport.h"
 #include "presets/PresetLibraryTestSupport.h"
 #include "support/ScopedSettingsFolder.h"
 #include "support/Watchdog.h"
@@ -24,23 +25,11 @@ namespace pluginStateThreadsTest
 {
 
 using Clock = std::chrono::steady_clock;
+using test::setPlain;
 
 constexpr auto stressTime = std::chrono::seconds (3);
 constexpr int minimumRounds = 3;  // however slow the machine
 constexpr auto hangLimit = std::chrono::seconds (120);
-
-juce::RangedAudioParameter& parameterOf (SubtractiveProcessor& processor, const juce::String& id)
-{
-    auto* parameter = processor.findParameter (id);
-    jassert (parameter != nullptr);
-    return *parameter;
-}
-
-void setPlain (SubtractiveProcessor& processor, const juce::String& id, float value)
-{
-    auto& parameter = parameterOf (processor, id);
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
-}
 
 juce::MemoryBlock saveState (SubtractiveProcessor& processor)
 {

@@ -10,6 +10,7 @@
 #include "ui/panels/PatternParameters.h"
 #include "ui/panels/SequencerPanel.h"
 
+#include "parameters/ParameterTestSupport.h"
 #include "support/ScopedSettingsFolder.h"
 #include "support/Watchdog.h"
 #include "ui/UiTestSupport.h"
@@ -28,13 +29,7 @@ namespace patternPanelThreadsTest
 {
 
 using Clock = std::chrono::steady_clock;
-
-void setPlain (SubtractiveProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.findParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
+using test::setPlain;
 
 // A state in which every arpeggiator and sequencer step differs from the other variant's.
 juce::MemoryBlock makePatternState (SubtractiveProcessor& processor, int variant)
