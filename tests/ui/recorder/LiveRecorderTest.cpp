@@ -69,6 +69,15 @@ struct RecorderRig
 
     bool encodersCollected() { return runMessageLoopUntil ([this] { return recorder().encoderProcesses.empty(); }, 5000); }
 
+    // An earlier take and its MP3 where the next recording goes, and the processor at the rate.
+    void earlierTakeAndRate (double rate)
+    {
+        take.replaceWithText ("an earlier take");
+        takeMp3.replaceWithText ("its MP3");
+        rig.processor->setRateAndBufferSizeDetails (rate, 256);
+        rig.processor->prepareToPlay (rate, 256);
+    }
+
     ~RecorderRig()
     {
         rig.close();
@@ -103,6 +112,8 @@ struct RecorderRig
                             .getChildFile ("zarvo-recorder-test-" + juce::Uuid().toString());
     juce::File encoder = folder.getChildFile ("fake-lame");
     juce::File encoderLog = folder.getChildFile ("encoder-arguments.txt");
+    juce::File take = folder.getChildFile ("take.wav");
+    juce::File takeMp3 = folder.getChildFile ("take.mp3");
     juce::uint32 clock = 100000;
     juce::FileChooser* launchedChooser = nullptr;
     std::function<void (const juce::File&)> answer;
@@ -205,12 +216,9 @@ TEST (LiveRecorder, RecordingWritesTheOutputAsSixteenBitStereoAtTheRateAndEncode
 {
     RecorderRig r;
     auto& processor = *r.rig.processor;
-    const auto target = r.folder.getChildFile ("take.wav");
-    const auto mp3 = r.folder.getChildFile ("take.mp3");
-    target.replaceWithText ("an earlier take");
-    mp3.replaceWithText ("its MP3");
-    processor.setRateAndBufferSizeDetails (44100.0, 256);
-    processor.prepareToPlay (44100.0, 256);
+    const auto& target = r.take;
+    const auto& mp3 = r.takeMp3;
+    r.earlierTakeAndRate (44100.0);
 
     r.chooseDestination (target);
     r.advanceSeconds (3);
@@ -270,12 +278,9 @@ TEST (LiveRecorder, AFullDiskKeepsTheEarlierTakeAndItsMp3AndSaysSo)
 {
     RecorderRig r;
     auto& processor = *r.rig.processor;
-    const auto target = r.folder.getChildFile ("take.wav");
-    const auto mp3 = r.folder.getChildFile ("take.mp3");
-    target.replaceWithText ("an earlier take");
-    mp3.replaceWithText ("its MP3");
-    processor.setRateAndBufferSizeDetails (48000.0, 256);
-    processor.prepareToPlay (48000.0, 256);
+    const auto& target = r.take;
+    const auto& mp3 = r.takeMp3;
+    r.earlierTakeAndRate (48000.0);
 
     r.chooseDestination (target);
     {
