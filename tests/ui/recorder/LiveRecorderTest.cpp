@@ -22,10 +22,10 @@ struct RecorderRig
         folder.createDirectory();
         auto& e = rig.open();
         e.millisecondCounter = [this] { return clock; };
-        e.presetDialogRunner = [this] (const PresetDialog& dialog, PresetDialogAnswer answer)
+        e.presetDialogRunner = [this] (const PresetDialog& dialog, PresetDialogAnswer reply)
         {
             question = dialog;
-            answerQuestion = std::move (answer);
+            answerQuestion = std::move (reply);
         };
         recorder().chooserLauncher = [this] (juce::FileChooser& chooser, std::function<void (const juce::File&)> done)
         {
