@@ -278,6 +278,16 @@ TEST (PresetBrowser, CardTogglesTheFavourite)
     click (favourite, { 7.0f, 7.0f });
     EXPECT_EQ (editor.activeToast, nullptr);
     EXPECT_FALSE (favourite.on);
+
+    // Records under a root of another kind are kept the same way, with the same message.
+    ASSERT_TRUE (kept.deleteFile());
+    const auto otherRoot = "<RATINGS><FAVOURITE presetId=\"" + warm.presetId + "\" bankId=\"" + warm.bankId + "\"/></RATINGS>";
+    test::ScopedSettingsFolder::writeRaw (favouritesFile(), otherRoot);
+    click (favourite, { 7.0f, 7.0f });
+    ASSERT_NE (editor.activeToast, nullptr);
+    EXPECT_EQ (editor.activeToast->getMessage(), describeKeptFavourites (kept));
+    EXPECT_EQ (test::ScopedSettingsFolder::readRaw (kept), otherRoot);
+    EXPECT_NE (juce::parseXML (favouritesFile()), nullptr);
 }
 
 // Saved out of order and in mixed case, a section lists its presets by name ignoring case,
