@@ -191,14 +191,24 @@ public:
     float getLfoLevel() const noexcept;
     float getSwellLevel() const noexcept;
 
-    // Message thread: the only way a live export's writer comes or goes (null stops the
-    // export). The writer must feed liveExportThread, which is started the first time.
+    // Message thread: how a live export's writer comes or goes (null stops the export). The
+    // writer must feed liveExportThread, which is started the first time.
     void setLiveExportWriter (std::unique_ptr<LiveExportRecorder::Writer> writer)
     {
         if (writer != nullptr && ! liveExportThread.isThreadRunning())
             liveExportThread.startThread();
         liveExportRecorder.replaceWriter (std::move (writer));
     }
+
+    // Message thread: a recording of the output into the file at the current rate; it
+    // replaces the file only when it ends complete (LiveExportRecorder).
+    LiveExportResult startLiveExportTake (const juce::File& file)
+    {
+        return liveExportRecorder.startTake (file, getSampleRate(), liveExportThread);
+    }
+
+    // Message thread: ends the recording; its result, none when nothing was recording.
+    std::optional<LiveExportResult> finishLiveExportTake() { return liveExportRecorder.replaceWriter (nullptr); }
 
     //==============================================================================
     const juce::String getName() const override { return "Zarvo Kestan"; }
