@@ -34,6 +34,13 @@ FileReplaceResult replaceFileVerified (const juce::File& target, const FileConte
 // Replaces the target with a copy of the source, checked byte for byte before the rename.
 bool replaceFileWithCopyOf (const juce::File& source, const juce::File& target);
 
+// Moves a file the program will not read to a new name beside it, "<name> - unreadable<ext>",
+// or "<name> - unreadable (2)<ext>", (3), ... when that is taken: what the user had is never
+// replaced, neither by a fresh file at its path nor by a later one kept aside. It only renames,
+// so what stands at the path (a FIFO, a socket) is never opened. A folder stays where it is.
+// The new name, or nothing when nothing was moved.
+juce::File keepUnreadableFileAside (const juce::File& file);
+
 // Tests stand in for a disk that fills up: from then on every file written through here
 // (and every file of a copied preset library) takes only this many bytes, as a full disk
 // takes a short write; no value goes back to the real disk.
