@@ -22,11 +22,12 @@ enum class StandaloneSettingsCheck
 // JUCE's settings reader opens the file as it finds it and parses it, and later every value it
 // takes for XML, with a parser that recurses once per level and pools every name: a FIFO there
 // would hold the program's start for good, deep nesting ends it with a stack overflow, and many
-// distinct names or values stall it. So the file is checked first: a regular file within the
-// size limit that passes the XML guard, has the settings root and holds no value the guard
-// refuses is left to JUCE. Anything else is moved aside (keepUnreadableFileAside, `keptAside`
-// receives the new name): the program starts with defaults, and its next save writes a new
-// file instead of replacing what the user had. Message thread only.
+// distinct names, values or character references stall it. So the file is checked first: a
+// regular file within the size limit that passes the XML guard, has the settings root and
+// holds no value the guard refuses is left to JUCE. Anything else is moved aside
+// (keepUnreadableFileAside, `keptAside` receives the new name): the program starts with
+// defaults, and its next save writes a new file instead of replacing what the user had.
+// Message thread only.
 StandaloneSettingsCheck checkStandaloneSettingsFile (const juce::File& file, juce::File* keptAside = nullptr);
 
 } // namespace zarvo

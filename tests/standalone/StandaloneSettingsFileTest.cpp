@@ -39,11 +39,10 @@ std::string repeated (const std::string& piece, int count)
     return text;
 }
 
-// As many numbered pieces as fit in `bytes`.
-std::string numbered (const std::string& before, const std::string& after, std::size_t bytes)
+std::string numbered (const std::string& before, const std::string& after, int count)
 {
     std::string text;
-    for (int i = 0; text.size() + 32 < bytes; ++i)
+    for (int i = 0; i < count; ++i)
         text += before + std::to_string (i) + after;
     return text;
 }
@@ -168,11 +167,19 @@ TEST_F (StandaloneSettingsFileTest, AHostileFileIsKeptAsideAndTheProgramStartsWi
     };
     const Case cases[] = {
         { "deep nesting", header + repeated ("<a>", 40000) + repeated ("</a>", 40000) + footer },
-        { "many distinct element names", header + numbered ("<T", "/>", 4000000) + footer },
-        { "many distinct attribute names", header + "<VALUE name=\"windowX\" val=\"1\"" + numbered (" a", "=\"\"", 4000000) + "/>" + footer },
-        { "many values", header + numbered ("<VALUE name=\"k", "\" val=\"1\"/>", 3000000) + footer },
+        { "many distinct element names", header + numbered ("<T", "/>", 400000) + footer },
+        { "many distinct attribute names", header + "<VALUE name=\"windowX\" val=\"1\"" + numbered (" a", "=\"\"", 400000) + "/>" + footer },
+        // Within the element limit of the other readers' files, and still seconds for JUCE's list.
+        { "many values", header + numbered ("<VALUE name=\"k", "\" val=\"1\"/>", 30000) + footer },
         { "a value nesting deep", header + "<VALUE name=\"audioSetup\" val=\"" + repeated ("&lt;a&gt;", 40000)
                                       + repeated ("&lt;/a&gt;", 40000) + "\"/>" + footer },
+        // Each character reference costs JUCE's parser a copy of the value as far as it has read it.
+        { "a value of references", header + "<VALUE name=\"filterState\" val=\"" + repeated ("&amp;", 400000) + "\"/>" + footer },
+        { "a long value with some references", header + "<VALUE name=\"filterState\" val=\""
+                                                   + repeated (std::string (6000, 'A') + "&amp;", 1024) + "\"/>" + footer },
+        // JUCE keeps a value held as an element written out anew, each '>' in it now a reference.
+        { "a value element with many '>'", header + "<VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\""
+                                               + std::string (1000000, '>') + "\"/></VALUE>" + footer },
         { "one byte over the limit", settingsOfSize (limit + 1) },
         { "garbage", std::string (garbage, sizeof (garbage) - 1) },
         { "another root", "<SETTINGS><VALUE name=\"windowX\" val=\"12\"/></SETTINGS>" },
@@ -210,13 +217,15 @@ TEST_F (StandaloneSettingsFileTest, AHostileFileIsKeptAsideAndTheProgramStartsWi
         properties.setStorageParameters (options());
         juce::PropertySet unsaved;
 
+        // The device setup is read at start-up as well.
         const auto start = threadMilliseconds();
         auto* settings = juce::NativeStandaloneFilterApp::openSettings (properties, unsaved);
+        ASSERT_NE (settings, nullptr);
+        const auto setup = settings->getXmlValue ("audioSetup");
         EXPECT_LT (threadMilliseconds() - start, hostileReadBoundMilliseconds);
 
-        ASSERT_NE (settings, nullptr);
         EXPECT_EQ (settings->getAllProperties().size(), 0) << "defaults";
-        EXPECT_EQ (settings->getXmlValue ("audioSetup"), nullptr);
+        EXPECT_EQ (setup, nullptr);
 
         if (c.outcome == Outcome::keptAside)
         {
@@ -264,6 +273,19 @@ TEST_F (StandaloneSettingsFileTest, AFileTheProgramWroteReadsExactlyAsBefore)
     const auto asWritten = std::string (static_cast<const char*> (written.getData()), written.getSize());
     const auto withoutHeader = asWritten.substr (asWritten.find ("<PROPERTIES>"));
 
+    // Far more MIDI inputs than a studio has, each name full of what becomes a reference.
+    juce::XmlElement manyInputsSetup ("DEVICESETUP");
+    manyInputsSetup.setAttribute ("deviceType", "ALSA");
+    for (int i = 0; i < 256; ++i)
+    {
+        auto* input = manyInputsSetup.createNewChildElement ("MIDIINPUT");
+        input->setAttribute ("name", juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \"Keys\" <")) + juce::String (i) + "> & Pads");
+        input->setAttribute ("identifier", "hw:" + juce::String (i) + ",0");
+    }
+    auto manyInputs = values;
+    manyInputs.set ("audioSetup", manyInputsSetup.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+    const auto writtenWithManyInputs = writeAsTheProgramDoes (manyInputs);
+
     const struct
     {
         const char* what;
@@ -276,6 +298,8 @@ TEST_F (StandaloneSettingsFileTest, AFileTheProgramWroteReadsExactlyAsBefore)
                                                     "audioOutputDeviceName=&quot;No Such Device&quot;/&gt;\"/>\n" + footer },
         { "a state that is not base64", header + "  <VALUE name=\"filterState\" val=\"!!! not base64 at all !!!\"/>\n" + footer },
         { "exactly at the limit", settingsOfSize (limit) },
+        { "a device setup with 256 MIDI inputs", std::string (static_cast<const char*> (writtenWithManyInputs.getData()),
+                                                               writtenWithManyInputs.getSize()) },
     };
 
     for (const auto& c : cases)
