@@ -41,6 +41,11 @@ bool replaceFileWithCopyOf (const juce::File& source, const juce::File& target);
 // The new name, or nothing when nothing was moved.
 juce::File keepUnreadableFileAside (const juce::File& file);
 
+// Puts a file that was written completely beside the target by other means (a recording, an
+// encoder's output) in the target's place: the check, then the rename. The written file is
+// gone afterwards whatever the outcome; the target changes only when the result is replaced.
+FileReplaceResult replaceFileWithWritten (const juce::File& written, const juce::File& target, const WrittenFileCheck& check = {});
+
 // Tests stand in for a disk that fills up: from then on every file written through here
 // (and every file of a copied preset library) takes only this many bytes, as a full disk
 // takes a short write; no value goes back to the real disk.
