@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -109,10 +110,22 @@ TEST (EffectSlotAllocation, ProcessingSleepingAndResettingNeverAllocate)
                 slot->processSample (record, l, r, sampleRate, 120.0f, 220.0f, notes);
             }
         };
+        // Silence in whole blocks, which also zero the long buffers a sleep left, a slice per block.
+        auto renderSilentBlocks = [&] (int samples)
+        {
+            std::array<float, 64> left {}, right {};
+            for (int start = 0; start < samples; start += 64)
+            {
+                left.fill (0.0f);
+                right.fill (0.0f);
+                slot->processBlock (record, left.data(), right.data(), 64, rate, 120.0f, 220.0f, notes, notes);
+            }
+        };
 
         zarvo::test::AllocationGuard guard;
         render (2000, 0.5f, rate);
-        render (tail * 4 + 10, 0.0f, rate); // long enough for ringing kernels to die out
+        renderSilentBlocks (tail * 4 + 10); // long enough for ringing kernels to die out
+        renderSilentBlocks (320);
         render (500, 0.0f, rate);
         render (500, 0.5f, rate);
         render (tail * 4 + 10, 0.0f, 11025.0); // the sleep resets every family at the new rate
