@@ -35,7 +35,9 @@ struct ChainSlot
 
 constexpr std::array<float, 16> creativeLetters { 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 0 };
 
-// Eight long-tail slots, as a patch that ends on a long release would hold them.
+// Eight long-tail slots, as a patch that ends on a long release would hold them: a Delay, a
+// Spring Reverb, the Comb Modulator's tuned resonator and five Creative slots, the last three
+// of which fall asleep in the same block.
 const ChainSlot chainSlots[] {
     { InstrumentEffectType::Delay, 0, 40.0f, { 40, 45, 30, 100, 0, 0, 60, 40, 30, 50, 30, 60, 70, 0, 0, 100 } },
     { InstrumentEffectType::Reverb, 2, 40.0f, { 60, 40, 40, 20, 80, 0, 50, 35, 20, 0, 0, 0, 0, 0, 0, 0 } },
@@ -53,10 +55,8 @@ zarvo::EffectSlotParameters makeRecord (const ChainSlot& slot)
     record.type = slot.type;
     record.model = slot.model;
     record.mix = slot.mix;
-    float* letters[] { &record.a, &record.b, &record.c, &record.d, &record.e, &record.f, &record.g, &record.h,
-                       &record.i, &record.j, &record.k, &record.l, &record.m, &record.n, &record.o, &record.p };
-    for (std::size_t k = 0; k < 16; ++k)
-        *letters[k] = slot.letters[k];
+    for (std::size_t k = 0; k < slot.letters.size(); ++k)
+        record.*zarvo::effectSlotLetterFields[k] = slot.letters[k];
     record.tempoSync = record.e >= 50.0f ? 1 : 0;
     return zarvo::normaliseEffectSlotParameters (record);
 }
@@ -138,5 +138,53 @@ void chainFallingAsleep (benchmark::State& state)
 }
 
 BENCHMARK (chainFallingAsleep)->Name ("EffectSlot/chain of eight falling asleep")->Unit (benchmark::kMillisecond)->Iterations (1);
+
+// The chain's Delay woken in the very block after the one in which it fell asleep: the one
+// case in which a block still zeroes more than a slice, the rest of the lines of the kernel
+// that is about to run, beside the slot's mean block at work.
+void delayWokenAsItFallsAsleep (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    auto slot = std::make_unique<zarvo::EffectSlotProcessor>();
+    slot->prepare (benchRate);
+    const auto record = makeRecord (chainSlots[0]);
+    const zarvo::NoteActivityInfo notes;
+    std::array<float, benchBlock> left {}, right {};
+    int sample = 0;
+    const auto renderBlock = [&] (float level)
+    {
+        for (std::size_t i = 0; i < left.size(); ++i, ++sample)
+        {
+            left[i] = level * std::sin (0.031f * static_cast<float> (sample));
+            right[i] = level * std::sin (0.017f * static_cast<float> (sample));
+        }
+        const double start = zarvo::bench::threadCpuSeconds();
+        slot->processBlock (record, left.data(), right.data(), benchBlock, benchRate, 120.0f, 440.0f, notes, notes);
+        const double seconds = zarvo::bench::threadCpuSeconds() - start;
+        benchmark::DoNotOptimize (left.data());
+        return seconds;
+    };
+
+    double wake = std::numeric_limits<double>::infinity(), active = wake;
+    for (auto _ : state)
+        for (int run = 0; run < timedRuns; ++run)
+        {
+            double activeTotal = 0.0;
+            for (int block = 0; block < soundingBlocks; ++block)
+            {
+                const double seconds = renderBlock (0.5f);
+                if (block >= soundingBlocks / 2) // settled
+                    activeTotal += seconds;
+            }
+            active = std::min (active, activeTotal / (soundingBlocks - soundingBlocks / 2));
+            for (int block = 0; block < maximumBlocks && ! slot->isAsleep(); ++block)
+                renderBlock (0.0f);
+            wake = std::min (wake, renderBlock (0.5f));
+        }
+    state.counters["wakeBlockUs"] = wake * 1.0e6;
+    state.counters["meanActiveBlockUs"] = active * 1.0e6;
+}
+
+BENCHMARK (delayWokenAsItFallsAsleep)->Name ("EffectSlot/Delay woken as it falls asleep")->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace effectChainSleepBench
 } // namespace
