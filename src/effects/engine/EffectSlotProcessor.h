@@ -290,8 +290,8 @@ private:
     void resetFamilies (double sampleRate, std::uint64_t mask) noexcept;
     void clearLongBuffers (std::size_t budget) noexcept;
     void finishClearing (int familyBit) noexcept;
-    // Bit of the model that the running kernel of a family with per-model long buffers
-    // belongs to, for the sleep to zero only those.
+    // Notes the model whose kernel runs, in a family that lists its long buffers by model,
+    // so that a sleep zeroes only the buffers of the models that ran.
     void markRecord (int familyBit, int model) noexcept { dirtyRecords[static_cast<std::size_t> (familyBit)] |= 1u << model; }
     void dispatch (const EffectSlotParameters& parameters, float& left, float& right,
                    double sampleRate, float tempoBpm, float lastNoteHz,

@@ -7,9 +7,9 @@ namespace zarvo
 {
 
 // Receives the long buffers of a family state, one by one: the delay lines, rings and
-// captures whose length grows with the sample rate. Zeroing them all at once made the block in
-// which a slot falls asleep cost several ordinary blocks, so the slot engine takes them out
-// of the state while a sleep's reset runs, puts them back and zeroes them a slice per block,
+// captures whose length grows with the sample rate. Zeroing them all at once would make the
+// block in which a slot falls asleep cost several ordinary blocks, so the slot engine takes
+// them out of the state while a reset runs, puts them back and zeroes them a slice per block,
 // finishing before the family's kernels run again. Hence a family's reset must never size
 // or read a listed buffer, and zeroing one must be all that clearing it needs.
 //
