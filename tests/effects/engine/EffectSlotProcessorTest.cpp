@@ -1,5 +1,7 @@
 #include "effects/engine/EffectSlotProcessor.h"
 
+#include "effects/engine/EffectKernelChoices.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <gtest/gtest.h>
@@ -717,6 +719,107 @@ TEST (EffectSlotProcessor, ASleepZeroesTheLongBuffersASliceABlock)
     EXPECT_GT (blocks, 4);
     EXPECT_EQ (before, 0u);
     EXPECT_TRUE (rig.slot->isAsleep());
+}
+
+// Every kernel choice fills its lines with sound, then the slot switches to a type without
+// long buffers and falls asleep on silence. Whenever it wakes with the first choice again (in
+// the block after its sleep, with the clear half done, or once it is done), it must sound
+// exactly as a slot that only ever heard silence: a line listed under the wrong model, a
+// kernel that runs before its family's clear is finished, or a reset that needs a line it
+// cannot see leaves its trace here.
+TEST (EffectSlotProcessor, SlotWokenInBlocksSoundsAsOneThatNeverHeardAnything)
+{
+    constexpr double rate = 8000.0;
+    constexpr int blockSize = 64;
+    constexpr int sleepLimit = 20 * static_cast<int> (rate);
+    juce::ScopedNoDenormals noDenormals;
+    const NoteActivityInfo notes;
+    const auto render = [&notes] (EffectSlotProcessor& slot, const EffectSlotParameters& record, int blocks, bool sounding)
+    {
+        std::vector<float> out;
+        std::mt19937 random (5);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+        std::array<float, blockSize> left {}, right {};
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (std::size_t i = 0; i < left.size(); ++i)
+            {
+                left[i] = sounding ? noise (random) : 0.0f;
+                right[i] = sounding ? noise (random) : 0.0f;
+            }
+            slot.processBlock (record, left.data(), right.data(), blockSize, rate, 120.0f, 440.0f, notes, notes);
+            out.insert (out.end(), left.begin(), left.end());
+            out.insert (out.end(), right.begin(), right.end());
+        }
+        return out;
+    };
+    // Sample by sample, so that a sleep falls on a block boundary of what follows.
+    const auto sleepOnSilence = [&notes] (EffectSlotProcessor& slot, const EffectSlotParameters& record)
+    {
+        for (int n = 0; n < sleepLimit && ! slot.isAsleep(); ++n)
+        {
+            float left = 0.0f, right = 0.0f;
+            slot.processSample (record, left, right, rate, 120.0f, 440.0f, notes);
+        }
+        return slot.isAsleep();
+    };
+    const auto makeRecord = [] (Type type, int model, float letterC, float letterF)
+    {
+        EffectSlotParameters record;
+        record.type = type;
+        record.model = model;
+        record.mix = 60.0f;
+        for (auto letter : effectSlotLetterFields)
+            record.*letter = 50.0f;
+        record.c = letterC;
+        record.f = letterF;
+        record.p = 100.0f;
+        return record;
+    };
+    const auto neutral = makeRecord (Type::Distortion, 0, 50.0f, 50.0f);
+
+    enum class Wake { nextBlock, midClear, cleared };
+    for (const auto& c : test::effectKernelChoices)
+    {
+        // The EQ family keeps its smoothed settings over a sleep on purpose, and the Ring
+        // Modulator its carrier phase.
+        if (EffectSlotProcessor::getFamilyBit (c.type) == EffectSlotProcessor::getFamilyBit (Type::ParametricEQ)
+            || c.type == Type::RingMod)
+            continue;
+        // The Reverb's low cut keeps its memories over a sleep on purpose: only its later
+        // blocks count, once rounding has swallowed that difference, while a stale line would
+        // still ring through the reverb's tail.
+        const std::ptrdiff_t compareFrom = c.type == Type::Reverb ? 10 * 2 * blockSize : 0;
+        const auto record = makeRecord (c.type, c.model, c.letterC, c.letterF);
+
+        // Long enough to fill every line, the Delay's 6.5 s the longest.
+        const int blocksHeard = static_cast<int> ((c.type == Type::Delay ? 7.0 : 1.0) * rate) / blockSize;
+
+        for (const auto wake : { Wake::nextBlock, Wake::midClear, Wake::cleared })
+        {
+            SCOPED_TRACE (testing::Message() << "type " << static_cast<int> (c.type) << " model " << c.model << " C "
+                                             << c.letterC << " F " << c.letterF << " wake " << static_cast<int> (wake));
+            auto slept = std::make_unique<EffectSlotProcessor>();
+            slept->prepare (rate);
+            render (*slept, record, blocksHeard, true);
+            ASSERT_TRUE (sleepOnSilence (*slept, neutral));
+            auto reference = std::make_unique<EffectSlotProcessor>();
+            reference->prepare (rate);
+            ASSERT_TRUE (sleepOnSilence (*reference, neutral));
+
+            int blocksAsleep = wake == Wake::midClear ? 2 : 0;
+            render (*slept, record, blocksAsleep, false);
+            for (; wake == Wake::cleared && slept->hasLongBuffersToZero (c.type); ++blocksAsleep)
+            {
+                ASSERT_LT (blocksAsleep, 4000);
+                render (*slept, record, 1, false);
+            }
+            render (*reference, record, blocksAsleep, false);
+            const auto woken = render (*slept, record, 30, true);
+            const auto expected = render (*reference, record, 30, true);
+            EXPECT_TRUE (std::equal (woken.begin() + compareFrom, woken.end(), expected.begin() + compareFrom));
+        }
+    }
 }
 
 TEST (EffectSlotProcessor, DelayTimeFreeAndSynced)
