@@ -86,6 +86,7 @@ CommonPagedSynthEditor<Processor, EditorTraits>::CommonPagedSynthEditor (Process
         createVisualisation();
 
     checkHelpSeen();
+    createTooltipWindow();
 
     resized();
     // JUCE focuses only a component on screen: the grab waits until the editor first shows.
@@ -98,6 +99,7 @@ CommonPagedSynthEditor<Processor, EditorTraits>::CommonPagedSynthEditor (Process
     {
         if (auto* tap = processor.getScopeTap())
             tap->captureEnabled.store (false, std::memory_order_relaxed);
+        tooltipWindow.reset();
     };
     refreshTimer.start (timerIntervalMs);
 }
