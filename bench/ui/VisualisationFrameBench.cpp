@@ -195,6 +195,8 @@ void runVisualisationFrames (benchmark::State& state, SceneLoad load)
     auto& oscilloscope = *component;
     double now = 1000.0;
     oscilloscope.clock = { [&now] { return now; }, [&now] { return static_cast<juce::uint32> (now); } };
+    // The scenes' shared generator from a fixed seed: runs of one build draw the same frames.
+    oscilloscope.sceneRandom.setSeed (20261216);
     oscilloscope.setSize (1280, 800);
     oscilloscope.setScene (static_cast<int> (state.range (0)));
     oscilloscope.resetCapture();
