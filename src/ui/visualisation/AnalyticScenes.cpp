@@ -97,8 +97,10 @@ void captureTrace (SynthOscilloscope& component, ScopeFrame& frame)
     const auto start = findScopeTriggerStart (component.historyLeft.data(), component.historyCount, window);
     const auto length = juce::jmin (historySize - start, window);
 
-    frame.traceLeft.preallocateSpace (3 * scopeTraceLength);
-    frame.traceRight.preallocateSpace (3 * scopeTraceLength);
+    auto& left = frame.traceLeft.edit();
+    auto& right = frame.traceRight.edit();
+    left.preallocateSpace (3 * scopeTraceLength);
+    right.preallocateSpace (3 * scopeTraceLength);
     for (int k = 0; k < scopeTraceLength; ++k)
     {
         const auto i = static_cast<size_t> (start + ((length - 1) * k) / (scopeTraceLength - 1));
@@ -108,13 +110,13 @@ void captureTrace (SynthOscilloscope& component, ScopeFrame& frame)
         const auto x = static_cast<float> (k) / static_cast<float> (scopeTraceLength - 1);
         if (k == 0)
         {
-            frame.traceLeft.startNewSubPath (x, a);
-            frame.traceRight.startNewSubPath (x, b);
+            left.startNewSubPath (x, a);
+            right.startNewSubPath (x, b);
         }
         else
         {
-            frame.traceLeft.lineTo (x, a);
-            frame.traceRight.lineTo (x, b);
+            left.lineTo (x, a);
+            right.lineTo (x, b);
         }
     }
 }
@@ -419,8 +421,6 @@ void captureOscilloscopeFrame (SynthOscilloscope& component, int newSamples)
     auto& frame = component.scopeFrames[static_cast<size_t> (component.frameIndex)];
     frame.traceLeft.clear();
     frame.traceRight.clear();
-    frame.leftCoverage.forget();
-    frame.rightCoverage.forget();
     frame.voices.fill ({});
     frame.valid = false;
     frame.timestamp = component.clock.milliseconds();
@@ -483,7 +483,7 @@ juce::Rectangle<int> oscilloscopeContentBounds (const SynthOscilloscope& compone
             const auto toScreen = traceTransform (component, area);
             for (const auto* trace : { &frame.traceLeft, &frame.traceRight })
                 if (! trace->isEmpty())
-                    bounds = bounds.getUnion (trace->getBoundsTransformed (toScreen).expanded (2.0f * u));
+                    bounds = bounds.getUnion (trace->get().getBoundsTransformed (toScreen).expanded (2.0f * u));
         }
         for (size_t v = 0; v < frame.voices.size(); ++v)
         {
@@ -661,10 +661,10 @@ bool frequencyHistoryChanged (SynthOscilloscope& component)
 
 void updateStereoField (SynthOscilloscope& component)
 {
-    auto& path = component.stereoPaths[static_cast<size_t> (component.stereoPathIndex)];
-    const auto wasEmpty = path.isEmpty();
+    auto& written = component.stereoPaths[static_cast<size_t> (component.stereoPathIndex)];
+    const auto wasEmpty = written.isEmpty();
+    auto& path = written.edit();
     path.clear();
-    component.stereoCoverage[static_cast<size_t> (component.stereoPathIndex)].forget();
     if (component.historyCount < stereoSamples)
     {
         // The index stays: the picture changed only if this path had something in it.
@@ -692,7 +692,7 @@ void updateStereoField (SynthOscilloscope& component)
     // Four paths alike in a row (silence, or no new audio) draw the same picture each frame.
     const auto& previous = component.stereoPaths[static_cast<size_t> ((component.stereoPathIndex + SynthOscilloscope::numStereoPaths - 1)
                                                                       % SynthOscilloscope::numStereoPaths)];
-    component.stereoSameSteps = path == previous ? component.stereoSameSteps + 1 : 0;
+    component.stereoSameSteps = written == previous ? component.stereoSameSteps + 1 : 0;
     component.stereoPathIndex = (component.stereoPathIndex + 1) % SynthOscilloscope::numStereoPaths;
 }
 
@@ -740,9 +740,9 @@ void drawStereoFieldScene (SynthOscilloscope& component, SceneCanvas& g, juce::R
         if (i == SynthOscilloscope::numStereoPaths)
         {
             g.setColour (accent.withAlpha (static_cast<juce::uint8> (0x1f)));
-            g.strokePath (path, juce::PathStrokeType (5.0f * u), toScreen);
+            g.strokePath (path.get(), juce::PathStrokeType (5.0f * u), toScreen);
             g.setColour (withAlphaFraction (lightenedChannels (accent, 0.6666667f), 0.85f));
-            g.strokePath (path, juce::PathStrokeType (1.3f * u), toScreen);
+            g.strokePath (path.get(), juce::PathStrokeType (1.3f * u), toScreen);
         }
         else
         {
@@ -763,8 +763,6 @@ void resetAnalyticScenes (SynthOscilloscope& component)
     component.historyPictureChanged = true;
     for (auto& path : component.stereoPaths)
         path.clear();
-    for (auto& coverage : component.stereoCoverage)
-        coverage.forget();
     component.stereoSameSteps = 0;
 }
 

@@ -84,8 +84,6 @@ void resetAnimatedScenes (SynthOscilloscope& c)
 
     for (auto& echo : c.echoPaths)
         echo.clear();
-    for (auto& coverage : c.echoCoverage)
-        coverage.forget();
     c.echoTimes.fill (0.0);
 
     c.laneIntensity.fill (0.0f);
@@ -969,7 +967,7 @@ void drawDunesScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float
                 keepRowsAbove (g, juce::jmax (hiddenFrom[static_cast<size_t> (k + 1)],
                                               std::ceil (lowestRidge[static_cast<size_t> (k)] + 1.2f * c.uiScale) + 2.0f));
             g.setColour (duneFillColour (accent, d, v));
-            if (! (laidAsRidge && g.fillBelowRidge (c.duneRidge, y + h)))
+            if (! (laidAsRidge && c.duneRidge.fillBelow (g, y + h)))
             {
                 dune.clear();
                 dune.startNewSubPath (x, y + h);
@@ -981,7 +979,7 @@ void drawDunesScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float
             }
         }
         g.setColour (accent.withAlpha (duneRidgeAlpha (d, v)));
-        if (! (laidAsRidge && g.strokeRidge (c.duneRidge)))
+        if (! (laidAsRidge && c.duneRidge.stroke (g)))
         {
             ridge.clear();
             ridge.startNewSubPath (points.front());
@@ -1056,8 +1054,7 @@ void updateFilament (SynthOscilloscope& c, float dt)
     if (now - c.echoTimes[previous] >= 50.0)
     {
         const auto index = static_cast<size_t> (c.echoIndex);
-        fillFilamentPath (c.echoPaths[index], heights);
-        c.echoCoverage[index].forget();
+        fillFilamentPath (c.echoPaths[index].edit(), heights);
         c.echoTimes[index] = now;
         c.echoIndex = (c.echoIndex + 1) % SynthOscilloscope::numEchoes;
     }
@@ -1218,7 +1215,7 @@ juce::Rectangle<float> filamentMotion (const SynthOscilloscope& c, juce::Rectang
     const auto now = c.clock.highResolutionMs();
     for (size_t i = 0; i < c.echoPaths.size(); ++i)
         if (echoAge (c, i, now) < 1.0f)
-            moving = moving.getUnion (c.echoPaths[i].getBoundsTransformed (transform).expanded (c.uiScale));
+            moving = moving.getUnion (c.echoPaths[i].get().getBoundsTransformed (transform).expanded (c.uiScale));
     return moving;
 }
 } // namespace

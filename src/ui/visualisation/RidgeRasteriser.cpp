@@ -481,18 +481,20 @@ bool RidgeRasteriser::stroke (const juce::Image::BitmapData& pixels, juce::Recta
     return true;
 }
 
-bool SceneCanvas::strokeRidge (RidgeRasteriser& ridge)
+bool RidgeRasteriser::stroke (SceneCanvas& canvas)
 {
-    if (state.gradient != nullptr || target == nullptr || target->pixelFormat != juce::Image::RGB || target->pixelStride != 3)
+    const auto solid = canvas.solidPixels();
+    if (solid.pixels == nullptr)
         return false;
-    return state.clip.isEmpty() || ridge.stroke (*target, state.clip, deviceTransform, state.colour.getPixelARGB());
+    return solid.clip.isEmpty() || stroke (*solid.pixels, solid.clip, solid.toDevice, solid.colour);
 }
 
-bool SceneCanvas::fillBelowRidge (RidgeRasteriser& ridge, float bottom)
+bool RidgeRasteriser::fillBelow (SceneCanvas& canvas, float bottom)
 {
-    if (state.gradient != nullptr || target == nullptr || target->pixelFormat != juce::Image::RGB || target->pixelStride != 3)
+    const auto solid = canvas.solidPixels();
+    if (solid.pixels == nullptr)
         return false;
-    return state.clip.isEmpty() || ridge.fillBelow (*target, state.clip, deviceTransform, state.colour.getPixelARGB(), bottom);
+    return solid.clip.isEmpty() || fillBelow (*solid.pixels, solid.clip, solid.toDevice, solid.colour, bottom);
 }
 
 } // namespace zarvo

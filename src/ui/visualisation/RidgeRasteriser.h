@@ -8,6 +8,8 @@
 namespace zarvo
 {
 
+class SceneCanvas;
+
 // A dune's ridge line (an open line whose points run left to right, one height per x) stroked
 // with mitred joints and flat ends, laid on packed RGB pixels without building scan-line
 // tables. Between the line's ends the stroke is the strip between its two offset sides, each
@@ -39,6 +41,11 @@ public:
     // an even scale and a shift putting the line's ends and the bottom on whole pixels.
     bool fillBelow (const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip, const juce::AffineTransform& toDevice,
                     juce::PixelARGB colour, float bottom);
+
+    // The same on the canvas's frame in its colour; false, with nothing drawn, also where the
+    // canvas fills with a gradient or its frame is not packed RGB.
+    bool stroke (SceneCanvas& canvas);
+    bool fillBelow (SceneCanvas& canvas, float bottom);
 
 private:
     // A straight stroke's coverage of the 16 rows round its centre within one pixel column,

@@ -983,30 +983,25 @@ void SceneCanvas::strokePath (const juce::Path& path, const juce::PathStrokeType
     fillPath (outline);
 }
 
-void SceneCanvas::strokePath (const juce::Path& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
+void SceneCanvas::strokePath (const ScenePath& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
                               SceneCoverage& coverage)
 {
-    drawKept (path, true, stroke, transform, coverage);
-}
-
-// A stroke (or a fill, the stroke then only telling shapes of the same bounds apart) through
-// a kept coverage: made when it is new or was made from something else, then its rows filled
-// with the current fill.
-void SceneCanvas::drawKept (const juce::Path& path, bool strokeIt, const juce::PathStrokeType& stroke,
-                            const juce::AffineTransform& transform, SceneCoverage& coverage)
-{
-    if (makeKept (path, strokeIt, stroke, transform, coverage))
+    if (makeStrokeCoverage (path, stroke, transform, coverage))
         fillRows (CoverageRows { coverage, state.clip });
 }
 
-bool SceneCanvas::makeKept (const juce::Path& path, bool strokeIt, const juce::PathStrokeType& stroke,
+// A stroke (or a fill, the stroke then only telling shapes of the same bounds apart) into a
+// kept coverage, made when it is new or was made from something else. `pathGeneration` tells
+// a ScenePath's contents apart (0 for a shape its bounds and stroke fix).
+bool SceneCanvas::makeKept (const juce::Path& path, std::uint64_t pathGeneration, bool strokeIt, const juce::PathStrokeType& stroke,
                             const juce::AffineTransform& transform, SceneCoverage& coverage)
 {
     if (state.clip.isEmpty() || path.isEmpty())
         return false;
 
-    const SceneCoverage::Source source { path.getBounds(), stroke, transform, deviceTransform, state.clip };
-    const auto reusable = coverage.made && coverage.source.stroke == source.stroke && coverage.source.pathBounds == source.pathBounds
+    const SceneCoverage::Source source { pathGeneration, path.getBounds(), stroke, transform, deviceTransform, state.clip };
+    const auto reusable = coverage.made && coverage.source.pathGeneration == source.pathGeneration
+                          && coverage.source.stroke == source.stroke && coverage.source.pathBounds == source.pathBounds
                           && coverage.source.transform == source.transform && coverage.source.device == source.device
                           && coverage.source.clip.contains (state.clip);
     if (! reusable)
@@ -1036,10 +1031,10 @@ bool SceneCanvas::makeKept (const juce::Path& path, bool strokeIt, const juce::P
     return ! coverage.getBounds().isEmpty();
 }
 
-bool SceneCanvas::makeStrokeCoverage (const juce::Path& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
+bool SceneCanvas::makeStrokeCoverage (const ScenePath& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
                                       SceneCoverage& coverage)
 {
-    return makeKept (path, true, stroke, transform, coverage);
+    return makeKept (path.get(), path.generation(), true, stroke, transform, coverage);
 }
 
 bool SceneCanvas::makeEllipseCoverage (juce::Rectangle<float> area, float lineThickness, SceneCoverage& coverage)
@@ -1049,15 +1044,22 @@ bool SceneCanvas::makeEllipseCoverage (juce::Rectangle<float> area, float lineTh
     {
         // Stroked, as drawEllipse strokes an ellipse that is not a circle.
         shape.addEllipse (area);
-        return makeKept (shape, true, juce::PathStrokeType (lineThickness), {}, coverage);
+        return makeKept (shape, 0, true, juce::PathStrokeType (lineThickness), {}, coverage);
     }
     shape.addEllipse (area.expanded (lineThickness * 0.5f));
     shape.addEllipse (area.reduced (lineThickness * 0.5f));
     shape.setUsingNonZeroWinding (false);
     // A ring filled between two circles: its outer bounds and thickness tell it apart.
-    const auto made = makeKept (shape, false, juce::PathStrokeType (lineThickness), {}, coverage);
+    const auto made = makeKept (shape, 0, false, juce::PathStrokeType (lineThickness), {}, coverage);
     shape.setUsingNonZeroWinding (true);
     return made;
+}
+
+SceneCanvas::SolidPixels SceneCanvas::solidPixels() const noexcept
+{
+    if (state.gradient != nullptr || target == nullptr || target->pixelFormat != juce::Image::RGB || target->pixelStride != 3)
+        return {};
+    return { target, state.clip, deviceTransform, state.colour.getPixelARGB() };
 }
 
 void SceneCanvas::fillKept (const KeptFill* fills, size_t count)

@@ -44,7 +44,7 @@ struct AnalyticSceneState
     bool historyPictureChanged = true;     // the last step changed what the scene shows
 
     // Scene 4: the newest goniometer path and its three predecessors.
-    std::array<juce::Path, numStereoPaths> stereoPaths;
+    std::array<ScenePath, numStereoPaths> stereoPaths;
     std::array<SceneCoverage, numStereoPaths> stereoCoverage;  // each path's faded stroke, kept
     int stereoPathIndex = 0;               // the path the next step writes
     int stereoSameSteps = 0;               // steps in a row whose path equalled the one before
@@ -190,7 +190,7 @@ struct AnimatedSceneState
     static constexpr int numEchoes = 8;
 
     juce::Path filamentPath;
-    std::array<juce::Path, numEchoes> echoPaths;
+    std::array<ScenePath, numEchoes> echoPaths;
     std::array<SceneCoverage, numEchoes> echoCoverage;  // each echo's stroke, kept while it fades
     std::array<double, numEchoes> echoTimes {};  // high-resolution milliseconds; 0: empty
     int echoIndex = 0;

@@ -316,7 +316,7 @@ void drawAgateScene (SynthOscilloscope& c, SceneCanvas& g, juce::Rectangle<float
 
         // The ring's band is laid straight on the pixels; a ring too small or bent too
         // tightly for that (the newest, around the centre) is stroked as a path.
-        if (c.agateBand.setOutline (points.data(), agateOutlinePoints, thickness) && g.fillBand (c.agateBand, c.agateChains, centre))
+        if (c.agateBand.setOutline (points.data(), agateOutlinePoints, thickness) && c.agateChains.fill (c.agateBand, centre, g))
             continue;
 
         outline.clear();

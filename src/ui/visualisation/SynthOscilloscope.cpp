@@ -59,11 +59,6 @@ void ScopeFrame::reset() noexcept
 {
     traceLeft.clear();
     traceRight.clear();
-    leftCoverage.forget();
-    rightCoverage.forget();
-    for (auto* rings : { &newestRingCoverage, &olderRingCoverage })
-        for (auto& ring : *rings)
-            ring.forget();
     voiceTransforms.fill ({});
     textureIndex = 0;
     traceSamples.fill (0.0f);

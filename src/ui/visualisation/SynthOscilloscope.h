@@ -36,8 +36,8 @@ struct ScopeFrame
 {
     static constexpr int traceLength = 512;
 
-    juce::Path traceLeft;
-    juce::Path traceRight;
+    ScenePath traceLeft;
+    ScenePath traceRight;
     std::array<juce::AffineTransform, ScopeTap::numVoiceSnapshots> voiceTransforms {};
     int textureIndex = 0;
     std::array<float, traceLength> traceSamples {};

@@ -417,7 +417,7 @@ TEST (StereoFieldScene, GoniometerPointsAndFadingPaths)
         auto& o = rig.oscilloscope;
         fillHistories (o, 440.0, 48000.0, c.rightGain);
         updateStereoField (o);
-        const auto bounds = o.stereoPaths[0].getBounds();
+        const auto bounds = o.stereoPaths[0].get().getBounds();
         EXPECT_EQ (o.stereoPathIndex, 1);
         EXPECT_LT (c.vertical ? bounds.getWidth() : bounds.getHeight(), 1.0e-5f);
         EXPECT_NEAR (c.vertical ? bounds.getHeight() : bounds.getWidth(), 4.0f * 0.7071f, 2.0e-3f);
@@ -431,7 +431,7 @@ TEST (StereoFieldScene, GoniometerPointsAndFadingPaths)
     for (int step = 0; step < 5; ++step)
         updateStereoField (o);
     EXPECT_EQ (o.stereoPathIndex, 1);
-    EXPECT_TRUE (o.stereoPaths[0].getBounds().isEmpty()) << "silence collapses to the centre";
+    EXPECT_TRUE (o.stereoPaths[0].get().getBounds().isEmpty()) << "silence collapses to the centre";
     EXPECT_FALSE (o.stereoPaths[0].isEmpty());
 
     o.historyCount = 1023;

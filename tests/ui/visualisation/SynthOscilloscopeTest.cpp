@@ -35,7 +35,7 @@ void dirtyEverything (SynthOscilloscope& o)
     {
         frame.valid = true;
         frame.timestamp = 77;
-        frame.traceLeft.addRectangle (0.0f, 0.0f, 1.0f, 1.0f);
+        frame.traceLeft.edit().addRectangle (0.0f, 0.0f, 1.0f, 1.0f);
         frame.traceSamples.fill (0.5f);
         frame.voices[3].level = 0.9f;
     }
