@@ -68,6 +68,8 @@ private:
     void buildFillTable();
     void setColour (juce::PixelARGB colour);
     bool placeCentre (const juce::AffineTransform& toDevice);
+    void layCrossedRows (const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip);
+    void fillCoveredRows (const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip, juce::PixelARGB colour);
 
     std::vector<juce::Point<float>> centre, deviceCentre;      // the line itself
     std::vector<juce::Point<float>> upper, lower;              // the mitred sides
