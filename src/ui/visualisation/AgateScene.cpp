@@ -22,7 +22,7 @@ float maxSoundingLevel (const ScopeVoiceCopy& voices) noexcept
 void AgateScene::reset()
 {
     ringCount = 0;
-    extent.forget();
+    extent.reset();
 }
 
 void AgateScene::step (const SceneContext& context, float dt, int)

@@ -18,7 +18,7 @@ public:
     explicit AuroraScene (const SceneSetup&) {}
 
     // A change of scene keeps the curtains as they are.
-    void reset() override { extent.forget(); }
+    void reset() override { extent.reset(); }
     void step (const SceneContext& context, float dt, int newSamples) override;
     juce::Rectangle<int> changedArea (const SceneContext& context, juce::Rectangle<int> band) override;
     void drawUnderlay (juce::Graphics& g, const SceneContext& context) override;

@@ -24,7 +24,7 @@ void DunesScene::reset()
     time = 0.0f;
     nextFlash = 6.0f;
     flashStar = -1;
-    movingParts.forget();
+    movingParts.reset();
 }
 
 void DunesScene::resetCapture()

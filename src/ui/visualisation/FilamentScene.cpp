@@ -31,7 +31,7 @@ void FilamentScene::reset()
     for (auto& echo : echoes)
         echo.clear();
     echoTimes.fill (0.0);
-    movingParts.forget();
+    movingParts.reset();
 }
 
 void FilamentScene::step (const SceneContext& context, float dt, int)

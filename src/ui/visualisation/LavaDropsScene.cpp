@@ -17,7 +17,7 @@ void LavaDropsScene::reset()
 {
     laneIntensity.fill (0.0f);
     lanePressure.fill (0.0f);
-    extent.forget();
+    extent.reset();
 }
 
 void LavaDropsScene::step (const SceneContext& context, float dt, int)

@@ -12,10 +12,7 @@ namespace zarvo
 {
 namespace
 {
-namespace Fillers = sceneCanvasRows::Fillers;
-using sceneCanvasRows::LineByLine;
-using sceneCanvasRows::RectangleRows;
-using sceneCanvasRows::shapeArea;
+using namespace sceneCanvasRows;
 
 // What JUCE's renderer does for a filled rectangle with fractional edges in a rectangular
 // clip: partly covered rows and columns get their share, the inside is filled whole.

@@ -13,10 +13,7 @@ namespace zarvo
 {
 namespace
 {
-namespace Fillers = sceneCanvasRows::Fillers;
-using sceneCanvasRows::LineByLine;
-using sceneCanvasRows::RectangleRows;
-using sceneCanvasRows::shapeArea;
+using namespace sceneCanvasRows;
 
 // Source positions along a scan line in 1/256ths of a source pixel, stepped evenly from the
 // line's two ends as the renderer's span interpolator does.

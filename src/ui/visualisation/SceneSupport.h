@@ -91,7 +91,7 @@ inline float strokeReach (float thickness) noexcept
 class MovingExtent
 {
 public:
-    void forget() noexcept { known = false; }
+    void reset() noexcept { known = false; }
 
     // `drawn`: where this frame draws (empty: nothing); with `sinceLast`, it is already all
     // that changed since the last frame.
@@ -116,7 +116,7 @@ public:
     // The scene area, scale and accent in the first six values.
     static Still stillOf (const SceneContext& context) noexcept;
 
-    void forget() noexcept { known = false; }
+    void reset() noexcept { known = false; }
     juce::Rectangle<int> repaint (juce::Rectangle<float> moving, const Still& still, juce::Rectangle<int> band) noexcept;
 
 private:

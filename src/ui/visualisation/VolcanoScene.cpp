@@ -46,7 +46,7 @@ void VolcanoScene::reset()
     puffCount = 0;
     heat = 0.0f;
     riverLengths.fill (0.0f);
-    movingParts.forget();
+    movingParts.reset();
 }
 
 namespace
