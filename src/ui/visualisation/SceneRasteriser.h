@@ -10,8 +10,8 @@ namespace zarvo
 
 // The geometry half of the visualisation's frame drawing: paths flattened into line
 // segments, strokes turned into outlines and outlines into scan-line coverage, each step
-// with the same arithmetic as JUCE's software renderer (so a frame looks as it did when
-// juce::Graphics drew it), but with storage that is kept from one call to the next. The
+// with the same arithmetic as JUCE's software renderer (so a frame looks as juce::Graphics
+// would draw it), but with storage that is kept from one call to the next. The
 // renderer makes and frees its working tables on every fill; a frame draws hundreds of
 // shapes, thirty times a second. Message thread only.
 

@@ -411,7 +411,7 @@ void SynthOscilloscope::renderScene (SceneCanvas& c)
     if (context.area.getWidth() <= 0.0f || context.area.getHeight() <= 0.0f)
         return;
 
-    // A scene starts in the state its caption leaves, as it did on one Graphics: the images
+    // A scene starts in the state its caption leaves, as if one Graphics drew both: the images
     // of the history, lava and ripple scenes take the caption colour's alpha as their opacity.
     if (*visualisationSceneRow (scene).caption != '\0')
         c.setColour (captionColour());
