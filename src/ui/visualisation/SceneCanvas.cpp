@@ -539,13 +539,8 @@ void SceneCanvas::fillPath (const juce::Path& path, const juce::AffineTransform&
 {
     if (state.clip.isEmpty() || path.isEmpty())
         return;
-    const auto toDevice = transform.followedBy (deviceTransform);
-    const auto area = shapeArea (path, toDevice, state.clip);
-    if (area.isEmpty())
-        return;
-    flattener.flatten (path, toDevice, juce::Path::defaultToleranceForMeasurement, segments);
-    edgeTable.build (area, segments, path.isUsingNonZeroWinding());
-    fillEdgeTable (edgeTable);
+    if (buildEdgeTable (path, transform.followedBy (deviceTransform)))
+        fillEdgeTable (edgeTable);
 }
 
 void SceneCanvas::strokePath (const juce::Path& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform)
@@ -594,11 +589,8 @@ bool SceneCanvas::makeKept (const juce::Path& path, std::uint64_t pathGeneration
         }
         if (shapeToFill->isEmpty())
             return false;
-        const auto area = shapeArea (*shapeToFill, toDevice, state.clip);
-        if (area.isEmpty())
+        if (! buildEdgeTable (*shapeToFill, toDevice))
             return false;
-        flattener.flatten (*shapeToFill, toDevice, juce::Path::defaultToleranceForMeasurement, segments);
-        edgeTable.build (area, segments, shapeToFill->isUsingNonZeroWinding());
         edgeTable.copyTo (coverage);
         coverage.source = source;
         coverage.made = true;
@@ -772,11 +764,8 @@ void SceneCanvas::fillEllipse (juce::Rectangle<float> area, SceneFillCache& cach
     cache.made = false;
     shape.clear();
     shape.addEllipse (area);
-    const auto shapeBounds = shapeArea (shape, deviceTransform, state.clip);
-    if (shapeBounds.isEmpty())
+    if (! buildEdgeTable (shape, deviceTransform))
         return;
-    flattener.flatten (shape, deviceTransform, juce::Path::defaultToleranceForMeasurement, segments);
-    edgeTable.build (shapeBounds, segments, shape.isUsingNonZeroWinding());
 
     cache.made = true;
     cache.area = area;
@@ -826,6 +815,16 @@ void SceneCanvas::drawLine (float x1, float y1, float x2, float y2, float lineTh
 }
 
 //==============================================================================
+bool SceneCanvas::buildEdgeTable (const juce::Path& path, const juce::AffineTransform& toDevice)
+{
+    const auto area = shapeArea (path, toDevice, state.clip);
+    if (area.isEmpty())
+        return false;
+    flattener.flatten (path, toDevice, juce::Path::defaultToleranceForMeasurement, segments);
+    edgeTable.build (area, segments, path.isUsingNonZeroWinding());
+    return true;
+}
+
 void SceneCanvas::fillEdgeTable (const SceneEdgeTable& table)
 {
     if (! table.getBounds().isEmpty())

@@ -179,6 +179,9 @@ private:
         juce::Graphics::ResamplingQuality quality = juce::Graphics::mediumResamplingQuality;
     };
 
+    // The path's edge table, its device pixels within the clip, in edgeTable; false when
+    // none of it lies in the clip.
+    bool buildEdgeTable (const juce::Path& path, const juce::AffineTransform& toDevice);
     void fillEdgeTable (const SceneEdgeTable& table);
     template <typename Iterator>
     void fillRows (const Iterator& rows);

@@ -435,12 +435,8 @@ void SceneCanvas::fillPathWithImage (const juce::Path& path, const juce::AffineT
 {
     if (state.clip.isEmpty() || path.isEmpty() || ! image.isValid() || state.colour.isTransparent())
         return;
-    const auto toDevice = pathTransform.followedBy (deviceTransform);
-    const auto area = shapeArea (path, toDevice, state.clip);
-    if (area.isEmpty())
+    if (! buildEdgeTable (path, pathTransform.followedBy (deviceTransform)))
         return;
-    flattener.flatten (path, toDevice, juce::Path::defaultToleranceForMeasurement, segments);
-    edgeTable.build (area, segments, path.isUsingNonZeroWinding());
 
     // The renderer tiles an image fill; the images filled here are transparent at their
     // borders, where clamping gives the same texels.
@@ -533,11 +529,8 @@ void SceneCanvas::drawPixelsThrough (const juce::Image::BitmapData& pixels, cons
         return;
     shape.clear();
     shape.addRectangle (0.0f, 0.0f, static_cast<float> (pixels.width), static_cast<float> (pixels.height));
-    const auto area = shapeArea (shape, toDevice, state.clip);
-    if (area.isEmpty())
+    if (! buildEdgeTable (shape, toDevice))
         return;
-    flattener.flatten (shape, toDevice, juce::Path::defaultToleranceForMeasurement, segments);
-    edgeTable.build (area, segments, true);
     fillEdgeTableWithImage (pixels, toDevice);
 }
 
