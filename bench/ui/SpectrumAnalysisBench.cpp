@@ -38,7 +38,7 @@ void SpectrumAnalyseFullHistory (benchmark::State& state)
 
     for (auto _ : state)
     {
-        zarvo::analyseSpectrum (oscilloscope, 1.0f / 30.0f);
+        oscilloscope.analyseSpectrum (1.0f / 30.0f);
         benchmark::DoNotOptimize (oscilloscope.bandLevels[40]);
     }
 }

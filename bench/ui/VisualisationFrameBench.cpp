@@ -2,7 +2,9 @@
 #include "support/AllocationCounting.h"
 
 #include "ui/assets/EditorAssets.h"
-#include "ui/visualisation/AnimatedSceneSupport.h"
+#include "ui/visualisation/LavaDropsScene.h"
+#include "ui/visualisation/RipplesScene.h"
+#include "ui/visualisation/SceneTable.h"
 #include "ui/visualisation/SynthOscilloscope.h"
 
 #include <benchmark/benchmark.h>
@@ -195,6 +197,8 @@ void runVisualisationFrames (benchmark::State& state, SceneLoad load)
     auto& oscilloscope = *component;
     double now = 1000.0;
     oscilloscope.clock = { [&now] { return now; }, [&now] { return static_cast<juce::uint32> (now); } };
+    // The scenes' shared generator from a fixed seed: runs of one build draw the same frames.
+    oscilloscope.sceneRandom.setSeed (20261216);
     oscilloscope.setSize (1280, 800);
     oscilloscope.setScene (static_cast<int> (state.range (0)));
     oscilloscope.resetCapture();
@@ -311,46 +315,42 @@ void AnimatedSceneFrame1280x800 (benchmark::State& state)
 void LavaField160x90 (benchmark::State& state)
 {
     pinToOneCore();
-    SynthOscilloscope oscilloscope (nullptr, juce::Colour (0xffff9a2f), "Zarvo Kestan");
-    oscilloscope.lavaImage = juce::Image (juce::Image::RGB, SynthOscilloscope::lavaImageWidth, SynthOscilloscope::lavaImageHeight, false);
-    zarvo::rebuildSceneColourRamp (oscilloscope);
+    zarvo::LavaDropsScene lava ({ juce::Colour (0xffff9a2f) });
     for (int note = 21; note <= 108; ++note)
     {
-        oscilloscope.laneIntensity[static_cast<size_t> (note)] = 1.0f;
-        oscilloscope.lanePressure[static_cast<size_t> (note)] = 1.0f;
+        lava.laneIntensity[static_cast<size_t> (note)] = 1.0f;
+        lava.lanePressure[static_cast<size_t> (note)] = 1.0f;
     }
     for (auto _ : state)
     {
-        oscilloscope.lavaTime += 1.0f / 30.0f;
-        zarvo::computeLavaField (oscilloscope, 1240.0f / 698.0f);
-        benchmark::DoNotOptimize (oscilloscope.lavaImage.getPixelAt (80, 45));
+        lava.time += 1.0f / 30.0f;
+        lava.computeField (1240.0f / 698.0f);
+        benchmark::DoNotOptimize (lava.image.getPixelAt (80, 45));
     }
 }
 
 void RippleField128x72 (benchmark::State& state)
 {
     pinToOneCore();
-    SynthOscilloscope oscilloscope (nullptr, juce::Colour (0xffff9a2f), "Zarvo Kestan");
-    oscilloscope.rippleImage = juce::Image (juce::Image::RGB, SynthOscilloscope::rippleImageWidth, SynthOscilloscope::rippleImageHeight, false);
-    zarvo::rebuildSceneColourRamp (oscilloscope);
-    oscilloscope.rippleCount = SynthOscilloscope::maxRipples;
-    for (int i = 0; i < SynthOscilloscope::maxRipples; ++i)
-        oscilloscope.ripples[static_cast<size_t> (i)] = { 0.04f * static_cast<float> (i), 0.5f, 1.0f, -0.1f * static_cast<float> (i % 20) };
+    zarvo::RipplesScene ripples ({ juce::Colour (0xffff9a2f) });
+    ripples.rippleCount = zarvo::RipplesScene::maxRipples;
+    for (int i = 0; i < zarvo::RipplesScene::maxRipples; ++i)
+        ripples.ripples[static_cast<size_t> (i)] = { 0.04f * static_cast<float> (i), 0.5f, 1.0f, -0.1f * static_cast<float> (i % 20) };
     for (auto _ : state)
     {
-        zarvo::computeRippleField (oscilloscope, 1240.0f / 698.0f);
-        benchmark::DoNotOptimize (oscilloscope.rippleImage.getPixelAt (64, 36));
+        ripples.computeField (1240.0f / 698.0f);
+        benchmark::DoNotOptimize (ripples.image.getPixelAt (64, 36));
     }
 }
 
 } // namespace
 
-BENCHMARK (VisualisationFrame1280x800)->DenseRange (1, SynthOscilloscope::numScenes)->Iterations (frameCount)
+BENCHMARK (VisualisationFrame1280x800)->DenseRange (1, zarvo::numVisualisationScenes())->Iterations (frameCount)
     ->Unit (benchmark::kMillisecond);
-BENCHMARK (SilentSceneFrame1280x800)->DenseRange (1, SynthOscilloscope::numScenes)->Iterations (frameCount)
+BENCHMARK (SilentSceneFrame1280x800)->DenseRange (1, zarvo::numVisualisationScenes())->Iterations (frameCount)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (VisualisationPipeline1280x800)->Arg (7)->Iterations (frameCount)->Unit (benchmark::kMillisecond);
-BENCHMARK (AnimatedSceneFrame1280x800)->DenseRange (5, SynthOscilloscope::numScenes)->Iterations (frameCount)
+BENCHMARK (AnimatedSceneFrame1280x800)->DenseRange (5, zarvo::numVisualisationScenes())->Iterations (frameCount)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (LavaField160x90)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (RippleField128x72)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();

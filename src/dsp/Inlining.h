@@ -2,9 +2,9 @@
 
 // Where the hot kernels need the compiler to inline a helper or to keep one out of line
 // (rare paths, or one function per variant so each gets the registers to itself). Plain
-// `inline` on compilers that know neither form, and under the sanitizers: there the forced
-// inlining of the voice lanes' kernels into one function leaves clang's register allocator
-// working for most of an hour on one file, and what those builds check does not need it.
+// `inline` on compilers that know neither form, and under the sanitizers: what those builds
+// check does not depend on it, and forced inlining of the voice lanes' kernels into one
+// function makes their compile far too slow there.
 #if defined(__has_feature)
  #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
   #define ZARVO_SANITIZED_BUILD 1

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
-// Four doubles side by side, a `Quad`, in three register widths: one value at a time (plain),
-// two SSE2 registers, one AVX2 register. Each width lives in its own namespace with the same
-// operations, so a kernel written once over them builds for every path: the kernels include
-// their body inside a namespace that pulls one width in. Every operation rounds each lane
-// exactly as the same scalar expression would, so the three widths give the same bits.
+// A `Quad` is a group of lanes, doubles side by side: four in the plain width (one value at a
+// time), the SSE2 width (two registers) and the AVX2 width (one register), eight in the
+// AVX-512 width (one register); `quadLanes` says how many. Each width lives in its own
+// namespace with the same operations, so a kernel written once over them builds for every
+// path: the kernels include their body inside a namespace that pulls one width in. Every
+// operation rounds each lane exactly as the same scalar expression would, so every width
+// gives the same bits.
 //
 // A comparison gives a mask: a lane of all one bits where it holds, all zero bits elsewhere;
 // andMask and orMask work on any bits (a sign, a magnitude).

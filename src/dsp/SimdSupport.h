@@ -1,9 +1,9 @@
 #pragma once
 
 // Which vector paths are built. SSE2 is always there on x86-64 (and on 32-bit x86 where the
-// compiler targets it). GCC and Clang on x86-64 also build AVX2 paths, used only where the
-// CPU reports AVX2 at run time. Every vector path has a plain fallback that gives the same
-// results, so other compilers and CPUs build and sound the same.
+// compiler targets it). GCC and Clang on x86-64 also build AVX2 and AVX-512 paths, each used
+// only where the CPU reports it at run time. Every vector path has a plain fallback that gives
+// the same results, so other compilers and CPUs build and sound the same.
 //
 // ZARVO_PLAIN_DSP (the CMake option of that name, written into the build's generated
 // ZarvoDspOptions.h) builds the plain fallbacks everywhere, with no intrinsics and no inline
@@ -53,9 +53,9 @@
 
 namespace zarvo
 {
-// The register widths a vector path can take: one value at a time, SSE2 or AVX2. Every
-// path gives the same bits, so tests hold them against each other; asked for a path this
-// build or CPU lacks, a function takes the next narrower one.
+// The register widths a vector path can take: one value at a time, SSE2, AVX2 or AVX-512.
+// Every path gives the same bits, so tests hold them against each other; asked for a path
+// this build or CPU lacks, a function takes the next narrower one.
 enum class SimdPath
 {
     plain,

@@ -3,7 +3,8 @@
 #include "support/DisplayCheck.h"
 #include "ui/UiTestSupport.h"
 
-// Last: Xlib's macros would clash with the headers above.
+// Last: Xlib's macros would clash with the headers above (XlibLibrary.h takes back the worst
+// of them). The tests link libX11 and call it directly.
 #include "ui/native/XlibLibrary.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +35,11 @@ bool waitFor (const std::function<bool()>& condition, int timeoutMs = 3000)
 class Observer
 {
 public:
-    Observer() : x (XlibLibrary::get()), display (x != nullptr ? x->openDisplay (nullptr) : nullptr) {}
+    Observer() : display (XOpenDisplay (nullptr)) {}
     ~Observer()
     {
         if (display != nullptr)
-            x->closeDisplay (display);
+            XCloseDisplay (display);
     }
 
     bool isReady() const { return display != nullptr; }
@@ -46,26 +47,26 @@ public:
     bool isViewable (unsigned long window) const
     {
         XWindowAttributes attributes {};
-        return x->getWindowAttributes (display, (::Window) window, &attributes) != 0 && attributes.map_state == IsViewable;
+        return XGetWindowAttributes (display, (::Window) window, &attributes) != 0 && attributes.map_state == IsViewable;
     }
 
     juce::String title (unsigned long window) const
     {
         char* name = nullptr;
-        if (x->fetchName (display, (::Window) window, &name) == 0 || name == nullptr)
+        if (XFetchName (display, (::Window) window, &name) == 0 || name == nullptr)
             return {};
         juce::String result (name);
-        x->free (name);
+        XFree (name);
         return result;
     }
 
     juce::Image capture (unsigned long window) const
     {
         XWindowAttributes attributes {};
-        if (x->getWindowAttributes (display, (::Window) window, &attributes) == 0)
+        if (XGetWindowAttributes (display, (::Window) window, &attributes) == 0)
             return {};
-        auto* image = x->getImage (display, (::Window) window, 0, 0, (unsigned int) attributes.width,
-                                   (unsigned int) attributes.height, AllPlanes, ZPixmap);
+        auto* image = XGetImage (display, (::Window) window, 0, 0, (unsigned int) attributes.width,
+                                (unsigned int) attributes.height, AllPlanes, ZPixmap);
         if (image == nullptr)
             return {};
 
@@ -87,15 +88,14 @@ public:
         XEvent event {};
         event.xclient.type = ClientMessage;
         event.xclient.window = (::Window) window;
-        event.xclient.message_type = x->internAtom (display, "WM_PROTOCOLS", 0);
+        event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", 0);
         event.xclient.format = 32;
-        event.xclient.data.l[0] = (long) x->internAtom (display, "WM_DELETE_WINDOW", 0);
-        x->sendEvent (display, (::Window) window, 0, NoEventMask, &event);
-        x->flush (display);
+        event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", 0);
+        XSendEvent (display, (::Window) window, 0, NoEventMask, &event);
+        XFlush (display);
     }
 
 private:
-    const XlibLibrary* x;
     ::Display* display;
 };
 

@@ -21,27 +21,56 @@ struct alignas (64) LaneRow
     double lane[maxVoiceLanes];
 };
 
+// The steady filter's form in the lanes: which core, whether the drive and the resonance's
+// feedback run, and which output it taps. Each form has its own kernel, in a table indexed
+// by index().
+struct LaneFilterForm
+{
+    bool on = false;       // the filter runs at all; the other fields only count where it does
+    int slope = 0;         // filterSlope12 or filterSlope24
+    bool driven = false;
+    bool fedBack = false;  // the resonance is above 0
+    int tap = 0;           // the mode's output, 0..3
+
+    static constexpr int numForms = 32;
+
+    // Slope, drive, feedback and tap, in that order of weight.
+    constexpr int index() const noexcept { return slope << 4 | (driven ? 8 : 0) | (fedBack ? 4 : 0) | tap; }
+    static constexpr LaneFilterForm ofIndex (int i) noexcept
+    {
+        return { true, (i >> 4) & 1, ((i >> 3) & 1) != 0, ((i >> 2) & 1) != 0, i & 3 };
+    }
+
+    constexpr bool operator== (const LaneFilterForm& other) const noexcept
+    {
+        return on == other.on && slope == other.slope && driven == other.driven && fedBack == other.fedBack && tap == other.tap;
+    }
+};
+
 // What decides the form a piece's sound takes in the lanes: waves, unison count, which
 // parts of the blend, the sub, edge, low cut and filter run. Voices whose pieces have the
-// same shape share a group.
+// same form share a group; the kernels are chosen by it.
 struct VoicePieceShape
 {
-    bool lanes = false;  // the piece can run in lanes at all
-    std::uint32_t key = 0;
+    bool lanes = false;   // the piece can run in lanes at all; the form only counts where it can
+    int osc1Wave = 0;     // 0..wavePulse
+    int osc2Wave = 0;
+    int unisonIndex = 0;  // 0..maxUnisonIndex
+    bool sync = false;
+    bool crossMod = false;
+    int subMode = 0;      // 0 off, 1 sine, 2 square
+    bool edge = false;
+    bool highPass = false;
+    LaneFilterForm filter;
 
-    int osc1Wave() const noexcept { return static_cast<int> (key & 7u); }
-    int osc2Wave() const noexcept { return static_cast<int> ((key >> 3) & 7u); }
-    int unisonVoices() const noexcept { return 2 * static_cast<int> ((key >> 6) & 3u) + 1; }
-    bool sync() const noexcept { return (key & (1u << 8)) != 0; }
-    bool crossMod() const noexcept { return (key & (1u << 9)) != 0; }
-    int subMode() const noexcept { return static_cast<int> ((key >> 10) & 3u); }  // 0 off, 1 sine, 2 square
-    bool edge() const noexcept { return (key & (1u << 12)) != 0; }
-    bool highPass() const noexcept { return (key & (1u << 13)) != 0; }
-    bool filter() const noexcept { return (key & (1u << 14)) != 0; }
-    int filterSlope() const noexcept { return static_cast<int> ((key >> 15) & 1u); }
-    bool driven() const noexcept { return (key & (1u << 16)) != 0; }
-    bool fedBack() const noexcept { return (key & (1u << 17)) != 0; }
-    int filterTap() const noexcept { return static_cast<int> ((key >> 18) & 3u); }
+    int unisonVoices() const noexcept { return 2 * unisonIndex + 1; }
+
+    bool sameForm (const VoicePieceShape& other) const noexcept
+    {
+        return osc1Wave == other.osc1Wave && osc2Wave == other.osc2Wave && unisonIndex == other.unisonIndex
+               && sync == other.sync && crossMod == other.crossMod && subMode == other.subMode && edge == other.edge
+               && highPass == other.highPass && filter == other.filter;
+    }
 };
 
 // A group's piece: each voice's control fills its lane.

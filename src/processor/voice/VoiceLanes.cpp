@@ -113,14 +113,14 @@ struct PlanRows
 PlanRows planRowsFor (VoiceLanePlan& plan, const VoicePieceShape& shape) noexcept
 {
     PlanRows p { { plan.increment, plan.gain, plan.panLeft, plan.panRight }, 4, 4 };
-    if (shape.filter())
+    if (shape.filter.on)
     {
         p.rows[static_cast<std::size_t> (p.count++)] = plan.filterLeft;
         p.rows[static_cast<std::size_t> (p.count++)] = plan.filterRight;
         p.steadyCount = p.count;
     }
     p.rows[static_cast<std::size_t> (p.count++)] = plan.noise;
-    if (shape.highPass())
+    if (shape.highPass)
         p.rows[static_cast<std::size_t> (p.count++)] = plan.highPass;
     return p;
 }
@@ -158,7 +158,7 @@ void fillSpareLanes (VoiceLanePlan& plan, const PlanRows& rows, int lanes, int n
     for (auto* row : { &plan.pulseWidth, &plan.sync, &plan.crossMod, &plan.mix, &plan.width, &plan.subLevel, &plan.subFactor,
                        &plan.edge, &plan.noiseLevel })
         repeat (*row);
-    if (shape.filter())
+    if (shape.filter.on)
         for (auto* row : { &plan.resonance, &plan.drive, &plan.driveGain, &plan.driveNormaliser, &plan.inputFeedback, &plan.damping })
             repeat (*row);
     for (int l = lanes; l < maxVoiceLanes; ++l)
@@ -219,7 +219,7 @@ int renderVoicePieces (const EngineParameters& engine, SynthVoice* const* voices
             for (int i = first + 1; i < count && lanes < width.lanes; ++i)
             {
                 const auto& other = shapes[static_cast<std::size_t> (i)];
-                if (! done[static_cast<std::size_t> (i)] && other.lanes && other.key == shape.key)
+                if (! done[static_cast<std::size_t> (i)] && other.lanes && other.sameForm (shape))
                 {
                     done[static_cast<std::size_t> (i)] = true;
                     members[lanes++] = i;

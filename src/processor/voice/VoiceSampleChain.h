@@ -81,6 +81,16 @@ StereoSample renderVoiceSample (const EngineParameters& engine, SynthVoice& voic
 // and returns its generation; once per piece, before the voices render it.
 std::uint32_t updateRouteInputs (RouteInputSnapshot& snapshot, const EngineParameters& engine) noexcept;
 
+// Every value the chain takes from the engine block's targets and route slots, for the
+// frame's per-note source levels.
+void evaluateRouteValues (const EngineParameters& engine, const VoiceModulationFrame& frame, VoiceRouteValues& values) noexcept;
+
+// A percentage as a share, limited to 0..1.
+inline double percentToUnit (double value) noexcept
+{
+    return std::clamp (value * 0.01, 0.0, 1.0);
+}
+
 // Renders numSamples consecutive samples of the voice into out, sample j at the time
 // (firstSample + j) / sampleRate: to the bit what as many renderVoiceSample calls give,
 // for an engine block that stays as it is over them, with everything the samples share

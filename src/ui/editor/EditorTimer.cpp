@@ -260,7 +260,7 @@ int CommonPagedSynthEditor<Processor, EditorTraits>::drawRandomScene()
 {
     if (oscilloscope == nullptr)
         return 1;
-    return drawSceneFromBag (sceneBag, sceneBagPosition, currentRandomScene, sceneRandom);
+    return drawSceneFromBag (sceneBag, sceneBagPosition, oscilloscope->getNumScenes(), currentRandomScene, sceneRandom);
 }
 
 template void SubtractivePagedEditor::timerCallback();

@@ -62,7 +62,11 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createVisualisation()
     oscilloscope->applySettings (visualisationSettings);
     applyVisualisationScene();
 
-    for (auto scene : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, randomSceneNumber })
+    std::vector<int> sceneNumbers;
+    for (int n = 1; n <= oscilloscope->getNumScenes(); ++n)
+        sceneNumbers.push_back (n);
+    sceneNumbers.push_back (randomSceneNumber);
+    for (auto scene : sceneNumbers)
     {
         auto button = std::make_unique<VisualSceneButton> (scene, colour);
         button->setName (scene == randomSceneNumber ? juce::String ("Random display") : "Display " + juce::String (scene));

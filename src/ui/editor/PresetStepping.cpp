@@ -7,11 +7,6 @@
 
 namespace zarvo
 {
-namespace
-{
-constexpr int sceneCount = 11;
-}
-
 std::vector<PresetListEntry> listedPresetEntries (const std::vector<PresetListEntry>& list)
 {
     std::vector<PresetListEntry> listed;
@@ -77,8 +72,9 @@ juce::String formatCpuLoad (float percent)
     return juce::String (static_cast<int> (std::lround (percent))) + "%";
 }
 
-int drawSceneFromBag (std::vector<int>& bag, int& position, int currentScene, juce::Random& random)
+int drawSceneFromBag (std::vector<int>& bag, int& position, int sceneCount, int currentScene, juce::Random& random)
 {
+    sceneCount = juce::jmax (1, sceneCount);
     if (static_cast<int> (bag.size()) != sceneCount)
     {
         bag.resize (sceneCount);
@@ -89,7 +85,7 @@ int drawSceneFromBag (std::vector<int>& bag, int& position, int currentScene, ju
         position = 0;
     }
 
-    const auto take = [&bag, &position]
+    const auto take = [&bag, &position, sceneCount]
     {
         const auto scene = bag[static_cast<size_t> (juce::jlimit (0, sceneCount - 1, position))];
         position = (position + 1) % sceneCount;

@@ -38,9 +38,9 @@ std::vector<PresetListEntry> randomPresetCandidates (const std::vector<PresetLis
 // "9.9%" below 10, "10%" from there (whole numbers).
 juce::String formatCpuLoad (float percent);
 
-// The next random scene 1..11 from a shuffled bag of the eleven: refilled and shuffled when it
-// does not hold exactly eleven; a draw equal to the scene shown is skipped, so a scene never
-// follows itself and every scene comes once per pass.
-int drawSceneFromBag (std::vector<int>& bag, int& position, int currentScene, juce::Random& random);
+// The next random scene 1..sceneCount from a shuffled bag of them all: refilled and shuffled
+// when it does not hold exactly sceneCount; a draw equal to the scene shown is skipped, so a
+// scene never follows itself and every scene comes once per pass.
+int drawSceneFromBag (std::vector<int>& bag, int& position, int sceneCount, int currentScene, juce::Random& random);
 
 } // namespace zarvo

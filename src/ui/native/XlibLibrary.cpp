@@ -48,12 +48,7 @@ std::unique_ptr<XlibLibrary> load()
                           && bind (library, x->freeFont, "XFreeFont")
                           && bind (library, x->textWidth, "XTextWidth")
                           && bind (library, x->keysymToKeycode, "XKeysymToKeycode")
-                          && bind (library, x->refreshKeyboardMapping, "XRefreshKeyboardMapping")
-                          && bind (library, x->sendEvent, "XSendEvent")
-                          && bind (library, x->getImage, "XGetImage")
-                          && bind (library, x->getWindowAttributes, "XGetWindowAttributes")
-                          && bind (library, x->fetchName, "XFetchName")
-                          && bind (library, x->free, "XFree");
+                          && bind (library, x->refreshKeyboardMapping, "XRefreshKeyboardMapping");
     return complete ? std::move (x) : nullptr;
 }
 } // namespace

@@ -51,12 +51,6 @@ struct XlibLibrary
     decltype (&::XTextWidth) textWidth = nullptr;
     decltype (&::XKeysymToKeycode) keysymToKeycode = nullptr;
     decltype (&::XRefreshKeyboardMapping) refreshKeyboardMapping = nullptr;
-    // The tests' observer of the start-up window uses these too.
-    decltype (&::XSendEvent) sendEvent = nullptr;
-    decltype (&::XGetImage) getImage = nullptr;
-    decltype (&::XGetWindowAttributes) getWindowAttributes = nullptr;
-    decltype (&::XFetchName) fetchName = nullptr;
-    decltype (&::XFree) free = nullptr;
 
     // Null when libX11 or one of the calls above cannot be found.
     static const XlibLibrary* get();

@@ -513,11 +513,11 @@ void AgateChainRasteriser::flushJunctions (const juce::Image::BitmapData& pixels
 }
 
 //==============================================================================
-bool SceneCanvas::fillBand (BandRasteriser& band, AgateChainRasteriser& chains, juce::Point<float> centre)
+bool AgateChainRasteriser::fill (BandRasteriser& band, juce::Point<float> centre, SceneCanvas& canvas)
 {
-    const auto packedRgb = state.gradient == nullptr && target != nullptr && target->pixelFormat == juce::Image::RGB && target->pixelStride == 3;
-    if (packedRgb && ! state.clip.isEmpty() && chains.fill (band, centre, *target, state.clip, deviceTransform, state.colour.getPixelARGB()))
+    const auto solid = canvas.solidPixels();
+    if (solid.pixels != nullptr && ! solid.clip.isEmpty() && fill (band, centre, *solid.pixels, solid.clip, solid.toDevice, solid.colour))
         return true;
-    return fillBand (band);
+    return band.fill (canvas);
 }
 } // namespace zarvo

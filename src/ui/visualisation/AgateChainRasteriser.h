@@ -11,6 +11,7 @@ namespace zarvo
 {
 
 class BandRasteriser;
+class SceneCanvas;
 
 // Lays the band a BandRasteriser holds with the same pixel shares, but without gathering them
 // first. The band's outline is cut into chains of consecutive pieces that all run more across
@@ -35,6 +36,9 @@ public:
     bool fill (const BandRasteriser& band, juce::Point<float> centre, const juce::Image::BitmapData& pixels,
                juce::Rectangle<int> clip, const juce::AffineTransform& toDevice, juce::PixelARGB colour,
                SimdPath path = widestSimdPath());
+    // The band on the canvas's frame in its colour: through the chains where they can lay it,
+    // else as band.fill (canvas) lays it, with its answer.
+    bool fill (BandRasteriser& band, juce::Point<float> centre, SceneCanvas& canvas);
 
 private:
     struct Vertex

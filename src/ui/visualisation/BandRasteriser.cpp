@@ -1,5 +1,6 @@
 #include "ui/visualisation/BandRasteriser.h"
 #include "ui/visualisation/PixelRows.h"
+#include "ui/visualisation/SceneCanvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,19 +202,14 @@ void BandRasteriser::addSpan (int line, float start, float end, int clipStart, i
     addShare (last, end - static_cast<float> (last));
 }
 
-} // namespace zarvo
-
-//==============================================================================
-#include "ui/visualisation/SceneCanvas.h"
-
-namespace zarvo
+bool BandRasteriser::fill (SceneCanvas& canvas)
 {
-bool SceneCanvas::fillBand (BandRasteriser& band)
-{
-    if (state.gradient != nullptr || target == nullptr || target->pixelFormat != juce::Image::RGB || target->pixelStride != 3)
+    const auto solid = canvas.solidPixels();
+    if (solid.pixels == nullptr)
         return false;
-    if (! state.clip.isEmpty())
-        band.fill (*target, state.clip, deviceTransform, state.colour.getPixelARGB());
+    if (! solid.clip.isEmpty())
+        fill (*solid.pixels, solid.clip, solid.toDevice, solid.colour);
     return true;
 }
+
 } // namespace zarvo

@@ -8,6 +8,8 @@
 namespace zarvo
 {
 
+class SceneCanvas;
+
 // A thin closed band (a ring's stroke: a closed outline stroked with mitred joints) laid on
 // packed RGB pixels without building scan-line tables. The band is the union of one
 // four-cornered piece per outline segment, the pieces meeting at the mitre lines and not
@@ -29,6 +31,9 @@ public:
     // (premultiplied) as the renderer blends it, scene coordinates mapped by `toDevice`.
     void fill (const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip, const juce::AffineTransform& toDevice,
                juce::PixelARGB colour);
+    // The same on the canvas's frame in its colour; false, with nothing drawn, where the
+    // canvas fills with a gradient or its frame is not packed RGB.
+    bool fill (SceneCanvas& canvas);
 
     // The mitred corners setOutline worked out, on each side, in scene coordinates.
     const std::vector<juce::Point<float>>& leftCorners() const noexcept { return left; }

@@ -345,4 +345,57 @@ const char* const duneRiderGlyphRows[duneRiderGlyphFrames][duneRiderGlyphRowsPer
     },
 };
 
+const std::array<DuneRiderGlyph, duneRiderGlyphFrames>& getDuneRiderGlyphs()
+{
+    static const auto glyphs = []
+    {
+        std::array<DuneRiderGlyph, duneRiderGlyphFrames> built;
+        for (int frame = 0; frame < duneRiderGlyphFrames; ++frame)
+        {
+            const auto& rows = duneRiderGlyphRows[frame];
+            auto filled = [&rows] (int r, int col)
+            {
+                return r >= 0 && r < duneRiderGlyphRowsPerFrame && col >= 0 && col < duneRiderGlyphColumns && rows[r][col] == '#';
+            };
+            auto& glyph = built[static_cast<size_t> (frame)];
+            for (int r = 0; r < duneRiderGlyphRowsPerFrame; ++r)
+            {
+                const auto top = static_cast<float> (r - duneRiderGlyphRowsPerFrame);
+                for (int col = 0; col < duneRiderGlyphColumns;)
+                {
+                    if (! filled (r, col))
+                    {
+                        ++col;
+                        continue;
+                    }
+                    auto end = col;
+                    while (filled (r, end))
+                        ++end;
+                    glyph.body.addRectangle (static_cast<float> (col) - 21.5f, top, static_cast<float> (end - col), 1.0f);
+                    for (auto cell = col; cell < end; ++cell)
+                    {
+                        const auto left = static_cast<float> (cell) - 21.5f;
+                        auto edge = [&glyph] (float x1, float y1, float x2, float y2)
+                        {
+                            glyph.outline.startNewSubPath (x1, y1);
+                            glyph.outline.lineTo (x2, y2);
+                        };
+                        if (! filled (r - 1, cell))
+                            edge (left, top, left + 1.0f, top);
+                        if (! filled (r + 1, cell))
+                            edge (left, top + 1.0f, left + 1.0f, top + 1.0f);
+                        if (! filled (r, cell - 1))
+                            edge (left, top, left, top + 1.0f);
+                        if (! filled (r, cell + 1))
+                            edge (left + 1.0f, top, left + 1.0f, top + 1.0f);
+                    }
+                    col = end;
+                }
+            }
+        }
+        return built;
+    }();
+    return glyphs;
+}
+
 } // namespace zarvo

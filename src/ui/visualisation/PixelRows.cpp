@@ -1,5 +1,7 @@
 #include "ui/visualisation/PixelRows.h"
 
+#include "ui/visualisation/PixelLanes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,127 @@ namespace
 inline juce::uint8 blendOverByte (unsigned source, unsigned dest, unsigned alpha, unsigned destShare) noexcept
 {
     return static_cast<juce::uint8> (juce::jmin (255u, ((source * alpha) >> 8) + ((dest * destShare) >> 8)));
+}
+
+unsigned destShareFor (unsigned sourceShare) noexcept
+{
+    return 0x100u - ((0xffu * sourceShare) >> 8);
+}
+
+// Each register width's steps, and for the widths with a byte shuffle, the filter's blocks.
+#if ZARVO_SSE2
+namespace rowSteps128
+{
+using namespace pixelLanes128;
+#include "ui/visualisation/PixelRowKernels.h"
+} // namespace rowSteps128
+#endif
+
+#if ZARVO_AVX2
+ZARVO_TARGET_REGION_BEGIN ("avx2")
+namespace rowSteps256
+{
+using namespace pixelLanes256;
+#include "ui/visualisation/PixelRowKernels.h"
+} // namespace rowSteps256
+
+namespace filterBlocks128
+{
+using namespace pixelLanes128;
+inline Register shuffleInParts (Register bytes, Register indexes) noexcept { return _mm_shuffle_epi8 (bytes, indexes); }
+inline Register loadWindows (const juce::uint8* line, const int* windows) noexcept { return loadRegister (line + windows[0]); }
+#include "ui/visualisation/PixelFilterKernels.h"
+} // namespace filterBlocks128
+
+namespace filterBlocks256
+{
+using namespace pixelLanes256;
+inline Register shuffleInParts (Register bytes, Register indexes) noexcept { return _mm256_shuffle_epi8 (bytes, indexes); }
+inline Register loadWindows (const juce::uint8* line, const int* windows) noexcept
+{
+    return _mm256_inserti128_si256 (_mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (line + windows[0]))),
+                                    _mm_loadu_si128 (reinterpret_cast<const __m128i*> (line + windows[1])), 1);
+}
+#include "ui/visualisation/PixelFilterKernels.h"
+} // namespace filterBlocks256
+ZARVO_TARGET_REGION_END
+#endif
+
+#if ZARVO_AVX512
+ZARVO_TARGET_REGION_BEGIN ("avx512f,avx512bw")
+namespace rowSteps512
+{
+using namespace pixelLanes512;
+#include "ui/visualisation/PixelRowKernels.h"
+} // namespace rowSteps512
+ZARVO_TARGET_REGION_END
+
+inline bool cpuHasWordVectors() noexcept
+{
+    __builtin_cpu_init();
+    return avx512Available && __builtin_cpu_supports ("avx512bw");
+}
+
+inline bool cpuHasByteShuffles() noexcept
+{
+    __builtin_cpu_init();
+    return cpuHasWordVectors() && __builtin_cpu_supports ("avx512vbmi");
+}
+
+const bool wordVectorsAvailable = cpuHasWordVectors();
+const bool byteShufflesAvailable = cpuHasByteShuffles();
+#endif
+
+// The register widths a row step can take, narrowest to widest.
+enum class RowWidth
+{
+    plain,
+    bits128,
+    bits256,
+    bits512
+};
+
+// The one place a width is chosen: the widest `path` asks for that this build and CPU run.
+RowWidth widestRowWidth ([[maybe_unused]] SimdPath path) noexcept
+{
+#if ZARVO_AVX512
+    if (path == SimdPath::avx512 && wordVectorsAvailable)
+        return RowWidth::bits512;
+#endif
+#if ZARVO_AVX2
+    if ((path == SimdPath::avx2 || path == SimdPath::avx512) && avx2Available)
+        return RowWidth::bits256;
+#endif
+#if ZARVO_SSE2
+    if (path != SimdPath::plain)
+        return RowWidth::bits128;
+#endif
+    return RowWidth::plain;
+}
+
+// Runs `step` in each vector width up to the widest for `path`, widest first, each from where
+// the wider one stopped. It is called with the width's Steps (PixelRowKernels.h) and the bytes
+// done so far, and returns how many more it did; the total comes back.
+template <typename Step>
+int inVectorWidths (SimdPath path, Step&& step) noexcept
+{
+    [[maybe_unused]] const auto widest = widestRowWidth (path);
+    int done = 0;
+#if ZARVO_AVX512
+    if (widest >= RowWidth::bits512)
+        done += step (rowSteps512::Steps {}, done);
+#endif
+#if ZARVO_AVX2
+    if (widest >= RowWidth::bits256)
+        done += step (rowSteps256::Steps {}, done);
+#endif
+#if ZARVO_SSE2
+    if (widest >= RowWidth::bits128)
+        done += step (rowSteps128::Steps {}, done);
+#else
+    juce::ignoreUnused (step);
+#endif
+    return done;
 }
 } // namespace
 
@@ -92,41 +215,36 @@ void Taps::set (size_t index, Tap tap)
 
 namespace
 {
+// A destination pixel's three values from its two taps, one by one.
+inline void filterPixel (const juce::uint8* line, const Tap& tap, juce::uint16* out) noexcept
+{
+    const auto* a = line + tap.first;
+    const auto* b = line + tap.second;
+    const auto wb = static_cast<unsigned> (tap.weight), wa = 256u - wb;
+    out[0] = static_cast<juce::uint16> (wa * a[0] + wb * b[0]);
+    out[1] = static_cast<juce::uint16> (wa * a[1] + wb * b[1]);
+    out[2] = static_cast<juce::uint16> (wa * a[2] + wb * b[2]);
+}
+
 #if ZARVO_AVX2
-// Eight values at a time: each block's source window loaded once and its bytes shuffled into
-// place for the two taps, then weighted and summed (the same sums as the plain form). Two
-// neighbouring blocks share one 32-byte register where both windows lie within the row.
-ZARVO_AVX2_FUNCTION void filterBlocks (const juce::uint8* line, int rowBytes, const Taps& taps, size_t firstBlock,
-                                       size_t endBlock, juce::uint16* out) noexcept
+ZARVO_TARGET_REGION_BEGIN ("avx2")
+// Blocks firstBlock .. endBlock - 1: two at a time in one register where both windows lie
+// within the row, else one, else value by value.
+void filterBlockRange (const juce::uint8* line, int rowBytes, const Taps& taps, size_t firstBlock, size_t endBlock,
+                       juce::uint16* out) noexcept
 {
     auto inRow = [&taps, rowBytes] (size_t b) { return taps.windows[b] >= 0 && taps.windows[b] + 16 <= rowBytes; };
     for (auto b = firstBlock; b < endBlock;)
     {
         if (b + 2 <= endBlock && inRow (b) && inRow (b + 1))
         {
-            const auto window = _mm256_inserti128_si256 (
-                _mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (line + taps.windows[b]))),
-                _mm_loadu_si128 (reinterpret_cast<const __m128i*> (line + taps.windows[b + 1])), 1);
-            const auto a = _mm256_shuffle_epi8 (window, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (taps.firsts[b].data())));
-            const auto c = _mm256_shuffle_epi8 (window, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (taps.seconds[b].data())));
-            const auto sum = _mm256_add_epi16 (
-                _mm256_mullo_epi16 (a, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (taps.firstFactors[b].data()))),
-                _mm256_mullo_epi16 (c, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (taps.secondFactors[b].data()))));
-            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + 8 * b), sum);
+            filterBlocks256::filterBlocks (line, taps, b, out);
             b += 2;
             continue;
         }
-
-        auto* dest = out + 8 * b;
         if (inRow (b))
         {
-            const auto window = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (line + taps.windows[b]));
-            const auto a = _mm_shuffle_epi8 (window, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (taps.firsts[b].data())));
-            const auto c = _mm_shuffle_epi8 (window, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (taps.seconds[b].data())));
-            const auto sum = _mm_add_epi16 (
-                _mm_mullo_epi16 (a, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (taps.firstFactors[b].data()))),
-                _mm_mullo_epi16 (c, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (taps.secondFactors[b].data()))));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest), sum);
+            filterBlocks128::filterBlocks (line, taps, b, out);
         }
         else
         {
@@ -135,31 +253,17 @@ ZARVO_AVX2_FUNCTION void filterBlocks (const juce::uint8* line, int rowBytes, co
                 const auto v = 8 * b + i;
                 const auto& tap = taps.taps[v / 3];
                 const auto channel = static_cast<int> (v % 3);
-                dest[i] = static_cast<juce::uint16> ((256u - static_cast<unsigned> (tap.weight)) * line[tap.first + channel]
-                                                     + static_cast<unsigned> (tap.weight) * line[tap.second + channel]);
+                out[v] = static_cast<juce::uint16> ((256u - static_cast<unsigned> (tap.weight)) * line[tap.first + channel]
+                                                    + static_cast<unsigned> (tap.weight) * line[tap.second + channel]);
             }
         }
         ++b;
     }
 }
+ZARVO_TARGET_REGION_END
 #endif
 
 #if ZARVO_AVX512
-inline bool cpuHasWordVectors() noexcept
-{
-    __builtin_cpu_init();
-    return avx512Available && __builtin_cpu_supports ("avx512bw");
-}
-
-inline bool cpuHasByteShuffles() noexcept
-{
-    __builtin_cpu_init();
-    return cpuHasWordVectors() && __builtin_cpu_supports ("avx512vbmi");
-}
-
-const bool wordVectorsAvailable = cpuHasWordVectors();
-const bool byteShufflesAvailable = cpuHasByteShuffles();
-
 ZARVO_TARGET_REGION_BEGIN ("avx512f,avx512bw,avx512vbmi")
 // 32 values a step from one 64-byte window (a masked load, so nothing past the row is read):
 // the two taps' bytes shuffled into the low byte of each 16-bit lane, then the plain form's
@@ -178,7 +282,7 @@ void filterWideBlocks (const juce::uint8* line, int rowBytes, const Taps& taps, 
         const auto start = windows[b];
         if (start < 0)
         {
-            filterBlocks (line, rowBytes, taps, 4 * b, 4 * b + 4, out);
+            filterBlockRange (line, rowBytes, taps, 4 * b, 4 * b + 4, out);
             continue;
         }
         const auto left = rowBytes - start;
@@ -193,271 +297,95 @@ void filterWideBlocks (const juce::uint8* line, int rowBytes, const Taps& taps, 
 }
 ZARVO_TARGET_REGION_END
 #endif
+
+#if ZARVO_AVX2
+// The pixels first..last - 1 in blocks of eight values where whole blocks lie inside them, the
+// pixels at either end one by one; with `wide`, 32 values at a time where they can.
+void filterInBlocks (const juce::uint8* line, int rowBytes, const Taps& taps, int first, int last, juce::uint16* out,
+                     [[maybe_unused]] bool wide) noexcept
+{
+    const auto firstBlock = (static_cast<size_t> (3 * first) + 7) / 8;
+    const auto endBlock = std::max (firstBlock, static_cast<size_t> (3 * last) / 8);
+    const auto blockStart = static_cast<int> (8 * firstBlock), blockEnd = static_cast<int> (8 * endBlock);
+    const auto wholeFirst = juce::jmin (last, (blockStart + 2) / 3), wholeEnd = juce::jmax (wholeFirst, blockEnd / 3);
+    for (auto x = first; x < wholeFirst; ++x)
+        filterPixel (line, taps.taps[static_cast<size_t> (x)], out + 3 * x);
+    for (auto x = wholeEnd; x < last; ++x)
+        filterPixel (line, taps.taps[static_cast<size_t> (x)], out + 3 * x);
+    // A pixel split across the blocks' edge is written whole by the plain form first,
+    // then the blocks write their share of it again, with the same values.
+   #if ZARVO_AVX512
+    const auto firstWide = (firstBlock + 3) / 4, endWide = std::max (firstWide, endBlock / 4);
+    if (wide && firstWide < endWide)
+    {
+        filterBlockRange (line, rowBytes, taps, firstBlock, 4 * firstWide, out);
+        filterWideBlocks (line, rowBytes, taps, firstWide, endWide, out);
+        filterBlockRange (line, rowBytes, taps, 4 * endWide, endBlock, out);
+        return;
+    }
+   #endif
+    filterBlockRange (line, rowBytes, taps, firstBlock, endBlock, out);
+}
+#endif
+
+#if ZARVO_SSE2
+// Pixel by pixel: eight bytes from the first tap hold both taps' pixels when they are
+// neighbours; the products of the first three and of the next three, added.
+void filterInPixelPairs (const juce::uint8* line, int rowBytes, const Taps& taps, int first, int last, juce::uint16* out) noexcept
+{
+    const auto* const tapData = taps.taps.data();
+    const auto* const factorData = taps.factors.data();
+    const auto zero = _mm_setzero_si128();
+    for (auto x = first; x < last; ++x)
+    {
+        const auto tap = tapData[x];
+        if (tap.second != tap.first + 3 || tap.first + 8 > rowBytes || x + 1 >= last)
+        {
+            filterPixel (line, tap, out + 3 * x);
+            continue;
+        }
+        const auto pixels = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (line + tap.first)), zero);
+        const auto factors = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (factorData[x].data()));
+        const auto products = _mm_mullo_epi16 (pixels, factors);
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + 3 * x), _mm_add_epi16 (products, _mm_srli_si128 (products, 6)));
+    }
+}
+#endif
 } // namespace
 
 void filterRow (const juce::uint8* line, int rowBytes, const Taps& taps, int first, int last, juce::uint16* out,
                 SimdPath path) noexcept
 {
-    const auto* const tapData = taps.taps.data();
-    auto plain = [line, tapData, out] (int x)
-    {
-        const auto& tap = tapData[x];
-        const auto* a = line + tap.first;
-        const auto* b = line + tap.second;
-        const auto wb = static_cast<unsigned> (tap.weight), wa = 256u - wb;
-        out[3 * x] = static_cast<juce::uint16> (wa * a[0] + wb * b[0]);
-        out[3 * x + 1] = static_cast<juce::uint16> (wa * a[1] + wb * b[1]);
-        out[3 * x + 2] = static_cast<juce::uint16> (wa * a[2] + wb * b[2]);
-    };
-
+    [[maybe_unused]] const auto widest = widestRowWidth (path);
    #if ZARVO_AVX2
-    if ((path == SimdPath::avx2 || path == SimdPath::avx512) && avx2Available && ! taps.windows.empty())
+    if (widest >= RowWidth::bits256 && ! taps.windows.empty())
     {
-        // Whole blocks inside the pixels asked for; the pixels at either end one by one.
-        const auto firstBlock = (static_cast<size_t> (3 * first) + 7) / 8;
-        const auto endBlock = std::max (firstBlock, static_cast<size_t> (3 * last) / 8);
-        const auto blockStart = static_cast<int> (8 * firstBlock), blockEnd = static_cast<int> (8 * endBlock);
-        const auto wholeFirst = juce::jmin (last, (blockStart + 2) / 3), wholeEnd = juce::jmax (wholeFirst, blockEnd / 3);
-        for (auto x = first; x < wholeFirst; ++x)
-            plain (x);
-        for (auto x = wholeEnd; x < last; ++x)
-            plain (x);
-        // A pixel split across the blocks' edge is written whole by the plain form first,
-        // then the blocks write their share of it again, with the same values.
        #if ZARVO_AVX512
-        if (path == SimdPath::avx512 && byteShufflesAvailable)
-        {
-            const auto firstWide = (firstBlock + 3) / 4, endWide = std::max (firstWide, endBlock / 4);
-            if (firstWide < endWide)
-            {
-                filterBlocks (line, rowBytes, taps, firstBlock, 4 * firstWide, out);
-                filterWideBlocks (line, rowBytes, taps, firstWide, endWide, out);
-                filterBlocks (line, rowBytes, taps, 4 * endWide, endBlock, out);
-                return;
-            }
-        }
+        const auto wide = path == SimdPath::avx512 && byteShufflesAvailable;
+       #else
+        const auto wide = false;
        #endif
-        filterBlocks (line, rowBytes, taps, firstBlock, endBlock, out);
+        filterInBlocks (line, rowBytes, taps, first, last, out, wide);
         return;
     }
    #endif
-
    #if ZARVO_SSE2
-    if (path != SimdPath::plain)
+    if (widest >= RowWidth::bits128)
     {
-        // Eight bytes from the first pixel hold both pixels when they are neighbours; the
-        // four values stored per pixel run one into the next pixel's, which writes over it.
-        const auto* const factorData = taps.factors.data();
-        const auto zero = _mm_setzero_si128();
-        for (auto x = first; x < last; ++x)
-        {
-            const auto tap = tapData[x];
-            if (tap.second != tap.first + 3 || tap.first + 8 > rowBytes || x + 1 >= last)
-            {
-                plain (x);
-                continue;
-            }
-            const auto pixels = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (line + tap.first)), zero);
-            const auto factors = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (factorData[x].data()));
-            const auto products = _mm_mullo_epi16 (pixels, factors);
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + 3 * x), _mm_add_epi16 (products, _mm_srli_si128 (products, 6)));
-        }
+        filterInPixelPairs (line, rowBytes, taps, first, last, out);
         return;
     }
-   #else
-    juce::ignoreUnused (path, rowBytes);
    #endif
-
+    juce::ignoreUnused (rowBytes);
     for (auto x = first; x < last; ++x)
-        plain (x);
+        filterPixel (line, taps.taps[static_cast<size_t> (x)], out + 3 * x);
 }
-
-namespace
-{
-// blendedByte's arithmetic on eight or sixteen values at once; the results stay 16-bit (they
-// are at most 255).
-#if ZARVO_SSE2
-struct RowBlendSse2
-{
-    explicit RowBlendSse2 (int weight) noexcept
-        : upperFactor (_mm_set1_epi16 (static_cast<short> (static_cast<unsigned> (juce::jmin (255, 256 - weight)) << 8))),
-          lowerFactor (_mm_set1_epi16 (static_cast<short> (static_cast<unsigned> (weight) << 8)))
-    {
-    }
-
-    __m128i operator() (const juce::uint16* upper, const juce::uint16* lower) const noexcept
-    {
-        const auto u = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (upper));
-        const auto l = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lower));
-        const auto sum = _mm_add_epi16 (_mm_mulhi_epu16 (u, upperFactor), _mm_mulhi_epu16 (l, lowerFactor));
-        return _mm_srli_epi16 (_mm_add_epi16 (sum, _mm_set1_epi16 (128)), 8);
-    }
-
-    const __m128i upperFactor, lowerFactor;
-};
-
-// blendOverByte on 16-bit values, packed back to bytes with the same saturation.
-struct OverSse2
-{
-    OverSse2 (unsigned sourceShare, unsigned destShare) noexcept
-        : s (_mm_set1_epi16 (static_cast<short> (sourceShare))), d (_mm_set1_epi16 (static_cast<short> (destShare)))
-    {
-    }
-
-    __m128i operator() (__m128i source16, __m128i dest16) const noexcept
-    {
-        return _mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (source16, s), 8), _mm_srli_epi16 (_mm_mullo_epi16 (dest16, d), 8));
-    }
-
-    const __m128i s, d;
-};
-#endif
-
-#if ZARVO_AVX2
-ZARVO_TARGET_REGION_BEGIN ("avx2")
-struct RowBlendAvx2
-{
-    explicit RowBlendAvx2 (int weight) noexcept
-        : upperFactor (_mm256_set1_epi16 (static_cast<short> (static_cast<unsigned> (juce::jmin (255, 256 - weight)) << 8))),
-          lowerFactor (_mm256_set1_epi16 (static_cast<short> (static_cast<unsigned> (weight) << 8)))
-    {
-    }
-
-    __m256i operator() (const juce::uint16* upper, const juce::uint16* lower) const noexcept
-    {
-        const auto u = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (upper));
-        const auto l = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (lower));
-        const auto sum = _mm256_add_epi16 (_mm256_mulhi_epu16 (u, upperFactor), _mm256_mulhi_epu16 (l, lowerFactor));
-        return _mm256_srli_epi16 (_mm256_add_epi16 (sum, _mm256_set1_epi16 (128)), 8);
-    }
-
-    const __m256i upperFactor, lowerFactor;
-};
-
-struct OverAvx2
-{
-    OverAvx2 (unsigned sourceShare, unsigned destShare) noexcept
-        : s (_mm256_set1_epi16 (static_cast<short> (sourceShare))), d (_mm256_set1_epi16 (static_cast<short> (destShare)))
-    {
-    }
-
-    __m256i operator() (__m256i source16, __m256i dest16) const noexcept
-    {
-        return _mm256_add_epi16 (_mm256_srli_epi16 (_mm256_mullo_epi16 (source16, s), 8),
-                                 _mm256_srli_epi16 (_mm256_mullo_epi16 (dest16, d), 8));
-    }
-
-    const __m256i s, d;
-};
-
-// 32 bytes a step; returns how many were done.
-int blendRowsAvx2 (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* out, int bytes) noexcept
-{
-    const RowBlendAvx2 blend (weight);
-    int i = 0;
-    for (; i + 32 <= bytes; i += 32)
-    {
-        // The pack interleaves the two registers' halves; the permute puts them back in order.
-        const auto packed = _mm256_packus_epi16 (blend (upper + i, lower + i), blend (upper + i + 16, lower + i + 16));
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_permute4x64_epi64 (packed, _MM_SHUFFLE (3, 1, 2, 0)));
-    }
-    return i;
-}
-
-int blendOverAvx2 (const juce::uint8* source, juce::uint8* dest, int bytes, unsigned sourceShare, unsigned destShare) noexcept
-{
-    const OverAvx2 over (sourceShare, destShare);
-    const auto zero = _mm256_setzero_si256();
-    int i = 0;
-    for (; i + 32 <= bytes; i += 32)
-    {
-        const auto src = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (source + i));
-        const auto dst = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (dest + i));
-        const auto low = over (_mm256_unpacklo_epi8 (src, zero), _mm256_unpacklo_epi8 (dst, zero));
-        const auto high = over (_mm256_unpackhi_epi8 (src, zero), _mm256_unpackhi_epi8 (dst, zero));
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest + i), _mm256_packus_epi16 (low, high));
-    }
-    return i;
-}
-
-int blendRowsOverAvx2 (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* dest, int bytes,
-                       unsigned sourceShare, unsigned destShare) noexcept
-{
-    const RowBlendAvx2 blend (weight);
-    const OverAvx2 over (sourceShare, destShare);
-    const auto zero = _mm256_setzero_si256();
-    int i = 0;
-    for (; i + 32 <= bytes; i += 32)
-    {
-        // The destination's bytes unpacked in the order the two blended registers hold theirs.
-        const auto dst = _mm256_permute4x64_epi64 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (dest + i)),
-                                                   _MM_SHUFFLE (3, 1, 2, 0));
-        const auto low = over (blend (upper + i, lower + i), _mm256_unpacklo_epi8 (dst, zero));
-        const auto high = over (blend (upper + i + 16, lower + i + 16), _mm256_unpackhi_epi8 (dst, zero));
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest + i),
-                             _mm256_permute4x64_epi64 (_mm256_packus_epi16 (low, high), _MM_SHUFFLE (3, 1, 2, 0)));
-    }
-    return i;
-}
-ZARVO_TARGET_REGION_END
-#endif
-
-#if ZARVO_AVX512
-ZARVO_TARGET_REGION_BEGIN ("avx512f,avx512bw")
-// blendRowsAvx2 64 bytes a step.
-int blendRowsAvx512 (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* out, int bytes) noexcept
-{
-    const auto upperFactor = _mm512_set1_epi16 (static_cast<short> (static_cast<unsigned> (juce::jmin (255, 256 - weight)) << 8));
-    const auto lowerFactor = _mm512_set1_epi16 (static_cast<short> (static_cast<unsigned> (weight) << 8));
-    const auto half = _mm512_set1_epi16 (128);
-    // The pack interleaves the two registers' 128-bit lanes eight bytes at a time.
-    const auto inOrder = _mm512_set_epi64 (7, 5, 3, 1, 6, 4, 2, 0);
-    int i = 0;
-    for (; i + 64 <= bytes; i += 64)
-    {
-        __m512i values[2];
-        for (int h = 0; h < 2; ++h)
-        {
-            const auto u = _mm512_loadu_si512 (upper + i + 32 * h);
-            const auto l = _mm512_loadu_si512 (lower + i + 32 * h);
-            const auto sum = _mm512_add_epi16 (_mm512_mulhi_epu16 (u, upperFactor), _mm512_mulhi_epu16 (l, lowerFactor));
-            values[h] = _mm512_srli_epi16 (_mm512_add_epi16 (sum, half), 8);
-        }
-        _mm512_storeu_si512 (out + i, _mm512_maskz_permutexvar_epi64 (0xff, inOrder, _mm512_packus_epi16 (values[0], values[1])));
-    }
-    return i;
-}
-ZARVO_TARGET_REGION_END
-#endif
-
-unsigned destShareFor (unsigned sourceShare) noexcept
-{
-    return 0x100u - ((0xffu * sourceShare) >> 8);
-}
-} // namespace
 
 void blendRows (const juce::uint16* upper, const juce::uint16* lower, int weight, juce::uint8* out, int bytes,
                 SimdPath path) noexcept
 {
-    int i = 0;
-   #if ZARVO_AVX512
-    if (path == SimdPath::avx512 && wordVectorsAvailable)
-        i = blendRowsAvx512 (upper, lower, weight, out, bytes);
-   #endif
-   #if ZARVO_AVX2
-    if ((path == SimdPath::avx2 || path == SimdPath::avx512) && avx2Available)
-        i += blendRowsAvx2 (upper + i, lower + i, weight, out + i, bytes - i);
-   #endif
-   #if ZARVO_SSE2
-    if (path != SimdPath::plain)
-    {
-        const RowBlendSse2 blend (weight);
-        for (; i + 16 <= bytes; i += 16)
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (blend (upper + i, lower + i), blend (upper + i + 8, lower + i + 8)));
-    }
-   #else
-    juce::ignoreUnused (path);
-   #endif
+    auto i = inVectorWidths (path, [&] (auto steps, int done)
+                             { return steps.blendRows (upper + done, lower + done, weight, out + done, bytes - done); });
     for (; i < bytes; ++i)
         out[i] = blendedByte (upper[i], lower[i], weight);
 }
@@ -466,28 +394,8 @@ void blendOver (const juce::uint8* source, juce::uint8* dest, int bytes, int alp
 {
     const auto sourceShare = static_cast<unsigned> (alpha);
     const auto destShare = destShareFor (sourceShare);
-    int i = 0;
-   #if ZARVO_AVX2
-    if (path == SimdPath::avx2 && avx2Available)
-        i = blendOverAvx2 (source, dest, bytes, sourceShare, destShare);
-   #endif
-   #if ZARVO_SSE2
-    if (path != SimdPath::plain)
-    {
-        const auto zero = _mm_setzero_si128();
-        const OverSse2 over (sourceShare, destShare);
-        for (; i + 16 <= bytes; i += 16)
-        {
-            const auto src = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + i));
-            const auto dst = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest + i));
-            const auto low = over (_mm_unpacklo_epi8 (src, zero), _mm_unpacklo_epi8 (dst, zero));
-            const auto high = over (_mm_unpackhi_epi8 (src, zero), _mm_unpackhi_epi8 (dst, zero));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), _mm_packus_epi16 (low, high));
-        }
-    }
-   #else
-    juce::ignoreUnused (path);
-   #endif
+    auto i = inVectorWidths (path, [&] (auto steps, int done)
+                             { return steps.blendOver (source + done, dest + done, bytes - done, sourceShare, destShare); });
     for (; i < bytes; ++i)
         dest[i] = blendOverByte (source[i], dest[i], sourceShare, destShare);
 }
@@ -497,28 +405,8 @@ void blendRowsOver (const juce::uint16* upper, const juce::uint16* lower, int we
 {
     const auto sourceShare = static_cast<unsigned> (alpha);
     const auto destShare = destShareFor (sourceShare);
-    int i = 0;
-   #if ZARVO_AVX2
-    if (path == SimdPath::avx2 && avx2Available)
-        i = blendRowsOverAvx2 (upper, lower, weight, dest, bytes, sourceShare, destShare);
-   #endif
-   #if ZARVO_SSE2
-    if (path != SimdPath::plain)
-    {
-        const auto zero = _mm_setzero_si128();
-        const RowBlendSse2 blend (weight);
-        const OverSse2 over (sourceShare, destShare);
-        for (; i + 16 <= bytes; i += 16)
-        {
-            const auto dst = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest + i));
-            const auto low = over (blend (upper + i, lower + i), _mm_unpacklo_epi8 (dst, zero));
-            const auto high = over (blend (upper + i + 8, lower + i + 8), _mm_unpackhi_epi8 (dst, zero));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), _mm_packus_epi16 (low, high));
-        }
-    }
-   #else
-    juce::ignoreUnused (path);
-   #endif
+    auto i = inVectorWidths (path, [&] (auto steps, int done)
+                             { return steps.blendRowsOver (upper + done, lower + done, weight, dest + done, bytes - done, sourceShare, destShare); });
     for (; i < bytes; ++i)
         dest[i] = blendOverByte (blendedByte (upper[i], lower[i], weight), dest[i], sourceShare, destShare);
 }
@@ -557,51 +445,8 @@ struct ColourPattern
         return phase == 0 ? parts[0] : (phase == 1 ? parts[1] : parts[2]);
     }
 
-    // The 16 bytes from 16 * part on, part 0..2: the 48 bytes after which the three repeat.
-    __m128i part (int index) const noexcept { return parts[index]; }
-
     __m128i parts[3];
 };
-
-// c + (d * share >> 8) per byte of 16, as the renderer blends a colour over a pixel.
-inline __m128i blendColourBytes (__m128i colourLow, __m128i colourHigh, __m128i share, __m128i d) noexcept
-{
-    const auto zero = _mm_setzero_si128();
-    const auto l = _mm_add_epi16 (colourLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), share), 8));
-    const auto h = _mm_add_epi16 (colourHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), share), 8));
-    return _mm_packus_epi16 (l, h);
-}
-
-#if ZARVO_AVX2
-ZARVO_TARGET_REGION_BEGIN ("avx2")
-// blendColour's vector step 96 bytes at a time (the 48-byte pattern twice, in 32-byte
-// registers); returns how many bytes were done.
-int blendColourAvx2 (const ColourPattern& pattern, unsigned destShare, juce::uint8* dest, int bytes) noexcept
-{
-    const auto zero = _mm256_setzero_si256();
-    const auto share = _mm256_set1_epi16 (static_cast<short> (destShare));
-    __m256i low[3], high[3];
-    for (int j = 0; j < 3; ++j)
-    {
-        // Register j holds pattern bytes 32j..32j+31, so its halves are parts 2j and 2j+1 (mod 3).
-        const auto part = _mm256_inserti128_si256 (_mm256_castsi128_si256 (pattern.part ((2 * j) % 3)), pattern.part ((2 * j + 1) % 3), 1);
-        low[j] = _mm256_unpacklo_epi8 (part, zero);
-        high[j] = _mm256_unpackhi_epi8 (part, zero);
-    }
-    int i = 0;
-    for (; i + 96 <= bytes; i += 96)
-        for (int j = 0; j < 3; ++j)
-        {
-            auto* at = reinterpret_cast<__m256i*> (dest + i + 32 * j);
-            const auto d = _mm256_loadu_si256 (at);
-            const auto l = _mm256_add_epi16 (low[j], _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (d, zero), share), 8));
-            const auto h = _mm256_add_epi16 (high[j], _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (d, zero), share), 8));
-            _mm256_storeu_si256 (at, _mm256_packus_epi16 (l, h));
-        }
-    return i;
-}
-ZARVO_TARGET_REGION_END
-#endif
 } // namespace
 #endif
 
@@ -614,11 +459,8 @@ void fillColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPath
     if (bytes >= 16 && path != SimdPath::plain)
     {
         const ColourPattern pattern (colour);
-        const __m128i parts[3] { pattern.part (0), pattern.part (1), pattern.part (2) };
-        int i = 0;
-        for (; i + 48 <= bytes; i += 48)
-            for (int j = 0; j < 3; ++j)
-                _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i + 16 * j), parts[j]);
+        auto i = inVectorWidths (path, [&] (auto steps, int done)
+                                 { return bytes - done < 3 * steps.bytes ? 0 : steps.fillColour (pattern.parts, dest + done, bytes - done); });
         for (; i + 16 <= bytes; i += 16)
             _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), pattern.at (i));
         if (i < bytes)
@@ -641,39 +483,21 @@ void blendColour (juce::PixelARGB colour, juce::uint8* dest, int pixels, SimdPat
     const auto bytes = 3 * pixels;
     if (bytes >= 16 && path != SimdPath::plain)
     {
+        using namespace pixelLanes128;
         const ColourPattern pattern (colour);
         const auto destShare = 0x100u - colour.getAlpha();
         const auto lastStart = bytes - 16;
-        const auto last = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest + lastStart));
-        int i = 0;
-       #if ZARVO_AVX2
-        if (path != SimdPath::sse2 && avx2Available)
-            i = blendColourAvx2 (pattern, destShare, dest, bytes);
-       #endif
-        const auto zero = _mm_setzero_si128();
-        const auto share = _mm_set1_epi16 (static_cast<short> (destShare));
-        __m128i low[3], high[3];
-        for (int j = 0; j < 3; ++j)
-        {
-            low[j] = _mm_unpacklo_epi8 (pattern.part (j), zero);
-            high[j] = _mm_unpackhi_epi8 (pattern.part (j), zero);
-        }
-        for (; i + 48 <= bytes; i += 48)
-            for (int j = 0; j < 3; ++j)
-            {
-                auto* at = reinterpret_cast<__m128i*> (dest + i + 16 * j);
-                _mm_storeu_si128 (at, blendColourBytes (low[j], high[j], share, _mm_loadu_si128 (at)));
-            }
+        const auto last = loadRegister (dest + lastStart);
+        auto i = inVectorWidths (path, [&] (auto steps, int done)
+                                 { return bytes - done < 3 * steps.bytes ? 0 : steps.blendColour (pattern.parts, destShare, dest + done, bytes - done); });
+        const auto share = splat16 (destShare);
         for (int j = 0; i + 16 <= bytes; i += 16, ++j)
-        {
-            auto* at = reinterpret_cast<__m128i*> (dest + i);
-            _mm_storeu_si128 (at, blendColourBytes (low[j], high[j], share, _mm_loadu_si128 (at)));
-        }
+            storeRegister (dest + i, rowSteps128::blendColourRegister (widenLow (pattern.parts[j]), widenHigh (pattern.parts[j]), share,
+                                                                        loadRegister (dest + i)));
         if (i < bytes)
         {
             const auto c = pattern.at (lastStart);
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + lastStart),
-                              blendColourBytes (_mm_unpacklo_epi8 (c, zero), _mm_unpackhi_epi8 (c, zero), share, last));
+            storeRegister (dest + lastStart, rowSteps128::blendColourRegister (widenLow (c), widenHigh (c), share, last));
         }
         return;
     }

@@ -13,8 +13,10 @@ namespace zarvo
 // Rows of packed RGB pixels (three bytes each): the steps of an image drawn scaled with the
 // renderer's bilinear filter (a horizontal pass into 16-bit rows, a vertical blend of two of
 // them) and of a row laid over another at an opacity. Each step has a plain form and vector
-// forms (SSE2, and AVX2 for the busiest) that give the same bytes; `path` picks one (the
-// widest the build and the CPU run).
+// forms that give the same bytes: the blends written once over the register widths of
+// PixelLanes.h (PixelRowKernels.h), the filter in the forms each width's byte moves allow.
+// `path` caps the width (by default the widest the build and the CPU run); PixelRows.cpp
+// chooses it in one place.
 namespace pixelRows
 {
 

@@ -162,8 +162,15 @@ bool RidgeRasteriser::fillBelow (const juce::Image::BitmapData& pixels, juce::Re
     if (fillTable.empty())
         buildFillTable();
     setColour (colour);
+    layCrossedRows (pixels, clip);
+    fillCoveredRows (pixels, clip, colour);
+    return true;
+}
 
-    // The rows the line crosses, column by column; below them each column is wholly covered.
+// The rows the line crosses, column by column, blended by their coverage; below them each
+// column is wholly covered from solidFrom on.
+void RidgeRasteriser::layCrossedRows (const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip)
+{
     const auto firstColumn = clip.getX(), columns = clip.getWidth();
     solidFrom.resize (static_cast<size_t> (columns));
     const auto last = centre.size() - 2;
@@ -240,10 +247,14 @@ bool RidgeRasteriser::fillBelow (const juce::Image::BitmapData& pixels, juce::Re
         }
         solidFrom[static_cast<size_t> (i)] = juce::jmax (solid, clip.getY());
     }
+}
 
-    // The covered rows in runs: whole rows below the lowest crossing. Above it the columns
-    // are taken in stretches where the crossings only fall or only rise: of each, the covered
-    // columns in a row are its right or left end, one that only grows row by row.
+// The covered rows in runs: whole rows below the lowest crossing. Above it the columns are
+// taken in stretches where the crossings only fall or only rise: of each, the covered columns
+// in a row are its right or left end, one that only grows row by row.
+void RidgeRasteriser::fillCoveredRows (const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip, juce::PixelARGB colour)
+{
+    const auto firstColumn = clip.getX(), columns = clip.getWidth();
     stretches.clear();
     auto top = clip.getBottom(), lowest = clip.getY();
     for (int i = 0; i < columns;)
@@ -304,7 +315,6 @@ bool RidgeRasteriser::fillBelow (const juce::Image::BitmapData& pixels, juce::Re
         if (runEnd > runStart)
             pixelRows::fillColour (colour, line + runStart * 3, runEnd - runStart);
     }
-    return true;
 }
 
 void RidgeRasteriser::buildTable (float deviceHalfWidth)
@@ -481,18 +491,20 @@ bool RidgeRasteriser::stroke (const juce::Image::BitmapData& pixels, juce::Recta
     return true;
 }
 
-bool SceneCanvas::strokeRidge (RidgeRasteriser& ridge)
+bool RidgeRasteriser::stroke (SceneCanvas& canvas)
 {
-    if (state.gradient != nullptr || target == nullptr || target->pixelFormat != juce::Image::RGB || target->pixelStride != 3)
+    const auto solid = canvas.solidPixels();
+    if (solid.pixels == nullptr)
         return false;
-    return state.clip.isEmpty() || ridge.stroke (*target, state.clip, deviceTransform, state.colour.getPixelARGB());
+    return solid.clip.isEmpty() || stroke (*solid.pixels, solid.clip, solid.toDevice, solid.colour);
 }
 
-bool SceneCanvas::fillBelowRidge (RidgeRasteriser& ridge, float bottom)
+bool RidgeRasteriser::fillBelow (SceneCanvas& canvas, float bottom)
 {
-    if (state.gradient != nullptr || target == nullptr || target->pixelFormat != juce::Image::RGB || target->pixelStride != 3)
+    const auto solid = canvas.solidPixels();
+    if (solid.pixels == nullptr)
         return false;
-    return state.clip.isEmpty() || ridge.fillBelow (*target, state.clip, deviceTransform, state.colour.getPixelARGB(), bottom);
+    return solid.clip.isEmpty() || fillBelow (*solid.pixels, solid.clip, solid.toDevice, solid.colour, bottom);
 }
 
 } // namespace zarvo

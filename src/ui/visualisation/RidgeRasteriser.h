@@ -8,6 +8,8 @@
 namespace zarvo
 {
 
+class SceneCanvas;
+
 // A dune's ridge line (an open line whose points run left to right, one height per x) stroked
 // with mitred joints and flat ends, laid on packed RGB pixels without building scan-line
 // tables. Between the line's ends the stroke is the strip between its two offset sides, each
@@ -40,6 +42,11 @@ public:
     bool fillBelow (const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip, const juce::AffineTransform& toDevice,
                     juce::PixelARGB colour, float bottom);
 
+    // The same on the canvas's frame in its colour; false, with nothing drawn, also where the
+    // canvas fills with a gradient or its frame is not packed RGB.
+    bool stroke (SceneCanvas& canvas);
+    bool fillBelow (SceneCanvas& canvas, float bottom);
+
 private:
     // A straight stroke's coverage of the 16 rows round its centre within one pixel column,
     // for slopes 0 to 2 and centre heights within the 9th row in 32nds of a pixel: most
@@ -61,6 +68,8 @@ private:
     void buildFillTable();
     void setColour (juce::PixelARGB colour);
     bool placeCentre (const juce::AffineTransform& toDevice);
+    void layCrossedRows (const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip);
+    void fillCoveredRows (const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip, juce::PixelARGB colour);
 
     std::vector<juce::Point<float>> centre, deviceCentre;      // the line itself
     std::vector<juce::Point<float>> upper, lower;              // the mitred sides

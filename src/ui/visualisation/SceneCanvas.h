@@ -11,10 +11,6 @@
 namespace zarvo
 {
 
-class AgateChainRasteriser;
-class BandRasteriser;
-class RidgeRasteriser;
-
 // Working rows for drawing an RGB image scaled along the axes onto RGB pixels: the source
 // rows filtered across once each and then blended down, instead of four texels per pixel.
 struct ScaledImageRows
@@ -36,11 +32,10 @@ struct ScaledImageRows
 // grows.
 class SceneFillCache
 {
-public:
-    void forget() noexcept { made = false; }
-
 private:
     friend class SceneCanvas;
+
+    void forget() noexcept { made = false; }
 
     bool made = false;
     juce::Rectangle<float> area;
@@ -108,26 +103,11 @@ public:
 
     void fillPath (const juce::Path& path, const juce::AffineTransform& transform = {});
     void strokePath (const juce::Path& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform = {});
-    // The same, keeping the stroke's coverage: drawn again with the same path, stroke and
-    // transform, within the clip it was made in, only its pixels are laid. The caller tells
-    // the coverage to forget when it rewrites the path.
-    void strokePath (const juce::Path& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
+    // The same, keeping the stroke's coverage: drawn again with the same path (the same
+    // generation of it), stroke and transform, within the clip it was made in, only its pixels
+    // are laid; anything else makes it again.
+    void strokePath (const ScenePath& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
                      SceneCoverage& coverage);
-    // A band the rasteriser holds (see BandRasteriser), in the current colour; false, with
-    // nothing drawn, where the fill is a gradient or the frame not packed RGB. Defined with
-    // BandRasteriser.
-    bool fillBand (BandRasteriser& band);
-    // The same through `chains` where it can lay it (see AgateChainRasteriser), the band's
-    // outline going round `centre`. Defined with AgateChainRasteriser.
-    bool fillBand (BandRasteriser& band, AgateChainRasteriser& chains, juce::Point<float> centre);
-    // A ridge's stroke the rasteriser holds (see RidgeRasteriser), in the current colour; false,
-    // with nothing drawn, where the fill is a gradient, the frame not packed RGB or the device
-    // pixels not a plain scale and shift. Defined with RidgeRasteriser.
-    bool strokeRidge (RidgeRasteriser& ridge);
-    // The area below the ridge's line down to `bottom` (scene coordinates) in the current
-    // colour, opaque; false, with nothing drawn, as for strokeRidge or where the colour is not
-    // opaque or the ends and bottom not on whole device pixels.
-    bool fillBelowRidge (RidgeRasteriser& ridge, float bottom);
     void fillEllipse (juce::Rectangle<float> area);
     void fillEllipse (float x, float y, float width, float height) { fillEllipse ({ x, y, width, height }); }
     // The same, keeping the colours of a radial gradient fill in `cache` (other fills draw as
@@ -140,7 +120,7 @@ public:
 
     // The coverage the kept strokePath and drawEllipse would lay, made where it must be and
     // not laid; false when it has nothing to lay.
-    bool makeStrokeCoverage (const juce::Path& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
+    bool makeStrokeCoverage (const ScenePath& path, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
                              SceneCoverage& coverage);
     bool makeEllipseCoverage (juce::Rectangle<float> area, float lineThickness, SceneCoverage& coverage);
 
@@ -176,6 +156,19 @@ public:
     void drawImageTexels (const juce::Image& image, const juce::AffineTransform& imageTransform,
                           const std::vector<juce::Rectangle<int>>& texelAreas);
 
+    //==============================================================================
+    // For a shape of a kind of its own that a scene lays straight on the frame's pixels: where
+    // the fill is one solid colour on packed RGB pixels, the pixels, the clip (device pixels),
+    // scene coordinates to device pixels and the colour (premultiplied); otherwise no pixels.
+    struct SolidPixels
+    {
+        const juce::Image::BitmapData* pixels = nullptr;
+        juce::Rectangle<int> clip;
+        juce::AffineTransform toDevice;
+        juce::PixelARGB colour;
+    };
+    SolidPixels solidPixels() const noexcept;
+
 private:
     struct State
     {
@@ -186,16 +179,17 @@ private:
         juce::Graphics::ResamplingQuality quality = juce::Graphics::mediumResamplingQuality;
     };
 
+    // The path's edge table, its device pixels within the clip, in edgeTable; false when
+    // none of it lies in the clip.
+    bool buildEdgeTable (const juce::Path& path, const juce::AffineTransform& toDevice);
     void fillEdgeTable (const SceneEdgeTable& table);
     template <typename Iterator>
     void fillRows (const Iterator& rows);
     template <typename DestPixel, typename Iterator>
     void renderWithFill (const Iterator& rows);
     void renderImage (const juce::Image& image, const juce::AffineTransform& transform);
-    void drawKept (const juce::Path& path, bool strokeIt, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
-                   SceneCoverage& coverage);
-    bool makeKept (const juce::Path& path, bool strokeIt, const juce::PathStrokeType& stroke, const juce::AffineTransform& transform,
-                   SceneCoverage& coverage);
+    bool makeKept (const juce::Path& path, std::uint64_t pathGeneration, bool strokeIt, const juce::PathStrokeType& stroke,
+                   const juce::AffineTransform& transform, SceneCoverage& coverage);
     static void layRow (const SceneCoverage& coverage, int y, juce::uint8* line, juce::PixelARGB colour) noexcept;
     void drawPixelsThrough (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice);
     void fillEdgeTableWithImage (const juce::Image::BitmapData& pixels, const juce::AffineTransform& toDevice,

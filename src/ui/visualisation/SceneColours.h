@@ -10,6 +10,9 @@ namespace zarvo
 // Colour arithmetic of the visualisation scenes. The channel rules truncate, so a scene's
 // shades are the same on every platform whatever its float rounding of the factors.
 
+// What every scene is drawn on.
+inline const juce::Colour sceneBackgroundColour { 0xff080604 };
+
 // The nearest integer, halves to the even neighbour.
 inline int nearestEven (float x) noexcept
 {

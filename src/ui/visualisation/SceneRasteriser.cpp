@@ -1,6 +1,7 @@
 #include "ui/visualisation/SceneRasteriser.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace zarvo
@@ -22,6 +23,17 @@ void growStorage (std::vector<int>& storage, size_t wanted)
         storage.resize (std::max (wanted, 2 * storage.size()));
 }
 } // namespace
+
+std::uint64_t ScenePath::generation() const noexcept
+{
+    static std::atomic<std::uint64_t> lastGeneration { 0 };
+    if (changed)
+    {
+        currentGeneration = lastGeneration.fetch_add (1, std::memory_order_relaxed) + 1;
+        changed = false;
+    }
+    return currentGeneration;
+}
 
 //==============================================================================
 // The pieces are worked through on a stack in the order juce::PathFlatteningIterator takes

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace zarvo
@@ -9,8 +10,8 @@ namespace zarvo
 
 // The geometry half of the visualisation's frame drawing: paths flattened into line
 // segments, strokes turned into outlines and outlines into scan-line coverage, each step
-// with the same arithmetic as JUCE's software renderer (so a frame looks as it did when
-// juce::Graphics drew it), but with storage that is kept from one call to the next. The
+// with the same arithmetic as JUCE's software renderer (so a frame looks as juce::Graphics
+// would draw it), but with storage that is kept from one call to the next. The
 // renderer makes and frees its working tables on every fill; a frame draws hundreds of
 // shapes, thirty times a second. Message thread only.
 
@@ -90,15 +91,50 @@ private:
     int frameRows = 0;
 };
 
+// A path whose every change is counted, so that coverage kept from it (SceneCoverage) is
+// never laid for other contents: each change marks it, and the next look at its generation
+// after a change gives a number no path had before.
+class ScenePath
+{
+public:
+    ScenePath() = default;
+    explicit ScenePath (juce::Path contents) : path (std::move (contents)) {}
+    ScenePath& operator= (juce::Path contents)
+    {
+        path = std::move (contents);
+        changed = true;
+        return *this;
+    }
+
+    const juce::Path& get() const noexcept { return path; }
+    // The path to change. Take it again for each change after the path was drawn: a change
+    // through an older reference goes unseen.
+    juce::Path& edit() noexcept
+    {
+        changed = true;
+        return path;
+    }
+    void clear() noexcept { edit().clear(); }
+    bool isEmpty() const noexcept { return path.isEmpty(); }
+    bool operator== (const ScenePath& other) const { return path == other.path; }
+
+    // Tells these contents apart from every other path's and from this one's before its last
+    // change.
+    std::uint64_t generation() const noexcept;
+
+private:
+    juce::Path path;
+    mutable std::uint64_t currentGeneration = 0;
+    mutable bool changed = true;
+};
+
 // A shape's scan-line coverage kept to be drawn again: a stroke that stays as it is for
 // several frames (a fading oscilloscope trace, one of the filament's echoes) is flattened,
-// outlined and rasterised once. The canvas fills it and says when it must be made again.
+// outlined and rasterised once. It holds what it was made from, so the canvas makes it again
+// whenever it is asked for something else.
 class SceneCoverage
 {
 public:
-    // The shape it holds is gone (its path was rewritten).
-    void forget() noexcept { made = false; }
-
     juce::Rectangle<int> getBounds() const noexcept { return bounds; }
 
     // The rows from firstRow to lastRow - 1 (device rows), as SceneEdgeTable::iterate.
@@ -109,9 +145,11 @@ private:
     friend class SceneEdgeTable;
     friend class SceneCanvas;
 
-    // What it was made from: the same again draws the same pixels.
+    // What it was made from: the same again draws the same pixels. A ScenePath's contents go
+    // by its generation; other shapes (0) by their bounds, which with the stroke fix them.
     struct Source
     {
+        std::uint64_t pathGeneration = 0;
         juce::Rectangle<float> pathBounds;
         juce::PathStrokeType stroke { 0.0f };
         juce::AffineTransform transform, device;

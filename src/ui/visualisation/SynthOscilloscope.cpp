@@ -1,76 +1,17 @@
 #include "ui/visualisation/SynthOscilloscope.h"
 
 #include "ui/look/Fonts.h"
+#include "ui/visualisation/SceneTable.h"
 
 #include <cmath>
-#include <iterator>
 
 namespace zarvo
 {
 namespace
 {
-using SceneStep = void (*) (SynthOscilloscope&, float dt);
-using SceneLayer = void (*) (SynthOscilloscope&, juce::Graphics&, juce::Rectangle<float>);
-using SceneDrawing = void (*) (SynthOscilloscope&, SceneCanvas&, juce::Rectangle<float>);
-using SceneChanged = bool (*) (SynthOscilloscope&);
-using SceneChangedArea = juce::Rectangle<int> (*) (SynthOscilloscope&, juce::Rectangle<int> band);
-
-// Scenes 2 to 11 in number order. Scene 1 (the oscilloscope) captures and draws on its own
-// and has no caption.
-struct SceneEntry
-{
-    const char* caption;
-    bool analysesSpectrum;  // analyseSpectrum runs before the scene's own step
-    SceneStep step;         // null: none of its own
-    SceneLayer underlay;    // null: the caption alone
-    SceneDrawing drawing;
-    SceneLayer overlay;     // null: none
-    SceneChanged changed;   // null: the picture moves in every frame
-    SceneChangedArea changedArea = nullptr;  // null: a changed picture repaints the whole band
-};
-
-const SceneEntry sceneTable[] = {
-    { "SPECTRUM", true, nullptr, drawSpectrumUnderlay, drawSpectrumScene, nullptr, spectrumChanged },
-    { "FREQUENCY HISTORY", true, updateFrequencyHistory, nullptr, drawFrequencyHistoryScene, drawFrequencyHistoryOverlay,
-      frequencyHistoryChanged },
-    { "STEREO FIELD", false, [] (SynthOscilloscope& c, float) { updateStereoField (c); }, drawStereoFieldUnderlay,
-      drawStereoFieldScene, nullptr, stereoFieldChanged },
-    { "VOLCANO", false, updateVolcano, drawVolcanoUnderlay, drawVolcanoScene, nullptr, nullptr, animatedSceneChangedArea },
-    { "DUNES", true, updateDunes, nullptr, drawDunesScene, nullptr, nullptr, animatedSceneChangedArea },
-    { "FILAMENT", false, updateFilament, nullptr, drawFilamentScene, nullptr, nullptr, animatedSceneChangedArea },
-    { "LAVA DROPS", false, updateLavaDrops, nullptr, drawLavaDropsScene, nullptr, nullptr, lavaDropsChangedArea },
-    { "RIPPLES", false, updateRipples, nullptr, drawRipplesScene, nullptr, ripplesChanged },
-    { "AURORA", true, updateAurora, drawAuroraUnderlay, drawAuroraScene, nullptr, nullptr, auroraChangedArea },
-    { "AGATE", true, updateAgate, drawAgateUnderlay, drawAgateScene, nullptr, nullptr, agateChangedArea },
-};
-static_assert (std::size (sceneTable) == SynthOscilloscope::numScenes - 1);
-
-const SceneEntry* findSceneEntry (int scene)
-{
-    return scene >= 2 && scene <= SynthOscilloscope::numScenes ? &sceneTable[scene - 2] : nullptr;
-}
-
 constexpr float firstFrameStep = 1.0f / 30.0f;  // seconds, before any paced frame
 constexpr float longestFrameStep = 0.1f;        // seconds: a stall never jumps a scene far
-constexpr int dotTextureSize = 256;
 } // namespace
-
-void ScopeFrame::reset() noexcept
-{
-    traceLeft.clear();
-    traceRight.clear();
-    leftCoverage.forget();
-    rightCoverage.forget();
-    for (auto* rings : { &newestRingCoverage, &olderRingCoverage })
-        for (auto& ring : *rings)
-            ring.forget();
-    voiceTransforms.fill ({});
-    textureIndex = 0;
-    traceSamples.fill (0.0f);
-    voices.fill ({});
-    timestamp = 0;
-    valid = false;
-}
 
 VisualisationClock VisualisationClock::system()
 {
@@ -89,35 +30,47 @@ bool paceFrame (double& nextFrameMs, double now, int frameRate) noexcept
 
 juce::String sceneCaptionText (int scene)
 {
-    if (const auto* entry = findSceneEntry (scene))
-        return juce::String (scene) + "  " + entry->caption;
-    return {};
+    if (scene < 1 || scene > numVisualisationScenes())
+        return {};
+    const juce::String caption (visualisationSceneRow (scene).caption);
+    return caption.isEmpty() ? juce::String() : juce::String (scene) + "  " + caption;
 }
 
 //==============================================================================
 SynthOscilloscope::SynthOscilloscope (ScopeTap* tap, juce::Colour accent, const juce::String& titleText)
     : scopeTap (tap), accentColour (accent), title (titleText)
 {
-    for (auto& texture : dotTextures)
-        texture = juce::Image (juce::Image::ARGB, dotTextureSize, dotTextureSize, true);
-    makeOscilloscopeSprites (*this);
-    makeAnimatedSceneSprites (*this);
+    const SceneSetup setup { accent };
+    for (int n = 1; n <= numVisualisationScenes(); ++n)
+        scenes.push_back (visualisationSceneRow (n).make (setup));
 
     setComponentID ("synthOscilloscope");
     setOpaque (true);
 }
 
+SynthOscilloscope::~SynthOscilloscope() = default;
+
+int SynthOscilloscope::getNumScenes() const
+{
+    return numVisualisationScenes();
+}
+
+Scene& SynthOscilloscope::sceneObject (int n)
+{
+    return *scenes[static_cast<size_t> (juce::jlimit (1, getNumScenes(), n) - 1)];
+}
+
 void SynthOscilloscope::setScene (int n)
 {
-    const auto clamped = juce::jlimit (1, numScenes, n);
+    const auto clamped = juce::jlimit (1, getNumScenes(), n);
     if (clamped == scene)
         return;
 
     scene = clamped;
     bandLevels.fill (0.0f);
     bandPeaks.fill (0.0f);
-    resetAnalyticScenes (*this);
-    resetAnimatedScenes (*this);
+    for (auto& each : scenes)
+        each->reset();
     repaint();
 }
 
@@ -128,12 +81,10 @@ void SynthOscilloscope::setUiScale (float s)
         return;
 
     uiScale = clamped;
-    rebuildGrid();
 }
 
 void SynthOscilloscope::resized()
 {
-    rebuildGrid();
     prepareFrameImages (1.0f);
 }
 
@@ -176,8 +127,6 @@ void SynthOscilloscope::applySettings (const VisualizationSettings& settings)
 
 void SynthOscilloscope::resetCapture()
 {
-    resetDunesClock();
-
     if (scopeTap != nullptr)
     {
         scopeTap->captureEnabled.store (false, std::memory_order_relaxed);
@@ -186,10 +135,9 @@ void SynthOscilloscope::resetCapture()
 
     historyLeft.fill (0.0f);
     historyRight.fill (0.0f);
-    for (auto& frame : scopeFrames)
-        frame.reset();
     historyCount = 0;
-    frameIndex = 0;
+    for (auto& each : scenes)
+        each->resetCapture();
 
     if (scopeTap != nullptr)
         scopeTap->captureEnabled.store (true, std::memory_order_relaxed);
@@ -223,31 +171,15 @@ double SynthOscilloscope::getScopeSampleRate() const noexcept
     return std::isfinite (rate) && rate > 0.0 ? rate : fallbackSampleRate;
 }
 
-void SynthOscilloscope::rebuildGrid()
+SceneContext SynthOscilloscope::sceneContext()
 {
-    gridPath.clear();
-    const auto header = headerHeight();
-    const auto margin = sceneMargin();
-    auto atLeastOne = [] (int v) { return v < 1 ? 0 : v; };
-    const auto w = atLeastOne (getWidth() - 2 * margin);
-    const auto h = atLeastOne (juce::jmax (getHeight() - header, 0) - 2 * margin);
-    if (w == 0 || h == 0)
-        return;
+    return { historyLeft, historyRight, historyCount, sceneVoices, bandLevels, bandPeaks, scopeTap, getScopeSampleRate(),
+             clock, sceneRandom, sceneArea(), getLocalBounds(), uiScale, accentColour, nullptr, {} };
+}
 
-    const auto left = static_cast<float> (margin), top = static_cast<float> (header + margin);
-    const auto width = static_cast<float> (w), height = static_cast<float> (h);
-    for (int i = 0; i <= 10; ++i)
-    {
-        const auto x = left + static_cast<float> (i) * width / 10.0f;
-        gridPath.startNewSubPath (x, top);
-        gridPath.lineTo (x, top + height);
-    }
-    for (int i = 0; i <= 6; ++i)
-    {
-        const auto y = top + static_cast<float> (i) * height / 6.0f;
-        gridPath.startNewSubPath (left, y);
-        gridPath.lineTo (left + width, y);
-    }
+void SynthOscilloscope::analyseSpectrum (float dt)
+{
+    zarvo::analyseSpectrum (historyLeft, historyRight, historyCount, getScopeSampleRate(), dt, fftBuffer, bandLevels, bandPeaks);
 }
 
 //==============================================================================
@@ -284,22 +216,15 @@ void SynthOscilloscope::runPacedFrame (const juce::String& presetNameToShow, con
     repaintHeaderWhenChanged();
 }
 
-// What of the scene band the last step changed: all of it for a moving scene (or the part
-// it tells), nothing for a still one, and for the oscilloscope where its traces and orbs
-// were and are.
+// What of the scene band the last step changed: nothing for a scene come to rest, else the
+// part it tells.
 juce::Rectangle<int> SynthOscilloscope::changedSceneArea (juce::Rectangle<int> band)
 {
-    if (const auto* entry = findSceneEntry (scene))
-    {
-        if (entry->changed != nullptr && ! entry->changed (*this))
-            return {};
-        return entry->changedArea != nullptr ? entry->changedArea (*this, band).getIntersection (band) : band;
-    }
-
-    const auto content = oscilloscopeContentBounds (*this, clock.milliseconds()).getIntersection (band);
-    const auto changed = content.getUnion (lastScopeContent);
-    lastScopeContent = content;
-    return changed.getIntersection (band);
+    auto& shown = sceneObject (scene);
+    const auto context = sceneContext();
+    if (shown.hasComeToRest (context))
+        return {};
+    return shown.changedArea (context, band).getIntersection (band);
 }
 
 // The newest frames since the last read, appended to both histories.
@@ -322,19 +247,12 @@ int SynthOscilloscope::takeNewSamples()
 
 void SynthOscilloscope::runSceneStep (float dt, int newSamples)
 {
-    const auto* entry = findSceneEntry (scene);
-    if (entry == nullptr)
-    {
-        captureOscilloscopeFrame (*this, newSamples);
-        return;
-    }
-
-    if (scopeTap != nullptr)
+    const auto& row = visualisationSceneRow (scene);
+    if (row.readsVoices && scopeTap != nullptr)
         copyScopeVoiceSnapshots (*scopeTap, sceneVoices);
-    if (entry->analysesSpectrum)
-        analyseSpectrum (*this, dt);
-    if (entry->step != nullptr)
-        entry->step (*this, dt);
+    if (row.analysesSpectrum)
+        analyseSpectrum (dt);
+    sceneObject (scene).step (sceneContext(), dt, newSamples);
 }
 
 // Only when the preset's name or category changed. Compared piece by piece, so an unchanged
@@ -448,37 +366,29 @@ void SynthOscilloscope::prepareLayers (juce::Rectangle<int> frame, const juce::A
 
     if (layers.under.getBounds() != frame)
         layers.under = juce::Image (juce::Image::RGB, frame.getWidth(), frame.getHeight(), false, juce::SoftwareImageType());
-    const auto area = sceneArea();
-    const auto hasScene = area.getWidth() > 0.0f && area.getHeight() > 0.0f;
-    const auto* entry = findSceneEntry (scene);
+    const auto context = sceneContext();
+    const auto hasScene = context.area.getWidth() > 0.0f && context.area.getHeight() > 0.0f;
+    auto& shown = sceneObject (scene);
     {
         juce::Graphics g (layers.under);
         g.addTransform (transform);
         g.fillAll (backgroundColour);
         if (hasScene)
         {
-            if (entry == nullptr)
-            {
-                drawOscilloscopeUnderlay (*this, g, area);
-            }
-            else
-            {
-                drawSceneCaption (g, area);
-                if (entry->underlay != nullptr)
-                    entry->underlay (*this, g, area);
-            }
+            drawSceneCaption (g, context.area);
+            shown.drawUnderlay (g, context);
         }
     }
 
     layers.over = {};
     layers.overBounds = {};
-    if (hasScene && entry != nullptr && entry->overlay != nullptr)
+    if (hasScene && shown.hasOverlay())
     {
         layers.over = juce::Image (juce::Image::ARGB, frame.getWidth(), frame.getHeight(), true, juce::SoftwareImageType());
         {
             juce::Graphics g (layers.over);
             g.addTransform (transform);
-            entry->overlay (*this, g, area);
+            shown.drawOverlay (g, context);
         }
         const juce::Image::BitmapData pixels (layers.over, juce::Image::BitmapData::readOnly);
         for (int y = 0; y < pixels.height; ++y)
@@ -497,22 +407,20 @@ void SynthOscilloscope::renderScene (SceneCanvas& c)
 {
     drawSceneUnderlay (c);
 
-    const auto area = sceneArea();
-    if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+    auto context = sceneContext();
+    if (context.area.getWidth() <= 0.0f || context.area.getHeight() <= 0.0f)
         return;
 
-    if (const auto* entry = findSceneEntry (scene))
-    {
-        // A scene starts in the state the caption leaves, as it did on one Graphics: the
-        // images of the history, lava and ripple scenes take the caption colour's alpha as
-        // their opacity.
+    // A scene starts in the state its caption leaves, as if one Graphics drew both: the images
+    // of the history, lava and ripple scenes take the caption colour's alpha as their opacity.
+    if (*visualisationSceneRow (scene).caption != '\0')
         c.setColour (captionColour());
-        entry->drawing (*this, c, area);
-    }
-    else
+    if (layers.under.isValid() && layers.scene == scene)
     {
-        drawOscilloscopeScene (*this, c, area);
+        context.underlay = &layers.under;
+        context.underlayTransform = layers.transform;
     }
+    sceneObject (scene).draw (c, context);
 
     if (layers.over.isValid())
         c.drawLayer (layers.over, layers.overBounds);

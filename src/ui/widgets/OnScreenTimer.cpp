@@ -1,5 +1,7 @@
 #include "ui/widgets/OnScreenTimer.h"
 
+#include "ui/native/NativeWindow.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -14,6 +16,14 @@ std::vector<const OnScreenTimer*>& liveTimers()
     return timers;
 }
 } // namespace
+
+bool isOnScreen (const juce::Component& component)
+{
+    if (! component.isShowing())
+        return false;
+    const auto* peer = component.getPeer();
+    return peer != nullptr && isNativeWindowViewable (*peer);
+}
 
 bool areComponentAndParentsVisible (const juce::Component& component) noexcept
 {

@@ -118,30 +118,31 @@ TEST (PresetStepping, CpuLoadText)
 
 TEST (PresetStepping, SceneBagNeverRepeatsAndShowsEveryScenePerPass)
 {
-    for (juce::int64 seed = 1; seed <= 50; ++seed)
-    {
-        juce::Random random (seed);
-        std::vector<int> bag;
-        int position = 0;
-        int current = 1 + static_cast<int> (seed % 11);
-
-        std::vector<int> drawn;
-        for (int i = 0; i < 60; ++i)
+    for (const int sceneCount : { 2, 11, 12 })
+        for (juce::int64 seed = 1; seed <= 50; ++seed)
         {
-            const auto next = drawSceneFromBag (bag, position, current, random);
-            ASSERT_NE (next, current) << "seed " << seed;
-            ASSERT_GE (next, 1);
-            ASSERT_LE (next, 11);
-            drawn.push_back (next);
-            current = next;
-        }
+            juce::Random random (seed);
+            std::vector<int> bag;
+            int position = 0;
+            int current = 1 + static_cast<int> (seed % sceneCount);
 
-        // After the first draw the bag is walked in order, so any eleven draws in a row hold
-        // every scene once.
-        const std::set<int> pass (drawn.begin() + 1, drawn.begin() + 12);
-        EXPECT_EQ (pass.size(), 11u) << "seed " << seed;
-        ASSERT_EQ (bag.size(), 11u);
-    }
+            std::vector<int> drawn;
+            for (int i = 0; i < 60; ++i)
+            {
+                const auto next = drawSceneFromBag (bag, position, sceneCount, current, random);
+                ASSERT_NE (next, current) << sceneCount << " scenes, seed " << seed;
+                ASSERT_GE (next, 1);
+                ASSERT_LE (next, sceneCount);
+                drawn.push_back (next);
+                current = next;
+            }
+
+            // After the first draw the bag is walked in order, so any sceneCount draws in a
+            // row hold every scene once.
+            const std::set<int> pass (drawn.begin() + 1, drawn.begin() + 1 + sceneCount);
+            EXPECT_EQ (static_cast<int> (pass.size()), sceneCount) << sceneCount << " scenes, seed " << seed;
+            ASSERT_EQ (static_cast<int> (bag.size()), sceneCount);
+        }
 }
 
 } // namespace zarvo::test

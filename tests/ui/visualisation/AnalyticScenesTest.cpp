@@ -1,5 +1,10 @@
-#include "ui/visualisation/AnalyticScenes.h"
 #include "ui/visualisation/VisualisationTestSupport.h"
+
+#include "ui/visualisation/FrequencyHistoryScene.h"
+#include "ui/visualisation/OscilloscopeScene.h"
+#include "ui/visualisation/SceneSupport.h"
+#include "ui/visualisation/SpectrumAnalysis.h"
+#include "ui/visualisation/StereoFieldScene.h"
 
 #include "ui/SnapshotComparison.h"
 #include "ui/assets/EditorAssets.h"
@@ -28,6 +33,16 @@ void fillHistories (SynthOscilloscope& o, double hz, double sampleRate, double r
 }
 
 using test::SineFeed;
+
+OscilloscopeScene& scopeOf (SynthOscilloscope& o)
+{
+    return test::sceneOf<OscilloscopeScene> (o, 1);
+}
+
+StereoFieldScene& stereoOf (SynthOscilloscope& o)
+{
+    return test::sceneOf<StereoFieldScene> (o, 4);
+}
 
 void setSoundingVoices (ScopeTap& tap, int count)
 {
@@ -96,7 +111,7 @@ TEST (SpectrumAnalysis, BandBinsAndAKiloHertzSine)
         OscilloscopeRig rig;
         rig.tap->sampleRate = c.sampleRate;
         fillHistories (rig.oscilloscope, 1000.0, c.sampleRate);
-        analyseSpectrum (rig.oscilloscope, 0.1f);
+        rig.oscilloscope.analyseSpectrum (0.1f);
         const auto& levels = rig.oscilloscope.bandLevels;
         EXPECT_GE (levels[53], 0.98f);
         EXPECT_LE (levels[53], 1.0f);
@@ -124,7 +139,7 @@ TEST (SpectrumAnalysis, LevelsFallAndCapsFallSlower)
     o.bandPeaks.fill (1.0f);
     fillHistories (o, 1000.0, 48000.0);
     o.historyCount = 2047;
-    analyseSpectrum (o, 0.1f);
+    o.analyseSpectrum (0.1f);
     EXPECT_EQ (o.bandLevels[0], 1.0f);
     EXPECT_EQ (o.bandPeaks[0], 1.0f);
 
@@ -132,7 +147,7 @@ TEST (SpectrumAnalysis, LevelsFallAndCapsFallSlower)
     o.historyLeft.fill (0.0f);
     o.historyRight.fill (0.0f);
     o.historyCount = 2048;
-    analyseSpectrum (o, 0.1f);
+    o.analyseSpectrum (0.1f);
     for (const auto band : { 0, 53, 95 })
     {
         EXPECT_NEAR (o.bandLevels[static_cast<size_t> (band)], 0.86f, 1.0e-5f);
@@ -146,7 +161,7 @@ TEST (SpectrumAnalysis, LevelsFallAndCapsFallSlower)
     std::vector<float> caps;
     for (int frame = 0; frame < 4; ++frame)
     {
-        analyseSpectrum (o, 0.1f);
+        o.analyseSpectrum (0.1f);
         caps.push_back (o.bandPeaks[53]);
     }
     const auto level = o.bandLevels[53];
@@ -187,7 +202,7 @@ TEST (OscilloscopeScene, WindowAndTriggerKeepThePhase)
     {
         feed.write (*rig.tap, 1600, 440.0, 48000.0);
         rig.frameAt (1000.0 + frame * 1000.0 / 30.0);
-        const auto& captured = rig.oscilloscope.scopeFrames[static_cast<size_t> (frame)];
+        const auto& captured = scopeOf (rig.oscilloscope).frames[static_cast<size_t> (frame)];
         if (frame >= 2)  // 3200 samples and more: the whole search range holds audio
             traces.push_back (captured.traceSamples);
     }
@@ -212,10 +227,10 @@ TEST (OscilloscopeScene, CaptureNeedsNewSamplesAndEnoughHistory)
         if (c.fed > 0)
             rig.feed (c.fed, -0.5f, 0.001f);
         rig.frameAt (1000.0);
-        const auto& frame = rig.oscilloscope.scopeFrames[0];
+        const auto& frame = scopeOf (rig.oscilloscope).frames[0];
         EXPECT_EQ (frame.valid, c.valid) << c.fed;
         EXPECT_EQ (frame.timestamp, 1000u);
-        EXPECT_EQ (rig.oscilloscope.frameIndex, 1) << "the ring moves on, captured or not";
+        EXPECT_EQ (scopeOf (rig.oscilloscope).frameIndex, 1) << "the ring moves on, captured or not";
         EXPECT_EQ (frame.voices[0].level, c.valid ? 0.5f : 0.0f);
         EXPECT_EQ (frame.traceLeft.isEmpty(), ! c.valid);
     }
@@ -241,12 +256,13 @@ TEST (OscilloscopeScene, FramesVisibleByRate)
         }
 
         const auto& o = rig.oscilloscope;
-        const auto newest = (o.frameIndex + 5) % 6;
+        auto& scope = scopeOf (rig.oscilloscope);
+        const auto newest = (scope.frameIndex + 5) % 6;
         const auto now = o.clock.milliseconds();
         int traces = 0, drawn = 0;
         for (int f = 0; f < 6; ++f)
         {
-            const auto look = scopeFrameLook (o.scopeFrames[static_cast<size_t> (f)], f == newest, now);
+            const auto look = scopeFrameLook (scope.frames[static_cast<size_t> (f)], f == newest, now);
             traces += look.traces ? 1 : 0;
             drawn += look.drawn ? 1 : 0;
             if (f == newest)
@@ -328,7 +344,7 @@ TEST (OscilloscopeScene, TextureByVoiceCountAndTurningTransforms)
         setSoundingVoices (*rig.tap, voices);
         rig.feed (600, -0.3f, 0.001f);
         rig.frameAt (1000.0);
-        EXPECT_EQ (rig.oscilloscope.scopeFrames[0].textureIndex, texture) << voices;
+        EXPECT_EQ (scopeOf (rig.oscilloscope).frames[0].textureIndex, texture) << voices;
     }
 
     // The transform takes the texture centre to the origin and the dot radius to sx (the
@@ -337,7 +353,7 @@ TEST (OscilloscopeScene, TextureByVoiceCountAndTurningTransforms)
     rig.tap->voices[0].store (10.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f);
     rig.feed (600, 0.0f, 0.0f);  // silence: every trace sample 0, so sx = 1.6 and sy = 1.6
     rig.frameAt (1250.0);        // a quarter turn of phase
-    const auto& transform = rig.oscilloscope.scopeFrames[0].voiceTransforms[0];
+    const auto& transform = scopeOf (rig.oscilloscope).frames[0].voiceTransforms[0];
     float cx = 128.0f, cy = 128.0f;
     transform.transformPoint (cx, cy);
     EXPECT_NEAR (cx, 0.0f, 1.0e-5f);
@@ -367,22 +383,23 @@ TEST (FrequencyHistoryScene, ColumnsAtTwentyFourPerSecond)
 {
     OscilloscopeRig rig;
     auto& o = rig.oscilloscope;
+    auto& history = test::sceneOf<FrequencyHistoryScene> (o, 3);
     o.setScene (3);
-    EXPECT_TRUE (o.historyImage.isNull());
+    EXPECT_TRUE (history.image.isNull());
 
     int written = 0, framesWithout = 0, framesWithMore = 0;
     for (int frame = 0; frame < 90; ++frame)
     {
-        const auto before = o.historyColumn;
+        const auto before = history.column;
         rig.frameAt (1000.0 + frame * 1000.0 / 30.0);
-        const auto columns = (o.historyColumn - before + 240) % 240;
+        const auto columns = (history.column - before + 240) % 240;
         written += columns;
         framesWithout += columns == 0 ? 1 : 0;
         framesWithMore += columns > 1 ? 1 : 0;
     }
-    ASSERT_FALSE (o.historyImage.isNull());
-    EXPECT_EQ (o.historyImage.getBounds(), juce::Rectangle<int> (240, 96));
-    EXPECT_EQ (o.historyImage.getFormat(), juce::Image::RGB);
+    ASSERT_FALSE (history.image.isNull());
+    EXPECT_EQ (history.image.getBounds(), juce::Rectangle<int> (240, 96));
+    EXPECT_EQ (history.image.getFormat(), juce::Image::RGB);
     EXPECT_NEAR (written, 72, 1);
     EXPECT_NEAR (framesWithout, 18, 1);
     EXPECT_EQ (framesWithMore, 0);
@@ -390,18 +407,18 @@ TEST (FrequencyHistoryScene, ColumnsAtTwentyFourPerSecond)
     // Low bands at the bottom, in the accent's brightest shade at full level.
     o.bandLevels.fill (0.0f);
     o.bandLevels[0] = 1.0f;
-    const auto column = o.historyColumn;
-    o.historyTimeAccumulator = 0.0f;
-    updateFrequencyHistory (o, 1.0f / 24.0f + 1.0e-4f);
-    EXPECT_EQ (o.historyColumn, column + 1);
-    const auto bottom = o.historyImage.getPixelAt (column, 95);
+    const auto column = history.column;
+    history.timeAccumulator = 0.0f;
+    test::stepScene (o, 3, 1.0f / 24.0f + 1.0e-4f);
+    EXPECT_EQ (history.column, column + 1);
+    const auto bottom = history.image.getPixelAt (column, 95);
     EXPECT_EQ (bottom.getRed(), 0xff);
     EXPECT_NEAR (bottom.getGreen(), 0xd1, 1);  // 255 - (255 - 0x9a) x 0.4545
     EXPECT_NEAR (bottom.getBlue(), 0xa0, 1);
-    EXPECT_EQ (o.historyImage.getPixelAt (column, 0), SynthOscilloscope::backgroundColour);
+    EXPECT_EQ (history.image.getPixelAt (column, 0), SynthOscilloscope::backgroundColour);
 
     o.setScene (4);
-    EXPECT_TRUE (o.historyImage.isNull()) << "a scene change releases the image";
+    EXPECT_TRUE (history.image.isNull()) << "a scene change releases the image";
 }
 
 TEST (StereoFieldScene, GoniometerPointsAndFadingPaths)
@@ -416,9 +433,9 @@ TEST (StereoFieldScene, GoniometerPointsAndFadingPaths)
         OscilloscopeRig rig;
         auto& o = rig.oscilloscope;
         fillHistories (o, 440.0, 48000.0, c.rightGain);
-        updateStereoField (o);
-        const auto bounds = o.stereoPaths[0].getBounds();
-        EXPECT_EQ (o.stereoPathIndex, 1);
+        test::stepScene (o, 4, 0.0f);
+        const auto bounds = stereoOf (o).paths[0].get().getBounds();
+        EXPECT_EQ (stereoOf (o).pathIndex, 1);
         EXPECT_LT (c.vertical ? bounds.getWidth() : bounds.getHeight(), 1.0e-5f);
         EXPECT_NEAR (c.vertical ? bounds.getHeight() : bounds.getWidth(), 4.0f * 0.7071f, 2.0e-3f);
         EXPECT_NEAR (bounds.getCentreX(), 0.0f, 2.0e-3f);
@@ -429,15 +446,15 @@ TEST (StereoFieldScene, GoniometerPointsAndFadingPaths)
     auto& o = rig.oscilloscope;
     o.historyCount = 1024;
     for (int step = 0; step < 5; ++step)
-        updateStereoField (o);
-    EXPECT_EQ (o.stereoPathIndex, 1);
-    EXPECT_TRUE (o.stereoPaths[0].getBounds().isEmpty()) << "silence collapses to the centre";
-    EXPECT_FALSE (o.stereoPaths[0].isEmpty());
+        test::stepScene (o, 4, 0.0f);
+    EXPECT_EQ (stereoOf (o).pathIndex, 1);
+    EXPECT_TRUE (stereoOf (o).paths[0].get().getBounds().isEmpty()) << "silence collapses to the centre";
+    EXPECT_FALSE (stereoOf (o).paths[0].isEmpty());
 
     o.historyCount = 1023;
-    updateStereoField (o);
-    EXPECT_TRUE (o.stereoPaths[1].isEmpty());
-    EXPECT_EQ (o.stereoPathIndex, 1) << "too little history writes nothing and keeps the index";
+    test::stepScene (o, 4, 0.0f);
+    EXPECT_TRUE (stereoOf (o).paths[1].isEmpty());
+    EXPECT_EQ (stereoOf (o).pathIndex, 1) << "too little history writes nothing and keeps the index";
 }
 
 TEST (AnalyticScenes, SceneChangeResetsTheirStateOnly)
@@ -446,21 +463,21 @@ TEST (AnalyticScenes, SceneChangeResetsTheirStateOnly)
     auto& o = rig.oscilloscope;
     o.setScene (3);
     fillHistories (o, 440.0, 48000.0);
-    updateStereoField (o);
-    updateStereoField (o);
-    updateFrequencyHistory (o, 0.1f);
+    test::stepScene (o, 4, 0.0f);
+    test::stepScene (o, 4, 0.0f);
+    test::stepScene (o, 3, 0.1f);
     o.bandLevels.fill (0.5f);
     o.bandPeaks.fill (0.6f);
-    o.scopeFrames[2].valid = true;
+    scopeOf (o).frames[2].valid = true;
 
     o.setScene (2);
-    EXPECT_TRUE (o.historyImage.isNull());
-    for (const auto& path : o.stereoPaths)
+    EXPECT_TRUE (test::sceneOf<FrequencyHistoryScene> (o, 3).image.isNull());
+    for (const auto& path : stereoOf (o).paths)
         EXPECT_TRUE (path.isEmpty());
-    EXPECT_EQ (o.stereoPathIndex, 2);
+    EXPECT_EQ (stereoOf (o).pathIndex, 2);
     EXPECT_EQ (o.bandLevels[7], 0.0f);
     EXPECT_EQ (o.bandPeaks[7], 0.0f);
-    EXPECT_TRUE (o.scopeFrames[2].valid) << "the oscilloscope frames are left alone";
+    EXPECT_TRUE (scopeOf (o).frames[2].valid) << "the oscilloscope frames are left alone";
 }
 
 //==============================================================================

@@ -12,7 +12,6 @@ namespace
 struct SceneLooks
 {
     int scene;
-    void (*step) (SynthOscilloscope&, float);
     int frames;
 };
 
@@ -22,9 +21,7 @@ struct SceneLooks
 TEST (AnimatedScenes, LooksAfterAFixedRun)
 {
     installEditorTypeface();
-    const SceneLooks scenes[] { { 5, updateVolcano, 90 },   { 6, updateDunes, 900 },   { 7, updateFilament, 30 },
-                                { 8, updateLavaDrops, 90 }, { 9, updateRipples, 50 },  { 10, updateAurora, 60 },
-                                { 11, updateAgate, 240 } };
+    const SceneLooks scenes[] { { 5, 90 }, { 6, 900 }, { 7, 30 }, { 8, 90 }, { 9, 50 }, { 10, 60 }, { 11, 240 } };
     for (const auto& looks : scenes)
     {
         SCOPED_TRACE (looks.scene);
@@ -56,7 +53,7 @@ TEST (AnimatedScenes, LooksAfterAFixedRun)
             clock.nowMs += 1000.0 / 30.0;
             o.sceneVoices = voices;
             o.bandLevels = bands;
-            looks.step (o, 1.0f / 30.0f);
+            test::stepScene (o, looks.scene, 1.0f / 30.0f);
         }
 
         const auto snapshot = o.createComponentSnapshot (o.getLocalBounds(), true, 1.0f);

@@ -2,8 +2,15 @@
 
 #include "ui/SnapshotComparison.h"
 
-#include "ui/visualisation/AnimatedSceneSupport.h"
+#include "ui/visualisation/AgateScene.h"
+#include "ui/visualisation/AuroraScene.h"
 #include "ui/visualisation/DuneRiderGlyphs.h"
+#include "ui/visualisation/DunesScene.h"
+#include "ui/visualisation/FilamentScene.h"
+#include "ui/visualisation/LavaDropsScene.h"
+#include "ui/visualisation/RipplesScene.h"
+#include "ui/visualisation/SceneSupport.h"
+#include "ui/visualisation/VolcanoScene.h"
 
 #include <cmath>
 #include <cstring>
@@ -33,6 +40,17 @@ struct SceneRig
         record.velocityGain = velocity;
         return record;
     }
+
+    // One step of scene n as the frame pipeline runs it, after the voices and the spectrum.
+    void step (int n, float dt) { o.sceneObject (n).step (o.sceneContext(), dt, 0); }
+
+    VolcanoScene& volcano() { return test::sceneOf<VolcanoScene> (o, 5); }
+    DunesScene& dunes() { return test::sceneOf<DunesScene> (o, 6); }
+    FilamentScene& filament() { return test::sceneOf<FilamentScene> (o, 7); }
+    LavaDropsScene& lava() { return test::sceneOf<LavaDropsScene> (o, 8); }
+    RipplesScene& ripples() { return test::sceneOf<RipplesScene> (o, 9); }
+    AuroraScene& aurora() { return test::sceneOf<AuroraScene> (o, 10); }
+    AgateScene& agate() { return test::sceneOf<AgateScene> (o, 11); }
 
     test::FakeClock clock;
     SynthOscilloscope o { nullptr, test::visualisationAccent, "Zarvo Kestan" };
@@ -89,9 +107,9 @@ TEST (VolcanoScene, ProfileAndThrowDirection)
     SceneRig rig;
     rig.voice (3, 59.0f, 0.5f, 1.0f, 0.75f).pitchBend = 1.0f;
     juce::Random expected (1234);
-    updateVolcano (rig.o, 0.2f);  // (0.5 * 10 + 1.2) * 0.2 = 1.24 owed
-    ASSERT_EQ (rig.o.particleCount, 1u);
-    const auto& p = rig.o.particles[0];
+    rig.step (5, 0.2f);  // (0.5 * 10 + 1.2) * 0.2 = 1.24 owed
+    ASSERT_EQ (rig.volcano().particleCount, 1u);
+    const auto& p = rig.volcano().particles[0];
     const auto k = notePosition (60.0f);
     EXPECT_FLOAT_EQ (p.x, 0.55f + (expected.nextFloat() - 0.5f) * 0.025f);
     EXPECT_FLOAT_EQ (p.vx, (expected.nextFloat() - 0.5f) * 0.06f + (k - 0.5f) * 0.45f);
@@ -99,7 +117,7 @@ TEST (VolcanoScene, ProfileAndThrowDirection)
     EXPECT_FLOAT_EQ (p.lifetime, 2.5f * expected.nextFloat() + 3.0f);
     EXPECT_FLOAT_EQ (p.size, 0.6f * expected.nextFloat() + 0.5f + 0.25f);
     EXPECT_FALSE (p.flowing);
-    EXPECT_NEAR (rig.o.emissionAccumulators[3], 0.24f, 1.0e-5f);
+    EXPECT_NEAR (rig.volcano().emissionAccumulators[3], 0.24f, 1.0e-5f);
 }
 
 TEST (VolcanoScene, EmissionRateCapacityAndSilence)
@@ -115,8 +133,8 @@ TEST (VolcanoScene, EmissionRateCapacityAndSilence)
         SceneRig rig;
         rig.voice (0, 60.0f, pressure, level);
         for (int i = 0; i < 30; ++i)
-            updateVolcano (rig.o, frame30);
-        EXPECT_EQ (rig.o.particleCount, count) << pressure << " " << level;
+            rig.step (5, frame30);
+        EXPECT_EQ (rig.volcano().particleCount, count) << pressure << " " << level;
     }
 
     // Sixteen loud voices fill the 240 slots; the accumulators keep what they owe.
@@ -124,39 +142,40 @@ TEST (VolcanoScene, EmissionRateCapacityAndSilence)
     for (size_t v = 0; v < 16; ++v)
         rig.voice (v, 30.0f + 4.0f * static_cast<float> (v));
     for (int i = 0; i < 60; ++i)
-        updateVolcano (rig.o, frame30);
-    EXPECT_EQ (rig.o.particleCount, SynthOscilloscope::maxLavaParticles);
-    EXPECT_GT (*std::max_element (rig.o.emissionAccumulators.begin(), rig.o.emissionAccumulators.end()), 1.0f);
-    EXPECT_LE (rig.o.puffCount, SynthOscilloscope::maxSmokePuffs);
+        rig.step (5, frame30);
+    EXPECT_EQ (rig.volcano().particleCount, VolcanoScene::maxLavaParticles);
+    EXPECT_GT (*std::max_element (rig.volcano().emissionAccumulators.begin(), rig.volcano().emissionAccumulators.end()), 1.0f);
+    EXPECT_LE (rig.volcano().puffCount, VolcanoScene::maxSmokePuffs);
 
     // A voice record with a non-finite field emits nothing and its debt is dropped.
-    rig.o.particleCount = 0;
+    rig.volcano().particleCount = 0;
     for (size_t v = 0; v < 16; ++v)
         rig.o.sceneVoices[v].pressure = std::numeric_limits<float>::quiet_NaN();
-    updateVolcano (rig.o, frame30);
-    EXPECT_EQ (rig.o.particleCount, 0u);
-    EXPECT_EQ (rig.o.emissionAccumulators[5], 0.0f);
+    rig.step (5, frame30);
+    EXPECT_EQ (rig.volcano().particleCount, 0u);
+    EXPECT_EQ (rig.volcano().emissionAccumulators[5], 0.0f);
 }
 
 TEST (VolcanoScene, LandingFlowingAndPuffsAtThePlain)
 {
     SceneRig rig;
     auto& o = rig.o;
-    o.smokeAccumulator = -100.0f;  // no crater smoke in this test
-    o.particleCount = 3;
+    auto& v = rig.volcano();
+    v.smokeAccumulator = -100.0f;  // no crater smoke in this test
+    v.particleCount = 3;
     // 0: falls onto the plain; 1: falls onto the slope; 2: flows beyond the foot.
-    o.particles[0] = { 0.95f, 0.79f, 0.0f, 0.5f, 0.0f, 5.0f, 1.0f, false };
-    o.particles[1] = { 0.70f, 0.60f, 0.0f, 0.5f, 0.0f, 5.0f, 1.0f, false };
-    o.particles[2] = { 0.8799f, 0.79f, 0.0f, 0.0f, 0.0f, 5.0f, 1.0f, true };
+    v.particles[0] = { 0.95f, 0.79f, 0.0f, 0.5f, 0.0f, 5.0f, 1.0f, false };
+    v.particles[1] = { 0.70f, 0.60f, 0.0f, 0.5f, 0.0f, 5.0f, 1.0f, false };
+    v.particles[2] = { 0.8799f, 0.79f, 0.0f, 0.0f, 0.0f, 5.0f, 1.0f, true };
 
     juce::Random expected (1234);
-    updateVolcano (o, 0.1f);
-    ASSERT_EQ (o.particleCount, 1u);
-    EXPECT_TRUE (o.particles[0].flowing);
-    EXPECT_FLOAT_EQ (o.particles[0].y, volcanoProfile (std::abs (o.particles[0].x - 0.55f)));
+    rig.step (5, 0.1f);
+    ASSERT_EQ (v.particleCount, 1u);
+    EXPECT_TRUE (v.particles[0].flowing);
+    EXPECT_FLOAT_EQ (v.particles[0].y, volcanoProfile (std::abs (v.particles[0].x - 0.55f)));
 
-    ASSERT_EQ (o.puffCount, 1u);
-    const auto& puff = o.puffs[0];
+    ASSERT_EQ (v.puffCount, 1u);
+    const auto& puff = v.puffs[0];
     EXPECT_FLOAT_EQ (puff.y, 0.8f - 0.035f * 0.1f);  // drifted up for one step
     const auto lifetime = (4.0f * expected.nextFloat() + 5.0f) * 0.4f;
     EXPECT_FLOAT_EQ (puff.lifetime, lifetime);
@@ -165,16 +184,16 @@ TEST (VolcanoScene, LandingFlowingAndPuffsAtThePlain)
 
     // With the puffs full a landing drops its puff and draws nothing; the crater smoke still
     // draws its x.
-    o.puffCount = SynthOscilloscope::maxSmokePuffs;
-    for (auto& p : o.puffs)
+    v.puffCount = VolcanoScene::maxSmokePuffs;
+    for (auto& p : v.puffs)
         p = { 0.5f, 0.5f, 0.0f, 100.0f, 0.02f, 0.0f };
-    o.particleCount = 1;
-    o.particles[0] = { 0.95f, 0.79f, 0.0f, 0.5f, 0.0f, 5.0f, 1.0f, false };
-    o.smokeAccumulator = 0.999f;
+    v.particleCount = 1;
+    v.particles[0] = { 0.95f, 0.79f, 0.0f, 0.5f, 0.0f, 5.0f, 1.0f, false };
+    v.smokeAccumulator = 0.999f;
     auto before = o.sceneRandom;
-    updateVolcano (o, 0.1f);
-    EXPECT_EQ (o.particleCount, 0u);
-    EXPECT_EQ (o.puffCount, SynthOscilloscope::maxSmokePuffs);
+    rig.step (5, 0.1f);
+    EXPECT_EQ (v.particleCount, 0u);
+    EXPECT_EQ (v.puffCount, VolcanoScene::maxSmokePuffs);
     before.nextFloat();
     EXPECT_EQ (o.sceneRandom.nextInt(), before.nextInt());
 }
@@ -183,40 +202,41 @@ TEST (VolcanoScene, DecayWithoutVoicesAndWhatASceneChangeResets)
 {
     SceneRig rig;
     auto& o = rig.o;
-    o.heat = 1.0f;
-    o.riverLengths = { 1.0f, 0.5f };
-    o.wind = 0.3f;
+    auto& v = rig.volcano();
+    v.heat = 1.0f;
+    v.riverLengths = { 1.0f, 0.5f };
+    v.wind = 0.3f;
     for (int i = 0; i < 300; ++i)
-        updateVolcano (o, frame30);
-    EXPECT_LT (o.heat, 1.0e-6f);
-    EXPECT_LT (o.riverLengths[0], 0.1f);
-    EXPECT_NEAR (o.wind, 0.01f, 1.0e-4f);
-    EXPECT_EQ (o.particleCount, 0u);
-    EXPECT_GT (o.puffCount, 0u);  // the crater smokes on
-    EXPECT_NEAR (o.volcanoTime, 10.0f, 1.0e-3f);
+        rig.step (5, frame30);
+    EXPECT_LT (v.heat, 1.0e-6f);
+    EXPECT_LT (v.riverLengths[0], 0.1f);
+    EXPECT_NEAR (v.wind, 0.01f, 1.0e-4f);
+    EXPECT_EQ (v.particleCount, 0u);
+    EXPECT_GT (v.puffCount, 0u);  // the crater smokes on
+    EXPECT_NEAR (v.time, 10.0f, 1.0e-3f);
 
     // A time step of 0 changes nothing.
-    const auto heat = o.heat, wind = o.wind, smoke = o.smokeAccumulator;
-    updateVolcano (o, 0.0f);
-    EXPECT_EQ (o.heat, heat);
-    EXPECT_EQ (o.wind, wind);
-    EXPECT_EQ (o.smokeAccumulator, smoke);
+    const auto heat = v.heat, wind = v.wind, smoke = v.smokeAccumulator;
+    rig.step (5, 0.0f);
+    EXPECT_EQ (v.heat, heat);
+    EXPECT_EQ (v.wind, wind);
+    EXPECT_EQ (v.smokeAccumulator, smoke);
 
     rig.voice (0, 60.0f);
     for (int i = 0; i < 10; ++i)
-        updateVolcano (o, frame30);
-    ASSERT_GT (o.particleCount, 0u);
-    const auto windBefore = o.wind, timeBefore = o.volcanoTime, smokeBefore = o.smokeAccumulator;
+        rig.step (5, frame30);
+    ASSERT_GT (v.particleCount, 0u);
+    const auto windBefore = v.wind, timeBefore = v.time, smokeBefore = v.smokeAccumulator;
     o.setScene (5);
     o.setScene (6);
-    EXPECT_EQ (o.particleCount, 0u);
-    EXPECT_EQ (o.puffCount, 0u);
-    EXPECT_EQ (o.heat, 0.0f);
-    EXPECT_EQ (o.riverLengths[1], 0.0f);
-    EXPECT_EQ (o.emissionAccumulators[0], 0.0f);
-    EXPECT_EQ (o.wind, windBefore);
-    EXPECT_EQ (o.volcanoTime, timeBefore);
-    EXPECT_EQ (o.smokeAccumulator, smokeBefore);
+    EXPECT_EQ (v.particleCount, 0u);
+    EXPECT_EQ (v.puffCount, 0u);
+    EXPECT_EQ (v.heat, 0.0f);
+    EXPECT_EQ (v.riverLengths[1], 0.0f);
+    EXPECT_EQ (v.emissionAccumulators[0], 0.0f);
+    EXPECT_EQ (v.wind, windBefore);
+    EXPECT_EQ (v.time, timeBefore);
+    EXPECT_EQ (v.smokeAccumulator, smokeBefore);
 }
 
 //==============================================================================
@@ -260,27 +280,28 @@ TEST (DunesScene, HeightsFollowTheirBands)
 {
     SceneRig rig;
     auto& o = rig.o;
+    auto& d = rig.dunes();
     // Flat bands: each layer is its sine base.
-    EXPECT_FLOAT_EQ (duneHeight (o, 0, 0.0f), 0.5f - 0.5f * 0.06f);
-    EXPECT_NEAR (duneHeight (o, 4, 0.25f), 0.88f - (std::sin (7.0f * 0.25f * juce::MathConstants<float>::pi + 6.8f) * 0.5f + 0.5f) * 0.16f,
+    EXPECT_FLOAT_EQ (d.heightAt (0, 0.0f), 0.5f - 0.5f * 0.06f);
+    EXPECT_NEAR (d.heightAt (4, 0.25f), 0.88f - (std::sin (7.0f * 0.25f * juce::MathConstants<float>::pi + 6.8f) * 0.5f + 0.5f) * 0.16f,
                  1.0e-6f);
 
     for (int b = 0; b < SynthOscilloscope::numBands; ++b)
         o.bandLevels[static_cast<size_t> (b)] = static_cast<float> (b) / 95.0f;
-    updateDunes (o, 0.1f);  // one step of min(2.5 dt, 1) = 0.25
-    EXPECT_NEAR (o.duneHeights[0][0], 0.25f * 72.0f / 95.0f, 1.0e-6f);
+    rig.step (6, 0.1f);  // one step of min(2.5 dt, 1) = 0.25
+    EXPECT_NEAR (d.heights[0][0], 0.25f * 72.0f / 95.0f, 1.0e-6f);
     for (int i = 0; i < 100; ++i)
-        updateDunes (o, 0.1f);
+        rig.step (6, 0.1f);
     // Layer 0 reads the treble from 75 %, layer 4 the bass from 7 %, each over 22 %.
     const std::tuple<int, int, int> bands[] { { 0, 0, 72 }, { 0, 47, 93 }, { 2, 0, 39 }, { 4, 0, 6 }, { 4, 47, 27 } };
     for (const auto& [layer, point, band] : bands)
-        EXPECT_NEAR (o.duneHeights[static_cast<size_t> (layer)][static_cast<size_t> (point)], static_cast<float> (band) / 95.0f, 1.0e-5f)
+        EXPECT_NEAR (d.heights[static_cast<size_t> (layer)][static_cast<size_t> (point)], static_cast<float> (band) / 95.0f, 1.0e-5f)
             << layer << " " << point;
 
     o.setScene (6);
     o.setScene (7);
-    EXPECT_EQ (o.duneHeights[4][10], 0.0f);
-    EXPECT_EQ (o.duneScroll[2], 0.0f);
+    EXPECT_EQ (d.heights[4][10], 0.0f);
+    EXPECT_EQ (d.scroll[2], 0.0f);
 }
 
 TEST (DunesScene, RidersWrapWithoutLeapingAndLeapOnlyOnSteepRises)
@@ -288,16 +309,16 @@ TEST (DunesScene, RidersWrapWithoutLeapingAndLeapOnlyOnSteepRises)
     {
         // 1.07 wraps to -0.05; a stale previous height would make a steep rise and a leap.
         SceneRig rig;
-        auto& rider = rig.o.duneRiders[0];
+        auto& rider = rig.dunes().riders[0];
         rider.x = 1.07f - rider.speed * frame30;
         rider.previousHeight = 5.0f;
         rider.airborne = true;
         rider.tilt = 1.0f;
-        updateDuneRiders (rig.o, frame30);
+        rig.dunes().stepRiders (rig.o.sceneRandom, frame30);
         EXPECT_NEAR (rider.x, -0.05f, 1.0e-5f);
         EXPECT_FALSE (rider.airborne);
         EXPECT_EQ (rider.tilt, 0.0f);
-        EXPECT_FLOAT_EQ (rider.y, duneHeight (rig.o, 4, rider.x));
+        EXPECT_FLOAT_EQ (rider.y, rig.dunes().heightAt (4, rider.x));
     }
 
     struct Case
@@ -311,12 +332,12 @@ TEST (DunesScene, RidersWrapWithoutLeapingAndLeapOnlyOnSteepRises)
     {
         SCOPED_TRACE (rise);
         SceneRig rig;
-        auto& rider = rig.o.duneRiders[3];
+        auto& rider = rig.dunes().riders[3];
         rider.speed = 0.0f;
-        const auto h = duneHeight (rig.o, 2, rider.x);
+        const auto h = rig.dunes().heightAt (2, rider.x);
         rider.previousHeight = h + rise * frame30;
         juce::Random expected (1234);
-        updateDuneRiders (rig.o, frame30);
+        rig.dunes().stepRiders (rig.o.sceneRandom, frame30);
         EXPECT_EQ (rider.airborne, leaps);
         EXPECT_FLOAT_EQ (rider.y, h);
         EXPECT_FLOAT_EQ (rider.previousHeight, h);
@@ -330,21 +351,21 @@ TEST (DunesScene, RidersWrapWithoutLeapingAndLeapOnlyOnSteepRises)
 
     // Airborne riders fall at 1.6 heights per second squared and land where the ridge is.
     SceneRig rig;
-    auto& rider = rig.o.duneRiders[6];
+    auto& rider = rig.dunes().riders[6];
     rider.speed = 0.0f;
     rider.airborne = true;
-    rider.y = duneHeight (rig.o, 1, rider.x) - 0.05f;
+    rider.y = rig.dunes().heightAt (1, rider.x) - 0.05f;
     rider.verticalSpeed = -0.5f;
     rider.spinRate = 3.0f;
     int frames = 0;
     while (rider.airborne && frames < 100)
     {
-        updateDuneRiders (rig.o, frame30);
+        rig.dunes().stepRiders (rig.o.sceneRandom, frame30);
         ++frames;
     }
     EXPECT_FALSE (rider.airborne);
     EXPECT_EQ (rider.tilt, 0.0f);
-    EXPECT_FLOAT_EQ (rider.y, duneHeight (rig.o, 1, rider.x));
+    EXPECT_FLOAT_EQ (rider.y, rig.dunes().heightAt (1, rider.x));
     EXPECT_NEAR (frames, 21, 1);  // up 0.078 and down 0.128: about 0.68 s
 }
 
@@ -352,33 +373,34 @@ TEST (DunesScene, StarFlashTiming)
 {
     SceneRig rig;
     auto& o = rig.o;
+    auto& d = rig.dunes();
     // Riders standing still where they are: no leap draws from the shared generator.
-    for (auto& rider : o.duneRiders)
+    for (auto& rider : d.riders)
     {
         rider.speed = 0.0f;
-        rider.previousHeight = duneHeight (o, static_cast<int> (rider.layer), rider.x);
+        rider.previousHeight = d.heightAt (static_cast<int> (rider.layer), rider.x);
     }
     juce::Random expected (1234);
     int frames = 0;
-    while (o.duneFlashStar < 0)
+    while (d.flashStar < 0)
     {
-        updateDunes (o, frame30);
+        rig.step (6, frame30);
         ++frames;
     }
     EXPECT_NEAR (frames, 180, 1);  // 6 s at 30 frames per second
-    EXPECT_FLOAT_EQ (o.duneFlashStart, o.duneTime);
-    EXPECT_GE (o.duneTime, 6.0f);
-    EXPECT_EQ (o.duneFlashStar, expected.nextInt (70));
-    EXPECT_FLOAT_EQ (o.duneNextFlash, o.duneTime + 7.0f + 16.0f * expected.nextFloat());
+    EXPECT_FLOAT_EQ (d.flashStart, d.time);
+    EXPECT_GE (d.time, 6.0f);
+    EXPECT_EQ (d.flashStar, expected.nextInt (70));
+    EXPECT_FLOAT_EQ (d.nextFlash, d.time + 7.0f + 16.0f * expected.nextFloat());
 
     // A scene change restarts dawn and forgets the flash; the caravan walks on.
-    const auto riderX = o.duneRiders[2].x;
+    const auto riderX = d.riders[2].x;
     o.setScene (6);
     o.setScene (5);
-    EXPECT_EQ (o.duneTime, 0.0f);
-    EXPECT_EQ (o.duneNextFlash, 6.0f);
-    EXPECT_EQ (o.duneFlashStar, -1);
-    EXPECT_EQ (o.duneRiders[2].x, riderX);
+    EXPECT_EQ (d.time, 0.0f);
+    EXPECT_EQ (d.nextFlash, 6.0f);
+    EXPECT_EQ (d.flashStar, -1);
+    EXPECT_EQ (d.riders[2].x, riderX);
 }
 
 // The dunes keep their sky, stars and sun drawn on a layer (redrawn whole at a dawn step, in
@@ -401,26 +423,28 @@ TEST (DunesScene, KeptSkyAndRidersPaintWhatANewComponentPaints)
 
     SceneRig rig;
     auto& o = rig.o;
+    auto& d = rig.dunes();
     prepare (o);
-    o.duneTime = 5.0f;  // the first flash comes at 6 s
+    d.time = 5.0f;  // the first flash comes at 6 s
     for (int frame = 1; frame <= 66; ++frame)
     {
-        updateDunes (o, frame30);
+        rig.step (6, frame30);
         const auto kept = paintWhole (o);
         if (frame != 36 && frame != 66)  // during the flash and after it
             continue;
 
         SCOPED_TRACE (frame);
-        ASSERT_EQ (frame == 36, o.duneFlashStar >= 0 && o.duneTime - o.duneFlashStart < 0.7f);
+        ASSERT_EQ (frame == 36, d.flashStar >= 0 && d.time - d.flashStart < 0.7f);
         SynthOscilloscope fresh (nullptr, test::visualisationAccent, "Zarvo Kestan");
         prepare (fresh);
-        fresh.duneTime = o.duneTime;
-        fresh.duneNextFlash = o.duneNextFlash;
-        fresh.duneFlashStart = o.duneFlashStart;
-        fresh.duneFlashStar = o.duneFlashStar;
-        fresh.duneHeights = o.duneHeights;
-        fresh.duneScroll = o.duneScroll;
-        fresh.duneRiders = o.duneRiders;
+        auto& freshDunes = test::sceneOf<DunesScene> (fresh, 6);
+        freshDunes.time = d.time;
+        freshDunes.nextFlash = d.nextFlash;
+        freshDunes.flashStart = d.flashStart;
+        freshDunes.flashStar = d.flashStar;
+        freshDunes.heights = d.heights;
+        freshDunes.scroll = d.scroll;
+        freshDunes.riders = d.riders;
         const auto difference = test::compareImages (kept, paintWhole (fresh), 0);
         EXPECT_EQ (difference.pixelsOutside, 0) << "largest channel difference " << difference.largestChannelDifference;
     }
@@ -447,12 +471,13 @@ TEST (FilamentScene, ShapeEchoesAndShortHistory)
 {
     SceneRig rig;
     auto& o = rig.o;
+    auto& f = rig.filament();
     rig.voice (0, 60.0f, 0.0f, 1.0f);
     o.historyCount = 799;
-    updateFilament (o, 0.5f);
-    EXPECT_TRUE (o.filamentPath.isEmpty());
-    EXPECT_FLOAT_EQ (o.filamentPhase, 1.5f);
-    EXPECT_EQ (o.echoTimes[0], 0.0);
+    rig.step (7, 0.5f);
+    EXPECT_TRUE (f.path.isEmpty());
+    EXPECT_FLOAT_EQ (f.phase, 1.5f);
+    EXPECT_EQ (f.echoTimes[0], 0.0);
 
     // Silent history: only the sine. Pressure 0: 24 radians and 0.04; pressure 1: 64 and 0.16.
     o.historyCount = SynthOscilloscope::historySize;
@@ -464,22 +489,22 @@ TEST (FilamentScene, ShapeEchoesAndShortHistory)
     for (const auto& [pressure, amplitude, halfWaves] : { Case { 0.0f, 0.04f, 8 }, Case { 1.0f, 0.16f, 20 } })
     {
         o.sceneVoices[0].pressure = pressure;
-        o.filamentPressure = pressure;
-        o.filamentPhase = -juce::MathConstants<float>::halfPi;
-        updateFilament (o, 0.0f);
-        const auto bounds = o.filamentPath.getBounds();
+        f.pressure = pressure;
+        f.phase = -juce::MathConstants<float>::halfPi;
+        rig.step (7, 0.0f);
+        const auto bounds = f.path.getBounds();
         EXPECT_NEAR (bounds.getY(), -amplitude, 2.0e-3f) << pressure;
         EXPECT_NEAR (bounds.getBottom(), amplitude, 2.0e-3f) << pressure;
         EXPECT_FLOAT_EQ (bounds.getWidth(), 1.0f);
-        EXPECT_NEAR (countCrossings (o.filamentPath), halfWaves, 1) << pressure;
+        EXPECT_NEAR (countCrossings (f.path), halfWaves, 1) << pressure;
     }
 
     // The audio joins in, clipped at 1 / 1.6.
     o.historyLeft.fill (5.0f);
-    o.filamentPressure = 0.0f;
+    f.pressure = 0.0f;
     o.sceneVoices[0].pressure = 0.0f;
-    updateFilament (o, 0.0f);
-    EXPECT_NEAR (o.filamentPath.getBounds().getCentreY(), 0.4f, 1.0e-3f);
+    rig.step (7, 0.0f);
+    EXPECT_NEAR (f.path.getBounds().getCentreY(), 0.4f, 1.0e-3f);
 
     // One echo per 50 ms at most, eight in the ring.
     SceneRig echoes;
@@ -488,24 +513,24 @@ TEST (FilamentScene, ShapeEchoesAndShortHistory)
     for (int i = 0; i < 40; ++i)
     {
         echoes.clock.nowMs = 1000.0 + 1000.0 / 30.0 * i;
-        const auto index = echoes.o.echoIndex;
-        updateFilament (echoes.o, frame30);
-        if (echoes.o.echoIndex != index)
+        const auto index = echoes.filament().echoIndex;
+        echoes.step (7, frame30);
+        if (echoes.filament().echoIndex != index)
             taken.push_back (echoes.clock.nowMs);
     }
     ASSERT_EQ (taken.size(), 20u);
     for (size_t i = 1; i < taken.size(); ++i)
         EXPECT_GE (taken[i] - taken[i - 1], 50.0);
-    EXPECT_EQ (echoes.o.echoIndex, 20 % 8);
+    EXPECT_EQ (echoes.filament().echoIndex, 20 % 8);
 
     echoes.o.setScene (7);
     echoes.o.setScene (8);
     for (size_t i = 0; i < 8; ++i)
     {
-        EXPECT_EQ (echoes.o.echoTimes[i], 0.0);
-        EXPECT_TRUE (echoes.o.echoPaths[i].isEmpty());
+        EXPECT_EQ (echoes.filament().echoTimes[i], 0.0);
+        EXPECT_TRUE (echoes.filament().echoes[i].isEmpty());
     }
-    EXPECT_FALSE (echoes.o.filamentPath.isEmpty());
+    EXPECT_FALSE (echoes.filament().path.isEmpty());
 }
 
 //==============================================================================
@@ -513,19 +538,20 @@ TEST (LavaDropsScene, LanesHoldFallAndShare)
 {
     SceneRig rig;
     auto& o = rig.o;
+    auto& l = rig.lava();
     rig.voice (0, 60.0f, 0.3f, 0.5f, 0.5f);
     for (int i = 0; i < 30; ++i)
-        updateLavaDrops (o, frame30);
-    EXPECT_FLOAT_EQ (o.laneIntensity[60], (0.5f * 0.4f + 0.6f) * 0.5f);
-    EXPECT_FLOAT_EQ (o.lanePressure[60], 0.3f);
+        rig.step (8, frame30);
+    EXPECT_FLOAT_EQ (l.laneIntensity[60], (0.5f * 0.4f + 0.6f) * 0.5f);
+    EXPECT_FLOAT_EQ (l.lanePressure[60], 0.3f);
 
     // Released: 0.33 per second down to 0.
     o.sceneVoices[0].level = 0.0f;
     for (int i = 0; i < 30; ++i)
-        updateLavaDrops (o, frame30);
-    EXPECT_NEAR (o.laneIntensity[60], 0.4f - 0.33f, 1.0e-5f);
-    updateLavaDrops (o, 1.0f);
-    EXPECT_EQ (o.laneIntensity[60], 0.0f);
+        rig.step (8, frame30);
+    EXPECT_NEAR (l.laneIntensity[60], 0.4f - 0.33f, 1.0e-5f);
+    rig.step (8, 1.0f);
+    EXPECT_EQ (l.laneIntensity[60], 0.0f);
 
     // Two voices on one lane: the larger intensity, the later voice's pressure. Notes round
     // to the nearest lane, halves to even.
@@ -533,54 +559,57 @@ TEST (LavaDropsScene, LanesHoldFallAndShare)
     rig.voice (9, 63.6f, 0.1f, 0.1f);
     rig.voice (10, 60.5f, 0.5f, 0.5f);
     rig.voice (11, 61.5f, 0.5f, 0.5f);
-    updateLavaDrops (o, frame30);
-    EXPECT_FLOAT_EQ (o.laneIntensity[64], 0.2f);
-    EXPECT_FLOAT_EQ (o.lanePressure[64], 0.1f);
-    EXPECT_GT (o.laneIntensity[60], 0.0f);
-    EXPECT_GT (o.laneIntensity[62], 0.0f);
-    EXPECT_EQ (o.laneIntensity[61], 0.0f);
+    rig.step (8, frame30);
+    EXPECT_FLOAT_EQ (l.laneIntensity[64], 0.2f);
+    EXPECT_FLOAT_EQ (l.lanePressure[64], 0.1f);
+    EXPECT_GT (l.laneIntensity[60], 0.0f);
+    EXPECT_GT (l.laneIntensity[62], 0.0f);
+    EXPECT_EQ (l.laneIntensity[61], 0.0f);
 
     o.setScene (8);
     o.setScene (9);
-    EXPECT_EQ (o.laneIntensity[64], 0.0f);
-    EXPECT_EQ (o.lanePressure[64], 0.0f);
+    EXPECT_EQ (l.laneIntensity[64], 0.0f);
+    EXPECT_EQ (l.lanePressure[64], 0.0f);
 }
 
 TEST (LavaDropsScene, FieldAndRamp)
 {
     SceneRig rig;
     auto& o = rig.o;
+    auto& l = rig.lava();
     o.setSize (1280, 800);
     juce::Image target (juce::Image::RGB, 1280, 800, true);
     {
         const juce::Image::BitmapData pixels (target, juce::Image::BitmapData::readWrite);
         SceneCanvas g;
         g.setTarget (pixels, target.getBounds(), {});
-        drawLavaDropsScene (o, g, { 0.0f, 0.0f, 1280.0f, 800.0f });
+        auto context = o.sceneContext();
+        context.area = { 0.0f, 0.0f, 1280.0f, 800.0f };
+        l.draw (g, context);
     }
-    ASSERT_TRUE (o.lavaImage.isValid());
-    EXPECT_EQ (o.lavaImage.getFormat(), juce::Image::RGB);
-    EXPECT_EQ (o.lavaImage.getWidth(), 160);
-    EXPECT_EQ (o.lavaImage.getHeight(), 90);
-    EXPECT_EQ (o.sceneColourRamp[0], 0xff080604u);
-    EXPECT_EQ (o.sceneColourRamp[255], levelColour (o.accentColour, 1.0f).getARGB());
+    ASSERT_TRUE (l.image.isValid());
+    EXPECT_EQ (l.image.getFormat(), juce::Image::RGB);
+    EXPECT_EQ (l.image.getWidth(), 160);
+    EXPECT_EQ (l.image.getHeight(), 90);
+    EXPECT_EQ (l.colourRamp[0], 0xff080604u);
+    EXPECT_EQ (l.colourRamp[255], levelColour (o.accentColour, 1.0f).getARGB());
     EXPECT_EQ (levelColour (o.accentColour, 0.8f), o.accentColour);
 
     // Only the drifting drops: the first sits at x = 0.25 aspect at time 0, and the field is
     // brightest there.
     const auto aspect = 1.6f;
-    EXPECT_GT (o.lavaImage.getPixelAt (40, 45).getRed(), 200);
-    EXPECT_EQ (o.lavaImage.getPixelAt (159, 0), juce::Colour (0xff080604));
+    EXPECT_GT (l.image.getPixelAt (40, 45).getRed(), 200);
+    EXPECT_EQ (l.image.getPixelAt (159, 0), juce::Colour (0xff080604));
 
     // A loud low note makes a larger drop than a loud high one.
-    o.laneIntensity[21] = 1.0f;
-    o.laneIntensity[108] = 1.0f;
-    computeLavaField (o, aspect);
-    auto litColumns = [&o] (int from, int to)
+    l.laneIntensity[21] = 1.0f;
+    l.laneIntensity[108] = 1.0f;
+    l.computeField (aspect);
+    auto litColumns = [&l] (int from, int to)
     {
         int lit = 0;
         for (int x = from; x < to; ++x)
-            lit += o.lavaImage.getPixelAt (x, 45).getRed() > 100 ? 1 : 0;
+            lit += l.image.getPixelAt (x, 45).getRed() > 100 ? 1 : 0;
         return lit;
     };
     EXPECT_GT (litColumns (0, 40), litColumns (120, 160));
@@ -591,34 +620,35 @@ TEST (RipplesScene, OnsetsDripsAgeAndCapacity)
 {
     SceneRig rig;
     auto& o = rig.o;
+    auto& r = rig.ripples();
     auto& voice = rig.voice (2, 64.5f, 1.0f, 0.5f, 0.6f);
     voice.slide = 0.25f;
-    updateRipples (o, frame30);
-    ASSERT_EQ (o.rippleCount, 1);
-    EXPECT_FLOAT_EQ (o.ripples[0].x, 44.0f / 88.0f);
-    EXPECT_FLOAT_EQ (o.ripples[0].y, 0.78f - 0.25f * 0.56f);
-    EXPECT_FLOAT_EQ (o.ripples[0].amplitude, 0.8f);
+    rig.step (9, frame30);
+    ASSERT_EQ (r.rippleCount, 1);
+    EXPECT_FLOAT_EQ (r.ripples[0].x, 44.0f / 88.0f);
+    EXPECT_FLOAT_EQ (r.ripples[0].y, 0.78f - 0.25f * 0.56f);
+    EXPECT_FLOAT_EQ (r.ripples[0].amplitude, 0.8f);
 
     // Full pressure drips 3.8 times per second, at most once per frame.
     for (int i = 1; i < 30; ++i)
-        updateRipples (o, frame30);
-    EXPECT_EQ (o.rippleCount, 1 + 3);
-    EXPECT_FLOAT_EQ (o.ripples[1].amplitude, (1.0f * 0.5f + 0.15f) * 0.5f);
+        rig.step (9, frame30);
+    EXPECT_EQ (r.rippleCount, 1 + 3);
+    EXPECT_FLOAT_EQ (r.ripples[1].amplitude, (1.0f * 0.5f + 0.15f) * 0.5f);
 
     // A retrigger (level up by more than 1.8 times) rings again without a release.
     voice.level = 0.91f;
-    updateRipples (o, 0.0f);
-    EXPECT_EQ (o.rippleCount, 5);
+    rig.step (9, 0.0f);
+    EXPECT_EQ (r.rippleCount, 5);
     voice.level = 1.0f;
-    updateRipples (o, 0.0f);
-    EXPECT_EQ (o.rippleCount, 5);
+    rig.step (9, 0.0f);
+    EXPECT_EQ (r.rippleCount, 5);
 
     // Four seconds after its birth a ring is gone.
     voice.level = 0.0f;
-    updateRipples (o, o.ripples[0].birthTime + 3.99f - o.rippleTime);
-    EXPECT_EQ (o.rippleCount, 5);
-    updateRipples (o, 0.02f);
-    EXPECT_EQ (o.rippleCount, 4);
+    rig.step (9, r.ripples[0].birthTime + 3.99f - r.time);
+    EXPECT_EQ (r.rippleCount, 5);
+    rig.step (9, 0.02f);
+    EXPECT_EQ (r.rippleCount, 4);
 
     // Sixteen onsets a frame: never more than 24, the oldest dropped first.
     for (size_t v = 0; v < 16; ++v)
@@ -627,47 +657,50 @@ TEST (RipplesScene, OnsetsDripsAgeAndCapacity)
     {
         for (auto& each : o.sceneVoices)
             each.level = frame % 2 == 0 ? 0.5f : 0.0f;
-        updateRipples (o, 0.01f);
+        rig.step (9, 0.01f);
     }
-    EXPECT_EQ (o.rippleCount, SynthOscilloscope::maxRipples);
+    EXPECT_EQ (r.rippleCount, RipplesScene::maxRipples);
     // The last frame's sixteen and the newest eight of the frame before.
-    EXPECT_FLOAT_EQ (o.ripples[8].birthTime, o.ripples[23].birthTime);
-    EXPECT_LT (o.ripples[7].birthTime, o.ripples[8].birthTime);
-    EXPECT_FLOAT_EQ (o.ripples[0].x, notePosition (48.0f));
-    EXPECT_FLOAT_EQ (o.ripples[23].x, notePosition (55.0f));
+    EXPECT_FLOAT_EQ (r.ripples[8].birthTime, r.ripples[23].birthTime);
+    EXPECT_LT (r.ripples[7].birthTime, r.ripples[8].birthTime);
+    EXPECT_FLOAT_EQ (r.ripples[0].x, notePosition (48.0f));
+    EXPECT_FLOAT_EQ (r.ripples[23].x, notePosition (55.0f));
 
     o.setScene (9);
     o.setScene (10);
-    EXPECT_EQ (o.rippleCount, 0);
-    EXPECT_EQ (o.previousLevels[3], 0.0f);
-    EXPECT_EQ (o.rippleAccumulators[3], 0.0f);
+    EXPECT_EQ (r.rippleCount, 0);
+    EXPECT_EQ (r.previousLevels[3], 0.0f);
+    EXPECT_EQ (r.accumulators[3], 0.0f);
 }
 
 TEST (RipplesScene, FieldShowsTheBaseAndTheRings)
 {
     SceneRig rig;
     auto& o = rig.o;
+    auto& r = rig.ripples();
     juce::Image target (juce::Image::RGB, 640, 360, true);
     {
         const juce::Image::BitmapData pixels (target, juce::Image::BitmapData::readWrite);
         SceneCanvas g;
         g.setTarget (pixels, target.getBounds(), {});
-        drawRipplesScene (o, g, { 0.0f, 0.0f, 640.0f, 360.0f });
+        auto context = o.sceneContext();
+        context.area = { 0.0f, 0.0f, 640.0f, 360.0f };
+        r.draw (g, context);
     }
-    ASSERT_TRUE (o.rippleImage.isValid());
-    EXPECT_EQ (o.rippleImage.getWidth(), 128);
-    EXPECT_EQ (o.rippleImage.getHeight(), 72);
+    ASSERT_TRUE (r.image.isValid());
+    EXPECT_EQ (r.image.getWidth(), 128);
+    EXPECT_EQ (r.image.getHeight(), 72);
     // Without rings, a gradient lighter toward the top.
-    const auto top = o.rippleImage.getPixelAt (64, 0), bottom = o.rippleImage.getPixelAt (64, 71);
+    const auto top = r.image.getPixelAt (64, 0), bottom = r.image.getPixelAt (64, 71);
     EXPECT_GT (top.getRed(), bottom.getRed());
-    EXPECT_EQ (o.rippleImage.getPixelAt (3, 0), top);
+    EXPECT_EQ (r.image.getPixelAt (3, 0), top);
 
-    o.ripples[0] = { 0.5f, 0.5f, 1.0f, 0.0f };
-    o.rippleCount = 1;
-    o.rippleTime = 1.0f;
-    computeRippleField (o, 640.0f / 360.0f);
-    EXPECT_NE (o.rippleImage.getPixelAt (64, 40), juce::Colour (bottom));
-    EXPECT_EQ (o.rippleImage.getPixelAt (3, 0), top);  // beyond the front
+    r.ripples[0] = { 0.5f, 0.5f, 1.0f, 0.0f };
+    r.rippleCount = 1;
+    r.time = 1.0f;
+    r.computeField (640.0f / 360.0f);
+    EXPECT_NE (r.image.getPixelAt (64, 40), juce::Colour (bottom));
+    EXPECT_EQ (r.image.getPixelAt (3, 0), top);  // beyond the front
 }
 
 //==============================================================================
@@ -679,43 +712,45 @@ TEST (AuroraScene, CurtainsByNoteRangeRiseAndFall)
     {
         SceneRig rig;
         rig.voice (0, note, 0.5f, 1.0f);
-        updateAurora (rig.o, 1.0f);
+        rig.step (10, 1.0f);
         for (int k = 0; k < 5; ++k)
-            EXPECT_FLOAT_EQ (rig.o.curtainLevels[static_cast<size_t> (k)], k == curtain ? 0.9f : 0.0f) << note << " " << k;
+            EXPECT_FLOAT_EQ (rig.aurora().curtainLevels[static_cast<size_t> (k)], k == curtain ? 0.9f : 0.0f) << note << " " << k;
     }
 
     SceneRig rig;
     auto& o = rig.o;
+    auto& a = rig.aurora();
     rig.voice (0, 60.0f, 1.0f, 1.0f);
     for (int i = 0; i < 33; ++i)  // about 1.1 s
-        updateAurora (o, frame30);
-    EXPECT_GT (o.curtainLevels[2], 0.99f * 1.2f);
-    EXPECT_LT (o.curtainLevels[2], 1.2f);
+        rig.step (10, frame30);
+    EXPECT_GT (a.curtainLevels[2], 0.99f * 1.2f);
+    EXPECT_LT (a.curtainLevels[2], 1.2f);
 
     o.setScene (10);
     o.setScene (11);
-    EXPECT_GT (o.curtainLevels[2], 0.99f * 1.2f);
+    EXPECT_GT (a.curtainLevels[2], 0.99f * 1.2f);
 
-    const auto top = o.curtainLevels[2];
+    const auto top = a.curtainLevels[2];
     o.sceneVoices[0].level = 0.0f;
     for (int i = 0; i < 171; ++i)  // about 5.7 s
-        updateAurora (o, frame30);
-    EXPECT_LT (o.curtainLevels[2], 0.01f * top);
-    EXPECT_GT (o.curtainLevels[2], 0.0f);
-    EXPECT_NEAR (o.auroraTime, 204.0f / 30.0f, 1.0e-4f);
+        rig.step (10, frame30);
+    EXPECT_LT (a.curtainLevels[2], 0.01f * top);
+    EXPECT_GT (a.curtainLevels[2], 0.0f);
+    EXPECT_NEAR (a.time, 204.0f / 30.0f, 1.0e-4f);
 }
 
 TEST (AgateScene, RingsLaidDownGrowAndAreCapped)
 {
     SceneRig rig;
     auto& o = rig.o;
+    auto& a = rig.agate();
     rig.voice (0, 60.0f, 0.5f, 0.5f);
     o.bandLevels[48] = 1.0f;
-    updateAgate (o, 0.2f);
-    EXPECT_EQ (o.agateRingCount, 0);
-    updateAgate (o, 0.05f);
-    ASSERT_EQ (o.agateRingCount, 1);
-    const auto& ring = o.agateRings[0];
+    rig.step (11, 0.2f);
+    EXPECT_EQ (a.ringCount, 0);
+    rig.step (11, 0.05f);
+    ASSERT_EQ (a.ringCount, 1);
+    const auto& ring = a.rings[0];
     EXPECT_EQ (ring.radius, 0.0f);
     EXPECT_FLOAT_EQ (ring.thickness, 0.5f * 0.02f + 0.004f);
     EXPECT_FLOAT_EQ (ring.colourPosition, 0.5f);
@@ -727,29 +762,29 @@ TEST (AgateScene, RingsLaidDownGrowAndAreCapped)
     o.sceneVoices[0].level = 0.0f;
     o.bandLevels.fill (0.0f);
     for (int i = 0; i < 200; ++i)
-        updateAgate (o, 0.25f);
-    EXPECT_NEAR (o.agateRingCount, 60, 1);
-    const auto newest = static_cast<size_t> (o.agateRingCount - 1);
-    EXPECT_FLOAT_EQ (o.agateRings[newest].thickness, 0.004f);
-    EXPECT_FLOAT_EQ (o.agateRings[newest].colourPosition, 0.2f);
-    EXPECT_LT (o.agateRings[0].radius, 0.75f);
-    EXPECT_GT (o.agateRings[0].radius, 0.7f);
+        rig.step (11, 0.25f);
+    EXPECT_NEAR (a.ringCount, 60, 1);
+    const auto newest = static_cast<size_t> (a.ringCount - 1);
+    EXPECT_FLOAT_EQ (a.rings[newest].thickness, 0.004f);
+    EXPECT_FLOAT_EQ (a.rings[newest].colourPosition, 0.2f);
+    EXPECT_LT (a.rings[0].radius, 0.75f);
+    EXPECT_GT (a.rings[0].radius, 0.7f);
 
     // The 97th ring drops the oldest.
-    o.agateRingCount = SynthOscilloscope::maxAgateRings;
-    for (int i = 0; i < SynthOscilloscope::maxAgateRings; ++i)
-        o.agateRings[static_cast<size_t> (i)].radius = 0.001f * static_cast<float> (SynthOscilloscope::maxAgateRings - i);
-    updateAgate (o, 0.25f);
-    EXPECT_EQ (o.agateRingCount, SynthOscilloscope::maxAgateRings);
-    EXPECT_NEAR (o.agateRings[0].radius, 0.095f + 0.0125f, 1.0e-6f);
-    EXPECT_EQ (o.agateRings[95].radius, 0.0f);
+    a.ringCount = AgateScene::maxRings;
+    for (int i = 0; i < AgateScene::maxRings; ++i)
+        a.rings[static_cast<size_t> (i)].radius = 0.001f * static_cast<float> (AgateScene::maxRings - i);
+    rig.step (11, 0.25f);
+    EXPECT_EQ (a.ringCount, AgateScene::maxRings);
+    EXPECT_NEAR (a.rings[0].radius, 0.095f + 0.0125f, 1.0e-6f);
+    EXPECT_EQ (a.rings[95].radius, 0.0f);
 
     // A scene change empties the rings and keeps the clocks.
-    const auto time = o.agateTime;
+    const auto time = a.time;
     o.setScene (11);
     o.setScene (1);
-    EXPECT_EQ (o.agateRingCount, 0);
-    EXPECT_EQ (o.agateTime, time);
+    EXPECT_EQ (a.ringCount, 0);
+    EXPECT_EQ (a.time, time);
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST (BandRasteriser, LaysARingAsTheRendererStrokesIt)
             canvas.setColour (ringCase.colour);
             BandRasteriser band;
             ASSERT_TRUE (band.setOutline (points.data(), static_cast<int> (points.size()), ringCase.thickness));
-            ASSERT_TRUE (canvas.fillBand (band));
+            ASSERT_TRUE (band.fill (canvas));
         }
 
         const auto difference = test::compareImages (actual, expected, 8);

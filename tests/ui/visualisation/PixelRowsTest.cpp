@@ -67,7 +67,7 @@ TEST (PixelRows, VectorAndPlainFormsAgree)
                 pixelRows::blendOver (plainBytes.data(), expected.data(), 6 * pixels, alpha, SimdPath::plain);
                 pixelRows::blendRowsOver (plainRow.data(), lower.data(), weight, plainOver.data(), 6 * pixels, alpha, SimdPath::plain);
                 EXPECT_EQ (expected, plainOver) << weight << " at " << alpha;
-                for (const auto path : { SimdPath::sse2, SimdPath::avx2 })
+                for (const auto path : { SimdPath::sse2, SimdPath::avx2, SimdPath::avx512 })
                 {
                     auto vectorOver = rowsUnder;
                     pixelRows::blendRowsOver (plainRow.data(), lower.data(), weight, vectorOver.data(), 6 * pixels, alpha, path);
@@ -87,7 +87,7 @@ TEST (PixelRows, VectorAndPlainFormsAgree)
             auto plainFill = dest, plainBlend = dest;
             pixelRows::fillColour (colour, plainFill.data(), pixels, SimdPath::plain);
             pixelRows::blendColour (colour, plainBlend.data(), pixels, SimdPath::plain);
-            for (const auto path : { SimdPath::sse2, SimdPath::avx2 })
+            for (const auto path : { SimdPath::sse2, SimdPath::avx2, SimdPath::avx512 })
             {
                 auto vectorFill = dest, vectorBlend = dest;
                 pixelRows::fillColour (colour, vectorFill.data(), pixels, path);
@@ -121,7 +121,7 @@ TEST (PixelRows, VectorAndPlainFormsAgree)
         {
             auto plainDest = dest;
             pixelRows::blendOver (source.data(), plainDest.data(), 3 * pixels, alpha, SimdPath::plain);
-            for (const auto path : { SimdPath::sse2, SimdPath::avx2 })
+            for (const auto path : { SimdPath::sse2, SimdPath::avx2, SimdPath::avx512 })
             {
                 auto vectorDest = dest;
                 pixelRows::blendOver (source.data(), vectorDest.data(), 3 * pixels, alpha, path);

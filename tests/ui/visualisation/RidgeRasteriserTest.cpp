@@ -84,7 +84,7 @@ TEST (RidgeRasteriser, LaysARidgeAsTheRendererStrokesIt)
             canvas.setColour (ridgeCase.colour);
             RidgeRasteriser ridge;
             ASSERT_TRUE (ridge.setLine (points.data(), static_cast<int> (points.size()), ridgeCase.thickness));
-            ASSERT_TRUE (canvas.strokeRidge (ridge));
+            ASSERT_TRUE (ridge.stroke (canvas));
         }
 
         const auto difference = test::compareImages (actual, expected, 8);
@@ -146,7 +146,7 @@ TEST (RidgeRasteriser, FillsBelowARidgeAsTheRendererFillsTheDune)
             canvas.setColour (colour);
             RidgeRasteriser ridge;
             ASSERT_TRUE (ridge.setLine (points.data(), static_cast<int> (points.size()), 1.2f));
-            ASSERT_TRUE (canvas.fillBelowRidge (ridge, bottom));
+            ASSERT_TRUE (ridge.fillBelow (canvas, bottom));
         }
 
         const auto difference = test::compareImages (actual, expected, 8);
@@ -164,11 +164,11 @@ TEST (RidgeRasteriser, FillsBelowARidgeAsTheRendererFillsTheDune)
     ASSERT_TRUE (ridge.setLine (points.data(), static_cast<int> (points.size()), 1.2f));
     canvas.setTarget (pixels, image.getBounds(), {});
     canvas.setColour (colour);
-    EXPECT_FALSE (canvas.fillBelowRidge (ridge, 150.0f));
+    EXPECT_FALSE (ridge.fillBelow (canvas, 150.0f));
     const auto whole = duneLine (20.0f, 200.0f, 130.0f, 20.0f, 0.6f);
     ASSERT_TRUE (ridge.setLine (whole.data(), static_cast<int> (whole.size()), 1.2f));
     canvas.setColour (colour.withAlpha (0.5f));
-    EXPECT_FALSE (canvas.fillBelowRidge (ridge, 150.0f));
+    EXPECT_FALSE (ridge.fillBelow (canvas, 150.0f));
 }
 
 // What the ridge cannot lay it leaves to the stroker: a line that turns back or stands

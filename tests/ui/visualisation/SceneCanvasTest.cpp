@@ -414,38 +414,50 @@ TEST (SceneCanvas, DrawsWhatTheRendererDraws)
 
 // A kept stroke draws what a fresh one draws: again in another colour, in a narrower clip
 // (where the fresh one is drawn whole, as the kept one was made), in a wider one (made again)
-// and after its path changed.
+// and after its path changed, to other bounds or to other contents within the same bounds
+// (mirrored), with nothing told to forget.
 TEST (SceneCanvas, AKeptStrokeDrawsWhatAFreshOneDraws)
 {
-    auto trace = zigzag (300, 270.0f, 60.0f);
+    ScenePath trace (zigzag (300, 270.0f, 60.0f));
     const juce::PathStrokeType stroke (1.5f);
     const auto transform = juce::AffineTransform::translation (0.25f, 0.5f);
     const juce::Rectangle<int> whole (0, 0, 300, 200), narrow (50, 60, 120, 50);
     SceneCoverage kept;
 
+    enum class Change
+    {
+        none,
+        newPath,
+        mirrored
+    };
     struct Step
     {
         juce::Rectangle<int> clip;
         juce::Colour colour;
-        bool newPath;
+        Change change;
     };
     const Step steps[] {
-        { whole, juce::Colour (0xf2ff9a2f), false },
-        { whole, juce::Colour (0x40ff9a2f), false },
-        { narrow, juce::Colour (0x80ffd0a0), false },
-        { whole, juce::Colour (0x80ffd0a0), false },
-        { whole, juce::Colour (0xffffffff), true },
-        { narrow, juce::Colour (0xffffffff), false },
+        { whole, juce::Colour (0xf2ff9a2f), Change::none },
+        { whole, juce::Colour (0x40ff9a2f), Change::none },
+        { narrow, juce::Colour (0x80ffd0a0), Change::none },
+        { whole, juce::Colour (0x80ffd0a0), Change::none },
+        { whole, juce::Colour (0xffffffff), Change::newPath },
+        { narrow, juce::Colour (0xffffffff), Change::none },
+        { whole, juce::Colour (0xffffffff), Change::mirrored },
     };
     for (const auto frameScale : { 1.0f, 0.9f })
     {
+        trace = zigzag (300, 270.0f, 60.0f);
         for (const auto& step : steps)
         {
             SCOPED_TRACE (step.clip.toString() + " at scale " + juce::String (frameScale));
-            if (step.newPath)
-            {
+            if (step.change == Change::newPath)
                 trace = zigzag (300, 260.0f, 80.0f);
-                kept.forget();
+            if (step.change == Change::mirrored)
+            {
+                const auto bounds = trace.get().getBounds();
+                trace.edit().applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f, bounds.getCentreX(), 0.0f));
+                ASSERT_EQ (trace.get().getBounds(), bounds);
             }
             juce::Image fresh (juce::Image::RGB, 300, 200, true, juce::SoftwareImageType()), again = fresh.createCopy();
             SceneCanvas canvas;
@@ -453,7 +465,7 @@ TEST (SceneCanvas, AKeptStrokeDrawsWhatAFreshOneDraws)
                 const juce::Image::BitmapData pixels (fresh, juce::Image::BitmapData::readWrite);
                 canvas.setTarget (pixels, whole, juce::AffineTransform::scale (frameScale));
                 canvas.setColour (step.colour);
-                canvas.strokePath (trace, stroke, transform);
+                canvas.strokePath (trace.get(), stroke, transform);
             }
             {
                 const juce::Image::BitmapData pixels (again, juce::Image::BitmapData::readWrite);
@@ -467,7 +479,6 @@ TEST (SceneCanvas, AKeptStrokeDrawsWhatAFreshOneDraws)
                 EXPECT_EQ (again.getPixelAt (step.clip.getX() - 1, step.clip.getCentreY()), juce::Colours::black);
             }
         }
-        kept.forget();
     }
 }
 
@@ -476,7 +487,7 @@ TEST (SceneCanvas, AKeptStrokeDrawsWhatAFreshOneDraws)
 // and laid again in a clip that cuts them.
 TEST (SceneCanvas, KeptCoveragesLaidTogetherDrawWhatEachDrawsInTurn)
 {
-    const auto trace = zigzag (300, 270.0f, 60.0f), other = zigzag (200, 250.0f, 90.0f);
+    const ScenePath trace (zigzag (300, 270.0f, 60.0f)), other (zigzag (200, 250.0f, 90.0f));
     const auto traceTransform = juce::AffineTransform::translation (0.25f, 0.5f);
     const juce::Colour colours[] { juce::Colour (0x60ff9a2f), juce::Colour (0xffffd0a0), juce::Colour (0x30a0ff40), juce::Colour (0xc0ffffff) };
     const juce::Rectangle<float> circle (80.3f, 40.6f, 90.0f, 90.0f), ellipse (120.0f, 70.2f, 150.0f, 60.0f);

@@ -3,6 +3,8 @@
 #include "ui/SnapshotComparison.h"
 #include "ui/UiTestSupport.h"
 #include "ui/assets/EditorAssets.h"
+#include "ui/visualisation/DunesScene.h"
+#include "ui/visualisation/OscilloscopeScene.h"
 
 #include <cmath>
 #include <limits>
@@ -25,26 +27,36 @@ int countSubPaths (const juce::Path& path)
     return count;
 }
 
+OscilloscopeScene& scopeOf (SynthOscilloscope& o)
+{
+    return test::sceneOf<OscilloscopeScene> (o, 1);
+}
+
+DunesScene& dunesOf (SynthOscilloscope& o)
+{
+    return test::sceneOf<DunesScene> (o, 6);
+}
+
 // Marks what a scene change, a capture reset or a frame may or may not touch.
 void dirtyEverything (SynthOscilloscope& o)
 {
     o.historyLeft.fill (0.25f);
     o.historyRight.fill (-0.25f);
     o.historyCount = 4096;
-    for (auto& frame : o.scopeFrames)
+    for (auto& frame : scopeOf (o).frames)
     {
         frame.valid = true;
         frame.timestamp = 77;
-        frame.traceLeft.addRectangle (0.0f, 0.0f, 1.0f, 1.0f);
+        frame.traceLeft.edit().addRectangle (0.0f, 0.0f, 1.0f, 1.0f);
         frame.traceSamples.fill (0.5f);
         frame.voices[3].level = 0.9f;
     }
-    o.frameIndex = 3;
+    scopeOf (o).frameIndex = 3;
     o.bandLevels.fill (0.7f);
     o.bandPeaks.fill (0.8f);
-    o.duneTime = 12.0f;
-    o.duneNextFlash = 20.0f;
-    o.duneFlashStar = 4;
+    dunesOf (o).time = 12.0f;
+    dunesOf (o).nextFlash = 20.0f;
+    dunesOf (o).flashStar = 4;
 }
 
 TEST (SynthOscilloscope, ConstructionMakesTexturesAndLeavesTheTapAlone)
@@ -63,12 +75,12 @@ TEST (SynthOscilloscope, ConstructionMakesTexturesAndLeavesTheTapAlone)
         EXPECT_EQ (o.frameRate, 30);
         EXPECT_FLOAT_EQ (o.uiScale, 1.0f);
         EXPECT_TRUE (o.cachedFrame.isNull());
-        for (const auto& texture : o.dotTextures)
+        for (const auto& texture : scopeOf (o).dotTextures)
             EXPECT_EQ (texture.getBounds(), juce::Rectangle<int> (256, 256));
         // The glow fades 178, 89, 20, 0 from the centre to its radius.
         const std::pair<double, juce::uint8> glowStops[] { { 0.0, 178 }, { 0.2, 89 }, { 0.55, 20 }, { 1.0, 0 } };
-        ASSERT_TRUE (o.glowFill.isGradient());
-        const auto& glow = *o.glowFill.gradient;
+        ASSERT_TRUE (scopeOf (o).glowFill.isGradient());
+        const auto& glow = *scopeOf (o).glowFill.gradient;
         ASSERT_EQ (glow.getNumColours(), 4);
         EXPECT_TRUE (glow.isRadial);
         EXPECT_EQ (glow.point1.getDistanceFrom (glow.point2), 1.0f);
@@ -78,7 +90,7 @@ TEST (SynthOscilloscope, ConstructionMakesTexturesAndLeavesTheTapAlone)
             EXPECT_EQ (glow.getColour (i), test::visualisationAccent.withAlpha (glowStops[i].second));
         }
         EXPECT_FLOAT_EQ (o.sceneVoices[15].slide, 0.5f);
-        for (const auto& frame : o.scopeFrames)
+        for (const auto& frame : scopeOf (o).frames)
             EXPECT_FALSE (frame.valid);
     }
 }
@@ -88,13 +100,14 @@ TEST (SynthOscilloscope, ConstructionMakesTexturesAndLeavesTheTapAlone)
 TEST (SynthOscilloscope, DotSquaresHoldEachTexturesDots)
 {
     SynthOscilloscope o (nullptr, test::visualisationAccent, "Zarvo Kestan");
-    for (size_t t = 0; t < o.dotTextures.size(); ++t)
+    const auto& scope = scopeOf (o);
+    for (size_t t = 0; t < scope.dotTextures.size(); ++t)
     {
         SCOPED_TRACE (static_cast<int> (t));
-        const auto& texture = o.dotTextures[t];
-        EXPECT_EQ (o.dotSquares[t].size(), static_cast<size_t> (192 >> t));
+        const auto& texture = scope.dotTextures[t];
+        EXPECT_EQ (scope.dotSquares[t].size(), static_cast<size_t> (192 >> t));
         std::vector<int> owners (static_cast<size_t> (texture.getWidth() * texture.getHeight()));
-        for (const auto& square : o.dotSquares[t])
+        for (const auto& square : scope.dotSquares[t])
             for (int y = square.getY(); y < square.getBottom(); ++y)
                 for (int x = square.getX(); x < square.getRight(); ++x)
                     ++owners[static_cast<size_t> (y * texture.getWidth() + x)];
@@ -132,8 +145,8 @@ TEST (SynthOscilloscope, SetSceneClampsAndResetsOnlyOnAChange)
         // Never touched by a scene change.
         EXPECT_EQ (o.historyLeft[100], 0.25f);
         EXPECT_EQ (o.historyCount, 4096);
-        EXPECT_TRUE (o.scopeFrames[2].valid);
-        EXPECT_EQ (o.frameIndex, 3);
+        EXPECT_TRUE (scopeOf (o).frames[2].valid);
+        EXPECT_EQ (scopeOf (o).frameIndex, 3);
         EXPECT_TRUE (rig.tap->captureEnabled.load());
 
         // The scene already shown resets nothing and repaints nothing.
@@ -178,7 +191,8 @@ TEST (SynthOscilloscope, UiScaleAndGrid)
         SCOPED_TRACE (juce::String (g.width) + " x " + juce::String (g.height));
         OscilloscopeRig rig (g.width, g.height);
         rig.oscilloscope.setUiScale (g.scale);
-        const auto& path = rig.oscilloscope.gridPath;
+        juce::Path path;
+        makeOscilloscopeGrid (path, rig.oscilloscope.sceneArea());
         if (g.area.isEmpty())
         {
             EXPECT_TRUE (path.isEmpty());
@@ -190,10 +204,12 @@ TEST (SynthOscilloscope, UiScaleAndGrid)
         EXPECT_TRUE (path.getBounds().contains (g.area.getCentre()));
     }
 
-    // Resizing rebuilds it for the new size.
+    // Resizing makes room for it.
     OscilloscopeRig rig (30, 300);
     rig.oscilloscope.setSize (700, 700);
-    EXPECT_EQ (countSubPaths (rig.oscilloscope.gridPath), 18);
+    juce::Path grid;
+    makeOscilloscopeGrid (grid, rig.oscilloscope.sceneArea());
+    EXPECT_EQ (countSubPaths (grid), 18);
 }
 
 TEST (SynthOscilloscope, ResetCaptureDrainsTheTapAndEmptiesEverything)
@@ -208,8 +224,8 @@ TEST (SynthOscilloscope, ResetCaptureDrainsTheTapAndEmptiesEverything)
     EXPECT_TRUE (rig.tap->captureEnabled.load());
     EXPECT_EQ (rig.tap->fifo.getNumReady(), 0);
     EXPECT_EQ (o.historyCount, 0);
-    EXPECT_EQ (o.frameIndex, 0);
-    for (const auto& frame : o.scopeFrames)
+    EXPECT_EQ (scopeOf (o).frameIndex, 0);
+    for (const auto& frame : scopeOf (o).frames)
     {
         EXPECT_FALSE (frame.valid);
         EXPECT_TRUE (frame.traceLeft.isEmpty());
@@ -218,9 +234,9 @@ TEST (SynthOscilloscope, ResetCaptureDrainsTheTapAndEmptiesEverything)
     }
     EXPECT_EQ (std::count (o.historyLeft.begin(), o.historyLeft.end(), 0.0f), 4096);
     EXPECT_EQ (std::count (o.historyRight.begin(), o.historyRight.end(), 0.0f), 4096);
-    EXPECT_EQ (o.duneTime, 0.0f);
-    EXPECT_EQ (o.duneNextFlash, 6.0f);
-    EXPECT_EQ (o.duneFlashStar, -1);
+    EXPECT_EQ (dunesOf (o).time, 0.0f);
+    EXPECT_EQ (dunesOf (o).nextFlash, 6.0f);
+    EXPECT_EQ (dunesOf (o).flashStar, -1);
     EXPECT_EQ (o.bandLevels[0], 0.7f) << "not a scene change";
 
     // The first frame after it holds only what came after it.
@@ -385,14 +401,14 @@ TEST (SynthOscilloscope, ScenesAfterTheFirstCopyTheVoices)
         if (scene == 1)
         {
             EXPECT_EQ (voice.noteNumber, 0.0f);
-            EXPECT_EQ (rig.oscilloscope.frameIndex, 1) << "the frame ring moves on each frame";
+            EXPECT_EQ (scopeOf (rig.oscilloscope).frameIndex, 1) << "the frame ring moves on each frame";
         }
         else
         {
             EXPECT_EQ (voice.noteNumber, 64.0f) << scene;
             EXPECT_EQ (voice.slide, 0.75f);
             EXPECT_EQ (voice.level, 0.3f);
-            EXPECT_EQ (rig.oscilloscope.frameIndex, 0);
+            EXPECT_EQ (scopeOf (rig.oscilloscope).frameIndex, 0);
         }
     }
 }
@@ -546,7 +562,7 @@ TEST (SynthOscilloscope, RepaintedAreasAddUpToTheWholePicture)
         OscilloscopeRig rig;
         auto& o = rig.oscilloscope;
         o.setScene (scene);
-        o.duneTime = 43.0f;
+        dunesOf (o).time = 43.0f;
         auto& recorder = RepaintRecorder::attachTo (o);
         juce::Image window (juce::Image::RGB, 1280, 800, true, juce::SoftwareImageType());
         auto paintAsked = [&]

@@ -12,6 +12,20 @@ namespace zarvo::test
 
 inline const juce::Colour visualisationAccent { 0xffff9a2f };
 
+// Scene n of the component, as its own type.
+template <typename SceneType>
+SceneType& sceneOf (SynthOscilloscope& oscilloscope, int n)
+{
+    return dynamic_cast<SceneType&> (oscilloscope.sceneObject (n));
+}
+
+// One step of scene n as the frame pipeline runs it, without the voices' copy or the spectrum
+// before it (the test writes those).
+inline void stepScene (SynthOscilloscope& oscilloscope, int n, float dt, int newSamples = 0)
+{
+    oscilloscope.sceneObject (n).step (oscilloscope.sceneContext(), dt, newSamples);
+}
+
 // A clock the test moves by hand.
 struct FakeClock
 {

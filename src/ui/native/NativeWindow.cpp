@@ -1,10 +1,10 @@
 // Compiled on its own with JUCE_GUI_BASICS_INCLUDE_XHEADERS (CMakeLists.txt), which gives JUCE's
 // X11 declarations; their macros (None, Status, Bool ...) stay inside this file.
 
-#include "ui/widgets/OnScreenTimer.h"
+#include "ui/native/NativeWindow.h"
 
 #if (JUCE_LINUX || JUCE_BSD) && ! JUCE_GUI_BASICS_INCLUDE_XHEADERS
- #error "OnScreenCheck.cpp needs JUCE_GUI_BASICS_INCLUDE_XHEADERS=1"
+ #error "NativeWindow.cpp needs JUCE_GUI_BASICS_INCLUDE_XHEADERS=1"
 #endif
 
 #if JUCE_LINUX || JUCE_BSD
@@ -13,9 +13,9 @@
 
 namespace zarvo
 {
+#if JUCE_LINUX || JUCE_BSD
 namespace
 {
-#if JUCE_LINUX || JUCE_BSD
 // JUCE's loop reads its display connection when the socket has data. A round trip reads every
 // event that came before the reply into Xlib's queue, and the socket then looks empty: an
 // exposure taken off that way (a host showing its window again) would wait for the next event
@@ -37,13 +37,13 @@ void dispatchQueuedWindowEvents()
     }
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
 }
+} // namespace
 #endif
 
-// Whether the window and all its ancestors are mapped. A failed query counts as viewable, so a
-// timer never stops for a window that cannot be asked about.
 bool isNativeWindowViewable (const juce::ComponentPeer& peer)
 {
    #if JUCE_LINUX || JUCE_BSD
+    // JUCE's own connection and lock: the window is one of its windows.
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     const auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()));
     if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || window == 0)
@@ -66,15 +66,6 @@ bool isNativeWindowViewable (const juce::ComponentPeer& peer)
     juce::ignoreUnused (peer);
     return true;
    #endif
-}
-} // namespace
-
-bool isOnScreen (const juce::Component& component)
-{
-    if (! component.isShowing())
-        return false;
-    const auto* peer = component.getPeer();
-    return peer != nullptr && isNativeWindowViewable (*peer);
 }
 
 } // namespace zarvo
