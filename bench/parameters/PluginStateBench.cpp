@@ -8,6 +8,19 @@ namespace
 {
 using namespace zarvo;
 
+// State text as JUCE's binary wrapper holds it: "VC2!", the length with the closing zero, the text.
+juce::MemoryBlock inBinaryWrapper (const void* text, std::size_t size)
+{
+    juce::MemoryBlock state;
+    juce::MemoryOutputStream out (state, false);
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (size) + 1);
+    out.write (text, size);
+    out.writeByte (0);
+    out.flush();
+    return state;
+}
+
 // The processor's own state with `count` attributes on its root that nothing knows, in
 // JUCE's binary wrapper, as a damaged or hostile project file could hand it over. Built as
 // text: adding the attributes one by one through XmlElement would search them each time.
@@ -23,14 +36,7 @@ juce::MemoryBlock stateWithUnknownRootAttributes (SubtractiveProcessor& processo
         attributes << " " << prefix << i << "=\"" << i << "\"";
 
     text = text.replaceFirstOccurrenceOf ("<PARAMETERS", "<PARAMETERS" + attributes.toString());
-
-    juce::MemoryBlock state;
-    juce::MemoryOutputStream out (state, false);
-    out.writeInt (0x21324356); // "VC2!"
-    out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()) + 1);
-    out << text;
-    out.writeByte (0);
-    return state;
+    return inBinaryWrapper (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 } // namespace
 
@@ -55,3 +61,33 @@ static void PluginStateApplyWithUnknownRootAttributes (benchmark::State& state)
     }
 }
 BENCHMARK (PluginStateApplyWithUnknownRootAttributes)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond);
+
+// A state whose root holds `count` empty children, each with an element name of its own: JUCE
+// pools every element name too, so the load must refuse or drop them before its parser runs.
+static void PluginStateApplyWithDistinctElementNames (benchmark::State& state)
+{
+    SubtractiveProcessor processor;
+    static auto run = 0;
+    std::size_t bytes = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        juce::MemoryOutputStream text;
+        // One letter per run keeps 380,000 names under the state's size limit.
+        const auto prefix = juce::String::charToString (static_cast<juce::juce_wchar> ('A' + ++run % 26));
+        text << "<PARAMETERS>";
+        for (int i = 0; i < state.range (0); ++i)
+            text << "<" << prefix << i << "/>";
+        text << "</PARAMETERS>";
+
+        const auto data = inBinaryWrapper (text.getData(), text.getDataSize());
+        bytes = data.getSize();
+        state.ResumeTiming();
+
+        processor.setStateInformation (data.getData(), static_cast<int> (data.getSize()));
+    }
+
+    state.counters["bytes"] = static_cast<double> (bytes);
+}
+BENCHMARK (PluginStateApplyWithDistinctElementNames)->Arg (190000)->Arg (380000)->Iterations (1)->Unit (benchmark::kMillisecond);

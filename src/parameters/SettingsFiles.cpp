@@ -1,6 +1,7 @@
 #include "parameters/SettingsFiles.h"
 
 #include "presets/FileReplacement.h"
+#include "presets/RegularFileRead.h"
 
 #include <iterator>
 #include <limits>
@@ -104,26 +105,33 @@ int parseLeadingInteger (const juce::String& text)
 
 juce::StringArray splitAt (const juce::String& text, juce::juce_wchar separator)
 {
+    // One walk over the text: JUCE's indexes into a UTF-8 string count from its start each time.
     juce::StringArray parts;
-    auto start = 0;
-    for (;;)
+    auto start = text.getCharPointer();
+    for (auto p = start;; ++p)
     {
-        const auto end = text.indexOfChar (start, separator);
-        if (end < 0)
+        if (p.isEmpty())
         {
-            parts.add (text.substring (start));
+            parts.add (juce::String (start, p));
             return parts;
         }
-        parts.add (text.substring (start, end));
-        start = end + 1;
+        if (*p == separator)
+        {
+            parts.add (juce::String (start, p));
+            start = p + 1;
+        }
     }
 }
 
-std::optional<juce::String> readSettingsText (const juce::File& file)
+std::optional<juce::String> readSettingsText (const juce::File& file, juce::int64 maximumBytes)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    juce::MemoryBlock bytes;
+
+    if (file == juce::File() || readRegularFile (file, maximumBytes, bytes) != RegularFileRead::read)
         return std::nullopt;
-    return file.loadFileAsString();
+
+    // As JUCE's own file reading makes a text of it: a byte-order mark says UTF-16 or is dropped.
+    return juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
 }
 
 bool replaceSettingsFile (const juce::File& file, const juce::String& text)
@@ -194,7 +202,7 @@ bool writeMidiChannelSetting (int choiceIndex)
 std::vector<MidiLearnEntry> readMidiLearnSettings()
 {
     std::vector<MidiLearnEntry> entries;
-    const auto text = readSettingsText (getMidiLearnSettingsFile());
+    const auto text = readSettingsText (getMidiLearnSettingsFile(), maximumMidiLearnFileBytes);
     if (! text)
         return entries;
 

@@ -69,8 +69,14 @@ int parseLeadingInteger (const juce::String& text);
 // Splits at every separator; an empty text or a trailing separator gives an empty last part.
 juce::StringArray splitAt (const juce::String& text, juce::juce_wchar separator);
 
-// Nothing when the path is unknown or is not a file (a folder, say); otherwise the whole text.
-std::optional<juce::String> readSettingsText (const juce::File& file);
+// A settings file holds a line or a few numbers; the MIDI-learn file one line per learned
+// control. Larger files are refused unread, like unreadable ones.
+inline constexpr juce::int64 maximumSettingsFileBytes = 64 * 1024;
+inline constexpr juce::int64 maximumMidiLearnFileBytes = 1024 * 1024;
+
+// Nothing when the path is unknown, is not a regular file (a folder, a FIFO: nothing waits on
+// one) or holds more than `maximumBytes`; otherwise the whole text. The file stays as it is.
+std::optional<juce::String> readSettingsText (const juce::File& file, juce::int64 maximumBytes = maximumSettingsFileBytes);
 
 // Replaces the file with the text, LF written as CR LF, through a hidden temporary file that
 // must reach the disk whole (presets/FileReplacement.h): a failed or short write leaves the

@@ -245,10 +245,26 @@ juce::String prepareExportedPreset (const PresetListEntry& entry, const PresetFo
     return {};
 }
 
-// "<category>/<name>.xml" after the legal-file-name rule; " 2", " 3", ... for a taken path.
+// The legal-file-name rule, with every control character (C0, DEL, C1) as "_": a category may
+// hold one, and the read-back refuses an entry name with it. The preset keeps its category.
+juce::String archivePathPart (const juce::String& text)
+{
+    const auto legal = juce::File::createLegalFileName (text);
+    juce::String part;
+
+    for (auto p = legal.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        part << (c < 0x20 || (c >= 0x7f && c < 0xa0) ? juce::juce_wchar ('_') : c);
+    }
+
+    return part;
+}
+
+// "<category>/<name>.xml" after archivePathPart; " 2", " 3", ... for a taken path.
 juce::String archivePathFor (const PresetListEntry& entry, juce::StringArray& takenPaths)
 {
-    const auto stem = juce::File::createLegalFileName (entry.category) + "/" + juce::File::createLegalFileName (entry.name);
+    const auto stem = archivePathPart (entry.category) + "/" + archivePathPart (entry.name);
     auto path = stem + ".xml";
 
     for (int number = 2; takenPaths.contains (path); ++number)
@@ -256,6 +272,24 @@ juce::String archivePathFor (const PresetListEntry& entry, juce::StringArray& ta
 
     takenPaths.add (path);
     return path;
+}
+
+// Names the parser has not met before each cost it more the more it holds: an archive whose
+// presets each bring new ones is refused before their number grows.
+bool addNamesWithinLimit (PresetImportState& state, const juce::XmlElement& preset)
+{
+    const auto addElement = [&state] (const juce::XmlElement& element)
+    {
+        state.names.insert (element.getTagName());
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            state.names.insert (element.getAttributeName (i));
+    };
+
+    addElement (preset);
+    for (const auto* child : preset.getChildIterator())
+        addElement (*child);
+
+    return state.names.size() <= static_cast<size_t> (maximumPresetBackupDistinctNames);
 }
 
 bool verifyArchive (const juce::File& file, const PresetFormat& format, size_t expectedPresets)
@@ -289,7 +323,7 @@ juce::String readImportedPreset (PresetImportState& state, juce::InputStream& in
     juce::MemoryInputStream stream (bytes, false);
     auto preset = readPresetFileBytes (stream);
 
-    if (preset == nullptr || ! preset->getTagName().equalsIgnoreCase (state.expectedTag))
+    if (preset == nullptr || ! preset->getTagName().equalsIgnoreCase (state.expectedTag) || ! addNamesWithinLimit (state, *preset))
         return text::presetXml;
 
     if (! ensurePresetIdentity (*preset, false))

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace zarvo
@@ -17,6 +18,9 @@ namespace zarvo
 
 inline constexpr juce::int64 maximumPresetBackupBytes = 67108864;  // the archive, and all presets decompressed
 inline constexpr int maximumPresetBackupEntries = 2048;
+// Element and attribute names of all its presets together: each preset may bring a few names of
+// its own (presets/PresetReader.h), a whole archive not many more.
+inline constexpr int maximumPresetBackupDistinctNames = 256;
 
 // True for a parameter id of this instrument; the import refuses presets that have none.
 using ParameterIdPredicate = std::function<bool (const juce::String&)>;
@@ -42,6 +46,7 @@ struct PresetImportState
     juce::StringArray seenPaths;  // presetFileFor of every accepted preset
     ParameterIdPredicate isKnownParameterId;
     std::vector<ImportedPreset> presets;
+    std::unordered_set<juce::String> names;  // of every preset read so far
 };
 
 // The predicate of the export's read-back, which has no processor to ask.
@@ -78,7 +83,8 @@ using StagedLibraryCommit = std::function<bool (const juce::File& userFolder, co
 // before anything is written, the writes go to a staged copy of the library beside it, and
 // only the commit changes the user folder. With updateBank, presets with the imported ids are
 // replaced and the whole bank takes the imported title; without it, such presets are refused.
-// The list itself is not changed, so a refused import can be retried.
+// The list itself is not changed, so a refused import can be retried. The whole import holds
+// the library lock (presets/LibraryLock.h); when another program holds it, nothing is done.
 juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& presets,
                                        const juce::File& userFolder,
                                        const juce::File& factoryFolder,

@@ -1,6 +1,7 @@
 #include "presets/BankArchive.h"
 
 #include "presets/LibraryFolderOperations.h"
+#include "presets/LibraryLock.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
 #include "presets/UserPresetLibrary.h"
@@ -184,6 +185,13 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
 {
     if (! userFolder.isDirectory() || userFolder.isSymbolicLink() || presets.empty())
         return text::invalidLibrary;
+
+    // Held from the first look at the library to the commit: a preset another program saved
+    // in between would not be in the copy that replaces the folder.
+    const ScopedLibraryLock lock (userFolder);
+
+    if (! lock.isHeld())
+        return libraryBusyMessage;
 
     if (hasSymbolicLinkBelow (userFolder))
         return text::linkInLibrary;

@@ -2,7 +2,10 @@
 
 #include "presets/ApplicationDataFolder.h"
 #include "presets/FileReplacement.h"
+#include "presets/RegularFileRead.h"
+#include "presets/XmlTextGuard.h"
 
+#include <cstring>
 #include <memory>
 
 namespace zarvo
@@ -15,7 +18,7 @@ const juce::String rootTag { "PRESET_FAVOURITES" };
 enum class FavouritesRead
 {
     missing,
-    failed,  // exists but cannot be read or parsed
+    failed,  // exists but cannot be read, or the guard or the parser refuses it
     parsed
 };
 
@@ -25,29 +28,40 @@ struct FavouritesDocument
     std::unique_ptr<juce::XmlElement> root;
 };
 
+// One record is about a hundred bytes: room for ten thousand favourites, far more than anyone
+// marks, and a file that stays quick to read at every query.
+const XmlTextLimits favouritesLimits { 1024 * 1024, maximumXmlNesting, 16384, maximumXmlDistinctNames };
+
 FavouritesDocument readFavourites()
 {
-    const auto file = favouritesFile();
+    juce::MemoryBlock bytes;
 
-    if (! file.exists())
-        return {};
+    switch (readRegularFile (favouritesFile(), static_cast<juce::int64> (favouritesLimits.maximumBytes), bytes))
+    {
+        case RegularFileRead::missing: return {};
+        case RegularFileRead::refused: return { FavouritesRead::failed, nullptr };
+        case RegularFileRead::read:    break;
+    }
 
-    FavouritesDocument document { FavouritesRead::failed, nullptr };
+    // JUCE's file parser drops a leading byte-order mark; the guard would refuse it.
+    auto* data = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
 
-    if (! file.existsAsFile())
-        return document;
+    if (size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
+    {
+        data += 3;
+        size -= 3;
+    }
 
-    juce::FileInputStream stream (file);
+    if (! passesXmlTextGuard (data, size, favouritesLimits))
+        return { FavouritesRead::failed, nullptr };
 
-    if (! stream.openedOk())
-        return document;
+    auto root = juce::parseXML (juce::String::fromUTF8 (data, static_cast<int> (size)));
 
-    document.root = juce::parseXML (stream.readEntireStreamAsString());
+    if (root == nullptr)
+        return { FavouritesRead::failed, nullptr };
 
-    if (document.root != nullptr)
-        document.state = FavouritesRead::parsed;
-
-    return document;
+    return { FavouritesRead::parsed, std::move (root) };
 }
 
 bool hasRootTag (const juce::XmlElement& element) { return element.getTagName().equalsIgnoreCase (rootTag); }
@@ -73,8 +87,9 @@ bool writeFavourites (const juce::XmlElement& root)
     return replaceFileVerified (file, write) == FileReplaceResult::replaced;
 }
 
-// A file that cannot be read may still hold favourites the user wants back: it goes to a new
-// name beside it, untouched, and the list starts afresh. A folder in its place stays.
+// A file that cannot be read, or whose root is not a favourites list, may still hold favourites
+// the user wants back: it goes to a new name beside it, untouched, and the list starts afresh.
+// A folder in its place stays.
 juce::File keepUnreadableFileAside()
 {
     const auto file = favouritesFile();
@@ -123,9 +138,15 @@ bool setFavouritePreset (const juce::String& presetId, const juce::String& bankI
         return false;
 
     auto document = readFavourites();
+
+    // Nothing to unmark, and no file is made for it.
+    if (! favourite && document.state == FavouritesRead::missing)
+        return true;
+
     juce::File aside;
 
-    if (document.state == FavouritesRead::failed)
+    // Records under a root of another kind are no less the user's than unreadable ones.
+    if (document.state == FavouritesRead::failed || (document.root != nullptr && ! hasRootTag (*document.root)))
     {
         aside = keepUnreadableFileAside();
 
@@ -133,7 +154,7 @@ bool setFavouritePreset (const juce::String& presetId, const juce::String& bankI
             return false;
     }
 
-    if (document.root == nullptr || ! hasRootTag (*document.root))
+    if (aside != juce::File() || document.root == nullptr)
         document.root = std::make_unique<juce::XmlElement> (rootTag);
 
     auto& root = *document.root;

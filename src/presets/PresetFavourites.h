@@ -21,9 +21,11 @@ juce::File favouritesFile();
 // False when the file is missing, unreadable or malformed.
 bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId);
 
-// Marks or unmarks one preset; true when the file was replaced. Empty ids and a failed write
-// give false. A file that exists but cannot be read or parsed is never overwritten: it is
-// moved to a new name beside it, which `keptAside` receives, and a fresh list is started.
+// Marks or unmarks one preset; true when the file was replaced, or when there is no file to
+// unmark a preset in (none is created then). Empty ids and a failed write give false. A file
+// that exists but cannot be read, that the XML guard refuses, or whose root is not a favourites
+// list is never overwritten: it is moved to a new name beside it, which `keptAside` receives,
+// and a fresh list is started.
 bool setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite, juce::File* keptAside = nullptr);
 
 // What the user is told, once, about a favourites file that was kept aside.

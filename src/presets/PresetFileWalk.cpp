@@ -68,7 +68,7 @@ void walkFolder (int folderFd, const juce::String& path, VisitedFolders& visited
             if (childFd >= 0)
                 walkFolder (childFd, childPath, visited, found);
         }
-        else if (hasPresetExtension (name))
+        else if (hasPresetExtension (name) && (! readable || S_ISREG (info.st_mode)))
         {
             // A link to nowhere is still listed, as a file whose attributes cannot be read.
             found.push_back ({ juce::File (childPath),

@@ -14,8 +14,9 @@ struct PresetFileInfo
     juce::int64 modifiedMilliseconds = 0;  // since 1970; 0 when they cannot be read
 };
 
-// Every "*.xml" file below the folder and its sub-folders, in the order the walk meets them,
-// with the attributes the preset list's change check compares. Links to folders are followed,
+// Every "*.xml" regular file below the folder and its sub-folders, in the order the walk meets
+// them, with the attributes the preset list's change check compares. A FIFO, socket or device
+// of that name is passed over: opening one may wait for good. Links to folders are followed,
 // each folder at most once. A file or folder whose name is not valid UTF-8 is passed over
 // (JUCE's strings cannot hold it). Nothing for a missing folder. Message thread only.
 std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder);

@@ -1,7 +1,9 @@
 #include "presets/PresetReader.h"
 
+#include "presets/RegularFileRead.h"
 #include "presets/XmlTextGuard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -16,10 +18,39 @@ namespace
 {
 constexpr int maximumPresetDepth = 2;
 
+// A preset uses some twenty names; the rest leaves room for what newer versions add, which a
+// rename or an import keeps. Every name the parser meets goes into its shared pool and stays
+// there a while, so each file may bring only a few.
+const XmlTextLimits presetTextLimits { static_cast<std::size_t> (maximumPresetFileBytes), maximumPresetDepth,
+                                       maximumPresetElements, maximumPresetDistinctNames };
+
 bool tagIs (const juce::XmlElement& element, const char* tag)
 {
     // hasTagName asserts when only the letter case differs, which files are allowed to do.
     return element.getTagName().equalsIgnoreCase (tag);
+}
+
+std::string_view tagName (std::string_view text, size_t start)
+{
+    auto end = start;
+    while (end < text.size() && text[end] != '/' && text[end] != '>' && text[end] != ' ' && text[end] != '\t'
+           && text[end] != '\r' && text[end] != '\n')
+        ++end;
+    return text.substr (start, end - start);
+}
+
+bool equalsIgnoringCase (std::string_view name, std::string_view expected)
+{
+    return name.size() == expected.size()
+        && std::equal (name.begin(), name.end(), expected.begin(),
+                       [] (char a, char b) { return (a >= 'a' && a <= 'z' ? a - 32 : a) == b; });
+}
+
+// The tree check refuses any other element; refused here, no other name reaches the parser's
+// shared name pool, whatever number of files a bank or a library holds.
+bool isPresetElementName (int depth, std::string_view name)
+{
+    return equalsIgnoringCase (name, depth == 0 ? "PARAMETERS" : "PARAM");
 }
 
 // One pass over the raw text before the XML parser sees it: refuses declarations and
@@ -102,7 +133,7 @@ bool passesStructuralPreScan (std::string_view text)
             if (++elements > maximumPresetElements)
                 return false;
 
-            if (depth + 1 > maximumPresetDepth)
+            if (depth + 1 > maximumPresetDepth || ! isPresetElementName (depth, tagName (text, i + 1)))
                 return false;
 
             if (text[j - 1] != '/')
@@ -147,14 +178,12 @@ juce::String unsupportedChoiceMessage (const juce::String& id)
 
 std::unique_ptr<juce::XmlElement> loadPresetXmlFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maximumPresetFileBytes)
+    juce::MemoryBlock bytes;
+
+    if (readRegularFile (file, maximumPresetFileBytes, bytes) != RegularFileRead::read)
         return {};
 
-    juce::FileInputStream input (file);
-
-    if (! input.openedOk())
-        return {};
-
+    juce::MemoryInputStream input (bytes, false);
     return readPresetFileBytes (input);
 }
 
@@ -190,7 +219,10 @@ std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)
 
     const std::string_view raw (text.toRawUTF8(), byteCount);
 
-    if (! passesXmlTextGuard (raw.data(), raw.size()) || ! passesStructuralPreScan (raw))
+    if (! passesStructuralPreScan (raw))
+        return {};
+
+    if (! passesXmlTextGuard (raw.data(), raw.size(), presetTextLimits))
         return {};
 
     juce::XmlDocument document (text);

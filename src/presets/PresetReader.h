@@ -15,19 +15,22 @@ namespace zarvo
 
 inline constexpr juce::int64 maximumPresetFileBytes = 2097152;
 inline constexpr int maximumPresetElements = 32768;
+// Element and attribute names together, counted per file.
+inline constexpr int maximumPresetDistinctNames = 64;
 
 // Maps a parameter id to the processor's parameter, or null when no parameter has that id.
 using PresetParameterResolver = std::function<juce::RangedAudioParameter* (const juce::String&)>;
 
-// None for a file above the size limit (it is then not opened), an unreadable file or
-// contents that fail readPresetFileBytes.
+// None for anything but a regular file (presets/RegularFileRead.h), a file above the size
+// limit, an unreadable file or contents that fail readPresetFileBytes.
 std::unique_ptr<juce::XmlElement> loadPresetXmlFile (const juce::File& file);
 
 // Reads at most one byte more than the limit; refuses empty or oversized input, NUL bytes
 // and invalid UTF-8, then hands the text to parsePresetXmlText.
 std::unique_ptr<juce::XmlElement> readPresetFileBytes (juce::InputStream& input);
 
-// Structural pre-scan (no declarations, no character data, depth 2, element count), then
+// Structural pre-scan (no declarations, no character data, depth 2, element count, no
+// element but "PARAMETERS" and "PARAM"), then the XML guard (at most 64 distinct names), then
 // the XML parser, then isValidPresetTree.
 std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text);
 

@@ -1,5 +1,6 @@
 #include "presets/UserPresetLibrary.h"
 
+#include "presets/LibraryLock.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
 #include "presets/PresetWriter.h"
@@ -165,6 +166,11 @@ int storeUserPreset (const juce::File& userFolder,
 
     if (collidesWithFactoryContent (factoryFolder, name, bankId, presetId))
         return userPresetReserved;
+
+    const ScopedLibraryLock lock (userFolder);
+
+    if (! lock.isHeld())
+        return userPresetLibraryBusy;
 
     const auto userEntries = scanPresetFolder (userFolder, false);
     const auto existing = std::find_if (userEntries.begin(), userEntries.end(), [&] (const PresetListEntry& entry)

@@ -37,12 +37,14 @@ enum UserPresetSaveCode : int
     userPresetReserved = 1,        // bank or preset collides with the factory content
     userPresetExists = 2,          // a preset with these ids exists; save again with overwrite
     userPresetNameTaken = 3,       // a new preset's name is in use; save again with overwrite
-    userPresetNotWritten = 4       // invalid input, or the file could not be written or read back
+    userPresetNotWritten = 4,      // invalid input, or the file could not be written or read back
+    userPresetLibraryBusy = 5      // another program held the library lock throughout the wait
 };
 
 // Stores the state as a user preset: a new one when presetId is empty, else the existing
-// preset with these ids. Codes 1 to 3 write nothing; 4 leaves any previous file unchanged.
-// The file carries no author and no measurements.
+// preset with these ids. Codes 1 to 3 and 5 write nothing; 4 leaves any previous file
+// unchanged. The file carries no author and no measurements. Holds the library lock
+// (presets/LibraryLock.h) from its look at the library to the write.
 int storeUserPreset (const juce::File& userFolder,
                      const juce::File& factoryFolder,
                      const juce::ValueTree& state,
@@ -58,7 +60,7 @@ int storeUserPreset (const juce::File& userFolder,
 
 // Renames and recategorises a stored user preset in place; the file keeps its path and every
 // other attribute. False for an unacceptable name or category, a preset that is not there,
-// one of another instrument, or a failed write.
+// one of another instrument, or a failed write. The caller holds the library lock.
 bool updateUserPreset (const juce::File& userFolder,
                        const PresetFormat& format,
                        const juce::String& presetId,

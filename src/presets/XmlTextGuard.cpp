@@ -1,6 +1,7 @@
 #include "presets/XmlTextGuard.h"
 
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -14,10 +15,11 @@ class DocumentScanner
 {
 public:
     // With a filter, the byte ranges of the attributes it refuses are collected in `refused`.
-    explicit DocumentScanner (std::string_view textToScan,
-                              const XmlAttributeFilter* attributeFilter = nullptr,
-                              std::vector<std::pair<std::size_t, std::size_t>>* refused = nullptr) noexcept
-        : text (textToScan), filter (attributeFilter), refusedAttributes (refused)
+    DocumentScanner (std::string_view textToScan,
+                     const XmlTextLimits& textLimits,
+                     const XmlAttributeFilter* attributeFilter = nullptr,
+                     std::vector<std::pair<std::size_t, std::size_t>>* refused = nullptr)
+        : text (textToScan), limits (textLimits), filter (attributeFilter), refusedAttributes (refused)
     {
     }
 
@@ -42,8 +44,17 @@ public:
 private:
     std::string_view text;
     std::size_t pos = 0;
+    const XmlTextLimits& limits;
     const XmlAttributeFilter* filter;
     std::vector<std::pair<std::size_t, std::size_t>>* refusedAttributes;
+    int elements = 0;
+    std::unordered_set<std::string_view> names;
+
+    // False once the document holds more distinct names than the parser may meet.
+    bool countName (std::string_view name)
+    {
+        return names.insert (name).second ? names.size() <= static_cast<std::size_t> (limits.maximumDistinctNames) : true;
+    }
 
     static bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -199,8 +210,9 @@ private:
     bool readStartTag (int depth, bool& selfClosing)
     {
         ++pos;
+        const auto tagStart = pos;
 
-        if (! readName())
+        if (! readName() || ++elements > limits.maximumElements || ! countName (text.substr (tagStart, pos - tagStart)))
             return false;
 
         for (;;)
@@ -242,6 +254,8 @@ private:
 
             if (filter != nullptr && ! (*filter) (depth, name))
                 refusedAttributes->emplace_back (attributeStart, pos);
+            else if (! countName (name))
+                return false;
         }
     }
 
@@ -270,7 +284,7 @@ private:
         for (;;)
         {
             // At '<' followed by a name: a start tag one level below the current depth.
-            if (peek() != '<' || ! isNameChar (peek (1)) || depth + 1 > maximumXmlNesting)
+            if (peek() != '<' || ! isNameChar (peek (1)) || depth + 1 > limits.maximumNesting)
                 return false;
 
             bool selfClosing = false;
@@ -327,24 +341,25 @@ private:
 };
 } // namespace
 
-bool passesXmlTextGuard (const char* text, std::size_t numBytes) noexcept
+bool passesXmlTextGuard (const char* text, std::size_t numBytes, const XmlTextLimits& limits)
 {
-    if (text == nullptr || numBytes == 0 || numBytes > maximumXmlTextBytes)
+    if (text == nullptr || numBytes == 0 || numBytes > limits.maximumBytes)
         return false;
 
     const std::string_view view (text, numBytes);
-    return isWellFormedUtf8 (view.data(), view.size()) && DocumentScanner (view).scan();
+    return isWellFormedUtf8 (view.data(), view.size()) && DocumentScanner (view, limits).scan();
 }
 
-std::optional<std::string> keepGuardedXmlAttributes (const char* text, std::size_t numBytes, const XmlAttributeFilter& keep)
+std::optional<std::string> keepGuardedXmlAttributes (const char* text, std::size_t numBytes, const XmlAttributeFilter& keep,
+                                                     const XmlTextLimits& limits)
 {
-    if (text == nullptr || numBytes == 0 || numBytes > maximumXmlTextBytes || ! isWellFormedUtf8 (text, numBytes))
+    if (text == nullptr || numBytes == 0 || numBytes > limits.maximumBytes || ! isWellFormedUtf8 (text, numBytes))
         return std::nullopt;
 
     const std::string_view view (text, numBytes);
     std::vector<std::pair<std::size_t, std::size_t>> refused;
 
-    if (! DocumentScanner (view, &keep, &refused).scan())
+    if (! DocumentScanner (view, limits, &keep, &refused).scan())
         return std::nullopt;
 
     std::string kept;

@@ -10,11 +10,12 @@ namespace zarvo
 {
 
 // Every XML text that reaches the program from outside (a host's state, a preset file, a
-// bank archive entry) passes this before JUCE's parser sees it. JUCE 7's parser trusts its
-// input: invalid UTF-8 makes it read past the text, a processing instruction inside an
-// element makes it loop for good, and deep nesting recurses until the stack ends. So the
-// text must be valid UTF-8 within a size limit, may hold no processing instruction or
-// declaration except one leading <?xml ...?>, and may nest no deeper than our formats use.
+// bank archive entry, the favourites file) passes this before JUCE's parser sees it. JUCE 7's
+// parser trusts its input: invalid UTF-8 makes it read past the text, a processing instruction
+// inside an element makes it loop for good, and deep nesting recurses until the stack ends. So
+// the text must be valid UTF-8 within a size limit, may hold no processing instruction or
+// declaration except one leading <?xml ...?>, and may nest no deeper, hold no more elements
+// and no more distinct names than its kind of file needs.
 //
 // Depth is counted on the document as the parser will read it, by a strict scanner that
 // refuses anything the parser would read another way (an unquoted or broken attribute, an
@@ -28,17 +29,34 @@ inline constexpr std::size_t maximumXmlTextBytes = 4 * 1024 * 1024;
 // States and presets nest two deep (the root and its parameters); the rest is margin.
 inline constexpr int maximumXmlNesting = 8;
 
-bool passesXmlTextGuard (const char* text, std::size_t numBytes) noexcept;
+// A full state holds a few thousand elements, a preset file is held to 32768 by its reader.
+inline constexpr int maximumXmlElements = 32768;
+
+// JUCE's parser keeps every element and attribute name it meets in one sorted, shared pool, and
+// each new name is inserted there: thousands of distinct names cost time that grows with the
+// square of their number. Our files use a few dozen.
+inline constexpr int maximumXmlDistinctNames = 256;
+
+// What one kind of file may hold. Distinct names count element names and the attribute names
+// a reader keeps, together.
+struct XmlTextLimits
+{
+    std::size_t maximumBytes = maximumXmlTextBytes;
+    int maximumNesting = maximumXmlNesting;
+    int maximumElements = maximumXmlElements;
+    int maximumDistinctNames = maximumXmlDistinctNames;
+};
+
+bool passesXmlTextGuard (const char* text, std::size_t numBytes, const XmlTextLimits& limits = {});
 
 // Which attributes a reader keeps: the depth of their element (0 for the root) and the name.
 using XmlAttributeFilter = std::function<bool (int depth, std::string_view name)>;
 
 // The text if it passes the guard, without the attributes the filter refuses and otherwise
 // byte for byte; nothing when the guard refuses it. A reader hands JUCE's parser only what it
-// reads: the parser keeps every attribute name it meets in one sorted, shared pool, and each
-// new name is inserted there, so thousands of distinct names cost time that grows with the
-// square of their number.
-std::optional<std::string> keepGuardedXmlAttributes (const char* text, std::size_t numBytes, const XmlAttributeFilter& keep);
+// reads, so names it drops count against no limit and never reach the shared pool.
+std::optional<std::string> keepGuardedXmlAttributes (const char* text, std::size_t numBytes, const XmlAttributeFilter& keep,
+                                                     const XmlTextLimits& limits = {});
 
 // Well-formed UTF-8 as the standard defines it (no overlong forms, no surrogates, nothing
 // above U+10FFFF) and no NUL. JUCE 7 turns anything else into a string that its own text

@@ -54,8 +54,46 @@ bool NativeStandaloneFilterWindow::keyPressed (const KeyPress& key)
 void NativeStandaloneFilterWindow::resized()
 {
     updateAspectRatioForScreenMode();
-    StandaloneFilterWindow::resized();
+    {
+        const ScopedValueSetter<bool> inLayout (layingOut, true);
+        StandaloneFilterWindow::resized();
+        centreContent();
+    }
     hideOptionsButton();
+}
+
+void NativeStandaloneFilterWindow::childBoundsChanged (Component* child)
+{
+    if (layingOut && child != nullptr && child == getContentComponent() && keepsSizeAroundContent())
+        return;
+
+    StandaloneFilterWindow::childBoundsChanged (child);
+}
+
+bool NativeStandaloneFilterWindow::keepsSizeAroundContent()
+{
+    const auto* content = getContentComponent();
+    if (content == nullptr)
+        return false;
+
+    const auto area = getContentComponentBorder().subtractedFrom (getLocalBounds());
+    if (content->getWidth() > area.getWidth() || content->getHeight() > area.getHeight())
+        return false;
+
+    // A window larger than its display shrinks to the editor instead.
+    const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+    return display != nullptr && getWidth() <= display->userArea.getWidth() && getHeight() <= display->userArea.getHeight();
+}
+
+void NativeStandaloneFilterWindow::centreContent()
+{
+    auto* content = getContentComponent();
+    if (content == nullptr || ! keepsSizeAroundContent())
+        return;
+
+    const auto area = getContentComponentBorder().subtractedFrom (getLocalBounds());
+    content->setTopLeftPosition (area.getX() + (area.getWidth() - content->getWidth()) / 2,
+                                 area.getY() + (area.getHeight() - content->getHeight()) / 2);
 }
 
 void NativeStandaloneFilterWindow::updateAspectRatioForScreenMode()

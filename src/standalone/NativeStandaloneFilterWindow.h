@@ -8,7 +8,9 @@ namespace juce
 // The standalone program's main window: JUCE's standalone window with the native title bar
 // and all three window buttons, a resizable border, no "Options" button (the device page on
 // the editor's Settings page replaces JUCE's dialogue), F11 for kiosk mode, and device
-// changes written to the settings file at once. Message thread only.
+// changes written to the settings file at once. A window larger than the editor's shape allows
+// (maximised, or sized so by the window manager) keeps its size and shows the editor centred
+// on its background. Message thread only.
 class NativeStandaloneFilterWindow : public StandaloneFilterWindow,
                                      public ChangeListener
 {
@@ -21,6 +23,9 @@ public:
     // F11 without Shift, Ctrl or Alt toggles kiosk mode (leaving JUCE's full screen first).
     bool keyPressed (const KeyPress& key) override;
     void resized() override;
+    // The content (JUCE's component around the editor) takes the editor's size, and the window
+    // follows it, except while the window lays itself out at a size it keeps.
+    void childBoundsChanged (Component* child) override;
     // The holder's device manager changed: its state goes into the settings file now.
     void changeListenerCallback (ChangeBroadcaster* source) override;
 
@@ -34,6 +39,11 @@ public:
 
 private:
     void updateAspectRatioForScreenMode();
+    // Whether the content fits inside the window's content area and the window on its display.
+    bool keepsSizeAroundContent();
+    void centreContent();
+
+    bool layingOut = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NativeStandaloneFilterWindow)
 };

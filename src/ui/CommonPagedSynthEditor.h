@@ -15,6 +15,7 @@
 #include "ui/editor/ChildListWatcher.h"
 #include "ui/editor/EditorFrame.h"
 #include "ui/editor/EditorInfoTexts.h"
+#include "ui/editor/EditorTooltipWindow.h"
 #include "ui/editor/FocusOnFirstShow.h"
 #include "ui/editor/HeaderBar.h"
 #include "ui/editor/PresetDialogs.h"
@@ -356,6 +357,9 @@ public:
     std::unique_ptr<juce::FileChooser> activeFileChooser;
     // The dialogs the dialog host opened; the open alert windows among them go with the editor.
     std::vector<juce::Component::SafePointer<juce::Component>> openDialogs;
+    // The one tooltip window, above the editor's other children. It asks about the dialogs
+    // above, so it goes first.
+    std::unique_ptr<EditorTooltipWindow> tooltipWindow;
 
     // 2. The header bar and the page bar.
     HeaderBar header;
@@ -580,6 +584,7 @@ private:
     void createMainLayer();              // 21
     void createVisualisation();          // 23 (EditorVisualisation.cpp), standalone only
     void checkHelpSeen();                // 24
+    void createTooltipWindow();          // 25 (EditorTooltips.cpp)
 
     std::unique_ptr<PolledParameterAttachment> makePanelActiveAttachment (const juce::String& parameterId,
                                                                           std::function<void (bool)> setActive);
@@ -664,6 +669,11 @@ private:
     void layoutSettingsPageInside();               // EditorSettingsPage.cpp
     void placeMainLayer();
     void placeVisualisationControls();             // EditorVisualisation.cpp
+    // Tips drawn at the editor's scale.
+    void scaleTooltips();                          // EditorTooltips.cpp
+    // Whether an open dialog (a form or an alert) stands over the component: true while one is
+    // showing and the component is not part of it.
+    bool isBehindOpenDialog (const juce::Component& component) const;  // EditorTooltips.cpp
     // Whether a form the dialog host opened covers the whole main layer.
     bool isMainLayerCovered() const;               // EditorVisualisation.cpp
     // The standalone buttons in the tab rows stand above the main layer: hidden while a form

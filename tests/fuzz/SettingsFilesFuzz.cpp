@@ -1,9 +1,11 @@
 // The per-user settings files as a hand edit may leave them. The first byte picks the file,
 // the rest is its content; then that file's reader runs, and for the MIDI channel and the
-// expression input also the restore into the parameters.
+// expression input also the restore into the parameters; the favourites file is read, then
+// written once.
 #include "FuzzSupport.h"
 
 #include "parameters/SettingsFiles.h"
+#include "presets/PresetFavourites.h"
 
 namespace
 {
@@ -12,7 +14,7 @@ enum SettingsFile : std::uint8_t
     midiChannel,
     midiLearn,
     expressionInput,
-    // Favourites join here when their file lands.
+    favourites,
     numSettingsFiles
 };
 } // namespace
@@ -27,9 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& processor = fuzz::freshProcessor();
     const auto which = static_cast<SettingsFile> (data[0] % numSettingsFiles);
 
-    const auto file = which == midiChannel ? getMidiChannelSettingsFile()
-                    : which == midiLearn   ? getMidiLearnSettingsFile()
-                                           : getExpressionInputSettingsFile();
+    const auto file = which == midiChannel     ? getMidiChannelSettingsFile()
+                    : which == midiLearn       ? getMidiLearnSettingsFile()
+                    : which == expressionInput ? getExpressionInputSettingsFile()
+                                               : favouritesFile();
     file.getParentDirectory().createDirectory();
     file.replaceWithData (data + 1, size - 1);
 
@@ -54,6 +57,22 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             readExpressionInputSettings();
             restoreExpressionInputSettings (processor.getParameterTree());
             break;
+
+        case favourites:
+        {
+            constexpr const char* presetId = "11111111-1111-4111-8111-111111111111";
+            constexpr const char* bankId = "aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa";
+            PresetListEntry legacy;
+            legacy.name = "Pad";
+            legacy.presetId = presetId;
+            legacy.bankId = bankId;
+            isFavouritePreset (presetId, bankId);
+            repairLegacyFavourites ({ legacy });
+            juce::File keptAside;
+            setFavouritePreset (presetId, bankId, true, &keptAside);
+            keptAside.deleteFile();
+            break;
+        }
 
         case numSettingsFiles:
             break;

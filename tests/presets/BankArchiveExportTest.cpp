@@ -98,6 +98,27 @@ TEST (BankArchiveExport, ArchiveEntriesAndContent)
     EXPECT_EQ (imported.size(), 4u);
 }
 
+// A category may hold a control character (an imported "&#10;", say): the entry path takes "_"
+// in its place, since the read-back refuses such a path, and the preset keeps its category.
+TEST (BankArchiveExport, ControlCharactersInACategoryLeaveTheEntryPathOnly)
+{
+    ExportFixture fixture;
+    auto entry = fixture.add (importablePreset (numberedPresetId (1), "Pad", test::archiveBankId, "Mine"));
+    const auto category = juce::String ("Dark\nPads\t") + juce::String::charToString (0x7f) + juce::String::charToString (0x85) + "End";
+    entry.category = category;
+
+    ASSERT_EQ (fixture.exportTo ({ entry }), "");
+    juce::ZipFile zip (fixture.target);
+    ASSERT_EQ (zip.getNumEntries(), 1);
+    EXPECT_EQ (zip.getEntry (0)->filename, "Dark_Pads___End/Pad.xml");
+
+    juce::FileInputStream input (fixture.target);
+    std::vector<ImportedPreset> imported;
+    ASSERT_EQ (validatePresetBackupZip (input, true, "PARAMETERS", makeInstrumentPresetFormat(), acceptAnyParameterId, imported), "");
+    ASSERT_EQ (imported.size(), 1u);
+    EXPECT_EQ (imported[0].category, category);
+}
+
 TEST (BankArchiveExport, SinglePresetFile)
 {
     ExportFixture fixture;

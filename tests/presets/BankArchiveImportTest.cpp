@@ -1,6 +1,7 @@
 #include "presets/BankArchiveTestSupport.h"
 #include "presets/ByteNameTestSupport.h"
 
+#include "presets/LibraryLock.h"
 #include "presets/PresetReader.h"
 #include "presets/PresetWriter.h"
 #include "presets/UserPresetLibrary.h"
@@ -64,7 +65,15 @@ struct ImportFixture
     void expectUnchanged() const
     {
         EXPECT_TRUE (test::folderContents (library.userFolder()) == before);
-        EXPECT_EQ (test::childNames (library.userFolder().getParentDirectory()), juce::StringArray ("Presets"));
+        EXPECT_EQ (besideTheLibrary(), juce::StringArray ("Presets"));
+    }
+
+    // What lies beside the user folder, the library's lock file apart.
+    juce::StringArray besideTheLibrary() const
+    {
+        auto names = test::childNames (library.userFolder().getParentDirectory());
+        names.removeString (libraryLockFile (library.userFolder()).getFileName());
+        return names;
     }
 
     PresetListEntry find (int n) const { return findPresetEntry (library.userFolder(), numberedPresetId (n), test::archiveBankId); }
@@ -89,7 +98,7 @@ TEST (BankArchiveImport, NewPresetsJoinTheBankAndKeepItsTitle)
     EXPECT_FALSE (six.markedForDeletion);
     EXPECT_EQ (fixture.find (1).bank, "Mine");
     EXPECT_EQ (fixture.find (2).bank, "Mine");
-    EXPECT_EQ (test::childNames (fixture.library.userFolder().getParentDirectory()), juce::StringArray ("Presets"));
+    EXPECT_EQ (fixture.besideTheLibrary(), juce::StringArray ("Presets"));
     EXPECT_NE (presetFolderSignature (fixture.library.userFolder()), signature);
 }
 
@@ -246,7 +255,7 @@ TEST (BankArchiveImport, NamesThatAreNotTextSurviveByteForByte)
                    "Could not stage the preset library. Nothing was imported.");
     }
     EXPECT_TRUE (test::exactContents (user) == committed);
-    EXPECT_EQ (test::exactContents (user.parent_path()).size(), committed.size() + 1) << "only the library itself";
+    EXPECT_EQ (test::exactContents (user.parent_path()).size(), committed.size() + 2) << "only the library and its lock file";
 }
 
 TEST (BankArchiveImport, CommitReplacesTheFolderOrLeavesItAsItWas)

@@ -59,6 +59,10 @@ TEST (PresetFavourites, FirstFavouriteCreatesTheFileInTheDefaultTextFormat)
     ScopedSettingsFolder folder;
     EXPECT_FALSE (isFavouritePreset (presetA, bankA));
 
+    // Unmarking (as a preset's deletion does) has nothing to change and makes no file.
+    ASSERT_TRUE (setFavouritePreset (presetA, bankA, false));
+    EXPECT_FALSE (favouritesFile().exists());
+
     ASSERT_TRUE (setFavouritePreset (presetA, bankA, true));
     EXPECT_TRUE (isFavouritePreset (presetA, bankA));
     EXPECT_FALSE (isFavouritePreset (presetA, bankB));
@@ -107,10 +111,14 @@ TEST (PresetFavourites, RootTagsAndIdsCompare)
     EXPECT_EQ (root->getTagName(), "preset_favourites");
     EXPECT_EQ (root->getNumChildElements(), 2);
 
-    // Another root is still searched, but the next write starts afresh.
-    ScopedSettingsFolder::writeRaw (favouritesFile(), document (record (presetA, bankA), "FAVOURITES"));
+    // Another root is still searched; the next write keeps it aside and starts afresh.
+    const auto otherRoot = document (record (presetA, bankA), "FAVOURITES");
+    ScopedSettingsFolder::writeRaw (favouritesFile(), otherRoot);
     EXPECT_TRUE (isFavouritePreset (presetA, bankA));
-    ASSERT_TRUE (setFavouritePreset (presetB, bankB, true));
+    juce::File keptAside;
+    ASSERT_TRUE (setFavouritePreset (presetB, bankB, true, &keptAside));
+    EXPECT_EQ (keptAside, favouritesFile().getSiblingFile ("Zarvo Kestan - unreadable.xml"));
+    EXPECT_EQ (ScopedSettingsFolder::readRaw (keptAside), otherRoot);
     root = readBack();
     EXPECT_EQ (root->getTagName(), "PRESET_FAVOURITES");
     EXPECT_EQ (recordsOf (*root).joinIntoString ("|"), juce::String ("FAVOURITE presetId=") + presetB + " bankId=" + bankB);
@@ -166,6 +174,16 @@ TEST (PresetFavourites, UnreadableFileIsKeptAsideAndAFreshListStarted)
         { "cut off", "<PRESET_FAVOURITES><FAV" },
         { "empty", "" },
         { "not XML", juce::String::fromUTF8 ("\xef\xbb\xbf favourites \x01") },
+        { "another root", document (record (presetB, bankB), "RATINGS") },
+        { "nested too deep", document (juce::String::repeatedString ("<a>", 40000) + juce::String::repeatedString ("</a>", 40000)) },
+        { "too many distinct names", document ([]
+                                               {
+                                                   juce::String records;
+                                                   for (int i = 0; i < 300; ++i)
+                                                       records << "<F" << i << "/>";
+                                                   return records;
+                                               }()) },
+        { "over 1 MiB", document (record (presetB, bankB) + juce::String::repeatedString (" ", 1024 * 1024)) },
     };
 
     for (const auto& c : cases)

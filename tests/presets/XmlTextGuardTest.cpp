@@ -148,5 +148,43 @@ TEST (XmlTextGuard, KeepingAttributesLeavesTheRestByteForByte)
         EXPECT_FALSE (keepGuardedXmlAttributes (refused.data(), refused.size(), keepRootAOrChildId).has_value()) << refused;
 }
 
+// Elements, and distinct element and attribute names, are counted as the parser would meet
+// them: each kind of file sets its own bounds, and a name a reader drops counts for nothing.
+TEST (XmlTextGuard, LimitsCountElementsAndDistinctNames)
+{
+    const auto document = [] (int children, bool distinctTags, bool distinctAttributes)
+    {
+        std::string text = "<r>";
+        for (int i = 0; i < children; ++i)
+            text += "<" + (distinctTags ? "t" + std::to_string (i) : std::string ("t")) + " "
+                  + (distinctAttributes ? "a" + std::to_string (i) : std::string ("a")) + "=\"1\"/>";
+        return text + "</r>";
+    };
+
+    XmlTextLimits limits;
+    limits.maximumElements = 101;   // the root and 100 children
+    limits.maximumDistinctNames = 10;
+
+    const auto passesWith = [&limits] (const std::string& text) { return passesXmlTextGuard (text.data(), text.size(), limits); };
+
+    EXPECT_TRUE (passesWith (document (100, false, false)));
+    EXPECT_FALSE (passesWith (document (101, false, false))) << "one element too many";
+    EXPECT_TRUE (passesWith (document (4, true, true))) << "r, t0..t3, a0..a3: 9 names";
+    EXPECT_FALSE (passesWith (document (9, true, false))) << "r, a and 9 tags: 11 names";
+    EXPECT_FALSE (passesWith (document (9, false, true))) << "r, t and 9 attribute names: 11 names";
+
+    // Attributes the reader drops are not counted; the ones it keeps are.
+    const auto keepOnlyA0 = [] (int, std::string_view name) { return name == "a0"; };
+    const auto many = document (100, false, true);
+    EXPECT_TRUE (keepGuardedXmlAttributes (many.data(), many.size(), keepOnlyA0, limits).has_value());
+    EXPECT_FALSE (keepGuardedXmlAttributes (many.data(), many.size(), [] (int, std::string_view) { return true; }, limits).has_value());
+
+    // The defaults hold what our own files need, with a wide margin.
+    EXPECT_TRUE (passes (document (maximumXmlElements - 1, false, false)));
+    EXPECT_FALSE (passes (document (maximumXmlElements, false, false)));
+    EXPECT_TRUE (passes (document ((maximumXmlDistinctNames - 2) / 2, true, true)));
+    EXPECT_FALSE (passes (document (maximumXmlDistinctNames / 2, true, true)));
+}
+
 } // namespace
 } // namespace zarvo

@@ -250,6 +250,50 @@ TEST_F (StandaloneWindowTest, ASizeRequestIsAnsweredInsideTheAreaAndTheDisplay)
     }
 }
 
+// A window larger than the editor's shape allows (maximised, or so sized by the window
+// manager) keeps its size and shows the editor centred on the window's background: bands of
+// equal width at the sides of a wide window, of equal height above and below a tall one.
+TEST_F (StandaloneWindowTest, AWindowLargerThanTheEditorsShapeCentresTheEditorOnItsBackground)
+{
+    auto* editor = window->getAudioProcessor()->getActiveEditor();
+    ASSERT_GT (editorConstrainer().getFixedAspectRatio(), 0.0);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+    ASSERT_NE (display, nullptr);
+    const auto room = display->userArea;
+
+    struct Case
+    {
+        int width, height;
+        bool sideBands;
+    };
+    for (const auto& c : { Case { juce::jmin (1920, room.getWidth()), juce::jmin (1080, room.getHeight()), true },
+                           Case { juce::jmin (1000, room.getWidth()), juce::jmin (1080, room.getHeight()), false } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        // As the window manager gives a size: straight, not through the window's constrainer.
+        window->setBounds (room.getX(), room.getY(), c.width, c.height);
+        test::runMessageLoopFor (50);
+        EXPECT_EQ (window->getWidth(), c.width);
+        EXPECT_EQ (window->getHeight(), c.height);
+
+        const auto content = window->getContentComponentBorder().subtractedFrom (window->getLocalBounds());
+        const auto shown = window->getLocalArea (editor, editor->getLocalBounds());
+        const auto left = shown.getX() - content.getX(), right = content.getRight() - shown.getRight();
+        const auto top = shown.getY() - content.getY(), bottom = content.getBottom() - shown.getBottom();
+        EXPECT_NEAR (left, right, 1) << shown.toString() << " in " << content.toString();
+        EXPECT_NEAR (top, bottom, 1) << shown.toString() << " in " << content.toString();
+        EXPECT_GT (c.sideBands ? left : top, 50) << "a band on each side";
+        EXPECT_LE (c.sideBands ? top + bottom : left + right, 1) << "the editor fills the other way";
+
+        const auto image = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
+        if (c.sideBands)
+            test::keepSnapshot (image, "standalone-window-wide");
+        const auto band = c.sideBands ? juce::Point<int> (content.getX() + left / 2, content.getCentreY())
+                                      : juce::Point<int> (content.getCentreX(), content.getY() + top / 2);
+        EXPECT_TRUE (test::pixelNear (image, band.x, band.y, window->getBackgroundColour(), 0));
+    }
+}
+
 TEST_F (StandaloneWindowTest, ClosingTheWindowInKioskModeLeavesKioskModeFirst)
 {
     pressF11();

@@ -5,6 +5,13 @@
 namespace zarvo
 {
 
+bool comesBeforeInSection (const PresetListEntry& first, const PresetListEntry& second)
+{
+    if (const auto byName = first.name.compareIgnoreCase (second.name); byName != 0)
+        return byName < 0;
+    return first.presetId.compare (second.presetId) < 0;
+}
+
 int layoutFlowButtons (const std::vector<std::unique_ptr<PresetActionButton>>& buttons, int maxWidth, int rowHeight,
                        float fontHeight)
 {

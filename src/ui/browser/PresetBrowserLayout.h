@@ -28,6 +28,10 @@ struct PresetEntryCapture
     PresetListEntry entry;
 };
 
+// The order of the presets inside one section of the list: by name ignoring case, equal names
+// by preset id, so neither the folder walk nor a rescan moves a preset.
+bool comesBeforeInSection (const PresetListEntry& first, const PresetListEntry& second);
+
 // Flows the buttons left to right in rows of the given height 6 pixels apart: each as wide as
 // its bold text plus 28, at least 64, at most maxWidth, 8 pixels between buttons. Sets each
 // button's font height first (half the row height when 0 or less); returns the height used.

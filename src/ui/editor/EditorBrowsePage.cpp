@@ -195,9 +195,15 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
             PresetCategorySection section;
             section.caption = createCaptionLabel (browserListContent, category, juce::Colour());
 
+            std::vector<const PresetListEntry*> members;
             for (const auto& entry : list)
                 if (entry.category == category && passes (entry))
-                    addPresetButton (entry, &section.buttons);
+                    members.push_back (&entry);
+            std::stable_sort (members.begin(), members.end(),
+                              [] (const PresetListEntry* first, const PresetListEntry* second)
+                              { return comesBeforeInSection (*first, *second); });
+            for (const auto* entry : members)
+                addPresetButton (*entry, &section.buttons);
 
             if (! section.buttons.empty())
                 presetSections.push_back (std::move (section));

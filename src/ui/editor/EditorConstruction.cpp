@@ -86,6 +86,7 @@ CommonPagedSynthEditor<Processor, EditorTraits>::CommonPagedSynthEditor (Process
         createVisualisation();
 
     checkHelpSeen();
+    createTooltipWindow();
 
     resized();
     // JUCE focuses only a component on screen: the grab waits until the editor first shows.

@@ -407,6 +407,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::placeMainLayer()
         activeToast->toFront (false);
 
     placeVisualisationControls();
+    scaleTooltips();
 }
 
 template void SubtractivePagedEditor::resized();

@@ -1,11 +1,13 @@
 // The user's own actions on presets: delete, edit, save as, import and export.
 
 #include "presets/FileReplacement.h"
+#include "presets/LibraryLock.h"
 #include "presets/PresetCategories.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
 #include "presets/PresetWriter.h"
+#include "presets/RegularFileRead.h"
 #include "presets/UserPresetLibrary.h"
 #include "ui/SubtractiveEditor.h"
 #include "ui/browser/PresetSaveAsOverlay.h"
@@ -109,6 +111,14 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::answerPresetSaveCode (int 
         return;
     }
 
+    if (code == userPresetLibraryBusy)
+    {
+        runPresetDialog (makePresetQuestion ("Save Failed", libraryBusyMessage, juce::MessageBoxIconType::WarningIcon,
+                                             { { "OK", 0, returnKey } }),
+                         nullptr);
+        return;
+    }
+
     if (code == userPresetNotWritten)
     {
         runPresetDialog (makePresetQuestion ("Save Failed",
@@ -200,10 +210,22 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::deleteUserPresetConfirmed 
         return;
 
     const auto folder = userPresetFolder();
-    const auto entry = findPresetEntry (folder, presetId, bankId);
-    // JUCE reports a file that is already gone as deleted; here that is a failure.
-    const auto deleted = entry.presetId.isNotEmpty() && entry.file.existsAsFile()
-                         && isInsideFolderNoLinks (folder, entry.file) && entry.file.deleteFile();
+    auto deleted = false;
+
+    {
+        const ScopedLibraryLock lock (folder);
+
+        if (! lock.isHeld())
+        {
+            showToast ("Preset delete failed", libraryBusyMessage);
+            return;
+        }
+
+        const auto entry = findPresetEntry (folder, presetId, bankId);
+        // JUCE reports a file that is already gone as deleted; here that is a failure.
+        deleted = entry.presetId.isNotEmpty() && entry.file.existsAsFile() && isInsideFolderNoLinks (folder, entry.file)
+                  && entry.file.deleteFile();
+    }
 
     if (! deleted)
     {
@@ -254,7 +276,23 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::applyPresetEdit (int resul
         return;
 
     PresetListEntry updated;
-    if (! updateUserPreset (userPresetFolder(), processor.getPresetFormat(), presetId, bankId, name, newCategory, updated))
+    auto held = false;
+    auto done = false;
+
+    {
+        const auto folder = userPresetFolder();
+        const ScopedLibraryLock lock (folder);
+        held = lock.isHeld();
+        done = held && updateUserPreset (folder, processor.getPresetFormat(), presetId, bankId, name, newCategory, updated);
+    }
+
+    if (! held)
+    {
+        showToast ("Preset update failed", libraryBusyMessage);
+        return;
+    }
+
+    if (! done)
     {
         showToast ("Preset update failed", "The name already exists or the user preset could not be moved.");
         return;
@@ -286,8 +324,15 @@ template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::importChosenPresetFile (const juce::URL& url)
 {
     std::unique_ptr<juce::InputStream> stream;
+    juce::MemoryBlock bytes;
+
+    // A FIFO or a device picked by mistake is refused, never waited on. One byte past the
+    // backup limit is enough for the validation to name the size as the cause.
     if (url.isLocalFile())
-        stream = url.getLocalFile().createInputStream();
+    {
+        if (readRegularFile (url.getLocalFile(), maximumPresetBackupBytes + 1, bytes) == RegularFileRead::read)
+            stream = std::make_unique<juce::MemoryInputStream> (bytes, false);
+    }
     else
         stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress));
 

@@ -17,6 +17,9 @@ void RoundedTextBoxLookAndFeel::applyAccentColours (const AccentColours& accents
     setColour (juce::PopupMenu::textColourId, shades.light);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, shades.dark);
     setColour (juce::PopupMenu::highlightedTextColourId, shades.light.brighter (0.3f));
+    setColour (juce::TooltipWindow::backgroundColourId, getSynthPalette().panelBackground);
+    setColour (juce::TooltipWindow::textColourId, getSynthPalette().primaryText);
+    setColour (juce::TooltipWindow::outlineColourId, shades.dark);
 }
 
 juce::Font RoundedTextBoxLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
@@ -41,6 +44,67 @@ juce::PopupMenu::Options RoundedTextBoxLookAndFeel::getOptionsForComboBoxPopupMe
     // embed the editor handle separate pop-up windows badly).
     return juce::LookAndFeel_V2::getOptionsForComboBoxPopupMenu (box, label)
         .withParentComponent (box.getTopLevelComponent());
+}
+
+namespace
+{
+// Tooltip measures at a scale of 1.
+constexpr float tooltipFontHeight = 13.0f;
+constexpr float tooltipMaximumWidth = 400.0f;
+constexpr float tooltipPaddingX = 8.0f;
+constexpr float tooltipPaddingY = 4.0f;
+constexpr float tooltipCorner = 4.0f;
+// Where the tip stands from the mouse: right of and below it, or left of and above it in the
+// parent's right and lower halves.
+constexpr float tooltipOffsetRight = 24.0f;
+constexpr float tooltipOffsetLeft = 12.0f;
+constexpr float tooltipOffsetY = 6.0f;
+} // namespace
+
+void RoundedTextBoxLookAndFeel::setTooltipScale (float scale) noexcept
+{
+    tooltipScale = juce::jlimit (0.5f, 4.0f, scale);
+}
+
+juce::TextLayout RoundedTextBoxLookAndFeel::layoutTooltipText (const juce::String& text, juce::Colour colour) const
+{
+    juce::AttributedString string;
+    string.setJustification (juce::Justification::centred);
+    string.append (text, makeFont (tooltipFontHeight * tooltipScale, juce::Font::bold), colour);
+
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (string, tooltipMaximumWidth * tooltipScale);
+    return layout;
+}
+
+juce::Rectangle<int> RoundedTextBoxLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                                 juce::Rectangle<int> parentArea)
+{
+    const auto layout = layoutTooltipText (tipText, juce::Colours::black);
+    const auto s = tooltipScale;
+    const auto width = static_cast<int> (std::ceil (layout.getWidth() + 2.0f * tooltipPaddingX * s));
+    const auto height = static_cast<int> (std::ceil (layout.getHeight() + 2.0f * tooltipPaddingY * s));
+
+    const auto x = screenPos.x > parentArea.getCentreX() ? screenPos.x - width - juce::roundToInt (tooltipOffsetLeft * s)
+                                                         : screenPos.x + juce::roundToInt (tooltipOffsetRight * s);
+    const auto y = screenPos.y > parentArea.getCentreY() ? screenPos.y - height - juce::roundToInt (tooltipOffsetY * s)
+                                                         : screenPos.y + juce::roundToInt (tooltipOffsetY * s);
+    return juce::Rectangle<int> (x, y, width, height).constrainedWithin (parentArea);
+}
+
+void RoundedTextBoxLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const auto s = tooltipScale;
+    const auto line = juce::jmax (1.0f, s);
+    const auto bounds = juce::Rectangle<int> (width, height).toFloat();
+
+    g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds, tooltipCorner * s);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.reduced (0.5f * line), tooltipCorner * s, line);
+
+    layoutTooltipText (text, findColour (juce::TooltipWindow::textColourId))
+        .draw (g, bounds.reduced (tooltipPaddingX * s, tooltipPaddingY * s));
 }
 
 juce::Font RoundedTextBoxLookAndFeel::shrinkFontToFit (juce::Font font, const juce::String& text, float width)

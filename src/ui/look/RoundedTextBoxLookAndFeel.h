@@ -43,12 +43,25 @@ public:
     void drawAlertBox (juce::Graphics& graphics, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
                        juce::TextLayout& textLayout) override;
 
+    // Tooltips: a rounded dark panel with light text and an outline in the accent's dark
+    // shade, at the editor's scale (the tooltip window sits in the editor's unscaled pixels).
+    void setTooltipScale (float scale) noexcept;
+    float getTooltipScale() const noexcept { return tooltipScale; }
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics& graphics, const juce::String& text, int width, int height) override;
+
     // Where drawAlertBox puts the alert's icon; empty for an alert without one.
     static juce::Rectangle<int> getAlertIconArea (const juce::AlertWindow& alert);
 
     // The font a label is drawn with: the label's font shrunk by steps of 0.94 while the
     // text is wider than the width, never below 0.75 of its height.
     static juce::Font shrinkFontToFit (juce::Font font, const juce::String& text, float width);
+
+private:
+    juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour) const;
+
+    float tooltipScale = 1.0f;
 };
 
 // A bold 13 caption, added visible to the parent. A colour with alpha 0 means "none given":

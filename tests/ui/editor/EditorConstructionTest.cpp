@@ -70,8 +70,8 @@ TEST (EditorConstruction, EveryChildEndsInTheMainLayerKeepingItsVisibility)
         EditorRig rig (standalone);
         auto& editor = rig.open();
 
-        // Straight below the editor: the main layer, and in the standalone program the
-        // visualisation pieces and the corner resizer.
+        // Straight below the editor: the main layer, the tooltip window, and in the standalone
+        // program the visualisation pieces and the corner resizer.
         for (auto* child : editor.getChildren())
         {
             auto visualisationPiece = child == editor.oscilloscope.get() || child == editor.performanceKeys.get()
@@ -80,7 +80,7 @@ TEST (EditorConstruction, EveryChildEndsInTheMainLayerKeepingItsVisibility)
                                       || child == editor.previousPresetChevron.get() || child == editor.nextPresetChevron.get();
             for (auto& scene : editor.sceneButtons)
                 visualisationPiece = visualisationPiece || child == scene.get();
-            const auto allowed = child == &editor.mainLayer
+            const auto allowed = child == &editor.mainLayer || child == editor.tooltipWindow.get()
                                  || (standalone && (visualisationPiece
                                                     || dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr));
             EXPECT_TRUE (allowed) << child->getName() << " " << typeid (*child).name();

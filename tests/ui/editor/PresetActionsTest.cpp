@@ -3,6 +3,7 @@
 // chooser are called with the file directly.
 
 #include "presets/BankArchiveTestSupport.h"
+#include "presets/LibraryLock.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetIdentity.h"
 #include "support/ScopedFileWriteLimit.h"
@@ -262,6 +263,50 @@ TEST (PresetActions, DeleteWithAnUnreadableFavouritesFileSaysWhereItWasKept)
     EXPECT_EQ (rig.takeToast(), "Preset deleted / My Bass - Bass\n" + describeKeptFavourites (kept));
     EXPECT_EQ (ScopedSettingsFolder::readRaw (kept), "<PRESET_FAVOURITES><FAV");
     EXPECT_NE (juce::parseXML (favouritesFile()), nullptr);
+}
+
+TEST (PresetActions, DeleteMakesNoFavouritesFile)
+{
+    ActionsRig rig;
+    rig.makeCurrent ("My Bass");
+    ASSERT_FALSE (favouritesFile().exists());
+
+    rig.editor().confirmDeletePreset();
+    rig.takeDialog().answer (1, {}, {});
+    EXPECT_EQ (rig.takeToast(), "Preset deleted / My Bass - Bass");
+    EXPECT_FALSE (favouritesFile().exists());
+}
+
+// While another program holds the library (an import there), every write from here waits a
+// moment, then gives up with one message and writes nothing.
+TEST (PresetActions, WritesIntoABusyLibraryChangeNothing)
+{
+    ActionsRig rig;
+    auto& editor = rig.editor();
+    rig.makeCurrent ("My Bass");
+    const auto before = folderContents (rig.userFolder());
+    setLibraryLockWaitOverride (50);
+    auto other = std::make_unique<ScopedLibraryLock> (rig.userFolder());
+    ASSERT_TRUE (other->isHeld());
+
+    editor.savePresetAs ("Night Pad", "Pads", false, {}, "Mine", mineBankId, {});
+    auto asked = rig.takeDialog();
+    EXPECT_EQ (asked.dialog.title, "Save Failed");
+    EXPECT_EQ (asked.dialog.message, libraryBusyMessage);
+
+    editor.confirmDeletePreset();
+    rig.takeDialog().answer (1, {}, {});
+    EXPECT_EQ (rig.takeToast(), juce::String ("Preset delete failed / ") + libraryBusyMessage);
+
+    editor.applyPresetEdit (1, "Deep Bass", "Bass", "My Bass", "Bass", myBassId, mineBankId);
+    EXPECT_EQ (rig.takeToast(), juce::String ("Preset update failed / ") + libraryBusyMessage);
+    EXPECT_TRUE (folderContents (rig.userFolder()) == before);
+
+    // Once the other program is done, the same write goes through.
+    other.reset();
+    setLibraryLockWaitOverride (std::nullopt);
+    editor.applyPresetEdit (1, "Deep Bass", "Bass", "My Bass", "Bass", myBassId, mineBankId);
+    EXPECT_EQ (rig.takeToast(), "Preset updated / Bass / Deep Bass");
 }
 
 TEST (PresetActions, DeleteRefusesAFileReachedThroughALink)

@@ -127,7 +127,7 @@ struct BrowserRig
     EditorRig rig;
 };
 
-const char* const allSections = "Pads: Warm Pad, My Pad | Bass: Sub Bass, My Bass | Keys: Glass Keys | Lead: My Lead | "
+const char* const allSections = "Pads: My Pad, Warm Pad | Bass: My Bass, Sub Bass | Keys: Glass Keys | Lead: My Lead | "
                                 "ambient: ambient wash | Drone: Drone Field";
 
 TEST (PresetBrowser, ListsSectionsFiltersAndBanks)
@@ -136,7 +136,7 @@ TEST (PresetBrowser, ListsSectionsFiltersAndBanks)
     auto& editor = browser.editor();
 
     EXPECT_EQ (browser.sections(), allSections);
-    EXPECT_EQ (browser.listed(), "Warm Pad, My Pad, Sub Bass, My Bass, Glass Keys, My Lead, ambient wash, Drone Field");
+    EXPECT_EQ (browser.listed(), "My Pad, Warm Pad, My Bass, Sub Bass, Glass Keys, My Lead, ambient wash, Drone Field");
     EXPECT_EQ (BrowserRig::texts (editor.filterButtons), "All*, Favourite, User, Pads, Bass, Keys, Lead, ambient, Drone");
     EXPECT_EQ (BrowserRig::texts (editor.bankButtons), "All*, Classics, Mine");
     EXPECT_FALSE (editor.exportBankButton->isEnabled());
@@ -145,7 +145,7 @@ TEST (PresetBrowser, ListsSectionsFiltersAndBanks)
 
     browser.clickFilter ("Bass");
     browser.clickFilter ("Lead");
-    EXPECT_EQ (browser.sections(), "Bass: Sub Bass, My Bass | Lead: My Lead");
+    EXPECT_EQ (browser.sections(), "Bass: My Bass, Sub Bass | Lead: My Lead");
     EXPECT_EQ (BrowserRig::texts (editor.filterButtons), "All, Favourite, User, Pads, Bass*, Keys, Lead*, ambient, Drone");
     browser.clickFilter ("Bass");
     EXPECT_EQ (browser.sections(), "Lead: My Lead");
@@ -278,6 +278,62 @@ TEST (PresetBrowser, CardTogglesTheFavourite)
     click (favourite, { 7.0f, 7.0f });
     EXPECT_EQ (editor.activeToast, nullptr);
     EXPECT_FALSE (favourite.on);
+
+    // Records under a root of another kind are kept the same way, with the same message.
+    ASSERT_TRUE (kept.deleteFile());
+    const auto otherRoot = "<RATINGS><FAVOURITE presetId=\"" + warm.presetId + "\" bankId=\"" + warm.bankId + "\"/></RATINGS>";
+    test::ScopedSettingsFolder::writeRaw (favouritesFile(), otherRoot);
+    click (favourite, { 7.0f, 7.0f });
+    ASSERT_NE (editor.activeToast, nullptr);
+    EXPECT_EQ (editor.activeToast->getMessage(), describeKeptFavourites (kept));
+    EXPECT_EQ (test::ScopedSettingsFolder::readRaw (kept), otherRoot);
+    EXPECT_NE (juce::parseXML (favouritesFile()), nullptr);
+}
+
+// Saved out of order and in mixed case, a section lists its presets by name ignoring case,
+// equal names by preset id, whatever order the folder walk gives; a newly saved preset takes
+// its place by name after the rescan, and favourites and filters keep the order.
+TEST (PresetBrowser, PresetsOfASectionAreInNameOrderIgnoringCase)
+{
+    BrowserRig browser;
+    auto& editor = browser.editor();
+    auto& processor = *browser.rig.processor;
+
+    for (const auto* name : { "delta", "Echo 2", "Bravo", "alpha", "echo 10", "CHARLIE" })
+        ASSERT_EQ (processor.saveCurrentStateAsUserPreset (name, "EP", false, "", "Mine", mineBankId, ""), userPresetSaved) << name;
+    // Names equal but for case, as an import may leave them: the preset ids decide.
+    ScopedPresetLibrary::writeFile (browser.userFolder(), "a-twin.xml", userPreset ("twin", "EP", "0f000000-0000-4000-8000-000000000009"));
+    ScopedPresetLibrary::writeFile (browser.userFolder(), "b-twin.xml", userPreset ("TWIN", "EP", "0f000000-0000-4000-8000-000000000008"));
+
+    const auto epSection = [&]
+    {
+        juce::StringArray names;
+        for (const auto& section : editor.presetSections)
+            if (section.caption->getText() == "EP")
+                for (auto* button : section.buttons)
+                    names.add (button->getButtonText());
+        return names.joinIntoString (", ");
+    };
+
+    editor.refreshPresetBrowser();
+    EXPECT_EQ (epSection(), "alpha, Bravo, CHARLIE, delta, echo 10, Echo 2, TWIN, twin");
+    EXPECT_TRUE (browser.listed().startsWith ("alpha, Bravo, CHARLIE, delta, echo 10, Echo 2, TWIN, twin, "))
+        << "the preset steps walk the same order";
+    EXPECT_TRUE (browser.sections().contains ("Pads: My Pad, Warm Pad | Bass: My Bass, Sub Bass"))
+        << "factory and user presets of a section share one order";
+
+    ASSERT_EQ (processor.saveCurrentStateAsUserPreset ("Baker", "EP", false, "", "Mine", mineBankId, ""), userPresetSaved);
+    editor.refreshPresetBrowser();
+    EXPECT_EQ (epSection(), "alpha, Baker, Bravo, CHARLIE, delta, echo 10, Echo 2, TWIN, twin");
+
+    for (const auto* name : { "twin", "delta", "Baker", "Echo 2" })
+        ASSERT_TRUE (setFavouritePreset (browser.listedEntry (name).presetId, mineBankId, true)) << name;
+    browser.clickFilter ("Favourite");
+    EXPECT_EQ (epSection(), "Baker, delta, Echo 2, twin");
+    browser.clickFilter ("Favourite");
+    browser.clickFilter ("User");
+    browser.clickFilter ("EP");
+    EXPECT_EQ (browser.sections(), "EP: alpha, Baker*, Bravo, CHARLIE, delta, echo 10, Echo 2, TWIN, twin");
 }
 
 TEST (PresetBrowser, LibraryWithoutCategoriesIsFlat)

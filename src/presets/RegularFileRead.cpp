@@ -1,0 +1,88 @@
+#include "presets/RegularFileRead.h"
+
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+
+ #include <cerrno>
+#endif
+
+namespace zarvo
+{
+
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+
+RegularFileRead readRegularFile (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes)
+{
+    const auto path = file.getFullPathName();
+
+    if (path.isEmpty())
+        return RegularFileRead::missing;
+
+    // Without O_NONBLOCK the open itself of a FIFO waits; a regular file reads the same with it.
+    const auto fd = open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? RegularFileRead::missing : RegularFileRead::refused;
+
+    struct stat info {};
+    auto result = RegularFileRead::refused;
+
+    if (fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= maximumBytes)
+    {
+        // The size may change while it is read: never more than one byte past the limit.
+        juce::MemoryOutputStream output (static_cast<size_t> (info.st_size) + 1);
+        char buffer[65536];
+
+        for (;;)
+        {
+            const auto room = maximumBytes + 1 - static_cast<juce::int64> (output.getDataSize());
+            const auto got = read (fd, buffer, static_cast<size_t> (juce::jmin<juce::int64> (sizeof (buffer), room)));
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got <= 0)
+            {
+                result = got == 0 ? RegularFileRead::read : RegularFileRead::refused;
+                break;
+            }
+
+            output.write (buffer, static_cast<size_t> (got));
+
+            if (static_cast<juce::int64> (output.getDataSize()) > maximumBytes)
+                break;
+        }
+
+        if (result == RegularFileRead::read)
+            bytes = output.getMemoryBlock();
+    }
+
+    close (fd);
+    return result;
+}
+
+#else
+
+RegularFileRead readRegularFile (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes)
+{
+    if (file == juce::File() || ! file.exists())
+        return RegularFileRead::missing;
+
+    if (! file.existsAsFile() || file.getSize() > maximumBytes)
+        return RegularFileRead::refused;
+
+    juce::FileInputStream input (file);
+    juce::MemoryBlock content;
+
+    if (! input.openedOk() || input.readIntoMemoryBlock (content, static_cast<ssize_t> (maximumBytes + 1)) > static_cast<size_t> (maximumBytes))
+        return RegularFileRead::refused;
+
+    bytes = std::move (content);
+    return RegularFileRead::read;
+}
+
+#endif
+
+} // namespace zarvo
