@@ -20,6 +20,9 @@ namespace
 // Read by the handler, which runs on whichever thread meets the error.
 std::atomic<::Display*> guardedDisplay { nullptr };
 std::atomic<XErrorHandler> nextHandler { nullptr };
+// Whether the handler may be reached from the installed one. Outlives a shut-down of JUCE: a
+// handler left in another's chain must never be chained in a second time. Message thread only.
+bool chained = false;
 
 int dropJuceDisplayErrors (::Display* display, XErrorEvent* event)
 {
@@ -60,15 +63,16 @@ public:
     {
         ++holders;
         cancelPendingUpdate();
-        if (chained)
-            return;
 
         auto* display = juce::XWindowSystem::getInstance()->getDisplay();
         if (display == nullptr)
             return;
         guardedDisplay = display;
-        nextHandler = juce::X11Symbols::getInstance()->xSetErrorHandler (dropJuceDisplayErrors);
-        chained = true;
+        if (! chained)
+        {
+            nextHandler = juce::X11Symbols::getInstance()->xSetErrorHandler (dropJuceDisplayErrors);
+            chained = true;
+        }
     }
 
     void release()
@@ -107,7 +111,6 @@ private:
 
     static inline HandlerChain* instance = nullptr;
     int holders = 0;
-    bool chained = false;
 };
 } // namespace
 

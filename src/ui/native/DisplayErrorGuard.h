@@ -16,11 +16,12 @@ namespace zarvo
 // installed before it.
 //
 // The first guard chains the handler in. After the last one goes, on the next turn of the
-// message loop (the host's window around the editor outlives the editor object and may be gone
-// already), JUCE's connection is drained while the handler still drops its errors, and then the
-// handler is taken out if it is still the installed one. One installed on top of it since may
-// hand errors on to it, so in that case it stays in that chain, and is not chained in a second
-// time. JUCE's shut-down takes it out too, before JUCE closes its connection.
+// message loop (JUCE's window around the editor outlives the editor object, and the host may
+// have destroyed it already), JUCE's connection is drained while the handler still drops its
+// errors, and then the handler is taken out if it is still the installed one. One installed on
+// top of it since may hand errors on to it, so in that case it stays in that chain, and is not
+// chained in a second time, not even after JUCE has shut down and started again. JUCE's
+// shut-down takes it out too, before JUCE closes its connection.
 //
 // Message thread only. Elsewhere than on X11 it does nothing.
 class DisplayErrorGuard
