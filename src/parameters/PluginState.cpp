@@ -84,6 +84,23 @@ void landExactly (juce::RangedAudioParameter& parameter, std::atomic<float>& cel
     }
 }
 
+// A switch or a choice takes the exact normalised value of its stored position. A host may
+// have left a switch anywhere (0.72 reads as on and stays 0.72); the tree compares positions
+// only and would leave it there, so the host would read back a value the state never held.
+// Nothing is set, and the host hears nothing, when the value is exact already.
+void landOnPosition (juce::RangedAudioParameter& parameter, float stored)
+{
+    const auto exact = parameter.convertTo0to1 (stored);
+
+    if (parameter.getValue() != exact)
+        parameter.setValueNotifyingHost (exact);
+}
+
+bool isSwitchOrChoice (const juce::RangedAudioParameter& parameter)
+{
+    return parameter.isBoolean() || parameter.isDiscrete();
+}
+
 // The attributes a restore reads: the identity on the root and each parameter's id and value.
 // Anything else, however much of it a damaged or hostile state carries, never reaches the
 // parser, which would otherwise take time growing with the square of the distinct names.
@@ -192,9 +209,22 @@ void readPresetIdentityAttributes (const juce::XmlElement& root, PresetIdentity&
     identity.bankId = root.getStringAttribute ("currentBankId");
 }
 
-void applyCombinedStateToTree (const juce::ValueTree& source, juce::AudioProcessorValueTreeState& tree)
+juce::ValueTree copyParameterState (juce::AudioProcessorValueTreeState& tree)
 {
     auto state = tree.copyState();
+
+    for (auto child : state)
+        if (const auto* cell = tree.getRawParameterValue (child.getProperty (idProperty).toString()))
+            child.setProperty (valueProperty, static_cast<double> (cell->load()), nullptr);
+
+    return state;
+}
+
+void applyCombinedStateToTree (const juce::ValueTree& source, juce::AudioProcessorValueTreeState& tree)
+{
+    // From what the parameters hold: a parameter the source leaves out keeps its value, not
+    // one the tree may have kept from an earlier restore that another thread's write overtook.
+    auto state = copyParameterState (tree);
 
     // One pass over each side instead of a search per parameter: the trees hold thousands.
     std::unordered_map<juce::String, juce::ValueTree> ownChildren;
@@ -247,7 +277,12 @@ void applyCombinedStateToTree (const juce::ValueTree& source, juce::AudioProcess
         auto* cell = tree.getRawParameterValue (id);
         const auto stored = static_cast<double> (child.getProperty (valueProperty));
 
-        if (parameter != nullptr && cell != nullptr && isUsableValue (stored))
+        if (parameter == nullptr || cell == nullptr || ! isUsableValue (stored))
+            continue;
+
+        if (isSwitchOrChoice (*parameter))
+            landOnPosition (*parameter, static_cast<float> (stored));
+        else
             landExactly (*parameter, *cell, static_cast<float> (stored));
     }
 }

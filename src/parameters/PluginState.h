@@ -33,11 +33,20 @@ std::unique_ptr<juce::XmlElement> readPluginStateXml (const void* data, int size
 // or factory flag keeps the field; an absent preset or bank id clears it.
 void readPresetIdentityAttributes (const juce::XmlElement& root, PresetIdentity& identity);
 
-// Hands one parameter tree a new state built from its own: every "PARAM" that `source`
-// names takes the source's value unconverted (the tree converts and clamps it), a
-// "seqLane" parameter that `source` leaves out returns to its default, and every other
-// parameter keeps its value. A value that is not a finite float counts as left out. Host
-// and listeners hear of every value that changes.
+// The tree's state (JUCE's copyState) with every "PARAM" holding the value its parameter
+// plays now, the plain value in its cell. JUCE's copy holds what the tree last heard from
+// each parameter: a restore whose write another thread overtook with the value the
+// parameter already had leaves the tree with the restored value for good, though the
+// parameter plays the other one.
+juce::ValueTree copyParameterState (juce::AudioProcessorValueTreeState& tree);
+
+// Hands one parameter tree a new state built from what its parameters play: every "PARAM"
+// that `source` names takes the source's value unconverted (the tree converts and clamps
+// it), a "seqLane" parameter that `source` leaves out returns to its default, and every
+// other parameter keeps its value. A value that is not a finite float counts as left out.
+// A switch or a choice ends on the exact normalised value of its stored position, whatever
+// value between positions it held before. Host and listeners hear of every value that
+// changes, and of no other.
 void applyCombinedStateToTree (const juce::ValueTree& source, juce::AudioProcessorValueTreeState& tree);
 
 } // namespace zarvo

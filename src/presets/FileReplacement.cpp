@@ -102,6 +102,23 @@ bool replaceFileWithCopyOf (const juce::File& source, const juce::File& target)
         == FileReplaceResult::replaced;
 }
 
+FileReplaceResult replaceFileWithWritten (const juce::File& written, const juce::File& target, const WrittenFileCheck& check)
+{
+    // The clean-up below deletes the written file, so it must never be the target itself.
+    if (written == juce::File() || written == target)
+        return FileReplaceResult::notWritten;
+
+    const juce::TemporaryFile temporary (target, written);
+
+    if (target == juce::File() || target.isDirectory() || ! written.existsAsFile())
+        return FileReplaceResult::notWritten;
+
+    if (check && ! check (written))
+        return FileReplaceResult::notVerified;
+
+    return temporary.overwriteTargetFileWithTemporary() ? FileReplaceResult::replaced : FileReplaceResult::notReplaced;
+}
+
 void setFileWriteLimitOverride (std::optional<juce::int64> bytes)
 {
     fileWriteLimit() = bytes;

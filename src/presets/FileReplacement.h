@@ -34,6 +34,11 @@ FileReplaceResult replaceFileVerified (const juce::File& target, const FileConte
 // Replaces the target with a copy of the source, checked byte for byte before the rename.
 bool replaceFileWithCopyOf (const juce::File& source, const juce::File& target);
 
+// Puts a file that was written completely beside the target by other means (a recording, an
+// encoder's output) in the target's place: the check, then the rename. The written file is
+// gone afterwards whatever the outcome; the target changes only when the result is replaced.
+FileReplaceResult replaceFileWithWritten (const juce::File& written, const juce::File& target, const WrittenFileCheck& check = {});
+
 // Tests stand in for a disk that fills up: from then on every file written through here
 // (and every file of a copied preset library) takes only this many bytes, as a full disk
 // takes a short write; no value goes back to the real disk.

@@ -4,6 +4,7 @@
 #include "parameters/ModulationRouteCache.h"
 #include "parameters/ParameterLayout.h"
 #include "parameters/ParameterPointerMap.h"
+#include "parameters/PluginState.h"
 #include "parameters/PresetLoad.h"
 #include "presets/CurrentPresetIdentity.h"
 #include "presets/PresetFormat.h"
@@ -80,6 +81,11 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (bool internalTree);
 
     //==============================================================================
+    // The host-visible tree's type, fixed at construction: the root tag of states and presets.
+    // Compare with this, never with the tree's state, which a host's restore may be replacing
+    // on another thread.
+    static constexpr const char* mainTreeType = "PARAMETERS";
+
     // Parameters. Look-ups by id are for the message thread: they compare strings.
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::AudioProcessorValueTreeState& getInternalParameterTree() noexcept { return internalParameters; }
@@ -120,12 +126,14 @@ public:
     //==============================================================================
     // State and presets, message thread (CommonSynthProcessorState.h).
 
-    // The whole state as one tree: the host-visible parameters, then the internal ones.
-    // A deep copy sharing nothing with the live trees; each tree is copied under its own lock.
+    // The whole state as one tree: the host-visible parameters, then the internal ones, each
+    // at the value it plays. A deep copy sharing nothing with the live trees; each tree is
+    // copied under its own lock. Whole restores and preset applies are kept out by holding
+    // stateLock around the call.
     juce::ValueTree copyCombinedState()
     {
-        auto combined = parameters.copyState();
-        const auto internal = internalParameters.copyState();
+        auto combined = copyParameterState (parameters);
+        const auto internal = copyParameterState (internalParameters);
         for (const auto& child : internal)
             combined.appendChild (child.createCopy(), nullptr);
         return combined;
@@ -183,14 +191,24 @@ public:
     float getLfoLevel() const noexcept;
     float getSwellLevel() const noexcept;
 
-    // Message thread: the only way a live export's writer comes or goes (null stops the
-    // export). The writer must feed liveExportThread, which is started the first time.
+    // Message thread: how a live export's writer comes or goes (null stops the export). The
+    // writer must feed liveExportThread, which is started the first time.
     void setLiveExportWriter (std::unique_ptr<LiveExportRecorder::Writer> writer)
     {
         if (writer != nullptr && ! liveExportThread.isThreadRunning())
             liveExportThread.startThread();
         liveExportRecorder.replaceWriter (std::move (writer));
     }
+
+    // Message thread: a recording of the output into the file at the current rate; it
+    // replaces the file only when it ends complete (LiveExportRecorder).
+    LiveExportResult startLiveExportTake (const juce::File& file)
+    {
+        return liveExportRecorder.startTake (file, getSampleRate(), liveExportThread);
+    }
+
+    // Message thread: ends the recording; its result, none when nothing was recording.
+    std::optional<LiveExportResult> finishLiveExportTake() { return liveExportRecorder.replaceWriter (nullptr); }
 
     //==============================================================================
     const juce::String getName() const override { return "Zarvo Kestan"; }
@@ -259,6 +277,11 @@ public:
     // and waits for outputSilent, and the next block after a load resets the voices and
     // jumps the smoothers to the new values.
     juce::CriticalSection processorLock;
+    // Whole-state changes of the parameter trees, one at a time: a host's restore, a preset's
+    // merge and apply (with its identity), and the copy a saved state is made of, so that no
+    // two of them meet on a tree and none sees half of another. Any thread but the audio
+    // thread, which never takes it; where both are taken, this one first.
+    juce::CriticalSection stateLock;
     std::atomic<bool> fadeRequested { false };
     std::atomic<bool> outputSilent { false };
     std::atomic<bool> voiceResetRequested { false };

@@ -51,8 +51,11 @@ juce::String CommonSynthProcessor<Traits>::loadPresetById (const juce::String& p
 
     const auto preset = loadPresetXmlFile (entry->file);
 
-    if (preset == nullptr || ! preset->getTagName().equalsIgnoreCase (getParameterTree().state.getType().toString()))
+    if (preset == nullptr || ! preset->getTagName().equalsIgnoreCase (mainTreeType))
         return presetMessages::invalidFormat;
+
+    // A host's restore comes before or after the sound and its name, never between them.
+    const juce::ScopedLock lock (stateLock);
 
     if (auto refusal = loadPresetStateWithMessage (*preset); refusal.isNotEmpty())
         return refusal;
@@ -73,8 +76,14 @@ int CommonSynthProcessor<Traits>::saveCurrentStateAsUserPreset (const juce::Stri
                                                                 const juce::String& bankId,
                                                                 const juce::String& presetId)
 {
+    const auto state = [this]
+    {
+        const juce::ScopedLock lock (stateLock);
+        return copyCombinedState();
+    }();
+
     PresetListEntry saved;
-    const auto code = storeUserPreset (userPresetFolder(), factoryPresetFolder(), copyCombinedState(), getPresetFormat(),
+    const auto code = storeUserPreset (userPresetFolder(), factoryPresetFolder(), state, getPresetFormat(),
                                        name, category, description, bankTitle, bankId, presetId, overwrite, saved);
 
     if (code == userPresetSaved)

@@ -8,14 +8,22 @@
 namespace zarvo
 {
 
+// The values the parameters play at this moment, with the identity of the sound they make.
 template <typename Traits>
 void CommonSynthProcessor<Traits>::getStateInformation (juce::MemoryBlock& destData)
 {
-    writePluginState (copyCombinedState(), currentPreset.get(), destData);
+    juce::ValueTree state;
+    PresetIdentity identity;
+    {
+        const juce::ScopedLock lock (stateLock);
+        state = copyCombinedState();
+        identity = currentPreset.get();
+    }
+    writePluginState (state, identity, destData);
 }
 
-// A host's restore: every saved value, globals included, with no lock, no fade and no voice
-// reset; sounding notes carry on with the new values.
+// A host's restore: every saved value, globals included, with no fade and no voice reset;
+// sounding notes carry on with the new values. The audio thread is never kept out.
 template <typename Traits>
 void CommonSynthProcessor<Traits>::setStateInformation (const void* data, int sizeInBytes)
 {
@@ -23,14 +31,17 @@ void CommonSynthProcessor<Traits>::setStateInformation (const void* data, int si
     if (root == nullptr)
         return;
 
+    const auto source = juce::ValueTree::fromXml (*root);
+    const juce::ScopedLock lock (stateLock);
     currentPreset.update ([&root] (PresetIdentity& identity) { readPresetIdentityAttributes (*root, identity); });
-    applyStateTree (juce::ValueTree::fromXml (*root));
+    applyStateTree (source);
 }
 
 // The main tree first, then the internal one; the next block jumps its ramps.
 template <typename Traits>
 void CommonSynthProcessor<Traits>::applyStateTree (const juce::ValueTree& source)
 {
+    const juce::ScopedLock lock (stateLock);
     stateLoaded.exchange (true);
     applyCombinedStateToTree (source, parameters);
     applyCombinedStateToTree (source, internalParameters);
@@ -53,6 +64,8 @@ juce::String CommonSynthProcessor<Traits>::loadPresetStateWithMessage (const juc
     if (checked == nullptr)
         return refusal;
 
+    // The kept values the merge reads are still the current ones when the merge is applied.
+    const juce::ScopedLock stateChange (stateLock);
     const auto merged = mergePresetState (juce::ValueTree::fromXml (*checked));
     if (! merged.isValid())
         return presetMessages::invalidFormat;

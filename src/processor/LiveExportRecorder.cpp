@@ -1,20 +1,133 @@
 #include "processor/LiveExportRecorder.h"
 
+#include "presets/StreamedFileReplacement.h"
+
 namespace zarvo
 {
+namespace
+{
+constexpr int streamBufferBytes = 32768;
+constexpr int writerQueueFrames = 32768;
+constexpr int recordingChannels = 2;
+constexpr int recordingBits = 16;
+} // namespace
 
-void LiveExportRecorder::replaceWriter (std::unique_ptr<Writer> newWriter)
+// One recording: its file beside the target until it ends, and the WAV it must read back as.
+class LiveExportRecorder::Take
+{
+public:
+    explicit Take (const juce::File& target) : file (target) {}
+
+    std::unique_ptr<Writer> createWriter (double sampleRate, juce::TimeSliceThread& thread, LiveExportResult& result)
+    {
+        auto stream = file.createStream (streamBufferBytes);
+        if (stream == nullptr)
+        {
+            result = LiveExportResult::notOpened;
+            return nullptr;
+        }
+
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> wav (
+            format.createWriterFor (stream.get(), sampleRate, recordingChannels, recordingBits, {}, 0));
+        if (wav == nullptr)
+        {
+            result = LiveExportResult::writerNotMade;
+            return nullptr;
+        }
+        // The writer owns the stream from here on.
+        stream.release();
+
+        // The header did not fit.
+        if (file.hasFailed())
+        {
+            wav.reset();
+            result = failureCause();
+            return nullptr;
+        }
+
+        if (! thread.isThreadRunning())
+            thread.startThread();
+        result = LiveExportResult::ok;
+        return std::make_unique<Writer> (wav.release(), thread, writerQueueFrames);
+    }
+
+    // Once the writer is deleted (its queue written out and the file closed).
+    LiveExportResult finish (juce::int64 framesWritten)
+    {
+        const auto complete = [framesWritten] (const juce::File& written)
+        {
+            juce::WavAudioFormat format;
+            const std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (written.createInputStream().release(), true));
+            return reader != nullptr && reader->numChannels == recordingChannels && reader->bitsPerSample == recordingBits
+                && reader->lengthInSamples == framesWritten;
+        };
+
+        switch (file.install (complete))
+        {
+            case FileReplaceResult::replaced: return LiveExportResult::ok;
+            case FileReplaceResult::notVerified: return LiveExportResult::notVerified;
+            case FileReplaceResult::notReplaced: return LiveExportResult::notReplaced;
+            case FileReplaceResult::notWritten: break;
+        }
+        return failureCause();
+    }
+
+private:
+    LiveExportResult failureCause() const
+    {
+        return file.ranOutOfSpace() ? LiveExportResult::diskFull : LiveExportResult::notWritten;
+    }
+
+    StreamedFileReplacement file;
+};
+
+LiveExportRecorder::LiveExportRecorder() = default;
+
+LiveExportRecorder::~LiveExportRecorder()
+{
+    replaceWriter (nullptr);
+}
+
+LiveExportResult LiveExportRecorder::startTake (const juce::File& target, double sampleRate, juce::TimeSliceThread& thread)
+{
+    if (sampleRate <= 0.0)
+        return LiveExportResult::writerNotMade;
+
+    auto newTake = std::make_unique<Take> (target);
+    auto result = LiveExportResult::notOpened;
+    auto newWriter = newTake->createWriter (sampleRate, thread, result);
+    if (newWriter == nullptr)
+        return result;
+
+    install (std::move (newWriter), std::move (newTake));
+    return LiveExportResult::ok;
+}
+
+std::optional<LiveExportResult> LiveExportRecorder::replaceWriter (std::unique_ptr<Writer> newWriter)
+{
+    return install (std::move (newWriter), nullptr);
+}
+
+std::optional<LiveExportResult> LiveExportRecorder::install (std::unique_ptr<Writer> newWriter, std::unique_ptr<Take> newTake)
 {
     std::unique_ptr<Writer> previous;
+    juce::int64 previousFrames = 0;
     {
         const juce::ScopedLock lock (exportLock);
         previous = std::move (writer);
         writer = std::move (newWriter);
+        previousFrames = writtenFrames.exchange (0);
         if (writer != nullptr)
             droppedFrames.store (0);
         recording.store (writer != nullptr);
     }
     previous.reset();
+
+    auto ended = std::exchange (take, std::move (newTake));
+    if (ended == nullptr)
+        return std::nullopt;
+    return ended->finish (previousFrames);
 }
 
 void LiveExportRecorder::handOver (const juce::AudioBuffer<float>& buffer) noexcept
@@ -36,7 +149,9 @@ void LiveExportRecorder::handOver (const juce::AudioBuffer<float>& buffer) noexc
 
     const float* const channels[] { buffer.getReadPointer (0),
                                     buffer.getReadPointer (buffer.getNumChannels() > 1 ? 1 : 0) };
-    if (! writer->write (channels, numSamples))
+    if (writer->write (channels, numSamples))
+        writtenFrames.fetch_add (numSamples);
+    else
         droppedFrames.fetch_add (numSamples);
 }
 

@@ -542,9 +542,11 @@ private:
     void refreshKnobCells (juce::uint32 now);
     // The Settings knobs' change handler of a manual edit (EditorSettingsPage.cpp).
     void handleInputKnobEdit (bool slideModeKnob);
-    // The live recorder's start (file chosen) and stop callbacks (EditorLiveRecorder.cpp).
+    // The live recorder's start (file chosen) and stop callbacks (EditorLiveRecorder.cpp);
+    // the stop tells whether a complete recording now stands at recordFile.
     void beginRecordCountdown (const juce::File& file);
-    void stopLiveExport();
+    bool stopLiveExport();
+    void askToReplaceRecording (const juce::Array<juce::File>& existing, std::function<void (bool)> answer);
     void updateScopeCapture();
     int drawRandomScene();
     void leaveFullscreenVisualisation();

@@ -469,6 +469,26 @@ TEST (PluginState, RestoreLeavesSoundingNotesPlaying)
     EXPECT_EQ (countActive(), 1);
 }
 
+// A host may leave a switch at any value, 0.72 reading as on; a restore of a state that holds
+// the switch's exact value puts it there, so the host reads back what it saved.
+TEST (PluginState, SwitchesAndChoicesTakeTheStoredValueExactly)
+{
+    auto processor = std::make_unique<Processor>();
+    test::SwitchPositionCheck check (*processor);
+    ASSERT_GT (check.size(), 10u);
+
+    for (const auto high : { true, false })
+    {
+        SCOPED_TRACE (high ? "on and last choices" : "off and first choices");
+        check.setExactPositions (high);
+        const auto saved = saveState (*processor);
+        check.moveBetweenPositions();
+        check.expectExactAfter ([&] { restoreState (*processor, saved); });
+        // Applied again, nothing changes and the host hears of nothing.
+        check.expectExactAfter ([&] { restoreState (*processor, saved); });
+    }
+}
+
 // The host-visible trees of this instrument hold no sequencer lane; a small tree shows the rule.
 juce::AudioProcessorValueTreeState::ParameterLayout makeLaneLayout()
 {

@@ -412,6 +412,23 @@ TEST (PresetLoad, SoundSwitchIsSafeOnlyWhileNoBlockIsAudible)
     EXPECT_TRUE (processor->isSoundSwitchSafe());
 }
 
+// As a host's restore: a preset sets every switch and choice to the exact value it holds,
+// the global ones (which keep their current position) included.
+TEST (PresetLoad, SwitchesAndChoicesTakeThePresetValueExactly)
+{
+    auto processor = std::make_unique<Processor>();
+    test::SwitchPositionCheck check (*processor);
+
+    for (const auto high : { true, false })
+    {
+        SCOPED_TRACE (high ? "on and last choices" : "off and first choices");
+        check.setExactPositions (high);
+        const auto preset = processor->copyCombinedState().createXml();
+        check.moveBetweenPositions();
+        check.expectExactAfter ([&] { EXPECT_EQ (processor->loadPresetStateWithMessage (*preset), ""); });
+    }
+}
+
 struct ParameterChangeCounter : juce::AudioProcessorListener
 {
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++count; }

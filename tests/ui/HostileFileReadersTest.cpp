@@ -125,7 +125,9 @@ TEST (HostileFileReaders, EveryReaderRefusesOrReadsAtOnceAndOverwritesNothing)
               const auto preset = loadPresetXmlFile (presetFile);
               // Read only when it is a preset: then without the names no reader looks at.
               if (preset != nullptr)
+              {
                   EXPECT_LE (preset->getNumAttributes(), 1) << text.size();
+              }
           } },
         // A host's state arrives in memory: the processor applies it, or ignores it whole.
         { "state", nullptr, maximumXmlTextBytes,

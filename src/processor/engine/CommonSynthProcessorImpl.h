@@ -22,7 +22,7 @@ template <typename Traits>
 CommonSynthProcessor<Traits>::CommonSynthProcessor (EngineFactory makeEngine)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       internalParameters (internalProcessor, nullptr, "INTERNAL_PARAMETERS", createParameterLayout (true)),
-      parameters (*this, nullptr, "PARAMETERS", createParameterLayout (false))
+      parameters (*this, nullptr, mainTreeType, createParameterLayout (false))
 {
     // Everything up to the scope tap is set by the member initialisers, in declaration order.
     scopeTap = std::make_unique<ScopeTap>();

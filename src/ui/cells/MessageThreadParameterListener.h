@@ -16,7 +16,8 @@ namespace zarvo
 // A change from any other thread (host automation, a learned controller on the audio thread)
 // is only marked, and the editor's polling tick turns the mark into that update (PolledChange).
 // Create, use and destroy on the message thread; the parameter must outlive the listener.
-class MessageThreadParameterListener : private juce::AudioProcessorParameter::Listener,
+// Nothing derives from it: its own destructor stops the listening before any part of it goes.
+class MessageThreadParameterListener final : private juce::AudioProcessorParameter::Listener,
                                        private juce::AsyncUpdater,
                                        private PolledChange
 {

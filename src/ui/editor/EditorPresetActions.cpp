@@ -345,7 +345,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::importChosenPresetFile (co
     const auto isZip = url.toString (false).fromLastOccurrenceOf ("/", false, false).endsWithIgnoreCase (".zip");
     auto presets = std::make_shared<std::vector<ImportedPreset>>();
     const auto error = validatePresetBackupZip (
-        *stream, isZip, processor.getParameterTree().state.getType().toString(), processor.getPresetFormat(),
+        *stream, isZip, Processor::mainTreeType, processor.getPresetFormat(),
         [this] (const juce::String& parameterId) { return processor.findParameter (parameterId) != nullptr; }, *presets,
         [safeEditor = juce::Component::SafePointer<CommonPagedSynthEditor> (this)] (const juce::XmlElement& element)
         { return checkImportedPresetValues (safeEditor, element); });

@@ -46,6 +46,7 @@ CommonPagedSynthEditor<Processor, EditorTraits>::~CommonPagedSynthEditor()
     {
         liveExport->onStart = nullptr;
         liveExport->onStop = nullptr;
+        liveExport->askToReplace = nullptr;
     }
 
     // 3.

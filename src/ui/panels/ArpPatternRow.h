@@ -35,6 +35,8 @@ public:
                 listenTo (processor.findParameter (makeStepParameterId ("arpStep", step, field)));
     }
 
+    ~ArpPatternRow() override { stopListening(); }
+
     // "arpPatternLength" rounded; 0 when it is missing.
     int getPatternLength() const
     {

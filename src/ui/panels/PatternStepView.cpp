@@ -11,9 +11,17 @@ PatternStepView::PatternStepView (const AccentColours& accentColours) : accents 
 
 PatternStepView::~PatternStepView()
 {
+    // Too late for a view that still listens here: see stopListening.
+    jassert (listenedParameters.empty());
+    stopListening();
+    cancelPendingUpdate();
+}
+
+void PatternStepView::stopListening()
+{
     for (auto* parameter : listenedParameters)
         parameter->removeListener (this);
-    cancelPendingUpdate();
+    listenedParameters.clear();
 }
 
 void PatternStepView::triggerAsyncRepaint()

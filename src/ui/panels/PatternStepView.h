@@ -53,7 +53,7 @@ public:
     bool active = true;      // accent colours; false draws in greys
     int page = 0;            // 0 shows steps 0..15, 1 shows 16..31
 
-    // The parameters the view registered with (those found), each removed by the destructor.
+    // The parameters the view registered with (those found), until stopListening.
     std::vector<juce::AudioProcessorParameter*> listenedParameters;
 
 protected:
@@ -64,6 +64,12 @@ protected:
 
     // Registers with the parameter and remembers it; null (a missing parameter) is skipped.
     void listenTo (juce::AudioProcessorParameter* parameter);
+
+    // Removes the view from every parameter it listens to; once it returns, no call from
+    // another thread is running or can start. The destructor of each concrete view calls it
+    // first: removed only by this base's destructor, the view would still be called (through
+    // its virtual table) while the concrete part of it is already gone.
+    void stopListening();
 
     // An edit of one step value, with or without a host gesture of its own, then
     // onPatternEdited. A missing parameter changes and calls nothing.

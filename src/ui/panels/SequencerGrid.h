@@ -48,7 +48,11 @@ public:
 
     // A grid that goes away in the middle of a drag still closes the gesture it opened, so a
     // host does not keep the parameter in its touched state.
-    ~SequencerGrid() override { endDragGesture(); }
+    ~SequencerGrid() override
+    {
+        stopListening();
+        endDragGesture();
+    }
 
     void resized() override
     {

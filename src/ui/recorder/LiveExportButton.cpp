@@ -1,23 +1,30 @@
 #include "ui/recorder/LiveExportButton.h"
 
+#include "presets/FileReplacement.h"
+
 namespace zarvo
 {
 namespace
 {
-constexpr int streamBufferBytes = 32768;
-constexpr int writerQueueFrames = 32768;
-constexpr int recordingChannels = 2;
-constexpr int recordingBits = 16;
+constexpr int encoderPollMs = 200;
 } // namespace
 
 LiveExportButton::LiveExportButton (const juce::String& name, std::function<void (const juce::File&)> startCallback,
-                                    std::function<void()> stopCallback)
+                                    std::function<bool()> stopCallback)
     : juce::TextButton ("REC"), exportName (name), onStart (std::move (startCallback)), onStop (std::move (stopCallback))
 {
     setClickingTogglesState (true);
 }
 
-LiveExportButton::~LiveExportButton() = default;
+// An encoder still running goes with the button: stopped, its unfinished output removed,
+// the MP3 it was to replace left as it was.
+LiveExportButton::~LiveExportButton()
+{
+    stopTimer();
+    collectFinishedEncoders();
+    for (auto& run : encoderProcesses)
+        run.process->kill();
+}
 
 void LiveExportButton::clicked()
 {
@@ -27,18 +34,16 @@ void LiveExportButton::clicked()
         return;
     }
 
-    if (onStop != nullptr)
-        onStop();
+    // A stop before the writer went in (during the count-down), or a recording that failed,
+    // leaves nothing of this recording to encode, whatever file already stands at the path.
+    const auto complete = onStop != nullptr && onStop();
     setButtonText ("REC");
-    // A stop before the writer went in (during the count-down) leaves nothing of this
-    // recording to encode, whatever file already stands at the path.
-    if (std::exchange (writerInstalled, false))
+    if (complete)
         encodeToMp3 (targetFile);
 }
 
 void LiveExportButton::chooseDestination()
 {
-    writerInstalled = false;
     chooser = createLiveExportChooser (getLiveExportFolder().getChildFile (exportName + ".wav"));
 
     juce::Component::SafePointer<LiveExportButton> safeThis (this);
@@ -54,8 +59,9 @@ void LiveExportButton::chooseDestination()
         return;
     }
 
-    const auto dialogFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                       | juce::FileBrowserComponent::warnAboutOverwriting;
+    // No overwrite warning of the dialog's own: it would ask about the name as typed, while the
+    // question after it asks about the files really written.
+    const auto dialogFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
     chooser->launchAsync (dialogFlags, [done] (const juce::FileChooser& finished) { done (finished.getResult()); });
 }
 
@@ -67,7 +73,31 @@ void LiveExportButton::destinationChosen (const juce::File& result)
         return;
     }
 
-    targetFile = result.withFileExtension ("wav");
+    const auto wavFile = result.withFileExtension ("wav");
+    const auto existing = findFilesARecordingReplaces (wavFile, findMp3Encoder (encoderCandidates) != juce::File());
+    if (existing.isEmpty() || askToReplace == nullptr)
+    {
+        startCountdown (wavFile);
+        return;
+    }
+
+    juce::Component::SafePointer<LiveExportButton> safeThis (this);
+    askToReplace (existing, [safeThis, wavFile] (bool replace)
+    {
+        auto* button = safeThis.getComponent();
+        // Switched off while the question was open: that answer has nothing left to start.
+        if (button == nullptr || ! button->getToggleState())
+            return;
+        if (replace)
+            button->startCountdown (wavFile);
+        else
+            button->cancelWithoutStopping();
+    });
+}
+
+void LiveExportButton::startCountdown (const juce::File& wavFile)
+{
+    targetFile = wavFile;
     if (onStart != nullptr)
         onStart (targetFile);
     setButtonText ("STOP");
@@ -75,7 +105,6 @@ void LiveExportButton::destinationChosen (const juce::File& result)
 
 void LiveExportButton::cancelWithoutStopping()
 {
-    writerInstalled = false;
     setToggleState (false, juce::dontSendNotification);
     setButtonText ("REC");
 }
@@ -89,16 +118,41 @@ void LiveExportButton::encodeToMp3 (const juce::File& wavFile)
     if (encoder == juce::File())
         return;
 
+    EncoderRun run { std::make_shared<juce::ChildProcess>(),
+                     std::make_unique<juce::TemporaryFile> (wavFile.withFileExtension ("mp3"), juce::TemporaryFile::useHiddenFile) };
+
     // An argument list, never a shell line, and no pipes: nobody reads the encoder's output,
     // which JUCE then sends to the null device.
-    auto process = std::make_shared<juce::ChildProcess>();
-    if (process->start (makeMp3EncoderArguments (encoder, wavFile), 0))
-        encoderProcesses.push_back (std::move (process));
+    if (! run.process->start (makeMp3EncoderArguments (encoder, wavFile, run.output->getFile()), 0))
+        return;
+
+    encoderProcesses.push_back (std::move (run));
+    startTimer (encoderPollMs);
+}
+
+void LiveExportButton::collectFinishedEncoders()
+{
+    for (auto run = encoderProcesses.begin(); run != encoderProcesses.end();)
+    {
+        if (run->process->isRunning())
+        {
+            ++run;
+            continue;
+        }
+
+        if (run->process->getExitCode() == 0)
+            replaceFileWithWritten (run->output->getFile(), run->output->getTargetFile(),
+                                    [] (const juce::File& written) { return written.getSize() > 0; });
+        run = encoderProcesses.erase (run);
+    }
+
+    if (encoderProcesses.empty())
+        stopTimer();
 }
 
 std::unique_ptr<LiveExportButton> makeLiveExportButton (const juce::String& name,
                                                        std::function<void (const juce::File&)> startCallback,
-                                                       std::function<void()> stopCallback)
+                                                       std::function<bool()> stopCallback)
 {
     return std::make_unique<LiveExportButton> (name, std::move (startCallback), std::move (stopCallback));
 }
@@ -123,32 +177,37 @@ juce::File findMp3Encoder (const juce::StringArray& candidates)
     return {};
 }
 
-juce::StringArray makeMp3EncoderArguments (const juce::File& encoder, const juce::File& wavFile)
+juce::StringArray makeMp3EncoderArguments (const juce::File& encoder, const juce::File& wavFile, const juce::File& mp3File)
 {
-    return { encoder.getFullPathName(), "-V2", wavFile.getFullPathName(),
-             wavFile.withFileExtension ("mp3").getFullPathName() };
+    return { encoder.getFullPathName(), "-V2", wavFile.getFullPathName(), mp3File.getFullPathName() };
 }
 
-std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> createLiveExportWriter (const juce::File& file,
-                                                                                  double sampleRate,
-                                                                                  juce::TimeSliceThread& thread)
+juce::Array<juce::File> findFilesARecordingReplaces (const juce::File& wavFile, bool encoderFound)
 {
-    if (sampleRate <= 0.0 || file == juce::File() || file.isDirectory() || (file.exists() && ! file.deleteFile()))
-        return nullptr;
+    juce::Array<juce::File> existing;
+    for (const auto& file : { wavFile, wavFile.withFileExtension ("mp3") })
+        if (file.exists() && (encoderFound || file == wavFile))
+            existing.add (file);
+    return existing;
+}
 
-    auto stream = std::make_unique<juce::FileOutputStream> (file, streamBufferBytes);
-    if (! stream->openedOk())
-        return nullptr;
+juce::String describeLiveExportFailure (LiveExportResult result, const juce::File& file)
+{
+    juce::String cause;
+    switch (result)
+    {
+        case LiveExportResult::ok: return {};
+        case LiveExportResult::notOpened: cause = "The file could not be opened."; break;
+        case LiveExportResult::writerNotMade: cause = "No WAV file can be written at this sample rate."; break;
+        case LiveExportResult::diskFull: cause = "The disk is full."; break;
+        case LiveExportResult::notWritten: cause = "The file could not be written."; break;
+        case LiveExportResult::notVerified: cause = "The file did not read back complete."; break;
+        case LiveExportResult::notReplaced: cause = "The file could not take the earlier file's place."; break;
+    }
 
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (stream.get(), sampleRate, recordingChannels, recordingBits, {}, 0));
-    if (writer == nullptr)
-        return nullptr;
-    // The writer owns the stream from here on.
-    stream.release();
-
-    return std::make_unique<juce::AudioFormatWriter::ThreadedWriter> (writer.release(), thread, writerQueueFrames);
+    if (file.existsAsFile())
+        cause << " The earlier file was kept.";
+    return cause + "\n" + file.getFullPathName();
 }
 
 } // namespace zarvo

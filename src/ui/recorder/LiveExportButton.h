@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/LiveExportRecorder.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,37 +13,54 @@ namespace zarvo
 {
 
 // The standalone program's recording switch. It is never shown: the record button, "*" and
-// Space click it. On: a save dialog asks for the destination, then onStart runs with the WAV
-// file and the text reads "STOP". Off: onStop runs, the text reads "REC" and, when this
-// recording really wrote its file, the MP3 encoder is started on it. Message thread only.
-class LiveExportButton : public juce::TextButton
+// Space click it. On: a save dialog asks for the destination; when the WAV file (the chosen
+// name ending in ".wav") or the MP3 the encoder would write beside it exists, askToReplace
+// asks once whether to replace it; then onStart runs with the WAV file and the text reads
+// "STOP". Off: onStop runs, the text reads "REC" and, when this recording stands complete at
+// its file, the MP3 encoder is started on it. The encoder writes a hidden file beside the MP3,
+// which replaces the MP3 only when the encoder ends with success; its end is polled, never
+// awaited. Message thread only.
+class LiveExportButton : public juce::TextButton, private juce::Timer
 {
 public:
     // What opens the save dialog: the chooser, then what runs with the chosen file (empty
     // when cancelled). Null: the system's own dialog. Tests choose the file here.
     using ChooserLauncher = std::function<void (juce::FileChooser&, std::function<void (const juce::File&)>)>;
+    // Asks whether to replace the existing files, then gives the answer (true: replace).
+    using ReplaceQuestion = std::function<void (const juce::Array<juce::File>&, std::function<void (bool)>)>;
 
+    // The stop callback tells whether a complete recording now stands at the file.
     LiveExportButton (const juce::String& name, std::function<void (const juce::File&)> startCallback,
-                      std::function<void()> stopCallback);
+                      std::function<bool()> stopCallback);
     ~LiveExportButton() override;
 
     void chooseDestination();
-    // The dialog's answer: a file starts the count-down, nothing turns the switch off again.
+    // The dialog's answer: a file starts the count-down (after the question, when one is
+    // asked), nothing turns the switch off again.
     void destinationChosen (const juce::File& result);
     // Starts the encoder on the WAV file when one is installed; nothing is awaited.
     void encodeToMp3 (const juce::File& wavFile);
+    // Puts the output of every encoder that ended with success in its MP3's place; drops the
+    // others' output. The button's timer calls it while encoders run.
+    void collectFinishedEncoders();
 
-    // The editor's report that the writer for targetFile is in place, so stopping encodes it.
-    void markWriterInstalled() noexcept { writerInstalled = true; }
     // Off again without the stop callback or the encoder (a start that failed).
     void cancelWithoutStopping();
 
+    // An encoder run: the process, the file it writes and the MP3 that file is to replace.
+    struct EncoderRun
+    {
+        std::shared_ptr<juce::ChildProcess> process;
+        std::unique_ptr<juce::TemporaryFile> output;
+    };
+
     juce::String exportName;
     std::function<void (const juce::File&)> onStart;
-    std::function<void()> onStop;
+    std::function<bool()> onStop;
+    ReplaceQuestion askToReplace;  // null: nothing is asked
     juce::File targetFile;
     std::unique_ptr<juce::FileChooser> chooser;
-    std::vector<std::shared_ptr<juce::ChildProcess>> encoderProcesses;
+    std::vector<EncoderRun> encoderProcesses;  // the encoders not yet collected
 
     ChooserLauncher chooserLauncher;
     // Where the encoder is looked for, in order; the first existing file is used.
@@ -49,15 +68,15 @@ public:
 
 private:
     void clicked() override;
-
-    bool writerInstalled = false;
+    void timerCallback() override { collectFinishedEncoders(); }
+    void startCountdown (const juce::File& wavFile);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LiveExportButton)
 };
 
 std::unique_ptr<LiveExportButton> makeLiveExportButton (const juce::String& name,
                                                        std::function<void (const juce::File&)> startCallback,
-                                                       std::function<void()> stopCallback);
+                                                       std::function<bool()> stopCallback);
 
 // The save dialog of the live export: "Live export destination", "*.wav", the system's own.
 std::unique_ptr<juce::FileChooser> createLiveExportChooser (const juce::File& initialFile);
@@ -67,15 +86,15 @@ juce::File getLiveExportFolder();
 
 // The first candidate that exists as a file; empty when none does.
 juce::File findMp3Encoder (const juce::StringArray& candidates);
-// The encoder's command line: encoder, "-V2", the WAV file, the same path ending in ".mp3".
-juce::StringArray makeMp3EncoderArguments (const juce::File& encoder, const juce::File& wavFile);
+// The encoder's command line: encoder, "-V2", the WAV file, the file it is to write.
+juce::StringArray makeMp3EncoderArguments (const juce::File& encoder, const juce::File& wavFile, const juce::File& mp3File);
 
-// The writer of a live export: the file at the path deleted first, then a 16-bit stereo WAV
-// at the rate, no metadata, through a 32,768-byte buffered stream, wrapped in a threaded
-// writer with a 32,768-frame queue that the thread empties. Null when the file cannot be
-// replaced or written.
-std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> createLiveExportWriter (const juce::File& file,
-                                                                                  double sampleRate,
-                                                                                  juce::TimeSliceThread& thread);
+// The files a recording into the WAV file would replace: the WAV file, and the MP3 beside it
+// when an encoder would write one. Only those that exist.
+juce::Array<juce::File> findFilesARecordingReplaces (const juce::File& wavFile, bool encoderFound);
+
+// What the toast of a failed recording says: the cause, whether the earlier file was kept,
+// and the file.
+juce::String describeLiveExportFailure (LiveExportResult result, const juce::File& file);
 
 } // namespace zarvo

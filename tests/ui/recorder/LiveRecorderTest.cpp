@@ -1,6 +1,7 @@
 #include "ui/editor/EditorTestSupport.h"
 
 #include "support/MessageLoop.h"
+#include "support/ScopedFileWriteLimit.h"
 #include "support/RenderHelper.h"
 #include "ui/UiTestSupport.h"
 
@@ -11,8 +12,9 @@ namespace zarvo::test
 namespace
 {
 
-// The standalone editor with the save dialog and the clock in the test's hands, and a stand-in
-// encoder (a script that writes its arguments to a file) so no test needs one installed.
+// The standalone editor with the save dialog, its questions and the clock in the test's hands,
+// and a stand-in encoder (a script that writes its arguments to a file and "encoded" and the
+// WAV's path into the file it is to write) so no test needs one installed.
 struct RecorderRig
 {
     RecorderRig()
@@ -20,15 +22,60 @@ struct RecorderRig
         folder.createDirectory();
         auto& e = rig.open();
         e.millisecondCounter = [this] { return clock; };
+        e.presetDialogRunner = [this] (const PresetDialog& dialog, PresetDialogAnswer reply)
+        {
+            question = dialog;
+            answerQuestion = std::move (reply);
+        };
         recorder().chooserLauncher = [this] (juce::FileChooser& chooser, std::function<void (const juce::File&)> done)
         {
             launchedChooser = &chooser;
             answer = std::move (done);
         };
-        encoder.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" + encoderLog.getFullPathName() + "\"\n",
-                                 false, false, "\n");
-        encoder.setExecutePermission (true);
+        writeEncoder (0);
         recorder().encoderCandidates = { folder.getChildFile ("missing-lame").getFullPathName(), encoder.getFullPathName() };
+    }
+
+    // The stand-in encoder: after that many seconds, writes its output (or not) and ends with the code.
+    void writeEncoder (int exitCode, bool writesOutput = true, int seconds = 0)
+    {
+        juce::String script ("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" + encoderLog.getFullPathName() + "\"\n");
+        if (seconds > 0)
+            script << "sleep " << seconds << "\n";
+        if (writesOutput)
+            script << "printf 'encoded %s' \"$2\" > \"$3\"\n";
+        script << "exit " << exitCode << "\n";
+        encoder.replaceWithText (script, false, false, "\n");
+        encoder.setExecutePermission (true);
+    }
+
+    // Record button, the chosen file, and yes to a question about replacing files.
+    void chooseDestination (const juce::File& chosen)
+    {
+        clickRecord();
+        answer (chosen);
+        if (answerQuestion != nullptr)
+            std::exchange (answerQuestion, nullptr) (1, {}, {});
+    }
+
+    // The hidden files beside the recordings: a recording's or an encoder's file in the making.
+    juce::StringArray hiddenFiles() const
+    {
+        juce::StringArray names;
+        for (const auto& child : folder.findChildFiles (juce::File::findFiles, false, ".*"))
+            names.add (child.getFileName());
+        return names;
+    }
+
+    bool encodersCollected() { return runMessageLoopUntil ([this] { return recorder().encoderProcesses.empty(); }, 5000); }
+
+    // An earlier take and its MP3 where the next recording goes, and the processor at the rate.
+    void earlierTakeAndRate (double rate)
+    {
+        take.replaceWithText ("an earlier take");
+        takeMp3.replaceWithText ("its MP3");
+        rig.processor->setRateAndBufferSizeDetails (rate, 256);
+        rig.processor->prepareToPlay (rate, 256);
     }
 
     ~RecorderRig()
@@ -65,10 +112,26 @@ struct RecorderRig
                             .getChildFile ("zarvo-recorder-test-" + juce::Uuid().toString());
     juce::File encoder = folder.getChildFile ("fake-lame");
     juce::File encoderLog = folder.getChildFile ("encoder-arguments.txt");
+    juce::File take = folder.getChildFile ("take.wav");
+    juce::File takeMp3 = folder.getChildFile ("take.mp3");
     juce::uint32 clock = 100000;
     juce::FileChooser* launchedChooser = nullptr;
     std::function<void (const juce::File&)> answer;
+    PresetDialog question;
+    PresetDialogAnswer answerQuestion;
 };
+
+// Plays a note into the processor for that many frames.
+juce::AudioBuffer<float> play (SubtractiveProcessor& processor, int frames)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    RenderOptions options;
+    options.sampleRate = processor.getSampleRate();
+    options.prepare = false;
+    options.guardAllocations = false;
+    return render (processor, frames, midi, options);
+}
 
 TEST (LiveRecorder, CancelledDialogLeavesEverythingOff)
 {
@@ -96,8 +159,7 @@ TEST (LiveRecorder, StopDuringTheCountdownRecordsNothingAndKeepsAnExistingFile)
     const auto existing = r.folder.getChildFile ("take.wav");
     existing.replaceWithText ("an earlier take");
 
-    r.clickRecord();
-    r.answer (r.folder.getChildFile ("take.mp3"));
+    r.chooseDestination (r.folder.getChildFile ("take.mp3"));
     EXPECT_EQ (r.recorder().targetFile, existing);
     EXPECT_EQ (r.recorder().getButtonText(), "STOP");
     EXPECT_EQ (r.toastTitle(), "3");
@@ -137,7 +199,7 @@ TEST (LiveRecorder, FailedStartTellsAndTurnsOffWithoutStopping)
     r.advanceSeconds (3);
 
     EXPECT_EQ (r.toastTitle(), "Recording failed");
-    EXPECT_EQ (r.toastMessage(), "Could not open " + target.getFullPathName());
+    EXPECT_EQ (r.toastMessage(), "The file could not be opened.\n" + target.getFullPathName());
     EXPECT_FALSE (r.recorder().getToggleState());
     EXPECT_EQ (r.recorder().getButtonText(), "REC");
     EXPECT_FALSE (r.rig.processor->liveExportRecorder.isRecording());
@@ -154,27 +216,18 @@ TEST (LiveRecorder, RecordingWritesTheOutputAsSixteenBitStereoAtTheRateAndEncode
 {
     RecorderRig r;
     auto& processor = *r.rig.processor;
-    const auto target = r.folder.getChildFile ("take.wav");
-    target.replaceWithText ("replaced at GO");
-    processor.setRateAndBufferSizeDetails (44100.0, 256);
-    processor.prepareToPlay (44100.0, 256);
+    const auto& target = r.take;
+    const auto& mp3 = r.takeMp3;
+    r.earlierTakeAndRate (44100.0);
 
-    r.clickRecord();
-    r.answer (target);
-    r.advanceSeconds (2);
-    EXPECT_EQ (target.loadFileAsString(), "replaced at GO");
-    r.advanceSeconds (1);
+    r.chooseDestination (target);
+    r.advanceSeconds (3);
     EXPECT_EQ (r.toastTitle(), "GO");
     EXPECT_EQ (r.toastMessage(), "Recording started\n" + target.getFullPathName());
     ASSERT_TRUE (processor.liveExportRecorder.isRecording());
 
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
-    RenderOptions options;
-    options.sampleRate = 44100.0;
-    options.prepare = false;
-    options.guardAllocations = false;
-    const auto rendered = render (processor, 8192, midi, options);
+    const auto rendered = play (processor, 8192);
+    EXPECT_EQ (target.loadFileAsString(), "an earlier take") << "replaced only when the recording ends";
 
     r.clickRecord();
     EXPECT_EQ (r.toastTitle(), "Recording stopped");
@@ -192,6 +245,7 @@ TEST (LiveRecorder, RecordingWritesTheOutputAsSixteenBitStereoAtTheRateAndEncode
 
     juce::AudioBuffer<float> recorded (2, 8192);
     reader->read (&recorded, 0, 8192, 0, true, true);
+    reader.reset();
     float peak = 0.0f, worst = 0.0f;
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < 8192; ++i)
@@ -202,13 +256,150 @@ TEST (LiveRecorder, RecordingWritesTheOutputAsSixteenBitStereoAtTheRateAndEncode
     EXPECT_GT (peak, 0.01f);
     EXPECT_LT (worst, 2.0f / 32768.0f);
 
-    // The encoder: an argument list with the WAV and the MP3 beside it.
-    ASSERT_TRUE (runMessageLoopUntil ([&r] { return r.encoderLog.existsAsFile() && r.encoderLog.getSize() > 0; }, 5000));
+    // The encoder: an argument list with the WAV and a hidden file beside the MP3, which takes
+    // the MP3's place once the encoder has ended with success.
+    ASSERT_TRUE (r.encodersCollected());
     juce::StringArray arguments;
     arguments.addLines (r.encoderLog.loadFileAsString().trimEnd());
-    const juce::StringArray expected { r.encoder.getFullPathName(), "-V2", target.getFullPathName(),
-                                       r.folder.getChildFile ("take.mp3").getFullPathName() };
-    EXPECT_EQ (arguments, expected);
+    ASSERT_EQ (arguments.size(), 4);
+    EXPECT_EQ (arguments[0], r.encoder.getFullPathName());
+    EXPECT_EQ (arguments[1], "-V2");
+    EXPECT_EQ (arguments[2], target.getFullPathName());
+    const juce::File output (arguments[3]);
+    EXPECT_EQ (output.getParentDirectory(), r.folder);
+    EXPECT_TRUE (output.getFileName().startsWith (".take") && output.hasFileExtension ("mp3")) << arguments[3];
+    EXPECT_EQ (mp3.loadFileAsString(), "encoded " + target.getFullPathName());
+    EXPECT_TRUE (r.hiddenFiles().isEmpty()) << r.hiddenFiles().joinIntoString (", ");
+}
+
+// The disk fills up while recording: the earlier take and its MP3 stay byte for byte, the
+// toast names the cause instead of "Recording stopped", and nothing is encoded.
+TEST (LiveRecorder, AFullDiskKeepsTheEarlierTakeAndItsMp3AndSaysSo)
+{
+    RecorderRig r;
+    auto& processor = *r.rig.processor;
+    const auto& target = r.take;
+    const auto& mp3 = r.takeMp3;
+    r.earlierTakeAndRate (48000.0);
+
+    r.chooseDestination (target);
+    {
+        const ScopedFileWriteLimit fullDisk (8192);
+        r.advanceSeconds (3);
+    }
+    EXPECT_EQ (r.toastTitle(), "GO");
+    play (processor, 8192);
+
+    r.clickRecord();
+    EXPECT_EQ (r.toastTitle(), "Recording failed");
+    EXPECT_EQ (r.toastMessage(), "The disk is full. The earlier file was kept.\n" + target.getFullPathName());
+    EXPECT_FALSE (r.recorder().getToggleState());
+    EXPECT_EQ (r.recorder().getButtonText(), "REC");
+    EXPECT_FALSE (processor.liveExportRecorder.isRecording());
+
+    EXPECT_EQ (target.loadFileAsString(), "an earlier take");
+    EXPECT_EQ (mp3.loadFileAsString(), "its MP3");
+    EXPECT_TRUE (r.hiddenFiles().isEmpty()) << r.hiddenFiles().joinIntoString (", ");
+    juce::Thread::sleep (200);
+    EXPECT_FALSE (r.encoderLog.exists());
+}
+
+// The question before anything is recorded is about the files the recording really writes:
+// the typed name with ".wav", and the MP3 beside it when an encoder would write one. A no
+// records nothing and leaves the recorder off.
+TEST (LiveRecorder, TheOverwriteQuestionCoversTheFilesReallyWritten)
+{
+    const struct
+    {
+        const char* typed;
+        juce::StringArray existing;
+        bool encoderInstalled;
+        juce::String asked;  // empty: no question
+    } cases[] = {
+        { "take", { "take.wav" }, true, "\"take.wav\" already exists" },
+        { "take.wav", { "take.mp3" }, true, "\"take.mp3\" already exists" },
+        { "take.mp3", { "take.wav", "take.mp3" }, true, "\"take.wav\" and \"take.mp3\" already exist" },
+        { "take.wav", { "take.mp3" }, false, {} },
+        { "take", { "take" }, true, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto yes : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.typed) + " with " + c.existing.joinIntoString (",") + (yes ? ", yes" : ", no"));
+            RecorderRig r;
+            if (! c.encoderInstalled)
+                r.recorder().encoderCandidates = { r.folder.getChildFile ("missing-lame").getFullPathName() };
+            for (const auto& name : c.existing)
+                r.folder.getChildFile (name).replaceWithText ("kept " + name);
+
+            r.clickRecord();
+            r.answer (r.folder.getChildFile (c.typed));
+            if (c.asked.isEmpty())
+            {
+                EXPECT_TRUE (r.answerQuestion == nullptr);
+                EXPECT_EQ (r.toastTitle(), "3");
+                break;
+            }
+
+            ASSERT_NE (r.answerQuestion, nullptr);
+            EXPECT_EQ (r.question.title, "Replace Recording?");
+            EXPECT_TRUE (r.question.message.startsWith (c.asked)) << r.question.message;
+            EXPECT_EQ (r.editor().activeToast, nullptr) << "nothing starts before the answer";
+            EXPECT_EQ (r.editor().recordCountdown, 0);
+
+            std::exchange (r.answerQuestion, nullptr) (yes ? 1 : 0, {}, {});
+            EXPECT_EQ (r.recorder().getToggleState(), yes);
+            EXPECT_EQ (r.recorder().getButtonText(), yes ? "STOP" : "REC");
+            EXPECT_EQ (r.editor().recordCountdown, yes ? 3 : 0);
+            EXPECT_EQ (r.toastTitle(), yes ? "3" : "-");
+            EXPECT_EQ (r.recorder().targetFile, yes ? r.folder.getChildFile ("take.wav") : juce::File());
+            for (const auto& name : c.existing)
+                EXPECT_EQ (r.folder.getChildFile (name).loadFileAsString(), "kept " + name);
+        }
+    }
+}
+
+// Only an encoder that ends with success replaces the MP3; an encoder still running when the
+// editor goes is stopped, and its unfinished file goes with it.
+TEST (LiveRecorder, TheEncodersOutputReplacesTheMp3OnlyOnSuccess)
+{
+    const struct
+    {
+        const char* what;
+        int exitCode;
+        bool writesOutput;
+        bool replaced;
+    } cases[] = {
+        { "success", 0, true, true },
+        { "failure", 2, true, false },
+        { "success without output", 0, false, false },
+    };
+
+    RecorderRig r;
+    const auto wav = r.folder.getChildFile ("take.wav");
+    const auto mp3 = r.folder.getChildFile ("take.mp3");
+    wav.replaceWithText ("a take");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        mp3.replaceWithText ("an earlier MP3");
+        r.writeEncoder (c.exitCode, c.writesOutput);
+        r.recorder().encodeToMp3 (wav);
+        ASSERT_EQ (r.recorder().encoderProcesses.size(), 1u);
+        ASSERT_TRUE (r.encodersCollected());
+        EXPECT_EQ (mp3.loadFileAsString(), c.replaced ? "encoded " + wav.getFullPathName() : "an earlier MP3");
+        EXPECT_TRUE (r.hiddenFiles().isEmpty()) << r.hiddenFiles().joinIntoString (", ");
+    }
+
+    r.writeEncoder (0, true, 1);
+    r.recorder().encodeToMp3 (wav);
+    ASSERT_EQ (r.recorder().encoderProcesses.size(), 1u);
+    r.rig.close();
+    juce::Thread::sleep (1500);
+    EXPECT_EQ (mp3.loadFileAsString(), "an earlier MP3");
+    EXPECT_TRUE (r.hiddenFiles().isEmpty()) << r.hiddenFiles().joinIntoString (", ");
 }
 
 TEST (LiveRecorder, DestinationFolderAndEncoderLookUp)

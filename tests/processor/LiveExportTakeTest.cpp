@@ -1,0 +1,199 @@
+#include "processor/SubtractiveProcessor.h"
+
+#include "presets/PresetTestSupport.h"
+#include "support/RenderHelper.h"
+#include "support/ScopedFileWriteLimit.h"
+
+#include <gtest/gtest.h>
+
+#if JUCE_LINUX
+ #include <sys/mount.h>
+ #include <unistd.h>
+#endif
+
+namespace zarvo
+{
+namespace
+{
+namespace take_test
+{
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+const juce::String earlier ("an earlier take the player kept");
+
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (child.getFileName());
+    names.sort (false);
+    return names;
+}
+
+// The frames a WAV file declares, -1 when JUCE's reader refuses it; 16-bit stereo only.
+juce::int64 framesIn (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr || reader->numChannels != 2 || reader->bitsPerSample != 16 || reader->sampleRate != rate)
+        return -1;
+    return reader->lengthInSamples;
+}
+
+std::unique_ptr<SubtractiveProcessor> preparedProcessor()
+{
+    auto processor = std::make_unique<SubtractiveProcessor>();
+    processor->setRateAndBufferSizeDetails (rate, block);
+    processor->prepareToPlay (rate, block);
+    return processor;
+}
+
+// Plays a note for that many frames; every block under the allocation guard.
+void play (SubtractiveProcessor& processor, int frames)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    test::RenderOptions options;
+    options.prepare = false;
+    test::render (processor, frames, midi, options);
+}
+
+TEST (LiveExportTake, ATakeReplacesTheEarlierFileOnlyOnceItEndsComplete)
+{
+    test::TemporaryFolder temp;
+    const auto target = temp.folder.getChildFile ("take.wav");
+    ASSERT_TRUE (target.replaceWithText (earlier));
+    auto processor = preparedProcessor();
+    auto& recorder = processor->liveExportRecorder;
+
+    ASSERT_EQ (processor->startLiveExportTake (target), LiveExportResult::ok);
+    EXPECT_TRUE (recorder.isRecording());
+    EXPECT_TRUE (processor->liveExportThread.isThreadRunning());
+    play (*processor, 40 * block);
+
+    // While it records, the take is a hidden file beside the earlier one.
+    EXPECT_EQ (target.loadFileAsString(), earlier);
+    const auto whileRecording = namesIn (temp.folder);
+    ASSERT_EQ (whileRecording.size(), 2);
+    EXPECT_TRUE (whileRecording[0].startsWith (".take")) << whileRecording[0];
+
+    // Recording again to the same name ends the first take, which takes the file's place.
+    ASSERT_EQ (recorder.getDroppedFrames(), 0);
+    ASSERT_EQ (processor->startLiveExportTake (target), LiveExportResult::ok);
+    EXPECT_EQ (framesIn (target), 40 * block);
+    play (*processor, 10 * block);
+    EXPECT_EQ (processor->finishLiveExportTake(), LiveExportResult::ok);
+    EXPECT_EQ (framesIn (target), 10 * block);
+    EXPECT_EQ (recorder.getDroppedFrames(), 0);
+    EXPECT_EQ (namesIn (temp.folder), juce::StringArray ("take.wav"));
+
+    // Nothing recording: nothing to tell.
+    EXPECT_FALSE (recorder.isRecording());
+    EXPECT_EQ (processor->finishLiveExportTake(), std::nullopt);
+}
+
+// The disk fills up (the tests' write limit, as the preset writers meet it): in the header,
+// before the recording starts, or part way through it. Either way the earlier file stays
+// byte for byte, the cause is told, and nothing is left beside it.
+TEST (LiveExportTake, AFullDiskKeepsTheEarlierFileAndSaysSo)
+{
+    test::TemporaryFolder temp;
+    const auto target = temp.folder.getChildFile ("take.wav");
+    auto processor = preparedProcessor();
+
+    for (const auto& [limit, startResult] : { std::pair<juce::int64, LiveExportResult> { 20, LiveExportResult::diskFull },
+                                             { 20000, LiveExportResult::ok } })
+    {
+        SCOPED_TRACE (limit);
+        ASSERT_TRUE (target.replaceWithText (earlier));
+        {
+            const test::ScopedFileWriteLimit fullDisk (limit);
+            EXPECT_EQ (processor->startLiveExportTake (target), startResult);
+        }
+        EXPECT_EQ (processor->liveExportRecorder.isRecording(), startResult == LiveExportResult::ok);
+        play (*processor, 40 * block);
+        EXPECT_EQ (processor->finishLiveExportTake(),
+                   startResult == LiveExportResult::ok ? std::optional (LiveExportResult::diskFull) : std::nullopt);
+        EXPECT_EQ (target.loadFileAsString(), earlier);
+        EXPECT_EQ (namesIn (temp.folder), juce::StringArray ("take.wav"));
+    }
+
+    // Places no file can be opened, and a rate no writer takes: nothing starts.
+    ASSERT_TRUE (temp.folder.getChildFile ("folder.wav").createDirectory().wasOk());
+    EXPECT_EQ (processor->startLiveExportTake (temp.folder.getChildFile ("missing/take.wav")), LiveExportResult::notOpened);
+    EXPECT_EQ (processor->startLiveExportTake (temp.folder.getChildFile ("folder.wav")), LiveExportResult::notOpened);
+    EXPECT_EQ (processor->liveExportRecorder.startTake (target, 0.0, processor->liveExportThread), LiveExportResult::writerNotMade);
+    EXPECT_FALSE (processor->liveExportRecorder.isRecording());
+    EXPECT_EQ (target.loadFileAsString(), earlier);
+    EXPECT_EQ (namesIn (temp.folder), juce::StringArray ({ "folder.wav", "take.wav" }));
+}
+
+// The editor that started a recording may go first; the processor still ends the take.
+TEST (LiveExportTake, ATakeStillRecordingEndsCompleteWithTheProcessor)
+{
+    test::TemporaryFolder temp;
+    const auto target = temp.folder.getChildFile ("take.wav");
+    ASSERT_TRUE (target.replaceWithText (earlier));
+    {
+        auto processor = preparedProcessor();
+        ASSERT_EQ (processor->startLiveExportTake (target), LiveExportResult::ok);
+        play (*processor, 8 * block);
+        ASSERT_EQ (processor->liveExportRecorder.getDroppedFrames(), 0);
+    }
+    EXPECT_EQ (framesIn (target), 8 * block);
+    EXPECT_EQ (namesIn (temp.folder), juce::StringArray ("take.wav"));
+}
+
+#if JUCE_LINUX
+// A small tmpfs of the test's own, unmounted again whatever happens; only root can mount it.
+struct SmallFileSystem
+{
+    explicit SmallFileSystem (const juce::File& folder) : mountPoint (folder)
+    {
+        mounted = mountPoint.createDirectory().wasOk()
+               && ::mount ("tmpfs", mountPoint.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=64k") == 0;
+    }
+
+    ~SmallFileSystem()
+    {
+        if (mounted)
+            ::umount2 (mountPoint.getFullPathName().toRawUTF8(), MNT_DETACH);
+    }
+
+    juce::File mountPoint;
+    bool mounted = false;
+};
+
+// A real file system that fills up. Elsewhere (and without root) the write limit above
+// stands in for it.
+TEST (LiveExportTake, ARealFullFileSystemKeepsTheEarlierFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+
+    test::TemporaryFolder temp;
+    const SmallFileSystem small (temp.folder.getChildFile ("small"));
+    if (! small.mounted)
+        GTEST_SKIP() << "tmpfs could not be mounted here";
+
+    const auto target = small.mountPoint.getChildFile ("take.wav");
+    ASSERT_TRUE (target.replaceWithText (earlier));
+    {
+        auto processor = preparedProcessor();
+        ASSERT_EQ (processor->startLiveExportTake (target), LiveExportResult::ok);
+        // Paced a little, so the writer thread keeps up and reaches the end of the room.
+        for (int i = 0; i < 20; ++i)
+        {
+            play (*processor, 16 * block);
+            juce::Thread::sleep (5);
+        }
+        EXPECT_EQ (processor->finishLiveExportTake(), LiveExportResult::diskFull);
+    }
+    EXPECT_EQ (target.loadFileAsString(), earlier);
+    EXPECT_EQ (namesIn (small.mountPoint), juce::StringArray ("take.wav"));
+}
+#endif
+
+} // namespace take_test
+} // namespace
+} // namespace zarvo
