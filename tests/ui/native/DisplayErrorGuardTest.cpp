@@ -45,11 +45,22 @@ int hostErrorHandler (::Display* display, XErrorEvent* event)
 // installed before it.
 XErrorHandler handlerBelowTheSecond = nullptr;
 int secondHostErrors = 0;
+// Errors that came back to it from below: the handlers then chain in a circle.
+int errorsComeRound = 0;
 
 int secondHostErrorHandler (::Display* display, XErrorEvent* event)
 {
+    static bool handing = false;
+    if (handing)
+    {
+        ++errorsComeRound;
+        return 0;
+    }
     ++secondHostErrors;
-    return handlerBelowTheSecond (display, event);
+    handing = true;
+    const auto result = handlerBelowTheSecond (display, event);
+    handing = false;
+    return result;
 }
 
 XErrorHandler installedErrorHandler()
@@ -196,6 +207,16 @@ private:
 // display sends back.
 constexpr int pumpMs = 120;
 
+// The host takes its second handler out again, which leaves the editor's the installed one:
+// the next editor to close takes that out too, and leaves the host's first one installed.
+void takeOutTheSecondHandler (Host& host)
+{
+    XSetErrorHandler (handlerBelowTheSecond);
+    EmbeddedEditor { host }.close();
+    runMessageLoopFor (pumpMs);
+    EXPECT_EQ (installedErrorHandler(), &hostErrorHandler);
+}
+
 TEST (DisplayErrorGuard, HostWindowDestroyedUnderTheEditorNeverReachesTheHostsHandler)
 {
     if (! displayAvailableOrSkip())
@@ -265,6 +286,7 @@ TEST (DisplayErrorGuard, AHandlerInstalledOnTopKeepsItsPlace)
     ASSERT_TRUE (first->showing);
     handlerBelowTheSecond = XSetErrorHandler (secondHostErrorHandler);
     secondHostErrors = 0;
+    errorsComeRound = 0;
     first.reset();
     runMessageLoopFor (pumpMs);
     EXPECT_EQ (installedErrorHandler(), &secondHostErrorHandler);
@@ -279,10 +301,47 @@ TEST (DisplayErrorGuard, AHandlerInstalledOnTopKeepsItsPlace)
     runMessageLoopFor (pumpMs);
 
     EXPECT_GE (secondHostErrors, 1) << "the one on top sees every error first";
+    EXPECT_EQ (errorsComeRound, 0);
     EXPECT_EQ (host.errorsOfOwnConnection(), 1);
     EXPECT_EQ (Host::errorsOfJuceConnection(), std::vector<int>());
     EXPECT_EQ (installedErrorHandler(), &secondHostErrorHandler);
-    XSetErrorHandler (handlerBelowTheSecond);
+    takeOutTheSecondHandler (host);
+}
+
+// A host that deletes the last instance shuts JUCE down (the plug-in's library stays loaded),
+// and a new instance starts it again with a new display connection. The editor's handler, left
+// in the chain of one installed on top, must not be chained in a second time then either.
+TEST (DisplayErrorGuard, AHandlerLeftInAnotherChainOutlivesARestartOfJuce)
+{
+    if (! displayAvailableOrSkip())
+        GTEST_SKIP() << "no display";
+    Host host;
+    ASSERT_TRUE (host.connected());
+
+    auto first = std::make_unique<EmbeddedEditor> (host);
+    ASSERT_TRUE (first->showing);
+    handlerBelowTheSecond = XSetErrorHandler (secondHostErrorHandler);
+    errorsComeRound = 0;
+    first.reset();
+    runMessageLoopFor (pumpMs);
+
+    juce::DeletedAtShutdown::deleteAll();
+    ASSERT_EQ (getJuceDisplay(), nullptr);
+
+    EmbeddedEditor second (host);
+    ASSERT_TRUE (second.showing);
+    second.destroyHostWindow();
+    runMessageLoopFor (pumpMs);
+    second.askAboutTheFocusedWindowAsJuceDoes();
+    second.provokeHostError();
+    second.close();
+    runMessageLoopFor (pumpMs);
+
+    EXPECT_EQ (errorsComeRound, 0);
+    EXPECT_EQ (host.errorsOfOwnConnection(), 1);
+    EXPECT_EQ (Host::errorsOfJuceConnection(), std::vector<int>());
+    EXPECT_EQ (installedErrorHandler(), &secondHostErrorHandler);
+    takeOutTheSecondHandler (host);
 }
 
 // JUCE has its own handler in the standalone program; the editor adds none there.
