@@ -1,5 +1,7 @@
 #include "presets/FileReplacement.h"
 
+#include <cstdio>
+
 namespace zarvo
 {
 namespace
@@ -100,6 +102,27 @@ bool replaceFileWithCopyOf (const juce::File& source, const juce::File& target)
 
     return replaceFileVerified (target, copy, [&source] (const juce::File& written) { return written.hasIdenticalContentTo (source); })
         == FileReplaceResult::replaced;
+}
+
+juce::File keepUnreadableFileAside (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    const auto stem = file.getFileNameWithoutExtension() + " - unreadable";
+    auto aside = file.getSiblingFile (stem + file.getFileExtension());
+
+    for (int number = 2; aside.exists(); ++number)
+        aside = file.getSiblingFile (stem + " (" + juce::String (number) + ")" + file.getFileExtension());
+
+   #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    // JUCE's move falls back to copying, which opens the file: a FIFO would hold it for good.
+    const auto moved = std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0;
+   #else
+    const auto moved = file.moveFileTo (aside);
+   #endif
+
+    return moved ? aside : juce::File();
 }
 
 FileReplaceResult replaceFileWithWritten (const juce::File& written, const juce::File& target, const WrittenFileCheck& check)

@@ -34,6 +34,13 @@ FileReplaceResult replaceFileVerified (const juce::File& target, const FileConte
 // Replaces the target with a copy of the source, checked byte for byte before the rename.
 bool replaceFileWithCopyOf (const juce::File& source, const juce::File& target);
 
+// Moves a file the program will not read to a new name beside it, "<name> - unreadable<ext>",
+// or "<name> - unreadable (2)<ext>", (3), ... when that is taken: what the user had is never
+// replaced, neither by a fresh file at its path nor by a later one kept aside. It only renames,
+// so what stands at the path (a FIFO, a socket) is never opened. A folder stays where it is.
+// The new name, or nothing when nothing was moved.
+juce::File keepUnreadableFileAside (const juce::File& file);
+
 // Puts a file that was written completely beside the target by other means (a recording, an
 // encoder's output) in the target's place: the check, then the rename. The written file is
 // gone afterwards whatever the outcome; the target changes only when the result is replaced.

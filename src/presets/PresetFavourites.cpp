@@ -3,9 +3,7 @@
 #include "presets/ApplicationDataFolder.h"
 #include "presets/FileReplacement.h"
 #include "presets/RegularFileRead.h"
-#include "presets/XmlTextGuard.h"
 
-#include <cstring>
 #include <memory>
 
 namespace zarvo
@@ -34,29 +32,16 @@ const XmlTextLimits favouritesLimits { 1024 * 1024, maximumXmlNesting, 16384, ma
 
 FavouritesDocument readFavourites()
 {
-    juce::MemoryBlock bytes;
+    juce::String text;
 
-    switch (readRegularFile (favouritesFile(), static_cast<juce::int64> (favouritesLimits.maximumBytes), bytes))
+    switch (readGuardedXmlFile (favouritesFile(), favouritesLimits, text))
     {
         case RegularFileRead::missing: return {};
         case RegularFileRead::refused: return { FavouritesRead::failed, nullptr };
         case RegularFileRead::read:    break;
     }
 
-    // JUCE's file parser drops a leading byte-order mark; the guard would refuse it.
-    auto* data = static_cast<const char*> (bytes.getData());
-    auto size = bytes.getSize();
-
-    if (size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
-    {
-        data += 3;
-        size -= 3;
-    }
-
-    if (! passesXmlTextGuard (data, size, favouritesLimits))
-        return { FavouritesRead::failed, nullptr };
-
-    auto root = juce::parseXML (juce::String::fromUTF8 (data, static_cast<int> (size)));
+    auto root = juce::parseXML (text);
 
     if (root == nullptr)
         return { FavouritesRead::failed, nullptr };
@@ -87,24 +72,6 @@ bool writeFavourites (const juce::XmlElement& root)
     return replaceFileVerified (file, write) == FileReplaceResult::replaced;
 }
 
-// A file that cannot be read, or whose root is not a favourites list, may still hold favourites
-// the user wants back: it goes to a new name beside it, untouched, and the list starts afresh.
-// A folder in its place stays.
-juce::File keepUnreadableFileAside()
-{
-    const auto file = favouritesFile();
-
-    if (! file.existsAsFile())
-        return {};
-
-    const auto stem = file.getFileNameWithoutExtension() + " - unreadable";
-    auto aside = file.getSiblingFile (stem + file.getFileExtension());
-
-    for (int number = 2; aside.exists(); ++number)
-        aside = file.getSiblingFile (stem + " (" + juce::String (number) + ")" + file.getFileExtension());
-
-    return file.moveFileTo (aside) ? aside : juce::File();
-}
 } // namespace
 
 juce::File presetRatingsFile()
@@ -148,7 +115,8 @@ bool setFavouritePreset (const juce::String& presetId, const juce::String& bankI
     // Records under a root of another kind are no less the user's than unreadable ones.
     if (document.state == FavouritesRead::failed || (document.root != nullptr && ! hasRootTag (*document.root)))
     {
-        aside = keepUnreadableFileAside();
+        // It may still hold favourites the user wants back: it goes aside untouched.
+        aside = keepUnreadableFileAside (favouritesFile());
 
         if (aside == juce::File())
             return false;

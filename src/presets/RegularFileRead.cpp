@@ -1,5 +1,7 @@
 #include "presets/RegularFileRead.h"
 
+#include <cstring>
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <fcntl.h>
  #include <sys/stat.h>
@@ -84,5 +86,29 @@ RegularFileRead readRegularFile (const juce::File& file, juce::int64 maximumByte
 }
 
 #endif
+
+RegularFileRead readGuardedXmlFile (const juce::File& file, const XmlTextLimits& limits, juce::String& text)
+{
+    juce::MemoryBlock bytes;
+    const auto result = readRegularFile (file, static_cast<juce::int64> (limits.maximumBytes), bytes);
+
+    if (result != RegularFileRead::read)
+        return result;
+
+    auto* data = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+
+    if (size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
+    {
+        data += 3;
+        size -= 3;
+    }
+
+    if (! passesXmlTextGuard (data, size, limits))
+        return RegularFileRead::refused;
+
+    text = juce::String::fromUTF8 (data, static_cast<int> (size));
+    return RegularFileRead::read;
+}
 
 } // namespace zarvo

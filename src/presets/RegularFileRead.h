@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/XmlTextGuard.h"
+
 #include <juce_core/juce_core.h>
 
 namespace zarvo
@@ -17,5 +19,10 @@ enum class RegularFileRead
 // socket never ends. Anything but a regular file is refused unread. `bytes` holds the content
 // only after `read`. Any thread.
 RegularFileRead readRegularFile (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes);
+
+// readRegularFile for an XML file: `read` only when the text, without a leading UTF-8 byte-order
+// mark (JUCE's file parser drops one; the guard would refuse it), also passes the XML guard with
+// `limits`. `text` holds it only after `read`. Any thread.
+RegularFileRead readGuardedXmlFile (const juce::File& file, const XmlTextLimits& limits, juce::String& text);
 
 } // namespace zarvo

@@ -1,5 +1,6 @@
 #include "presets/XmlTextGuard.h"
 
+#include <cstdint>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -49,6 +50,7 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>>* refusedAttributes;
     int elements = 0;
     std::unordered_set<std::string_view> names;
+    std::uint64_t referenceWork = 0;
 
     // False once the document holds more distinct names than the parser may meet.
     bool countName (std::string_view name)
@@ -171,14 +173,16 @@ private:
         return true;
     }
 
-    bool readQuotedValue() noexcept
+    // `work` receives the value's references times its length.
+    bool readQuotedValue (std::uint64_t& work) noexcept
     {
         const auto quote = peek();
 
         if (quote != '"' && quote != '\'')
             return false;
 
-        ++pos;
+        const auto start = ++pos;
+        std::uint64_t references = 0;
 
         for (;;)
         {
@@ -189,6 +193,7 @@ private:
 
             if (c == quote)
             {
+                work = references * (pos - start);
                 ++pos;
                 return true;
             }
@@ -197,12 +202,19 @@ private:
             {
                 if (! readReference())
                     return false;
+                ++references;
             }
             else
             {
                 ++pos;
             }
         }
+    }
+
+    bool countReferenceWork (std::uint64_t work) noexcept
+    {
+        referenceWork += work;
+        return referenceWork <= limits.maximumReferenceWork;
     }
 
     // At '<' of a start tag at the given depth (0 for the root): its name and attributes.
@@ -249,12 +261,14 @@ private:
             ++pos;
             skipSpace();
 
-            if (! readQuotedValue())
+            std::uint64_t work = 0;
+
+            if (! readQuotedValue (work))
                 return false;
 
             if (filter != nullptr && ! (*filter) (depth, name))
                 refusedAttributes->emplace_back (attributeStart, pos);
-            else if (! countName (name))
+            else if (! countName (name) || ! countReferenceWork (work))
                 return false;
         }
     }

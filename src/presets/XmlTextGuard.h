@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +47,11 @@ struct XmlTextLimits
     int maximumNesting = maximumXmlNesting;
     int maximumElements = maximumXmlElements;
     int maximumDistinctNames = maximumXmlDistinctNames;
+    // JUCE's parser copies an attribute's value, as far as it has read it, at every character
+    // reference in it: a value of 6 MB that is nothing but references takes over twenty seconds.
+    // This bounds the sum, over the attribute values a reader keeps, of each one's references
+    // times its length in bytes. Unbounded unless a reader sets it.
+    std::uint64_t maximumReferenceWork = std::numeric_limits<std::uint64_t>::max();
 };
 
 bool passesXmlTextGuard (const char* text, std::size_t numBytes, const XmlTextLimits& limits = {});

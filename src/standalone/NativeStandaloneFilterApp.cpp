@@ -1,5 +1,6 @@
 #include "standalone/NativeStandaloneFilterApp.h"
 
+#include "standalone/StandaloneSettingsFile.h"
 #include "standalone/StartupWindow.h"
 #include "ui/look/Palettes.h"
 
@@ -14,6 +15,7 @@ const String productName = "Zarvo Kestan";
 NativeStandaloneFilterApp::NativeStandaloneFilterApp()
 {
     appProperties.setStorageParameters (makeSettingsOptions());
+    settings = openSettings (appProperties, unsavedSettings);
 }
 
 NativeStandaloneFilterApp::~NativeStandaloneFilterApp()
@@ -38,6 +40,16 @@ PropertiesFile::Options NativeStandaloneFilterApp::makeSettingsOptions()
     // Two copies of the program share the file; the last one to write wins.
     options.processLock = nullptr;
     return options;
+}
+
+PropertySet* NativeStandaloneFilterApp::openSettings (ApplicationProperties& properties, PropertySet& unsaved)
+{
+    const auto file = properties.getStorageParameters().getDefaultFile();
+
+    if (zarvo::checkStandaloneSettingsFile (file) == zarvo::StandaloneSettingsCheck::refused)
+        return &unsaved;
+
+    return properties.getUserSettings();
 }
 
 const String NativeStandaloneFilterApp::getApplicationName()
@@ -93,13 +105,12 @@ std::unique_ptr<NativeStandaloneFilterWindow> NativeStandaloneFilterApp::createW
     if (Desktop::getInstance().getDisplays().displays.isEmpty())
         return nullptr;
 
-    return std::make_unique<NativeStandaloneFilterWindow> (productName, zarvo::getSynthPalette().windowBackground,
-                                                           appProperties.getUserSettings());
+    return std::make_unique<NativeStandaloneFilterWindow> (productName, zarvo::getSynthPalette().windowBackground, settings);
 }
 
 std::unique_ptr<StandalonePluginHolder> NativeStandaloneFilterApp::createPluginHolder()
 {
-    return std::make_unique<StandalonePluginHolder> (appProperties.getUserSettings(), false, String(), nullptr,
+    return std::make_unique<StandalonePluginHolder> (settings, false, String(), nullptr,
                                                      Array<StandalonePluginHolder::PluginInOuts>(), true);
 }
 

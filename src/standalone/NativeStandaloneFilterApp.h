@@ -8,8 +8,8 @@ namespace juce
 {
 
 // The standalone program: a start-up splash, JUCE's standalone holder inside the main window
-// (or alone when there is no display), its own settings file, and "power" and
-// "effectsEnabled" switched on at every start. Message thread only.
+// (or alone when there is no display), its own settings file, checked before JUCE reads it,
+// and "power" and "effectsEnabled" switched on at every start. Message thread only.
 class NativeStandaloneFilterApp : public JUCEApplication
 {
 public:
@@ -35,7 +35,15 @@ public:
     // The settings file's options; on Linux the file is "~/.Zarvo Kestan/Zarvo Kestan.settings".
     static PropertiesFile::Options makeSettingsOptions();
 
+    // The settings the program runs on, checked before JUCE's reader sees the file
+    // (standalone/StandaloneSettingsFile.h): the user settings file of `properties`, or, when a
+    // refused file could not be moved aside, `unsaved`, which starts empty and is never written.
+    static PropertySet* openSettings (ApplicationProperties& properties, PropertySet& unsaved);
+
     ApplicationProperties appProperties;
+    PropertySet unsavedSettings;
+    // Opened with the program; the holder and the window use these.
+    PropertySet* settings = nullptr;
     std::unique_ptr<NativeStandaloneFilterWindow> mainWindow;
     // Only without a main window; otherwise the window owns the holder.
     std::unique_ptr<StandalonePluginHolder> pluginHolder;

@@ -358,7 +358,9 @@ public:
     // The dialogs the dialog host opened; the open alert windows among them go with the editor.
     std::vector<juce::Component::SafePointer<juce::Component>> openDialogs;
     // The one tooltip window, above the editor's other children. It asks about the dialogs
-    // above, so it goes first.
+    // above, so it goes first. It polls the pointer (a round trip to the window system) every
+    // tenth of a second, so it lives only while the polling timer ticks: made by the first
+    // tick, gone when the timer pauses off screen.
     std::unique_ptr<EditorTooltipWindow> tooltipWindow;
 
     // 2. The header bar and the page bar.

@@ -186,5 +186,28 @@ TEST (XmlTextGuard, LimitsCountElementsAndDistinctNames)
     EXPECT_FALSE (passes (document (maximumXmlDistinctNames / 2, true, true)));
 }
 
+// Each character reference in an attribute's value costs the parser a copy of the value so far:
+// a kind of file may bound the references times the length, summed over the values it keeps.
+TEST (XmlTextGuard, LimitsTheReferenceWorkOfAttributeValues)
+{
+    XmlTextLimits limits;
+    limits.maximumReferenceWork = 100;
+    const auto passesWith = [&limits] (const std::string& text) { return passesXmlTextGuard (text.data(), text.size(), limits); };
+
+    // 4 references in 19 bytes: 76 for each value that holds it.
+    const std::string value = "&lt;xx&lt;&amp;&#9;";
+    EXPECT_TRUE (passesWith ("<r a=\"" + value + "\"/>"));
+    EXPECT_FALSE (passesWith ("<r a=\"" + value + "\"><c b=\"" + value + "\"/></r>")) << "the sum counts";
+    EXPECT_TRUE (passesWith ("<r a=\"" + std::string (100000, 'x') + "\">&amp;&amp;&amp;</r>")) << "text and plain values cost nothing";
+    EXPECT_FALSE (passesWith ("<r a=\"" + std::string (100, 'x') + "&amp;\"/>"));
+
+    // A value the reader drops never reaches the parser.
+    const auto heavy = "<r a=\"" + value + "\" b=\"" + value + "\"/>";
+    EXPECT_TRUE (keepGuardedXmlAttributes (heavy.data(), heavy.size(), [] (int, std::string_view name) { return name == "a"; }, limits)
+                     .has_value());
+
+    EXPECT_TRUE (passes ("<r a=\"" + std::string (1000, 'x') + value + "\"/>")) << "unbounded by default";
+}
+
 } // namespace
 } // namespace zarvo

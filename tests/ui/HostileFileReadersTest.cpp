@@ -3,18 +3,17 @@
 // time, and a byte more than the reader's limit. Each one refuses it or reads it at once, never
 // crashes, and leaves the file as it was.
 
-#include "dsp/Inlining.h"
 #include "parameters/SettingsFiles.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetReader.h"
 #include "presets/XmlTextGuard.h"
 #include "processor/SubtractiveProcessor.h"
+#include "support/ReaderTime.h"
 #include "support/ScopedSettingsFolder.h"
 #include "ui/visualisation/VisualizationSettings.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <functional>
 #include <string>
 
@@ -22,24 +21,9 @@ namespace zarvo
 {
 namespace hostile_file_readers
 {
+using test::hostileReadBoundMilliseconds;
 using test::ScopedSettingsFolder;
-
-// Processor time of the reading thread, so that a busy machine does not count: far below what
-// a stuck or quadratic reader takes on these inputs (tens of seconds to minutes). The release
-// build reads each of them in milliseconds, the test build in well under a second; the
-// sanitizer build runs the scans of the largest, near 4 MiB, many times slower.
-#if defined(ZARVO_SANITIZED_BUILD)
-constexpr double boundMilliseconds = 10000.0;
-#else
-constexpr double boundMilliseconds = 1000.0;
-#endif
-
-double threadMilliseconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) * 1000.0 + static_cast<double> (now.tv_nsec) / 1.0e6;
-}
+using test::threadMilliseconds;
 
 std::string deepNesting()
 {
@@ -172,7 +156,7 @@ TEST (HostileFileReaders, EveryReaderRefusesOrReadsAtOnceAndOverwritesNothing)
 
             const auto start = threadMilliseconds();
             reader.read (input.bytes);
-            EXPECT_LT (threadMilliseconds() - start, boundMilliseconds);
+            EXPECT_LT (threadMilliseconds() - start, hostileReadBoundMilliseconds);
 
             if (file != juce::File())
             {

@@ -99,6 +99,7 @@ CommonPagedSynthEditor<Processor, EditorTraits>::CommonPagedSynthEditor (Process
     {
         if (auto* tap = processor.getScopeTap())
             tap->captureEnabled.store (false, std::memory_order_relaxed);
+        tooltipWindow.reset();
     };
     refreshTimer.start (timerIntervalMs);
 }

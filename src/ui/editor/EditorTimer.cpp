@@ -58,6 +58,9 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
     deliverPendingParameterValues();
     deliverPolledChanges();
 
+    if (tooltipWindow == nullptr)
+        createTooltipWindow();
+
     // 1. Expression keys overlay.
     if (performanceKeys != nullptr && performanceKeys->isVisible())
         performanceKeys->updateFromProcessor (readPerformanceVoiceSnapshot (processor));

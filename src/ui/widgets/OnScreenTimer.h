@@ -57,8 +57,8 @@ private:
     juce::Component& owner;
     std::function<void()> tick;
     int period = 0;
-    // The window's last answer: every question is a round trip, and each may take window events
-    // off the connection before JUCE's own loop sees them.
+    // The window's last answer: every question is a round trip (the window events it takes off
+    // the connection on the way are handed to JUCE's loop afterwards).
     bool windowOnScreen = false;
     bool windowCheckDue = true;
     juce::uint32 lastWindowCheckMs = 0;

@@ -170,7 +170,10 @@ private:
 };
 
 // A host that closes its plug-in window often only hides (unmaps) its own window: the editor's
-// window inside stays mapped and JUCE still calls the editor showing.
+// window inside stays mapped and JUCE still calls the editor showing. While hidden, nothing of
+// the editor's asks the window system anything (the tooltip window polls the pointer), and a
+// question asked by anyone just as the host shows the window again does not keep the editor
+// from resuming, though the question takes the exposure off JUCE's connection.
 TEST (EditorTimers, NothingTicksWhileTheHostHidesItsWindow)
 {
     if (! displayAvailableOrSkip())
@@ -187,6 +190,7 @@ TEST (EditorTimers, NothingTicksWhileTheHostHidesItsWindow)
     ASSERT_TRUE (runMessageLoopUntil ([&editor] { return editor.isShowing(); }));
     runMessageLoopFor (severalTicksMs);
     EXPECT_EQ (tickingTimers (editor), 1);
+    EXPECT_NE (editor.tooltipWindow, nullptr);
 
     for (int round = 0; round < 3; ++round)
     {
@@ -195,9 +199,12 @@ TEST (EditorTimers, NothingTicksWhileTheHostHidesItsWindow)
         EXPECT_TRUE (waitForTickingTimers (editor, 0));
         EXPECT_TRUE (editor.isShowing()) << "as JUCE sees it";
         EXPECT_FALSE (isOnScreen (editor));
+        EXPECT_EQ (editor.tooltipWindow, nullptr) << "no pointer polls while hidden";
 
         host.setMapped (true);
+        EXPECT_TRUE (isOnScreen (editor)) << "a round trip just after the host maps its window";
         EXPECT_TRUE (waitForTickingTimers (editor, 1)) << "shown again by the host";
+        EXPECT_TRUE (runMessageLoopUntil ([&editor] { return editor.tooltipWindow != nullptr; }, 2000));
     }
 
     editor.removeFromDesktop();
