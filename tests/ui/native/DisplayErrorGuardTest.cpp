@@ -274,8 +274,10 @@ TEST (DisplayErrorGuard, HoldsUntilTheLastEditorCloses)
 
 // A handler installed after the editor opened may hand errors on to the editor's: that one then
 // stays in its chain, and a later editor must not chain itself in a second time (errors would
-// go round in a circle).
-TEST (DisplayErrorGuard, AHandlerInstalledOnTopKeepsItsPlace)
+// go round in a circle). That holds too when JUCE shuts down in between and starts again with a
+// new display connection, as when a host deletes the last instance while the plug-in's library
+// stays loaded and then makes a new one.
+void checkAHandlerInstalledOnTopKeepsItsPlace (bool restartJuceInBetween)
 {
     if (! displayAvailableOrSkip())
         GTEST_SKIP() << "no display";
@@ -290,6 +292,12 @@ TEST (DisplayErrorGuard, AHandlerInstalledOnTopKeepsItsPlace)
     first.reset();
     runMessageLoopFor (pumpMs);
     EXPECT_EQ (installedErrorHandler(), &secondHostErrorHandler);
+
+    if (restartJuceInBetween)
+    {
+        juce::DeletedAtShutdown::deleteAll();
+        ASSERT_EQ (getJuceDisplay(), nullptr);
+    }
 
     EmbeddedEditor second (host);
     ASSERT_TRUE (second.showing);
@@ -308,40 +316,14 @@ TEST (DisplayErrorGuard, AHandlerInstalledOnTopKeepsItsPlace)
     takeOutTheSecondHandler (host);
 }
 
-// A host that deletes the last instance shuts JUCE down (the plug-in's library stays loaded),
-// and a new instance starts it again with a new display connection. The editor's handler, left
-// in the chain of one installed on top, must not be chained in a second time then either.
+TEST (DisplayErrorGuard, AHandlerInstalledOnTopKeepsItsPlace)
+{
+    checkAHandlerInstalledOnTopKeepsItsPlace (false);
+}
+
 TEST (DisplayErrorGuard, AHandlerLeftInAnotherChainOutlivesARestartOfJuce)
 {
-    if (! displayAvailableOrSkip())
-        GTEST_SKIP() << "no display";
-    Host host;
-    ASSERT_TRUE (host.connected());
-
-    auto first = std::make_unique<EmbeddedEditor> (host);
-    ASSERT_TRUE (first->showing);
-    handlerBelowTheSecond = XSetErrorHandler (secondHostErrorHandler);
-    errorsComeRound = 0;
-    first.reset();
-    runMessageLoopFor (pumpMs);
-
-    juce::DeletedAtShutdown::deleteAll();
-    ASSERT_EQ (getJuceDisplay(), nullptr);
-
-    EmbeddedEditor second (host);
-    ASSERT_TRUE (second.showing);
-    second.destroyHostWindow();
-    runMessageLoopFor (pumpMs);
-    second.askAboutTheFocusedWindowAsJuceDoes();
-    second.provokeHostError();
-    second.close();
-    runMessageLoopFor (pumpMs);
-
-    EXPECT_EQ (errorsComeRound, 0);
-    EXPECT_EQ (host.errorsOfOwnConnection(), 1);
-    EXPECT_EQ (Host::errorsOfJuceConnection(), std::vector<int>());
-    EXPECT_EQ (installedErrorHandler(), &secondHostErrorHandler);
-    takeOutTheSecondHandler (host);
+    checkAHandlerInstalledOnTopKeepsItsPlace (true);
 }
 
 // JUCE has its own handler in the standalone program; the editor adds none there.
