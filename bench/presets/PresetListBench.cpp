@@ -1,4 +1,5 @@
 #include "presets/ApplicationDataFolder.h"
+#include "presets/PresetFolderIndex.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetLibrary.h"
 #include "presets/PresetWriter.h"
@@ -8,24 +9,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 namespace
 {
 using namespace zarvo;
 
-constexpr int numBanks = 20;
 constexpr int presetsPerBank = 50;
 
-// A user library of 1,000 presets of the full parameter set in 20 banks, below a temporary
-// application-data folder, and an empty factory folder. Built once for the whole run.
+// A user library of presets of the full parameter set (what a save writes), 50 to a bank, below
+// a temporary application-data folder, and an empty factory folder. Built once per size for the
+// whole run; the first list is read before any timing starts.
 class PresetLibraryRig
 {
 public:
-    PresetLibraryRig()
+    explicit PresetLibraryRig (int presets)
     {
-        setApplicationDataFolderOverride (root.getChildFile ("data"));
-        setFactoryPresetFolderOverride (root.getChildFile ("factory"));
+        use();
         processor = std::make_unique<SubtractiveProcessor>();
 
         const auto userFolder = userPresetFolder();
@@ -35,11 +37,11 @@ public:
         const auto text = model.loadFileAsString();
         const auto modelId = juce::XmlDocument::parse (text)->getStringAttribute ("presetId");
 
-        for (int bank = 0; bank < numBanks; ++bank)
+        for (int bank = 0; bank * presetsPerBank < presets; ++bank)
         {
             const auto bankId = makeRandomPresetUuid();
 
-            for (int preset = 0; preset < presetsPerBank; ++preset)
+            for (int preset = 0; preset < presetsPerBank && bank * presetsPerBank + preset < presets; ++preset)
             {
                 const auto presetId = makeRandomPresetUuid();
                 const auto file = userFolder.getChildFile (presetFileFor (bankId, presetId));
@@ -48,8 +50,13 @@ public:
                                           .replace (defaultUserBankId, bankId)
                                           .replace ("name=\"Model\"", "name=\"Preset " + juce::String (preset) + "\"")
                                           .replace ("bank=\"Bank\"", "bank=\"Bank " + juce::String (bank) + "\""));
+                files.push_back (file);
             }
         }
+
+        // A library the user built earlier: no file changed in the last seconds.
+        juce::Thread::sleep (3500);
+        waitForList (static_cast<std::size_t> (presets));
     }
 
     ~PresetLibraryRig()
@@ -60,15 +67,41 @@ public:
         root.deleteRecursively();
     }
 
+    // Points the preset folders at this rig's library.
+    void use() const
+    {
+        setApplicationDataFolderOverride (root.getChildFile ("data"));
+        setFactoryPresetFolderOverride (root.getChildFile ("factory"));
+    }
+
+    // The list once it holds the given number of presets.
+    std::vector<PresetListEntry> waitForList (std::size_t presets)
+    {
+        for (;;)
+        {
+            auto list = processor->getPresetList();
+            if (list.size() == presets)
+                return list;
+            juce::Thread::sleep (5);
+        }
+    }
+
     const juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getChildFile ("zarvo-preset-bench-" + juce::Uuid().toString());
     std::unique_ptr<SubtractiveProcessor> processor;
+    std::vector<juce::File> files;
 };
 
-PresetLibraryRig& rig()
+PresetLibraryRig& rig (int presets = 1000)
 {
-    static PresetLibraryRig library;
-    return library;
+    static std::map<int, std::unique_ptr<PresetLibraryRig>> libraries;
+    auto& library = libraries[presets];
+
+    if (library == nullptr)
+        library = std::make_unique<PresetLibraryRig> (presets);
+
+    library->use();
+    return *library;
 }
 
 void reportList (benchmark::State& state, std::size_t listed, std::uint64_t readsBefore)
@@ -106,6 +139,8 @@ void PresetListFirstBuild (benchmark::State& state)
 
     for (auto _ : state)
     {
+        // Nothing remembered of an earlier scan.
+        forgetPresetFolderScans();
         PresetListCache cache;
         auto list = readPresetList (cache, lock, factoryPresetFolder(), userPresetFolder());
         listed = list.size();
@@ -116,5 +151,75 @@ void PresetListFirstBuild (benchmark::State& state)
     benchmark::DoNotOptimize (library.processor.get());
 }
 BENCHMARK (PresetListFirstBuild)->Unit (benchmark::kMillisecond);
+
+// The save-as flow with the library of the argument's size: the preset written and read back,
+// then the list the browser shows refreshed. The saved file is taken out again untimed, so
+// every save meets the same library.
+void PresetSaveIntoLibrary (benchmark::State& state)
+{
+    const auto presets = static_cast<std::size_t> (state.range (0));
+    auto& library = rig (static_cast<int> (presets));
+    auto& processor = *library.processor;
+    const auto bankId = library.waitForList (presets).front().bankId;
+    const auto readsBefore = presetListEntryReadCount();
+    std::size_t listed = 0;
+    int saves = 0;
+
+    for (auto _ : state)
+    {
+        const auto name = "Bench Save " + juce::String (++saves);
+
+        if (processor.saveCurrentStateAsUserPreset (name, "Pads", false, {}, "Bench", bankId, {}) != userPresetSaved)
+            state.SkipWithError ("save failed");
+
+        auto list = processor.getPresetList();
+        listed = list.size();
+        benchmark::DoNotOptimize (list.data());
+
+        state.PauseTiming();
+        const auto saved = std::find_if (list.begin(), list.end(), [&processor] (const PresetListEntry& entry) { return processor.isCurrentPreset (entry); });
+        if (saved != list.end())
+            saved->file.deleteFile();
+        library.waitForList (presets);
+        state.ResumeTiming();
+    }
+
+    reportList (state, listed, readsBefore);
+}
+BENCHMARK (PresetSaveIntoLibrary)->Arg (500)->Arg (2000)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// The list refreshed after the argument's number of presets of a 2,000-preset library were
+// edited behind its back (another instance, a sync tool), the same ones every time: the cost
+// follows the files changed.
+void PresetListAfterExternalEdits (benchmark::State& state)
+{
+    constexpr int presets = 2000;
+    auto& library = rig (presets);
+    auto& processor = *library.processor;
+    const auto edited = static_cast<std::size_t> (state.range (0));
+    const auto readsBefore = presetListEntryReadCount();
+    std::size_t listed = 0;
+    int round = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ++round;
+        for (std::size_t i = 0; i < edited; ++i)
+        {
+            const auto& file = library.files[i];
+            const auto text = file.loadFileAsString();
+            file.replaceWithText (text.replaceFirstOccurrenceOf ("Bank", "Bank" + juce::String (round % 10)));
+        }
+        state.ResumeTiming();
+
+        auto list = processor.getPresetList();
+        listed = list.size();
+        benchmark::DoNotOptimize (list.data());
+    }
+
+    reportList (state, listed, readsBefore);
+}
+BENCHMARK (PresetListAfterExternalEdits)->Arg (1)->Arg (10)->Arg (30)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -30,6 +30,22 @@ juce::int64 toMilliseconds (const timespec& time)
     return static_cast<juce::int64> (time.tv_sec) * 1000 + static_cast<juce::int64> (time.tv_nsec) / 1000000;
 }
 
+juce::int64 toNanoseconds (const timespec& time)
+{
+    return static_cast<juce::int64> (time.tv_sec) * 1000000000 + static_cast<juce::int64> (time.tv_nsec);
+}
+
+PresetFileInfo describeFile (const juce::String& path, const struct stat& info)
+{
+    return { juce::File (path),
+             static_cast<juce::int64> (info.st_size),
+             toMilliseconds (info.st_mtim),
+             toNanoseconds (info.st_mtim),
+             toNanoseconds (info.st_ctim),
+             static_cast<std::uint64_t> (info.st_dev),
+             static_cast<std::uint64_t> (info.st_ino) };
+}
+
 using VisitedFolders = std::set<std::pair<dev_t, ino_t>>;
 
 // Takes ownership of folderFd. Looking entries up relative to their folder keeps the kernel
@@ -71,9 +87,7 @@ void walkFolder (int folderFd, const juce::String& path, VisitedFolders& visited
         else if (hasPresetExtension (name) && (! readable || S_ISREG (info.st_mode)))
         {
             // A link to nowhere is still listed, as a file whose attributes cannot be read.
-            found.push_back ({ juce::File (childPath),
-                               readable ? static_cast<juce::int64> (info.st_size) : 0,
-                               readable ? toMilliseconds (info.st_mtim) : 0 });
+            found.push_back (readable ? describeFile (childPath, info) : PresetFileInfo { juce::File (childPath) });
         }
     }
 
@@ -106,7 +120,10 @@ std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder)
     std::vector<PresetFileInfo> found;
 
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*.xml", juce::File::FollowSymlinks::noCycles))
-        found.push_back ({ file, file.getSize(), file.getLastModificationTime().toMilliseconds() });
+    {
+        const auto modified = file.getLastModificationTime().toMilliseconds();
+        found.push_back ({ file, file.getSize(), modified, modified * 1000000 });
+    }
 
     return found;
 }

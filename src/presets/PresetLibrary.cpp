@@ -3,6 +3,7 @@
 #include "presets/ApplicationDataFolder.h"
 #include "presets/PresetDescription.h"
 #include "presets/PresetFileWalk.h"
+#include "presets/PresetFolderIndex.h"
 #include "presets/PresetFormat.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
@@ -144,20 +145,7 @@ std::uint64_t presetListEntryReadCount() noexcept
 
 std::vector<PresetListEntry> scanPresetFolder (const juce::File& folder, bool factory)
 {
-    std::vector<PresetListEntry> entries;
-
-    for (const auto& found : findPresetFiles (folder))
-    {
-        PresetListEntry entry;
-
-        if (! readPresetListEntry (found.file, entry, factory) || (! factory && entry.factory))
-            continue;
-
-        entry.factory = factory;
-        entries.push_back (std::move (entry));
-    }
-
-    return entries;
+    return scanPresetFiles (folder, findPresetFiles (folder), factory);
 }
 
 PresetListEntry findPresetEntry (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId)
@@ -188,8 +176,12 @@ std::vector<PresetBank> collectPresetBanks (const std::vector<PresetListEntry>& 
 
 juce::String presetFolderSignature (const juce::File& folder)
 {
+    return presetFolderSignature (findPresetFiles (folder));
+}
+
+juce::String presetFolderSignature (std::vector<PresetFileInfo> files)
+{
     // Any fixed order will do; byte order of the paths is the cheapest.
-    auto files = findPresetFiles (folder);
     std::sort (files.begin(), files.end(), [] (const PresetFileInfo& a, const PresetFileInfo& b)
                { return std::strcmp (a.file.getFullPathName().toRawUTF8(), b.file.getFullPathName().toRawUTF8()) < 0; });
 

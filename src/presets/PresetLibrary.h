@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/PresetFileWalk.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -10,7 +12,8 @@ namespace zarvo
 {
 
 // The preset library's two folders, the record every preset action works with, and the
-// scans that turn a folder into records. Only reads; message thread only.
+// scans that turn a folder into records. Only reads; message thread only, except that a file
+// or a folder may also be read on the preset list's reader thread.
 
 // One preset of the library; a plain value, copies share nothing.
 struct PresetListEntry
@@ -66,6 +69,7 @@ std::uint64_t presetListEntryReadCount() noexcept;
 
 // Every "*.xml" below the folder in the walk's order. A user file that calls itself factory is
 // left out; a factory scan marks every entry factory. Unreadable files are skipped silently.
+// Only files new or changed since the last scan of the folder are parsed (PresetFolderIndex.h).
 std::vector<PresetListEntry> scanPresetFolder (const juce::File& folder, bool factory);
 
 // The user preset with exactly these ids, or an empty entry (no file).
@@ -78,5 +82,8 @@ std::vector<PresetBank> collectPresetBanks (const std::vector<PresetListEntry>& 
 // time in milliseconds since 1970, "\n" (0 and 0 when unreadable). Reads attributes only,
 // never a file's contents; "" for a missing or empty folder.
 juce::String presetFolderSignature (const juce::File& folder);
+
+// The same of a walk already made.
+juce::String presetFolderSignature (std::vector<PresetFileInfo> files);
 
 } // namespace zarvo

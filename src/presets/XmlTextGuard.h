@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,8 +49,9 @@ struct XmlTextLimits
     // JUCE's parser copies an attribute's value, as far as it has read it, at every character
     // reference in it: a value of 6 MB that is nothing but references takes over twenty seconds.
     // This bounds the sum, over the attribute values a reader keeps, of each one's references
-    // times its length in bytes. Unbounded unless a reader sets it.
-    std::uint64_t maximumReferenceWork = std::numeric_limits<std::uint64_t>::max();
+    // times its length in bytes. The default takes some tens of milliseconds at worst and still
+    // reads a description of 30,000 characters each written as a reference.
+    std::uint64_t maximumReferenceWork = std::uint64_t { 16 } << 30;
 };
 
 bool passesXmlTextGuard (const char* text, std::size_t numBytes, const XmlTextLimits& limits = {});

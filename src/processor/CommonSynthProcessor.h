@@ -164,6 +164,7 @@ public:
 
     // The preset library as the editor sees it (CommonSynthProcessorPresetList.h).
     std::vector<PresetListEntry> getPresetList();
+    std::vector<PresetListEntry> getPresetListWithoutWaiting();
     bool isCurrentPreset (const PresetListEntry& entry) const;
     void setCurrentPresetIdentity (const PresetListEntry& entry);
     // Empty when the preset was loaded, else the message why it was refused.

@@ -17,6 +17,14 @@ std::vector<PresetListEntry> CommonSynthProcessor<Traits>::getPresetList()
     return readPresetList (presetListCache, presetLibraryLock, factoryPresetFolder(), userPresetFolder());
 }
 
+// For the browser: a large change of the library is read on the list's reader thread, and
+// until it is in, the list as it was comes back (empty before the first one).
+template <typename Traits>
+std::vector<PresetListEntry> CommonSynthProcessor<Traits>::getPresetListWithoutWaiting()
+{
+    return readPresetList (presetListCache, presetLibraryLock, factoryPresetFolder(), userPresetFolder(), false);
+}
+
 template <typename Traits>
 bool CommonSynthProcessor<Traits>::isCurrentPreset (const PresetListEntry& entry) const
 {

@@ -2,10 +2,44 @@
 
 #include "presets/PresetLibrary.h"
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace zarvo
 {
+
+// Reads a large change of the preset library (the first list of a session, a bank import, a
+// folder another program synced in) off the message thread, so that the editor keeps drawing.
+// It only fills the folders' remembered scans (presets/PresetFolderIndex.h); the list takes the
+// change in at its next read, which then parses nothing.
+class PresetListReader : private juce::Thread
+{
+public:
+    PresetListReader();
+    ~PresetListReader() override;
+
+    // Message thread. Starts a pass over both folders unless one is under way; false when no
+    // thread could be started (the caller then reads itself).
+    bool readAhead (const juce::File& factoryFolder, const juce::File& userFolder);
+
+    // Passes completed; the editor shows the list again when this moves. Any thread.
+    std::uint32_t finishedPasses() const noexcept { return finished.load(); }
+
+private:
+    void run() override;
+    bool readFolder (const juce::File& folder, bool factory);
+
+    juce::CriticalSection requestLock;
+    juce::File requestedFactoryFolder, requestedUserFolder;
+    bool requested = false;
+    std::atomic<bool> busy { false };
+    std::atomic<std::uint32_t> finished { 0 };
+};
+
+// Parsing up to this much in the caller's thread keeps a list refresh within a few frames: a
+// burst of saves, a rename or two, one preset of the largest size.
+inline constexpr juce::int64 presetListInlineReadBytes = 2 * 1024 * 1024;
 
 // The preset library's scan result, kept by the processor so that reopening the editor
 // does not scan again. Guarded by the processor's presetLibraryLock; message thread only.
@@ -14,13 +48,19 @@ struct PresetListCache
     std::vector<PresetListEntry> entries;  // factory entries first, then the user's
     juce::String key;                      // both folders' signatures when it was built
     bool valid = false;
+    juce::int64 inlineReadBytes = presetListInlineReadBytes;  // more goes to the reader
+    PresetListReader reader;
 };
 
-// A copy of the cached list, rebuilt first when a preset file below either folder was added,
-// removed or touched. An unchanged library costs the two folder walks and parses nothing.
+// A copy of the cached list, brought up to date first when a preset file below either folder
+// was added, removed or touched. An unchanged library costs the two folder walks and parses
+// nothing; a change parses the files it touched. Without waitForLargeChange, files to parse
+// beyond the cache's inlineReadBytes go to the reader instead, and the list stays as it was
+// until they are read.
 std::vector<PresetListEntry> readPresetList (PresetListCache& cache,
                                              juce::CriticalSection& lock,
                                              const juce::File& factoryFolder,
-                                             const juce::File& userFolder);
+                                             const juce::File& userFolder,
+                                             bool waitForLargeChange = true);
 
 } // namespace zarvo

@@ -285,6 +285,7 @@ public:
     int currentPage = EditorPage::main;
     int pendingPresetStep = 0;
     juce::uint32 lastPresetStepTime = 0;       // millisecond counter
+    std::uint32_t shownPresetListPasses = 0;   // the preset list reader's passes when last seen
     juce::uint32 lastModulationRefresh = 0;    // millisecond counter
     juce::File recordFile;
     int recordCountdown = 0;

@@ -206,7 +206,11 @@ TEST (XmlTextGuard, LimitsTheReferenceWorkOfAttributeValues)
     EXPECT_TRUE (keepGuardedXmlAttributes (heavy.data(), heavy.size(), [] (int, std::string_view name) { return name == "a"; }, limits)
                      .has_value());
 
-    EXPECT_TRUE (passes ("<r a=\"" + std::string (1000, 'x') + value + "\"/>")) << "unbounded by default";
+    // By default: a long description written wholly as references still reads.
+    std::string description;
+    for (int i = 0; i < 30000; ++i)
+        description += "&#1046;";
+    EXPECT_TRUE (passes ("<r a=\"" + description + "\"/>"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Every reader of a file or a state from outside, fed what a hostile or broken file holds:
 // nesting far deeper than any format, more distinct names than the parser can pool in linear
-// time, and a byte more than the reader's limit. Each one refuses it or reads it at once, never
+// time, a value whose character references the parser copies in square time, and a byte more
+// than the reader's limit. Each one refuses it or reads it at once, never
 // crashes, and leaves the file as it was.
 
 #include "parameters/SettingsFiles.h"
@@ -52,6 +53,17 @@ std::string manyElementNames (std::size_t bytes)
     std::string text = "<PARAMETERS>";
     for (int i = 0; text.size() + tail.size() + 16 < bytes; ++i)
         text += "<T" + std::to_string (i) + "/>";
+    return text + tail;
+}
+
+// Up to `bytes` long: one kept attribute whose value is nothing but character references.
+std::string referenceValue (std::size_t bytes)
+{
+    const std::string head = "<PARAMETERS currentPresetId=\"";
+    const std::string tail = "\"><PARAM id=\"unknownParameter\" value=\"1\"/></PARAMETERS>";
+    std::string text = head;
+    while (text.size() + tail.size() + 16 < bytes)
+        text += "&amp;";
     return text + tail;
 }
 
@@ -143,6 +155,7 @@ TEST (HostileFileReaders, EveryReaderRefusesOrReadsAtOnceAndOverwritesNothing)
             { "deep nesting", deepNesting() },
             { "many attribute names", manyAttributeNames (namesBytes) },
             { "many element names", manyElementNames (namesBytes) },
+            { "a value of references", referenceValue (namesBytes) },
             { "one byte over the limit", oversize (reader.limit + 1) },
         };
 

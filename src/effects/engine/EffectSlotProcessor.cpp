@@ -4,9 +4,12 @@
 #include "effects/catalogue/SyncDivisions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+#include <vector>
 
 namespace zarvo
 {
@@ -20,57 +23,63 @@ constexpr std::uint64_t familyMaskBit (int bit) noexcept
     return std::uint64_t { 1 } << bit;
 }
 
-// The prepare and reset of every family, by its mask bit. A kernel's prepare sizes its
-// buffers (allocating) and resets; its reset works in place at the sizes of the last prepare.
+// The prepare and reset of every family, by its mask bit, and the list of its long buffers
+// (none for a family without). A kernel's prepare sizes its buffers (allocating) and resets;
+// its reset works in place at the sizes of the last prepare.
 struct FamilyLifecycle
 {
     int bit;
     void (*prepare) (EffectFamilyStates&, double);
     void (*reset) (EffectFamilyStates&, double) noexcept;
+    void (*listLongBuffers) (EffectFamilyStates&, LongBufferVisitor&) noexcept;
 };
 
 // A family's lifecycle through its state in EffectFamilyStates.
-template <auto state, auto prepare, auto reset>
+template <auto state, auto prepare, auto reset, auto listLongBuffers = nullptr>
 constexpr FamilyLifecycle familyLifecycle (int bit) noexcept
 {
-    return { bit,
-             [] (EffectFamilyStates& f, double rate) { prepare (f.*state, rate); },
-             [] (EffectFamilyStates& f, double rate) noexcept { reset (f.*state, rate); } };
+    FamilyLifecycle lifecycle { bit,
+                                [] (EffectFamilyStates& f, double rate) { prepare (f.*state, rate); },
+                                [] (EffectFamilyStates& f, double rate) noexcept { reset (f.*state, rate); },
+                                nullptr };
+    if constexpr (! std::is_null_pointer_v<decltype (listLongBuffers)>)
+        lifecycle.listLongBuffers = [] (EffectFamilyStates& f, LongBufferVisitor& visitor) noexcept { listLongBuffers (f.*state, visitor); };
+    return lifecycle;
 }
 
 constexpr FamilyLifecycle familyLifecycles[] = {
-    familyLifecycle<&EffectFamilyStates::delay, &prepareDelayState, &resetDelayState> (1),
-    familyLifecycle<&EffectFamilyStates::reverb, &prepareReverbState, &resetReverbState> (2),
+    familyLifecycle<&EffectFamilyStates::delay, &prepareDelayState, &resetDelayState, &listDelayLongBuffers> (1),
+    familyLifecycle<&EffectFamilyStates::reverb, &prepareReverbState, &resetReverbState, &listReverbLongBuffers> (2),
     familyLifecycle<&EffectFamilyStates::phaser, &preparePhaserState, &resetPhaserState> (3),
-    familyLifecycle<&EffectFamilyStates::flanger, &prepareFlangerState, &resetFlangerState> (4),
-    familyLifecycle<&EffectFamilyStates::chorus, &prepareChorusState, &resetChorusState> (5),
-    familyLifecycle<&EffectFamilyStates::doubler, &prepareDoublerState, &resetDoublerState> (6),
-    familyLifecycle<&EffectFamilyStates::rotarySpeaker, &prepareRotarySpeakerState, &resetRotarySpeakerState> (7),
+    familyLifecycle<&EffectFamilyStates::flanger, &prepareFlangerState, &resetFlangerState, &listFlangerLongBuffers> (4),
+    familyLifecycle<&EffectFamilyStates::chorus, &prepareChorusState, &resetChorusState, &listChorusLongBuffers> (5),
+    familyLifecycle<&EffectFamilyStates::doubler, &prepareDoublerState, &resetDoublerState, &listDoublerLongBuffers> (6),
+    familyLifecycle<&EffectFamilyStates::rotarySpeaker, &prepareRotarySpeakerState, &resetRotarySpeakerState, &listRotarySpeakerLongBuffers> (7),
     familyLifecycle<&EffectFamilyStates::tremolo, &prepareTremoloState, &resetTremoloState> (8),
     familyLifecycle<&EffectFamilyStates::ringMod, &prepareRingModState, &resetRingModState> (9),
-    familyLifecycle<&EffectFamilyStates::pitchShift, &preparePitchShiftState, &resetPitchShiftState> (10),
+    familyLifecycle<&EffectFamilyStates::pitchShift, &preparePitchShiftState, &resetPitchShiftState, &listPitchShiftLongBuffers> (10),
     familyLifecycle<&EffectFamilyStates::compressor, &prepareCompressorState, &resetCompressorState> (11),
     familyLifecycle<&EffectFamilyStates::distortion, &prepareDistortionState, &resetDistortionState> (12),
     familyLifecycle<&EffectFamilyStates::filter, &prepareFilterState, &resetFilterState> (13),
     familyLifecycle<&EffectFamilyStates::eq, &prepareEqState, &resetEqState> (14),
     familyLifecycle<&EffectFamilyStates::noiseGate, &prepareNoiseGateState, &resetNoiseGateState> (15),
-    familyLifecycle<&EffectFamilyStates::limiter, &prepareLimiterState, &resetLimiterState> (16),
-    familyLifecycle<&EffectFamilyStates::loFi, &prepareLoFiState, &resetLoFiState> (17),
-    familyLifecycle<&EffectFamilyStates::vibrato, &prepareVibratoState, &resetVibratoState> (19),
+    familyLifecycle<&EffectFamilyStates::limiter, &prepareLimiterState, &resetLimiterState, &listLimiterLongBuffers> (16),
+    familyLifecycle<&EffectFamilyStates::loFi, &prepareLoFiState, &resetLoFiState, &listLoFiLongBuffers> (17),
+    familyLifecycle<&EffectFamilyStates::vibrato, &prepareVibratoState, &resetVibratoState, &listVibratoLongBuffers> (19),
     familyLifecycle<&EffectFamilyStates::frequencyShifter, &prepareFrequencyShifterState, &resetFrequencyShifterState> (20),
-    familyLifecycle<&EffectFamilyStates::scanner, &prepareScannerState, &resetScannerState> (21),
-    familyLifecycle<&EffectFamilyStates::dopplerOrbit, &prepareDopplerOrbitState, &resetDopplerOrbitState> (22),
+    familyLifecycle<&EffectFamilyStates::scanner, &prepareScannerState, &resetScannerState, &listScannerLongBuffers> (21),
+    familyLifecycle<&EffectFamilyStates::dopplerOrbit, &prepareDopplerOrbitState, &resetDopplerOrbitState, &listDopplerOrbitLongBuffers> (22),
     familyLifecycle<&EffectFamilyStates::phaseModulator, &preparePhaseModulatorState, &resetPhaseModulatorState> (23),
-    familyLifecycle<&EffectFamilyStates::combModulator, &prepareCombModulatorState, &resetCombModulatorState> (24),
-    familyLifecycle<&EffectFamilyStates::pitchHarmony, &preparePitchHarmonyState, &resetPitchHarmonyState> (25),
-    familyLifecycle<&EffectFamilyStates::octaver, &prepareOctaverState, &resetOctaverState> (26),
+    familyLifecycle<&EffectFamilyStates::combModulator, &prepareCombModulatorState, &resetCombModulatorState, &listCombModulatorLongBuffers> (24),
+    familyLifecycle<&EffectFamilyStates::pitchHarmony, &preparePitchHarmonyState, &resetPitchHarmonyState, &listPitchHarmonyLongBuffers> (25),
+    familyLifecycle<&EffectFamilyStates::octaver, &prepareOctaverState, &resetOctaverState, &listOctaverLongBuffers> (26),
     familyLifecycle<&EffectFamilyStates::saturation, &prepareSaturationState, &resetSaturationState> (27),
     familyLifecycle<&EffectFamilyStates::ampPreamp, &prepareAmpPreampState, &resetAmpPreampState> (28),
     familyLifecycle<&EffectFamilyStates::exciter, &prepareExciterState, &resetExciterState> (29),
-    familyLifecycle<&EffectFamilyStates::utility, &prepareUtilityState, &resetUtilityState> (39),
+    familyLifecycle<&EffectFamilyStates::utility, &prepareUtilityState, &resetUtilityState, &listUtilityLongBuffers> (39),
     familyLifecycle<&EffectFamilyStates::panner, &preparePannerState, &resetPannerState> (44),
-    familyLifecycle<&EffectFamilyStates::pitchCorrection, &preparePitchCorrectionState, &resetPitchCorrectionState> (45),
-    familyLifecycle<&EffectFamilyStates::creative, &prepareCreativeState, &resetCreativeState> (46),
+    familyLifecycle<&EffectFamilyStates::pitchCorrection, &preparePitchCorrectionState, &resetPitchCorrectionState, &listPitchCorrectionLongBuffers> (45),
+    familyLifecycle<&EffectFamilyStates::creative, &prepareCreativeState, &resetCreativeState, &listCreativeLongBuffers> (46),
 };
 
 // The first pair from `start` on that is not quiet (either sample above the threshold or
@@ -116,6 +125,84 @@ float finiteOrZero (float x) noexcept
 int clampModel (int model, int lastModel) noexcept
 {
     return std::clamp (model, 0, lastModel);
+}
+
+// Swaps a family's long buffers with buffers of its own, which start empty: one pass takes
+// them out of the state, and a second pass after rewind() puts them back. Swapping vectors
+// never allocates. A family listing more than it holds keeps the rest in place, where its
+// reset zeroes them as before.
+class LongBufferSwap final : public LongBufferVisitor
+{
+public:
+    void visit (std::uint32_t, std::vector<float>& buffer) noexcept override
+    {
+        if (next < held.size())
+            held[next++].swap (buffer);
+    }
+
+    void rewind() noexcept { next = 0; }
+
+private:
+    std::array<std::vector<float>, 48> held;
+    std::size_t next = 0;
+};
+
+// Zeroes the listed buffers of the given records from a buffer and sample on, at most
+// `budget` samples, and moves that position past what it zeroed.
+class LongBufferZeroing final : public LongBufferVisitor
+{
+public:
+    LongBufferZeroing (std::uint32_t recordsToZero, int& bufferAt, std::size_t& sampleAt, std::size_t& samplesLeft) noexcept
+        : records (recordsToZero), buffer (bufferAt), sample (sampleAt), budget (samplesLeft)
+    {
+    }
+
+    void visit (std::uint32_t bufferRecords, std::vector<float>& samples) noexcept override
+    {
+        const int index = next++;
+        if (index < buffer || (bufferRecords & records) == 0)
+            return;
+        if (budget == 0)
+        {
+            finished = false;
+            return;
+        }
+        if (index > buffer)
+        {
+            buffer = index;
+            sample = 0;
+        }
+        const std::size_t start = std::min (sample, samples.size());
+        const std::size_t count = std::min (samples.size() - start, budget);
+        std::fill_n (samples.begin() + static_cast<std::ptrdiff_t> (start), count, 0.0f);
+        budget -= count;
+        sample = start + count;
+        if (sample < samples.size())
+        {
+            finished = false;
+            return;
+        }
+        buffer = index + 1;
+        sample = 0;
+    }
+
+    // Whether every buffer of the records is zero from the position on.
+    bool finished = true;
+
+private:
+    std::uint32_t records;
+    int& buffer;
+    std::size_t& sample;
+    std::size_t& budget;
+    int next = 0;
+};
+
+const FamilyLifecycle* findFamily (int bit) noexcept
+{
+    for (const auto& family : familyLifecycles)
+        if (family.bit == bit)
+            return &family;
+    return nullptr;
 }
 } // namespace
 
@@ -181,8 +268,14 @@ void EffectSlotProcessor::prepare (double sampleRate)
     blockQuietLimit = 0;
     for (const auto& family : familyLifecycles)
         if ((prepareMask & familyMaskBit (family.bit)) != 0)
-            family.prepare (families, sampleRate);
+        {
+            family.prepare (families, sampleRate); // sizes every buffer to zeros
+            dirtyRecords[static_cast<std::size_t> (family.bit)] = 0;
+            unclearedRecords[static_cast<std::size_t> (family.bit)] = 0;
+        }
     dirtyMask &= ~prepareMask;
+    unclearedMask &= ~prepareMask;
+    clearPosition = {};
     lastResetRate = sampleRate;
 }
 
@@ -203,16 +296,96 @@ void EffectSlotProcessor::reset (double sampleRate) noexcept
 
 void EffectSlotProcessor::resetFamilies (double sampleRate, std::uint64_t mask) noexcept
 {
+    LongBufferSwap longBuffers;
     for (const auto& family : familyLifecycles)
-        if ((mask & familyMaskBit (family.bit)) != 0)
+    {
+        const auto bit = familyMaskBit (family.bit);
+        if ((mask & bit) == 0)
+            continue;
+        if (family.listLongBuffers == nullptr)
+        {
             family.reset (families, sampleRate);
+            continue;
+        }
+
+        // The reset restores everything but the long buffers, which are out of the state
+        // meanwhile; only those of records that ran hold anything but zeros.
+        longBuffers.rewind();
+        family.listLongBuffers (families, longBuffers);
+        family.reset (families, sampleRate);
+        longBuffers.rewind();
+        family.listLongBuffers (families, longBuffers);
+
+        const auto index = static_cast<std::size_t> (family.bit);
+        if ((dirtyMask & bit) != 0)
+        {
+            unclearedRecords[index] |= dirtyRecords[index] != 0 ? dirtyRecords[index] : LongBufferVisitor::allRecords;
+            unclearedMask |= bit;
+            if (clearPosition.family == family.bit)
+                clearPosition = {}; // more records to zero: start the family over
+        }
+        dirtyRecords[index] = 0;
+    }
     dirtyMask &= ~mask;
+}
+
+void EffectSlotProcessor::clearLongBuffers (std::size_t budget) noexcept
+{
+    while (unclearedMask != 0 && budget > 0)
+    {
+        if ((unclearedMask & familyMaskBit (clearPosition.family)) == 0)
+        {
+            clearPosition = {};
+            for (const auto& family : familyLifecycles)
+                if ((unclearedMask & familyMaskBit (family.bit)) != 0)
+                {
+                    clearPosition.family = family.bit;
+                    break;
+                }
+        }
+        const auto index = static_cast<std::size_t> (clearPosition.family);
+        LongBufferZeroing zeroing (unclearedRecords[index], clearPosition.buffer, clearPosition.sample, budget);
+        findFamily (clearPosition.family)->listLongBuffers (families, zeroing);
+        if (zeroing.finished)
+        {
+            unclearedMask &= ~familyMaskBit (clearPosition.family);
+            unclearedRecords[index] = 0;
+            clearPosition = {};
+        }
+    }
+}
+
+void EffectSlotProcessor::finishClearing (int familyBit) noexcept
+{
+    // From where the slices got to when they are on this family, else from its start, so a
+    // slice under way in another family keeps its place.
+    ClearPosition position = clearPosition.family == familyBit ? clearPosition : ClearPosition { familyBit };
+    auto budget = std::numeric_limits<std::size_t>::max();
+    const auto index = static_cast<std::size_t> (familyBit);
+    LongBufferZeroing zeroing (unclearedRecords[index], position.buffer, position.sample, budget);
+    findFamily (familyBit)->listLongBuffers (families, zeroing);
+    unclearedMask &= ~familyMaskBit (familyBit);
+    unclearedRecords[index] = 0;
+    if (clearPosition.family == familyBit)
+        clearPosition = {};
 }
 
 bool EffectSlotProcessor::processBlock (const EffectSlotParameters& parameters, float* left, float* right,
                                         int numSamples, double sampleRate, float tempoBpm, float lastNoteHz,
                                         const NoteActivityInfo& firstSampleActivity,
                                         const NoteActivityInfo& laterSampleActivity, bool inputFinite) noexcept
+{
+    const bool finite = processBlockSamples (parameters, left, right, numSamples, sampleRate, tempoBpm, lastNoteHz,
+                                             firstSampleActivity, laterSampleActivity, inputFinite);
+    if (unclearedMask != 0 && numSamples > 0)
+        clearLongBuffers (static_cast<std::size_t> (numSamples) * clearSamplesPerSample);
+    return finite;
+}
+
+bool EffectSlotProcessor::processBlockSamples (const EffectSlotParameters& parameters, float* left, float* right,
+                                               int numSamples, double sampleRate, float tempoBpm, float lastNoteHz,
+                                               const NoteActivityInfo& firstSampleActivity,
+                                               const NoteActivityInfo& laterSampleActivity, bool inputFinite) noexcept
 {
     if (numSamples <= 0)
         return inputFinite;
@@ -310,7 +483,10 @@ void EffectSlotProcessor::dispatch (const EffectSlotParameters& p, float& left, 
 {
     const float mix = smoothedMix;
     auto& f = families;
-    dirtyMask |= familyMaskBit (getFamilyBit (p.type));
+    const int familyBit = getFamilyBit (p.type);
+    dirtyMask |= familyMaskBit (familyBit);
+    if ((unclearedMask & familyMaskBit (familyBit)) != 0)
+        finishClearing (familyBit);
 
     switch (p.type)
     {
@@ -330,6 +506,7 @@ void EffectSlotProcessor::dispatch (const EffectSlotParameters& p, float& left, 
             const float dryLeft = left;
             const float dryRight = right;
             f.reverb.model = clampModel (p.model, 7);
+            markRecord (familyBit, f.reverb.model);
             if (f.reverb.model == 2)
                 processReverbSpring (f.reverb, left, right, p, 1.0f, sampleRate);
             else if (f.reverb.model == 3)
@@ -499,6 +676,7 @@ void EffectSlotProcessor::dispatch (const EffectSlotParameters& p, float& left, 
 
         case Type::Creative:
             f.creative.model = clampModel (p.model, 5);
+            markRecord (familyBit, f.creative.model);
             processCreative (f.creative, left, right, p, mix, sampleRate, noteActivity);
             return;
 

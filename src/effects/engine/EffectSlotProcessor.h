@@ -36,7 +36,9 @@
 #include "effects/kernels/utility/UtilityKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -95,7 +97,9 @@ public:
 
     // What the slot does when it falls asleep, also used after a non-finite kernel output:
     // smoothed mix, counter and flag to 0 and the family states back to their start values
-    // at the sizes of the last prepare. Never allocates.
+    // at the sizes of the last prepare. Never allocates. The families' long buffers are left
+    // to be zeroed a slice per processBlock call (see clearSamplesPerSample), or all at once
+    // before the family's kernels next run, so no stale tail can sound.
     void reset (double sampleRate) noexcept;
 
     // For callers that hand over one record per block: the record and rate that every
@@ -185,6 +189,18 @@ public:
     // Bit of the family that serves a type in the prepare and dirty masks (0 for none).
     static int getFamilyBit (InstrumentEffectType type) noexcept;
 
+    // Long-buffer samples a processBlock call zeroes per sample of its block while a reset
+    // has left some: a small share of an active block's work, so that falling asleep costs no
+    // more than an ordinary block, and enough to clear the longest (the Delay's 6.5 s of stereo
+    // memory) in about a fifth of a second at any rate.
+    static constexpr int clearSamplesPerSample = 64;
+
+    // Whether a reset has left long buffers of the type's family not yet zeroed.
+    bool hasLongBuffersToZero (InstrumentEffectType type) const noexcept
+    {
+        return (unclearedMask & (std::uint64_t { 1 } << getFamilyBit (type))) != 0;
+    }
+
 private:
     static constexpr float silenceThreshold = 0.00001f;
 
@@ -267,7 +283,16 @@ private:
     StereoSample processAwake (const EffectSlotParameters& parameters, float left, float right,
                                double sampleRate, float tempoBpm, float lastNoteHz,
                                const NoteActivityInfo& noteActivity) noexcept;
+    bool processBlockSamples (const EffectSlotParameters& parameters, float* left, float* right, int numSamples,
+                              double sampleRate, float tempoBpm, float lastNoteHz,
+                              const NoteActivityInfo& firstSampleActivity,
+                              const NoteActivityInfo& laterSampleActivity, bool inputFinite) noexcept;
     void resetFamilies (double sampleRate, std::uint64_t mask) noexcept;
+    void clearLongBuffers (std::size_t budget) noexcept;
+    void finishClearing (int familyBit) noexcept;
+    // Notes the model whose kernel runs, in a family that lists its long buffers by model,
+    // so that a sleep zeroes only the buffers of the models that ran.
+    void markRecord (int familyBit, int model) noexcept { dirtyRecords[static_cast<std::size_t> (familyBit)] |= 1u << model; }
     void dispatch (const EffectSlotParameters& parameters, float& left, float& right,
                    double sampleRate, float tempoBpm, float lastNoteHz,
                    const NoteActivityInfo& noteActivity) noexcept;
@@ -278,6 +303,21 @@ private:
     // Families that ran since their last reset; a sleep resets only these.
     std::uint64_t dirtyMask = ~std::uint64_t { 0 };
     double lastResetRate = 0.0;
+    // Per family bit, the models marked since its last reset (0: every record counts as run).
+    std::array<std::uint32_t, 64> dirtyRecords {};
+    // Families whose long buffers a reset left holding sound, and per family bit the records
+    // whose buffers do. A family leaves this mask only when all of them are zero, which
+    // happens before any of its kernels runs again.
+    std::uint64_t unclearedMask = 0;
+    std::array<std::uint32_t, 64> unclearedRecords {};
+    // Where the slice zeroing stands: family bit (0 for none), buffer in the family's list
+    // and sample within it.
+    struct ClearPosition
+    {
+        int family = 0;
+        int buffer = 0;
+        std::size_t sample = 0;
+    } clearPosition;
 
     EffectFamilyStates families;
 

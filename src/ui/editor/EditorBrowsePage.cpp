@@ -124,7 +124,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::addPresetButton (const Pre
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
 {
-    const auto list = processor.getPresetList();
+    const auto list = processor.getPresetListWithoutWaiting();
     repairLegacyFavourites (list);
 
     std::vector<PresetListEntry> visible;

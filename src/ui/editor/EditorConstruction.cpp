@@ -88,6 +88,10 @@ CommonPagedSynthEditor<Processor, EditorTraits>::CommonPagedSynthEditor (Process
     checkHelpSeen();
     createTooltipWindow();
 
+    // A large library is read on the preset list's own thread from the start, so that the
+    // browser shows it and the preset actions find it read.
+    processor.getPresetListWithoutWaiting();
+
     resized();
     // JUCE focuses only a component on screen: the grab waits until the editor first shows.
     this->setWantsKeyboardFocus (true);

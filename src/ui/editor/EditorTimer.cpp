@@ -105,8 +105,14 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
     // 6. Recording count-down.
     runRecordCountdown (now);
 
-    // 7. Preset step.
+    // 7. Preset step; a large change of the library, read off this thread, shown once it is in.
     takePresetStep (now);
+
+    if (const auto passes = processor.presetListCache.reader.finishedPasses(); passes != shownPresetListPasses)
+    {
+        shownPresetListPasses = passes;
+        refreshPresetBrowser();
+    }
 
     // 8. MIDI-learn persistence.
     processor.saveMidiLearnIfChanged();

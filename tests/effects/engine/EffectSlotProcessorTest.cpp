@@ -1,11 +1,15 @@
 #include "effects/engine/EffectSlotProcessor.h"
 
+#include "effects/engine/EffectKernelChoices.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -542,6 +546,279 @@ TEST (EffectSlotProcessor, SleepAndResetReturnToTheFreshState)
         render (reset);
         reset.slot->reset (rate);
         EXPECT_EQ (render (reset), expected) << "after reset, type " << t;
+    }
+}
+
+// A sleep zeroes the long buffers a slice per block, and whatever is left when the family runs
+// again is finished first. A slot driven by whole blocks (slices) must sound exactly like one
+// driven sample by sample (no slices: all of it at the first kernel call), whenever it wakes
+// and whatever type or model it wakes with.
+TEST (EffectSlotProcessor, WakingBeforeTheSlicedClearEndsSoundsAsAfterAWholeClear)
+{
+    // A tone of `samples`, or with samples 0 silence until asleep and `blocksAsleep` blocks
+    // after. `clearing`: whether the step's family still waits for zeroing as it starts (−1:
+    // either), so a case shows it reaches the moment it is about.
+    struct Step
+    {
+        Type type;
+        int model;
+        float letterF;
+        double rate;
+        int samples;
+        int blocksAsleep;
+        int clearing;
+    };
+    const auto tone = [] (Type type, int model, float f, double rate, int samples, int clearing) { return Step { type, model, f, rate, samples, 0, clearing }; };
+    const auto fallAsleep = [] (Type type, int model, float f, double rate, int blocksAsleep) { return Step { type, model, f, rate, 0, blocksAsleep, -1 }; };
+    constexpr float tuned = 200.0f / 3.0f; // Comb Modulator letter F at "Tuned Comb"
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] {
+        { "Delay woken in the block after its sleep", { tone (Type::Delay, 0, 0, 8000.0, 900, -1), fallAsleep (Type::Delay, 0, 0, 8000.0, 0),
+                                                         tone (Type::Delay, 0, 0, 8000.0, 3000, 1) } },
+        { "Delay woken mid-clear", { tone (Type::Delay, 0, 0, 8000.0, 900, -1), fallAsleep (Type::Delay, 0, 0, 8000.0, 6),
+                                     tone (Type::Delay, 0, 0, 8000.0, 3000, 1) } },
+        { "Delay woken once cleared", { tone (Type::Delay, 0, 0, 8000.0, 900, -1), fallAsleep (Type::Delay, 0, 0, 8000.0, 40),
+                                        tone (Type::Delay, 0, 0, 8000.0, 3000, 0) } },
+        { "Shimmer Reverb", { tone (Type::Reverb, 3, 0, 8000.0, 900, -1), fallAsleep (Type::Reverb, 3, 0, 8000.0, 1),
+                              tone (Type::Reverb, 3, 0, 8000.0, 3000, 1) } },
+        { "Feedback Matrix", { tone (Type::Creative, 1, 0, 8000.0, 900, -1), fallAsleep (Type::Creative, 1, 0, 8000.0, 2),
+                               tone (Type::Creative, 1, 0, 8000.0, 3000, 1) } },
+        { "Tuned Resonator", { tone (Type::CombModulator, 0, tuned, 8000.0, 900, -1), fallAsleep (Type::CombModulator, 0, tuned, 8000.0, 0),
+                               tone (Type::CombModulator, 0, tuned, 8000.0, 3000, 1) } },
+        // The Delay's clear goes on under a Reverb, which wakes on clean lines of its own, and
+        // is finished when the Delay takes over again.
+        { "type changes mid-clear", { tone (Type::Delay, 0, 0, 8000.0, 900, -1), fallAsleep (Type::Delay, 0, 0, 8000.0, 1),
+                                      tone (Type::Reverb, 0, 0, 8000.0, 300, 0), tone (Type::Delay, 0, 0, 8000.0, 3000, 1) } },
+        // Only the Evolving Resonator's lines wait; the Granular Motion wakes the family,
+        // which finishes them first.
+        { "model changes mid-clear", { tone (Type::Creative, 0, 0, 8000.0, 900, -1), fallAsleep (Type::Creative, 0, 0, 8000.0, 1),
+                                       tone (Type::Creative, 3, 0, 8000.0, 300, 1), tone (Type::Creative, 0, 0, 8000.0, 2000, 0) } },
+        // The second sleep, at another rate, resets every family while the Delay's clear is
+        // under way.
+        { "sleep at another rate mid-clear", { tone (Type::Delay, 0, 0, 8000.0, 900, -1), fallAsleep (Type::Delay, 0, 0, 8000.0, 0),
+                                               tone (Type::Distortion, 0, 0, 16000.0, 200, 0), fallAsleep (Type::Distortion, 0, 0, 16000.0, 0),
+                                               tone (Type::Delay, 0, 0, 16000.0, 3000, 1) } },
+    };
+
+    constexpr int blockSize = 64;
+    juce::ScopedNoDenormals noDenormals;
+    const NoteActivityInfo notes;
+    for (const auto& c : cases)
+    {
+        auto sliced = std::make_unique<EffectSlotProcessor>();
+        auto whole = std::make_unique<EffectSlotProcessor>();
+        sliced->prepare (8000.0);
+        whole->prepare (8000.0);
+        int sample = 0;
+        // One block through both slots; the outputs must agree to the bit.
+        const auto runBlock = [&] (const EffectSlotParameters& record, double rate, bool sounding)
+        {
+            std::array<float, blockSize> left {}, right {};
+            for (std::size_t i = 0; i < left.size(); ++i, ++sample)
+                if (sounding)
+                {
+                    left[i] = 0.5f * std::sin (0.05f * static_cast<float> (sample));
+                    right[i] = 0.3f * std::cos (0.07f * static_cast<float> (sample));
+                }
+            auto wholeLeft = left, wholeRight = right;
+            sliced->processBlock (record, left.data(), right.data(), blockSize, rate, 120.0f, 440.0f, notes, notes);
+            for (std::size_t i = 0; i < left.size(); ++i)
+                whole->processSample (record, wholeLeft[i], wholeRight[i], rate, 120.0f, 440.0f, notes);
+            return left == wholeLeft && right == wholeRight && sliced->isAsleep() == whole->isAsleep();
+        };
+
+        for (std::size_t s = 0; s < c.steps.size(); ++s)
+        {
+            const auto& step = c.steps[s];
+            EffectSlotParameters record;
+            record.type = step.type;
+            record.model = step.model;
+            record.mix = 60.0f;
+            for (auto letter : effectSlotLetterFields)
+                record.*letter = 50.0f;
+            record.f = step.letterF;
+            record.p = 100.0f;
+
+            if (step.clearing >= 0)
+            {
+                EXPECT_EQ (sliced->hasLongBuffersToZero (step.type), step.clearing == 1) << c.what << ", step " << s;
+            }
+            if (step.samples == 0)
+            {
+                for (int blocks = 0; ! sliced->isAsleep(); ++blocks)
+                {
+                    ASSERT_LT (blocks, 10000) << c.what;
+                    ASSERT_TRUE (runBlock (record, step.rate, false)) << c.what << ", step " << s;
+                }
+                for (int b = 0; b < step.blocksAsleep; ++b)
+                    ASSERT_TRUE (runBlock (record, step.rate, false)) << c.what << ", step " << s;
+                continue;
+            }
+            for (int n = 0; n < step.samples; n += blockSize)
+                ASSERT_TRUE (runBlock (record, step.rate, true)) << c.what << ", step " << s << ", sample " << n;
+            EXPECT_FALSE (sliced->hasLongBuffersToZero (step.type)) << c.what << ", step " << s << ": a kernel ran on buffers not yet zeroed";
+        }
+    }
+}
+
+// The slices never zero more than their share of a block, and go on while the slot sleeps
+// until every long buffer that ran is zero.
+TEST (EffectSlotProcessor, ASleepZeroesTheLongBuffersASliceABlock)
+{
+    struct NonZeroCount final : LongBufferVisitor
+    {
+        void visit (std::uint32_t, std::vector<float>& buffer) noexcept override
+        {
+            count += static_cast<std::size_t> (std::count_if (buffer.begin(), buffer.end(), [] (float x) { return x != 0.0f; }));
+        }
+        std::size_t count = 0;
+    };
+    const auto nonZeroDelaySamples = [] (const EffectSlotProcessor& slot)
+    {
+        auto delay = slot.getFamilyStates().delay; // a copy: the visitor takes the buffers by reference
+        NonZeroCount counter;
+        listDelayLongBuffers (delay, counter);
+        return counter.count;
+    };
+
+    constexpr int blockSize = 128;
+    constexpr double rate = 8000.0;
+    juce::ScopedNoDenormals noDenormals;
+    SlotRig rig (Type::Delay, 100.0f, rate);
+    rig.record.b = 90.0f; // long feedback: the echoes fill both lines
+    std::array<float, blockSize> left {}, right {};
+    for (int start = 0; ! rig.slot->isAsleep(); start += blockSize)
+    {
+        ASSERT_LT (start, 20 * static_cast<int> (rate));
+        for (int i = 0; i < blockSize; ++i)
+        {
+            left[static_cast<std::size_t> (i)] = start < 4000 ? 0.5f * std::sin (0.05f * static_cast<float> (start + i)) : 0.0f;
+            right[static_cast<std::size_t> (i)] = -left[static_cast<std::size_t> (i)];
+        }
+        rig.slot->processBlock (rig.record, left.data(), right.data(), blockSize, rate, 120.0f, 440.0f, rig.notes, rig.notes);
+    }
+
+    auto before = nonZeroDelaySamples (*rig.slot);
+    ASSERT_GT (before, static_cast<std::size_t> (4 * blockSize * EffectSlotProcessor::clearSamplesPerSample))
+        << "the sleep's own block zeroed more than a slice";
+    int blocks = 0;
+    for (; rig.slot->hasLongBuffersToZero (Type::Delay); ++blocks)
+    {
+        ASSERT_LT (blocks, 1000);
+        left.fill (0.0f);
+        right.fill (0.0f);
+        rig.slot->processBlock (rig.record, left.data(), right.data(), blockSize, rate, 120.0f, 440.0f, rig.notes, rig.notes);
+        const auto after = nonZeroDelaySamples (*rig.slot);
+        EXPECT_LE (before - after, static_cast<std::size_t> (blockSize * EffectSlotProcessor::clearSamplesPerSample));
+        before = after;
+    }
+    EXPECT_GT (blocks, 4);
+    EXPECT_EQ (before, 0u);
+    EXPECT_TRUE (rig.slot->isAsleep());
+}
+
+// Every kernel choice fills its lines with sound, then the slot switches to a type without
+// long buffers and falls asleep on silence. Whenever it wakes with the first choice again (in
+// the block after its sleep, with the clear half done, or once it is done), it must sound
+// exactly as a slot that only ever heard silence: a line listed under the wrong model, a
+// kernel that runs before its family's clear is finished, or a reset that needs a line it
+// cannot see leaves its trace here.
+TEST (EffectSlotProcessor, SlotWokenInBlocksSoundsAsOneThatNeverHeardAnything)
+{
+    constexpr double rate = 8000.0;
+    constexpr int blockSize = 64;
+    constexpr int sleepLimit = 20 * static_cast<int> (rate);
+    juce::ScopedNoDenormals noDenormals;
+    const NoteActivityInfo notes;
+    const auto render = [&notes] (EffectSlotProcessor& slot, const EffectSlotParameters& record, int blocks, bool sounding)
+    {
+        std::vector<float> out;
+        std::mt19937 random (5);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+        std::array<float, blockSize> left {}, right {};
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (std::size_t i = 0; i < left.size(); ++i)
+            {
+                left[i] = sounding ? noise (random) : 0.0f;
+                right[i] = sounding ? noise (random) : 0.0f;
+            }
+            slot.processBlock (record, left.data(), right.data(), blockSize, rate, 120.0f, 440.0f, notes, notes);
+            out.insert (out.end(), left.begin(), left.end());
+            out.insert (out.end(), right.begin(), right.end());
+        }
+        return out;
+    };
+    // Sample by sample, so that a sleep falls on a block boundary of what follows.
+    const auto sleepOnSilence = [&notes] (EffectSlotProcessor& slot, const EffectSlotParameters& record)
+    {
+        for (int n = 0; n < sleepLimit && ! slot.isAsleep(); ++n)
+        {
+            float left = 0.0f, right = 0.0f;
+            slot.processSample (record, left, right, rate, 120.0f, 440.0f, notes);
+        }
+        return slot.isAsleep();
+    };
+    const auto makeRecord = [] (Type type, int model, float letterC, float letterF)
+    {
+        EffectSlotParameters record;
+        record.type = type;
+        record.model = model;
+        record.mix = 60.0f;
+        for (auto letter : effectSlotLetterFields)
+            record.*letter = 50.0f;
+        record.c = letterC;
+        record.f = letterF;
+        record.p = 100.0f;
+        return record;
+    };
+    const auto neutral = makeRecord (Type::Distortion, 0, 50.0f, 50.0f);
+
+    enum class Wake { nextBlock, midClear, cleared };
+    for (const auto& c : test::effectKernelChoices)
+    {
+        // The EQ family keeps its smoothed settings over a sleep on purpose, and the Ring
+        // Modulator its carrier phase.
+        if (EffectSlotProcessor::getFamilyBit (c.type) == EffectSlotProcessor::getFamilyBit (Type::ParametricEQ)
+            || c.type == Type::RingMod)
+            continue;
+        // The Reverb's low cut keeps its memories over a sleep on purpose: only its later
+        // blocks count, once rounding has swallowed that difference, while a stale line would
+        // still ring through the reverb's tail.
+        const std::ptrdiff_t compareFrom = c.type == Type::Reverb ? 10 * 2 * blockSize : 0;
+        const auto record = makeRecord (c.type, c.model, c.letterC, c.letterF);
+
+        // Long enough to fill every line, the Delay's 6.5 s the longest.
+        const int blocksHeard = static_cast<int> ((c.type == Type::Delay ? 7.0 : 1.0) * rate) / blockSize;
+
+        for (const auto wake : { Wake::nextBlock, Wake::midClear, Wake::cleared })
+        {
+            SCOPED_TRACE (testing::Message() << "type " << static_cast<int> (c.type) << " model " << c.model << " C "
+                                             << c.letterC << " F " << c.letterF << " wake " << static_cast<int> (wake));
+            auto slept = std::make_unique<EffectSlotProcessor>();
+            slept->prepare (rate);
+            render (*slept, record, blocksHeard, true);
+            ASSERT_TRUE (sleepOnSilence (*slept, neutral));
+            auto reference = std::make_unique<EffectSlotProcessor>();
+            reference->prepare (rate);
+            ASSERT_TRUE (sleepOnSilence (*reference, neutral));
+
+            int blocksAsleep = wake == Wake::midClear ? 2 : 0;
+            render (*slept, record, blocksAsleep, false);
+            for (; wake == Wake::cleared && slept->hasLongBuffersToZero (c.type); ++blocksAsleep)
+            {
+                ASSERT_LT (blocksAsleep, 4000);
+                render (*slept, record, 1, false);
+            }
+            render (*reference, record, blocksAsleep, false);
+            const auto woken = render (*slept, record, 30, true);
+            const auto expected = render (*reference, record, 30, true);
+            EXPECT_TRUE (std::equal (woken.begin() + compareFrom, woken.end(), expected.begin() + compareFrom));
+        }
     }
 }
 

@@ -105,6 +105,27 @@ void prepareCreativeState (CreativeFamilyState& state, double sampleRate)
     resetCreativeKernels (state, sampleRate);
 }
 
+void listCreativeLongBuffers (CreativeFamilyState& state, LongBufferVisitor& visitor) noexcept
+{
+    const auto visitLine = [&visitor] (int model, DelayLine& line) { visitor.visit (1u << model, line.samples); };
+    for (std::size_t k = 0; k < state.resonator.left.size(); ++k)
+    {
+        visitLine (0, state.resonator.left[k]);
+        visitLine (0, state.resonator.right[k]);
+    }
+    for (auto& line : state.matrix.lines)
+        visitLine (1, line);
+    visitLine (3, state.granular.left);
+    visitLine (3, state.granular.right);
+    for (std::size_t k = 0; k < state.diffusion.left.size(); ++k)
+    {
+        visitLine (4, state.diffusion.left[k]);
+        visitLine (4, state.diffusion.right[k]);
+    }
+    visitLine (5, state.shift.feedbackLeft);
+    visitLine (5, state.shift.feedbackRight);
+}
+
 void processCreative (CreativeFamilyState& state, float& left, float& right, const EffectSlotParameters& parameters,
                       float mix, double sampleRate, const NoteActivityInfo& activity) noexcept
 {

@@ -241,6 +241,8 @@ void resetCreativeKernels (CreativeFamilyState& state, double sampleRate) noexce
 inline void resetCreativeState (CreativeFamilyState& state, double sampleRate) noexcept { resetCreativeKernels (state, sampleRate); }
 // Sizes every line for the rate (allocates; prepare path only), then resets.
 void prepareCreativeState (CreativeFamilyState& state, double sampleRate);
+// The lines of the five models that have them, each under its own model.
+void listCreativeLongBuffers (CreativeFamilyState& state, LongBufferVisitor& visitor) noexcept;
 
 // tan(x) for the band filters' prewarp (0 ≤ x < π/2), within a few units in the last place
 // of std::tan at a fraction of its cost; other arguments go to std::tan. The ratio form

@@ -62,6 +62,12 @@ void resetDelayState (DelayState& state, double sampleRate) noexcept
     state.coefficients = {};
 }
 
+void listDelayLongBuffers (DelayState& state, LongBufferVisitor& visitor) noexcept
+{
+    for (auto* buffer : { &state.lineLeft.samples, &state.lineRight.samples, &state.pitchLeft.samples, &state.pitchRight.samples })
+        visitor.visit (LongBufferVisitor::allRecords, *buffer);
+}
+
 void processDelay (DelayState& state, float& left, float& right, const EffectSlotParameters& parameters,
                    float mix, double sampleRate, double timeSeconds) noexcept
 {

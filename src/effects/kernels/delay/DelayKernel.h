@@ -33,6 +33,9 @@ void prepareDelayState (DelayState& state, double sampleRate);
 // never allocates (the sleep path calls it).
 void resetDelayState (DelayState& state, double sampleRate) noexcept;
 
+// Both lines and both pitch buffers.
+void listDelayLongBuffers (DelayState& state, LongBufferVisitor& visitor) noexcept;
+
 // One stereo sample in place; delaySeconds is the engine's free or synced time.
 void processDelay (DelayState& state, float& left, float& right, const EffectSlotParameters& parameters,
                    float mix, double sampleRate, double delaySeconds) noexcept;

@@ -102,6 +102,15 @@ using LimiterState = LimiterFamilyState;
 
 inline void resetLimiterState (LimiterState& state, double sampleRate) noexcept { state.reset (sampleRate); }
 inline void prepareLimiterState (LimiterState& state, double sampleRate) { state.prepare (sampleRate); }
+// Both lookahead buffers.
+inline void listLimiterLongBuffers (LimiterState& state, LongBufferVisitor& visitor) noexcept
+{
+    for (auto* buffer : { &state.brickwall.buffer, &state.truePeak.buffer })
+    {
+        visitor.visit (LongBufferVisitor::allRecords, buffer->left);
+        visitor.visit (LongBufferVisitor::allRecords, buffer->right);
+    }
+}
 
 // Model 0.
 void processSafetyLimiter (LimiterState& state, float& left, float& right, float a, float b, float mix) noexcept;

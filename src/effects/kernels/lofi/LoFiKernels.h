@@ -179,6 +179,12 @@ using LoFiState = LoFiFamilyState;
 
 inline void resetLoFiState (LoFiState& state, double sampleRate) noexcept { state.reset (sampleRate); }
 inline void prepareLoFiState (LoFiState& state, double sampleRate) { state.prepare (sampleRate); }
+// The Glitch Hold capture.
+inline void listLoFiLongBuffers (LoFiState& state, LongBufferVisitor& visitor) noexcept
+{
+    visitor.visit (LongBufferVisitor::allRecords, state.glitchHold.captureLeft);
+    visitor.visit (LongBufferVisitor::allRecords, state.glitchHold.captureRight);
+}
 inline void processLoFi (LoFiState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept
 {
     state.processSample (left, right, p, mix, sampleRate);

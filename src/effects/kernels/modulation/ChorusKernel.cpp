@@ -149,6 +149,12 @@ void prepareChorusState (ChorusState& state, double sampleRate)
     resetChorusState (state, sampleRate);
 }
 
+void listChorusLongBuffers (ChorusState& state, LongBufferVisitor& visitor) noexcept
+{
+    visitor.visit (LongBufferVisitor::allRecords, state.leftRing);
+    visitor.visit (LongBufferVisitor::allRecords, state.rightRing);
+}
+
 int chorusVoiceCount (float smoothedC) noexcept
 {
     return std::clamp (roundHalfToEven (static_cast<double> (letterFraction (smoothedC) * 4.0f)) + 2, 2, 6);

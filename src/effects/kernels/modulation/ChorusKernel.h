@@ -38,6 +38,8 @@ void resetChorus (ChorusState& state) noexcept;
 void resetChorusState (ChorusState& state, double sampleRate) noexcept;
 // Sizes both rings to 60 ms (allocates; prepare path only), then resets.
 void prepareChorusState (ChorusState& state, double sampleRate);
+// Both rings.
+void listChorusLongBuffers (ChorusState& state, LongBufferVisitor& visitor) noexcept;
 
 // Voices 2 to 6 from the smoothed letter C (ties to even).
 int chorusVoiceCount (float smoothedC) noexcept;

@@ -50,6 +50,12 @@ void resetCombModulatorState (CombModulatorState& state, double sampleRate) noex
     state.resonator.glideCoefficient = {};
 }
 
+void listCombModulatorLongBuffers (CombModulatorState& state, LongBufferVisitor& visitor) noexcept
+{
+    for (auto* line : { &state.comb.left, &state.comb.right, &state.resonator.left, &state.resonator.right })
+        visitor.visit (LongBufferVisitor::allRecords, line->line.samples);
+}
+
 float bipolarAmount (float percent, float limit) noexcept
 {
     return std::clamp ((clampPercent (percent) * 0.01f - 0.5f) * 2.0f * limit, -limit, limit);

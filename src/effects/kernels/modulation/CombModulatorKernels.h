@@ -42,6 +42,8 @@ struct CombModulatorState
 void prepareCombModulatorState (CombModulatorState& state, double sampleRate);
 // Clears the lines in place and restores the start delay and frequency; never allocates.
 void resetCombModulatorState (CombModulatorState& state, double sampleRate) noexcept;
+// The four lines of the comb and the tuned resonator.
+void listCombModulatorLongBuffers (CombModulatorState& state, LongBufferVisitor& visitor) noexcept;
 
 // −limit at 0 %, 0 at 50 %, +limit at 100 %.
 float bipolarAmount (float percent, float limit) noexcept;

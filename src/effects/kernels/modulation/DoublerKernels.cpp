@@ -72,6 +72,13 @@ void prepareDoublerState (DoublerState& state, double sampleRate)
     resetDoublerState (state, sampleRate);
 }
 
+void listDoublerLongBuffers (DoublerState& state, LongBufferVisitor& visitor) noexcept
+{
+    for (auto* buffer : { &state.classic.leftRing, &state.classic.rightRing, &state.tape.left.samples,
+                          &state.tape.right.samples, &state.detune.leftRing, &state.detune.rightRing })
+        visitor.visit (LongBufferVisitor::allRecords, *buffer);
+}
+
 void processClassicDoubler (ClassicDoublerState& state, float& left, float& right, float a, float b, float mix) noexcept
 {
     if (state.leftRing.empty() || state.rightRing.size() != state.leftRing.size())

@@ -55,6 +55,8 @@ void resetDetuneDoubler (DetuneDoublerState& state, double sampleRate) noexcept;
 // Sizes the rings (50 ms, 90 ms + 16 samples, 160 ms) and lines (allocates; prepare path
 // only), then resets.
 void prepareDoublerState (DoublerState& state, double sampleRate);
+// The rings and lines of all three kernels.
+void listDoublerLongBuffers (DoublerState& state, LongBufferVisitor& visitor) noexcept;
 
 // Uses the sample rate stored by the reset.
 void processClassicDoubler (ClassicDoublerState& state, float& left, float& right, float a, float b, float mix) noexcept;

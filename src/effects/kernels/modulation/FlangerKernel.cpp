@@ -51,6 +51,12 @@ void prepareFlangerState (FlangerState& state, double sampleRate)
     resetFlanger (state, sampleRate);
 }
 
+void listFlangerLongBuffers (FlangerState& state, LongBufferVisitor& visitor) noexcept
+{
+    visitor.visit (LongBufferVisitor::allRecords, state.leftRing);
+    visitor.visit (LongBufferVisitor::allRecords, state.rightRing);
+}
+
 void processFlanger (FlangerState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept
 {
     if (state.leftRing.empty() || state.rightRing.size() != state.leftRing.size())

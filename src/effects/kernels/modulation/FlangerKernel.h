@@ -28,6 +28,8 @@ void resetFlanger (FlangerState& state, double sampleRate) noexcept;
 inline void resetFlangerState (FlangerState& state, double sampleRate) noexcept { resetFlanger (state, sampleRate); }
 // Sizes both rings to 50 ms (allocates; prepare path only), then resets.
 void prepareFlangerState (FlangerState& state, double sampleRate);
+// Both rings.
+void listFlangerLongBuffers (FlangerState& state, LongBufferVisitor& visitor) noexcept;
 
 void processFlanger (FlangerState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
 

@@ -29,6 +29,12 @@ void prepareRotarySpeakerState (RotarySpeakerState& state, double sampleRate)
     resetRotarySpeakerState (state, sampleRate);
 }
 
+void listRotarySpeakerLongBuffers (RotarySpeakerState& state, LongBufferVisitor& visitor) noexcept
+{
+    for (auto* ring : { &state.hornLeft, &state.hornRight, &state.drumLeft, &state.drumRight })
+        visitor.visit (LongBufferVisitor::allRecords, *ring);
+}
+
 float readRotorTap (RotarySpeakerState& state, std::vector<float>& ring, float x, double delayMs) noexcept
 {
     const int length = static_cast<int> (ring.size());

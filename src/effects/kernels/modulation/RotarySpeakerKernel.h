@@ -27,6 +27,8 @@ struct RotarySpeakerState
 void resetRotarySpeakerState (RotarySpeakerState& state, double sampleRate) noexcept;
 // Sizes the four rings to 10 ms (allocates; prepare path only), then resets.
 void prepareRotarySpeakerState (RotarySpeakerState& state, double sampleRate);
+// The four rings.
+void listRotarySpeakerLongBuffers (RotarySpeakerState& state, LongBufferVisitor& visitor) noexcept;
 
 // Receives only letters A and B and the mix; uses the sample rate stored by the reset.
 void processRotarySpeaker (RotarySpeakerState& state, float& left, float& right, float a, float b, float mix) noexcept;

@@ -74,6 +74,13 @@ void prepareVibratoState (VibratoState& state, double sampleRate)
     resetVibratoStates (state, sampleRate);
 }
 
+void listVibratoLongBuffers (VibratoState& state, LongBufferVisitor& visitor) noexcept
+{
+    for (auto* line : { &state.classic.left, &state.classic.right, &state.tape.left, &state.tape.right,
+                        &state.bbd.left, &state.bbd.right, &state.warped.left, &state.warped.right })
+        visitor.visit (LongBufferVisitor::allRecords, line->samples);
+}
+
 void resetVibratoState (VibratoState& state, double sampleRate) noexcept
 {
     resetVibratoStates (state, sampleRate);

@@ -61,6 +61,8 @@ void prepareVibratoState (VibratoState& state, double sampleRate);
 // Clears the lines in place and restores phases, seeds and start delays; never allocates.
 void resetVibratoState (VibratoState& state, double sampleRate) noexcept;
 void resetVibratoStates (VibratoState& state, double sampleRate) noexcept;
+// The lines of all four kernels.
+void listVibratoLongBuffers (VibratoState& state, LongBufferVisitor& visitor) noexcept;
 
 // 0.05 to 12 Hz free, one cycle per division synced.
 double vibratoEffectRateHz (float a, bool synced, float tempoBpm) noexcept;

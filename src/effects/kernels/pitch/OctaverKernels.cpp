@@ -92,6 +92,15 @@ void prepareOctaverState (OctaverState& state, double sampleRate)
     resetOctaverState (state, sampleRate);
 }
 
+void listOctaverLongBuffers (OctaverState& state, LongBufferVisitor& visitor) noexcept
+{
+    for (auto* voice : { &state.polyphonic.down1, &state.polyphonic.up1, &state.polyphonic.down2 })
+    {
+        visitor.visit (LongBufferVisitor::allRecords, voice->left.samples);
+        visitor.visit (LongBufferVisitor::allRecords, voice->right.samples);
+    }
+}
+
 void processClassicDivider (ClassicDividerState& s, float& left, float& right,
                             const EffectSlotParameters& p, float mix, double sampleRate) noexcept
 {

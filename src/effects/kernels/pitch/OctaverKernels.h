@@ -76,6 +76,8 @@ struct OctaverState
 void resetOctaverState (OctaverState& state, double sampleRate) noexcept;
 // Sizes the Polyphonic lines for the rate (allocates; prepare path only), then resets.
 void prepareOctaverState (OctaverState& state, double sampleRate);
+// The Polyphonic model's lines.
+void listOctaverLongBuffers (OctaverState& state, LongBufferVisitor& visitor) noexcept;
 
 // Shape 1 triangle, 2 square, 3 saw, any other sine; phase in radians.
 float octaverWave (int shape, double phase) noexcept;

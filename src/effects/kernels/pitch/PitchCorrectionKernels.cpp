@@ -104,6 +104,15 @@ void preparePitchCorrectionState (PitchCorrectionState& state, double sampleRate
     resetPitchCorrectionState (state, sampleRate);
 }
 
+void listPitchCorrectionLongBuffers (PitchCorrectionState& state, LongBufferVisitor& visitor) noexcept
+{
+    for (auto* shifter : { &state.natural.shifter, &state.hardTune.shifter })
+    {
+        visitor.visit (LongBufferVisitor::allRecords, shifter->left);
+        visitor.visit (LongBufferVisitor::allRecords, shifter->right);
+    }
+}
+
 void processNaturalCorrection (NaturalCorrectionState& s, float& left, float& right, const EffectSlotParameters& p,
                                float mix, double sampleRate, float lastNoteHz) noexcept
 {

@@ -79,6 +79,8 @@ struct PitchCorrectionState
 void resetPitchCorrectionState (PitchCorrectionState& state, double sampleRate) noexcept;
 // Sizes the correction shifters' rings for the rate (allocates; prepare path only), then resets.
 void preparePitchCorrectionState (PitchCorrectionState& state, double sampleRate);
+// The rings of the Natural and Hard Tune shifters.
+void listPitchCorrectionLongBuffers (PitchCorrectionState& state, LongBufferVisitor& visitor) noexcept;
 
 void processNaturalCorrection (NaturalCorrectionState& state, float& left, float& right,
                                const EffectSlotParameters& p, float mix, double sampleRate, float lastNoteHz) noexcept;

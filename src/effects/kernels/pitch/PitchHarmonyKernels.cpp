@@ -89,6 +89,15 @@ void preparePitchHarmonyState (PitchHarmonyState& state, double sampleRate)
     resetPitchHarmonyState (state, sampleRate);
 }
 
+void listPitchHarmonyLongBuffers (PitchHarmonyState& state, LongBufferVisitor& visitor) noexcept
+{
+    for (auto* voices : { &state.classic, &state.diatonic.voices, &state.chordAware.voices, &state.adaptive.voices })
+    {
+        visitor.visit (LongBufferVisitor::allRecords, voices->left);
+        visitor.visit (LongBufferVisitor::allRecords, voices->right);
+    }
+}
+
 void renderHarmonyVoices (HarmonyVoiceState& state, float inLeft, float inRight,
                           float shift1, float shift2, float level1, float level2,
                           float windowLetter, float spreadLetter,

@@ -49,6 +49,8 @@ struct PitchHarmonyState
 void resetPitchHarmonyState (PitchHarmonyState& state, double sampleRate) noexcept;
 // Sizes every ring for the rate (allocates; prepare path only), then resets.
 void preparePitchHarmonyState (PitchHarmonyState& state, double sampleRate);
+// The rings of all four models.
+void listPitchHarmonyLongBuffers (PitchHarmonyState& state, LongBufferVisitor& visitor) noexcept;
 
 // Writes the input into the rings, renders both voices (levels 0..1, shifts in semitones,
 // window and spread as percent letters) and returns their placed sum.

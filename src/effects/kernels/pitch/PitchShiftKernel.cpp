@@ -103,6 +103,12 @@ void preparePitchShiftState (PitchShiftState& state, double sampleRate)
     resetPitchShiftState (state, sampleRate);
 }
 
+void listPitchShiftLongBuffers (PitchShiftState& state, LongBufferVisitor& visitor) noexcept
+{
+    for (auto* buffer : { &state.granular.left, &state.granular.right, &state.varispeed.left.samples, &state.varispeed.right.samples })
+        visitor.visit (LongBufferVisitor::allRecords, *buffer);
+}
+
 void processPhaseVocoderShift (SpectralShiftRecord& record, float& left, float& right,
                                const EffectSlotParameters& p, float mix) noexcept
 {

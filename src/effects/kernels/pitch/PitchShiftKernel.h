@@ -74,6 +74,8 @@ void resetPitchShiftState (PitchShiftState& state, double sampleRate) noexcept;
 // Sizes the granular rings and the varispeed lines for the rate (allocates; prepare path
 // only), then resets.
 void preparePitchShiftState (PitchShiftState& state, double sampleRate);
+// The granular rings and the varispeed lines.
+void listPitchShiftLongBuffers (PitchShiftState& state, LongBufferVisitor& visitor) noexcept;
 
 void processPhaseVocoderShift (SpectralShiftRecord& record, float& left, float& right,
                                const EffectSlotParameters& p, float mix) noexcept;

@@ -279,6 +279,26 @@ void resetReverbState (ReverbState& state, double sampleRate) noexcept
     resetShimmer (state.shimmer, sampleRate);
 }
 
+void listReverbLongBuffers (ReverbState& state, LongBufferVisitor& visitor) noexcept
+{
+    constexpr std::uint32_t spring = 1u << 2, shimmer = 1u << 3, general = LongBufferVisitor::allRecords & ~(spring | shimmer);
+    for (auto& comb : state.general.combs)
+        visitor.visit (general, comb.line);
+    for (auto& allPass : state.general.allPasses)
+        visitor.visit (general, allPass.line);
+    visitor.visit (general, state.general.preDelay);
+
+    for (auto* line : { &state.spring.preDelay, &state.spring.tankLeft, &state.spring.tankRight })
+        visitor.visit (spring, line->samples);
+    for (auto& diffuser : state.spring.diffusers)
+        visitor.visit (spring, diffuser.samples);
+
+    visitor.visit (shimmer, state.shimmer.preDelay.samples);
+    for (auto& line : state.shimmer.lines)
+        visitor.visit (shimmer, line.samples);
+    visitor.visit (shimmer, state.shimmer.octave.samples);
+}
+
 void processReverbGeneral (ReverbState& reverb, float& left, float& right,
                            const EffectSlotParameters& parameters, float mix) noexcept
 {

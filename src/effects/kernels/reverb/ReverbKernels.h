@@ -90,6 +90,9 @@ void prepareReverbState (ReverbState& state, double sampleRate);
 // values; never allocates (the sleep path calls it). The low cut's memories stay.
 void resetReverbState (ReverbState& state, double sampleRate) noexcept;
 
+// Every line of the three kernels, each under the models that run its kernel.
+void listReverbLongBuffers (ReverbState& state, LongBufferVisitor& visitor) noexcept;
+
 // The kernels blend dry and wet with equal power; the engine passes mix 1 so that they
 // return their wet signal. The general kernel runs at the rate of its last reset.
 void processReverbGeneral (ReverbState& state, float& left, float& right,

@@ -73,6 +73,12 @@ void resetDopplerOrbitState (DopplerOrbitState& state, double sampleRate) noexce
     state.currentX = state.currentY = state.targetX = state.targetY = 0.0f;
 }
 
+void listDopplerOrbitLongBuffers (DopplerOrbitState& state, LongBufferVisitor& visitor) noexcept
+{
+    for (auto& line : state.lines)
+        visitor.visit (LongBufferVisitor::allRecords, line.samples);
+}
+
 DopplerGeometry dopplerGeometry (double x, double y, double scale, double width) noexcept
 {
     x = std::clamp (x, -1.5, 1.5);

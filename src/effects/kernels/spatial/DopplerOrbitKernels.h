@@ -36,6 +36,8 @@ struct DopplerGeometry
 void prepareDopplerOrbitState (DopplerOrbitState& state, double sampleRate);
 // Clears the lines in place, restores position, countdown and seeds; never allocates.
 void resetDopplerOrbitState (DopplerOrbitState& state, double sampleRate) noexcept;
+// The six lines.
+void listDopplerOrbitLongBuffers (DopplerOrbitState& state, LongBufferVisitor& visitor) noexcept;
 
 DopplerGeometry dopplerGeometry (double x, double y, double scale, double width) noexcept;
 void renderDopplerPair (DopplerOrbitState& state, float leftIn, float rightIn, const DopplerGeometry& geometry, float mix, float& leftOut, float& rightOut) noexcept;

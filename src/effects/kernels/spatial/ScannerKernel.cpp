@@ -29,6 +29,12 @@ void resetScannerState (ScannerState& state, double) noexcept
     state.right.clear();
 }
 
+void listScannerLongBuffers (ScannerState& state, LongBufferVisitor& visitor) noexcept
+{
+    visitor.visit (LongBufferVisitor::allRecords, state.left.samples);
+    visitor.visit (LongBufferVisitor::allRecords, state.right.samples);
+}
+
 double scannerRateHz (const EffectSlotParameters& p, float tempoBpm) noexcept
 {
     return syncableRateHz (p.a, p.e >= 50.0f, tempoBpm, scanLowHz, scanHighHz);

@@ -22,6 +22,8 @@ struct ScannerState
 void prepareScannerState (ScannerState& state, double sampleRate);
 // Clears the lines in place and restarts the scan; never allocates.
 void resetScannerState (ScannerState& state, double sampleRate) noexcept;
+// Both lines.
+void listScannerLongBuffers (ScannerState& state, LongBufferVisitor& visitor) noexcept;
 
 // 0.04 to 5.5 Hz free, one cycle per division synced (E ≥ 50).
 double scannerRateHz (const EffectSlotParameters& p, float tempoBpm) noexcept;

@@ -110,6 +110,15 @@ using UtilityState = UtilityFamilyState;
 
 inline void resetUtilityState (UtilityState& state, double sampleRate) noexcept { state.reset (sampleRate); }
 inline void prepareUtilityState (UtilityState& state, double sampleRate) { state.prepare (sampleRate); }
+// The Haas and time-alignment buffers.
+inline void listUtilityLongBuffers (UtilityState& state, LongBufferVisitor& visitor) noexcept
+{
+    for (auto* buffer : { &state.haas.buffer, &state.timeAlignment.buffer })
+    {
+        visitor.visit (LongBufferVisitor::allRecords, buffer->left);
+        visitor.visit (LongBufferVisitor::allRecords, buffer->right);
+    }
+}
 
 inline void processUtility (UtilityState& state, float& left, float& right, const EffectSlotParameters& parameters, float mix, double sampleRate) noexcept
 {

@@ -1,0 +1,226 @@
+#include "presets/PresetFolderIndex.h"
+#include "presets/PresetLibrary.h"
+#include "presets/PresetLibraryTestSupport.h"
+#include "presets/PresetScanClockTestSupport.h"
+
+#include <functional>
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
+namespace zarvo
+{
+namespace
+{
+namespace presetFolderIndexTest
+{
+using test::presetXml;
+using test::ScopedPresetLibrary;
+using test::ScopedSettledScanClock;
+
+
+juce::String named (const juce::String& name)
+{
+    return presetXml ("name=\"" + name + "\"");
+}
+
+// Names with the files' paths below the folder, in the list's order.
+juce::String describe (const std::vector<PresetListEntry>& entries, const juce::File& folder)
+{
+    juce::StringArray texts;
+    for (const auto& entry : entries)
+        texts.add (entry.name + "@" + entry.file.getRelativePathFrom (folder) + (entry.factory ? " (factory)" : ""));
+    return texts.joinIntoString (", ");
+}
+
+// What a scan that remembers nothing lists.
+juce::String describeFromScratch (const juce::File& folder, bool factory)
+{
+    forgetPresetFolderScans();
+    const auto entries = scanPresetFolder (folder, factory);
+    return describe (entries, folder);
+}
+
+// Writes over the file's own bytes (the same file on the disk) and sets its modification time
+// back to the millisecond: size and time as the list's folder signature sees them stay as
+// they were.
+void rewriteInPlace (const juce::File& file, const juce::String& text)
+{
+    const auto modified = file.getLastModificationTime();
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition (0));
+        ASSERT_TRUE (out.truncate().wasOk());
+        out.writeText (text, false, false, nullptr);
+    }
+   #if JUCE_LINUX || JUCE_BSD
+    const auto milliseconds = modified.toMilliseconds();
+    const timespec times[2] = { { 0, UTIME_OMIT }, { static_cast<time_t> (milliseconds / 1000), static_cast<long> (milliseconds % 1000) * 1000000 } };
+    ASSERT_EQ (utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
+   #else
+    ASSERT_TRUE (file.setLastModificationTime (modified));
+   #endif
+}
+
+TEST (PresetFolderScans, OnlyNewOrChangedFilesAreParsedAndTheListIsAsFromScratch)
+{
+    ScopedPresetLibrary library;
+    ScopedSettledScanClock settled;
+    const auto folder = library.userFolder();
+    const auto write = [&folder] (const char* path, const juce::String& text) { return ScopedPresetLibrary::writeFile (folder, path, text); };
+
+    write ("a.xml", named ("Alpha"));
+    write ("bank/b.xml", named ("Beta"));
+    write ("bank/deep/c.xml", named ("Gamma"));
+    write ("claims.xml", presetXml ("name=\"Claims\" factory=\"1\""));
+
+    forgetPresetFolderScans();
+    auto reads = presetListEntryReadCount();
+    const auto first = describe (scanPresetFolder (folder, false), folder);
+    EXPECT_EQ (presetListEntryReadCount() - reads, 4u);
+    reads = presetListEntryReadCount();
+    EXPECT_EQ (describe (scanPresetFolder (folder, false), folder), first);
+    EXPECT_EQ (presetListEntryReadCount(), reads) << "an unchanged folder parses nothing";
+
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+        std::uint64_t parsed;
+        const char* listed;  // a name the list must hold, or ""
+        const char* gone;    // a name it must no longer hold, or ""
+    } changes[] = {
+        { "new file", [&] { write ("bank/d.xml", named ("Delta")); }, 1, "Delta@bank/d.xml", "" },
+        { "rewritten in place, same size and time", [&] { rewriteInPlace (folder.getChildFile ("a.xml"), named ("Omega")); }, 1, "Omega@a.xml", "Alpha" },
+        { "deleted", [&] { folder.getChildFile ("bank/b.xml").deleteFile(); }, 0, "", "Beta" },
+        { "renamed", [&] { folder.getChildFile ("bank/deep/c.xml").moveFileTo (folder.getChildFile ("bank/c2.xml")); }, 1, "Gamma@bank/c2.xml", "Gamma@bank/deep/c.xml" },
+        { "replaced by a folder", [&] {
+              folder.getChildFile ("bank/d.xml").deleteFile();
+              write ("bank/d.xml/inside.xml", named ("Inside"));
+          }, 1, "Inside@bank/d.xml/inside.xml", "Delta" },
+        { "no longer a preset", [&] { write ("a.xml", "<PARAMETERS/>"); }, 1, "", "Omega" },
+        { "a preset again", [&] { write ("a.xml", named ("Alpha")); }, 1, "Alpha@a.xml", "" },
+        { "factory claim dropped", [&] { write ("claims.xml", named ("Claims")); }, 1, "Claims@claims.xml", "" },
+    };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.change);
+        change.make();
+        reads = presetListEntryReadCount();
+        const auto listed = describe (scanPresetFolder (folder, false), folder);
+        EXPECT_EQ (presetListEntryReadCount() - reads, change.parsed);
+
+        if (juce::String (change.listed).isNotEmpty())
+        {
+            EXPECT_TRUE (listed.contains (change.listed)) << listed;
+        }
+        if (juce::String (change.gone).isNotEmpty())
+        {
+            EXPECT_FALSE (listed.contains (change.gone)) << listed;
+        }
+
+        EXPECT_EQ (listed, describeFromScratch (folder, false));
+        scanPresetFolder (folder, false);
+    }
+
+    // The folder scanned as factory is remembered apart: every entry factory, the claim too.
+    EXPECT_EQ (describe (scanPresetFolder (folder, true), folder), describeFromScratch (folder, true));
+    EXPECT_TRUE (describe (scanPresetFolder (folder, true), folder).contains ("Claims@claims.xml (factory)"));
+    EXPECT_FALSE (describe (scanPresetFolder (folder, false), folder).contains ("(factory)"));
+}
+
+#if JUCE_LINUX || JUCE_BSD
+// A link to nowhere is walked as a file whose attributes cannot be read; once its target
+// appears the attributes change and it is read.
+TEST (PresetFolderScans, UnreadableFileIsReadOnceItCanBe)
+{
+    ScopedPresetLibrary library;
+    ScopedSettledScanClock settled;
+    const auto folder = library.userFolder();
+    folder.createDirectory();
+    const auto target = library.factoryFolder().getSiblingFile ("target.xml");
+    ASSERT_EQ (symlink (target.getFullPathName().toRawUTF8(), folder.getChildFile ("link.xml").getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_TRUE (scanPresetFolder (folder, false).empty());
+    const auto reads = presetListEntryReadCount();
+    EXPECT_TRUE (scanPresetFolder (folder, false).empty());
+    EXPECT_EQ (presetListEntryReadCount(), reads);
+
+    ScopedPresetLibrary::writeFile (target.getParentDirectory(), target.getFileName(), named ("Linked"));
+    const auto entries = scanPresetFolder (folder, false);
+    ASSERT_EQ (entries.size(), 1u);
+    EXPECT_EQ (entries.front().name, "Linked");
+    EXPECT_EQ (presetListEntryReadCount(), reads + 1);
+}
+#endif
+
+// A second change within the tick of the file system's clock would leave every attribute as
+// it was, so a file is read again at every scan until its last change lies further back than
+// the settling time. A modification time set ahead of the clock does not hold it back.
+TEST (PresetFolderScans, FilesChangedMomentsAgoAreReadAgainUntilTheChangeSettles)
+{
+    ScopedPresetLibrary library;
+    const auto folder = library.userFolder();
+    const auto fresh = ScopedPresetLibrary::writeFile (folder, "fresh.xml", named ("Fresh"));
+    const auto dated = ScopedPresetLibrary::writeFile (folder, "dated.xml", named ("Dated"));
+    ASSERT_TRUE (dated.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::hours (1)));
+
+    forgetPresetFolderScans();
+    const auto readsAfter = [&folder] (juce::int64 clockAhead)
+    {
+        setPresetScanTimeOffset (clockAhead);
+        const auto reads = presetListEntryReadCount();
+        EXPECT_EQ (scanPresetFolder (folder, false).size(), 2u);
+        setPresetScanTimeOffset (0);
+        return presetListEntryReadCount() - reads;
+    };
+
+    EXPECT_EQ (readsAfter (0), 2u);
+    EXPECT_EQ (readsAfter (0), 2u);
+    EXPECT_EQ (readsAfter (2 * presetSettleMilliseconds), 2u) << "the read that settles them";
+    EXPECT_EQ (readsAfter (2 * presetSettleMilliseconds), 0u);
+    EXPECT_EQ (readsAfter (0), 0u) << "settled stays settled";
+}
+
+// The list's reader reads ahead in steps; afterwards a scan parses nothing.
+TEST (PresetFolderScans, ReadingAheadLeavesNothingForTheScan)
+{
+    ScopedPresetLibrary library;
+    const auto folder = library.userFolder();
+
+    for (int i = 0; i < 12; ++i)
+        ScopedPresetLibrary::writeFile (folder, "p" + juce::String (i) + ".xml", named ("P" + juce::String (i)));
+
+    forgetPresetFolderScans();
+    const auto files = findPresetFiles (folder);
+    EXPECT_EQ (presetBytesToRead (folder, files, false), 12 * 4096);
+
+    // Fresh files: read once, then waited for until they settle.
+    const auto now = presetScanTime();
+    const auto reads = presetListEntryReadCount();
+    int steps = 1;
+    auto next = readPresetFilesAhead (folder, files, false, 1);
+    for (; next != 0 && next <= presetScanTime(); ++steps)
+        next = readPresetFilesAhead (folder, files, false, 1);
+
+    EXPECT_EQ (steps, 12);
+    EXPECT_EQ (presetListEntryReadCount() - reads, 12u);
+    EXPECT_GT (next, presetScanTime());
+    EXPECT_LE (next, now + presetSettleMilliseconds + 1);
+
+    ScopedSettledScanClock settled;
+    EXPECT_EQ (readPresetFilesAhead (folder, files, false, 1 << 20), 0);
+    EXPECT_EQ (presetListEntryReadCount() - reads, 24u);
+    EXPECT_EQ (presetBytesToRead (folder, files, false), 0);
+    EXPECT_EQ (scanPresetFiles (folder, files, false).size(), 12u);
+    EXPECT_EQ (presetListEntryReadCount() - reads, 24u);
+}
+
+} // namespace presetFolderIndexTest
+} // namespace
+} // namespace zarvo

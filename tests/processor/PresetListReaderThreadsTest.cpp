@@ -1,0 +1,96 @@
+// The preset list's reader on its own thread while the message thread lists, saves and ends
+// the processor. Run by the ThreadSanitizer stage too.
+
+#include "processor/SubtractiveProcessor.h"
+
+#include "presets/PresetLibraryTestSupport.h"
+#include "presets/PresetScanClockTestSupport.h"
+#include "presets/UserPresetLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace zarvo
+{
+namespace
+{
+namespace presetListReaderThreadsTest
+{
+using test::presetXml;
+using test::ScopedPresetLibrary;
+using test::ScopedSettledScanClock;
+
+constexpr const char* bankId = "44444444-4444-4444-8444-444444444444";
+
+void writePresets (const juce::File& folder, const juce::String& prefix, int count)
+{
+    for (int i = 0; i < count; ++i)
+        ScopedPresetLibrary::writeFile (folder, prefix + juce::String (i) + ".xml", presetXml ("name=\"" + prefix + juce::String (i) + "\""));
+}
+
+bool waitForPass (const PresetListReader& reader, std::uint32_t before)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (reader.finishedPasses() == before)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return true;
+}
+
+TEST (PresetListReader, LargeChangeIsReadAheadWhileTheListStaysAsItWas)
+{
+    ScopedPresetLibrary library;
+    ScopedSettledScanClock settled;
+    writePresets (library.userFolder(), "Old", 2);
+    auto processor = std::make_unique<SubtractiveProcessor>();
+    ASSERT_EQ (processor->getPresetList().size(), 2u);
+
+    processor->presetListCache.inlineReadBytes = 8 * 4096;
+    writePresets (library.userFolder(), "New", 40);
+    const auto passes = processor->presetListCache.reader.finishedPasses();
+    EXPECT_EQ (processor->getPresetListWithoutWaiting().size(), 2u) << "the list as it was until the change is read";
+
+    // The message thread's own scans go on beside the reader, and a list it waits for is whole.
+    ASSERT_EQ (processor->saveCurrentStateAsUserPreset ("Saved", "Pads", false, "", "Mine", bankId, ""), userPresetSaved);
+    EXPECT_EQ (processor->getPresetList().size(), 43u);
+    ASSERT_TRUE (waitForPass (processor->presetListCache.reader, passes));
+
+    const auto reads = presetListEntryReadCount();
+    const auto list = processor->getPresetListWithoutWaiting();
+    EXPECT_EQ (list.size(), 43u);
+    EXPECT_EQ (presetListEntryReadCount(), reads);
+
+    auto fromScratch = 0u;
+    forgetPresetFolderScans();
+    for (const auto& entry : scanPresetFolder (library.userFolder(), false))
+        fromScratch += std::any_of (list.begin(), list.end(), [&entry] (const PresetListEntry& listed) { return listed.file == entry.file && listed.name == entry.name; });
+    EXPECT_EQ (fromScratch, 43u);
+}
+
+TEST (PresetListReader, ProcessorEndsWhileAPassIsUnderWay)
+{
+    ScopedPresetLibrary library;
+    writePresets (library.userFolder(), "P", 300);
+    forgetPresetFolderScans();
+
+    auto processor = std::make_unique<SubtractiveProcessor>();
+    processor->presetListCache.inlineReadBytes = 0;
+    EXPECT_TRUE (processor->getPresetListWithoutWaiting().empty());
+    processor.reset();
+
+    // Nothing of the ended processor's pass is left running against the folder.
+    const auto reads = presetListEntryReadCount();
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_EQ (presetListEntryReadCount(), reads);
+}
+
+} // namespace presetListReaderThreadsTest
+} // namespace
+} // namespace zarvo

@@ -1,0 +1,66 @@
+// The Browse page over a library whose change the preset list's reader reads on its own
+// thread: the editor keeps the list it showed and shows the new one on the tick after the
+// reader is done. Run by the ThreadSanitizer stage too.
+
+#include "presets/PresetLibraryTestSupport.h"
+#include "presets/PresetScanClockTestSupport.h"
+#include "ui/editor/EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace zarvo::test
+{
+namespace
+{
+namespace presetListReaderEditorThreadsTest
+{
+
+juce::String listed (const SubtractiveEditor& editor)
+{
+    juce::StringArray names;
+    for (const auto& entry : editor.listedPresets)
+        names.add (entry.name);
+    names.sort (false);
+    return names.joinIntoString (", ");
+}
+
+TEST (PresetListReaderEditor, BrowserShowsTheChangeOnTheTickAfterItIsRead)
+{
+    ScopedSettledScanClock settled;
+    TemporaryFolder factory;
+    setFactoryPresetFolderOverride (factory.folder);
+    EditorRig rig;
+    const auto userFolder = rig.settings.getRoot().getChildFile ("Zarvo Kestan").getChildFile ("Presets");
+    ScopedPresetLibrary::writeFile (userFolder, "a.xml", presetXml ("name=\"Alpha\""));
+
+    auto& editor = rig.open();
+    editor.showPage (EditorPage::browse);
+    EXPECT_EQ (listed (editor), "Alpha");
+
+    // Everything to read goes to the reader.
+    auto& reader = rig.processor->presetListCache.reader;
+    const auto passes = reader.finishedPasses();
+    rig.processor->presetListCache.inlineReadBytes = 0;
+    ScopedPresetLibrary::writeFile (userFolder, "b.xml", presetXml ("name=\"Beta\""));
+    ScopedPresetLibrary::writeFile (factory.folder, "c.xml", presetXml ("name=\"Gamma\""));
+    editor.refreshPresetBrowser();
+    EXPECT_EQ (listed (editor), "Alpha");
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (reader.finishedPasses() == passes && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    ASSERT_NE (reader.finishedPasses(), passes);
+
+    editor.pollNow();
+    EXPECT_EQ (listed (editor), "Alpha, Beta, Gamma");
+
+    rig.close();
+    setFactoryPresetFolderOverride (std::nullopt);
+}
+
+} // namespace presetListReaderEditorThreadsTest
+} // namespace
+} // namespace zarvo::test
