@@ -1,8 +1,10 @@
 #pragma once
 
+#include "processor/StandaloneWrapper.h"
 #include "ui/assets/EditorAssets.h"
 #include "ui/look/Palettes.h"
 #include "ui/look/RoundedTextBoxLookAndFeel.h"
+#include "ui/native/DisplayErrorGuard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,7 +20,8 @@ class CommonSynthEditor : public juce::AudioProcessorEditor
 public:
     explicit CommonSynthEditor (Processor& p)
         : juce::AudioProcessorEditor (p),
-          processor (p)
+          processor (p),
+          displayErrorGuard (! isStandalone (p))
     {
         // Every default font the widgets make from here on draws in the editor's own face.
         installEditorTypeface();
@@ -45,6 +48,10 @@ public:
     RoundedTextBoxLookAndFeel lookAndFeel;
 
 private:
+    // A host must not go down for an X error of JUCE's connection about a window the host has
+    // destroyed under the editor.
+    DisplayErrorGuard displayErrorGuard;
+
     JUCE_DECLARE_NON_COPYABLE (CommonSynthEditor)
 };
 
