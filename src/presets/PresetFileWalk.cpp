@@ -10,6 +10,7 @@
 
  #include <cstring>
  #include <set>
+ #include <string>
  #include <utility>
 #endif
 
@@ -35,9 +36,17 @@ juce::int64 toNanoseconds (const timespec& time)
     return static_cast<juce::int64> (time.tv_sec) * 1000000000 + static_cast<juce::int64> (time.tv_nsec);
 }
 
-PresetFileInfo describeFile (const juce::String& path, const struct stat& info)
+// The walk builds every path from its folder's, which is already in JUCE's form, and a name
+// that is neither "." nor ".." nor holds a separator: JUCE's own parsing of it again would
+// cost more than the rest of the walk's own work.
+juce::File fileAt (const std::string& path)
 {
-    return { juce::File (path),
+    return juce::File::createFileWithoutCheckingPath (juce::String::fromUTF8 (path.data(), static_cast<int> (path.size())));
+}
+
+PresetFileInfo describeFile (const std::string& path, const struct stat& info)
+{
+    return { fileAt (path),
              static_cast<juce::int64> (info.st_size),
              toMilliseconds (info.st_mtim),
              toNanoseconds (info.st_mtim),
@@ -50,7 +59,8 @@ using VisitedFolders = std::set<std::pair<dev_t, ino_t>>;
 
 // Takes ownership of folderFd. Looking entries up relative to their folder keeps the kernel
 // from resolving the whole path again for every file, which is most of the cost of a walk.
-void walkFolder (int folderFd, const juce::String& path, VisitedFolders& visited, std::vector<PresetFileInfo>& found)
+// `path` holds the folder's path on entry and on return; each entry's is appended in place.
+void walkFolder (int folderFd, std::string& path, VisitedFolders& visited, std::vector<PresetFileInfo>& found)
 {
     auto* folder = fdopendir (folderFd);
 
@@ -60,21 +70,30 @@ void walkFolder (int folderFd, const juce::String& path, VisitedFolders& visited
         return;
     }
 
+    const auto folderLength = path.size();
+
     while (const auto* entry = readdir (folder))
     {
         const auto* name = entry->d_name;
+        const auto nameLength = std::strlen (name);
 
         // JUCE 7 cannot hold a name that is not valid UTF-8 in a string without misplacing
         // its separators or reading past its end, so such a file, or a folder with everything
         // in it, is not listed; it stays on the disk as it is.
-        if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || ! isWellFormedUtf8 (name, std::strlen (name)))
+        if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || ! isWellFormedUtf8 (name, nameLength))
             continue;
 
         struct stat info {};
         const auto readable = fstatat (dirfd (folder), name, &info, 0) == 0;
-        const auto childPath = path + "/" + juce::String::fromUTF8 (name);
+        const auto isFolder = readable && S_ISDIR (info.st_mode);
 
-        if (readable && S_ISDIR (info.st_mode))
+        if (! isFolder && ! (hasPresetExtension (name) && (! readable || S_ISREG (info.st_mode))))
+            continue;
+
+        path.resize (folderLength);
+        path.append ("/").append (name, nameLength);
+
+        if (isFolder)
         {
             if (! visited.insert ({ info.st_dev, info.st_ino }).second)
                 continue;
@@ -82,15 +101,16 @@ void walkFolder (int folderFd, const juce::String& path, VisitedFolders& visited
             const auto childFd = openat (dirfd (folder), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
             if (childFd >= 0)
-                walkFolder (childFd, childPath, visited, found);
+                walkFolder (childFd, path, visited, found);
         }
-        else if (hasPresetExtension (name) && (! readable || S_ISREG (info.st_mode)))
+        else
         {
             // A link to nowhere is still listed, as a file whose attributes cannot be read.
-            found.push_back (readable ? describeFile (childPath, info) : PresetFileInfo { juce::File (childPath) });
+            found.push_back (readable ? describeFile (path, info) : PresetFileInfo { fileAt (path) });
         }
     }
 
+    path.resize (folderLength);
     closedir (folder);
 }
 } // namespace
@@ -108,7 +128,11 @@ std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder)
     const auto folderFd = open (path.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     if (folderFd >= 0)
-        walkFolder (folderFd, path, visited, found);
+    {
+        // The root's children are "/name", not "//name".
+        std::string walkPath (path == "/" ? "" : path.toRawUTF8());
+        walkFolder (folderFd, walkPath, visited, found);
+    }
 
     return found;
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace zarvo
 {
@@ -179,17 +180,25 @@ juce::String presetFolderSignature (const juce::File& folder)
     return presetFolderSignature (findPresetFiles (folder));
 }
 
-juce::String presetFolderSignature (std::vector<PresetFileInfo> files)
+juce::String presetFolderSignature (const std::vector<PresetFileInfo>& files)
 {
+    std::vector<const char*> paths;
+    paths.reserve (files.size());
+
+    for (const auto& found : files)
+        paths.push_back (found.file.getFullPathName().toRawUTF8());
+
+    std::vector<std::size_t> order (files.size());
+    std::iota (order.begin(), order.end(), std::size_t { 0 });
+
     // Any fixed order will do; byte order of the paths is the cheapest.
-    std::sort (files.begin(), files.end(), [] (const PresetFileInfo& a, const PresetFileInfo& b)
-               { return std::strcmp (a.file.getFullPathName().toRawUTF8(), b.file.getFullPathName().toRawUTF8()) < 0; });
+    std::sort (order.begin(), order.end(), [&paths] (std::size_t a, std::size_t b) { return std::strcmp (paths[a], paths[b]) < 0; });
 
     // A stream grows its buffer geometrically; appending to a String copies it every time.
     juce::MemoryOutputStream signature;
 
-    for (const auto& found : files)
-        signature << found.file.getFullPathName() << "|" << found.size << "|" << found.modifiedMilliseconds << "\n";
+    for (const auto i : order)
+        signature << paths[i] << "|" << files[i].size << "|" << files[i].modifiedMilliseconds << "\n";
 
     return signature.toUTF8();
 }

@@ -84,6 +84,6 @@ std::vector<PresetBank> collectPresetBanks (const std::vector<PresetListEntry>& 
 juce::String presetFolderSignature (const juce::File& folder);
 
 // The same of a walk already made.
-juce::String presetFolderSignature (std::vector<PresetFileInfo> files);
+juce::String presetFolderSignature (const std::vector<PresetFileInfo>& files);
 
 } // namespace zarvo
