@@ -122,7 +122,7 @@ public:
         if (library == nullptr || ! (found (openDisplay, "XOpenDisplay") && found (closeDisplay, "XCloseDisplay")
                                      && found (defaultScreen, "XDefaultScreen") && found (rootWindow, "XRootWindow")
                                      && found (createWindow, "XCreateSimpleWindow") && found (destroyWindow, "XDestroyWindow")
-                                     && found (mapWindow, "XMapWindow") && found (unmapWindow, "XUnmapWindow")
+                                     && found (mapRaised, "XMapRaised") && found (unmapWindow, "XUnmapWindow")
                                      && found (sync, "XSync")))
             return;
 
@@ -147,9 +147,11 @@ public:
     bool exists() const noexcept { return window != 0; }
     void* handle() const noexcept { return reinterpret_cast<void*> (window); }
 
+    // Shown on top, as a host (or its window manager) shows its window again: a window mapped
+    // below another process's window gets no exposure, and nothing of it is on screen.
     void setMapped (bool mapped)
     {
-        (mapped ? mapWindow : unmapWindow) (display, window);
+        (mapped ? mapRaised : unmapWindow) (display, window);
         sync (display, 0);
     }
 
@@ -164,7 +166,7 @@ private:
     unsigned long (*createWindow) (void*, unsigned long, int, int, unsigned, unsigned, unsigned, unsigned long,
                                    unsigned long) = nullptr;
     int (*destroyWindow) (void*, unsigned long) = nullptr;
-    int (*mapWindow) (void*, unsigned long) = nullptr;
+    int (*mapRaised) (void*, unsigned long) = nullptr;
     int (*unmapWindow) (void*, unsigned long) = nullptr;
     int (*sync) (void*, int) = nullptr;
 };
