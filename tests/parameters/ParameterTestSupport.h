@@ -28,6 +28,19 @@ inline float plain (SubtractiveProcessor& processor, const juce::String& id)
     return cell != nullptr ? cell->load() : -12345.0f;
 }
 
+// The processor's state as a host saves it, and restored as a host restores it.
+inline juce::MemoryBlock saveState (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+inline void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
 // A parameter of a built list by its id, or null.
 inline juce::RangedAudioParameter* findInList (const ParameterList& list, const juce::String& id)
 {

@@ -28,18 +28,8 @@ using Processor = SubtractiveProcessor;
 
 using test::plain;
 using test::setPlain;
-
-juce::MemoryBlock saveState (Processor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void restoreState (Processor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-}
+using test::saveState;
+using test::restoreState;
 
 std::uint32_t readLittleEndian32 (const juce::MemoryBlock& block, std::size_t offset)
 {

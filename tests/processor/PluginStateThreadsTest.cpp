@@ -26,22 +26,12 @@ namespace pluginStateThreadsTest
 
 using Clock = std::chrono::steady_clock;
 using test::setPlain;
+using test::saveState;
+using test::restoreState;
 
 constexpr auto stressTime = std::chrono::seconds (3);
 constexpr int minimumRounds = 3;  // however slow the machine
 constexpr auto hangLimit = std::chrono::seconds (120);
-
-juce::MemoryBlock saveState (SubtractiveProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void restoreState (SubtractiveProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-}
 
 // Every value of the saved state against what its parameter holds: the value cell the audio
 // thread reads and the parameter's own value. Stops at the first difference.

@@ -51,9 +51,7 @@ juce::MemoryBlock makePatternState (SubtractiveProcessor& processor, int variant
     setPlain (processor, "seqLength", variant == 0 ? 12.0f : 32.0f);
     setPlain (processor, variant == 0 ? "arpOn" : "seqOn", 1.0f);
 
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
+    return test::saveState (processor);
 }
 
 TEST (PatternPanelThreads, PanelsBuiltAndTornDownWhileAHostRestoresTheirSteps)
@@ -71,7 +69,7 @@ TEST (PatternPanelThreads, PanelsBuiltAndTornDownWhileAHostRestoresTheirSteps)
         for (int i = 0; ! stopping.load(); ++i)
         {
             const auto& state = states[i % 2];
-            processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            test::restoreState (processor, state);
             restores.fetch_add (1);
         }
     });
