@@ -99,6 +99,18 @@ bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId
     return false;
 }
 
+std::set<std::pair<juce::String, juce::String>> readFavouritePresetIds()
+{
+    std::set<std::pair<juce::String, juce::String>> ids;
+    const auto document = readFavourites();
+
+    if (document.root != nullptr)
+        for (const auto* record : document.root->getChildIterator())
+            ids.emplace (record->getStringAttribute ("presetId"), record->getStringAttribute ("bankId"));
+
+    return ids;
+}
+
 bool setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite, juce::File* keptAside)
 {
     if (presetId.isEmpty() || bankId.isEmpty())

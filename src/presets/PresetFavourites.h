@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace zarvo
@@ -20,6 +22,10 @@ juce::File favouritesFile();
 
 // False when the file is missing, unreadable or malformed.
 bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId);
+
+// Every favourite's presetId and bankId from one read of the file, for a filter over a whole
+// list: an id pair is in it exactly when isFavouritePreset holds for it.
+std::set<std::pair<juce::String, juce::String>> readFavouritePresetIds();
 
 // Marks or unmarks one preset; true when the file was replaced, or when there is no file to
 // unmark a preset in (none is created then). Empty ids and a failed write give false. A file

@@ -146,16 +146,37 @@ std::uint64_t presetListEntryReadCount() noexcept
 
 std::vector<PresetListEntry> scanPresetFolder (const juce::File& folder, bool factory)
 {
-    return scanPresetFiles (folder, findPresetFiles (folder), factory);
+    return scanPresetFiles (folder, findPresetFiles (folder), factory).entries;
 }
 
 PresetListEntry findPresetEntry (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId)
 {
-    for (auto& entry : scanPresetFolder (userFolder, false))
-        if (entry.presetId == presetId && entry.bankId == bankId)
+    if (presetId.isEmpty())
+        return {};
+
+    for (auto& entry : lookUpPresetFolder (userFolder, false, { presetId, {}, {} }))
+        if (entry.bankId == bankId)
             return entry;
 
     return {};
+}
+
+bool operator== (const PresetListEntry& a, const PresetListEntry& b)
+{
+    return a.name == b.name && a.category == b.category && a.description == b.description && a.engineLabel == b.engineLabel
+        && a.author == b.author && a.bank == b.bank && a.presetId == b.presetId && a.bankId == b.bankId
+        && a.maximumCpuPercent == b.maximumCpuPercent && a.maximumOutputDb == b.maximumOutputDb && a.factory == b.factory
+        && a.featured == b.featured && a.markedForDeletion == b.markedForDeletion && a.file == b.file;
+}
+
+bool operator!= (const PresetListEntry& a, const PresetListEntry& b)
+{
+    return ! (a == b);
+}
+
+bool presetNamesMatch (const juce::String& a, const juce::String& b)
+{
+    return a.trim().equalsIgnoreCase (b.trim());
 }
 
 std::vector<PresetBank> collectPresetBanks (const std::vector<PresetListEntry>& entries)

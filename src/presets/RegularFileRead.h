@@ -20,6 +20,9 @@ enum class RegularFileRead
 // only after `read`. Any thread.
 RegularFileRead readRegularFile (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes);
 
+// The same for the first `maximumBytes` of a regular file of any size.
+RegularFileRead readRegularFileStart (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes);
+
 // readRegularFile for an XML file: `read` only when the text, without a leading UTF-8 byte-order
 // mark (JUCE's file parser drops one; the guard would refuse it), also passes the XML guard with
 // `limits`. `text` holds it only after `read`. Any thread.

@@ -1,6 +1,7 @@
 #include "presets/UserPresetLibrary.h"
 
 #include "presets/LibraryLock.h"
+#include "presets/PresetFolderIndex.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
 #include "presets/PresetWriter.h"
@@ -47,16 +48,6 @@ bool isSymbolicLinkAt (const std::string& path)
    #endif
 }
 
-bool namesMatch (const juce::String& a, const juce::String& b)
-{
-    return a.trim().equalsIgnoreCase (b.trim());
-}
-
-bool hasPresetNamed (const std::vector<PresetListEntry>& entries, const juce::String& name)
-{
-    return std::any_of (entries.begin(), entries.end(), [&name] (const PresetListEntry& entry) { return namesMatch (entry.name, name); });
-}
-
 bool isAcceptableInput (const juce::ValueTree& state,
                         const juce::String& name,
                         const juce::String& category,
@@ -78,12 +69,7 @@ bool collidesWithFactoryContent (const juce::File& factoryFolder,
                                  const juce::String& bankId,
                                  const juce::String& presetId)
 {
-    if (bankId == factoryBankId)
-        return true;
-
-    const auto factoryEntries = scanPresetFolder (factoryFolder, true);
-    return std::any_of (factoryEntries.begin(), factoryEntries.end(), [&] (const PresetListEntry& entry)
-                        { return entry.bankId == bankId || entry.presetId == presetId || namesMatch (entry.name, name); });
+    return bankId == factoryBankId || ! lookUpPresetFolder (factoryFolder, true, { presetId, bankId, name }).empty();
 }
 } // namespace
 
@@ -172,9 +158,11 @@ int storeUserPreset (const juce::File& userFolder,
     if (! lock.isHeld())
         return userPresetLibraryBusy;
 
-    const auto userEntries = scanPresetFolder (userFolder, false);
+    // Only the presets that matter: this one, or a new one's namesakes.
+    const auto checksName = presetId.isEmpty() && ! overwrite;
+    const auto userEntries = lookUpPresetFolder (userFolder, false, { presetId, {}, checksName ? name : juce::String() });
     const auto existing = std::find_if (userEntries.begin(), userEntries.end(), [&] (const PresetListEntry& entry)
-                                        { return entry.presetId == presetId && entry.bankId == bankId; });
+                                        { return presetId.isNotEmpty() && entry.presetId == presetId && entry.bankId == bankId; });
     const auto found = existing != userEntries.end();
 
     if (presetId.isNotEmpty() && ! found)
@@ -183,7 +171,7 @@ int storeUserPreset (const juce::File& userFolder,
     if (found && ! overwrite)
         return userPresetExists;
 
-    if (presetId.isEmpty() && ! overwrite && hasPresetNamed (userEntries, name))
+    if (checksName && ! userEntries.empty())
         return userPresetNameTaken;
 
     const auto id = presetId.isNotEmpty() ? presetId : makeRandomPresetUuid();

@@ -200,25 +200,80 @@ TEST (PresetFolderScans, ReadingAheadLeavesNothingForTheScan)
     const auto files = findPresetFiles (folder);
     EXPECT_EQ (presetBytesToRead (folder, files, false), 12 * 4096);
 
-    // Fresh files: read once, then waited for until they settle.
+    // Fresh files: read once, one a step, then waited for until they settle.
     const auto now = presetScanTime();
     const auto reads = presetListEntryReadCount();
+    PresetReadAhead ahead;
     int steps = 1;
-    auto next = readPresetFilesAhead (folder, files, false, 1);
-    for (; next != 0 && next <= presetScanTime(); ++steps)
-        next = readPresetFilesAhead (folder, files, false, 1);
+    while (readPresetFilesAhead (folder, files, false, ahead, 1))
+        ++steps;
 
     EXPECT_EQ (steps, 12);
     EXPECT_EQ (presetListEntryReadCount() - reads, 12u);
-    EXPECT_GT (next, presetScanTime());
-    EXPECT_LE (next, now + presetSettleMilliseconds + 1);
+    EXPECT_GT (ahead.settlesAt, presetScanTime());
+    EXPECT_LE (ahead.settlesAt, now + presetSettleMilliseconds + 1);
+
+    PresetReadAhead tooSoon;
+    while (readPresetFilesAhead (folder, files, false, tooSoon, 1 << 20)) {}
+    EXPECT_EQ (presetListEntryReadCount() - reads, 12u) << "nothing read again before it settles";
+    EXPECT_EQ (tooSoon.settlesAt, ahead.settlesAt);
 
     ScopedSettledScanClock settled;
-    EXPECT_EQ (readPresetFilesAhead (folder, files, false, 1 << 20), 0);
+    PresetReadAhead forGood;
+    while (readPresetFilesAhead (folder, files, false, forGood, 1 << 20)) {}
+    EXPECT_EQ (forGood.settlesAt, 0);
     EXPECT_EQ (presetListEntryReadCount() - reads, 24u);
     EXPECT_EQ (presetBytesToRead (folder, files, false), 0);
-    EXPECT_EQ (scanPresetFiles (folder, files, false).size(), 12u);
+    EXPECT_EQ (scanPresetFiles (folder, files, false).entries.size(), 12u);
     EXPECT_EQ (presetListEntryReadCount() - reads, 24u);
+}
+
+// A change dated ahead of the clock (a clock set back since, a share whose server runs ahead)
+// cannot be waited out: read once, it counts as settled for the scan, the byte count and the
+// reader alike.
+TEST (PresetFolderScans, ChangeDatedAheadOfTheClockIsReadOnce)
+{
+    ScopedPresetLibrary library;
+    const auto folder = library.userFolder();
+
+    for (int i = 0; i < 3; ++i)
+        ScopedPresetLibrary::writeFile (folder, "p" + juce::String (i) + ".xml", named ("P" + juce::String (i)));
+
+    forgetPresetFolderScans();
+    const ScopedSettledScanClock clockSetBack (-3600 * 1000);
+    const auto files = findPresetFiles (folder);
+    const auto reads = presetListEntryReadCount();
+
+    PresetReadAhead ahead;
+    while (readPresetFilesAhead (folder, files, false, ahead, 1 << 20)) {}
+    EXPECT_EQ (ahead.settlesAt, 0) << "nothing to wait for";
+    EXPECT_EQ (presetBytesToRead (folder, files, false), 0);
+    EXPECT_EQ (scanPresetFiles (folder, files, false).entries.size(), 3u);
+    EXPECT_EQ (presetListEntryReadCount() - reads, 3u);
+}
+
+// Where the file system keeps times in whole seconds, a second edit of the same size within the
+// second of the first leaves every attribute as it was. The file was read too soon after the
+// first edit to rule that out, so the scans read it again until the change settles.
+TEST (PresetFolderScans, SecondEditWithinTheTimeTickIsListed)
+{
+    ScopedPresetLibrary library;
+    const auto folder = library.userFolder();
+    const auto file = ScopedPresetLibrary::writeFile (folder, "a.xml", named ("Alpha"));
+    forgetPresetFolderScans();
+
+    // The walk as such a file system reports both versions.
+    auto walk = findPresetFiles (folder);
+    ASSERT_EQ (walk.size(), 1u);
+    auto& info = walk.front();
+    info.changedNanoseconds -= info.changedNanoseconds % 1000000000;
+    info.modifiedNanoseconds = info.changedNanoseconds;
+    info.modifiedMilliseconds = info.changedNanoseconds / 1000000;
+
+    EXPECT_EQ (describe (scanPresetFiles (folder, walk, false).entries, folder), "Alpha@a.xml");
+    rewriteInPlace (file, named ("Omega"));
+    EXPECT_EQ (describe (scanPresetFiles (folder, walk, false).entries, folder), "Omega@a.xml");
+    EXPECT_EQ (describeFromScratch (folder, false), "Omega@a.xml");
 }
 
 } // namespace presetFolderIndexTest

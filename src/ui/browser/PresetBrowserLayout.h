@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace zarvo
@@ -26,6 +27,69 @@ struct PresetEntryCapture
 {
     Editor* editor = nullptr;
     PresetListEntry entry;
+};
+
+// Components of the browser's last rebuild by their component ids, for the next rebuild to take
+// again: a row that shows again keeps its component, so a rebuild makes, deletes and repaints
+// only what changed. Whatever is not taken again is deleted with the pool.
+template <typename ComponentType>
+class KeptComponents
+{
+public:
+    void keep (std::unique_ptr<ComponentType> component)
+    {
+        if (component != nullptr)
+        {
+            const auto id = component->getComponentID();
+            kept[id] = std::move (component);
+        }
+    }
+
+    void keep (std::vector<std::unique_ptr<ComponentType>>& components)
+    {
+        for (auto& component : components)
+            keep (std::move (component));
+        components.clear();
+    }
+
+    // The component kept under this id, or null.
+    std::unique_ptr<ComponentType> take (const juce::String& id)
+    {
+        const auto found = kept.find (id);
+        if (found == kept.end())
+            return nullptr;
+
+        auto component = std::move (found->second);
+        kept.erase (found);
+        return component;
+    }
+
+private:
+    std::unordered_map<juce::String, std::unique_ptr<ComponentType>> kept;
+};
+
+// The kept button of this id brought to the text and the selected look given (repainted only
+// when they changed), or a new one, made visible in `parent`. The caller sets its click.
+std::unique_ptr<PresetActionButton> takeBrowserButton (KeptComponents<PresetActionButton>& kept, const juce::String& id,
+                                                       const juce::String& text, bool on, juce::Colour accent,
+                                                       juce::Component& parent);
+
+// Hides the component while it lives. A child's isShowing then stops at it instead of asking
+// the window system whether the window is minimised: a rebuild or a layout that adds, deletes
+// or moves many rows makes no round trip per row. Nothing paints in between. A row that had the
+// keyboard focus loses it.
+class HiddenWhileChanging
+{
+public:
+    explicit HiddenWhileChanging (juce::Component& component);
+    ~HiddenWhileChanging();
+
+    HiddenWhileChanging (const HiddenWhileChanging&) = delete;
+    HiddenWhileChanging& operator= (const HiddenWhileChanging&) = delete;
+
+private:
+    juce::Component& hidden;
+    const bool wasVisible;
 };
 
 // The order of the presets inside one section of the list: by name ignoring case, equal names
