@@ -3,6 +3,7 @@
 // User preset libraries of full-sized presets for the benchmarks: each file holds the whole
 // parameter set, as a save writes it.
 
+#include "BenchSupport.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetLibrary.h"
 #include "presets/PresetWriter.h"
@@ -59,23 +60,38 @@ inline void waitUntilLibrarySettles()
 }
 
 // The worst of the timed passes of a run, in milliseconds, next to the mean Google Benchmark
-// reports.
+// reports; and what the passes cost the calling thread itself (the message thread's share,
+// whatever else the machine runs): its mean and its worst.
 class WorstPass
 {
 public:
-    void start() { begun = std::chrono::steady_clock::now(); }
+    void start()
+    {
+        begun = std::chrono::steady_clock::now();
+        cpuBegun = threadCpuSeconds();
+    }
 
     void stop()
     {
         const auto taken = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - begun).count();
+        const auto cpu = (threadCpuSeconds() - cpuBegun) * 1000.0;
         worst = std::max (worst, taken);
+        worstCpu = std::max (worstCpu, cpu);
+        totalCpu += cpu;
+        ++passes;
     }
 
-    void report (benchmark::State& state) const { state.counters["worstMs"] = worst; }
+    void report (benchmark::State& state) const
+    {
+        state.counters["worstMs"] = worst;
+        state.counters["threadCpuMs"] = passes > 0 ? totalCpu / passes : 0.0;
+        state.counters["worstThreadCpuMs"] = worstCpu;
+    }
 
 private:
     std::chrono::steady_clock::time_point begun;
-    double worst = 0.0;
+    double cpuBegun = 0.0, worst = 0.0, worstCpu = 0.0, totalCpu = 0.0;
+    int passes = 0;
 };
 
 } // namespace zarvo::bench

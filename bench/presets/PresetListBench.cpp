@@ -67,6 +67,9 @@ public:
 PresetLibraryRig& rig (int presets = 1000)
 {
     static std::map<int, std::unique_ptr<PresetLibraryRig>> libraries;
+
+    if (libraries.empty())
+        bench::cleanUpsBeforeShutdown().push_back ([] { libraries.clear(); });
     auto& library = libraries[presets];
 
     if (library == nullptr)

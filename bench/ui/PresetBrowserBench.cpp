@@ -97,6 +97,9 @@ public:
 BrowserRig& library (int presets)
 {
     static std::map<int, std::unique_ptr<BrowserRig>> libraries;
+
+    if (libraries.empty())
+        bench::cleanUpsBeforeShutdown().push_back ([] { libraries.clear(); });
     auto& rig = libraries[presets];
 
     if (rig == nullptr)
@@ -145,7 +148,7 @@ void saveAsAndRebuild (benchmark::State& state, BrowserRig& rig, bool restartEac
     for (auto _ : state)
     {
         state.PauseTiming();
-        if (restartEachTime || rig.rig.editor == nullptr)
+        if (restartEachTime)
             rig.restart();
         auto& editor = rig.rig.editor != nullptr ? *rig.rig.editor : rig.open();
         state.ResumeTiming();
@@ -183,6 +186,6 @@ void editorFirstSaveIntoUnreadLibrary (benchmark::State& state)
     rig.writeFavourites (0);
     saveAsAndRebuild (state, rig, true);
 }
-BENCHMARK (editorFirstSaveIntoUnreadLibrary)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
+BENCHMARK (editorFirstSaveIntoUnreadLibrary)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (60);
 
 } // namespace

@@ -9,8 +9,9 @@ namespace zarvo
 {
 namespace
 {
-// A preset's start tag takes a few hundred bytes; a long description may take a few kilobytes.
-constexpr juce::int64 headBytes = 8192;
+// A preset's start tag takes a few hundred bytes; one with a long description takes more and is
+// read whole.
+constexpr juce::int64 headBytes = 4096;
 
 bool isXmlSpace (char c)
 {

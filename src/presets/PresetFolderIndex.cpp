@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -72,6 +73,26 @@ struct SamePath
 };
 
 using Records = std::unordered_map<juce::String, Record, PathHash, SamePath>;
+
+struct ReaderPause
+{
+    std::mutex lock;
+    std::condition_variable resumed;
+    int holders = 0;
+};
+
+ReaderPause& readerPause()
+{
+    static ReaderPause pause;
+    return pause;
+}
+
+void waitWhileReaderPaused()
+{
+    auto& pause = readerPause();
+    std::unique_lock<std::mutex> guard (pause.lock);
+    pause.resumed.wait (guard, [&pause] { return pause.holders == 0; });
+}
 
 std::atomic<std::uint64_t> generations { 0 };
 
@@ -321,12 +342,17 @@ PresetFolderList scanPresetFiles (const juce::File& folder, const std::vector<Pr
                 toRead.push_back (i);
     }
 
-    // Parsed without the lock: the list's reader and other callers go on meanwhile.
+    // Parsed without the lock: other callers go on meanwhile.
     std::vector<Record> reads;
     reads.reserve (toRead.size());
 
-    for (const auto i : toRead)
-        reads.push_back (readRecord (files[i], factory));
+    if (! toRead.empty())
+    {
+        const ScopedPresetReaderPause pause;
+
+        for (const auto i : toRead)
+            reads.push_back (readRecord (files[i], factory));
+    }
 
     const std::lock_guard<std::mutex> guard (index->lock);
 
@@ -389,7 +415,10 @@ bool readPresetFilesAhead (const juce::File& folder, const std::vector<PresetFil
     reads.reserve (toRead.size());
 
     for (const auto i : toRead)
+    {
+        waitWhileReaderPaused();
         reads.push_back (readRecord (files[i], factory));
+    }
 
     if (! reads.empty())
     {
@@ -428,9 +457,14 @@ std::vector<PresetListEntry> lookUpPresetFolder (const juce::File& folder, bool 
 
     std::vector<std::pair<std::size_t, Record>> reads;
 
-    for (const auto i : unread)
-        if (couldMatch (files[i], factory, lookup))
-            reads.emplace_back (i, readRecord (files[i], factory));
+    if (! unread.empty())
+    {
+        const ScopedPresetReaderPause pause;
+
+        for (const auto i : unread)
+            if (couldMatch (files[i], factory, lookup))
+                reads.emplace_back (i, readRecord (files[i], factory));
+    }
 
     if (! reads.empty())
     {
@@ -453,6 +487,25 @@ std::vector<PresetListEntry> lookUpPresetFolder (const juce::File& folder, bool 
         entries.push_back (std::move (match.second));
 
     return entries;
+}
+
+ScopedPresetReaderPause::ScopedPresetReaderPause()
+{
+    auto& pause = readerPause();
+    const std::lock_guard<std::mutex> guard (pause.lock);
+    ++pause.holders;
+}
+
+ScopedPresetReaderPause::~ScopedPresetReaderPause()
+{
+    auto& pause = readerPause();
+
+    {
+        const std::lock_guard<std::mutex> guard (pause.lock);
+        --pause.holders;
+    }
+
+    pause.resumed.notify_all();
 }
 
 juce::int64 presetScanTime()

@@ -79,6 +79,21 @@ struct PresetLookup
 // kilobytes of each file, not a parse of the whole library.
 std::vector<PresetListEntry> lookUpPresetFolder (const juce::File& folder, bool factory, const PresetLookup& lookup);
 
+// While one lives, the list's reader (readPresetFilesAhead) starts no parse. JUCE's XML parser
+// takes a lock of the whole process for every element and attribute name it meets, so a reader
+// parsing beside this thread would make each name of this thread's parses wait: a save's few
+// parses would take many times as long. The scans and lookups here hold one while they read;
+// a save or an edit holds one throughout. Any thread; they may nest.
+class ScopedPresetReaderPause
+{
+public:
+    ScopedPresetReaderPause();
+    ~ScopedPresetReaderPause();
+
+    ScopedPresetReaderPause (const ScopedPresetReaderPause&) = delete;
+    ScopedPresetReaderPause& operator= (const ScopedPresetReaderPause&) = delete;
+};
+
 // Milliseconds since 1970 as the scans judge settling.
 juce::int64 presetScanTime();
 

@@ -37,13 +37,15 @@ RegularFileRead readRegularBytes (const juce::File& file, juce::int64 maximumByt
     if (fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (! whole || info.st_size <= maximumBytes))
     {
         // The size may change while it is read: never more than one byte past the limit.
-        juce::MemoryOutputStream output (static_cast<size_t> (juce::jmin<juce::int64> (info.st_size, maximumBytes)) + 1);
-        char buffer[65536];
+        juce::MemoryBlock content (static_cast<size_t> (juce::jmin<juce::int64> (info.st_size, maximumBytes)) + 1);
+        size_t size = 0;
 
         for (;;)
         {
-            const auto room = maximumBytes + 1 - static_cast<juce::int64> (output.getDataSize());
-            const auto got = read (fd, buffer, static_cast<size_t> (juce::jmin<juce::int64> (sizeof (buffer), room)));
+            if (size == content.getSize())
+                content.setSize (juce::jmin (size * 2, static_cast<size_t> (maximumBytes) + 1));
+
+            const auto got = read (fd, static_cast<char*> (content.getData()) + size, content.getSize() - size);
 
             if (got < 0 && errno == EINTR)
                 continue;
@@ -54,19 +56,20 @@ RegularFileRead readRegularBytes (const juce::File& file, juce::int64 maximumByt
                 break;
             }
 
-            output.write (buffer, static_cast<size_t> (got));
+            size += static_cast<size_t> (got);
 
-            if (static_cast<juce::int64> (output.getDataSize()) > maximumBytes)
+            if (static_cast<juce::int64> (size) > maximumBytes)
             {
                 result = whole ? RegularFileRead::refused : RegularFileRead::read;
+                size = static_cast<size_t> (maximumBytes);
                 break;
             }
         }
 
         if (result == RegularFileRead::read)
         {
-            bytes = output.getMemoryBlock();
-            bytes.setSize (juce::jmin (bytes.getSize(), static_cast<size_t> (maximumBytes)));
+            content.setSize (size);
+            bytes = std::move (content);
         }
     }
 

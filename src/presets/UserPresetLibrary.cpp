@@ -150,6 +150,9 @@ int storeUserPreset (const juce::File& userFolder,
     if (! isAcceptableInput (state, name, category, bankTitle, bankId, presetId))
         return userPresetNotWritten;
 
+    // Its looks at the library, its write and its read-back parse on this thread.
+    const ScopedPresetReaderPause pause;
+
     if (collidesWithFactoryContent (factoryFolder, name, bankId, presetId))
         return userPresetReserved;
 
@@ -198,6 +201,8 @@ bool updateUserPreset (const juce::File& userFolder,
 {
     if (checkPresetName (newName, maximumPresetNameLength).isNotEmpty() || ! isSafeFileName (newCategory))
         return false;
+
+    const ScopedPresetReaderPause pause;
 
     const auto entry = findPresetEntry (userFolder, presetId, bankId);
 

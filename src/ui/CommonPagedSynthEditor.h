@@ -138,8 +138,8 @@ public:
 
     // The preset browser (EditorBrowsePage.cpp). A rebuild lists the processor's presets
     // afresh under the filters and the bank selected, keeping the buttons of the rows that show
-    // again and making or deleting only the others; the refresh also lays the editor out again
-    // and keeps the list's scroll position.
+    // again and making or deleting only the others; the refresh also lays the Browse page out
+    // again and keeps the list's scroll position.
     void rebuildPresetBrowser();
     void refreshPresetBrowser();
     // Switches the sound to the entry unless a newer request (generation) came since; while

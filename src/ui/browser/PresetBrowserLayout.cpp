@@ -54,7 +54,7 @@ bool comesBeforeInSection (const PresetListEntry& first, const PresetListEntry& 
 }
 
 int layoutFlowButtons (const std::vector<std::unique_ptr<PresetActionButton>>& buttons, int maxWidth, int rowHeight,
-                       float fontHeight)
+                       float fontHeight, juce::Point<int> origin)
 {
     if (buttons.empty())
         return 0;
@@ -75,7 +75,7 @@ int layoutFlowButtons (const std::vector<std::unique_ptr<PresetActionButton>>& b
             y += rowHeight + 6;
         }
 
-        button->setBounds (x, y, width, rowHeight);
+        button->setBounds (origin.x + x, origin.y + y, width, rowHeight);
         x += width + 8;
     }
 

@@ -5,7 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -65,7 +67,14 @@ public:
     }
 
 private:
-    std::unordered_map<juce::String, std::unique_ptr<ComponentType>> kept;
+    // Ids hashed as their bytes: JUCE's own hash decodes every character, which a rebuild of a
+    // few thousand rows keyed by file paths would notice.
+    struct IdHash
+    {
+        std::size_t operator() (const juce::String& id) const noexcept { return std::hash<std::string_view> {}(id.toRawUTF8()); }
+    };
+
+    std::unordered_map<juce::String, std::unique_ptr<ComponentType>, IdHash> kept;
 };
 
 // The kept button of this id brought to the text and the selected look given (repainted only
@@ -96,11 +105,12 @@ private:
 // by preset id, so neither the folder walk nor a rescan moves a preset.
 bool comesBeforeInSection (const PresetListEntry& first, const PresetListEntry& second);
 
-// Flows the buttons left to right in rows of the given height 6 pixels apart: each as wide as
-// its bold text plus 28, at least 64, at most maxWidth, 8 pixels between buttons. Sets each
-// button's font height first (half the row height when 0 or less); returns the height used.
+// Flows the buttons left to right in rows of the given height 6 pixels apart from `origin` on:
+// each as wide as its bold text plus 28, at least 64, at most maxWidth, 8 pixels between
+// buttons. Sets each button's font height first (half the row height when 0 or less); returns
+// the height used.
 int layoutFlowButtons (const std::vector<std::unique_ptr<PresetActionButton>>& buttons, int maxWidth, int rowHeight,
-                       float fontHeight);
+                       float fontHeight, juce::Point<int> origin = {});
 
 // Places the sections one below the other: a 20-pixel caption row, then the buttons in five
 // columns 6 pixels apart on a 26-pixel row pitch. Returns the height used.

@@ -287,7 +287,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::refreshPresetBrowser()
 {
     const auto position = browserListViewport.getViewPosition();
     rebuildPresetBrowser();
-    resized();
+    // Only the Browse page's inside depends on the list.
+    layoutBrowsePageInside();
 
     if (browserListViewport.getViewedComponent() != nullptr)
         browserListViewport.setViewPosition (position);
@@ -343,9 +344,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::layoutBrowsePageInside()
 
     const auto flowRow = [&] (const std::vector<std::unique_ptr<PresetActionButton>>& buttons)
     {
-        const auto used = layoutFlowButtons (buttons, width, rowHeight, rowFontHeight);
-        for (const auto& button : buttons)
-            button->setTopLeftPosition (button->getPosition().translated (x, y));
+        // Placed once: every move of a shown button asks the window system whether it shows.
+        const auto used = layoutFlowButtons (buttons, width, rowHeight, rowFontHeight, { x, y });
         const auto step = juce::jmin (h, used + 6);
         y += step;
         h -= step;

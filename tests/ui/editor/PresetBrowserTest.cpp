@@ -373,6 +373,7 @@ TEST (PresetBrowser, BrowsePageInAWindowLoadsTheClickedPreset)
 
         editor.currentPage = EditorPage::browse;
         editor.rebuildPresetBrowser();
+        editor.resized();
         for (const auto& entry : editor.listedPresets)
         {
             if (entry.name == "Warm Pad" || entry.name == "My Bass")
