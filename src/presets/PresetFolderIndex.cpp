@@ -25,6 +25,7 @@ constexpr std::size_t rememberedFolders = 8;
 constexpr juce::int64 nanosecondsPerMillisecond = 1000000;
 
 std::atomic<juce::int64> scanTimeOffset { 0 };
+std::atomic<const PresetReadObserver*> readObserver { nullptr };
 
 struct FileStamp
 {
@@ -192,6 +193,9 @@ Record readRecord (const PresetFileInfo& file, bool factory)
     Record record;
     record.stamp = stampOf (file);
     record.settlesAt = settlingTime (file, presetScanTime());
+
+    if (const auto* observer = readObserver.load())
+        (*observer) (file.file);
 
     // A user file that calls itself factory is left out; a factory scan marks every entry factory.
     record.listed = readPresetListEntry (file.file, record.entry, factory) && (factory || ! record.entry.factory);
@@ -516,6 +520,11 @@ juce::int64 presetScanTime()
 void setPresetScanTimeOffset (juce::int64 milliseconds)
 {
     scanTimeOffset.store (milliseconds);
+}
+
+void setPresetReadObserver (const PresetReadObserver* observer)
+{
+    readObserver.store (observer);
 }
 
 void forgetPresetFolderScans()

@@ -4,6 +4,7 @@
 #include "presets/PresetLibrary.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zarvo
@@ -99,6 +100,11 @@ juce::int64 presetScanTime();
 
 // Tests move the scans' clock instead of waiting for files to settle.
 void setPresetScanTimeOffset (juce::int64 milliseconds);
+
+// Tests watch the parses the index makes: called on the parsing thread before each file is
+// parsed. Null for none; the caller keeps the function alive until it sets null again.
+using PresetReadObserver = std::function<void (const juce::File&)>;
+void setPresetReadObserver (const PresetReadObserver* observer);
 
 // Every remembered scan dropped: the next scan of a folder reads every file.
 void forgetPresetFolderScans();
