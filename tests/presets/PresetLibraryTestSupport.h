@@ -43,11 +43,16 @@ private:
 };
 
 // Writes over the file's own bytes (the same file on the disk) and sets its modification time
-// back to the millisecond: path, size and time as a folder signature sees them stay as they
-// were when the text is as long as the old one.
+// back to what it was: path, size and modification time stay as they were when the text is as
+// long as the old one; only the status change time moves.
 inline void rewritePresetInPlace (const juce::File& file, const juce::String& text)
 {
+   #if JUCE_LINUX || JUCE_BSD
+    struct stat before {};
+    ASSERT_EQ (stat (file.getFullPathName().toRawUTF8(), &before), 0);
+   #else
     const auto modified = file.getLastModificationTime();
+   #endif
     {
         juce::FileOutputStream out (file);
         ASSERT_TRUE (out.openedOk());
@@ -56,8 +61,7 @@ inline void rewritePresetInPlace (const juce::File& file, const juce::String& te
         out.writeText (text, false, false, nullptr);
     }
    #if JUCE_LINUX || JUCE_BSD
-    const auto milliseconds = modified.toMilliseconds();
-    const timespec times[2] = { { 0, UTIME_OMIT }, { static_cast<time_t> (milliseconds / 1000), static_cast<long> (milliseconds % 1000) * 1000000 } };
+    const timespec times[2] = { { 0, UTIME_OMIT }, before.st_mtim };
     ASSERT_EQ (utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
    #else
     ASSERT_TRUE (file.setLastModificationTime (modified));
