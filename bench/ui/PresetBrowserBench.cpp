@@ -186,6 +186,6 @@ void editorFirstSaveIntoUnreadLibrary (benchmark::State& state)
     rig.writeFavourites (0);
     saveAsAndRebuild (state, rig, true);
 }
-BENCHMARK (editorFirstSaveIntoUnreadLibrary)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (60);
+BENCHMARK (editorFirstSaveIntoUnreadLibrary)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (20);
 
 } // namespace
