@@ -23,7 +23,8 @@ struct PresetCategorySection
 };
 
 // What a preset button's click needs: the editor and a full copy of the entry. The click
-// rebuilds the browser and so deletes the button that holds this: copy it before use.
+// rebuilds the browser, which replaces the click that holds this (and may delete its button):
+// copy it before use.
 template <typename Editor>
 struct PresetEntryCapture
 {
