@@ -234,6 +234,30 @@ bool deleteContents (int folder)
     return deletedAll;
 }
 
+void removeOwnTemporariesIn (int folder)
+{
+    std::vector<std::string> names;
+    listNames (folder, names);
+
+    for (const auto& name : names)
+    {
+        struct stat info {};
+
+        if (fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+
+        if (S_ISDIR (info.st_mode))
+        {
+            if (const auto child = openFolder (folder, name.c_str()); child.isOpen())
+                removeOwnTemporariesIn (child.get());
+        }
+        else if (S_ISREG (info.st_mode) && isOwnTemporaryFileName (name))
+        {
+            unlinkat (folder, name.c_str(), 0);
+        }
+    }
+}
+
 bool hasLinkIn (int folder)
 {
     std::vector<std::string> names;
@@ -279,6 +303,12 @@ bool copyFolderExactly (const juce::File& source, const juce::File& target)
     return from.isOpen() && to.isOpen() && copyContents (from.get(), to.get()) && flushFileSystemOf (to.get());
 }
 
+void removeOwnTemporariesBelow (const juce::File& folder)
+{
+    if (const Descriptor opened (open (pathBytes (folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); opened.isOpen())
+        removeOwnTemporariesIn (opened.get());
+}
+
 bool deleteFolderExactly (const juce::File& folder)
 {
     const auto path = pathBytes (folder);
@@ -321,6 +351,13 @@ bool copyFolderExactly (const juce::File& source, const juce::File& target)
 bool deleteFolderExactly (const juce::File& folder)
 {
     return folder.deleteRecursively() && ! folder.exists();
+}
+
+void removeOwnTemporariesBelow (const juce::File& folder)
+{
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+        if (isOwnTemporaryFileName (file.getFileName().toStdString()))
+            file.deleteFile();
 }
 
 #endif

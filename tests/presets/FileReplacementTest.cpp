@@ -79,7 +79,7 @@ TEST (FileReplacement, EveryWriterKeepsTheEarlierFileOnAFullDisk)
         std::function<bool()> write;
     } cases[] = {
         { "settings file", getMidiLearnSettingsFile(), [&] { return writeMidiLearnSettings (learned); } },
-        { "favourites", favouritesFile(), [] { return setFavouritePreset (test::numberedPresetId (1), test::archiveBankId, true); } },
+        { "favourites", favouritesFile(), [] { return setFavouritePreset (test::numberedPresetId (1), test::archiveBankId, true).isEmpty(); } },
         { "preset", temp.folder.getChildFile ("out/preset.xml"), [&] { return writePresetXmlVerified (temp.folder.getChildFile ("out/preset.xml"), *preset); } },
         { "bank archive", temp.folder.getChildFile ("out/backup.zip"),
           [&] { return exportUserPresetsZip ({ entry }, makeInstrumentPresetFormat(), temp.folder.getChildFile ("out/backup.zip"), true).isEmpty(); } },

@@ -60,10 +60,10 @@ TEST (PresetFavourites, FirstFavouriteCreatesTheFileInTheDefaultTextFormat)
     EXPECT_FALSE (isFavouritePreset (presetA, bankA));
 
     // Unmarking (as a preset's deletion does) has nothing to change and makes no file.
-    ASSERT_TRUE (setFavouritePreset (presetA, bankA, false));
+    ASSERT_EQ (setFavouritePreset (presetA, bankA, false), "");
     EXPECT_FALSE (favouritesFile().exists());
 
-    ASSERT_TRUE (setFavouritePreset (presetA, bankA, true));
+    ASSERT_EQ (setFavouritePreset (presetA, bankA, true), "");
     EXPECT_TRUE (isFavouritePreset (presetA, bankA));
     EXPECT_FALSE (isFavouritePreset (presetA, bankB));
     EXPECT_FALSE (isFavouritePreset (presetB, bankA));
@@ -81,7 +81,7 @@ TEST (PresetFavourites, SetKeepsOneRecordPerPresetAtTheEnd)
                                                                 + record (presetB, bankB) + record (presetA, bankA, "Star")));
 
     // Set again: both old records go, one new one goes to the end.
-    ASSERT_TRUE (setFavouritePreset (presetA, bankA, true));
+    ASSERT_EQ (setFavouritePreset (presetA, bankA, true), "");
     auto root = readBack();
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (recordsOf (*root).joinIntoString ("|"),
@@ -89,9 +89,9 @@ TEST (PresetFavourites, SetKeepsOneRecordPerPresetAtTheEnd)
                    + "|FAVOURITE presetId=" + presetA + " bankId=" + bankA);
 
     // Unset twice: the second call finds nothing to remove but still writes.
-    ASSERT_TRUE (setFavouritePreset (presetB, bankB, false));
+    ASSERT_EQ (setFavouritePreset (presetB, bankB, false), "");
     ScopedSettingsFolder::writeRaw (favouritesFile(), ScopedSettingsFolder::readRaw (favouritesFile()).replace ("\r\n", "\n"));
-    ASSERT_TRUE (setFavouritePreset (presetB, bankB, false));
+    ASSERT_EQ (setFavouritePreset (presetB, bankB, false), "");
     EXPECT_TRUE (ScopedSettingsFolder::readRaw (favouritesFile()).contains ("\r\n"));
     root = readBack();
     EXPECT_EQ (recordsOf (*root).joinIntoString ("|"),
@@ -106,7 +106,7 @@ TEST (PresetFavourites, RootTagsAndIdsCompare)
     ScopedSettingsFolder::writeRaw (favouritesFile(), document (record (presetA, bankA), "preset_favourites"));
     EXPECT_TRUE (isFavouritePreset (presetA, bankA));
     EXPECT_FALSE (isFavouritePreset (presetA, juce::String (bankA).toUpperCase())) << "ids compare exactly";
-    ASSERT_TRUE (setFavouritePreset (presetB, bankB, true));
+    ASSERT_EQ (setFavouritePreset (presetB, bankB, true), "");
     auto root = readBack();
     EXPECT_EQ (root->getTagName(), "preset_favourites");
     EXPECT_EQ (root->getNumChildElements(), 2);
@@ -116,7 +116,7 @@ TEST (PresetFavourites, RootTagsAndIdsCompare)
     ScopedSettingsFolder::writeRaw (favouritesFile(), otherRoot);
     EXPECT_TRUE (isFavouritePreset (presetA, bankA));
     juce::File keptAside;
-    ASSERT_TRUE (setFavouritePreset (presetB, bankB, true, &keptAside));
+    ASSERT_EQ (setFavouritePreset (presetB, bankB, true, &keptAside), "");
     EXPECT_EQ (keptAside, favouritesFile().getSiblingFile ("Zarvo Kestan - unreadable.xml"));
     EXPECT_EQ (ScopedSettingsFolder::readRaw (keptAside), otherRoot);
     root = readBack();
@@ -145,7 +145,7 @@ TEST (PresetFavourites, RefusalsLeaveTheFileAlone)
         SCOPED_TRACE (c.name);
         c.prepare();
         const auto before = ScopedSettingsFolder::readRaw (favouritesFile());
-        EXPECT_FALSE (setFavouritePreset (c.presetId, c.bankId, true));
+        EXPECT_NE (setFavouritePreset (c.presetId, c.bankId, true), "");
         EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), before);
         EXPECT_FALSE (isFavouritePreset (c.presetId, c.bankId));
     }
@@ -153,7 +153,7 @@ TEST (PresetFavourites, RefusalsLeaveTheFileAlone)
     // Unreadable: a folder stands at the file's path.
     ASSERT_TRUE (favouritesFile().deleteFile());
     ASSERT_TRUE (favouritesFile().createDirectory());
-    EXPECT_FALSE (setFavouritePreset (presetA, bankA, true));
+    EXPECT_NE (setFavouritePreset (presetA, bankA, true), "");
     EXPECT_TRUE (favouritesFile().isDirectory());
     EXPECT_FALSE (isFavouritePreset (presetA, bankA));
 }
@@ -183,7 +183,7 @@ TEST (PresetFavourites, UnreadableFileIsKeptAsideAndAFreshListStarted)
                                                        records << "<F" << i << "/>";
                                                    return records;
                                                }()) },
-        { "over 1 MiB", document (record (presetB, bankB) + juce::String::repeatedString (" ", 1024 * 1024)) },
+        { "over 2 MiB", document (record (presetB, bankB) + juce::String::repeatedString (" ", 2 * 1024 * 1024)) },
     };
 
     for (const auto& c : cases)
@@ -195,7 +195,7 @@ TEST (PresetFavourites, UnreadableFileIsKeptAsideAndAFreshListStarted)
                                        : favouritesFile().replaceWithData (c.bytes.toRawUTF8(), c.bytes.getNumBytesAsUTF8()));
         juce::File keptAside;
 
-        ASSERT_TRUE (setFavouritePreset (presetA, bankA, true, &keptAside));
+        ASSERT_EQ (setFavouritePreset (presetA, bankA, true, &keptAside), "");
         EXPECT_EQ (keptAside, kept ("Zarvo Kestan - unreadable.xml"));
         EXPECT_EQ (ScopedSettingsFolder::readRaw (keptAside), c.bytes);
         EXPECT_TRUE (isFavouritePreset (presetA, bankA));
@@ -203,7 +203,7 @@ TEST (PresetFavourites, UnreadableFileIsKeptAsideAndAFreshListStarted)
 
         // The fresh file reads: nothing more is kept aside.
         juce::File keptAgain;
-        ASSERT_TRUE (setFavouritePreset (presetB, bankB, true, &keptAgain));
+        ASSERT_EQ (setFavouritePreset (presetB, bankB, true, &keptAgain), "");
         EXPECT_EQ (keptAgain, juce::File());
         EXPECT_TRUE (isFavouritePreset (presetA, bankA) && isFavouritePreset (presetB, bankB));
         ASSERT_TRUE (keptAside.deleteFile());
@@ -213,7 +213,7 @@ TEST (PresetFavourites, UnreadableFileIsKeptAsideAndAFreshListStarted)
     ScopedSettingsFolder::writeRaw (kept ("Zarvo Kestan - unreadable.xml"), "first");
     ScopedSettingsFolder::writeRaw (favouritesFile(), "second");
     juce::File keptAside;
-    ASSERT_TRUE (setFavouritePreset (presetA, bankA, false, &keptAside));
+    ASSERT_EQ (setFavouritePreset (presetA, bankA, false, &keptAside), "");
     EXPECT_EQ (keptAside.getFileName(), "Zarvo Kestan - unreadable (2).xml");
     EXPECT_EQ (ScopedSettingsFolder::readRaw (kept ("Zarvo Kestan - unreadable.xml")), "first");
     EXPECT_EQ (ScopedSettingsFolder::readRaw (keptAside), "second");
@@ -223,7 +223,7 @@ TEST (PresetFavourites, UnreadableFileIsKeptAsideAndAFreshListStarted)
     {
         const test::ScopedFileWriteLimit fullDisk (10);
         juce::File notKept;
-        EXPECT_FALSE (setFavouritePreset (presetA, bankA, true, &notKept));
+        EXPECT_NE (setFavouritePreset (presetA, bankA, true, &notKept), "");
         EXPECT_EQ (notKept, juce::File());
     }
     EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), "second");

@@ -175,8 +175,8 @@ TEST (PresetBrowser, ListsSectionsFiltersAndBanks)
 TEST (PresetBrowser, FavouriteAndUserFilters)
 {
     BrowserRig browser;
-    ASSERT_TRUE (setFavouritePreset (browser.listedEntry ("Warm Pad").presetId, browser.listedEntry ("Warm Pad").bankId, true));
-    ASSERT_TRUE (setFavouritePreset (browser.listedEntry ("My Bass").presetId, mineBankId, true));
+    ASSERT_EQ (setFavouritePreset (browser.listedEntry ("Warm Pad").presetId, browser.listedEntry ("Warm Pad").bankId, true), "");
+    ASSERT_EQ (setFavouritePreset (browser.listedEntry ("My Bass").presetId, mineBankId, true), "");
 
     browser.clickFilter ("Favourite");
     EXPECT_EQ (browser.listed(), "Warm Pad, My Bass");
@@ -327,7 +327,7 @@ TEST (PresetBrowser, PresetsOfASectionAreInNameOrderIgnoringCase)
     EXPECT_EQ (epSection(), "alpha, Baker, Bravo, CHARLIE, delta, echo 10, Echo 2, TWIN, twin");
 
     for (const auto* name : { "twin", "delta", "Baker", "Echo 2" })
-        ASSERT_TRUE (setFavouritePreset (browser.listedEntry (name).presetId, mineBankId, true)) << name;
+        ASSERT_EQ (setFavouritePreset (browser.listedEntry (name).presetId, mineBankId, true), "") << name;
     browser.clickFilter ("Favourite");
     EXPECT_EQ (epSection(), "Baker, delta, Echo 2, twin");
     browser.clickFilter ("Favourite");
@@ -377,7 +377,7 @@ TEST (PresetBrowser, BrowsePageInAWindowLoadsTheClickedPreset)
         {
             if (entry.name == "Warm Pad" || entry.name == "My Bass")
             {
-                ASSERT_TRUE (setFavouritePreset (entry.presetId, entry.bankId, true));
+                ASSERT_EQ (setFavouritePreset (entry.presetId, entry.bankId, true), "");
             }
         }
         editor.refreshPresetBrowser();
