@@ -1,5 +1,6 @@
 #include "presets/BankArchive.h"
 
+#include "presets/FileReplacement.h"
 #include "presets/LibraryFolderOperations.h"
 #include "presets/LibraryLock.h"
 #include "presets/LibraryRecovery.h"
@@ -210,7 +211,7 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
     // Beside the user folder, so the commit is a rename on one file system; deleted with
     // everything in it when the import ends, whatever its result. The copy keeps every name
     // as the disk holds it, whether JUCE could list it or not.
-    const auto stagingFolder = makeLibraryStagingFolder (userFolder);
+    const auto stagingFolder = makeTemporaryFileBeside (userFolder);
     const StagingFolderRemover remover { stagingFolder };
 
     if (! copyFolderExactly (userFolder, stagingFolder))
@@ -252,8 +253,11 @@ bool commitStagedLibrary (const juce::File& userFolder, const juce::File& stagin
         return false;
     }
 
-    // A left-over old library beside the folder costs disk space only: the commit has happened.
-    deleteFolderExactly (aside);
+    // The commit has happened. The old library goes under a temporary's name first: a program
+    // that dies while deleting it leaves what the next import or start removes, never a folder
+    // that looks like a library put aside.
+    const auto leftover = makeTemporaryFileBeside (userFolder);
+    deleteFolderExactly (aside.moveFileTo (leftover) ? leftover : aside);
     return true;
 }
 

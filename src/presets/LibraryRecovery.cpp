@@ -98,11 +98,6 @@ TidiedFolders& tidiedFolders()
 }
 } // namespace
 
-juce::File makeLibraryStagingFolder (const juce::File& userFolder)
-{
-    return makeTemporaryFileBeside (userFolder);
-}
-
 juce::File makeReplacedLibraryFolder (const juce::File& userFolder)
 {
     return userFolder.getSiblingFile (replacedPrefix (userFolder)).getNonexistentSibling (false);

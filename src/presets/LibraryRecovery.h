@@ -7,13 +7,11 @@ namespace zarvo
 
 // What a program that died in the middle of a write leaves in and beside the user's preset
 // library, and how the next one puts it right. An import stages a copy of the library in a
-// folder beside it, then moves the library aside ("<folder>_replaced") and the copy into its
-// place; a program killed between those two moves leaves no library at all, and one killed
-// before the end leaves the staging folder. A replacement killed before its rename leaves its
-// temporary file. Message thread only.
-
-// The staging folder of a new import: a fresh hidden name beside the user folder.
-juce::File makeLibraryStagingFolder (const juce::File& userFolder);
+// folder beside it (named as a replacement's temporary, presets/FileReplacement.h), then moves
+// the library aside ("<folder>_replaced") and the copy into its place; a program killed
+// between those two moves leaves no library at all, and one killed before the end leaves the
+// staging folder. A replacement killed before its rename leaves its temporary file. Message
+// thread only.
 
 // Where a commit moves the library aside: "<folder>_replaced", or "<folder>_replaced2", ...
 // when a folder of that name is left over.

@@ -1,11 +1,16 @@
 #include "presets/PresetFavourites.h"
 
+#include "presets/LibraryLock.h"
 #include "support/ScopedFileWriteLimit.h"
 #include "support/ScopedSettingsFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#if JUCE_LINUX
+ #include "support/ForkedChild.h"
+#endif
 
 namespace zarvo
 {
@@ -229,6 +234,138 @@ TEST (PresetFavourites, UnreadableFileIsKeptAsideAndAFreshListStarted)
     EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), "second");
     EXPECT_FALSE (keptAside.exists());
 }
+
+juce::String numberedId (int n)
+{
+    return "abcdef33-3333-4333-8333-" + juce::String (n).paddedLeft ('0', 12);
+}
+
+// The list as the program writes it, `count` records long.
+void writeProgramsList (int count, const juce::String& extra = {})
+{
+    juce::XmlElement root ("PRESET_FAVOURITES");
+    for (int n = 0; n < count; ++n)
+    {
+        auto* record = root.createNewChildElement ("FAVOURITE");
+        record->setAttribute ("presetId", numberedId (n));
+        record->setAttribute ("bankId", bankA);
+    }
+    if (extra.isNotEmpty())
+        root.addChildElement (juce::parseXML (extra).release());
+    ASSERT_TRUE (favouritesFile().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (root.writeTo (favouritesFile()));
+}
+
+// As many favourites as the list keeps all read back, from a file past the size its reader once
+// refused; one more says so and changes nothing, however the list came to be full.
+TEST (PresetFavourites, EveryRecordUpToTheLimitReadsBackAndTheNextIsRefused)
+{
+    ScopedSettingsFolder folder;
+    writeProgramsList (maximumFavouritePresets - 1);
+    juce::File keptAside;
+    ASSERT_EQ (setFavouritePreset (numberedId (maximumFavouritePresets - 1), bankA, true, &keptAside), "");
+    EXPECT_EQ (keptAside, juce::File());
+    EXPECT_GT (favouritesFile().getSize(), 1024 * 1024);
+
+    const auto favourites = readFavouritePresets();
+    for (int n = 0; n < maximumFavouritePresets; ++n)
+        ASSERT_TRUE (favourites.contains (numberedId (n), bankA)) << n;
+    EXPECT_TRUE (isFavouritePreset (numberedId (maximumFavouritePresets - 1), bankA));
+
+    const auto full = ScopedSettingsFolder::readRaw (favouritesFile());
+    EXPECT_EQ (setFavouritePreset (numberedId (maximumFavouritePresets), bankA, true, &keptAside), favouritesFullMessage);
+    EXPECT_EQ (keptAside, juce::File());
+    EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), full);
+    EXPECT_FALSE (isFavouritePreset (numberedId (maximumFavouritePresets), bankA));
+
+    // Starring one already there adds nothing; unstarring one makes room.
+    EXPECT_EQ (setFavouritePreset (numberedId (7), bankA, true), "");
+    EXPECT_EQ (setFavouritePreset (numberedId (7), bankA, false), "");
+    EXPECT_EQ (setFavouritePreset (numberedId (maximumFavouritePresets), bankA, true), "");
+    EXPECT_TRUE (isFavouritePreset (numberedId (maximumFavouritePresets), bankA));
+
+    // Records of an earlier version take the room: the text that would no longer read back
+    // is never written.
+    const auto legacy = [] (int length) { return "<FAVOURITE name=\"" + juce::String::repeatedString ("x", length) + "\" category=\"Pads\"/>"; };
+    writeProgramsList (10, legacy (1000));
+    // Fifty bytes short of the reader's limit: less than one more record.
+    writeProgramsList (10, legacy (1000 + 2 * 1024 * 1024 - 50 - static_cast<int> (favouritesFile().getSize())));
+    ASSERT_EQ (favouritesFile().getSize(), 2 * 1024 * 1024 - 50);
+    const auto large = ScopedSettingsFolder::readRaw (favouritesFile());
+    EXPECT_TRUE (isFavouritePreset (numberedId (3), bankA));
+    EXPECT_EQ (setFavouritePreset (numberedId (10), bankA, true, &keptAside), favouritesFullMessage);
+    EXPECT_EQ (keptAside, juce::File());
+    EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), large);
+}
+
+#if JUCE_LINUX
+
+// Two programs star presets at the same moments: each change is made on the list as the other
+// left it, so every star either program was told it saved is in the file.
+TEST (PresetFavourites, TwoProgramsMarkingAtOnceKeepEveryRecord)
+{
+    ScopedSettingsFolder folder;
+    ASSERT_EQ (setFavouritePreset (presetA, bankA, true), "");
+    constexpr int perProgram = 150;
+
+    // A click now and then, as people do: with no gap at all one program could hold the lock
+    // for longer than the other waits.
+    const auto mark = [] (int first)
+    {
+        auto failed = 0;
+        for (int n = first; n < first + perProgram; ++n)
+        {
+            failed += setFavouritePreset (numberedId (n), bankB, true).isEmpty() ? 0 : 1;
+            juce::Thread::sleep (1);
+        }
+        return failed;
+    };
+
+    test::ChildSignal start;
+    test::ForkedChild other ([&]
+                             {
+                                 start.closeSending();
+                                 start.receive();
+                                 return mark (perProgram);
+                             });
+    start.send();
+    EXPECT_EQ (mark (0), 0);
+    EXPECT_EQ (other.wait(), 0);
+
+    const auto favourites = readFavouritePresets();
+    EXPECT_TRUE (favourites.contains (presetA, bankA));
+    for (int n = 0; n < 2 * perProgram; ++n)
+        EXPECT_TRUE (favourites.contains (numberedId (n), bankB)) << n;
+}
+
+// A program holding the library makes a star wait, and then say the library is busy.
+TEST (PresetFavourites, ABusyLibraryChangesNothing)
+{
+    ScopedSettingsFolder folder;
+    ASSERT_EQ (setFavouritePreset (presetA, bankA, true), "");
+    const auto before = ScopedSettingsFolder::readRaw (favouritesFile());
+
+    test::ChildSignal holding, done;
+    test::ForkedChild holder ([&]
+                              {
+                                  const ScopedLibraryLock lock (userPresetFolder());
+                                  holding.send();
+                                  done.receive();
+                                  return 0;
+                              });
+    holding.closeSending();
+    ASSERT_TRUE (holding.receive());
+
+    setLibraryLockWaitOverride (50);
+    EXPECT_EQ (setFavouritePreset (presetB, bankB, true), libraryBusyMessage);
+    EXPECT_EQ (setFavouritePreset (presetA, bankA, false), libraryBusyMessage);
+    setLibraryLockWaitOverride (std::nullopt);
+    done.send();
+    EXPECT_EQ (holder.wait(), 0);
+    EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), before);
+}
+
+#endif
 
 PresetListEntry preset (const char* name, const char* category, bool factory, const char* presetId, const char* bankId)
 {
