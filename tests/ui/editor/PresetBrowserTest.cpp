@@ -1,5 +1,6 @@
 // The Browse page's browser on a real editor over a preset library of the test's own.
 
+#include "presets/LibraryLock.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetLibraryTestSupport.h"
 #include "ui/UiTestSupport.h"
@@ -288,6 +289,19 @@ TEST (PresetBrowser, CardTogglesTheFavourite)
     EXPECT_EQ (editor.activeToast->getMessage(), describeKeptFavourites (kept));
     EXPECT_EQ (test::ScopedSettingsFolder::readRaw (kept), otherRoot);
     EXPECT_NE (juce::parseXML (favouritesFile()), nullptr);
+
+    // Another program holds the library: the star says so and changes nothing.
+    const auto before = test::ScopedSettingsFolder::readRaw (favouritesFile());
+    editor.activeToast.reset();
+    {
+        const ScopedLibraryLock other (userPresetFolder());
+        setLibraryLockWaitOverride (0);
+        click (favourite, { 7.0f, 7.0f });
+        setLibraryLockWaitOverride (std::nullopt);
+    }
+    ASSERT_NE (editor.activeToast, nullptr);
+    EXPECT_EQ (editor.activeToast->getMessage(), libraryBusyMessage);
+    EXPECT_EQ (test::ScopedSettingsFolder::readRaw (favouritesFile()), before);
 }
 
 // Saved out of order and in mixed case, a section lists its presets by name ignoring case,
