@@ -118,8 +118,8 @@ void LiveExportButton::encodeToMp3 (const juce::File& wavFile)
     if (encoder == juce::File())
         return;
 
-    const auto mp3File = wavFile.withFileExtension ("mp3");
-    EncoderRun run { std::make_shared<juce::ChildProcess>(), std::make_unique<juce::TemporaryFile> (mp3File, makeTemporaryFileBeside (mp3File)) };
+    EncoderRun run { std::make_shared<juce::ChildProcess>(),
+                     std::make_unique<juce::TemporaryFile> (wavFile.withFileExtension ("mp3"), juce::TemporaryFile::useHiddenFile) };
 
     // An argument list, never a shell line, and no pipes: nobody reads the encoder's output,
     // which JUCE then sends to the null device.
