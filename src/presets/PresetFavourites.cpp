@@ -2,6 +2,7 @@
 
 #include "presets/ApplicationDataFolder.h"
 #include "presets/FileReplacement.h"
+#include "presets/LibraryFolderOperations.h"
 #include "presets/LibraryLock.h"
 #include "presets/RegularFileRead.h"
 
@@ -163,6 +164,9 @@ juce::String setFavouritePreset (const juce::String& presetId, const juce::Strin
 
     if (! lock.isHeld())
         return lock.refusal();
+
+    // Every change of the file holds the lock: a temporary beside it is a dead program's.
+    removeOwnTemporariesBelow (favouritesFile().getParentDirectory());
 
     auto document = readFavourites();
 

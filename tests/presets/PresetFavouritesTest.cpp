@@ -77,6 +77,13 @@ TEST (PresetFavourites, FirstFavouriteCreatesTheFileInTheDefaultTextFormat)
     EXPECT_EQ (text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PRESET_FAVOURITES>\r\n  <FAVOURITE presetId=\""
                          + juce::String (presetA) + "\" bankId=\"" + bankA + "\"/>\r\n</PRESET_FAVOURITES>\r\n");
     EXPECT_FALSE (presetRatingsFile().exists());
+
+    // A temporary that a killed write left beside the file goes at the next change.
+    const auto leftover = favouritesFile().getSiblingFile (".zarvo-0123456789abcdef.tmp");
+    ScopedSettingsFolder::writeRaw (leftover, "<PRESET_FAV");
+    ASSERT_EQ (setFavouritePreset (presetB, bankB, true), "");
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_EQ (favouritesFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
 TEST (PresetFavourites, SetKeepsOneRecordPerPresetAtTheEnd)
