@@ -234,7 +234,10 @@ bool deleteContents (int folder)
     return deletedAll;
 }
 
-void removeOwnTemporariesIn (int folder)
+// Visits every entry below the folder, a folder before what it holds, never following a link;
+// stops, and gives true, as soon as `visit` does.
+template <typename Visit>
+bool walkBelow (int folder, const Visit& visit)
 {
     std::vector<std::string> names;
     listNames (folder, names);
@@ -246,39 +249,30 @@ void removeOwnTemporariesIn (int folder)
         if (fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
 
-        if (S_ISDIR (info.st_mode))
-        {
-            if (const auto child = openFolder (folder, name.c_str()); child.isOpen())
-                removeOwnTemporariesIn (child.get());
-        }
-        else if (S_ISREG (info.st_mode) && isOwnTemporaryFileName (name))
-        {
-            unlinkat (folder, name.c_str(), 0);
-        }
-    }
-}
-
-bool hasLinkIn (int folder)
-{
-    std::vector<std::string> names;
-    listNames (folder, names);
-
-    for (const auto& name : names)
-    {
-        struct stat info {};
-
-        if (fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-
-        if (S_ISLNK (info.st_mode))
+        if (visit (folder, name, info))
             return true;
 
         if (S_ISDIR (info.st_mode))
-            if (const auto child = openFolder (folder, name.c_str()); child.isOpen() && hasLinkIn (child.get()))
+            if (const auto child = openFolder (folder, name.c_str()); child.isOpen() && walkBelow (child.get(), visit))
                 return true;
     }
 
     return false;
+}
+
+bool hasLinkIn (int folder)
+{
+    return walkBelow (folder, [] (int, const std::string&, const struct stat& info) { return S_ISLNK (info.st_mode); });
+}
+
+void removeOwnTemporariesIn (int folder)
+{
+    walkBelow (folder, [] (int parent, const std::string& name, const struct stat& info)
+               {
+                   if (S_ISREG (info.st_mode) && isOwnTemporaryFileName (name))
+                       unlinkat (parent, name.c_str(), 0);
+                   return false;
+               });
 }
 } // namespace
 
