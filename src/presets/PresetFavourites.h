@@ -35,7 +35,6 @@ class FavouritePresets
 {
 public:
     bool contains (const juce::String& presetId, const juce::String& bankId) const;
-    bool isEmpty() const noexcept { return ids.empty(); }
 
 private:
     friend FavouritePresets readFavouritePresets();

@@ -1,8 +1,8 @@
 #include "presets/PresetLibrary.h"
 
 #include "presets/ApplicationDataFolder.h"
-#include "presets/PresetDescription.h"
 #include "presets/LibraryRecovery.h"
+#include "presets/PresetDescription.h"
 #include "presets/PresetFileWalk.h"
 #include "presets/PresetFolderIndex.h"
 #include "presets/PresetFormat.h"
