@@ -301,11 +301,13 @@ TEST (BankArchiveValidation, AcceptedPresetsAreMadeUserPresets)
 // the total exactly, one byte more anywhere goes over it.
 TEST (BankArchiveValidation, RunningTotalOfDecompressedPresets)
 {
+    // Padded with a comment, which the library does not store again.
     const auto fullPreset = [] (int n)
     {
-        const auto text = importablePreset (numberedPresetId (n), "Pad", test::archiveBankId, "Mine", "description=\"\"");
+        const juce::String param = R"(<PARAM id="filterCutoff" value="0.1"/>)";
+        const auto text = importablePreset (numberedPresetId (n), "Pad", test::archiveBankId, "Mine", {}, "<!---->" + param);
         const auto padding = static_cast<int> (maximumPresetFileBytes) - static_cast<int> (text.getNumBytesAsUTF8());
-        return text.replace ("description=\"\"", "description=\"" + juce::String::repeatedString ("a", padding) + "\"");
+        return text.replace ("<!---->", "<!--" + juce::String::repeatedString ("a", padding) + "-->");
     };
 
     std::vector<std::pair<juce::String, juce::String>> entries;
