@@ -175,6 +175,10 @@ std::unique_ptr<juce::XmlElement> readPluginStateXml (const void* data, int size
     const auto* text = static_cast<const char*> (data) + 8;
     const auto textBytes = strnlen (text, static_cast<std::size_t> (juce::jmin (sizeInBytes - 8, length)));
 
+    // The guard's default limits: a state of ours holds a few hundred kilobytes, and its only
+    // texts, the preset's name, category and author, at most the label limit each. An older
+    // state with a longer name still reads; the name then counts as absent.
+    static_assert (3 * worstReferenceWork (maximumPresetLabelLength) <= XmlTextLimits {}.maximumReferenceWork);
     const auto kept = keepGuardedXmlAttributes (text, textBytes, isStateAttribute);
 
     if (! kept)

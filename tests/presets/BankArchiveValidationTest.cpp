@@ -255,6 +255,13 @@ TEST (BankArchiveValidation, PresetChecks)
         { "two titles of one bank", pair (importablePreset (id), importablePreset (numberedPresetId (2), "Pad", test::archiveBankId, "Yours")),
           "A bank ZIP must contain exactly one bank with consistent metadata." },
         { "one bank", pair (importablePreset (id), importablePreset (numberedPresetId (2))), "" },
+        // Characters beyond ASCII kept raw: stored again, each becomes a ten-byte reference.
+        { "grows beyond the reader once stored",
+          single (importablePreset (id, "Pad", test::archiveBankId, "Mine",
+                                    "notes=\"" + juce::String::repeatedString (juce::String::charToString (0x10fffd), 300000) + "\"")),
+          "Preset data exceeds the import size limit." },
+        { "longer than a label", single (importablePreset (id, juce::String::repeatedString ("N", maximumPresetLabelLength + 1))),
+          "Invalid, oversized or unsupported preset XML." },
     };
 
     for (const auto& c : cases)
