@@ -369,6 +369,7 @@ juce::String readImportedPreset (PresetImportState& state, juce::InputStream& in
     // preset whose texts came raw may grow beyond what the reader takes.
     if (! readsBackAsWritten (*preset, presetFileTextFormat()))
         return text::presetSize;
+
     state.presets.push_back ({ name, category, std::move (preset) });
     return {};
 }

@@ -20,9 +20,9 @@ constexpr int maximumPresetDepth = 2;
 
 // A preset uses some twenty names; the rest leaves room for what newer versions add, which a
 // rename or an import keeps. Every name the parser meets goes into its shared pool and stays
-// there a while, so each file may bring only a few.
-// The reference work allowed is what the texts at their limits cost when JUCE's writer has
-// written every character of them as a reference; the program's other attributes hold none.
+// there a while, so each file may bring only a few. The reference work allowed is what the
+// texts at their limits cost when JUCE's writer has written every character of them as a
+// reference; the program's other attributes hold none.
 const XmlTextLimits presetTextLimits { static_cast<std::size_t> (maximumPresetFileBytes), maximumPresetDepth,
                                        maximumPresetElements, maximumPresetDistinctNames,
                                        worstReferenceWork (maximumPresetDescriptionLength)

@@ -251,6 +251,8 @@ TEST (WrittenFilesReadBack, LargestContentReadsBackAndOneStepBeyondIsRefusedUpFr
           },
           "Could not read " + worst (maximumPresetLabelLength) },
 
+        // The favourites file is held to its limit by its own tests (PresetFavouritesTest).
+
         { "MIDI learn",
           [&]
           {
