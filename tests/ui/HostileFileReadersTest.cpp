@@ -76,6 +76,19 @@ std::string oversize (std::size_t bytes)
     return head + std::string (bytes - head.size() - tail.size(), ' ') + tail;
 }
 
+// A host's state block in JUCE's binary XML wrapper around the text.
+juce::MemoryBlock stateBlockOf (const std::string& text)
+{
+    juce::MemoryBlock state;
+    juce::MemoryOutputStream out (state, false);
+    out.writeInt (0x21324356); // "VC2!"
+    out.writeInt (static_cast<int> (text.size()) + 1);
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    out.flush();
+    return state;
+}
+
 struct Reader
 {
     const char* name;
@@ -130,13 +143,7 @@ TEST (HostileFileReaders, EveryReaderRefusesOrReadsAtOnceAndOverwritesNothing)
         { "state", nullptr, maximumXmlTextBytes,
           [&processor, &ownState] (const std::string& text)
           {
-              juce::MemoryBlock state;
-              juce::MemoryOutputStream out (state, false);
-              out.writeInt (0x21324356); // "VC2!"
-              out.writeInt (static_cast<int> (text.size()) + 1);
-              out.write (text.data(), text.size());
-              out.writeByte (0);
-              out.flush();
+              const auto state = stateBlockOf (text);
               processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
               juce::MemoryBlock after;
@@ -230,13 +237,7 @@ TEST (HostileFileReaders, AByteOrderMarkAloneOrCutShortHoldsNothing)
         // A host's state holding the mark as its text.
         juce::MemoryBlock before;
         processor.getStateInformation (before);
-        juce::MemoryBlock state;
-        juce::MemoryOutputStream out (state, false);
-        out.writeInt (0x21324356); // "VC2!"
-        out.writeInt (static_cast<int> (mark.size()) + 1);
-        out.write (mark.data(), mark.size());
-        out.writeByte (0);
-        out.flush();
+        const auto state = stateBlockOf (mark);
         processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
         juce::MemoryBlock after;
         processor.getStateInformation (after);
