@@ -184,9 +184,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::runRecordCountdown (juce::
         return;
     }
 
-    // A start that failed has told the player already and turned the recorder off.
-    if (startLiveExport (recordFile))
-        showToast ("GO", "Recording started\n" + recordFile.getFullPathName());
+    // Tells the player how it went; a start that failed turns the recorder off.
+    startLiveExport (recordFile);
 }
 
 template <typename Processor, typename EditorTraits>
