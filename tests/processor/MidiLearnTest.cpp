@@ -149,7 +149,7 @@ TEST_F (MidiLearn, SwitchTogglesOncePerPress)
 }
 
 // Switched on from a controller on the audio thread, the arpeggiator still turns the
-// sequencer off: the listener runs there.
+// sequencer off: the switch's hook runs there.
 TEST_F (MidiLearn, LearnedSwitchKeepsArpeggiatorAndSequencerApart)
 {
     parameter ("seqOn").setValueNotifyingHost (1.0f);

@@ -52,7 +52,7 @@ void setPlayingStep (PatternStepView& view, int step)
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
 {
-    // Parameter changes made by other threads (automation, learned controllers) reach the
+    // Parameter changes made by other threads (host automation) reach the
     // widgets here rather than through posted messages, which could allocate on those threads;
     // the attachments' values first, then the listeners and views that follow them.
     deliverPendingParameterValues();

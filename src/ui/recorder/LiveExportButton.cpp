@@ -5,6 +5,13 @@ namespace zarvo
 namespace
 {
 constexpr int encoderPollMs = 200;
+
+juce::String describeFailedFile (juce::String cause, const juce::File& file)
+{
+    if (file.existsAsFile())
+        cause << " The earlier file was kept.";
+    return cause + "\n" + file.getFullPathName();
+}
 } // namespace
 
 LiveExportButton::LiveExportButton (const juce::String& name, std::function<void (const juce::File&)> startCallback,
@@ -132,6 +139,8 @@ void LiveExportButton::encodeToMp3 (const juce::File& wavFile)
 
 void LiveExportButton::collectFinishedEncoders()
 {
+    // Told once the list is settled: whoever hears of it may start another encoder.
+    juce::StringArray failures;
     for (auto run = encoderProcesses.begin(); run != encoderProcesses.end();)
     {
         if (run->process->isRunning())
@@ -148,12 +157,16 @@ void LiveExportButton::collectFinishedEncoders()
                                                   [] (const juce::File& written) { return written.getSize() > 0; });
         run = encoderProcesses.erase (run);
 
-        if (replacement != FileReplaceResult::replaced && onMp3Failed != nullptr)
-            onMp3Failed (describeMp3Failure (exitCode, replacement, mp3File));
+        if (replacement != FileReplaceResult::replaced)
+            failures.add (describeMp3Failure (exitCode, replacement, mp3File));
     }
 
     if (encoderProcesses.empty())
         stopTimer();
+
+    if (onMp3Failed != nullptr)
+        for (const auto& failure : failures)
+            onMp3Failed (failure);
 }
 
 std::unique_ptr<LiveExportButton> makeLiveExportButton (const juce::String& name,
@@ -196,16 +209,6 @@ juce::Array<juce::File> findFilesARecordingReplaces (const juce::File& wavFile, 
             existing.add (file);
     return existing;
 }
-
-namespace
-{
-juce::String describeFailedFile (juce::String cause, const juce::File& file)
-{
-    if (file.existsAsFile())
-        cause << " The earlier file was kept.";
-    return cause + "\n" + file.getFullPathName();
-}
-} // namespace
 
 juce::String describeLiveExportFailure (LiveExportResult result, const juce::File& file)
 {
