@@ -1,5 +1,6 @@
 #include "presets/UserPresetLibrary.h"
 
+#include "presets/LibraryFolderOperations.h"
 #include "presets/LibraryLock.h"
 #include "presets/PresetFolderIndex.h"
 #include "presets/PresetIdentity.h"
@@ -159,7 +160,10 @@ int storeUserPreset (const juce::File& userFolder,
     const ScopedLibraryLock lock (userFolder);
 
     if (! lock.isHeld())
-        return userPresetLibraryBusy;
+        return lock.isBusy() ? userPresetLibraryBusy : userPresetLibraryNotLockable;
+
+    // With the lock held no other save is under way: a temporary still there is a dead one's.
+    removeOwnTemporariesBelow (userFolder);
 
     // Only the presets that matter: this one, or a new one's namesakes.
     const auto checksName = presetId.isEmpty() && ! overwrite;

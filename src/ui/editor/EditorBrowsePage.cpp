@@ -184,11 +184,11 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
                                          { return category != allFilter && browserFilters.contains (category); });
 
     // The favourites file is read once, and only while its filter is on.
-    const auto favourites = onlyFavourites ? readFavouritePresetIds() : std::set<std::pair<juce::String, juce::String>>();
+    const auto favourites = onlyFavourites ? readFavouritePresets() : FavouritePresets();
     const auto passes = [&] (const PresetListEntry& entry)
     {
         return ! entry.markedForDeletion && (selectedBankId.isEmpty() || selectedBankId == entry.bankId)
-               && (! onlyUser || ! entry.factory) && (! onlyFavourites || favourites.count ({ entry.presetId, entry.bankId }) != 0);
+               && (! onlyUser || ! entry.factory) && (! onlyFavourites || favourites.contains (entry.presetId, entry.bankId));
     };
 
     if (categories.isEmpty())
@@ -271,8 +271,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::toggleCurrentPresetFavouri
         {
             juce::File keptAside;
 
-            if (! setFavouritePreset (entry.presetId, entry.bankId, ! favourite, &keptAside))
-                showToast ("Favourite", "Could not save favourite selection.");
+            if (const auto refusal = setFavouritePreset (entry.presetId, entry.bankId, ! favourite, &keptAside); refusal.isNotEmpty())
+                showToast ("Favourite", refusal);
             else if (keptAside != juce::File())
                 showToast ("Favourite", describeKeptFavourites (keptAside));
             break;
