@@ -44,6 +44,14 @@ juce::String describeFromScratch (const juce::File& folder, bool factory)
     return describe (entries, folder);
 }
 
+// One pass of the list's reader over the walk of a user folder.
+PresetReadAhead readAheadToTheEnd (const juce::File& folder, const std::vector<PresetFileInfo>& files)
+{
+    PresetReadAhead ahead;
+    while (readPresetFilesAhead (folder, files, false, ahead, 1 << 20)) {}
+    return ahead;
+}
+
 TEST (PresetFolderScans, OnlyNewOrChangedFilesAreParsedAndTheListIsAsFromScratch)
 {
     ScopedPresetLibrary library;
@@ -191,15 +199,11 @@ TEST (PresetFolderScans, ReadingAheadLeavesNothingForTheScan)
     EXPECT_GT (ahead.settlesAt, presetScanTime());
     EXPECT_LE (ahead.settlesAt, now + presetSettleMilliseconds + 1);
 
-    PresetReadAhead tooSoon;
-    while (readPresetFilesAhead (folder, files, false, tooSoon, 1 << 20)) {}
+    EXPECT_EQ (readAheadToTheEnd (folder, files).settlesAt, ahead.settlesAt);
     EXPECT_EQ (presetListEntryReadCount() - reads, 12u) << "nothing read again before it settles";
-    EXPECT_EQ (tooSoon.settlesAt, ahead.settlesAt);
 
     ScopedSettledScanClock settled;
-    PresetReadAhead forGood;
-    while (readPresetFilesAhead (folder, files, false, forGood, 1 << 20)) {}
-    EXPECT_EQ (forGood.settlesAt, 0);
+    EXPECT_EQ (readAheadToTheEnd (folder, files).settlesAt, 0);
     EXPECT_EQ (presetListEntryReadCount() - reads, 24u);
     EXPECT_EQ (presetBytesToRead (folder, files, false), 0);
     EXPECT_EQ (scanPresetFiles (folder, files, false).entries.size(), 12u);
@@ -222,9 +226,7 @@ TEST (PresetFolderScans, ChangeDatedAheadOfTheClockIsReadOnce)
     const auto files = findPresetFiles (folder);
     const auto reads = presetListEntryReadCount();
 
-    PresetReadAhead ahead;
-    while (readPresetFilesAhead (folder, files, false, ahead, 1 << 20)) {}
-    EXPECT_EQ (ahead.settlesAt, 0) << "nothing to wait for";
+    EXPECT_EQ (readAheadToTheEnd (folder, files).settlesAt, 0) << "nothing to wait for";
     EXPECT_EQ (presetBytesToRead (folder, files, false), 0);
     EXPECT_EQ (scanPresetFiles (folder, files, false).entries.size(), 3u);
     EXPECT_EQ (presetListEntryReadCount() - reads, 3u);
