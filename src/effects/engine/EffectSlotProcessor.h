@@ -84,6 +84,46 @@ struct EffectFamilyStates
     CreativeState creative;
 };
 
+// The effect families, each named by its bit in the slot's prepare, dirty and clearing masks:
+// the number of the family's first type, except the utility family's, which sits on 39 (its
+// first type is 18). A family of several types (EQ, lo-fi, utility) shares one state.
+enum class EffectFamily : int
+{
+    none = 0,
+    delay = 1,
+    reverb = 2,
+    phaser = 3,
+    flanger = 4,
+    chorus = 5,
+    doubler = 6,
+    rotarySpeaker = 7,
+    tremolo = 8,
+    ringMod = 9,
+    pitchShift = 10,
+    compressor = 11,
+    distortion = 12,
+    filter = 13,
+    eq = 14,
+    noiseGate = 15,
+    limiter = 16,
+    loFi = 17,
+    vibrato = 19,
+    frequencyShifter = 20,
+    scanner = 21,
+    dopplerOrbit = 22,
+    phaseModulator = 23,
+    combModulator = 24,
+    pitchHarmony = 25,
+    octaver = 26,
+    saturation = 27,
+    ampPreamp = 28,
+    exciter = 29,
+    utility = 39,
+    panner = 44,
+    pitchCorrection = 45,
+    creative = 46
+};
+
 // The per-slot engine: mix smoothing, bypass, silence counting and sleep, and the dispatch
 // to the kernel of the record's type and model. The processor owns eight.
 class EffectSlotProcessor
@@ -186,8 +226,9 @@ public:
     // Cutoff in Hz of the low cut on the Reverb's wet signal: 20 to 600 Hz from letter I.
     static float getReverbLowCutHz (const EffectSlotParameters& parameters) noexcept;
 
-    // Bit of the family that serves a type in the prepare and dirty masks (0 for none).
-    static int getFamilyBit (InstrumentEffectType type) noexcept;
+    // The family that serves a type (none outside 1 to 46), and its bit in the masks.
+    static EffectFamily getFamily (InstrumentEffectType type) noexcept;
+    static int getFamilyBit (InstrumentEffectType type) noexcept { return static_cast<int> (getFamily (type)); }
 
     // Long-buffer samples a processBlock call zeroes per sample of its block while a reset
     // has left some: a small share of an active block's work, so that falling asleep costs no
