@@ -149,36 +149,83 @@ private:
 };
 
 // Zeroes the listed buffers of the given records from a buffer and sample on, at most
-// `budget` samples, and moves that position past what it zeroed.
+// `budget` samples, and moves that position past what it zeroed. A marked buffer is zeroed
+// from its mark on, and the mark moves with the zeroing; `reach` leaves out one kind.
 class LongBufferZeroing final : public LongBufferVisitor
 {
 public:
-    LongBufferZeroing (std::uint32_t recordsToZero, int& bufferAt, std::size_t& sampleAt, std::size_t& samplesLeft) noexcept
-        : records (recordsToZero), buffer (bufferAt), sample (sampleAt), budget (samplesLeft)
+    enum class Reach
+    {
+        all,
+        unmarked, // before a family's kernels run: its marked buffers read stale sound as silence
+        marked    // after they ran: the unmarked ones hold their sound now
+    };
+
+    LongBufferZeroing (std::uint32_t recordsToZero, Reach buffersReached, int& bufferAt, std::size_t& sampleAt,
+                       std::size_t& samplesLeft) noexcept
+        : records (recordsToZero), reach (buffersReached), buffer (bufferAt), sample (sampleAt), budget (samplesLeft)
     {
     }
 
     void visit (std::uint32_t bufferRecords, std::vector<float>& samples) noexcept override
     {
         const int index = next++;
-        if (index < buffer || (bufferRecords & records) == 0)
+        if (reach == Reach::marked || ! startBuffer (index, bufferRecords))
             return;
+        const std::size_t start = std::min (sample, samples.size());
+        const std::size_t count = std::min (samples.size() - start, budget);
+        std::fill_n (samples.begin() + static_cast<std::ptrdiff_t> (start), count, 0.0f);
+        budget -= count;
+        sample = start + count;
+        endBuffer (index, sample < samples.size());
+    }
+
+    void visitMarked (std::uint32_t bufferRecords, std::vector<float>& samples, std::int32_t& staleFrom) noexcept override
+    {
+        const int index = next++;
+        const auto size = static_cast<std::int32_t> (samples.size());
+        if (reach == Reach::unmarked)
+        {
+            markedLeft = markedLeft || ((bufferRecords & records) != 0 && staleFrom < size);
+            return;
+        }
+        if (! startBuffer (index, bufferRecords))
+            return;
+        const auto start = std::clamp (staleFrom, 0, size);
+        const auto count = static_cast<std::int32_t> (std::min (static_cast<std::size_t> (size - start), budget));
+        std::fill_n (samples.begin() + start, count, 0.0f);
+        budget -= static_cast<std::size_t> (count);
+        staleFrom = start + count;
+        endBuffer (index, staleFrom < size);
+    }
+
+    // Whether every buffer reached is zero from the position on.
+    bool finished = true;
+    // Whether a marked buffer of the records still holds stale sound (Reach::unmarked).
+    bool markedLeft = false;
+
+private:
+    // Whether buffer `index` is one to zero now; moves the position to it.
+    bool startBuffer (int index, std::uint32_t bufferRecords) noexcept
+    {
+        if (index < buffer || (bufferRecords & records) == 0)
+            return false;
         if (budget == 0)
         {
             finished = false;
-            return;
+            return false;
         }
         if (index > buffer)
         {
             buffer = index;
             sample = 0;
         }
-        const std::size_t start = std::min (sample, samples.size());
-        const std::size_t count = std::min (samples.size() - start, budget);
-        std::fill_n (samples.begin() + static_cast<std::ptrdiff_t> (start), count, 0.0f);
-        budget -= count;
-        sample = start + count;
-        if (sample < samples.size())
+        return true;
+    }
+
+    void endBuffer (int index, bool samplesLeft) noexcept
+    {
+        if (samplesLeft)
         {
             finished = false;
             return;
@@ -187,15 +234,30 @@ public:
         sample = 0;
     }
 
-    // Whether every buffer of the records is zero from the position on.
-    bool finished = true;
-
-private:
     std::uint32_t records;
+    Reach reach;
     int& buffer;
     std::size_t& sample;
     std::size_t& budget;
     int next = 0;
+};
+
+// Sets the marks of a family's marked buffers after a reset: 0 (all stale) for the records
+// that still hold sound, the size for the others.
+class LongBufferMarking final : public LongBufferVisitor
+{
+public:
+    explicit LongBufferMarking (std::uint32_t staleRecords) noexcept : records (staleRecords) {}
+
+    void visit (std::uint32_t, std::vector<float>&) noexcept override {}
+
+    void visitMarked (std::uint32_t bufferRecords, std::vector<float>& samples, std::int32_t& staleFrom) noexcept override
+    {
+        staleFrom = (bufferRecords & records) != 0 ? 0 : static_cast<std::int32_t> (samples.size());
+    }
+
+private:
+    std::uint32_t records;
 };
 
 // The family that serves each type, by type number.
@@ -289,6 +351,7 @@ void EffectSlotProcessor::prepare (double sampleRate)
         }
     dirtyMask &= ~prepareMask;
     unclearedMask &= ~prepareMask;
+    ranSinceReset &= ~prepareMask;
     clearPosition = {};
     lastResetRate = sampleRate;
 }
@@ -335,10 +398,13 @@ void EffectSlotProcessor::resetFamilies (double sampleRate, std::uint64_t mask) 
         {
             unclearedRecords[index] |= dirtyRecords[index] != 0 ? dirtyRecords[index] : LongBufferVisitor::allRecords;
             unclearedMask |= bit;
+            ranSinceReset &= ~bit;
             if (clearPosition.family == family.bit())
                 clearPosition = {}; // more records to zero: start the family over
         }
         dirtyRecords[index] = 0;
+        LongBufferMarking marking ((unclearedMask & bit) != 0 ? unclearedRecords[index] : 0);
+        family.listLongBuffers (families, marking);
     }
     dirtyMask &= ~mask;
 }
@@ -358,7 +424,9 @@ void EffectSlotProcessor::clearLongBuffers (std::size_t budget) noexcept
                 }
         }
         const auto index = static_cast<std::size_t> (clearPosition.family);
-        LongBufferZeroing zeroing (unclearedRecords[index], clearPosition.buffer, clearPosition.sample, budget);
+        const auto reach = (ranSinceReset & familyMaskBit (clearPosition.family)) != 0 ? LongBufferZeroing::Reach::marked
+                                                                                        : LongBufferZeroing::Reach::all;
+        LongBufferZeroing zeroing (unclearedRecords[index], reach, clearPosition.buffer, clearPosition.sample, budget);
         findFamily (clearPosition.family)->listLongBuffers (families, zeroing);
         if (zeroing.finished)
         {
@@ -371,13 +439,18 @@ void EffectSlotProcessor::clearLongBuffers (std::size_t budget) noexcept
 
 void EffectSlotProcessor::finishClearing (int familyBit) noexcept
 {
-    // From where the slices got to when they are on this family, else from its start, so a
-    // slice under way in another family keeps its place.
+    // The unmarked buffers all at once, from where the slices got to when they are on this
+    // family, else from its start; the marked ones read what is left as silence and go on
+    // being zeroed a slice per block, so a wake costs no more than an ordinary block.
     ClearPosition position = clearPosition.family == familyBit ? clearPosition : ClearPosition { familyBit };
     auto budget = std::numeric_limits<std::size_t>::max();
     const auto index = static_cast<std::size_t> (familyBit);
-    LongBufferZeroing zeroing (unclearedRecords[index], position.buffer, position.sample, budget);
+    LongBufferZeroing zeroing (unclearedRecords[index], LongBufferZeroing::Reach::unmarked, position.buffer,
+                               position.sample, budget);
     findFamily (familyBit)->listLongBuffers (families, zeroing);
+    ranSinceReset |= familyMaskBit (familyBit);
+    if (zeroing.markedLeft)
+        return;
     unclearedMask &= ~familyMaskBit (familyBit);
     unclearedRecords[index] = 0;
     if (clearPosition.family == familyBit)
@@ -637,7 +710,7 @@ void EffectSlotProcessor::dispatch (const EffectSlotParameters& p, float& left, 
     const auto family = getFamily (p.type);
     const int familyBit = static_cast<int> (family);
     dirtyMask |= familyMaskBit (familyBit);
-    if ((unclearedMask & familyMaskBit (familyBit)) != 0)
+    if ((unclearedMask & ~ranSinceReset & familyMaskBit (familyBit)) != 0)
         finishClearing (familyBit);
 
     auto& f = families;

@@ -138,8 +138,9 @@ public:
     // What the slot does when it falls asleep, also used after a non-finite kernel output:
     // smoothed mix, counter and flag to 0 and the family states back to their start values
     // at the sizes of the last prepare. Never allocates. The families' long buffers are left
-    // to be zeroed a slice per processBlock call (see clearSamplesPerSample), or all at once
-    // before the family's kernels next run, so no stale tail can sound.
+    // to be zeroed a slice per processBlock call (see clearSamplesPerSample); what a family's
+    // kernels find not yet zeroed when they next run reads as silence behind the marks of the
+    // marked buffers and is zeroed at once in the others, so no stale tail can sound.
     void reset (double sampleRate) noexcept;
 
     // For callers that hand over one record per block: the record and rate that every
@@ -236,7 +237,8 @@ public:
     // memory) in about a fifth of a second at any rate.
     static constexpr int clearSamplesPerSample = 64;
 
-    // Whether a reset has left long buffers of the type's family not yet zeroed.
+    // Whether a reset has left long buffers of the type's family not yet zeroed (marked ones
+    // may be, while the family's kernels run and read them as silence).
     bool hasLongBuffersToZero (InstrumentEffectType type) const noexcept
     {
         return (unclearedMask & (std::uint64_t { 1 } << getFamilyBit (type))) != 0;
@@ -351,6 +353,9 @@ private:
     // happens before any of its kernels runs again.
     std::uint64_t unclearedMask = 0;
     std::array<std::uint32_t, 64> unclearedRecords {};
+    // Families of the uncleared mask whose kernels ran since: only their marked buffers are
+    // left to zero, behind the marks.
+    std::uint64_t ranSinceReset = 0;
     // Where the slice zeroing stands: family bit (0 for none), buffer in the family's list
     // and sample within it.
     struct ClearPosition
