@@ -1,5 +1,6 @@
 #include "processor/SubtractiveProcessor.h"
 
+#include "presets/FileReplacement.h"
 #include "presets/PresetTestSupport.h"
 #include "support/RenderHelper.h"
 #include "support/ScopedFileWriteLimit.h"
@@ -75,7 +76,7 @@ TEST (LiveExportTake, ATakeReplacesTheEarlierFileOnlyOnceItEndsComplete)
     EXPECT_EQ (target.loadFileAsString(), earlier);
     const auto whileRecording = namesIn (temp.folder);
     ASSERT_EQ (whileRecording.size(), 2);
-    EXPECT_TRUE (whileRecording[0].startsWith (".take")) << whileRecording[0];
+    EXPECT_TRUE (isOwnTemporaryFileName (whileRecording[0].toStdString())) << whileRecording[0];
 
     // Recording again to the same name ends the first take, which takes the file's place.
     ASSERT_EQ (recorder.getDroppedFrames(), 0);
