@@ -9,8 +9,8 @@ namespace zarvo
 {
 namespace
 {
-// A preset's start tag takes a few hundred bytes; one with a long description takes more and is
-// read whole.
+// A preset's start tag takes a few hundred bytes; one that runs past this (a long description)
+// leaves the start unknown, and the file is read whole.
 constexpr juce::int64 headBytes = 4096;
 
 bool isXmlSpace (char c)
