@@ -71,6 +71,10 @@ juce::File userPresetFolder();
 // values (a non-FM preset leaves the engine label as it was).
 bool readPresetListEntry (const juce::File& file, PresetListEntry& entry, bool factory);
 
+// The same of a preset element the reading checks passed, as read from `file`: completes its
+// identity as a read does.
+bool fillPresetListEntry (juce::XmlElement& preset, const juce::File& file, PresetListEntry& entry, bool factory);
+
 // How many preset files readPresetListEntry has parsed in this process: a cache that
 // parses nothing on an unchanged library shows it here.
 std::uint64_t presetListEntryReadCount() noexcept;

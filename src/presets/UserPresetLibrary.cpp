@@ -188,11 +188,14 @@ int storeUserPreset (const juce::File& userFolder,
         return userPresetNotWritten;
 
     // A save never carries an author or measurements: they describe a preset as published.
+    std::unique_ptr<juce::XmlElement> written;
+
     if (! writeUserPresetFile (file, state, format, name.trim(), category, description, presetCpuNotMeasured,
-                               presetOutputDbNotMeasured, {}, bankTitle.trim(), bankId, id))
+                               presetOutputDbNotMeasured, {}, bankTitle.trim(), bankId, id, &written))
         return userPresetNotWritten;
 
-    return readPresetListEntry (file, result, false) ? userPresetSaved : userPresetNotWritten;
+    // The write read the file back through the reading checks and matched it: no second parse.
+    return fillPresetListEntry (*written, file, result, false) ? userPresetSaved : userPresetNotWritten;
 }
 
 bool updateUserPreset (const juce::File& userFolder,

@@ -47,10 +47,10 @@ TEST (PresetListRefresh, EachActionParsesOnlyTheFileItTouched)
     {
         const char* action;
         std::function<bool()> run;
-        std::uint64_t parsed;  // the action's own read-back included
+        std::uint64_t parsed;  // a rename reads its file back; a save takes what its write read back
         std::size_t listed;
     } actions[] = {
-        { "save", [&] { return processor->saveCurrentStateAsUserPreset ("Saved", "Pads", false, "", "Mine", bankId, "") == userPresetSaved; }, 2, 31 },
+        { "save", [&] { return processor->saveCurrentStateAsUserPreset ("Saved", "Pads", false, "", "Mine", bankId, "") == userPresetSaved; }, 1, 31 },
         { "rename", [&] { PresetListEntry renamed;
                           return updateUserPreset (library.userFolder(), format, current().presetId, bankId, "Renamed", "Leads", renamed); }, 2, 31 },
         { "favourite", [&] { return setFavouritePreset (current().presetId, bankId, true).isEmpty(); }, 0, 31 },
@@ -142,9 +142,9 @@ TEST (PresetListRefresh, ActionsInALibraryNotReadYetParseOnlyTheFilesThatMatter)
     {
         const char* action;
         std::function<bool()> run;
-        std::uint64_t parsed;  // the action's own read-back included
+        std::uint64_t parsed;  // a rename reads its file back; a save takes what its write read back
     } actions[] = {
-        { "save", [&] { return processor->saveCurrentStateAsUserPreset ("Saved", "Pads", false, "", "Mine", bankId, "") == userPresetSaved; }, 1 },
+        { "save", [&] { return processor->saveCurrentStateAsUserPreset ("Saved", "Pads", false, "", "Mine", bankId, "") == userPresetSaved; }, 0 },
         { "save under a name in use", [&] { return processor->saveCurrentStateAsUserPreset ("p7", "Pads", false, "", "Mine", bankId, "") == userPresetNameTaken; }, 1 },
         { "rename", [&] { PresetListEntry renamed;
                           return updateUserPreset (library.userFolder(), processor->getPresetFormat(), current().presetId, bankId, "Renamed", "Leads", renamed); }, 2 },
