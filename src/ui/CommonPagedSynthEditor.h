@@ -16,7 +16,7 @@
 #include "ui/editor/EditorFrame.h"
 #include "ui/editor/EditorInfoTexts.h"
 #include "ui/editor/EditorTooltipWindow.h"
-#include "ui/editor/FocusOnFirstShow.h"
+#include "ui/editor/KeyboardFocusKeeper.h"
 #include "ui/editor/HeaderBar.h"
 #include "ui/editor/PresetDialogs.h"
 #include "ui/editor/SoundPageControls.h"
@@ -692,7 +692,7 @@ private:
     // Follows the forms and alerts coming and going on the main layer.
     std::unique_ptr<ChildListWatcher> mainLayerWatcher;
     // Last: it watches the editor and must go first.
-    std::unique_ptr<FocusOnFirstShow> focusOnFirstShow;
+    std::unique_ptr<KeyboardFocusKeeper> keyboardFocusKeeper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonPagedSynthEditor)
 };
