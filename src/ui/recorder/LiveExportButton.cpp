@@ -36,6 +36,7 @@ void LiveExportButton::clicked()
 
     // A stop before the writer went in (during the count-down), or a recording that failed,
     // leaves nothing of this recording to encode, whatever file already stands at the path.
+    takeRunning = false;
     const auto complete = onStop != nullptr && onStop();
     setButtonText ("REC");
     if (complete)
@@ -98,6 +99,7 @@ void LiveExportButton::destinationChosen (const juce::File& result)
 void LiveExportButton::startCountdown (const juce::File& wavFile)
 {
     targetFile = wavFile;
+    takeRunning = true;
     if (onStart != nullptr)
         onStart (targetFile);
     setButtonText ("STOP");
@@ -105,6 +107,7 @@ void LiveExportButton::startCountdown (const juce::File& wavFile)
 
 void LiveExportButton::cancelWithoutStopping()
 {
+    takeRunning = false;
     setToggleState (false, juce::dontSendNotification);
     setButtonText ("REC");
 }

@@ -1,6 +1,7 @@
-// The editor's keys after each dialog, form and picker it opens: the dialog answered with a
-// click as the window's peer delivers it, with a key, or closed by the program, then keys typed
-// through the display itself into the window, as a player's keyboard types them.
+// The editor's keys typed through the display itself into the window, as a player's keyboard
+// types them: after each dialog, form and picker the editor opens (answered with a click as the
+// window's peer delivers it, with a key, or closed by the program), and the standalone
+// program's Ctrl+R.
 
 #include "presets/PresetLibraryTestSupport.h"
 #include "support/DisplayInput.h"
@@ -14,7 +15,7 @@
 
 namespace zarvo::test
 {
-namespace EditorFocusWindowTest
+namespace EditorKeysWindowTest
 {
 
 template <typename Type>
@@ -52,11 +53,11 @@ enum class Outcome
 };
 
 // The standalone editor in its window with two user presets, the current one among them, the
-// recorder's save dialog in the test's hands and the clock stopped, so that a preset step
-// waits to be seen.
-struct FocusRig
+// recorder's save dialog in the test's hands, the processor ready to record and the clock
+// stopped, so that a preset step waits to be seen.
+struct KeysRig
 {
-    FocusRig()
+    KeysRig()
     {
         setFactoryPresetFolderOverride (factory.folder);
         auto& processor = *window.rig.processor;
@@ -68,9 +69,11 @@ struct FocusRig
         editor().liveExport->chooserLauncher = [this] (juce::FileChooser&, std::function<void (const juce::File&)> done)
         { done (take); };
         take.replaceWithText ("an earlier take");
+        processor.setRateAndBufferSizeDetails (48000.0, 256);
+        processor.prepareToPlay (48000.0, 256);
     }
 
-    ~FocusRig()
+    ~KeysRig()
     {
         window.window->clearContentComponent();
         window.rig.close();
@@ -96,19 +99,35 @@ struct FocusRig
         runMessageLoopFor (150);
         editor().pendingPresetStep = 0;
         editor().lastPresetStepTime = clock;
-        if (! input.typeKey (*window.window, "Left"))
+        if (! type ("Left"))
             return Outcome::focusTaken;
         return runMessageLoopUntil ([this] { return editor().pendingPresetStep == -1; }, 1000) ? Outcome::reached
                                                                                                : Outcome::notReached;
     }
 
-    // The record button through the question about the earlier take, which the click answers.
+    // Types the key into the window; false when another test process held the display's focus.
+    bool type (const char* keyName, std::initializer_list<const char*> modifiers = {})
+    {
+        return input.typeKey (*window.window, keyName, modifiers);
+    }
+
+    void advanceSeconds (int seconds)
+    {
+        for (int i = 0; i < seconds; ++i)
+        {
+            clock += 1000;
+            editor().pollNow();
+        }
+    }
+
+    // The record button through the question about the earlier take, which the click answers;
+    // true once the question has gone.
     bool answerReplaceQuestion (const juce::String& answer)
     {
         editor().recordButton->triggerClick();
-        auto* alert = findDescendant<juce::AlertWindow> (editor().mainLayer);
+        juce::Component::SafePointer<juce::AlertWindow> alert;
         return runMessageLoopUntil ([&] { return (alert = findDescendant<juce::AlertWindow> (editor().mainLayer)) != nullptr; }, 2000)
-               && clickButton (*alert, answer);
+               && clickButton (*alert, answer) && runMessageLoopUntil ([&] { return alert == nullptr; }, 2000);
     }
 
     TemporaryFolder factory;
@@ -122,7 +141,7 @@ struct FocusRig
 // on the display may take it); the window takes it back before each attempt, never after the
 // dialog has gone, which would hide what the attempt is after.
 template <typename Case>
-Outcome runAttempts (FocusRig& rig, Case&& attempt)
+Outcome runAttempts (KeysRig& rig, Case&& attempt)
 {
     auto outcome = Outcome::focusTaken;
     for (int i = 0; i < 5 && outcome == Outcome::focusTaken; ++i)
@@ -134,29 +153,29 @@ Outcome runAttempts (FocusRig& rig, Case&& attempt)
     return outcome;
 }
 
-class EditorFocusWindow : public ::testing::Test
+class EditorKeysWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         if (! displayAvailableOrSkip())
             GTEST_SKIP() << "no display";
-        rig = std::make_unique<FocusRig>();
+        rig = std::make_unique<KeysRig>();
         ASSERT_TRUE (rig->window.showing);
         ASSERT_TRUE (rig->input.isAvailable());
     }
 
     void TearDown() override { rig.reset(); }
 
-    std::unique_ptr<FocusRig> rig;
+    std::unique_ptr<KeysRig> rig;
 };
 
-TEST_F (EditorFocusWindow, KeysReachTheEditorAfterEveryDialogHoweverItWasAnswered)
+TEST_F (EditorKeysWindow, KeysReachTheEditorAfterEveryDialogHoweverItWasAnswered)
 {
     auto& editor = rig->editor();
     const auto alert = [&] { return findDescendant<juce::AlertWindow> (editor.mainLayer); };
     const auto click = [&] (const char* text) { return [&, text] (juce::Component& dialog) { return rig->clickButton (dialog, text); }; };
-    const auto type = [&] (const char* key) { return [&, key] (juce::Component&) { return rig->input.typeKey (*rig->window.window, key); }; };
+    const auto type = [&] (const char* key) { return [&, key] (juce::Component&) { return rig->type (key); }; };
     struct Case
     {
         const char* name;
@@ -211,22 +230,18 @@ TEST_F (EditorFocusWindow, KeysReachTheEditorAfterEveryDialogHoweverItWasAnswere
 
 // The fault a player met: a take started after a click on Replace came out silent, and Space
 // did not stop it.
-TEST_F (EditorFocusWindow, SpaceStopsATakeStartedFromTheReplaceQuestion)
+TEST_F (EditorKeysWindow, SpaceStopsATakeStartedFromTheReplaceQuestion)
 {
     auto& editor = rig->editor();
     const auto outcome = runAttempts (*rig, [&]
     {
         if (! rig->answerReplaceQuestion ("Replace"))
             return Outcome::notReached;
-        for (int second = 0; second < 3; ++second)
-        {
-            rig->clock += 1000;
-            editor.pollNow();
-        }
-        if (! editor.liveExport->getToggleState())
+        rig->advanceSeconds (3);
+        if (! rig->window.rig.processor->liveExportRecorder.isRecording())
             return Outcome::notReached;
         runMessageLoopFor (150);
-        if (! rig->input.typeKey (*rig->window.window, "space"))
+        if (! rig->type ("space"))
         {
             editor.liveExport->triggerClick();
             return Outcome::focusTaken;
@@ -246,7 +261,65 @@ TEST_F (EditorFocusWindow, SpaceStopsATakeStartedFromTheReplaceQuestion)
                Outcome::reached);
 }
 
-} // namespace EditorFocusWindowTest
+// The shortcut list promises "* / Ctrl + R" for the live export in the standalone program: the
+// keys start and stop a take there, and the R key's note does not sound, then or once Ctrl is
+// let go; a later R plays again.
+TEST_F (EditorKeysWindow, CtrlRStartsAndStopsATakeWithoutPlayingTheRNote)
+{
+    auto& editor = rig->editor();
+    const auto fresh = rig->take.getSiblingFile ("fresh.wav");
+    editor.liveExport->chooserLauncher = [fresh] (juce::FileChooser&, std::function<void (const juce::File&)> done)
+    { done (fresh); };
+    auto& keyboard = *editor.virtualKeyboard;
+    keyboard.setPlayingEnabled (true);
+    std::vector<juce::MidiMessage> sent;
+    keyboard.onMidiMessage = [&] (const juce::MidiMessage& message) { sent.push_back (message); };
+    const juce::ScopeGuard stopListening { [&keyboard] { keyboard.onMidiMessage = nullptr; } };
+    const auto rNote = keyboard.noteForKey ('r');
+    const auto playedR = [&]
+    {
+        return std::any_of (sent.begin(), sent.end(), [&] (const auto& m) { return m.isNoteOn() && m.getNoteNumber() == rNote; });
+    };
+
+    const auto outcome = runAttempts (*rig, [&]
+    {
+        sent.clear();
+        if (! rig->type ("r", { "Control_L" }))
+            return Outcome::focusTaken;
+        if (! runMessageLoopUntil ([&] { return editor.liveExport->isTakeRunning(); }, 1000))
+            return Outcome::notReached;
+        rig->advanceSeconds (3);
+        if (! rig->window.rig.processor->liveExportRecorder.isRecording())
+            return Outcome::notReached;
+        runMessageLoopFor (100);
+        if (! rig->type ("r", { "Control_L" }))
+        {
+            editor.liveExport->triggerClick();
+            return Outcome::focusTaken;
+        }
+        return runMessageLoopUntil ([&] { return ! editor.liveExport->getToggleState(); }, 1000) ? Outcome::reached
+                                                                                                : Outcome::notReached;
+    });
+    ASSERT_EQ (outcome, Outcome::reached);
+    ASSERT_NE (editor.activeToast, nullptr);
+    EXPECT_EQ (editor.activeToast->getTitle(), "Recording stopped");
+    EXPECT_TRUE (fresh.existsAsFile());
+    runMessageLoopFor (100);
+    EXPECT_FALSE (playedR());
+
+    // R alone is a note again.
+    ASSERT_EQ (runAttempts (*rig, [&]
+               {
+                   sent.clear();
+                   if (! rig->type ("r"))
+                       return Outcome::focusTaken;
+                   return runMessageLoopUntil (playedR, 1000) ? Outcome::reached : Outcome::notReached;
+               }),
+               Outcome::reached);
+    EXPECT_FALSE (editor.liveExport->getToggleState());
+}
+
+} // namespace EditorKeysWindowTest
 } // namespace zarvo::test
 
 #endif
