@@ -89,10 +89,10 @@ FileReplaceResult replaceFileVerified (const juce::File& target, const FileConte
     return temporary.overwriteTargetFileWithTemporary() ? FileReplaceResult::replaced : FileReplaceResult::notReplaced;
 }
 
-bool replaceFileWithCopyOf (const juce::File& source, const juce::File& target)
+FileReplaceResult replaceFileWithCopyOf (const juce::File& source, const juce::File& target)
 {
     if (! source.existsAsFile())
-        return false;
+        return FileReplaceResult::notWritten;
 
     const auto copy = [&source] (juce::OutputStream& output)
     {
@@ -100,8 +100,7 @@ bool replaceFileWithCopyOf (const juce::File& source, const juce::File& target)
         return input.openedOk() && output.writeFromInputStream (input, -1) == input.getTotalLength() && ! input.getStatus().failed();
     };
 
-    return replaceFileVerified (target, copy, [&source] (const juce::File& written) { return written.hasIdenticalContentTo (source); })
-        == FileReplaceResult::replaced;
+    return replaceFileVerified (target, copy, [&source] (const juce::File& written) { return written.hasIdenticalContentTo (source); });
 }
 
 juce::File keepUnreadableFileAside (const juce::File& file)

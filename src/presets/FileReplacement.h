@@ -31,8 +31,9 @@ using WrittenFileCheck = std::function<bool (const juce::File&)>;
 
 FileReplaceResult replaceFileVerified (const juce::File& target, const FileContentWriter& write, const WrittenFileCheck& check = {});
 
-// Replaces the target with a copy of the source, checked byte for byte before the rename.
-bool replaceFileWithCopyOf (const juce::File& source, const juce::File& target);
+// Replaces the target with a copy of the source, checked byte for byte before the rename. A
+// source that cannot be read counts as not written.
+FileReplaceResult replaceFileWithCopyOf (const juce::File& source, const juce::File& target);
 
 // Moves a file the program will not read to a new name beside it, "<name> - unreadable<ext>",
 // or "<name> - unreadable (2)<ext>", (3), ... when that is taken: what the user had is never

@@ -88,6 +88,8 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool isKeyDown) override;
+    // The focus keeper's: a dialog that closes hands the focus back to the editor.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     // The one layout pass of the editor.
     void resized() override;
 

@@ -153,6 +153,14 @@ bool CommonPagedSynthEditor<Processor, EditorTraits>::keyStateChanged (bool isKe
 }
 
 template <typename Processor, typename EditorTraits>
+std::unique_ptr<juce::ComponentTraverser> CommonPagedSynthEditor<Processor, EditorTraits>::createKeyboardFocusTraverser()
+{
+    if (keyboardFocusKeeper != nullptr)
+        return keyboardFocusKeeper->createTraverser();
+    return Base::createKeyboardFocusTraverser();
+}
+
+template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::toggleShortcutList()
 {
     shortcutListVisible = ! shortcutListVisible;
@@ -185,6 +193,7 @@ template void SubtractivePagedEditor::paint (juce::Graphics&);
 template void SubtractivePagedEditor::paintOverChildren (juce::Graphics&);
 template bool SubtractivePagedEditor::keyPressed (const juce::KeyPress&);
 template bool SubtractivePagedEditor::keyStateChanged (bool);
+template std::unique_ptr<juce::ComponentTraverser> SubtractivePagedEditor::createKeyboardFocusTraverser();
 template void SubtractivePagedEditor::toggleShortcutList();
 template void SubtractivePagedEditor::leaveFullscreenVisualisation();
 

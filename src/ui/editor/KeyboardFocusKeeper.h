@@ -2,6 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
 namespace zarvo
 {
 
@@ -14,26 +19,35 @@ namespace zarvo
 // back whenever an enclosing component claims it.
 //
 // Every dialog, alert, form, menu or picker the component opens takes the focus while it is
-// open, and JUCE gives it to nobody, or to whichever neighbour comes first in the focus order,
-// when the piece that held it goes: an alert answered with a click leaves no component focused,
-// and the window's keys reach nothing. So the focus comes back whenever it has gone nowhere,
-// or its holder has left the component or stopped showing, while the component's window is
-// the active one and nothing modal stands over the component; however the piece was closed.
-// A child of the component that takes the focus (a text field being edited, a button clicked)
-// keeps it. Message thread only.
+// open, and when it goes JUCE hands the focus on: to nobody (an alert answered with a click
+// leaves no component with the focus), and the window's keys reach nothing; or, when a piece
+// that held it leaves a layer of the component, to whichever of the layer's children comes
+// first in the focus order (a page tab, which Return would then click). So the focus comes back
+// whenever it has gone nowhere while the component's window is the active one and nothing modal
+// stands over the component, and a layer that is to pass the focus on passes it to the
+// component (the component hands out the keeper's traverser), however the piece was closed. A
+// child of the component that takes the focus on purpose (a text field being edited, a button
+// clicked, a dialog's first button) keeps it; a window that another program or window took the
+// focus from is left alone. Message thread only.
 class KeyboardFocusKeeper : private juce::ComponentMovementWatcher,
                             private juce::FocusChangeListener
 {
 public:
-    explicit KeyboardFocusKeeper (juce::Component& componentToFocus)
+    // The layers are the component's children that the pieces it opens live on.
+    KeyboardFocusKeeper (juce::Component& componentToFocus, std::initializer_list<const juce::Component*> layersOfPieces)
         : juce::ComponentMovementWatcher (&componentToFocus),
-          target (componentToFocus)
+          target (componentToFocus),
+          layers (layersOfPieces)
     {
         juce::Desktop::getInstance().addFocusChangeListener (this);
         focusIfShowing();
     }
 
     ~KeyboardFocusKeeper() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+
+    // What the component's createKeyboardFocusTraverser returns: JUCE's own traverser, except
+    // that a layer asked for the child to take the focus answers the component itself.
+    std::unique_ptr<juce::ComponentTraverser> createTraverser() const { return std::make_unique<Traverser> (*this); }
 
 private:
     using juce::ComponentMovementWatcher::componentMovedOrResized;
@@ -44,19 +58,14 @@ private:
     void componentVisibilityChanged() override { focusIfShowing(); }
 
     // JUCE reports focus changes asynchronously, once they have settled: a dialog that took
-    // the focus is gone by the time its going is reported.
+    // the focus is gone by the time its going is reported, and a component that took the
+    // focus on purpose since holds it.
     void globalFocusChanged (juce::Component* focused) override
     {
-        const auto holderLeft = lastHolder != nullptr && lastHolder != focused
-                                && (! target.isParentOf (lastHolder) || ! lastHolder->isShowing());
-        const auto holderDeleted = hadHolderInside && lastHolder == nullptr;
-        lastHolder = focused;
-        hadHolderInside = focused != nullptr && target.isParentOf (focused);
-
-        if (focused != nullptr && focused->isParentOf (&target))
-            focusIfShowing();
-        else if (focused == nullptr || ((holderLeft || holderDeleted) && target.isParentOf (focused)))
+        if (focused == nullptr)
             returnFocus();
+        else if (focused->isParentOf (&target))
+            focusIfShowing();
     }
 
     void focusIfShowing()
@@ -75,11 +84,22 @@ private:
             target.grabKeyboardFocus();
     }
 
+    struct Traverser : juce::KeyboardFocusTraverser
+    {
+        explicit Traverser (const KeyboardFocusKeeper& k) : keeper (k) {}
+
+        juce::Component* getDefaultComponent (juce::Component* parent) override
+        {
+            if (std::find (keeper.layers.begin(), keeper.layers.end(), parent) != keeper.layers.end())
+                return &keeper.target;
+            return juce::KeyboardFocusTraverser::getDefaultComponent (parent);
+        }
+
+        const KeyboardFocusKeeper& keeper;
+    };
+
     juce::Component& target;
-    // The component that held the focus when last reported, and whether it lay inside the
-    // target then.
-    juce::Component::SafePointer<juce::Component> lastHolder;
-    bool hadHolderInside = false;
+    std::vector<const juce::Component*> layers;
 };
 
 } // namespace zarvo

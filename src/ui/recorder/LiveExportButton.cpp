@@ -1,5 +1,6 @@
 #include "ui/recorder/LiveExportButton.h"
 
+#include "presets/ApplicationDataFolder.h"
 #include "presets/FileReplacement.h"
 
 namespace zarvo
@@ -167,8 +168,7 @@ std::unique_ptr<juce::FileChooser> createLiveExportChooser (const juce::File& in
 
 juce::File getLiveExportFolder()
 {
-    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
-    return music.isDirectory() ? music : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return getUserFolderOrHome (juce::File::userMusicDirectory);
 }
 
 juce::File findMp3Encoder (const juce::StringArray& candidates)

@@ -93,10 +93,13 @@ struct KeysRig
     }
 
     // Left typed into the window, once the dialog's going has settled: the step it asks for
-    // is what shows that the editor's key handling had it.
+    // is what shows that the editor's key handling had it. The editor itself holds the focus
+    // then, not a neighbour of the dialog, which would take Return for itself.
     Outcome leftReachesEditor()
     {
         runMessageLoopFor (150);
+        if (! runMessageLoopUntil ([this] { return editor().hasKeyboardFocus (false); }, 1000))
+            return window.window->getPeer()->isFocused() ? Outcome::notReached : Outcome::focusTaken;
         editor().pendingPresetStep = 0;
         editor().lastPresetStepTime = clock;
         if (! type ("Left"))
