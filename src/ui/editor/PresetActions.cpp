@@ -28,7 +28,7 @@ juce::String describeExportFailure (FileReplaceResult result, const juce::File& 
     const auto folder = target.getParentDirectory();
     juce::String cause;
     if (! staged.existsAsFile())
-        cause = "The export made for it has gone.";
+        cause = "The prepared export is missing.";
     else if (! folder.isDirectory())
         cause = "The folder does not exist.";
     else if (target.isDirectory())
