@@ -1,6 +1,7 @@
 #include "parameters/PluginState.h"
 
 #include "presets/PresetFormat.h"
+#include "presets/PresetReader.h"
 #include "presets/XmlTextGuard.h"
 
 #include <algorithm>
@@ -174,6 +175,10 @@ std::unique_ptr<juce::XmlElement> readPluginStateXml (const void* data, int size
     const auto* text = static_cast<const char*> (data) + 8;
     const auto textBytes = strnlen (text, static_cast<std::size_t> (juce::jmin (sizeInBytes - 8, length)));
 
+    // The guard's default limits: a state of ours holds a few hundred kilobytes, and its only
+    // texts, the preset's name, category and author, at most the label limit each. An older
+    // state with a longer name still reads; the name then counts as absent.
+    static_assert (3 * worstReferenceWork (maximumPresetLabelLength) <= XmlTextLimits {}.maximumReferenceWork);
     const auto kept = keepGuardedXmlAttributes (text, textBytes, isStateAttribute);
 
     if (! kept)
@@ -192,10 +197,13 @@ void readPresetIdentityAttributes (const juce::XmlElement& root, PresetIdentity&
 {
     const auto prefix = presetAttributePrefix();
 
+    // A text longer than any preset can carry was never written by this program: it would
+    // make a state that its own reader refuses, so it counts as absent.
     const auto readKept = [&root] (const juce::String& attribute, juce::String& field)
     {
         if (root.hasAttribute (attribute))
-            field = root.getStringAttribute (attribute);
+            if (const auto text = root.getStringAttribute (attribute); text.length() <= maximumPresetLabelLength)
+                field = text;
     };
 
     readKept (prefix, identity.name);
@@ -205,8 +213,10 @@ void readPresetIdentityAttributes (const juce::XmlElement& root, PresetIdentity&
     if (root.hasAttribute (prefix + "IsFactory"))
         identity.factory = root.getBoolAttribute (prefix + "IsFactory");
 
-    identity.presetId = root.getStringAttribute ("currentPresetId");
-    identity.bankId = root.getStringAttribute ("currentBankId");
+    identity.presetId.clear();
+    identity.bankId.clear();
+    readKept ("currentPresetId", identity.presetId);
+    readKept ("currentBankId", identity.bankId);
 }
 
 juce::ValueTree copyParameterState (juce::AudioProcessorValueTreeState& tree)

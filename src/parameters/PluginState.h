@@ -30,7 +30,8 @@ void writePluginState (const juce::ValueTree& combinedState, const PresetIdentit
 std::unique_ptr<juce::XmlElement> readPluginStateXml (const void* data, int sizeInBytes);
 
 // Takes each identity field from its own root attribute. An absent name, category, author
-// or factory flag keeps the field; an absent preset or bank id clears it.
+// or factory flag keeps the field; an absent preset or bank id clears it. A text longer than
+// a preset's label limit (presets/PresetReader.h) counts as absent.
 void readPresetIdentityAttributes (const juce::XmlElement& root, PresetIdentity& identity);
 
 // The tree's state (JUCE's copyState) with every "PARAM" holding the value its parameter

@@ -130,16 +130,20 @@ std::optional<juce::String> readSettingsText (const juce::File& file, juce::int6
     if (file == juce::File() || readRegularFile (file, maximumBytes, bytes) != RegularFileRead::read)
         return std::nullopt;
 
-    // As JUCE's own file reading makes a text of it: a byte-order mark says UTF-16 or is dropped.
-    return juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
+    return textFromFileBytes (bytes.getData(), bytes.getSize());
 }
 
-bool replaceSettingsFile (const juce::File& file, const juce::String& text)
+bool replaceSettingsFile (const juce::File& file, const juce::String& text, juce::int64 maximumBytes)
 {
+    juce::MemoryOutputStream bytes;
+
+    if (! bytes.writeText (text, false, false, lineEnd) || static_cast<juce::int64> (bytes.getDataSize()) > maximumBytes)
+        return false;
+
     if (file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
         return false;
 
-    const auto write = [&text] (juce::OutputStream& out) { return out.writeText (text, false, false, lineEnd); };
+    const auto write = [&bytes] (juce::OutputStream& out) { return out.write (bytes.getData(), bytes.getDataSize()); };
     return replaceFileVerified (file, write) == FileReplaceResult::replaced;
 }
 
@@ -234,7 +238,7 @@ bool writeMidiLearnSettings (const std::vector<MidiLearnEntry>& entries)
         if (entry.cc >= 0 && entry.parameterId.isNotEmpty())
             text << entry.cc << "|" << entry.parameterId << "|" << (entry.enabled ? "1" : "0") << "|" << entry.modeId << "\n";
 
-    return replaceSettingsFile (getMidiLearnSettingsFile(), text);
+    return replaceSettingsFile (getMidiLearnSettingsFile(), text, maximumMidiLearnFileBytes);
 }
 
 ExpressionInputSettings readExpressionInputSettings()

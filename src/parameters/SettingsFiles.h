@@ -81,8 +81,9 @@ std::optional<juce::String> readSettingsText (const juce::File& file, juce::int6
 // Replaces the file with the text, LF written as CR LF, through a hidden temporary file that
 // must reach the disk whole (presets/FileReplacement.h): a failed or short write leaves the
 // old file as it was and answers false. Creates the parent folder when it is missing; false
-// when the path is unknown.
-bool replaceSettingsFile (const juce::File& file, const juce::String& text);
+// when the path is unknown. A text that would make the file larger than `maximumBytes`, which
+// its reader would refuse, is refused before anything is touched.
+bool replaceSettingsFile (const juce::File& file, const juce::String& text, juce::int64 maximumBytes = maximumSettingsFileBytes);
 
 juce::File getMidiChannelSettingsFile();
 juce::File getMidiLearnSettingsFile();
@@ -101,6 +102,8 @@ std::optional<int> readMidiChannelSetting();
 bool writeMidiChannelSetting (int choiceIndex);
 
 std::vector<MidiLearnEntry> readMidiLearnSettings();
+// False, and nothing written, when the entries would make a file larger than its reader takes
+// (ids read from a hand-made file may be that long).
 bool writeMidiLearnSettings (const std::vector<MidiLearnEntry>& entries);
 
 ExpressionInputSettings readExpressionInputSettings();

@@ -42,6 +42,7 @@ namespace text
     constexpr const char* exportIdentity = "Invalid preset identity.";
     constexpr const char* exportValues = "Invalid preset values.";
     constexpr const char* presetNotExported = "Could not export preset.";
+    constexpr const char* presetTooLarge = "Too large to export: ";
     constexpr const char* nothingToExport = "There are no saved user presets to export.";
     constexpr const char* archiveNotWritten = "Could not write preset backup.";
     constexpr const char* verificationFailed = "Backup verification failed. Existing file was not replaced.";
@@ -363,6 +364,12 @@ juce::String readImportedPreset (PresetImportState& state, juce::InputStream& in
     preset->setAttribute ("factory", 0);
     preset->setAttribute ("featured", 0);
     preset->removeAttribute ("markedForDeletion");
+
+    // The library stores it anew, every character outside ASCII written as a reference: a
+    // preset whose texts came raw may grow beyond what the reader takes.
+    if (! readsBackAsWritten (*preset, presetFileTextFormat()))
+        return text::presetSize;
+
     state.presets.push_back ({ name, category, std::move (preset) });
     return {};
 }
@@ -494,6 +501,9 @@ juce::String exportUserPresetsZip (const std::vector<PresetListEntry>& entries,
 
         if (! asZip)
             return writePresetXmlVerified (target, *preset) ? juce::String() : juce::String (text::presetNotExported);
+
+        if (! readsBackAsWritten (*preset, {}))
+            return text::presetTooLarge + entry.name;
 
         const auto content = preset->toString();
         juce::MemoryBlock bytes (content.toRawUTF8(), content.getNumBytesAsUTF8());

@@ -20,9 +20,22 @@ constexpr int maximumPresetDepth = 2;
 
 // A preset uses some twenty names; the rest leaves room for what newer versions add, which a
 // rename or an import keeps. Every name the parser meets goes into its shared pool and stays
-// there a while, so each file may bring only a few.
+// there a while, so each file may bring only a few. The reference work allowed is what the
+// texts at their limits cost when JUCE's writer has written every character of them as a
+// reference; the program's other attributes hold none.
 const XmlTextLimits presetTextLimits { static_cast<std::size_t> (maximumPresetFileBytes), maximumPresetDepth,
-                                       maximumPresetElements, maximumPresetDistinctNames };
+                                       maximumPresetElements, maximumPresetDistinctNames,
+                                       worstReferenceWork (maximumPresetDescriptionLength)
+                                           + 4 * worstReferenceWork (maximumPresetLabelLength) };
+
+bool presetTextsWithinLimits (const juce::XmlElement& element)
+{
+    for (const auto* name : { "name", "category", "author", "bank" })
+        if (element.getStringAttribute (name).length() > maximumPresetLabelLength)
+            return false;
+
+    return element.getStringAttribute ("description").length() <= maximumPresetDescriptionLength;
+}
 
 bool tagIs (const juce::XmlElement& element, const char* tag)
 {
@@ -205,9 +218,9 @@ std::unique_ptr<juce::XmlElement> readPresetFileBytes (juce::InputStream& input)
     if (! juce::CharPointer_UTF8::isValidString (data, static_cast<int> (count)))
         return {};
 
-    // JUCE's own conversion: UTF-8, with a leading byte-order mark (as Windows editors write
-    // it) dropped, just as JUCE's file parser drops it.
-    return parsePresetXmlText (juce::String::createStringFromData (data, static_cast<int> (count)));
+    // UTF-8, with a leading byte-order mark (as Windows editors write it) dropped, just as
+    // JUCE's file parser drops it.
+    return parsePresetXmlText (textFromFileBytes (data, count));
 }
 
 std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)
@@ -249,6 +262,9 @@ bool isValidPresetTree (const juce::XmlElement& element)
     for (const auto* name : { "maximumCpuPercent", "maximumOutputDb" })
         if (element.hasAttribute (name) && ! parsePresetNumber (element.getStringAttribute (name), number))
             return false;
+
+    if (! presetTextsWithinLimits (element))
+        return false;
 
     std::unordered_set<juce::String> ids;
 

@@ -18,6 +18,16 @@ inline constexpr int maximumPresetElements = 32768;
 // Element and attribute names together, counted per file.
 inline constexpr int maximumPresetDistinctNames = 64;
 
+// The longest texts a preset may carry, in characters. The save and the rename hold a name to
+// 64 characters and a bank title to 40 (presets/UserPresetLibrary.h), an import and the save a
+// category to 128 (isSafeFileName); a preset imported from an archive or a file may bring a
+// longer name, bank title or author, up to the label limit. The description is the one of the
+// preset saved over, or the automatic one. Every reader refuses a preset beyond these, so every
+// writer refuses it before it writes anything, and a state that carries a preset's name,
+// category and author always fits its own reader.
+inline constexpr int maximumPresetLabelLength = 1024;
+inline constexpr int maximumPresetDescriptionLength = 65536;
+
 // Maps a parameter id to the processor's parameter, or null when no parameter has that id.
 using PresetParameterResolver = std::function<juce::RangedAudioParameter* (const juce::String&)>;
 
@@ -34,6 +44,8 @@ std::unique_ptr<juce::XmlElement> readPresetFileBytes (juce::InputStream& input)
 // the XML parser, then isValidPresetTree.
 std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text);
 
+// The tree check: the root and its "PARAM" children, the numbers the root carries and the
+// lengths of its texts.
 bool isValidPresetTree (const juce::XmlElement& element);
 
 // Strict, locale-independent number reading: trimmed, not empty, consumed whole by the

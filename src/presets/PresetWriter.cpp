@@ -16,14 +16,6 @@ namespace
 // Not carried by a preset: the output volume is part of the listening setup.
 constexpr const char* volumeParameterIds[] = { "volumeDb", "volumeMode" };
 
-juce::XmlElement::TextFormat presetTextFormat()
-{
-    juce::XmlElement::TextFormat format;
-    format.lineWrapLength = 1000000;
-    format.newLineChars = "\n";
-    return format;
-}
-
 bool isVolumeParameterId (const juce::String& id)
 {
     for (const auto* volumeId : volumeParameterIds)
@@ -31,6 +23,20 @@ bool isVolumeParameterId (const juce::String& id)
             return true;
 
     return false;
+}
+
+juce::MemoryBlock presetText (const juce::XmlElement& element, const juce::XmlElement::TextFormat& format)
+{
+    juce::MemoryOutputStream text;
+    element.writeTo (text, format);
+    return text.getMemoryBlock();
+}
+
+bool readsBackAs (const juce::XmlElement& element, const juce::MemoryBlock& text)
+{
+    juce::MemoryInputStream input (text, false);
+    const auto readBack = readPresetFileBytes (input);
+    return readBack != nullptr && element.isEquivalentTo (readBack.get(), true);
 }
 
 juce::String orIfBlank (const juce::String& text, const juce::String& fallback)
@@ -73,9 +79,27 @@ bool canonicalisePresetValues (juce::XmlElement& element)
     return true;
 }
 
+juce::XmlElement::TextFormat presetFileTextFormat()
+{
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 1000000;
+    format.newLineChars = "\n";
+    return format;
+}
+
+bool readsBackAsWritten (const juce::XmlElement& element, const juce::XmlElement::TextFormat& format)
+{
+    return readsBackAs (element, presetText (element, format));
+}
+
 bool writePresetXmlVerified (const juce::File& target, juce::XmlElement& element)
 {
     if (! canonicalisePresetValues (element) || target == juce::File())
+        return false;
+
+    const auto text = presetText (element, presetFileTextFormat());
+
+    if (! readsBackAs (element, text))
         return false;
 
     const auto parent = target.getParentDirectory();
@@ -83,11 +107,7 @@ bool writePresetXmlVerified (const juce::File& target, juce::XmlElement& element
     if (! parent.isDirectory() && ! parent.createDirectory().wasOk())
         return false;
 
-    const auto write = [&element] (juce::OutputStream& output)
-    {
-        element.writeTo (output, presetTextFormat());
-        return true;
-    };
+    const auto write = [&text] (juce::OutputStream& output) { return output.write (text.getData(), text.getSize()); };
     const auto readsBackTheSame = [&element] (const juce::File& written)
     {
         const auto readBack = loadPresetXmlFile (written);

@@ -18,8 +18,17 @@ juce::String formatPresetNumber (float value);
 // fails or a value is beyond float range; the element may then be partly rewritten.
 bool canonicalisePresetValues (juce::XmlElement& element);
 
-// Canonicalises the element, writes it through a verified temporary file and replaces the
-// target. A missing parent folder is created.
+// A preset file's layout: a declaration, one element per line, attributes never wrapped, LF.
+juce::XmlElement::TextFormat presetFileTextFormat();
+
+// True when the element, written in the format, reads back through the whole reading chain
+// (presets/PresetReader.h) as the same element. A writer asks before it writes anything, so
+// a preset that could not be read back is refused up front and no file is touched.
+bool readsBackAsWritten (const juce::XmlElement& element, const juce::XmlElement::TextFormat& format);
+
+// Canonicalises the element, checks that its text reads back, writes it through a verified
+// temporary file and replaces the target. A missing parent folder is created; nothing else is
+// touched when the element is refused.
 bool writePresetXmlVerified (const juce::File& target, juce::XmlElement& element);
 
 inline constexpr float presetCpuNotMeasured = -1.0f;

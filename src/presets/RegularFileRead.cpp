@@ -87,6 +87,18 @@ RegularFileRead readRegularFile (const juce::File& file, juce::int64 maximumByte
 
 #endif
 
+juce::String textFromFileBytes (const void* data, std::size_t size)
+{
+    static constexpr char mark[] = "\xef\xbb\xbf";
+    constexpr std::size_t markBytes = 3;
+
+    if (data == nullptr || size == 0 || (size <= markBytes && std::memcmp (data, mark, size) == 0))
+        return {};
+
+    // Longer than a mark, or unlike one: JUCE reads nothing past the data.
+    return juce::String::createStringFromData (data, static_cast<int> (size));
+}
+
 RegularFileRead readGuardedXmlFile (const juce::File& file, const XmlTextLimits& limits, juce::String& text)
 {
     juce::MemoryBlock bytes;

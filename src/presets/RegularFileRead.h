@@ -20,6 +20,13 @@ enum class RegularFileRead
 // only after `read`. Any thread.
 RegularFileRead readRegularFile (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes);
 
+// The text of a file's bytes as JUCE's own file reading makes it (a UTF-16 byte-order mark
+// says UTF-16, a UTF-8 one is dropped, bytes that are not UTF-8 read as Windows-1252), but safe
+// for every length: JUCE reads a byte past a UTF-8 mark that stands alone, and one past a file
+// of its first two bytes. A mark alone, or a file shorter than the mark that begins like it,
+// holds no character and reads as the empty text. Any thread.
+juce::String textFromFileBytes (const void* data, std::size_t size);
+
 // readRegularFile for an XML file: `read` only when the text, without a leading UTF-8 byte-order
 // mark (JUCE's file parser drops one; the guard would refuse it), also passes the XML guard with
 // `limits`. `text` holds it only after `read`. Any thread.

@@ -118,8 +118,9 @@ private:
         return pos != start;
     }
 
-    // At '&': one of the five named references, or a numeric one naming a character.
-    bool readReference() noexcept
+    // At '&': one of the five named references, or a numeric one naming a character, which
+    // `codePoint` receives.
+    bool readReference (char32_t& codePoint) noexcept
     {
         ++pos;
 
@@ -128,6 +129,7 @@ private:
             if (startsWith (named))
             {
                 pos += named.size();
+                codePoint = static_cast<char32_t> (named.front()); // one byte, whichever it is
                 return true;
             }
         }
@@ -142,7 +144,7 @@ private:
 
         const std::size_t maximumDigits = hex ? 6 : 7;
         std::size_t digits = 0;
-        char32_t codePoint = 0;
+        codePoint = 0;
 
         for (;; ++pos, ++digits)
         {
@@ -173,7 +175,14 @@ private:
         return true;
     }
 
-    // `work` receives the value's references times its length.
+    static std::uint64_t utf8Bytes (char32_t codePoint) noexcept
+    {
+        return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+    }
+
+    // `work` receives what the parser copies while it reads the value: at every reference it
+    // appends the plain text before it, if any, and then the character, and each append copies
+    // the value as far as it has decoded it.
     bool readQuotedValue (std::uint64_t& work) noexcept
     {
         const auto quote = peek();
@@ -181,8 +190,10 @@ private:
         if (quote != '"' && quote != '\'')
             return false;
 
-        const auto start = ++pos;
-        std::uint64_t references = 0;
+        ++pos;
+        std::uint64_t decoded = 0;
+        bool plainBefore = false;
+        work = 0;
 
         for (;;)
         {
@@ -193,20 +204,26 @@ private:
 
             if (c == quote)
             {
-                work = references * (pos - start);
                 ++pos;
                 return true;
             }
 
             if (c == '&')
             {
-                if (! readReference())
+                char32_t codePoint = 0;
+
+                if (! readReference (codePoint))
                     return false;
-                ++references;
+
+                work += plainBefore ? 2 * decoded : decoded;
+                decoded += utf8Bytes (codePoint);
+                plainBefore = false;
             }
             else
             {
                 ++pos;
+                ++decoded;
+                plainBefore = true;
             }
         }
     }
@@ -322,7 +339,8 @@ private:
 
                 if (c == '&')
                 {
-                    if (! readReference())
+                    char32_t codePoint = 0;
+                    if (! readReference (codePoint))
                         return false;
                     continue;
                 }

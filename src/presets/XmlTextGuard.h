@@ -38,6 +38,14 @@ inline constexpr int maximumXmlElements = 32768;
 // square of their number. Our files use a few dozen.
 inline constexpr int maximumXmlDistinctNames = 256;
 
+// The reference work (below) of a value of `characters` characters at its worst: each one
+// written as a reference to a character of four UTF-8 bytes, as JUCE's writer writes every
+// character above U+FFFF. A value of as many characters written any other way costs no more.
+constexpr std::uint64_t worstReferenceWork (std::uint64_t characters) noexcept
+{
+    return 2 * characters * characters;
+}
+
 // What one kind of file may hold. Distinct names count element names and the attribute names
 // a reader keeps, together.
 struct XmlTextLimits
@@ -46,12 +54,13 @@ struct XmlTextLimits
     int maximumNesting = maximumXmlNesting;
     int maximumElements = maximumXmlElements;
     int maximumDistinctNames = maximumXmlDistinctNames;
-    // JUCE's parser copies an attribute's value, as far as it has read it, at every character
-    // reference in it: a value of 6 MB that is nothing but references takes over twenty seconds.
-    // This bounds the sum, over the attribute values a reader keeps, of each one's references
-    // times its length in bytes. The default takes some tens of milliseconds at worst and still
-    // reads a description of 30,000 characters each written as a reference.
-    std::uint64_t maximumReferenceWork = std::uint64_t { 16 } << 30;
+    // JUCE's parser copies an attribute's value, as far as it has decoded it, at every character
+    // reference in it (and once more when plain text stands before the reference): a value of
+    // 6 MB that is nothing but references takes over twenty seconds. This bounds those copies,
+    // in bytes, summed over the attribute values a reader keeps. The default reads a value of
+    // 65,536 characters written wholly as references, which JUCE parses in about a quarter of
+    // a second.
+    std::uint64_t maximumReferenceWork = worstReferenceWork (65536);
 };
 
 bool passesXmlTextGuard (const char* text, std::size_t numBytes, const XmlTextLimits& limits = {});

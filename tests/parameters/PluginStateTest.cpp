@@ -1,4 +1,5 @@
 #include "parameters/PluginState.h"
+#include "presets/PresetReader.h"
 #include "presets/XmlTextGuard.h"
 #include "processor/SubtractiveProcessor.h"
 
@@ -321,7 +322,7 @@ TEST (PluginState, EachIdentityFieldComesFromItsOwnAttribute)
 {
     struct Case
     {
-        const char* attributes;
+        juce::String attributes;
         bool factoryBefore;
         PresetIdentity expected;
     };
@@ -344,8 +345,19 @@ TEST (PluginState, EachIdentityFieldComesFromItsOwnAttribute)
         return identity;
     }();
 
+    // Longer than any preset's text: never written by this program, so it counts as absent.
+    const auto tooLong = juce::String::repeatedString ("N", maximumPresetLabelLength + 1);
+    const auto longNameKept = [&kept]
+    {
+        auto identity = kept (true);
+        identity.presetId = "p-1";
+        return identity;
+    }();
+
     const Case cases[] = {
         { "", true, kept (true) },
+        { "zarvokestanPresetName=\"" + tooLong + "\" currentPresetId=\"p-1\"", true, longNameKept },
+        { "currentPresetId=\"" + tooLong + "\"", true, kept (true) },
         { "", false, kept (false) },
         { "zarvokestanPresetName=\"\" currentPresetId=\"p-1\"", true, named },
         { "zarvokestanPresetNameIsFactory=\"1\"", false, withFactory (true) },
@@ -363,7 +375,7 @@ TEST (PluginState, EachIdentityFieldComesFromItsOwnAttribute)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.attributes);
+        SCOPED_TRACE (c.attributes.substring (0, 80));
         processor->currentPreset.set (makeIdentity ("Old", c.factoryBefore));
         const auto block = makeBlock (juce::String ("<PARAMETERS ") + c.attributes + "><PARAM id=\"glideMs\" value=\"61\"/></PARAMETERS>");
         restoreState (*processor, block);

@@ -255,6 +255,13 @@ TEST (BankArchiveValidation, PresetChecks)
         { "two titles of one bank", pair (importablePreset (id), importablePreset (numberedPresetId (2), "Pad", test::archiveBankId, "Yours")),
           "A bank ZIP must contain exactly one bank with consistent metadata." },
         { "one bank", pair (importablePreset (id), importablePreset (numberedPresetId (2))), "" },
+        // Characters beyond ASCII kept raw: stored again, each becomes a ten-byte reference.
+        { "grows beyond the reader once stored",
+          single (importablePreset (id, "Pad", test::archiveBankId, "Mine",
+                                    "notes=\"" + juce::String::repeatedString (juce::String::charToString (0x10fffd), 300000) + "\"")),
+          "Preset data exceeds the import size limit." },
+        { "longer than a label", single (importablePreset (id, juce::String::repeatedString ("N", maximumPresetLabelLength + 1))),
+          "Invalid, oversized or unsupported preset XML." },
     };
 
     for (const auto& c : cases)
@@ -301,11 +308,13 @@ TEST (BankArchiveValidation, AcceptedPresetsAreMadeUserPresets)
 // the total exactly, one byte more anywhere goes over it.
 TEST (BankArchiveValidation, RunningTotalOfDecompressedPresets)
 {
+    // Padded with a comment, which the library does not store again.
     const auto fullPreset = [] (int n)
     {
-        const auto text = importablePreset (numberedPresetId (n), "Pad", test::archiveBankId, "Mine", "description=\"\"");
+        const juce::String param = R"(<PARAM id="filterCutoff" value="0.1"/>)";
+        const auto text = importablePreset (numberedPresetId (n), "Pad", test::archiveBankId, "Mine", {}, "<!---->" + param);
         const auto padding = static_cast<int> (maximumPresetFileBytes) - static_cast<int> (text.getNumBytesAsUTF8());
-        return text.replace ("description=\"\"", "description=\"" + juce::String::repeatedString ("a", padding) + "\"");
+        return text.replace ("<!---->", "<!--" + juce::String::repeatedString ("a", padding) + "-->");
     };
 
     std::vector<std::pair<juce::String, juce::String>> entries;

@@ -230,6 +230,33 @@ TEST (PresetReading, TreeStructureAndValues)
     }
 }
 
+// Each text up to its limit in characters, whatever bytes they take; one character more
+// refuses the preset.
+TEST (PresetReading, TextsUpToTheirLimits)
+{
+    const auto wide = juce::String::charToString (static_cast<juce::juce_wchar> (0x10fffd));
+
+    for (const auto& [attribute, limit] : { std::pair<const char*, int> { "name", maximumPresetLabelLength },
+                                            { "category", maximumPresetLabelLength },
+                                            { "author", maximumPresetLabelLength },
+                                            { "bank", maximumPresetLabelLength },
+                                            { "description", maximumPresetDescriptionLength } })
+    {
+        SCOPED_TRACE (attribute);
+        juce::XmlElement preset ("PARAMETERS");
+        preset.createNewChildElement ("PARAM")->setAttribute ("id", "a");
+        preset.getChildElement (0)->setAttribute ("value", 1);
+
+        preset.setAttribute (attribute, juce::String::repeatedString (wide, limit));
+        EXPECT_TRUE (isValidPresetTree (preset));
+        EXPECT_NE (parsePresetXmlText (preset.toString()), nullptr);
+
+        preset.setAttribute (attribute, juce::String::repeatedString (wide, limit) + "a");
+        EXPECT_FALSE (isValidPresetTree (preset));
+        EXPECT_EQ (parsePresetXmlText (preset.toString()), nullptr);
+    }
+}
+
 // Parameters the test owns, looked up the way the processor's resolver does.
 struct FakeParameters
 {

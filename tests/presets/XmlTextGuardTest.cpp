@@ -186,15 +186,16 @@ TEST (XmlTextGuard, LimitsCountElementsAndDistinctNames)
     EXPECT_FALSE (passes (document (maximumXmlDistinctNames / 2, true, true)));
 }
 
-// Each character reference in an attribute's value costs the parser a copy of the value so far:
-// a kind of file may bound the references times the length, summed over the values it keeps.
+// Each character reference in an attribute's value costs the parser a copy of the value as far
+// as it has decoded it, and one more when plain text stands before it: a kind of file may bound
+// those copies, summed over the values it keeps.
 TEST (XmlTextGuard, LimitsTheReferenceWorkOfAttributeValues)
 {
     XmlTextLimits limits;
-    limits.maximumReferenceWork = 100;
+    limits.maximumReferenceWork = 20;
     const auto passesWith = [&limits] (const std::string& text) { return passesXmlTextGuard (text.data(), text.size(), limits); };
 
-    // 4 references in 19 bytes: 76 for each value that holds it.
+    // 0 at the first reference, 2 x 3 after "<xx", then 4 and 5: 15 for each value that holds it.
     const std::string value = "&lt;xx&lt;&amp;&#9;";
     EXPECT_TRUE (passesWith ("<r a=\"" + value + "\"/>"));
     EXPECT_FALSE (passesWith ("<r a=\"" + value + "\"><c b=\"" + value + "\"/></r>")) << "the sum counts";
@@ -206,11 +207,36 @@ TEST (XmlTextGuard, LimitsTheReferenceWorkOfAttributeValues)
     EXPECT_TRUE (keepGuardedXmlAttributes (heavy.data(), heavy.size(), [] (int, std::string_view name) { return name == "a"; }, limits)
                      .has_value());
 
-    // By default: a long description written wholly as references still reads.
-    std::string description;
-    for (int i = 0; i < 30000; ++i)
-        description += "&#1046;";
-    EXPECT_TRUE (passes ("<r a=\"" + description + "\"/>"));
+    EXPECT_TRUE (passesWith ("<r a=\"" + std::string (10, 'x') + "&amp;\"/>"));
+    EXPECT_FALSE (passesWith ("<r a=\"" + std::string (11, 'x') + "&amp;\"/>")) << "the plain text before it is copied twice";
+
+    // A value of n characters costs at most worstReferenceWork (n), however it is written: each
+    // character as a reference to one of four bytes, or plain ones of four bytes between them.
+    const auto costsAtMostItsWorst = [] (const std::string& reference, const std::string& plain, std::uint64_t characters)
+    {
+        std::string text = "<r a=\"";
+        for (std::uint64_t i = 0; i < characters; ++i)
+            text += i % 2 == 0 || plain.empty() ? reference : plain;
+
+        XmlTextLimits exact;
+        exact.maximumReferenceWork = worstReferenceWork (characters);
+        return passesXmlTextGuard ((text + "\"/>").data(), text.size() + 3, exact);
+    };
+    EXPECT_TRUE (costsAtMostItsWorst ("&#1114109;", {}, 1000));
+    EXPECT_TRUE (costsAtMostItsWorst ("&#x10FFFD;", "\xf4\x8f\xbf\xbd", 1000));
+    EXPECT_TRUE (costsAtMostItsWorst ("&#65536;", "x", 1000));
+
+    // By default: a value of 65,536 characters that JUCE's writer wrote wholly as references.
+    juce::String longest;
+    for (int i = 0; i < 65536; ++i)
+        longest += juce::String::charToString (static_cast<juce::juce_wchar> (0x10fffd));
+    juce::XmlElement element ("r");
+    element.setAttribute ("a", longest);
+    const auto written = element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    EXPECT_TRUE (passes (written.toStdString()));
+    element.setAttribute ("a", longest + juce::String::charToString (static_cast<juce::juce_wchar> (0x10fffd)));
+    const auto beyond = element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    EXPECT_FALSE (passes (beyond.toStdString())) << "one character more";
 }
 
 } // namespace

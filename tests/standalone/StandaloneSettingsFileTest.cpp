@@ -182,6 +182,9 @@ TEST_F (StandaloneSettingsFileTest, AHostileFileIsKeptAsideAndTheProgramStartsWi
                                                + std::string (1000000, '>') + "\"/></VALUE>" + footer },
         { "one byte over the limit", settingsOfSize (limit + 1) },
         { "garbage", std::string (garbage, sizeof (garbage) - 1) },
+        // JUCE's conversion reads a byte past these.
+        { "a byte-order mark alone", "\xef\xbb\xbf" },
+        { "a byte-order mark cut short", "\xef\xbb" },
         { "another root", "<SETTINGS><VALUE name=\"windowX\" val=\"12\"/></SETTINGS>" },
        #if JUCE_LINUX
         { "FIFO", {}, true },

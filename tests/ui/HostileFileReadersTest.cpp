@@ -5,6 +5,7 @@
 // crashes, and leaves the file as it was.
 
 #include "parameters/SettingsFiles.h"
+#include "presets/BankArchive.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetReader.h"
 #include "presets/XmlTextGuard.h"
@@ -75,6 +76,19 @@ std::string oversize (std::size_t bytes)
     return head + std::string (bytes - head.size() - tail.size(), ' ') + tail;
 }
 
+// A host's state block in JUCE's binary XML wrapper around the text.
+juce::MemoryBlock stateBlockOf (const std::string& text)
+{
+    juce::MemoryBlock state;
+    juce::MemoryOutputStream out (state, false);
+    out.writeInt (0x21324356); // "VC2!"
+    out.writeInt (static_cast<int> (text.size()) + 1);
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    out.flush();
+    return state;
+}
+
 struct Reader
 {
     const char* name;
@@ -129,13 +143,7 @@ TEST (HostileFileReaders, EveryReaderRefusesOrReadsAtOnceAndOverwritesNothing)
         { "state", nullptr, maximumXmlTextBytes,
           [&processor, &ownState] (const std::string& text)
           {
-              juce::MemoryBlock state;
-              juce::MemoryOutputStream out (state, false);
-              out.writeInt (0x21324356); // "VC2!"
-              out.writeInt (static_cast<int> (text.size()) + 1);
-              out.write (text.data(), text.size());
-              out.writeByte (0);
-              out.flush();
+              const auto state = stateBlockOf (text);
               processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
               juce::MemoryBlock after;
@@ -179,6 +187,61 @@ TEST (HostileFileReaders, EveryReaderRefusesOrReadsAtOnceAndOverwritesNothing)
                 EXPECT_TRUE (file.deleteFile());
             }
         }
+    }
+}
+
+// A file of a byte-order mark alone, or of its first bytes, as an editor that saved an empty
+// text leaves it: JUCE's conversion reads a byte past such data, so each reader handles it
+// first and finds nothing in it. The sanitizer build catches a read past the bytes.
+TEST (HostileFileReaders, AByteOrderMarkAloneOrCutShortHoldsNothing)
+{
+    ScopedSettingsFolder folder;
+    const auto presetFile = folder.getRoot().getChildFile ("mark.xml");
+    const juce::String presetId = "11111111-1111-4111-8111-111111111111";
+    const juce::String bankId = "aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa";
+
+    for (const std::string mark : { "\xef\xbb\xbf", "\xef\xbb", "\xef" })
+    {
+        SCOPED_TRACE (mark.size());
+
+        for (const auto& file : { getMidiChannelSettingsFile(), getExpressionInputSettingsFile(), getMidiLearnSettingsFile(),
+                                  visualizationSettingsFile ("Zarvo Kestan"), favouritesFile(), presetFile })
+            writeBytes (file, mark);
+
+        // The settings files are read while the processor is built.
+        SubtractiveProcessor processor;
+        EXPECT_FALSE (readMidiChannelSetting().has_value());
+        EXPECT_EQ (readExpressionInputSettings(), ExpressionInputSettings {});
+        EXPECT_TRUE (readMidiLearnSettings().empty());
+        EXPECT_EQ (processor.findMidiLearnMapping ("filterCutoff"), nullptr);
+        EXPECT_EQ (loadVisualizationSettings ("Zarvo Kestan"), VisualizationSettings {});
+        EXPECT_FALSE (isFavouritePreset (presetId, bankId));
+        EXPECT_EQ (loadPresetXmlFile (presetFile), nullptr);
+
+        // A preset file chosen for import, and the same bytes as an archive's entry.
+        const auto format = processor.getPresetFormat();
+        std::vector<ImportedPreset> imported;
+        juce::MemoryInputStream single (mark.data(), mark.size(), false);
+        EXPECT_NE (validatePresetBackupZip (single, false, "PARAMETERS", format, acceptAnyParameterId, imported), "");
+        juce::ZipFile::Builder builder;
+        builder.addEntry (new juce::MemoryInputStream (mark.data(), mark.size(), true), 6, "Pads/mark.xml", juce::Time::getCurrentTime());
+        juce::MemoryBlock archive;
+        {
+            juce::MemoryOutputStream archiveOut (archive, false);
+            ASSERT_TRUE (builder.writeToStream (archiveOut, nullptr));
+        }
+        juce::MemoryInputStream zip (archive, false);
+        EXPECT_NE (validatePresetBackupZip (zip, true, "PARAMETERS", format, acceptAnyParameterId, imported), "");
+        EXPECT_TRUE (imported.empty());
+
+        // A host's state holding the mark as its text.
+        juce::MemoryBlock before;
+        processor.getStateInformation (before);
+        const auto state = stateBlockOf (mark);
+        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        juce::MemoryBlock after;
+        processor.getStateInformation (after);
+        EXPECT_TRUE (after == before);
     }
 }
 
