@@ -12,7 +12,6 @@ Exits 77 (skipped) when Xvfb cannot be started, unless ZARVO_REQUIRE_DISPLAY=1.
 import ctypes
 import os
 import pathlib
-import signal
 import subprocess
 import sys
 import tempfile
@@ -281,14 +280,9 @@ def run_program(program, display_name, home, manager, move_to=None):
             if manager.frame_position(window) != move_to:
                 failures.append("the frame did not move to %s" % (move_to,))
 
-        process.send_signal(signal.SIGINT)
-        code = process.wait(timeout=smoke.QUIT_TIMEOUT)
-        if code != 0:
-            failures.append("exit code %d: %s" % (code, process.stderr.read().decode(errors="replace")[-2000:]))
+        failures += smoke.quit_program(process)
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
+        smoke.kill_if_running(process)
     return shown_at, failures
 
 
@@ -296,25 +290,18 @@ def main(argv):
     if len(argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    program = argv[1]
+    return smoke.run_on_virtual_display(lambda name: run_restarts(argv[1], name))
 
-    try:
-        server, name = smoke.start_virtual_display()
-    except (OSError, RuntimeError) as error:
-        if os.environ.get("ZARVO_REQUIRE_DISPLAY") == "1":
-            print("ZARVO_REQUIRE_DISPLAY=1 but no virtual display: %s" % error, file=sys.stderr)
-            return 1
-        print("skipped: no virtual display (%s)" % error)
-        return 77
 
-    manager = FramingWindowManager(name)
+def run_restarts(program, display_name):
+    manager = FramingWindowManager(display_name)
     failures = []
     try:
         with tempfile.TemporaryDirectory(prefix="zarvo-window-") as home:
-            _, problems = run_program(program, name, home, manager, move_to=MOVED_TO)
+            _, problems = run_program(program, display_name, home, manager, move_to=MOVED_TO)
             failures += ["first start: " + p for p in problems]
             for restart in range(1, RESTARTS + 1):
-                shown_at, problems = run_program(program, name, home, manager)
+                shown_at, problems = run_program(program, display_name, home, manager)
                 failures += ["restart %d: %s" % (restart, p) for p in problems]
                 print("restart %d: frame at %s" % (restart, shown_at))
                 if shown_at != MOVED_TO:
@@ -322,8 +309,6 @@ def main(argv):
                                     % (restart, shown_at, MOVED_TO))
     finally:
         manager.stop()
-        server.terminate()
-        server.wait()
 
     for failure in failures:
         print(failure)
