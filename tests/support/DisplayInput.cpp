@@ -41,7 +41,7 @@ bool DisplayInput::isAvailable() const
 }
 
 bool DisplayInput::typeKey (const juce::Component& component, const char* keyName,
-                            std::initializer_list<const char*> modifiers) const
+                            std::initializer_list<const char*> modifiers, const std::function<void()>& whileDown) const
 {
     auto* display = connection->display;
     const auto keyFor = [display] (const char* name) { return XKeysymToKeycode (display, XStringToKeysym (name)); };
@@ -60,10 +60,15 @@ bool DisplayInput::typeKey (const juce::Component& component, const char* keyNam
     for (const auto* modifier : modifiers)
         XTestFakeKeyEvent (display, keyFor (modifier), 1, CurrentTime);
     XTestFakeKeyEvent (display, keyFor (keyName), 1, CurrentTime);
+    XUngrabServer (display);
+    XSync (display, 0);
+
+    if (whileDown != nullptr)
+        whileDown();
+
     XTestFakeKeyEvent (display, keyFor (keyName), 0, CurrentTime);
     for (const auto* modifier : modifiers)
         XTestFakeKeyEvent (display, keyFor (modifier), 0, CurrentTime);
-    XUngrabServer (display);
     XSync (display, 0);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -21,14 +22,16 @@ public:
     // Whether the test's own display connection opened and the display has XTest.
     bool isAvailable() const;
 
-    // Presses and lets go of the key of the X key name ("space", "Left", "r"), with the
-    // modifier keys ("Control_L", "Shift_L") held around it, when the component's window holds
-    // the display's input focus; false, and nothing typed, when another window holds it (a test
-    // process beside this one took it). The focus is never moved here: a window given the
-    // focus would hand it on inside itself. The server is held from the look at the focus to
-    // the last key, so that the focus cannot change in between.
-    bool typeKey (const juce::Component& component, const char* keyName,
-                  std::initializer_list<const char*> modifiers = {}) const;
+    // Presses the key of the X key name ("space", "Left", "r"), with the modifier keys
+    // ("Control_L", "Shift_L") held around it, when the component's window holds the display's
+    // input focus; runs `whileDown` (where the caller lets the program take the key: JUCE reads
+    // the modifiers' state when it takes a key after a change of focus) and lets go of them all.
+    // False, and nothing typed, when another window holds the focus (a test process beside this
+    // one took it). The focus is never moved here: a window given the focus would hand it on
+    // inside itself. The server is held from the look at the focus to the last press, so that
+    // the focus cannot change in between.
+    bool typeKey (const juce::Component& component, const char* keyName, std::initializer_list<const char*> modifiers,
+                  const std::function<void()>& whileDown) const;
 
 private:
     struct Connection;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #if JUCE_LINUX || JUCE_BSD
 
 namespace zarvo::test
@@ -108,10 +110,11 @@ struct KeysRig
                                                                                                : Outcome::notReached;
     }
 
-    // Types the key into the window; false when another test process held the display's focus.
+    // Types the key into the window, held down while the program takes it; false when another
+    // test process held the display's focus.
     bool type (const char* keyName, std::initializer_list<const char*> modifiers = {})
     {
-        return input.typeKey (*window.window, keyName, modifiers);
+        return input.typeKey (*window.window, keyName, modifiers, [] { runMessageLoopFor (40); });
     }
 
     void advanceSeconds (int seconds)
@@ -140,22 +143,26 @@ struct KeysRig
     juce::File take = window.rig.settings.getRoot().getChildFile ("take.wav");
 };
 
-// Runs the case until an attempt keeps the window's focus all through (another test process
-// on the display may take it); the window takes it back before each attempt, never after the
-// dialog has gone, which would hide what the attempt is after.
+// Runs the case until an attempt keeps the window's focus all through: another test process
+// on the display may take it, and keep it for a few seconds. The window takes it back before
+// each attempt, never after the dialog has gone, which would hide what the attempt is after.
 template <typename Case>
 Outcome runAttempts (KeysRig& rig, Case&& attempt)
 {
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
     auto outcome = Outcome::focusTaken;
-    for (int i = 0; i < 5 && outcome == Outcome::focusTaken; ++i)
+    while (outcome == Outcome::focusTaken && juce::Time::getMillisecondCounter() < deadline)
     {
-        if (! rig.window.waitForEditorFocus())
-            continue;
-        outcome = attempt();
+        if (rig.window.waitForEditorFocus())
+            outcome = attempt();
+        if (outcome == Outcome::focusTaken)
+            runMessageLoopFor (250);
     }
     return outcome;
 }
 
+// The tests of this file take turns on the display: each needs its window to keep the
+// display's focus for a while, and they would take it from one another.
 class EditorKeysWindow : public ::testing::Test
 {
 protected:
@@ -163,13 +170,19 @@ protected:
     {
         if (! displayAvailableOrSkip())
             GTEST_SKIP() << "no display";
+        ASSERT_TRUE (displayTurn.enter (60000));
         rig = std::make_unique<KeysRig>();
         ASSERT_TRUE (rig->window.showing);
         ASSERT_TRUE (rig->input.isAvailable());
     }
 
-    void TearDown() override { rig.reset(); }
+    void TearDown() override
+    {
+        rig.reset();
+        displayTurn.exit();
+    }
 
+    juce::InterProcessLock displayTurn { "zarvo-editor-keys-" + juce::String (std::getenv ("DISPLAY")).retainCharacters ("0123456789") };
     std::unique_ptr<KeysRig> rig;
 };
 
@@ -221,7 +234,13 @@ TEST_F (EditorKeysWindow, KeysReachTheEditorAfterEveryDialogHoweverItWasAnswered
                 return Outcome::notReached;
             runMessageLoopFor (50);
             if (! c.answer (*dialog))
+            {
+                // The key went nowhere: the question goes before the next attempt.
+                if (auto* open = dialog.getComponent(); open != nullptr && open->isCurrentlyModal())
+                    open->exitModalState (0);
+                runMessageLoopUntil ([&] { return dialog == nullptr; }, 2000);
                 return Outcome::focusTaken;
+            }
             if (! runMessageLoopUntil ([&] { return dialog == nullptr || ! dialog->isShowing(); }, 2000))
                 return Outcome::notReached;
             return rig->leftReachesEditor();
