@@ -186,5 +186,80 @@ void delayWokenAsItFallsAsleep (benchmark::State& state)
 }
 
 BENCHMARK (delayWokenAsItFallsAsleep)->Name ("EffectSlot/Delay woken as it falls asleep")->Unit (benchmark::kMillisecond)->Iterations (1);
+
+// One or eight Delay slots side by side (each on its own copy of the input, so all fall asleep
+// in the same block) at 96 kHz with 32-sample blocks, woken in the block after their sleep:
+// the lines still hold their sound then, and the wake block should cost about an active one.
+void delaysWokenAfterTheirSleep (benchmark::State& state)
+{
+    constexpr double rate = 96000.0;
+    constexpr int block = 32;
+    constexpr int activeBlocks = 3000; // about 1 s
+    const auto slots = static_cast<std::size_t> (state.range (0));
+    juce::ScopedNoDenormals noDenormals;
+    std::vector<std::unique_ptr<zarvo::EffectSlotProcessor>> delays;
+    for (std::size_t s = 0; s < slots; ++s)
+    {
+        delays.push_back (std::make_unique<zarvo::EffectSlotProcessor>());
+        delays.back()->prepare (rate);
+    }
+    const auto record = makeRecord (chainSlots[0]);
+    const zarvo::NoteActivityInfo notes;
+    std::vector<std::array<float, block>> left (slots), right (slots);
+    int sample = 0;
+    const auto renderBlock = [&] (float level)
+    {
+        for (std::size_t i = 0; i < block; ++i, ++sample)
+            for (std::size_t s = 0; s < slots; ++s)
+            {
+                left[s][i] = level * std::sin (0.031f * static_cast<float> (sample));
+                right[s][i] = level * std::sin (0.017f * static_cast<float> (sample));
+            }
+        const double start = zarvo::bench::threadCpuSeconds();
+        for (std::size_t s = 0; s < slots; ++s)
+            delays[s]->processBlock (record, left[s].data(), right[s].data(), block, rate, 120.0f, 440.0f, notes, notes);
+        const double seconds = zarvo::bench::threadCpuSeconds() - start;
+        benchmark::DoNotOptimize (left.data());
+        return seconds;
+    };
+    const auto allAsleep = [&delays]
+    {
+        return std::all_of (delays.begin(), delays.end(), [] (const auto& slot) { return slot->isAsleep(); });
+    };
+
+    const auto clearing = [&delays]
+    {
+        return std::any_of (delays.begin(), delays.end(), [] (const auto& slot) { return slot->hasLongBuffersToZero (zarvo::InstrumentEffectType::Delay); });
+    };
+
+    // Each run: a second of sound, silence until asleep, the wake block; then again, this time
+    // woken only once the clear has ended, which shows what waking costs without any clearing
+    // (the kernels' first block on lines gone cold and coefficients to compute).
+    double wake = std::numeric_limits<double>::infinity(), active = wake, wakeCleared = wake;
+    for (auto _ : state)
+        for (int run = 0; run < timedRuns; ++run)
+            for (const bool waitForTheClear : { false, true })
+            {
+                double activeTotal = 0.0;
+                for (int b = 0; b < activeBlocks; ++b)
+                {
+                    const double seconds = renderBlock (0.5f);
+                    if (b >= activeBlocks / 2) // settled
+                        activeTotal += seconds;
+                }
+                active = std::min (active, activeTotal / (activeBlocks - activeBlocks / 2));
+                for (int b = 0; b < 100 * activeBlocks && (! allAsleep() || (waitForTheClear && clearing())); ++b)
+                    renderBlock (0.0f);
+                auto& cost = waitForTheClear ? wakeCleared : wake;
+                cost = std::min (cost, renderBlock (0.5f));
+            }
+    state.counters["wakeBlockUs"] = wake * 1.0e6;
+    state.counters["wakeOnceClearedUs"] = wakeCleared * 1.0e6;
+    state.counters["meanActiveBlockUs"] = active * 1.0e6;
+    state.counters["wakeOverActive"] = active > 0.0 ? wake / active : 0.0;
+}
+
+BENCHMARK (delaysWokenAfterTheirSleep)->Name ("EffectSlot/Delays woken after their sleep at 96 kHz, 32 samples")
+    ->Arg (1)->Arg (8)->ArgName ("slots")->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace effectChainSleepBench
 } // namespace

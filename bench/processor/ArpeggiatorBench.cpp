@@ -1,6 +1,6 @@
 #include "processor/SubtractiveProcessor.h"
+#include "processor/SynthEngineAccess.h"
 #include "processor/engine/SubtractiveSynthTraits.h"
-#include "processor/engine/SynthEngineAccess.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "BenchSupport.h"
 
 #include "processor/SubtractiveProcessor.h"
+#include "processor/SynthEngineAccess.h"
 #include "processor/engine/SubtractiveSynthTraits.h"
-#include "processor/engine/SynthEngineAccess.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,6 +15,10 @@ struct MidiLearnMapping
 {
     std::atomic<int> cc { -1 };  // -1: free or waiting for a controller
     std::atomic<juce::RangedAudioParameter*> parameter { nullptr };
+    // The parameter's value cell, which the audio thread writes along with the parameter.
+    // Bound before the parameter and left when it is unbound, so a cell read after a bound
+    // parameter belongs to it while the parameter reads the same again.
+    std::atomic<std::atomic<float>*> valueCell { nullptr };
     std::atomic<bool> enabled { true };
     juce::String parameterId;  // empty marks a free row
     juce::String modeId;

@@ -85,6 +85,8 @@ using StagedLibraryCommit = std::function<bool (const juce::File& userFolder, co
 // replaced and the whole bank takes the imported title; without it, such presets are refused.
 // The list itself is not changed, so a refused import can be retried. The whole import holds
 // the library lock (presets/LibraryLock.h); when another program holds it, nothing is done.
+// What imports and saves that died left in and beside the library goes first
+// (presets/LibraryRecovery.h).
 juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& presets,
                                        const juce::File& userFolder,
                                        const juce::File& factoryFolder,
@@ -94,7 +96,8 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
 
 // Moves the user folder aside, moves the staging folder into its place and deletes the old
 // library. True: the user folder holds what the staging folder held, which is gone. False: the
-// user folder is as it was (a failed move is undone).
+// user folder is as it was (a failed move is undone). Killed between the two moves, it leaves
+// the library aside for the next access to put back (presets/LibraryRecovery.h).
 bool commitStagedLibrary (const juce::File& userFolder, const juce::File& stagingFolder);
 
 } // namespace zarvo

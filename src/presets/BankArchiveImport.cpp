@@ -1,7 +1,9 @@
 #include "presets/BankArchive.h"
 
+#include "presets/FileReplacement.h"
 #include "presets/LibraryFolderOperations.h"
 #include "presets/LibraryLock.h"
+#include "presets/LibraryRecovery.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
 #include "presets/UserPresetLibrary.h"
@@ -99,7 +101,7 @@ juce::String checkImportedPresets (const std::vector<ImportedPreset>& presets,
     return {};
 }
 
-// Runs before the temporary file's own clean-up, which would go through JUCE's names.
+// Deleted with every name as the disk holds it, whatever the import's result.
 struct StagingFolderRemover
 {
     juce::File folder;
@@ -191,7 +193,10 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
     const ScopedLibraryLock lock (userFolder);
 
     if (! lock.isHeld())
-        return libraryBusyMessage;
+        return lock.refusal();
+
+    // What imports and saves that died left behind would be copied into the new library.
+    removeLibraryLeftovers (userFolder);
 
     if (hasSymbolicLinkBelow (userFolder))
         return text::linkInLibrary;
@@ -206,8 +211,7 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
     // Beside the user folder, so the commit is a rename on one file system; deleted with
     // everything in it when the import ends, whatever its result. The copy keeps every name
     // as the disk holds it, whether JUCE could list it or not.
-    const juce::TemporaryFile staging (userFolder);
-    const auto stagingFolder = staging.getFile();
+    const auto stagingFolder = makeTemporaryFileBeside (userFolder);
     const StagingFolderRemover remover { stagingFolder };
 
     if (! copyFolderExactly (userFolder, stagingFolder))
@@ -235,11 +239,13 @@ bool commitStagedLibrary (const juce::File& userFolder, const juce::File& stagin
     if (! userFolder.isDirectory() || ! stagingFolder.isDirectory() || userFolder == stagingFolder)
         return false;
 
-    const auto aside = userFolder.getSiblingFile (userFolder.getFileName() + "_replaced").getNonexistentSibling (false);
+    const auto aside = makeReplacedLibraryFolder (userFolder);
 
     if (! userFolder.moveFileTo (aside))
         return false;
 
+    // A program that dies here leaves no library: the next access to it moves this one back
+    // (recoverUserPresetLibrary).
     if (! stagingFolder.moveFileTo (userFolder))
     {
         // Should even this fail, the library stays complete in the aside folder.
@@ -247,8 +253,11 @@ bool commitStagedLibrary (const juce::File& userFolder, const juce::File& stagin
         return false;
     }
 
-    // A left-over old library beside the folder costs disk space only: the commit has happened.
-    deleteFolderExactly (aside);
+    // The commit has happened. The old library goes under a temporary's name first: a program
+    // that dies while deleting it leaves what the next import or start removes, never a folder
+    // that looks like a library put aside.
+    const auto leftover = makeTemporaryFileBeside (userFolder);
+    deleteFolderExactly (aside.moveFileTo (leftover) ? leftover : aside);
     return true;
 }
 

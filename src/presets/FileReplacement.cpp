@@ -1,6 +1,7 @@
 #include "presets/FileReplacement.h"
 
 #include <cstdio>
+#include <random>
 
 namespace zarvo
 {
@@ -47,6 +48,21 @@ private:
     bool failed = false;
 };
 
+constexpr std::string_view temporaryPrefix = ".zarvo-";
+constexpr std::string_view temporarySuffix = ".tmp";
+constexpr std::size_t temporaryDigits = 16;
+constexpr std::string_view hexDigits = "0123456789abcdef";
+
+bool endsWith (std::string_view text, std::string_view end) noexcept
+{
+    return text.size() >= end.size() && text.compare (text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool isHexRun (std::string_view text) noexcept
+{
+    return ! text.empty() && text.find_first_not_of (hexDigits) == std::string_view::npos;
+}
+
 bool writeCompletely (const juce::File& file, const FileContentWriter& write)
 {
     juce::int64 expectedSize = 0;
@@ -78,7 +94,7 @@ FileReplaceResult replaceFileVerified (const juce::File& target, const FileConte
     if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().isDirectory())
         return FileReplaceResult::notWritten;
 
-    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    const juce::TemporaryFile temporary (target, makeTemporaryFileBeside (target));
 
     if (! writeCompletely (temporary.getFile(), write))
         return FileReplaceResult::notWritten;
@@ -87,6 +103,42 @@ FileReplaceResult replaceFileVerified (const juce::File& target, const FileConte
         return FileReplaceResult::notVerified;
 
     return temporary.overwriteTargetFileWithTemporary() ? FileReplaceResult::replaced : FileReplaceResult::notReplaced;
+}
+
+juce::File makeTemporaryFileBeside (const juce::File& target)
+{
+    // Drawn from the system's entropy: programs started in the same instant pick apart.
+    std::random_device entropy;
+
+    for (;;)
+    {
+        const auto number = (static_cast<juce::uint64> (entropy()) << 32) ^ static_cast<juce::uint64> (entropy());
+        const auto digits = juce::String::toHexString (number).paddedLeft ('0', static_cast<int> (temporaryDigits));
+        const auto name = juce::String (temporaryPrefix.data(), temporaryPrefix.size()) + digits
+                          + juce::String (temporarySuffix.data(), temporarySuffix.size());
+        const auto file = target.getSiblingFile (name);
+
+        if (! file.exists() && ! file.isSymbolicLink())
+            return file;
+    }
+}
+
+bool isOwnTemporaryFileName (std::string_view name) noexcept
+{
+    if (name.size() == temporaryPrefix.size() + temporaryDigits + temporarySuffix.size()
+        && name.compare (0, temporaryPrefix.size(), temporaryPrefix) == 0 && endsWith (name, temporarySuffix))
+        return isHexRun (name.substr (temporaryPrefix.size(), temporaryDigits));
+
+    // An earlier version's: "." + stem + "_temp" + hexadecimal digits + ".xml".
+    constexpr std::string_view oldMarker = "_temp", oldSuffix = ".xml";
+
+    if (name.size() < 1 + oldMarker.size() + 1 + oldSuffix.size() || name.front() != '.' || ! endsWith (name, oldSuffix))
+        return false;
+
+    const auto stem = name.substr (1, name.size() - 1 - oldSuffix.size());
+    const auto lastOther = stem.find_last_not_of (hexDigits);
+
+    return lastOther != std::string_view::npos && lastOther + 1 < stem.size() && endsWith (stem.substr (0, lastOther + 1), oldMarker);
 }
 
 FileReplaceResult replaceFileWithCopyOf (const juce::File& source, const juce::File& target)
@@ -101,6 +153,13 @@ FileReplaceResult replaceFileWithCopyOf (const juce::File& source, const juce::F
     };
 
     return replaceFileVerified (target, copy, [&source] (const juce::File& written) { return written.hasIdenticalContentTo (source); });
+}
+
+juce::String describeFileNotReplaced (juce::String cause, const juce::File& file)
+{
+    if (file.existsAsFile())
+        cause << " The earlier file was kept.";
+    return cause + "\n" + file.getFullPathName();
 }
 
 juce::File keepUnreadableFileAside (const juce::File& file)

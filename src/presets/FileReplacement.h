@@ -4,12 +4,13 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace zarvo
 {
 
 // The one way a file the user keeps (a preset, the favourites, a settings file, an export) is
-// replaced: the new content goes to a hidden temporary file beside the target, every byte of
+// replaced: the new content goes to a hidden temporary file beside the target (below), every byte of
 // it must have reached the disk (the stream's status, the count of bytes handed over, a flush
 // to the disk, and the size read back), an optional check reads it back, and only then does a
 // rename put it in the target's place. A full disk, a short write or a failed check leaves
@@ -29,11 +30,27 @@ using FileContentWriter = std::function<bool (juce::OutputStream&)>;
 // Reads the written temporary file back; false refuses it.
 using WrittenFileCheck = std::function<bool (const juce::File&)>;
 
+// A fresh hidden name beside the target for a file that will take the target's place:
+// ".zarvo-", sixteen random hexadecimal digits, ".tmp". It is as short whatever the target is
+// called, so a file whose name takes all the room the file system allows can still be
+// replaced, and it never ends in ".xml", so no walk of the presets meets it as a preset.
+juce::File makeTemporaryFileBeside (const juce::File& target);
+
+// True for a name makeTemporaryFileBeside gives, and for the hidden temporary an earlier
+// version wrote beside a preset: "." + the preset's name without ".xml" + "_temp" + hexadecimal
+// digits + ".xml". Such a file was never put in place: a walk of the library passes it over,
+// and one found while the library lock is held was left by a program that died.
+bool isOwnTemporaryFileName (std::string_view name) noexcept;
+
 FileReplaceResult replaceFileVerified (const juce::File& target, const FileContentWriter& write, const WrittenFileCheck& check = {});
 
 // Replaces the target with a copy of the source, checked byte for byte before the rename. A
 // source that cannot be read counts as not written.
 FileReplaceResult replaceFileWithCopyOf (const juce::File& source, const juce::File& target);
+
+// What the user is told of a file that was not replaced: the cause, that the earlier file was
+// kept when one stands at the path, and the path on a line of its own.
+juce::String describeFileNotReplaced (juce::String cause, const juce::File& file);
 
 // Moves a file the program will not read to a new name beside it, "<name> - unreadable<ext>",
 // or "<name> - unreadable (2)<ext>", (3), ... when that is taken: what the user had is never

@@ -234,7 +234,10 @@ bool deleteContents (int folder)
     return deletedAll;
 }
 
-bool hasLinkIn (int folder)
+// Visits every entry below the folder, a folder before what it holds, never following a link;
+// stops, and gives true, as soon as `visit` does.
+template <typename Visit>
+bool walkBelow (int folder, const Visit& visit)
 {
     std::vector<std::string> names;
     listNames (folder, names);
@@ -246,15 +249,30 @@ bool hasLinkIn (int folder)
         if (fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
 
-        if (S_ISLNK (info.st_mode))
+        if (visit (folder, name, info))
             return true;
 
         if (S_ISDIR (info.st_mode))
-            if (const auto child = openFolder (folder, name.c_str()); child.isOpen() && hasLinkIn (child.get()))
+            if (const auto child = openFolder (folder, name.c_str()); child.isOpen() && walkBelow (child.get(), visit))
                 return true;
     }
 
     return false;
+}
+
+bool hasLinkIn (int folder)
+{
+    return walkBelow (folder, [] (int, const std::string&, const struct stat& info) { return S_ISLNK (info.st_mode); });
+}
+
+void removeOwnTemporariesIn (int folder)
+{
+    walkBelow (folder, [] (int parent, const std::string& name, const struct stat& info)
+               {
+                   if (S_ISREG (info.st_mode) && isOwnTemporaryFileName (name))
+                       unlinkat (parent, name.c_str(), 0);
+                   return false;
+               });
 }
 } // namespace
 
@@ -277,6 +295,12 @@ bool copyFolderExactly (const juce::File& source, const juce::File& target)
     const Descriptor from (open (sourcePath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     const Descriptor to (open (targetPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     return from.isOpen() && to.isOpen() && copyContents (from.get(), to.get()) && flushFileSystemOf (to.get());
+}
+
+void removeOwnTemporariesBelow (const juce::File& folder)
+{
+    if (const Descriptor opened (open (pathBytes (folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); opened.isOpen())
+        removeOwnTemporariesIn (opened.get());
 }
 
 bool deleteFolderExactly (const juce::File& folder)
@@ -321,6 +345,13 @@ bool copyFolderExactly (const juce::File& source, const juce::File& target)
 bool deleteFolderExactly (const juce::File& folder)
 {
     return folder.deleteRecursively() && ! folder.exists();
+}
+
+void removeOwnTemporariesBelow (const juce::File& folder)
+{
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+        if (isOwnTemporaryFileName (file.getFileName().toStdString()))
+            file.deleteFile();
 }
 
 #endif

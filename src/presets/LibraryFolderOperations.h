@@ -24,4 +24,9 @@ bool copyFolderExactly (const juce::File& source, const juce::File& target);
 // Deletes the folder with everything below it; true when it is gone (or was never there).
 bool deleteFolderExactly (const juce::File& folder);
 
+// Deletes every file below the folder that is a replacement's temporary (isOwnTemporaryFileName,
+// presets/FileReplacement.h). Only where no replacement can be under way: with the library
+// lock held, every one found was left by a program that died.
+void removeOwnTemporariesBelow (const juce::File& folder);
+
 } // namespace zarvo

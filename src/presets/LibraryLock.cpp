@@ -3,6 +3,7 @@
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <fcntl.h>
  #include <sys/file.h>
+ #include <sys/stat.h>
  #include <unistd.h>
 
  #include <cerrno>
@@ -34,76 +35,142 @@ void setLibraryLockWaitOverride (std::optional<int> milliseconds)
     lockWaitOverride() = milliseconds;
 }
 
+juce::String ScopedLibraryLock::refusal() const
+{
+    switch (state)
+    {
+        case State::held:        return {};
+        case State::busy:        return libraryBusyMessage;
+        case State::notLockable: return libraryNotLockableMessage;
+    }
+
+    return libraryBusyMessage;
+}
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 
-ScopedLibraryLock::ScopedLibraryLock (const juce::File& userFolder)
+namespace
 {
-    if (userFolder == juce::File())
-    {
-        held = true;
-        return;
-    }
+enum class LockAttempt
+{
+    taken,
+    busy,
+    unsupported  // a file system without locks
+};
 
-    // flock, not fcntl: its lock belongs to this open file, so two instances in one process
-    // keep each other out as two programs do, and closing another descriptor of the file
-    // elsewhere never drops it.
-    descriptor = open (libraryLockFile (userFolder).getFullPathName().toRawUTF8(),
-                       O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
-
-    if (descriptor < 0)
-    {
-        held = true;
-        return;
-    }
-
-    const auto giveUpAt = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (lockWaitMilliseconds());
-
+LockAttempt lockBefore (int descriptor, juce::uint32 giveUpAt)
+{
     for (;;)
     {
         if (flock (descriptor, LOCK_EX | LOCK_NB) == 0)
-        {
-            held = true;
-            return;
-        }
+            return LockAttempt::taken;
 
         if (errno != EWOULDBLOCK && errno != EINTR)
-        {
-            // A file system without locks: as without a lock file.
-            held = true;
-            return;
-        }
+            return LockAttempt::unsupported;
 
         if (juce::Time::getMillisecondCounter() >= giveUpAt)
-            return;
+            return LockAttempt::busy;
 
         juce::Thread::sleep (10);
     }
 }
 
-ScopedLibraryLock::~ScopedLibraryLock()
+void closeDescriptor (int& descriptor)
 {
-    // Closing the descriptor releases the lock.
+    // Closing the descriptor releases its lock.
     if (descriptor >= 0)
         close (descriptor);
+    descriptor = -1;
+}
+} // namespace
+
+ScopedLibraryLock::ScopedLibraryLock (const juce::File& userFolder, std::optional<int> waitMilliseconds)
+{
+    if (userFolder == juce::File())
+    {
+        state = State::held;
+        return;
+    }
+
+    // flock, not fcntl: its lock belongs to the open file, so two instances in one process keep
+    // each other out as two programs do, and closing another descriptor of the file elsewhere
+    // never drops it. It takes a read-only descriptor and a folder alike, so the folder holding
+    // the library is the lock: it opens whatever stands at the lock file's path (a folder, a
+    // link, a file of another user) and whether or not that folder may be written.
+    const auto parent = userFolder.getParentDirectory();
+    parent.createDirectory();
+    folderDescriptor = open (parent.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    // Earlier versions lock the lock file alone: it is taken as well wherever it opens, and is
+    // all there is when the folder cannot be opened. A folder, a link's target or another
+    // user's file opens for reading only, which locks all the same; a device or a FIFO is
+    // never opened.
+    const auto lockPath = libraryLockFile (userFolder).getFullPathName();
+    fileDescriptor = open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
+
+    if (struct stat info {}; fileDescriptor < 0 && stat (lockPath.toRawUTF8(), &info) == 0 && (S_ISREG (info.st_mode) || S_ISDIR (info.st_mode)))
+        fileDescriptor = open (lockPath.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    // Nothing to lock: writing unlocked could lose another program's save.
+    if (folderDescriptor < 0 && fileDescriptor < 0)
+    {
+        state = State::notLockable;
+        return;
+    }
+
+    const auto giveUpAt = juce::Time::getMillisecondCounter()
+                          + static_cast<juce::uint32> (juce::jmax (0, waitMilliseconds.value_or (lockWaitMilliseconds())));
+
+    // Always the folder first: two programs never each hold one half and wait for the other.
+    for (auto* descriptor : { &folderDescriptor, &fileDescriptor })
+    {
+        if (*descriptor < 0)
+            continue;
+
+        switch (lockBefore (*descriptor, giveUpAt))
+        {
+            case LockAttempt::taken:
+                break;
+
+            case LockAttempt::busy:
+                state = State::busy;
+                closeDescriptor (folderDescriptor);
+                closeDescriptor (fileDescriptor);
+                return;
+
+            case LockAttempt::unsupported:
+                // No other program can lock it either.
+                closeDescriptor (*descriptor);
+                break;
+        }
+    }
+
+    state = State::held;
+}
+
+ScopedLibraryLock::~ScopedLibraryLock()
+{
+    closeDescriptor (fileDescriptor);
+    closeDescriptor (folderDescriptor);
 }
 
 #else
 
-ScopedLibraryLock::ScopedLibraryLock (const juce::File& userFolder)
+ScopedLibraryLock::ScopedLibraryLock (const juce::File& userFolder, std::optional<int> waitMilliseconds)
 {
     if (userFolder == juce::File())
     {
-        held = true;
+        state = State::held;
         return;
     }
 
     processLock = std::make_unique<juce::InterProcessLock> ("ZarvoPresetLibrary" + juce::String::toHexString (userFolder.getFullPathName().hashCode64()));
-    held = processLock->enter (lockWaitMilliseconds());
+    state = processLock->enter (waitMilliseconds.value_or (lockWaitMilliseconds())) ? State::held : State::busy;
 }
 
 ScopedLibraryLock::~ScopedLibraryLock()
 {
-    if (held && processLock != nullptr)
+    if (state == State::held && processLock != nullptr)
         processLock->exit();
 }
 

@@ -11,11 +11,13 @@ namespace zarvo
 // The standalone program and every plug-in instance, in one process or several, share the
 // user's preset library. An import replaces the whole folder by a copy made at its start, so a
 // preset written meanwhile by another program would be lost: every write into the library, the
-// import included, holds this lock. It is an advisory lock on a file beside the user folder,
-// which the system releases when its process ends, so a program that died never blocks the
-// next one. Message thread only.
+// import and the favourites included, holds this lock. It is an advisory lock, which the
+// system releases when its process ends, so a program that died never blocks the next one.
+// Message thread only.
 
 inline constexpr const char* libraryBusyMessage = "The preset library is busy in another program. Nothing was changed.";
+inline constexpr const char* libraryNotLockableMessage =
+    "The preset library could not be locked against other programs: its folder cannot be opened. Nothing was changed.";
 
 // How long a writer waits for another program's write or import before it gives up.
 inline constexpr int libraryLockWaitMilliseconds = 3000;
@@ -23,29 +25,44 @@ inline constexpr int libraryLockWaitMilliseconds = 3000;
 class ScopedLibraryLock
 {
 public:
-    // Waits until the lock is taken or the wait is over. Where no lock file can be made (the
-    // folder is unknown or read-only) there is no other writer to keep out, and the lock
-    // counts as held.
-    explicit ScopedLibraryLock (const juce::File& userFolder);
+    // Waits until the lock is taken or the wait is over; the tests' override, else
+    // libraryLockWaitMilliseconds, unless a wait is given. An empty folder (no application-data
+    // folder) has no library to share and counts as held.
+    explicit ScopedLibraryLock (const juce::File& userFolder, std::optional<int> waitMilliseconds = std::nullopt);
     ~ScopedLibraryLock();
 
-    // False: another program held the library for the whole wait; write nothing.
-    bool isHeld() const noexcept { return held; }
+    // False: write nothing, and tell the user refusal().
+    bool isHeld() const noexcept { return state == State::held; }
+    // Not held because another program held it; otherwise nothing could be opened to lock.
+    bool isBusy() const noexcept { return state == State::busy; }
+
+    // Empty while held; libraryBusyMessage when another program held the library for the whole
+    // wait; libraryNotLockableMessage when nothing could be opened to lock.
+    juce::String refusal() const;
 
     ScopedLibraryLock (const ScopedLibraryLock&) = delete;
     ScopedLibraryLock& operator= (const ScopedLibraryLock&) = delete;
 
 private:
-    bool held = false;
+    enum class State
+    {
+        held,
+        busy,
+        notLockable
+    };
+
+    State state = State::busy;
    #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
-    int descriptor = -1;
+    int folderDescriptor = -1;
+    int fileDescriptor = -1;
    #else
     std::unique_ptr<juce::InterProcessLock> processLock;
    #endif
 };
 
-// The file whose lock guards the folder: hidden, beside it, so that neither the import's copy
-// nor its move of the folder takes it along.
+// The hidden file beside the folder that earlier versions lock, and this one too where it can
+// be opened, so that both keep out of each other; neither the import's copy nor its move of
+// the folder takes it along.
 juce::File libraryLockFile (const juce::File& userFolder);
 
 // Tests shorten the wait; nothing goes back to the default.

@@ -1,5 +1,7 @@
 #include "presets/PresetDescription.h"
 
+#include "presets/PresetReader.h"
+
 namespace zarvo
 {
 namespace
@@ -37,15 +39,10 @@ constexpr RouteSource routeSources[] = {
 
 constexpr int maximumRoutePhrases = 3;
 
-bool isParamElement (const juce::XmlElement& element)
-{
-    return element.getTagName().equalsIgnoreCase ("PARAM");
-}
-
 double readValue (const juce::XmlElement& element, const char* id, double fallback)
 {
     for (const auto* child : element.getChildIterator())
-        if (isParamElement (*child) && child->getStringAttribute ("id") == id)
+        if (isPresetParamElement (*child) && child->getStringAttribute ("id") == id)
             return child->getDoubleAttribute ("value", fallback);
 
     return fallback;
@@ -82,7 +79,7 @@ juce::String describePreset (const juce::XmlElement& element, const juce::String
         if (phrases.size() >= maximumRoutePhrases)
             break;
 
-        if (! isParamElement (*child) || child->getDoubleAttribute ("value") < 0.5)
+        if (! isPresetParamElement (*child) || child->getDoubleAttribute ("value") < 0.5)
             continue;
 
         const auto id = child->getStringAttribute ("id");

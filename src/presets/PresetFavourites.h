@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace zarvo
@@ -11,29 +13,55 @@ namespace zarvo
 
 // The user's favourite presets, kept in one small XML file beside the preset library that the
 // plug-in and the standalone program share. Nothing is cached: every call reads the file
-// afresh, so what another instance wrote before the call counts. Message thread only.
+// afresh, so what another instance wrote before the call counts, and every change of the file
+// is made under the library lock (presets/LibraryLock.h), so that two programs marking
+// favourites at once keep both their changes. Message thread only.
+
+// The most favourites the list keeps; the file they make always reads back.
+inline constexpr int maximumFavouritePresets = 10000;
+
+inline constexpr const char* favouriteNotSavedMessage = "Could not save favourite selection.";
+inline constexpr const char* favouritesFullMessage =
+    "The favourites list is full (10,000 presets). Remove a favourite to add another.";
 
 // <application data>/Zarvo Audio/Preset Ratings/Zarvo Kestan.xml; only forms the favourites path.
 juce::File presetRatingsFile();
 // <application data>/Zarvo Audio/Preset Favourites/Zarvo Kestan.xml
 juce::File favouritesFile();
 
+// The favourites as one read of the file found them: for a list of presets, one read instead
+// of one per preset. Empty when the file is missing, unreadable or malformed.
+class FavouritePresets
+{
+public:
+    bool contains (const juce::String& presetId, const juce::String& bankId) const;
+
+private:
+    friend FavouritePresets readFavouritePresets();
+    std::set<std::pair<juce::String, juce::String>> ids;
+};
+
+FavouritePresets readFavouritePresets();
+
 // False when the file is missing, unreadable or malformed.
 bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId);
 
-// Marks or unmarks one preset; true when the file was replaced, or when there is no file to
-// unmark a preset in (none is created then). Empty ids and a failed write give false. A file
-// that exists but cannot be read, that the XML guard refuses, or whose root is not a favourites
-// list is never overwritten: it is moved to a new name beside it, which `keptAside` receives,
-// and a fresh list is started.
-bool setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite, juce::File* keptAside = nullptr);
+// Marks or unmarks one preset. The result is what the user is told, empty when the file was
+// replaced, or when there is no file to unmark a preset in (none is created then): empty ids
+// and a failed write give favouriteNotSavedMessage, a busy library the lock's refusal, and a
+// star beyond maximumFavouritePresets (or a list too large to read back) favouritesFullMessage;
+// the file is then as it was. A file that exists but cannot be read, that the XML guard
+// refuses, or whose root is not a favourites list is never overwritten: it is moved to a new
+// name beside it, which `keptAside` receives, and a fresh list is started.
+juce::String setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite, juce::File* keptAside = nullptr);
 
 // What the user is told, once, about a favourites file that was kept aside.
 juce::String describeKeptFavourites (const juce::File& keptAside);
 
 // Gives records that name a preset by name, category and factory flag the ids of the one
 // preset that matches; ambiguous or unmatched records stay as they are. Writes only when a
-// record changed, never creates the file, reports no failure.
+// record changed, never creates the file, reports no failure; while another program holds the
+// library it leaves the file for a later call rather than wait.
 void repairLegacyFavourites (const std::vector<PresetListEntry>& presets);
 
 } // namespace zarvo

@@ -1,5 +1,6 @@
 #include "presets/PresetFileWalk.h"
 
+#include "presets/FileReplacement.h"
 #include "presets/XmlTextGuard.h"
 
 #if JUCE_LINUX || JUCE_BSD
@@ -83,6 +84,11 @@ void walkFolder (int folderFd, std::string& path, VisitedFolders& visited, std::
         if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || ! isWellFormedUtf8 (name, nameLength))
             continue;
 
+        // What a replacement writes before it takes its target's place is no preset, however
+        // complete: a program killed before the rename leaves it behind.
+        if (name[0] == '.' && isOwnTemporaryFileName ({ name, nameLength }))
+            continue;
+
         struct stat info {};
         const auto readable = fstatat (dirfd (folder), name, &info, 0) == 0;
         const auto isFolder = readable && S_ISDIR (info.st_mode);
@@ -145,6 +151,9 @@ std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder)
 
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*.xml", juce::File::FollowSymlinks::noCycles))
     {
+        if (isOwnTemporaryFileName (file.getFileName().toStdString()))
+            continue;
+
         const auto modified = file.getLastModificationTime().toMilliseconds();
         found.push_back ({ file, file.getSize(), modified, modified * 1000000 });
     }

@@ -28,7 +28,8 @@ struct PresetFileInfo
 // them, with the attributes the preset list's change check compares. A FIFO, socket or device
 // of that name is passed over: opening one may wait for good. Links to folders are followed,
 // each folder at most once. A file or folder whose name is not valid UTF-8 is passed over
-// (JUCE's strings cannot hold it). Nothing for a missing folder. Any thread.
+// (JUCE's strings cannot hold it), and so is a temporary a replacement writes beside its target
+// (isOwnTemporaryFileName). Nothing for a missing folder. Any thread.
 std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder);
 
 } // namespace zarvo

@@ -1,6 +1,7 @@
 #include "presets/PresetLibrary.h"
 
 #include "presets/ApplicationDataFolder.h"
+#include "presets/LibraryRecovery.h"
 #include "presets/PresetDescription.h"
 #include "presets/PresetFileWalk.h"
 #include "presets/PresetFolderIndex.h"
@@ -31,11 +32,6 @@ juce::String orIfEmpty (const juce::String& text, const char* fallback)
     return text.isEmpty() ? juce::String (fallback) : text;
 }
 
-bool isParamElement (const juce::XmlElement& element)
-{
-    return element.getTagName().equalsIgnoreCase ("PARAM");
-}
-
 // Presets of the FM engine share the folders; their label says how many operators they run.
 juce::String fmEngineLabel (const juce::XmlElement& preset)
 {
@@ -44,7 +40,7 @@ juce::String fmEngineLabel (const juce::XmlElement& preset)
 
     for (const auto* child : preset.getChildIterator())
     {
-        if (! isParamElement (*child))
+        if (! isPresetParamElement (*child))
             continue;
 
         const auto id = child->getStringAttribute ("id");
@@ -102,6 +98,8 @@ juce::File userPresetFolder()
         return {};
 
     auto folder = applicationData.getChildFile (presetProductName).getChildFile ("Presets");
+    // Before anything reads it, or an empty one is made: an import that died may have left it aside.
+    recoverUserPresetLibrary (folder);
     folder.createDirectory();
     return folder;
 }

@@ -248,6 +248,11 @@ std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)
     return element;
 }
 
+bool isPresetParamElement (const juce::XmlElement& element)
+{
+    return tagIs (element, "PARAM");
+}
+
 bool isValidPresetTree (const juce::XmlElement& element)
 {
     if (! tagIs (element, "PARAMETERS"))

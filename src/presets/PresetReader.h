@@ -48,6 +48,9 @@ std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text);
 // lengths of its texts.
 bool isValidPresetTree (const juce::XmlElement& element);
 
+// A preset's parameter element, "PARAM" in any letter case.
+bool isPresetParamElement (const juce::XmlElement& element);
+
 // Strict, locale-independent number reading: trimmed, not empty, consumed whole by the
 // C locale's strtod without a range error, finite. `result` is only written on success.
 bool parsePresetNumber (const juce::String& text, double& result);

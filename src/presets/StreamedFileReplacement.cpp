@@ -102,7 +102,7 @@ private:
 juce::TemporaryFile makeTemporaryBeside (const juce::File& target)
 {
     return target == juce::File() ? juce::TemporaryFile (juce::File(), juce::File())
-                                  : juce::TemporaryFile (target, juce::TemporaryFile::useHiddenFile);
+                                  : juce::TemporaryFile (target, makeTemporaryFileBeside (target));
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "presets/UserPresetLibrary.h"
 
+#include "presets/LibraryFolderOperations.h"
 #include "presets/LibraryLock.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
@@ -170,7 +171,10 @@ int storeUserPreset (const juce::File& userFolder,
     const ScopedLibraryLock lock (userFolder);
 
     if (! lock.isHeld())
-        return userPresetLibraryBusy;
+        return lock.isBusy() ? userPresetLibraryBusy : userPresetLibraryNotLockable;
+
+    // With the lock held no other save is under way: a temporary still there is a dead one's.
+    removeOwnTemporariesBelow (userFolder);
 
     const auto userEntries = scanPresetFolder (userFolder, false);
     const auto existing = std::find_if (userEntries.begin(), userEntries.end(), [&] (const PresetListEntry& entry)

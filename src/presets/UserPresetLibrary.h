@@ -38,11 +38,12 @@ enum UserPresetSaveCode : int
     userPresetExists = 2,          // a preset with these ids exists; save again with overwrite
     userPresetNameTaken = 3,       // a new preset's name is in use; save again with overwrite
     userPresetNotWritten = 4,      // invalid input, or the file could not be written or read back
-    userPresetLibraryBusy = 5      // another program held the library lock throughout the wait
+    userPresetLibraryBusy = 5,     // another program held the library lock throughout the wait
+    userPresetLibraryNotLockable = 6  // nothing could be opened to lock the library (libraryNotLockableMessage)
 };
 
 // Stores the state as a user preset: a new one when presetId is empty, else the existing
-// preset with these ids. Codes 1 to 3 and 5 write nothing; 4 leaves any previous file
+// preset with these ids. Codes 1 to 3, 5 and 6 write nothing; 4 leaves any previous file
 // unchanged. The file carries no author and no measurements. Holds the library lock
 // (presets/LibraryLock.h) from its look at the library to the write.
 int storeUserPreset (const juce::File& userFolder,

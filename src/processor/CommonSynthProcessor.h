@@ -175,8 +175,8 @@ public:
                                       const juce::String& bankId, const juce::String& presetId);
 
     //==============================================================================
-    // Effect-chain edits through the slot parameters; message thread only, no lock
-    // (CommonSynthProcessorEffectSlots.h).
+    // Effect-chain edits through the slot parameters; message thread only, under stateLock
+    // and never processorLock, so a block may begin during one (CommonSynthProcessorEffectSlots.h).
     int getEffectSlotType (int slot) const;
     bool insertEffect (int afterSlot, int type, int* newSlot = nullptr);
     void removeEffect (int slot);
@@ -193,23 +193,25 @@ public:
     float getSwellLevel() const noexcept;
 
     // Message thread: how a live export's writer comes or goes (null stops the export). The
-    // writer must feed liveExportThread, which is started the first time.
-    void setLiveExportWriter (std::unique_ptr<LiveExportRecorder::Writer> writer)
+    // writer must feed liveExportThread, which is started the first time. The end of the take
+    // it ended, none when no take was recording.
+    [[nodiscard]] std::optional<LiveExportTakeEnd> setLiveExportWriter (std::unique_ptr<LiveExportRecorder::Writer> writer)
     {
         if (writer != nullptr && ! liveExportThread.isThreadRunning())
             liveExportThread.startThread();
-        liveExportRecorder.replaceWriter (std::move (writer));
+        return liveExportRecorder.replaceWriter (std::move (writer));
     }
 
     // Message thread: a recording of the output into the file at the current rate; it
-    // replaces the file only when it ends complete (LiveExportRecorder).
-    LiveExportResult startLiveExportTake (const juce::File& file)
+    // replaces the file only when it ends complete (LiveExportRecorder). A recording still
+    // running ends first, and its end comes back with the start.
+    LiveExportStart startLiveExportTake (const juce::File& file)
     {
         return liveExportRecorder.startTake (file, getSampleRate(), liveExportThread);
     }
 
-    // Message thread: ends the recording; its result, none when nothing was recording.
-    std::optional<LiveExportResult> finishLiveExportTake() { return liveExportRecorder.replaceWriter (nullptr); }
+    // Message thread: ends the recording; its end, none when nothing was recording.
+    [[nodiscard]] std::optional<LiveExportTakeEnd> finishLiveExportTake() { return liveExportRecorder.finishTake(); }
 
     //==============================================================================
     const juce::String getName() const override { return "Zarvo Kestan"; }
@@ -279,9 +281,10 @@ public:
     // jumps the smoothers to the new values.
     juce::CriticalSection processorLock;
     // Whole-state changes of the parameter trees, one at a time: a host's restore, a preset's
-    // merge and apply (with its identity), and the copy a saved state is made of, so that no
-    // two of them meet on a tree and none sees half of another. Any thread but the audio
-    // thread, which never takes it; where both are taken, this one first.
+    // merge and apply (with its identity), a random sound, an effect-chain edit or a slot's
+    // new effect or preset, and the copy a saved state is made of, so that no two of them meet
+    // on a tree and none sees half of another. Any thread but the audio thread, which never
+    // takes it; where both are taken, this one first.
     juce::CriticalSection stateLock;
     std::atomic<bool> fadeRequested { false };
     std::atomic<bool> outputSilent { false };
@@ -345,32 +348,42 @@ protected:
 
 private:
     friend class SynthEngine<Traits>;
-    // Tests and benchmarks reach the inside through this (processor/engine/SynthEngineAccess.h).
+    // Tests and benchmarks reach the inside through this (processor/SynthEngineAccess.h).
     friend struct SynthEngineAccess;
 
     // Keeps the arpeggiator and the sequencer apart: switching one on switches the other off
     // and tells the other's listeners and the host, as a switch made by hand would. The two
     // switches call it from their own setters (HostSwitchParameter), on whatever thread set
-    // them (the audio thread when a learned controller toggles one), before JUCE takes the
-    // switch's listener lock: written from a listener, the other switch's lock would be taken
-    // inside the first one's, and two threads switching the two on at once would take them in
-    // opposite orders and deadlock. Racing that way, the two may both end off, never both on.
+    // them, before JUCE takes the switch's listener lock: written from a listener, the other
+    // switch's lock would be taken inside the first one's, and two threads switching the two
+    // on at once would take them in opposite orders and deadlock. Racing that way, the two
+    // may both end off, never both on. A learned controller switches one on the audio
+    // thread, through audioThreadWrites; the other then goes off the same way, without a lock.
     void parameterChanged (const juce::String& parameterId, float newValue) noexcept
     {
         if (newValue < 0.5f)
             return;
 
-        auto* other = parameterId == "arpOn" ? seqOnParameter : arpOnParameter;
-        if (other != nullptr && other->getValue() >= 0.5f)
+        const auto arpSwitched = parameterId == "arpOn";
+        auto* other = arpSwitched ? seqOnParameter : arpOnParameter;
+        auto* otherCell = arpSwitched ? seqOnCell : arpOnCell;
+        if (other == nullptr || other->getValue() < 0.5f)
+            return;
+
+        if (audioThreadWrites.isWritingOnThisThread() && otherCell != nullptr)
+            audioThreadWrites.write (*other, *otherCell, 0.0f);
+        else
             other->setValueNotifyingHost (0.0f);
     }
 
     // Points both switches' setters at parameterChanged, or (false) away from it.
     void watchGeneratorSwitches (bool watch);
 
-    // The two switches, null until the end of construction.
+    // The two switches and their value cells, null until the end of construction.
     juce::RangedAudioParameter* arpOnParameter = nullptr;
     juce::RangedAudioParameter* seqOnParameter = nullptr;
+    std::atomic<float>* arpOnCell = nullptr;
+    std::atomic<float>* seqOnCell = nullptr;
 
     std::unique_ptr<ScopeTap> scopeTap;
 
@@ -385,6 +398,10 @@ private:
 
     // The layout's values, taken before any settings file moved a parameter.
     juce::ValueTree defaultState;
+
+    // Values the audio thread sets (learned controllers), told to the parameters' listeners
+    // and the host on the message thread. Gone before the trees whose parameters it lists.
+    AudioThreadParameterWrites audioThreadWrites;
 
     std::unique_ptr<SynthEngine<Traits>> synthEngine;
 

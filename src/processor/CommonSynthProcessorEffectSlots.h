@@ -37,6 +37,7 @@ bool CommonSynthProcessor<Traits>::insertEffect (int afterSlot, int type, int* n
     if (! isEffectTypeSupported (type))
         return false;
 
+    const juce::ScopedLock stateChange (stateLock);
     return insertEffectIntoSlots (*this, afterSlot, type, getNumEffectSlots(), getEffectSlotIdPrefix(), newSlot);
 }
 
@@ -47,6 +48,7 @@ void CommonSynthProcessor<Traits>::removeEffect (int slot)
     if (slot < 0 || slot >= slotCount)
         return;
 
+    const juce::ScopedLock stateChange (stateLock);
     const auto prefix = getEffectSlotIdPrefix();
     setPlainValueNotifyingHost (parameters.getParameter (makeSlotParameterPrefix (slot, prefix) + "Type"), 0.0f);
 
@@ -58,6 +60,7 @@ void CommonSynthProcessor<Traits>::removeEffect (int slot)
 template <typename Traits>
 void CommonSynthProcessor<Traits>::swapEffectSlots (int slotA, int slotB, const juce::String& prefix)
 {
+    const juce::ScopedLock stateChange (stateLock);
     zarvo::swapEffectSlots (*this, slotA, slotB, prefix);
 }
 
@@ -72,6 +75,7 @@ bool CommonSynthProcessor<Traits>::setEffectType (int slot, int type)
     if (typeParameter == nullptr)
         return false;
 
+    const juce::ScopedLock stateChange (stateLock);
     setPlainValueNotifyingHost (typeParameter, static_cast<float> (type));
     applyEffectTypeDefaults (*this, slot, type, prefix);
     return true;

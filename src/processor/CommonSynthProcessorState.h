@@ -87,7 +87,7 @@ juce::ValueTree CommonSynthProcessor<Traits>::mergePresetState (const juce::Valu
     return mergePresetTrees (incoming, defaultState, copyCombinedState(), getParameterResolver(), getKeptParameterGroups());
 }
 
-// The random-sound action holds processorLock around this.
+// The random-sound action holds stateLock and processorLock around this.
 template <typename Traits>
 void CommonSynthProcessor<Traits>::reapplyKeptParameterGroups (const juce::ValueTree& captured)
 {

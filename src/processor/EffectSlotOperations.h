@@ -11,8 +11,9 @@ namespace zarvo
 {
 
 // Edits of the effect chain, made only of parameter writes: the slot parameters are the
-// chain's whole state. Message thread only, and no lock is taken: a block that starts
-// during an edit sees the writes made so far. Every write notifies the host and is not
+// chain's whole state. Message thread only, and no lock is taken here (the processor's own
+// edits hold its stateLock, which the audio thread never takes): a block that starts during
+// an edit sees the writes made so far. Every write notifies the host and is not
 // wrapped in a change gesture. An id that neither tree holds is skipped.
 //
 // The functions take any processor that offers findParameter (the host-visible tree first,

@@ -16,7 +16,9 @@ constexpr int recordingBits = 16;
 class LiveExportRecorder::Take
 {
 public:
-    explicit Take (const juce::File& target) : file (target) {}
+    explicit Take (const juce::File& targetFile) : target (targetFile), file (targetFile) {}
+
+    const juce::File target;
 
     std::unique_ptr<Writer> createWriter (double sampleRate, juce::TimeSliceThread& thread, LiveExportResult& result)
     {
@@ -84,40 +86,42 @@ private:
 
 LiveExportRecorder::LiveExportRecorder() = default;
 
+// A take still recording ends complete with its recorder; nobody is left to be told.
 LiveExportRecorder::~LiveExportRecorder()
 {
-    replaceWriter (nullptr);
+    [[maybe_unused]] const auto ended = finishTake();
 }
 
-LiveExportResult LiveExportRecorder::startTake (const juce::File& target, double sampleRate, juce::TimeSliceThread& thread)
+LiveExportStart LiveExportRecorder::startTake (const juce::File& target, double sampleRate, juce::TimeSliceThread& thread)
 {
     if (sampleRate <= 0.0)
-        return LiveExportResult::writerNotMade;
+        return { LiveExportResult::writerNotMade, std::nullopt };
 
     auto newTake = std::make_unique<Take> (target);
     auto result = LiveExportResult::notOpened;
     auto newWriter = newTake->createWriter (sampleRate, thread, result);
     if (newWriter == nullptr)
-        return result;
+        return { result, std::nullopt };
 
-    install (std::move (newWriter), std::move (newTake));
-    return LiveExportResult::ok;
+    return { LiveExportResult::ok, install (std::move (newWriter), std::move (newTake)) };
 }
 
-std::optional<LiveExportResult> LiveExportRecorder::replaceWriter (std::unique_ptr<Writer> newWriter)
+std::optional<LiveExportTakeEnd> LiveExportRecorder::replaceWriter (std::unique_ptr<Writer> newWriter)
 {
     return install (std::move (newWriter), nullptr);
 }
 
-std::optional<LiveExportResult> LiveExportRecorder::install (std::unique_ptr<Writer> newWriter, std::unique_ptr<Take> newTake)
+std::optional<LiveExportTakeEnd> LiveExportRecorder::install (std::unique_ptr<Writer> newWriter, std::unique_ptr<Take> newTake)
 {
     std::unique_ptr<Writer> previous;
     juce::int64 previousFrames = 0;
+    juce::int64 previousDropped = 0;
     {
         const juce::ScopedLock lock (exportLock);
         previous = std::move (writer);
         writer = std::move (newWriter);
         previousFrames = writtenFrames.exchange (0);
+        previousDropped = droppedFrames.load();
         if (writer != nullptr)
             droppedFrames.store (0);
         recording.store (writer != nullptr);
@@ -127,7 +131,7 @@ std::optional<LiveExportResult> LiveExportRecorder::install (std::unique_ptr<Wri
     auto ended = std::exchange (take, std::move (newTake));
     if (ended == nullptr)
         return std::nullopt;
-    return ended->finish (previousFrames);
+    return LiveExportTakeEnd { ended->finish (previousFrames), ended->target, previousDropped };
 }
 
 void LiveExportRecorder::handOver (const juce::AudioBuffer<float>& buffer) noexcept

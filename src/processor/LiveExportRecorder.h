@@ -21,6 +21,22 @@ enum class LiveExportResult
     notReplaced     // the complete file could not take the target's place
 };
 
+// How a take ended: its result, its file and the frames it lost.
+struct LiveExportTakeEnd
+{
+    LiveExportResult result = LiveExportResult::ok;
+    juce::File file;
+    juce::int64 droppedFrames = 0;
+};
+
+// What a start did: the new take's result, and how the take it ended went, when one was
+// recording. Both must reach the user, so neither can be dropped unread.
+struct [[nodiscard]] LiveExportStart
+{
+    LiveExportResult result = LiveExportResult::ok;
+    std::optional<LiveExportTakeEnd> ended;
+};
+
 // The hand-over point between block processing and a live WAV export. Under exportLock
 // the writer is either null or a live writer. Declared after the thread the writer feeds,
 // so the writer is always destroyed first.
@@ -44,15 +60,19 @@ struct LiveExportRecorder
     std::unique_ptr<Writer> writer;
 
     // Message thread: a new take of target, 16-bit stereo at the rate, through a writer that
-    // the thread empties (started here when it is not running). The take before it ends first.
-    // Anything but ok leaves nothing installed and the target untouched.
-    LiveExportResult startTake (const juce::File& target, double sampleRate, juce::TimeSliceThread& thread);
+    // the thread empties (started here when it is not running). A take still recording ends
+    // first, and its end comes back with the start. Anything but ok leaves nothing
+    // installed, the target untouched and the take before it recording.
+    LiveExportStart startTake (const juce::File& target, double sampleRate, juce::TimeSliceThread& thread);
+
+    // Message thread: ends the take that is recording; none when no take was.
+    [[nodiscard]] std::optional<LiveExportTakeEnd> finishTake() { return replaceWriter (nullptr); }
 
     // Message thread: installs newWriter (null stops the export) and deletes the previous
     // writer once the lock is released, since deleting a threaded writer flushes to disk.
-    // Installing a writer starts a new count of dropped frames. The result is the ended
-    // take's, none when no take was recording.
-    std::optional<LiveExportResult> replaceWriter (std::unique_ptr<Writer> newWriter);
+    // Installing a writer starts a new count of dropped frames. The result is the end of the
+    // take it ended, none when no take was recording.
+    [[nodiscard]] std::optional<LiveExportTakeEnd> replaceWriter (std::unique_ptr<Writer> newWriter);
 
     // Audio thread: hands the block's channels 0 and 1 to the writer (channel 0 twice for a
     // one-channel buffer). Never waits and never allocates.
@@ -66,7 +86,7 @@ private:
     class Take;
     std::unique_ptr<Take> take;  // message thread only; the one the installed writer feeds
 
-    std::optional<LiveExportResult> install (std::unique_ptr<Writer> newWriter, std::unique_ptr<Take> newTake);
+    std::optional<LiveExportTakeEnd> install (std::unique_ptr<Writer> newWriter, std::unique_ptr<Take> newTake);
 
     std::atomic<juce::int64> droppedFrames { 0 };
     std::atomic<juce::int64> writtenFrames { 0 };  // frames the installed writer took

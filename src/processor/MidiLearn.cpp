@@ -69,7 +69,7 @@ std::vector<MidiLearnEntry> collectMidiLearnEntries (const MidiLearnTable& table
 }
 
 void applyMidiLearnControllerToTable (MidiLearnTable& table, std::atomic<int>& slot, std::atomic<bool>& changed,
-                                      int controllerNumber, int value) noexcept
+                                      AudioThreadParameterWrites& writes, int controllerNumber, int value) noexcept
 {
     // Claimed by exchange, so the editor's cancel and this capture cannot both win.
     if (auto armed = slot.load(); armed >= 0 && armed < numMidiLearnMappings && slot.compare_exchange_strong (armed, -1))
@@ -84,14 +84,16 @@ void applyMidiLearnControllerToTable (MidiLearnTable& table, std::atomic<int>& s
             row.pedalValue.store (pressed ? 1.0f : 0.0f);
 
         auto* parameter = row.parameter.load();
-        if (! row.enabled.load() || cc != controllerNumber || parameter == nullptr)
+        auto* cell = row.valueCell.load();
+        if (! row.enabled.load() || cc != controllerNumber || parameter == nullptr || cell == nullptr
+            || row.parameter.load() != parameter)
             continue;
 
         if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
         {
             // A switch toggles on each press, not on every value of a held controller.
             if (pressed && ! row.pressed)
-                parameter->setValueNotifyingHost (parameter->getValue() >= 0.5f ? 0.0f : 1.0f);
+                writes.write (*parameter, *cell, parameter->getValue() >= 0.5f ? 0.0f : 1.0f);
             row.pressed = pressed;
             continue;
         }
@@ -103,7 +105,7 @@ void applyMidiLearnControllerToTable (MidiLearnTable& table, std::atomic<int>& s
             continue;
         }
 
-        parameter->setValueNotifyingHost (static_cast<float> (value) / 127.0f);
+        writes.write (*parameter, *cell, static_cast<float> (value) / 127.0f);
         changed.store (true);
     }
 }

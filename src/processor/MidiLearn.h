@@ -1,5 +1,6 @@
 #pragma once
 
+#include "parameters/AudioThreadParameterWrites.h"
 #include "parameters/MidiLearnMapping.h"
 #include "parameters/ModulationRouteCache.h"
 #include "parameters/SettingsFiles.h"
@@ -39,8 +40,10 @@ std::vector<MidiLearnEntry> collectMidiLearnEntries (const MidiLearnTable& table
 
 // Audio thread: one controller message of any channel. Captures it into the armed row, then
 // lets every enabled row bound to it act. Raises `changed` when a value or route level moved.
+// Values go through writes: the parameters' listeners and the host hear of them later, on
+// the message thread, and no lock is taken here.
 void applyMidiLearnControllerToTable (MidiLearnTable& table, std::atomic<int>& slot, std::atomic<bool>& changed,
-                                      int controllerNumber, int value) noexcept;
+                                      AudioThreadParameterWrites& writes, int controllerNumber, int value) noexcept;
 
 //==============================================================================
 // The processor's side; Processor is CommonSynthProcessor. Message thread only.
@@ -52,6 +55,7 @@ void bindMidiLearnRow (Processor& processor, MidiLearnMapping& row, const juce::
 {
     row.parameterId = parameterId;
     row.modeId = modeId;
+    row.valueCell.store (processor.findRawParameterValue (parameterId));
     row.parameter.store (processor.findParameter (parameterId));
     row.routeLevel.store (processor.findMidiLearnTargetValue (parameterId, modeId));
     row.pedalValue.store (0.0f);

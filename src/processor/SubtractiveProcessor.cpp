@@ -1,6 +1,6 @@
 #include "processor/SubtractiveProcessor.h"
 
-#include "processor/engine/CommonSynthProcessorImpl.h"
+#include "processor/CommonSynthProcessorImpl.h"
 #include "processor/engine/SubtractiveSynthTraits.h"
 
 namespace zarvo

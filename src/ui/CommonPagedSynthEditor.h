@@ -196,7 +196,8 @@ public:
     // Replaces the target by a complete copy of the staged export.
     void writeExportTo (const juce::File& target);
     // Starts writing the live export to the file (the live recorder): true when the writer is
-    // in place; a failure is told in a toast and turns the recorder off without a stop.
+    // in place. A toast tells how it went (and how a take it ended went); a failure turns the
+    // recorder off without a stop.
     bool startLiveExport (const juce::File& file);
     // The side-column place of the editor's own preset name label, which is never shown.
     void updateStackedPresetName();

@@ -4,6 +4,7 @@
 #include "presets/FileReplacement.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetWriter.h"
+#include "presets/StreamedFileReplacement.h"
 #include "support/ScopedFileWriteLimit.h"
 
 #include <functional>
@@ -53,6 +54,62 @@ TEST (FileReplacement, OutcomesAndTheTargetOnFailure)
     EXPECT_FALSE (temp.folder.getChildFile ("missing").exists());
 }
 
+// The temporary beside a file is short and hidden whatever the file is called, so a file of
+// the longest name the file system takes is replaced by every writer; and it, like the ones
+// earlier versions left, is known for what it is.
+TEST (FileReplacement, TemporariesFitBesideTheLongestNameAndAreKnownAsSuch)
+{
+    test::TemporaryFolder temp;
+    const auto longest = temp.folder.getChildFile (juce::String::repeatedString ("n", 251) + ".xml");
+    const auto temporary = makeTemporaryFileBeside (longest);
+    EXPECT_EQ (temporary.getParentDirectory(), temp.folder);
+    EXPECT_TRUE (temporary.getFileName().startsWithChar ('.'));
+    EXPECT_LE (temporary.getFileName().length(), 32);
+    EXPECT_NE (temporary, makeTemporaryFileBeside (longest));
+
+    const struct
+    {
+        juce::String name;
+        bool temporary;
+    } names[] = {
+        { temporary.getFileName(), true },
+        { ".zarvo-0123456789abcdef.tmp", true },
+        // An earlier version's: the target's name, "_temp" and its number, then ".xml".
+        { ".a1b2c3d4-0000-4000-8000-000000000001_temp1f2e3d4c.xml", true },
+        { ".Warm Pad_temp0.xml", true },
+        { ".Warm Pad_temp1f2e3d4c2.xml", true },
+        { "Warm Pad.xml", false },
+        { ".Warm Pad.xml", false },
+        { ".Warm Pad_temp.xml", false },
+        { ".Warm Pad_tempo.xml", false },
+        { "Warm Pad_temp1f.xml", false },
+        { ".Warm Pad_temp1f.XML", false },
+        { ".zarvo-0123456789abcde.tmp", false },
+        { ".zarvo-0123456789abcdeg.tmp", false },
+        { "zarvo-0123456789abcdef.tmp", false },
+    };
+
+    for (const auto& n : names)
+        EXPECT_EQ (isOwnTemporaryFileName (n.name.toStdString()), n.temporary) << n.name;
+
+    // JUCE's own replacement cannot write it: its temporary's name would be too long.
+    ASSERT_TRUE (juce::FileOutputStream (longest).writeText (oldBytes, false, false, nullptr));
+    const auto writeNew = [] (juce::OutputStream& out) { return out.writeText ("new", false, false, nullptr); };
+    EXPECT_EQ (replaceFileVerified (longest, writeNew), FileReplaceResult::replaced);
+    EXPECT_EQ (longest.loadFileAsString(), "new");
+
+    {
+        StreamedFileReplacement replacement (longest);
+        auto stream = replacement.createStream (256);
+        ASSERT_NE (stream, nullptr);
+        stream->writeText ("streamed", false, false, nullptr);
+        stream.reset();
+        EXPECT_EQ (replacement.install(), FileReplaceResult::replaced);
+    }
+    EXPECT_EQ (longest.loadFileAsString(), "streamed");
+    EXPECT_EQ (test::childNames (temp.folder), juce::StringArray (longest.getFileName()));
+}
+
 // A disk that fills up part way through: every writer of a file the user keeps must notice the
 // short write and leave the earlier file byte for byte, with nothing beside it; once there is
 // room again the same call succeeds.
@@ -79,7 +136,7 @@ TEST (FileReplacement, EveryWriterKeepsTheEarlierFileOnAFullDisk)
         std::function<bool()> write;
     } cases[] = {
         { "settings file", getMidiLearnSettingsFile(), [&] { return writeMidiLearnSettings (learned); } },
-        { "favourites", favouritesFile(), [] { return setFavouritePreset (test::numberedPresetId (1), test::archiveBankId, true); } },
+        { "favourites", favouritesFile(), [] { return setFavouritePreset (test::numberedPresetId (1), test::archiveBankId, true).isEmpty(); } },
         { "preset", temp.folder.getChildFile ("out/preset.xml"), [&] { return writePresetXmlVerified (temp.folder.getChildFile ("out/preset.xml"), *preset); } },
         { "bank archive", temp.folder.getChildFile ("out/backup.zip"),
           [&] { return exportUserPresetsZip ({ entry }, makeInstrumentPresetFormat(), temp.folder.getChildFile ("out/backup.zip"), true).isEmpty(); } },

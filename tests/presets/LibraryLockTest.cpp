@@ -3,13 +3,19 @@
 #include "presets/BankArchiveTestSupport.h"
 
 #include "presets/LibraryLock.h"
+#include "presets/PresetFavourites.h"
 #include "presets/PresetWriter.h"
 #include "presets/UserPresetLibrary.h"
 #include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #if JUCE_LINUX
+ #include "support/ForkedChild.h"
+
+ #include <sys/stat.h>
  #include <sys/wait.h>
  #include <unistd.h>
 #endif
@@ -176,6 +182,171 @@ TEST (LibraryLock, ASaveDuringAnImportInAnotherProcessIsNeverLost)
         EXPECT_EQ (names, "Imported 2|Imported 3|Imported 4|Night|One");
     else
         EXPECT_TRUE (code == userPresetLibraryBusy && names == "Imported 2|Imported 3|Imported 4|One") << code << " " << names;
+}
+
+bool setMode (const juce::File& item, mode_t mode)
+{
+    return chmod (item.getFullPathName().toRawUTF8(), mode) == 0;
+}
+
+// Everything at the lock file's path that its earlier form could not open for writing, and
+// with it took no lock at all.
+struct LockPathCase
+{
+    const char* what;
+    std::function<void (const juce::File& userFolder, const juce::File& elsewhere)> prepare;
+};
+
+const LockPathCase lockPathCases[] = {
+    { "a folder", [] (const juce::File& user, const juce::File&) { libraryLockFile (user).createDirectory(); } },
+    { "a link to a file", [] (const juce::File& user, const juce::File& elsewhere)
+      {
+          elsewhere.getChildFile ("lock").create();
+          elsewhere.getChildFile ("lock").createSymbolicLink (libraryLockFile (user), true);
+      } },
+    { "a link to nowhere",
+      [] (const juce::File& user, const juce::File& elsewhere) { elsewhere.getChildFile ("gone").createSymbolicLink (libraryLockFile (user), true); } },
+    { "a file it may not write", [] (const juce::File& user, const juce::File&)
+      {
+          libraryLockFile (user).create();
+          setMode (libraryLockFile (user), 0444);
+      } },
+    { "a folder it may not write in", [] (const juce::File& user, const juce::File&) { setMode (user.getParentDirectory(), 0555); } },
+};
+
+// What the other user's saves need: the library and the bank folder open to it.
+struct OpenLibrary
+{
+    explicit OpenLibrary (TwoProgramsFixture& fixture) : user (fixture.library.userFolder())
+    {
+        user.getChildFile (test::archiveBankId).createDirectory();
+        setMode (user, 0777);
+        setMode (user.getChildFile (test::archiveBankId), 0777);
+        // The import's copy keeps those modes only where nothing masks them.
+        previousMask = umask (0);
+    }
+
+    ~OpenLibrary()
+    {
+        umask (previousMask);
+        setMode (user.getParentDirectory(), 0755);
+    }
+
+    juce::File user;
+    mode_t previousMask;
+};
+
+// A program that meets any of these at the lock path still takes the lock: while it holds it,
+// another program's save says the library is busy and writes nothing, and its own save works.
+// Then, while another program imports, its save either waits for the import and is there
+// afterwards, or says the library is busy: a save reported as saved is never lost.
+TEST (LibraryLock, EveryLockPathLocksAgainstOtherPrograms)
+{
+    const test::Watchdog watchdog ("lock path cases", std::chrono::seconds (120));
+
+    for (const auto& c : lockPathCases)
+    {
+        SCOPED_TRACE (c.what);
+        TwoProgramsFixture fixture;
+        const OpenLibrary open (fixture);
+        test::TemporaryFolder elsewhere;
+        c.prepare (fixture.library.userFolder(), elsewhere.folder);
+
+        {
+            test::ChildSignal holding, done;
+            test::ForkedChild holder ([&]
+                                      {
+                                          {
+                                              const ScopedLibraryLock lock (fixture.library.userFolder());
+                                              if (! lock.isHeld())
+                                                  return 1;
+                                              holding.send();
+                                              done.receive();
+                                          }
+                                          return fixture.save ("Night");
+                                      },
+                                      test::ForkedChild::User::unprivileged);
+            holding.closeSending();
+
+            if (! holding.receive())
+            {
+                const auto code = holder.wait();
+                if (code == test::ForkedChild::couldNotChangeUser)
+                    GTEST_SKIP() << "no unprivileged user to run as";
+                FAIL() << "the other program took no lock: " << code;
+            }
+
+            setLibraryLockWaitOverride (50);
+            EXPECT_EQ (fixture.save ("Noon"), userPresetLibraryBusy);
+            setLibraryLockWaitOverride (std::nullopt);
+            done.send();
+
+            EXPECT_EQ (holder.wait(), userPresetSaved);
+            EXPECT_EQ (fixture.listedNames().joinIntoString ("|"), "Night|One");
+        }
+
+        test::ChildSignal staged;
+        test::ForkedChild saver ([&]
+                                 {
+                                     staged.closeSending();
+                                     staged.receive();
+                                     return fixture.save ("Dusk");
+                                 },
+                                 test::ForkedChild::User::unprivileged);
+        auto told = false;
+        const PresetWriteOperation write = [&] (const juce::File& target, juce::XmlElement& element)
+        {
+            if (! std::exchange (told, true))
+                staged.send();
+            return writePresetXmlVerified (target, element);
+        };
+        const StagedLibraryCommit commit = [] (const juce::File& userFolder, const juce::File& stagingFolder)
+        {
+            juce::Thread::sleep (300);
+            return commitStagedLibrary (userFolder, stagingFolder);
+        };
+
+        const auto imported = fixture.import (write, commit);
+        staged.closeSending();
+        const auto code = saver.wait();
+        const auto names = fixture.listedNames().joinIntoString ("|");
+
+        // Not even the test's own user may stage beside a folder it may not write in.
+        if (imported.isNotEmpty())
+            EXPECT_TRUE (geteuid() != 0 && juce::String (c.what).contains ("write in")) << imported;
+        else if (code == userPresetSaved)
+            EXPECT_EQ (names, "Dusk|Imported 2|Imported 3|Imported 4|Night|One");
+        else
+            EXPECT_TRUE (code == userPresetLibraryBusy && names == "Imported 2|Imported 3|Imported 4|Night|One") << code << " " << names;
+    }
+}
+
+// Where nothing at all can be opened to lock (a parent folder that may only be passed
+// through, and no lock file), every write into the library is refused with its message.
+TEST (LibraryLock, NothingToLockRefusesEveryWrite)
+{
+    TwoProgramsFixture fixture;
+    const OpenLibrary open (fixture);
+    ASSERT_TRUE (setMode (fixture.library.userFolder().getParentDirectory(), 0111));
+    const auto before = test::folderContents (fixture.library.userFolder());
+
+    test::ForkedChild writer ([&]
+                              {
+                                  auto refused = 0;
+                                  refused += fixture.save ("Night") == userPresetLibraryNotLockable ? 1 : 0;
+                                  refused += fixture.import() == libraryNotLockableMessage ? 2 : 0;
+                                  refused += setFavouritePreset (numberedPresetId (1), test::archiveBankId, true) == libraryNotLockableMessage ? 4 : 0;
+                                  return refused;
+                              },
+                              test::ForkedChild::User::unprivileged);
+    const auto refused = writer.wait();
+
+    if (refused == test::ForkedChild::couldNotChangeUser)
+        GTEST_SKIP() << "no unprivileged user to run as";
+
+    EXPECT_EQ (refused, 7) << "1: the save, 2: the import, 4: the favourite";
+    EXPECT_TRUE (test::folderContents (fixture.library.userFolder()) == before);
+    EXPECT_FALSE (favouritesFile().exists());
 }
 
 #endif

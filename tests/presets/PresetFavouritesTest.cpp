@@ -1,11 +1,16 @@
 #include "presets/PresetFavourites.h"
 
+#include "presets/LibraryLock.h"
 #include "support/ScopedFileWriteLimit.h"
 #include "support/ScopedSettingsFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#if JUCE_LINUX
+ #include "support/ForkedChild.h"
+#endif
 
 namespace zarvo
 {
@@ -60,10 +65,10 @@ TEST (PresetFavourites, FirstFavouriteCreatesTheFileInTheDefaultTextFormat)
     EXPECT_FALSE (isFavouritePreset (presetA, bankA));
 
     // Unmarking (as a preset's deletion does) has nothing to change and makes no file.
-    ASSERT_TRUE (setFavouritePreset (presetA, bankA, false));
+    ASSERT_EQ (setFavouritePreset (presetA, bankA, false), "");
     EXPECT_FALSE (favouritesFile().exists());
 
-    ASSERT_TRUE (setFavouritePreset (presetA, bankA, true));
+    ASSERT_EQ (setFavouritePreset (presetA, bankA, true), "");
     EXPECT_TRUE (isFavouritePreset (presetA, bankA));
     EXPECT_FALSE (isFavouritePreset (presetA, bankB));
     EXPECT_FALSE (isFavouritePreset (presetB, bankA));
@@ -72,6 +77,13 @@ TEST (PresetFavourites, FirstFavouriteCreatesTheFileInTheDefaultTextFormat)
     EXPECT_EQ (text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PRESET_FAVOURITES>\r\n  <FAVOURITE presetId=\""
                          + juce::String (presetA) + "\" bankId=\"" + bankA + "\"/>\r\n</PRESET_FAVOURITES>\r\n");
     EXPECT_FALSE (presetRatingsFile().exists());
+
+    // A temporary that a killed write left beside the file goes at the next change.
+    const auto leftover = favouritesFile().getSiblingFile (".zarvo-0123456789abcdef.tmp");
+    ScopedSettingsFolder::writeRaw (leftover, "<PRESET_FAV");
+    ASSERT_EQ (setFavouritePreset (presetB, bankB, true), "");
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_EQ (favouritesFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
 TEST (PresetFavourites, SetKeepsOneRecordPerPresetAtTheEnd)
@@ -81,7 +93,7 @@ TEST (PresetFavourites, SetKeepsOneRecordPerPresetAtTheEnd)
                                                                 + record (presetB, bankB) + record (presetA, bankA, "Star")));
 
     // Set again: both old records go, one new one goes to the end.
-    ASSERT_TRUE (setFavouritePreset (presetA, bankA, true));
+    ASSERT_EQ (setFavouritePreset (presetA, bankA, true), "");
     auto root = readBack();
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (recordsOf (*root).joinIntoString ("|"),
@@ -89,9 +101,9 @@ TEST (PresetFavourites, SetKeepsOneRecordPerPresetAtTheEnd)
                    + "|FAVOURITE presetId=" + presetA + " bankId=" + bankA);
 
     // Unset twice: the second call finds nothing to remove but still writes.
-    ASSERT_TRUE (setFavouritePreset (presetB, bankB, false));
+    ASSERT_EQ (setFavouritePreset (presetB, bankB, false), "");
     ScopedSettingsFolder::writeRaw (favouritesFile(), ScopedSettingsFolder::readRaw (favouritesFile()).replace ("\r\n", "\n"));
-    ASSERT_TRUE (setFavouritePreset (presetB, bankB, false));
+    ASSERT_EQ (setFavouritePreset (presetB, bankB, false), "");
     EXPECT_TRUE (ScopedSettingsFolder::readRaw (favouritesFile()).contains ("\r\n"));
     root = readBack();
     EXPECT_EQ (recordsOf (*root).joinIntoString ("|"),
@@ -106,7 +118,7 @@ TEST (PresetFavourites, RootTagsAndIdsCompare)
     ScopedSettingsFolder::writeRaw (favouritesFile(), document (record (presetA, bankA), "preset_favourites"));
     EXPECT_TRUE (isFavouritePreset (presetA, bankA));
     EXPECT_FALSE (isFavouritePreset (presetA, juce::String (bankA).toUpperCase())) << "ids compare exactly";
-    ASSERT_TRUE (setFavouritePreset (presetB, bankB, true));
+    ASSERT_EQ (setFavouritePreset (presetB, bankB, true), "");
     auto root = readBack();
     EXPECT_EQ (root->getTagName(), "preset_favourites");
     EXPECT_EQ (root->getNumChildElements(), 2);
@@ -116,7 +128,7 @@ TEST (PresetFavourites, RootTagsAndIdsCompare)
     ScopedSettingsFolder::writeRaw (favouritesFile(), otherRoot);
     EXPECT_TRUE (isFavouritePreset (presetA, bankA));
     juce::File keptAside;
-    ASSERT_TRUE (setFavouritePreset (presetB, bankB, true, &keptAside));
+    ASSERT_EQ (setFavouritePreset (presetB, bankB, true, &keptAside), "");
     EXPECT_EQ (keptAside, favouritesFile().getSiblingFile ("Zarvo Kestan - unreadable.xml"));
     EXPECT_EQ (ScopedSettingsFolder::readRaw (keptAside), otherRoot);
     root = readBack();
@@ -145,7 +157,7 @@ TEST (PresetFavourites, RefusalsLeaveTheFileAlone)
         SCOPED_TRACE (c.name);
         c.prepare();
         const auto before = ScopedSettingsFolder::readRaw (favouritesFile());
-        EXPECT_FALSE (setFavouritePreset (c.presetId, c.bankId, true));
+        EXPECT_NE (setFavouritePreset (c.presetId, c.bankId, true), "");
         EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), before);
         EXPECT_FALSE (isFavouritePreset (c.presetId, c.bankId));
     }
@@ -153,7 +165,7 @@ TEST (PresetFavourites, RefusalsLeaveTheFileAlone)
     // Unreadable: a folder stands at the file's path.
     ASSERT_TRUE (favouritesFile().deleteFile());
     ASSERT_TRUE (favouritesFile().createDirectory());
-    EXPECT_FALSE (setFavouritePreset (presetA, bankA, true));
+    EXPECT_NE (setFavouritePreset (presetA, bankA, true), "");
     EXPECT_TRUE (favouritesFile().isDirectory());
     EXPECT_FALSE (isFavouritePreset (presetA, bankA));
 }
@@ -183,7 +195,7 @@ TEST (PresetFavourites, UnreadableFileIsKeptAsideAndAFreshListStarted)
                                                        records << "<F" << i << "/>";
                                                    return records;
                                                }()) },
-        { "over 1 MiB", document (record (presetB, bankB) + juce::String::repeatedString (" ", 1024 * 1024)) },
+        { "over 2 MiB", document (record (presetB, bankB) + juce::String::repeatedString (" ", 2 * 1024 * 1024)) },
     };
 
     for (const auto& c : cases)
@@ -195,7 +207,7 @@ TEST (PresetFavourites, UnreadableFileIsKeptAsideAndAFreshListStarted)
                                        : favouritesFile().replaceWithData (c.bytes.toRawUTF8(), c.bytes.getNumBytesAsUTF8()));
         juce::File keptAside;
 
-        ASSERT_TRUE (setFavouritePreset (presetA, bankA, true, &keptAside));
+        ASSERT_EQ (setFavouritePreset (presetA, bankA, true, &keptAside), "");
         EXPECT_EQ (keptAside, kept ("Zarvo Kestan - unreadable.xml"));
         EXPECT_EQ (ScopedSettingsFolder::readRaw (keptAside), c.bytes);
         EXPECT_TRUE (isFavouritePreset (presetA, bankA));
@@ -203,7 +215,7 @@ TEST (PresetFavourites, UnreadableFileIsKeptAsideAndAFreshListStarted)
 
         // The fresh file reads: nothing more is kept aside.
         juce::File keptAgain;
-        ASSERT_TRUE (setFavouritePreset (presetB, bankB, true, &keptAgain));
+        ASSERT_EQ (setFavouritePreset (presetB, bankB, true, &keptAgain), "");
         EXPECT_EQ (keptAgain, juce::File());
         EXPECT_TRUE (isFavouritePreset (presetA, bankA) && isFavouritePreset (presetB, bankB));
         ASSERT_TRUE (keptAside.deleteFile());
@@ -213,7 +225,7 @@ TEST (PresetFavourites, UnreadableFileIsKeptAsideAndAFreshListStarted)
     ScopedSettingsFolder::writeRaw (kept ("Zarvo Kestan - unreadable.xml"), "first");
     ScopedSettingsFolder::writeRaw (favouritesFile(), "second");
     juce::File keptAside;
-    ASSERT_TRUE (setFavouritePreset (presetA, bankA, false, &keptAside));
+    ASSERT_EQ (setFavouritePreset (presetA, bankA, false, &keptAside), "");
     EXPECT_EQ (keptAside.getFileName(), "Zarvo Kestan - unreadable (2).xml");
     EXPECT_EQ (ScopedSettingsFolder::readRaw (kept ("Zarvo Kestan - unreadable.xml")), "first");
     EXPECT_EQ (ScopedSettingsFolder::readRaw (keptAside), "second");
@@ -223,12 +235,144 @@ TEST (PresetFavourites, UnreadableFileIsKeptAsideAndAFreshListStarted)
     {
         const test::ScopedFileWriteLimit fullDisk (10);
         juce::File notKept;
-        EXPECT_FALSE (setFavouritePreset (presetA, bankA, true, &notKept));
+        EXPECT_NE (setFavouritePreset (presetA, bankA, true, &notKept), "");
         EXPECT_EQ (notKept, juce::File());
     }
     EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), "second");
     EXPECT_FALSE (keptAside.exists());
 }
+
+juce::String numberedId (int n)
+{
+    return "abcdef33-3333-4333-8333-" + juce::String (n).paddedLeft ('0', 12);
+}
+
+// The list as the program writes it, `count` records long.
+void writeProgramsList (int count, const juce::String& extra = {})
+{
+    juce::XmlElement root ("PRESET_FAVOURITES");
+    for (int n = 0; n < count; ++n)
+    {
+        auto* record = root.createNewChildElement ("FAVOURITE");
+        record->setAttribute ("presetId", numberedId (n));
+        record->setAttribute ("bankId", bankA);
+    }
+    if (extra.isNotEmpty())
+        root.addChildElement (juce::parseXML (extra).release());
+    ASSERT_TRUE (favouritesFile().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (root.writeTo (favouritesFile()));
+}
+
+// As many favourites as the list keeps all read back, from a file past the size its reader once
+// refused; one more says so and changes nothing, however the list came to be full.
+TEST (PresetFavourites, EveryRecordUpToTheLimitReadsBackAndTheNextIsRefused)
+{
+    ScopedSettingsFolder folder;
+    writeProgramsList (maximumFavouritePresets - 1);
+    juce::File keptAside;
+    ASSERT_EQ (setFavouritePreset (numberedId (maximumFavouritePresets - 1), bankA, true, &keptAside), "");
+    EXPECT_EQ (keptAside, juce::File());
+    EXPECT_GT (favouritesFile().getSize(), 1024 * 1024);
+
+    const auto favourites = readFavouritePresets();
+    for (int n = 0; n < maximumFavouritePresets; ++n)
+        ASSERT_TRUE (favourites.contains (numberedId (n), bankA)) << n;
+    EXPECT_TRUE (isFavouritePreset (numberedId (maximumFavouritePresets - 1), bankA));
+
+    const auto full = ScopedSettingsFolder::readRaw (favouritesFile());
+    EXPECT_EQ (setFavouritePreset (numberedId (maximumFavouritePresets), bankA, true, &keptAside), favouritesFullMessage);
+    EXPECT_EQ (keptAside, juce::File());
+    EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), full);
+    EXPECT_FALSE (isFavouritePreset (numberedId (maximumFavouritePresets), bankA));
+
+    // Starring one already there adds nothing; unstarring one makes room.
+    EXPECT_EQ (setFavouritePreset (numberedId (7), bankA, true), "");
+    EXPECT_EQ (setFavouritePreset (numberedId (7), bankA, false), "");
+    EXPECT_EQ (setFavouritePreset (numberedId (maximumFavouritePresets), bankA, true), "");
+    EXPECT_TRUE (isFavouritePreset (numberedId (maximumFavouritePresets), bankA));
+
+    // Records of an earlier version take the room: the text that would no longer read back
+    // is never written.
+    const auto legacy = [] (int length) { return "<FAVOURITE name=\"" + juce::String::repeatedString ("x", length) + "\" category=\"Pads\"/>"; };
+    writeProgramsList (10, legacy (1000));
+    // Fifty bytes short of the reader's limit: less than one more record.
+    writeProgramsList (10, legacy (1000 + 2 * 1024 * 1024 - 50 - static_cast<int> (favouritesFile().getSize())));
+    ASSERT_EQ (favouritesFile().getSize(), 2 * 1024 * 1024 - 50);
+    const auto large = ScopedSettingsFolder::readRaw (favouritesFile());
+    EXPECT_TRUE (isFavouritePreset (numberedId (3), bankA));
+    EXPECT_EQ (setFavouritePreset (numberedId (10), bankA, true, &keptAside), favouritesFullMessage);
+    EXPECT_EQ (keptAside, juce::File());
+    EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), large);
+}
+
+#if JUCE_LINUX
+
+// Two programs star presets at the same moments: each change is made on the list as the other
+// left it, so every star either program was told it saved is in the file.
+TEST (PresetFavourites, TwoProgramsMarkingAtOnceKeepEveryRecord)
+{
+    ScopedSettingsFolder folder;
+    ASSERT_EQ (setFavouritePreset (presetA, bankA, true), "");
+    constexpr int perProgram = 150;
+
+    // A click now and then, as people do: with no gap at all one program could hold the lock
+    // for longer than the other waits.
+    const auto mark = [] (int first)
+    {
+        auto failed = 0;
+        for (int n = first; n < first + perProgram; ++n)
+        {
+            failed += setFavouritePreset (numberedId (n), bankB, true).isEmpty() ? 0 : 1;
+            juce::Thread::sleep (1);
+        }
+        return failed;
+    };
+
+    test::ChildSignal start;
+    test::ForkedChild other ([&]
+                             {
+                                 start.closeSending();
+                                 start.receive();
+                                 return mark (perProgram);
+                             });
+    start.send();
+    EXPECT_EQ (mark (0), 0);
+    EXPECT_EQ (other.wait(), 0);
+
+    const auto favourites = readFavouritePresets();
+    EXPECT_TRUE (favourites.contains (presetA, bankA));
+    for (int n = 0; n < 2 * perProgram; ++n)
+        EXPECT_TRUE (favourites.contains (numberedId (n), bankB)) << n;
+}
+
+// A program holding the library makes a star wait, and then say the library is busy.
+TEST (PresetFavourites, ABusyLibraryChangesNothing)
+{
+    ScopedSettingsFolder folder;
+    ASSERT_EQ (setFavouritePreset (presetA, bankA, true), "");
+    const auto before = ScopedSettingsFolder::readRaw (favouritesFile());
+
+    test::ChildSignal holding, done;
+    test::ForkedChild holder ([&]
+                              {
+                                  const ScopedLibraryLock lock (userPresetFolder());
+                                  holding.send();
+                                  done.receive();
+                                  return 0;
+                              });
+    holding.closeSending();
+    ASSERT_TRUE (holding.receive());
+
+    setLibraryLockWaitOverride (50);
+    EXPECT_EQ (setFavouritePreset (presetB, bankB, true), libraryBusyMessage);
+    EXPECT_EQ (setFavouritePreset (presetA, bankA, false), libraryBusyMessage);
+    setLibraryLockWaitOverride (std::nullopt);
+    done.send();
+    EXPECT_EQ (holder.wait(), 0);
+    EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), before);
+}
+
+#endif
 
 PresetListEntry preset (const char* name, const char* category, bool factory, const char* presetId, const char* bankId)
 {

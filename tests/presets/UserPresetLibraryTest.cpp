@@ -1,8 +1,10 @@
+#include "presets/BankArchiveTestSupport.h"
 #include "presets/ByteNameTestSupport.h"
 #include "presets/PresetFormat.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetLibraryTestSupport.h"
 #include "presets/PresetReader.h"
+#include "presets/PresetWriter.h"
 #include "presets/UserPresetLibrary.h"
 
 #include <functional>
@@ -315,6 +317,40 @@ TEST (UserPresetSave, PresetBehindANameThatIsNotText)
     const auto raw = juce::File (juce::String::fromUTF8 (bass.c_str()));
     EXPECT_TRUE (isInsideFolderNoLinks (fixture.library.userFolder(), raw));
     EXPECT_FALSE (isInsideFolderNoLinks (fixture.library.userFolder().getChildFile ("old layout"), raw));
+}
+
+// A preset copied in by hand under the longest file name the file system takes is saved over,
+// renamed, and retitled with its bank by an import, each time where it lies.
+TEST (UserPresetSave, APresetUnderTheLongestFileNameIsSavedOverRenamedAndUpdatedByImport)
+{
+    SaveFixture fixture;
+    const auto user = fixture.library.userFolder();
+    const juce::String longId = "77777777-7777-4777-8777-777777777777";
+    const auto file = user.getChildFile ("by hand").getChildFile (juce::String::repeatedString ("n", 251) + ".xml");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+    // Written in place: JUCE's own replacement could not, its temporary's name being too long.
+    ASSERT_TRUE (juce::FileOutputStream (file).writeText (presetXml ("name=\"Long\" bank=\"Mine\" category=\"Leads\" presetId=\"" + longId
+                                                                     + "\" bankId=\"" + userBankId + "\""),
+                                                          false, false, nullptr));
+
+    EXPECT_EQ (fixture.save ("Long", longId, true, userBankId, "Leads", "Mine", soundState (70.0f)), userPresetSaved);
+    EXPECT_EQ (fixture.result.file, file);
+
+    PresetListEntry renamed;
+    EXPECT_TRUE (updateUserPreset (user, makeInstrumentPresetFormat(), longId, userBankId, "Longer", "Pads", renamed));
+    EXPECT_EQ (renamed.file, file);
+    EXPECT_EQ (renamed.name, "Longer");
+
+    auto element = juce::parseXML (test::importablePreset (unknownId, "Other", userBankId, "Theirs"));
+    std::vector<ImportedPreset> presets;
+    presets.push_back ({ "Other", "Pads", std::move (element) });
+    EXPECT_EQ (importPresetsIntoLibrary (presets, user, fixture.library.factoryFolder(), true, writePresetXmlVerified, commitStagedLibrary), "");
+
+    const auto updated = findPresetEntry (user, longId, userBankId);
+    EXPECT_EQ (updated.file, file);
+    EXPECT_EQ (updated.name, "Longer");
+    EXPECT_EQ (updated.bank, "Theirs");
+    EXPECT_EQ (test::childNames (file.getParentDirectory()), juce::StringArray (file.getFileName()));
 }
 
 TEST (UserPresetUpdate, RenamesInPlaceAndKeepsTheRest)

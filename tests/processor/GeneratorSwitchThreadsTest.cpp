@@ -5,6 +5,7 @@
 
 #include "processor/MidiLearn.h"
 #include "processor/SubtractiveProcessor.h"
+#include "processor/SynthEngineAccess.h"
 #include "ui/cells/PolledParameterAttachment.h"
 
 #include "support/AllocationGuard.h"
@@ -42,7 +43,7 @@ void expectSettled (SubtractiveProcessor& processor)
     auto& seq = *processor.findParameter ("seqOn");
     EXPECT_FALSE (isOn (arp) && isOn (seq));
 
-    const auto state = processor.getParameterTree().copyState();
+    const auto state = processor.copyCombinedState();
     for (auto* parameter : { &arp, &seq })
     {
         const auto& id = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID;
@@ -153,9 +154,11 @@ TEST (GeneratorSwitchThreads, ButtonOnTheMessageThreadAndLearnedControllerOnTheA
         audioAllocations.store (guard.count());
     });
 
+    // The processor's timer tells of the audio thread's writes; the loop stands in for it.
     for (const auto end = Clock::now() + stressTime; Clock::now() < end;)
     {
         arpButton.setValueAsCompleteGesture (isOn (arp) ? 0.0f : 1.0f);
+        SynthEngineAccess::tellAudioThreadWrites (processor);
         deliverPendingParameterValues();
     }
 
@@ -165,6 +168,7 @@ TEST (GeneratorSwitchThreads, ButtonOnTheMessageThreadAndLearnedControllerOnTheA
     audio.join();
 
     EXPECT_EQ (audioAllocations.load(), 0u);
+    SynthEngineAccess::tellAudioThreadWrites (processor);
     expectSettled (processor);
     deliverPendingParameterValues();
     EXPECT_EQ (arpShown, isOn (arp));

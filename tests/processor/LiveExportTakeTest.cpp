@@ -1,5 +1,6 @@
 #include "processor/SubtractiveProcessor.h"
 
+#include "presets/FileReplacement.h"
 #include "presets/PresetTestSupport.h"
 #include "support/RenderHelper.h"
 #include "support/ScopedFileWriteLimit.h"
@@ -66,7 +67,7 @@ TEST (LiveExportTake, ATakeReplacesTheEarlierFileOnlyOnceItEndsComplete)
     auto processor = preparedProcessor();
     auto& recorder = processor->liveExportRecorder;
 
-    ASSERT_EQ (processor->startLiveExportTake (target), LiveExportResult::ok);
+    ASSERT_EQ (processor->startLiveExportTake (target).result, LiveExportResult::ok);
     EXPECT_TRUE (recorder.isRecording());
     EXPECT_TRUE (processor->liveExportThread.isThreadRunning());
     play (*processor, 40 * block);
@@ -75,14 +76,19 @@ TEST (LiveExportTake, ATakeReplacesTheEarlierFileOnlyOnceItEndsComplete)
     EXPECT_EQ (target.loadFileAsString(), earlier);
     const auto whileRecording = namesIn (temp.folder);
     ASSERT_EQ (whileRecording.size(), 2);
-    EXPECT_TRUE (whileRecording[0].startsWith (".take")) << whileRecording[0];
+    EXPECT_TRUE (isOwnTemporaryFileName (whileRecording[0].toStdString())) << whileRecording[0];
 
     // Recording again to the same name ends the first take, which takes the file's place.
     ASSERT_EQ (recorder.getDroppedFrames(), 0);
-    ASSERT_EQ (processor->startLiveExportTake (target), LiveExportResult::ok);
+    const auto again = processor->startLiveExportTake (target);
+    ASSERT_EQ (again.result, LiveExportResult::ok);
+    ASSERT_TRUE (again.ended.has_value());
+    EXPECT_EQ (again.ended->result, LiveExportResult::ok);
+    EXPECT_EQ (again.ended->file, target);
+    EXPECT_EQ (again.ended->droppedFrames, 0);
     EXPECT_EQ (framesIn (target), 40 * block);
     play (*processor, 10 * block);
-    EXPECT_EQ (processor->finishLiveExportTake(), LiveExportResult::ok);
+    EXPECT_EQ (processor->finishLiveExportTake().value().result, LiveExportResult::ok);
     EXPECT_EQ (framesIn (target), 10 * block);
     EXPECT_EQ (recorder.getDroppedFrames(), 0);
     EXPECT_EQ (namesIn (temp.folder), juce::StringArray ("take.wav"));
@@ -108,24 +114,63 @@ TEST (LiveExportTake, AFullDiskKeepsTheEarlierFileAndSaysSo)
         ASSERT_TRUE (target.replaceWithText (earlier));
         {
             const test::ScopedFileWriteLimit fullDisk (limit);
-            EXPECT_EQ (processor->startLiveExportTake (target), startResult);
+            EXPECT_EQ (processor->startLiveExportTake (target).result, startResult);
         }
         EXPECT_EQ (processor->liveExportRecorder.isRecording(), startResult == LiveExportResult::ok);
         play (*processor, 40 * block);
-        EXPECT_EQ (processor->finishLiveExportTake(),
-                   startResult == LiveExportResult::ok ? std::optional (LiveExportResult::diskFull) : std::nullopt);
+        const auto ended = processor->finishLiveExportTake();
+        EXPECT_EQ (ended.has_value(), startResult == LiveExportResult::ok);
+        if (ended.has_value())
+        {
+            EXPECT_EQ (ended->result, LiveExportResult::diskFull);
+        }
         EXPECT_EQ (target.loadFileAsString(), earlier);
         EXPECT_EQ (namesIn (temp.folder), juce::StringArray ("take.wav"));
     }
 
     // Places no file can be opened, and a rate no writer takes: nothing starts.
     ASSERT_TRUE (temp.folder.getChildFile ("folder.wav").createDirectory().wasOk());
-    EXPECT_EQ (processor->startLiveExportTake (temp.folder.getChildFile ("missing/take.wav")), LiveExportResult::notOpened);
-    EXPECT_EQ (processor->startLiveExportTake (temp.folder.getChildFile ("folder.wav")), LiveExportResult::notOpened);
-    EXPECT_EQ (processor->liveExportRecorder.startTake (target, 0.0, processor->liveExportThread), LiveExportResult::writerNotMade);
+    EXPECT_EQ (processor->startLiveExportTake (temp.folder.getChildFile ("missing/take.wav")).result, LiveExportResult::notOpened);
+    EXPECT_EQ (processor->startLiveExportTake (temp.folder.getChildFile ("folder.wav")).result, LiveExportResult::notOpened);
+    EXPECT_EQ (processor->liveExportRecorder.startTake (target, 0.0, processor->liveExportThread).result,
+               LiveExportResult::writerNotMade);
     EXPECT_FALSE (processor->liveExportRecorder.isRecording());
     EXPECT_EQ (target.loadFileAsString(), earlier);
     EXPECT_EQ (namesIn (temp.folder), juce::StringArray ({ "folder.wav", "take.wav" }));
+}
+
+// A take that fills the disk, ended by the next start rather than a stop: the start answers
+// with that take's failure as a stop would, the earlier file stays byte for byte, and the
+// new take records.
+TEST (LiveExportTake, ATakeEndedByANewStartReportsItsFailure)
+{
+    test::TemporaryFolder temp;
+    const auto full = temp.folder.getChildFile ("full.wav");
+    const auto next = temp.folder.getChildFile ("next.wav");
+    const juce::MemoryBlock earlierBytes (earlier.toRawUTF8(), earlier.getNumBytesAsUTF8());
+    ASSERT_TRUE (full.replaceWithData (earlierBytes.getData(), earlierBytes.getSize()));
+    auto processor = preparedProcessor();
+
+    {
+        const test::ScopedFileWriteLimit fullDisk (20000);
+        ASSERT_EQ (processor->startLiveExportTake (full).result, LiveExportResult::ok);
+        play (*processor, 40 * block);
+    }
+
+    const auto start = processor->startLiveExportTake (next);
+    EXPECT_EQ (start.result, LiveExportResult::ok);
+    ASSERT_TRUE (start.ended.has_value());
+    EXPECT_EQ (start.ended->result, LiveExportResult::diskFull);
+    EXPECT_EQ (start.ended->file, full);
+
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (full.loadFileAsData (kept));
+    EXPECT_EQ (kept, earlierBytes);
+
+    play (*processor, 10 * block);
+    EXPECT_EQ (processor->finishLiveExportTake().value().result, LiveExportResult::ok);
+    EXPECT_EQ (framesIn (next), 10 * block);
+    EXPECT_EQ (namesIn (temp.folder), juce::StringArray ({ "full.wav", "next.wav" }));
 }
 
 // The editor that started a recording may go first; the processor still ends the take.
@@ -136,7 +181,7 @@ TEST (LiveExportTake, ATakeStillRecordingEndsCompleteWithTheProcessor)
     ASSERT_TRUE (target.replaceWithText (earlier));
     {
         auto processor = preparedProcessor();
-        ASSERT_EQ (processor->startLiveExportTake (target), LiveExportResult::ok);
+        ASSERT_EQ (processor->startLiveExportTake (target).result, LiveExportResult::ok);
         play (*processor, 8 * block);
         ASSERT_EQ (processor->liveExportRecorder.getDroppedFrames(), 0);
     }
@@ -180,14 +225,14 @@ TEST (LiveExportTake, ARealFullFileSystemKeepsTheEarlierFile)
     ASSERT_TRUE (target.replaceWithText (earlier));
     {
         auto processor = preparedProcessor();
-        ASSERT_EQ (processor->startLiveExportTake (target), LiveExportResult::ok);
+        ASSERT_EQ (processor->startLiveExportTake (target).result, LiveExportResult::ok);
         // Paced a little, so the writer thread keeps up and reaches the end of the room.
         for (int i = 0; i < 20; ++i)
         {
             play (*processor, 16 * block);
             juce::Thread::sleep (5);
         }
-        EXPECT_EQ (processor->finishLiveExportTake(), LiveExportResult::diskFull);
+        EXPECT_EQ (processor->finishLiveExportTake().value().result, LiveExportResult::diskFull);
     }
     EXPECT_EQ (target.loadFileAsString(), earlier);
     EXPECT_EQ (namesIn (small.mountPoint), juce::StringArray ("take.wav"));

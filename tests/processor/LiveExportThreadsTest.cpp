@@ -50,16 +50,20 @@ TEST (LiveExportThreads, TakesEndCompleteWhileTheAudioThreadPlays)
     const auto full = temp.folder.getChildFile ("full.wav");
     ASSERT_TRUE (full.replaceWithText ("kept"));
 
-    EXPECT_EQ (processor.startLiveExportTake (first), LiveExportResult::ok);
+    EXPECT_EQ (processor.startLiveExportTake (first).result, LiveExportResult::ok);
     juce::Thread::sleep (150);
-    EXPECT_EQ (processor.startLiveExportTake (second), LiveExportResult::ok);  // ends the first
+    const auto secondStart = processor.startLiveExportTake (second);  // ends the first
+    EXPECT_EQ (secondStart.result, LiveExportResult::ok);
+    EXPECT_EQ (secondStart.ended.value().result, LiveExportResult::ok);
     juce::Thread::sleep (150);
     {
         const test::ScopedFileWriteLimit fullDisk (4096);
-        EXPECT_EQ (processor.startLiveExportTake (full), LiveExportResult::ok);  // ends the second
+        const auto fullStart = processor.startLiveExportTake (full);  // ends the second
+        EXPECT_EQ (fullStart.result, LiveExportResult::ok);
+        EXPECT_EQ (fullStart.ended.value().result, LiveExportResult::ok);
     }
     juce::Thread::sleep (150);
-    EXPECT_EQ (processor.finishLiveExportTake(), LiveExportResult::diskFull);
+    EXPECT_EQ (processor.finishLiveExportTake().value().result, LiveExportResult::diskFull);
 
     playing = false;
     audio.join();

@@ -111,7 +111,7 @@ TEST_F (MidiLearn, ControllerValueSetsTheKnob)
 
         // The renderer takes the flag within the block, so the step is watched on its own.
         processor->midiLearnChanged.store (false);
-        test::engineOf (*processor).applyMidiLearnController (21, c.controllerValue);
+        SynthEngineAccess::applyMidiLearnController (*processor, 21, c.controllerValue);
         EXPECT_TRUE (processor->midiLearnChanged.load());
     }
 
@@ -142,14 +142,14 @@ TEST_F (MidiLearn, SwitchTogglesOncePerPress)
     }
 
     processor->midiLearnChanged.store (false);
-    test::engineOf (*processor).applyMidiLearnController (21, 0);
-    test::engineOf (*processor).applyMidiLearnController (21, 127);
+    SynthEngineAccess::applyMidiLearnController (*processor, 21, 0);
+    SynthEngineAccess::applyMidiLearnController (*processor, 21, 127);
     EXPECT_EQ (value ("echoOn"), 0.0f);
     EXPECT_FALSE (processor->midiLearnChanged.load());
 }
 
 // Switched on from a controller on the audio thread, the arpeggiator still turns the
-// sequencer off: the listener runs there.
+// sequencer off: the switch's hook runs there.
 TEST_F (MidiLearn, LearnedSwitchKeepsArpeggiatorAndSequencerApart)
 {
     parameter ("seqOn").setValueNotifyingHost (1.0f);
@@ -180,7 +180,7 @@ TEST_F (MidiLearn, PedalDrivesTheRouteLevel)
         EXPECT_EQ (level.load(), step.level) << step.pedal;
     }
     processor->midiLearnChanged.store (false);
-    test::engineOf (*processor).applyMidiLearnController (64, 0);
+    SynthEngineAccess::applyMidiLearnController (*processor, 64, 0);
     EXPECT_EQ (level.load(), 0.0f);
     EXPECT_TRUE (processor->midiLearnChanged.load());
     sendController (64, 127);
@@ -279,7 +279,7 @@ TEST_F (MidiLearn, CaptureAndCancelNeverBothWin)
                        {
                            while (! stop.load())
                            {
-                               test::engineOf (*processor).applyMidiLearnController (21, 0);
+                               SynthEngineAccess::applyMidiLearnController (*processor, 21, 0);
                                audioSteps.fetch_add (1);
                            }
                        });

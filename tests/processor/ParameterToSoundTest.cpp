@@ -2,6 +2,7 @@
 
 #include "support/MidiBuilder.h"
 #include "support/RenderHelper.h"
+#include "support/WorstPatch.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,36 @@ TEST (ParameterToSound, KnobsChangeWhatIsHeard)
     // The filter closed takes most of a saw's energy away.
     const auto darker = playNote ("filterCutoff", 0.0f);
     EXPECT_LT (darker, 0.5 * reference) << darker / reference;
+}
+
+// Both oscillators on Pulse at the default width, a C major chord held: a pulse that kept its
+// mean (2q − 1 per oscillator) put a DC step at every note-on and note-off. The filter is
+// switched off: its input saturation turns any wave whose peaks are unequal (a zero-mean pulse
+// as much as one made of two saws) into a little DC of its own.
+TEST (ParameterToSound, PulseChordHasNoDc)
+{
+    auto processor = std::make_unique<SubtractiveProcessor>();
+    for (const char* id : { "subtractiveOsc1Wave", "subtractiveOsc2Wave" })
+        ASSERT_TRUE (test::setPlainParameter (*processor, id, 4.0f)) << id; // "Pulse"
+    ASSERT_TRUE (test::setPlainParameter (*processor, "filterCutoffModeOn", 0.0f));
+    constexpr int rate = 48000;
+    const auto midi = test::MidiBuilder().noteOn (1, 60, 100, 0).noteOn (1, 64, 100, 0).noteOn (1, 67, 100, 0).build();
+    test::RenderOptions options;
+    options.guardAllocations = false;
+    const auto out = test::render (*processor, 2 * rate, midi, options);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        double sum = 0.0, squares = 0.0;
+        for (int i = rate / 2; i < 2 * rate; ++i)
+        {
+            sum += out.getSample (channel, i);
+            squares += static_cast<double> (out.getSample (channel, i)) * out.getSample (channel, i);
+        }
+        const double count = 1.5 * rate;
+        EXPECT_GT (std::sqrt (squares / count), 0.1) << "channel " << channel << " sounds";
+        EXPECT_LT (std::abs (sum / count), std::pow (10.0, -60.0 / 20.0)) << "channel " << channel;
+    }
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TEST (PresetListRefresh, EachActionParsesOnlyTheFileItTouched)
         { "save", [&] { return processor->saveCurrentStateAsUserPreset ("Saved", "Pads", false, "", "Mine", bankId, "") == userPresetSaved; }, 2, 31 },
         { "rename", [&] { PresetListEntry renamed;
                           return updateUserPreset (library.userFolder(), format, current().presetId, bankId, "Renamed", "Leads", renamed); }, 2, 31 },
-        { "favourite", [&] { return setFavouritePreset (current().presetId, bankId, true); }, 0, 31 },
+        { "favourite", [&] { return setFavouritePreset (current().presetId, bankId, true).isEmpty(); }, 0, 31 },
         { "delete", [&] { return findPresetEntry (library.userFolder(), current().presetId, bankId).file.deleteFile(); }, 0, 30 },
     };
 

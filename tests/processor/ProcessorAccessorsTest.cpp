@@ -1,6 +1,6 @@
 #include "parameters/GlobalSettings.h"
 #include "processor/SubtractiveProcessor.h"
-#include "processor/engine/ExpressionInput.h"
+#include "processor/voice/ExpressionInput.h"
 
 #include <gtest/gtest.h>
 

@@ -27,6 +27,13 @@ void worstPatch (SubtractiveProcessor& processor)
     ASSERT_TRUE (test::routeEverything (processor));
 }
 
+// Both oscillators on Pulse: holds the vector and plain forms of the pulse to the same bits.
+void pulsePatch (SubtractiveProcessor& processor)
+{
+    for (const char* id : { "subtractiveOsc1Wave", "subtractiveOsc2Wave" })
+        ASSERT_TRUE (test::setPlainParameter (processor, id, 4.0f)) << id;
+}
+
 // The built-in echo, phaser, flanger and reverb all on.
 void builtInEffectsOn (SubtractiveProcessor& processor)
 {
@@ -98,6 +105,7 @@ const ProcessorRender renders[] {
     { "default patch", nullptr, false, 0xbc15d08121525f80ull },
     { "worst patch", &worstPatch, false, 0xf9533dfd65879248ull },
     { "worst patch, moving", &worstPatch, true, 0xe62a23c8394d42c3ull },
+    { "pulse patch", &pulsePatch, true, 0xe89939c016689246ull },
     { "built-in effects", &builtInEffectsOn, true, 0x7bf7e20cd61544b8ull },
     { "full rack", &fillRack, true, 0x3fcfe6fa5849ef4eull },
 };

@@ -72,7 +72,7 @@ TEST (SpecialFiles, AFifoInTheLibraryOrAtASettingsPathNeverHangs)
     // A FIFO at the favourites path reads as unreadable: kept aside, a fresh list started.
     EXPECT_FALSE (isFavouritePreset (test::numberedPresetId (1), test::archiveBankId));
     juce::File keptAside;
-    EXPECT_TRUE (setFavouritePreset (test::numberedPresetId (1), test::archiveBankId, true, &keptAside));
+    EXPECT_EQ (setFavouritePreset (test::numberedPresetId (1), test::archiveBankId, true, &keptAside), "");
     EXPECT_NE (keptAside, juce::File());
     EXPECT_TRUE (isFavouritePreset (test::numberedPresetId (1), test::archiveBankId));
 

@@ -117,8 +117,8 @@ struct WrittenFile
     std::function<juce::MemoryBlock()> bytes;
     // One step beyond, the writer's answer. Null where what the file holds cannot grow beyond
     // what was written: numbers, or texts another row bounds.
-    std::function<juce::String()> writeBeyond;
-    juce::String refusal;
+    std::function<juce::String()> writeBeyond = nullptr;
+    juce::String refusal = {};
 };
 
 TEST (WrittenFilesReadBack, LargestContentReadsBackAndOneStepBeyondIsRefusedUpFront)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "processor/CommonSynthProcessorImpl.h"
 #include "processor/SubtractiveProcessor.h"
-#include "processor/engine/CommonSynthProcessorImpl.h"
+#include "processor/SynthEngineAccess.h"
 #include "processor/engine/SubtractiveSynthTraits.h"
-#include "processor/engine/SynthEngineAccess.h"
 
 #include <memory>
 

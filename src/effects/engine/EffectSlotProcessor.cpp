@@ -28,7 +28,8 @@ constexpr std::uint64_t familyMaskBit (int bit) noexcept
 // its reset works in place at the sizes of the last prepare.
 struct FamilyLifecycle
 {
-    int bit;
+    EffectFamily family;
+    constexpr int bit() const noexcept { return static_cast<int> (family); }
     void (*prepare) (EffectFamilyStates&, double);
     void (*reset) (EffectFamilyStates&, double) noexcept;
     void (*listLongBuffers) (EffectFamilyStates&, LongBufferVisitor&) noexcept;
@@ -36,9 +37,9 @@ struct FamilyLifecycle
 
 // A family's lifecycle through its state in EffectFamilyStates.
 template <auto state, auto prepare, auto reset, auto listLongBuffers = nullptr>
-constexpr FamilyLifecycle familyLifecycle (int bit) noexcept
+constexpr FamilyLifecycle familyLifecycle (EffectFamily family) noexcept
 {
-    FamilyLifecycle lifecycle { bit,
+    FamilyLifecycle lifecycle { family,
                                 [] (EffectFamilyStates& f, double rate) { prepare (f.*state, rate); },
                                 [] (EffectFamilyStates& f, double rate) noexcept { reset (f.*state, rate); },
                                 nullptr };
@@ -48,38 +49,38 @@ constexpr FamilyLifecycle familyLifecycle (int bit) noexcept
 }
 
 constexpr FamilyLifecycle familyLifecycles[] = {
-    familyLifecycle<&EffectFamilyStates::delay, &prepareDelayState, &resetDelayState, &listDelayLongBuffers> (1),
-    familyLifecycle<&EffectFamilyStates::reverb, &prepareReverbState, &resetReverbState, &listReverbLongBuffers> (2),
-    familyLifecycle<&EffectFamilyStates::phaser, &preparePhaserState, &resetPhaserState> (3),
-    familyLifecycle<&EffectFamilyStates::flanger, &prepareFlangerState, &resetFlangerState, &listFlangerLongBuffers> (4),
-    familyLifecycle<&EffectFamilyStates::chorus, &prepareChorusState, &resetChorusState, &listChorusLongBuffers> (5),
-    familyLifecycle<&EffectFamilyStates::doubler, &prepareDoublerState, &resetDoublerState, &listDoublerLongBuffers> (6),
-    familyLifecycle<&EffectFamilyStates::rotarySpeaker, &prepareRotarySpeakerState, &resetRotarySpeakerState, &listRotarySpeakerLongBuffers> (7),
-    familyLifecycle<&EffectFamilyStates::tremolo, &prepareTremoloState, &resetTremoloState> (8),
-    familyLifecycle<&EffectFamilyStates::ringMod, &prepareRingModState, &resetRingModState> (9),
-    familyLifecycle<&EffectFamilyStates::pitchShift, &preparePitchShiftState, &resetPitchShiftState, &listPitchShiftLongBuffers> (10),
-    familyLifecycle<&EffectFamilyStates::compressor, &prepareCompressorState, &resetCompressorState> (11),
-    familyLifecycle<&EffectFamilyStates::distortion, &prepareDistortionState, &resetDistortionState> (12),
-    familyLifecycle<&EffectFamilyStates::filter, &prepareFilterState, &resetFilterState> (13),
-    familyLifecycle<&EffectFamilyStates::eq, &prepareEqState, &resetEqState> (14),
-    familyLifecycle<&EffectFamilyStates::noiseGate, &prepareNoiseGateState, &resetNoiseGateState> (15),
-    familyLifecycle<&EffectFamilyStates::limiter, &prepareLimiterState, &resetLimiterState, &listLimiterLongBuffers> (16),
-    familyLifecycle<&EffectFamilyStates::loFi, &prepareLoFiState, &resetLoFiState, &listLoFiLongBuffers> (17),
-    familyLifecycle<&EffectFamilyStates::vibrato, &prepareVibratoState, &resetVibratoState, &listVibratoLongBuffers> (19),
-    familyLifecycle<&EffectFamilyStates::frequencyShifter, &prepareFrequencyShifterState, &resetFrequencyShifterState> (20),
-    familyLifecycle<&EffectFamilyStates::scanner, &prepareScannerState, &resetScannerState, &listScannerLongBuffers> (21),
-    familyLifecycle<&EffectFamilyStates::dopplerOrbit, &prepareDopplerOrbitState, &resetDopplerOrbitState, &listDopplerOrbitLongBuffers> (22),
-    familyLifecycle<&EffectFamilyStates::phaseModulator, &preparePhaseModulatorState, &resetPhaseModulatorState> (23),
-    familyLifecycle<&EffectFamilyStates::combModulator, &prepareCombModulatorState, &resetCombModulatorState, &listCombModulatorLongBuffers> (24),
-    familyLifecycle<&EffectFamilyStates::pitchHarmony, &preparePitchHarmonyState, &resetPitchHarmonyState, &listPitchHarmonyLongBuffers> (25),
-    familyLifecycle<&EffectFamilyStates::octaver, &prepareOctaverState, &resetOctaverState, &listOctaverLongBuffers> (26),
-    familyLifecycle<&EffectFamilyStates::saturation, &prepareSaturationState, &resetSaturationState> (27),
-    familyLifecycle<&EffectFamilyStates::ampPreamp, &prepareAmpPreampState, &resetAmpPreampState> (28),
-    familyLifecycle<&EffectFamilyStates::exciter, &prepareExciterState, &resetExciterState> (29),
-    familyLifecycle<&EffectFamilyStates::utility, &prepareUtilityState, &resetUtilityState, &listUtilityLongBuffers> (39),
-    familyLifecycle<&EffectFamilyStates::panner, &preparePannerState, &resetPannerState> (44),
-    familyLifecycle<&EffectFamilyStates::pitchCorrection, &preparePitchCorrectionState, &resetPitchCorrectionState, &listPitchCorrectionLongBuffers> (45),
-    familyLifecycle<&EffectFamilyStates::creative, &prepareCreativeState, &resetCreativeState, &listCreativeLongBuffers> (46),
+    familyLifecycle<&EffectFamilyStates::delay, &prepareDelayState, &resetDelayState, &listDelayLongBuffers> (EffectFamily::delay),
+    familyLifecycle<&EffectFamilyStates::reverb, &prepareReverbState, &resetReverbState, &listReverbLongBuffers> (EffectFamily::reverb),
+    familyLifecycle<&EffectFamilyStates::phaser, &preparePhaserState, &resetPhaserState> (EffectFamily::phaser),
+    familyLifecycle<&EffectFamilyStates::flanger, &prepareFlangerState, &resetFlangerState, &listFlangerLongBuffers> (EffectFamily::flanger),
+    familyLifecycle<&EffectFamilyStates::chorus, &prepareChorusState, &resetChorusState, &listChorusLongBuffers> (EffectFamily::chorus),
+    familyLifecycle<&EffectFamilyStates::doubler, &prepareDoublerState, &resetDoublerState, &listDoublerLongBuffers> (EffectFamily::doubler),
+    familyLifecycle<&EffectFamilyStates::rotarySpeaker, &prepareRotarySpeakerState, &resetRotarySpeakerState, &listRotarySpeakerLongBuffers> (EffectFamily::rotarySpeaker),
+    familyLifecycle<&EffectFamilyStates::tremolo, &prepareTremoloState, &resetTremoloState> (EffectFamily::tremolo),
+    familyLifecycle<&EffectFamilyStates::ringMod, &prepareRingModState, &resetRingModState> (EffectFamily::ringMod),
+    familyLifecycle<&EffectFamilyStates::pitchShift, &preparePitchShiftState, &resetPitchShiftState, &listPitchShiftLongBuffers> (EffectFamily::pitchShift),
+    familyLifecycle<&EffectFamilyStates::compressor, &prepareCompressorState, &resetCompressorState> (EffectFamily::compressor),
+    familyLifecycle<&EffectFamilyStates::distortion, &prepareDistortionState, &resetDistortionState> (EffectFamily::distortion),
+    familyLifecycle<&EffectFamilyStates::filter, &prepareFilterState, &resetFilterState> (EffectFamily::filter),
+    familyLifecycle<&EffectFamilyStates::eq, &prepareEqState, &resetEqState> (EffectFamily::eq),
+    familyLifecycle<&EffectFamilyStates::noiseGate, &prepareNoiseGateState, &resetNoiseGateState> (EffectFamily::noiseGate),
+    familyLifecycle<&EffectFamilyStates::limiter, &prepareLimiterState, &resetLimiterState, &listLimiterLongBuffers> (EffectFamily::limiter),
+    familyLifecycle<&EffectFamilyStates::loFi, &prepareLoFiState, &resetLoFiState, &listLoFiLongBuffers> (EffectFamily::loFi),
+    familyLifecycle<&EffectFamilyStates::vibrato, &prepareVibratoState, &resetVibratoState, &listVibratoLongBuffers> (EffectFamily::vibrato),
+    familyLifecycle<&EffectFamilyStates::frequencyShifter, &prepareFrequencyShifterState, &resetFrequencyShifterState> (EffectFamily::frequencyShifter),
+    familyLifecycle<&EffectFamilyStates::scanner, &prepareScannerState, &resetScannerState, &listScannerLongBuffers> (EffectFamily::scanner),
+    familyLifecycle<&EffectFamilyStates::dopplerOrbit, &prepareDopplerOrbitState, &resetDopplerOrbitState, &listDopplerOrbitLongBuffers> (EffectFamily::dopplerOrbit),
+    familyLifecycle<&EffectFamilyStates::phaseModulator, &preparePhaseModulatorState, &resetPhaseModulatorState> (EffectFamily::phaseModulator),
+    familyLifecycle<&EffectFamilyStates::combModulator, &prepareCombModulatorState, &resetCombModulatorState, &listCombModulatorLongBuffers> (EffectFamily::combModulator),
+    familyLifecycle<&EffectFamilyStates::pitchHarmony, &preparePitchHarmonyState, &resetPitchHarmonyState, &listPitchHarmonyLongBuffers> (EffectFamily::pitchHarmony),
+    familyLifecycle<&EffectFamilyStates::octaver, &prepareOctaverState, &resetOctaverState, &listOctaverLongBuffers> (EffectFamily::octaver),
+    familyLifecycle<&EffectFamilyStates::saturation, &prepareSaturationState, &resetSaturationState> (EffectFamily::saturation),
+    familyLifecycle<&EffectFamilyStates::ampPreamp, &prepareAmpPreampState, &resetAmpPreampState> (EffectFamily::ampPreamp),
+    familyLifecycle<&EffectFamilyStates::exciter, &prepareExciterState, &resetExciterState> (EffectFamily::exciter),
+    familyLifecycle<&EffectFamilyStates::utility, &prepareUtilityState, &resetUtilityState, &listUtilityLongBuffers> (EffectFamily::utility),
+    familyLifecycle<&EffectFamilyStates::panner, &preparePannerState, &resetPannerState> (EffectFamily::panner),
+    familyLifecycle<&EffectFamilyStates::pitchCorrection, &preparePitchCorrectionState, &resetPitchCorrectionState, &listPitchCorrectionLongBuffers> (EffectFamily::pitchCorrection),
+    familyLifecycle<&EffectFamilyStates::creative, &prepareCreativeState, &resetCreativeState, &listCreativeLongBuffers> (EffectFamily::creative),
 };
 
 // The first pair from `start` on that is not quiet (either sample above the threshold or
@@ -148,36 +149,83 @@ private:
 };
 
 // Zeroes the listed buffers of the given records from a buffer and sample on, at most
-// `budget` samples, and moves that position past what it zeroed.
+// `budget` samples, and moves that position past what it zeroed. A marked buffer is zeroed
+// from its mark on, and the mark moves with the zeroing; `reach` leaves out one kind.
 class LongBufferZeroing final : public LongBufferVisitor
 {
 public:
-    LongBufferZeroing (std::uint32_t recordsToZero, int& bufferAt, std::size_t& sampleAt, std::size_t& samplesLeft) noexcept
-        : records (recordsToZero), buffer (bufferAt), sample (sampleAt), budget (samplesLeft)
+    enum class Reach
+    {
+        all,
+        unmarked, // before a family's kernels run: its marked buffers read stale sound as silence
+        marked    // after they ran: the unmarked ones hold their sound now
+    };
+
+    LongBufferZeroing (std::uint32_t recordsToZero, Reach buffersReached, int& bufferAt, std::size_t& sampleAt,
+                       std::size_t& samplesLeft) noexcept
+        : records (recordsToZero), reach (buffersReached), buffer (bufferAt), sample (sampleAt), budget (samplesLeft)
     {
     }
 
     void visit (std::uint32_t bufferRecords, std::vector<float>& samples) noexcept override
     {
         const int index = next++;
-        if (index < buffer || (bufferRecords & records) == 0)
+        if (reach == Reach::marked || ! startBuffer (index, bufferRecords))
             return;
+        const std::size_t start = std::min (sample, samples.size());
+        const std::size_t count = std::min (samples.size() - start, budget);
+        std::fill_n (samples.begin() + static_cast<std::ptrdiff_t> (start), count, 0.0f);
+        budget -= count;
+        sample = start + count;
+        endBuffer (index, sample < samples.size());
+    }
+
+    void visitMarked (std::uint32_t bufferRecords, std::vector<float>& samples, std::int32_t& staleFrom) noexcept override
+    {
+        const int index = next++;
+        const auto size = static_cast<std::int32_t> (samples.size());
+        if (reach == Reach::unmarked)
+        {
+            markedLeft = markedLeft || ((bufferRecords & records) != 0 && staleFrom < size);
+            return;
+        }
+        if (! startBuffer (index, bufferRecords))
+            return;
+        const auto start = std::clamp (staleFrom, 0, size);
+        const auto count = static_cast<std::int32_t> (std::min (static_cast<std::size_t> (size - start), budget));
+        std::fill_n (samples.begin() + start, count, 0.0f);
+        budget -= static_cast<std::size_t> (count);
+        staleFrom = start + count;
+        endBuffer (index, staleFrom < size);
+    }
+
+    // Whether every buffer reached is zero from the position on.
+    bool finished = true;
+    // Whether a marked buffer of the records still holds stale sound (Reach::unmarked).
+    bool markedLeft = false;
+
+private:
+    // Whether buffer `index` is one to zero now; moves the position to it.
+    bool startBuffer (int index, std::uint32_t bufferRecords) noexcept
+    {
+        if (index < buffer || (bufferRecords & records) == 0)
+            return false;
         if (budget == 0)
         {
             finished = false;
-            return;
+            return false;
         }
         if (index > buffer)
         {
             buffer = index;
             sample = 0;
         }
-        const std::size_t start = std::min (sample, samples.size());
-        const std::size_t count = std::min (samples.size() - start, budget);
-        std::fill_n (samples.begin() + static_cast<std::ptrdiff_t> (start), count, 0.0f);
-        budget -= count;
-        sample = start + count;
-        if (sample < samples.size())
+        return true;
+    }
+
+    void endBuffer (int index, bool samplesLeft) noexcept
+    {
+        if (samplesLeft)
         {
             finished = false;
             return;
@@ -186,21 +234,57 @@ public:
         sample = 0;
     }
 
-    // Whether every buffer of the records is zero from the position on.
-    bool finished = true;
-
-private:
     std::uint32_t records;
+    Reach reach;
     int& buffer;
     std::size_t& sample;
     std::size_t& budget;
     int next = 0;
 };
 
+// Sets the marks of a family's marked buffers after a reset: 0 (all stale) for the records
+// that still hold sound, the size for the others.
+class LongBufferMarking final : public LongBufferVisitor
+{
+public:
+    explicit LongBufferMarking (std::uint32_t staleRecords) noexcept : records (staleRecords) {}
+
+    void visit (std::uint32_t, std::vector<float>&) noexcept override {}
+
+    void visitMarked (std::uint32_t bufferRecords, std::vector<float>& samples, std::int32_t& staleFrom) noexcept override
+    {
+        staleFrom = (bufferRecords & records) != 0 ? 0 : static_cast<std::int32_t> (samples.size());
+    }
+
+private:
+    std::uint32_t records;
+};
+
+// The family that serves each type, by type number.
+constexpr EffectFamily familyOfType[] = {
+    EffectFamily::none,
+    EffectFamily::delay, EffectFamily::reverb, EffectFamily::phaser, EffectFamily::flanger, EffectFamily::chorus,
+    EffectFamily::doubler, EffectFamily::rotarySpeaker, EffectFamily::tremolo, EffectFamily::ringMod,
+    EffectFamily::pitchShift, EffectFamily::compressor, EffectFamily::distortion, EffectFamily::filter,
+    EffectFamily::eq,                   // 14 "Parametric EQ"
+    EffectFamily::noiseGate, EffectFamily::limiter,
+    EffectFamily::loFi,                 // 17 "Bitcrusher"
+    EffectFamily::utility,              // 18 "Stereo Width"
+    EffectFamily::vibrato, EffectFamily::frequencyShifter, EffectFamily::scanner, EffectFamily::dopplerOrbit,
+    EffectFamily::phaseModulator, EffectFamily::combModulator, EffectFamily::pitchHarmony, EffectFamily::octaver,
+    EffectFamily::saturation, EffectFamily::ampPreamp, EffectFamily::exciter,
+    EffectFamily::eq, EffectFamily::eq, EffectFamily::eq, EffectFamily::eq, EffectFamily::eq,     // 30 to 34
+    EffectFamily::loFi, EffectFamily::loFi, EffectFamily::loFi, EffectFamily::loFi,               // 35 to 38
+    EffectFamily::utility, EffectFamily::utility, EffectFamily::utility, EffectFamily::utility,   // 39 to 43
+    EffectFamily::utility,
+    EffectFamily::panner, EffectFamily::pitchCorrection, EffectFamily::creative,
+};
+static_assert (std::size (familyOfType) == numEffectTypeValues);
+
 const FamilyLifecycle* findFamily (int bit) noexcept
 {
     for (const auto& family : familyLifecycles)
-        if (family.bit == bit)
+        if (family.bit() == bit)
             return &family;
     return nullptr;
 }
@@ -244,18 +328,10 @@ float EffectSlotProcessor::getReverbLowCutHz (const EffectSlotParameters& p) noe
     return 20.0f * std::pow (30.0f, clampPercent (p.i) / 100.0f);
 }
 
-int EffectSlotProcessor::getFamilyBit (InstrumentEffectType type) noexcept
+EffectFamily EffectSlotProcessor::getFamily (InstrumentEffectType type) noexcept
 {
     const auto t = static_cast<int> (type);
-    if (t == 14 || (t >= 30 && t <= 34))
-        return 14;
-    if (t == 17 || (t >= 35 && t <= 38))
-        return 17;
-    if (t == 18 || (t >= 39 && t <= 43))
-        return 39; // the utility family's reset sits on bit 39, not 18
-    if (t >= 1 && t <= 46)
-        return t;
-    return 0;
+    return t >= 0 && t < numEffectTypeValues ? familyOfType[static_cast<std::size_t> (t)] : EffectFamily::none;
 }
 
 void EffectSlotProcessor::prepare (double sampleRate)
@@ -267,14 +343,15 @@ void EffectSlotProcessor::prepare (double sampleRate)
     restingMix = quietNaN;
     blockQuietLimit = 0;
     for (const auto& family : familyLifecycles)
-        if ((prepareMask & familyMaskBit (family.bit)) != 0)
+        if ((prepareMask & familyMaskBit (family.bit())) != 0)
         {
             family.prepare (families, sampleRate); // sizes every buffer to zeros
-            dirtyRecords[static_cast<std::size_t> (family.bit)] = 0;
-            unclearedRecords[static_cast<std::size_t> (family.bit)] = 0;
+            dirtyRecords[static_cast<std::size_t> (family.bit())] = 0;
+            unclearedRecords[static_cast<std::size_t> (family.bit())] = 0;
         }
     dirtyMask &= ~prepareMask;
     unclearedMask &= ~prepareMask;
+    ranSinceReset &= ~prepareMask;
     clearPosition = {};
     lastResetRate = sampleRate;
 }
@@ -299,7 +376,7 @@ void EffectSlotProcessor::resetFamilies (double sampleRate, std::uint64_t mask) 
     LongBufferSwap longBuffers;
     for (const auto& family : familyLifecycles)
     {
-        const auto bit = familyMaskBit (family.bit);
+        const auto bit = familyMaskBit (family.bit());
         if ((mask & bit) == 0)
             continue;
         if (family.listLongBuffers == nullptr)
@@ -316,15 +393,18 @@ void EffectSlotProcessor::resetFamilies (double sampleRate, std::uint64_t mask) 
         longBuffers.rewind();
         family.listLongBuffers (families, longBuffers);
 
-        const auto index = static_cast<std::size_t> (family.bit);
+        const auto index = static_cast<std::size_t> (family.bit());
         if ((dirtyMask & bit) != 0)
         {
             unclearedRecords[index] |= dirtyRecords[index] != 0 ? dirtyRecords[index] : LongBufferVisitor::allRecords;
             unclearedMask |= bit;
-            if (clearPosition.family == family.bit)
+            ranSinceReset &= ~bit;
+            if (clearPosition.family == family.bit())
                 clearPosition = {}; // more records to zero: start the family over
         }
         dirtyRecords[index] = 0;
+        LongBufferMarking marking ((unclearedMask & bit) != 0 ? unclearedRecords[index] : 0);
+        family.listLongBuffers (families, marking);
     }
     dirtyMask &= ~mask;
 }
@@ -337,14 +417,16 @@ void EffectSlotProcessor::clearLongBuffers (std::size_t budget) noexcept
         {
             clearPosition = {};
             for (const auto& family : familyLifecycles)
-                if ((unclearedMask & familyMaskBit (family.bit)) != 0)
+                if ((unclearedMask & familyMaskBit (family.bit())) != 0)
                 {
-                    clearPosition.family = family.bit;
+                    clearPosition.family = family.bit();
                     break;
                 }
         }
         const auto index = static_cast<std::size_t> (clearPosition.family);
-        LongBufferZeroing zeroing (unclearedRecords[index], clearPosition.buffer, clearPosition.sample, budget);
+        const auto reach = (ranSinceReset & familyMaskBit (clearPosition.family)) != 0 ? LongBufferZeroing::Reach::marked
+                                                                                        : LongBufferZeroing::Reach::all;
+        LongBufferZeroing zeroing (unclearedRecords[index], reach, clearPosition.buffer, clearPosition.sample, budget);
         findFamily (clearPosition.family)->listLongBuffers (families, zeroing);
         if (zeroing.finished)
         {
@@ -357,13 +439,18 @@ void EffectSlotProcessor::clearLongBuffers (std::size_t budget) noexcept
 
 void EffectSlotProcessor::finishClearing (int familyBit) noexcept
 {
-    // From where the slices got to when they are on this family, else from its start, so a
-    // slice under way in another family keeps its place.
+    // The unmarked buffers all at once, from where the slices got to when they are on this
+    // family, else from its start; the marked ones read what is left as silence and go on
+    // being zeroed a slice per block, so a wake costs no more than an ordinary block.
     ClearPosition position = clearPosition.family == familyBit ? clearPosition : ClearPosition { familyBit };
     auto budget = std::numeric_limits<std::size_t>::max();
     const auto index = static_cast<std::size_t> (familyBit);
-    LongBufferZeroing zeroing (unclearedRecords[index], position.buffer, position.sample, budget);
+    LongBufferZeroing zeroing (unclearedRecords[index], LongBufferZeroing::Reach::unmarked, position.buffer,
+                               position.sample, budget);
     findFamily (familyBit)->listLongBuffers (families, zeroing);
+    ranSinceReset |= familyMaskBit (familyBit);
+    if (zeroing.markedLeft)
+        return;
     unclearedMask &= ~familyMaskBit (familyBit);
     unclearedRecords[index] = 0;
     if (clearPosition.family == familyBit)
@@ -430,7 +517,7 @@ bool EffectSlotProcessor::usesInputOnlySilenceRule (InstrumentEffectType type) c
 {
     // The codecs, "Tape Noise" and "Vinyl / Crackle" make noise of their own on silence; an
     // output test would keep them awake for ever.
-    return getFamilyBit (type) == 17 && families.loFi.algorithm >= 3 && families.loFi.algorithm <= 7;
+    return getFamily (type) == EffectFamily::loFi && families.loFi.algorithm >= 3 && families.loFi.algorithm <= 7;
 }
 
 EffectSlotProcessor::StereoSample EffectSlotProcessor::processAwake (const EffectSlotParameters& parameters,
@@ -477,210 +564,207 @@ EffectSlotProcessor::StereoSample EffectSlotProcessor::processAwake (const Effec
     return { left, right };
 }
 
+namespace
+{
+// What every kernel call of one sample takes; `mix` is the slot's smoothed mix.
+struct KernelCall
+{
+    const EffectSlotParameters& p;
+    float& left;
+    float& right;
+    float mix;
+    double sampleRate;
+    float tempoBpm;
+    float lastNoteHz;
+    const NoteActivityInfo& noteActivity;
+};
+
+// Each family's choice of kernel from the record: by model, letter or algorithm, with the
+// model or algorithm written into the family's state before the call.
+
+void runDelay (DelayState& state, const KernelCall& c) noexcept
+{
+    const double seconds = EffectSlotProcessor::getDelaySeconds (c.p, c.tempoBpm);
+    if (isCurrentDelayLayout (c.p))
+        processDelay (state, c.left, c.right, c.p, c.mix, c.sampleRate, seconds);
+    else
+        processDelay (state, c.left, c.right, applyDelayLayoutRule (c.p), c.mix, c.sampleRate, seconds);
+}
+
+void runReverb (ReverbState& state, const KernelCall& c) noexcept
+{
+    // The kernels return their wet signal (mix 1); the dry signal is never attenuated.
+    const float dryLeft = c.left;
+    const float dryRight = c.right;
+    state.model = clampModel (c.p.model, 7);
+    if (state.model == 2)
+        processReverbSpring (state, c.left, c.right, c.p, 1.0f, c.sampleRate);
+    else if (state.model == 3)
+        processReverbShimmer (state, c.left, c.right, c.p, 1.0f, c.sampleRate);
+    else
+        processReverbGeneral (state, c.left, c.right, c.p, 1.0f);
+    processReverbLowCut (state, c.left, c.right, EffectSlotProcessor::getReverbLowCutHz (c.p));
+    const float m = std::clamp (c.mix, 0.0f, 1.0f);
+    c.left = dryLeft + m * c.left;
+    c.right = dryRight + m * c.right;
+}
+
+void runDoubler (DoublerState& state, const KernelCall& c) noexcept
+{
+    switch (sevenWayLetterPosition (c.p.c))
+    {
+        case 2:  processDoublerTapeAdt (state, c.left, c.right, c.p, c.mix, c.sampleRate); return;
+        case 3:  processDoublerDetune (state, c.left, c.right, c.p, c.mix, c.sampleRate); return;
+        default: processDoublerClassicAdt (state, c.left, c.right, c.p.a, c.p.b, c.mix); return;
+    }
+}
+
+void runLimiter (LimiterState& state, const KernelCall& c) noexcept
+{
+    state.model = clampModel (c.p.model, 4);
+    if (state.model == 0)
+        processSafetyLimiter (state, c.left, c.right, c.p.a, c.p.b, c.mix);
+    else
+        processLimiter (state, c.left, c.right, c.p, c.mix, c.sampleRate);
+}
+
+void runVibrato (VibratoState& state, const KernelCall& c) noexcept
+{
+    switch (sevenWayLetterPosition (c.p.f))
+    {
+        case 1:  state.model = 1; break; // "Tape"
+        case 2:  state.model = 2; break; // "BBD"
+        case 6:  state.model = 3; break; // "Extreme / Warped"
+        default: state.model = 0; break; // positions without a kernel run "Classic"
+    }
+    processVibrato (state, c.left, c.right, c.p, c.mix, c.sampleRate, c.tempoBpm);
+}
+
+void runFrequencyShifter (FrequencyShifterState& state, const KernelCall& c) noexcept
+{
+    // The normalised record always holds F at 0, so the model is what reaches the Barberpole
+    // kernel; a stored F at "Barberpole" still selects it too.
+    if (clampModel (c.p.model, 1) == 1 || sevenWayLetterPosition (c.p.f) == 4)
+        processFrequencyShifterBarberpole (state, c.left, c.right, c.p, c.mix, c.sampleRate);
+    else
+        processFrequencyShifterClassic (state, c.left, c.right, c.p, c.mix, c.sampleRate);
+}
+
+void runDopplerOrbit (DopplerOrbitState& state, const KernelCall& c) noexcept
+{
+    state.sampleRate = c.sampleRate;
+    state.path = std::clamp (roundHalfAwayFromZero (static_cast<double> (clampPercent (c.p.f) * 0.01f * 6.0f)), 0, 6);
+    processDopplerOrbit (state, c.left, c.right, c.p, c.mix, c.sampleRate, c.tempoBpm);
+}
+
+void runCombModulator (CombModulatorState& state, const KernelCall& c) noexcept
+{
+    if (sevenWayLetterPosition (c.p.f) == 4)
+        processTunedResonator (state, c.left, c.right, c.p, c.mix, c.sampleRate, c.lastNoteHz);
+    else
+        processCombModulator (state, c.left, c.right, c.p, c.mix, c.sampleRate);
+}
+
+void runPitchHarmony (PitchHarmonyState& state, const KernelCall& c) noexcept
+{
+    state.model = clampModel (c.p.model, 3);
+    if (state.model == 0)
+        processPitchHarmonyClassic (state, c.left, c.right, c.p, c.mix);
+    else
+        processPitchHarmony (state, c.left, c.right, c.p, c.mix, c.lastNoteHz);
+}
+
+void runOctaver (OctaverState& state, const KernelCall& c) noexcept
+{
+    state.model = clampModel (c.p.model, 3);
+    if (state.model == 2)
+        processSynthOctaver (state, c.left, c.right, c.p, c.mix, c.sampleRate, c.lastNoteHz);
+    else
+        processOctaver (state, c.left, c.right, c.p, c.mix, c.sampleRate);
+}
+
+void runPitchCorrection (PitchCorrectionState& state, const KernelCall& c) noexcept
+{
+    state.model = clampModel (c.p.model, 3);
+    if (state.model == 3)
+        processPitchCorrectionSpectral (state, c.left, c.right, c.p, c.mix);
+    else
+        processPitchCorrection (state, c.left, c.right, c.p, c.mix, c.sampleRate, c.lastNoteHz);
+}
+
+// The families whose models share one kernel that reads the model word: the model clamped
+// to the family's last one, then the kernel with the record, mix and rate.
+template <typename State>
+void runModelKernel (State& state, int lastModel, void (*kernel) (State&, float&, float&, const EffectSlotParameters&, float, double) noexcept,
+                     const KernelCall& c) noexcept
+{
+    state.model = clampModel (c.p.model, lastModel);
+    kernel (state, c.left, c.right, c.p, c.mix, c.sampleRate);
+}
+} // namespace
+
 void EffectSlotProcessor::dispatch (const EffectSlotParameters& p, float& left, float& right,
                                     double sampleRate, float tempoBpm, float lastNoteHz,
                                     const NoteActivityInfo& noteActivity) noexcept
 {
-    const float mix = smoothedMix;
-    auto& f = families;
-    const int familyBit = getFamilyBit (p.type);
+    const auto family = getFamily (p.type);
+    const int familyBit = static_cast<int> (family);
     dirtyMask |= familyMaskBit (familyBit);
-    if ((unclearedMask & familyMaskBit (familyBit)) != 0)
+    if ((unclearedMask & ~ranSinceReset & familyMaskBit (familyBit)) != 0)
         finishClearing (familyBit);
 
-    switch (p.type)
+    auto& f = families;
+    const KernelCall c { p, left, right, smoothedMix, sampleRate, tempoBpm, lastNoteHz, noteActivity };
+    const auto type = static_cast<int> (p.type);
+    switch (family)
     {
-        case Type::Delay:
-        {
-            const double seconds = getDelaySeconds (p, tempoBpm);
-            if (isCurrentDelayLayout (p))
-                processDelay (f.delay, left, right, p, mix, sampleRate, seconds);
-            else
-                processDelay (f.delay, left, right, applyDelayLayoutRule (p), mix, sampleRate, seconds);
-            return;
-        }
-
-        case Type::Reverb:
-        {
-            // The kernels return their wet signal (mix 1); the dry signal is never attenuated.
-            const float dryLeft = left;
-            const float dryRight = right;
-            f.reverb.model = clampModel (p.model, 7);
-            markRecord (familyBit, f.reverb.model);
-            if (f.reverb.model == 2)
-                processReverbSpring (f.reverb, left, right, p, 1.0f, sampleRate);
-            else if (f.reverb.model == 3)
-                processReverbShimmer (f.reverb, left, right, p, 1.0f, sampleRate);
-            else
-                processReverbGeneral (f.reverb, left, right, p, 1.0f);
-            processReverbLowCut (f.reverb, left, right, getReverbLowCutHz (p));
-            const float m = std::clamp (mix, 0.0f, 1.0f);
-            left = dryLeft + m * left;
-            right = dryRight + m * right;
-            return;
-        }
-
-        case Type::Phaser:  processPhaser (f.phaser, left, right, p, mix, sampleRate); return;
-        case Type::Flanger: processFlanger (f.flanger, left, right, p, mix, sampleRate); return;
-        case Type::Chorus:  processChorus (f.chorus, left, right, p, mix, sampleRate); return;
-
-        case Type::Doubler:
-            switch (sevenWayLetterPosition (p.c))
-            {
-                case 2:  processDoublerTapeAdt (f.doubler, left, right, p, mix, sampleRate); return;
-                case 3:  processDoublerDetune (f.doubler, left, right, p, mix, sampleRate); return;
-                default: processDoublerClassicAdt (f.doubler, left, right, p.a, p.b, mix); return;
-            }
-
-        case Type::RotarySpeaker: processRotarySpeaker (f.rotarySpeaker, left, right, p.a, p.b, mix); return;
-        case Type::Tremolo:       processTremolo (f.tremolo, left, right, p, mix, sampleRate, tempoBpm); return;
-        case Type::RingMod:       processRingMod (f.ringMod, left, right, p, mix, lastNoteHz); return;
-
-        case Type::PitchShift:
-            f.pitchShift.model = clampModel (p.model, 3);
-            processPitchShift (f.pitchShift, left, right, p, mix, sampleRate);
-            return;
-
-        case Type::Compressor: processCompressor (f.compressor, left, right, p, mix); return;
-
-        case Type::Distortion:
-            f.distortion.model = clampModel (p.model, 4);
-            processDistortion (f.distortion, left, right, p, mix, sampleRate);
-            return;
-
-        case Type::Filter:
-            f.filter.model = clampModel (p.model, 5);
-            processFilter (f.filter, left, right, p, mix, sampleRate);
-            return;
-
-        case Type::ParametricEQ:
-        case Type::GraphicEQ:
-        case Type::DynamicEQ:
-        case Type::ProgramShelvingEQ:
-        case Type::TiltEQ:
-        case Type::ToneStack:
-            f.eq.algorithm = getEqAlgorithm (static_cast<int> (p.type), p.model);
+        case EffectFamily::delay:         runDelay (f.delay, c); return;
+        case EffectFamily::reverb:        runReverb (f.reverb, c); markRecord (familyBit, f.reverb.model); return;
+        case EffectFamily::phaser:        processPhaser (f.phaser, left, right, p, c.mix, sampleRate); return;
+        case EffectFamily::flanger:       processFlanger (f.flanger, left, right, p, c.mix, sampleRate); return;
+        case EffectFamily::chorus:        processChorus (f.chorus, left, right, p, c.mix, sampleRate); return;
+        case EffectFamily::doubler:       runDoubler (f.doubler, c); return;
+        case EffectFamily::rotarySpeaker: processRotarySpeaker (f.rotarySpeaker, left, right, p.a, p.b, c.mix); return;
+        case EffectFamily::tremolo:       processTremolo (f.tremolo, left, right, p, c.mix, sampleRate, tempoBpm); return;
+        case EffectFamily::ringMod:       processRingMod (f.ringMod, left, right, p, c.mix, lastNoteHz); return;
+        case EffectFamily::pitchShift:    runModelKernel (f.pitchShift, 3, &processPitchShift, c); return;
+        case EffectFamily::compressor:    processCompressor (f.compressor, left, right, p, c.mix); return; // one kernel for every model
+        case EffectFamily::distortion:    runModelKernel (f.distortion, 4, &processDistortion, c); return;
+        case EffectFamily::filter:        runModelKernel (f.filter, 5, &processFilter, c); return;
+        case EffectFamily::eq:
+            f.eq.algorithm = getEqAlgorithm (type, p.model);
             if (f.eq.algorithm >= 0 && f.eq.algorithm <= 7)
-                processEq (f.eq, left, right, p, mix);
+                processEq (f.eq, left, right, p, c.mix);
             return;
-
-        case Type::NoiseGate:
-            f.noiseGate.model = clampModel (p.model, 4);
-            processNoiseGate (f.noiseGate, left, right, p, mix, sampleRate);
+        case EffectFamily::noiseGate:     runModelKernel (f.noiseGate, 4, &processNoiseGate, c); return;
+        case EffectFamily::limiter:       runLimiter (f.limiter, c); return;
+        case EffectFamily::loFi:
+            f.loFi.algorithm = getLoFiAlgorithm (type, p.model);
+            processLoFi (f.loFi, left, right, p, c.mix, sampleRate);
             return;
-
-        case Type::Limiter:
-            f.limiter.model = clampModel (p.model, 4);
-            if (f.limiter.model == 0)
-                processSafetyLimiter (f.limiter, left, right, p.a, p.b, mix);
-            else
-                processLimiter (f.limiter, left, right, p, mix, sampleRate);
+        case EffectFamily::utility:
+            f.utility.algorithm = getUtilityAlgorithm (type, p.model);
+            processUtility (f.utility, left, right, p, c.mix, sampleRate);
             return;
-
-        case Type::Bitcrusher:
-        case Type::SampleRateReduction:
-        case Type::CodecDigitalDegradation:
-        case Type::NoiseMedia:
-        case Type::DropoutDamage:
-            f.loFi.algorithm = getLoFiAlgorithm (static_cast<int> (p.type), p.model);
-            processLoFi (f.loFi, left, right, p, mix, sampleRate);
-            return;
-
-        case Type::StereoWidth:
-        case Type::GainTrim:
-        case Type::StereoMono:
-        case Type::PhasePolarity:
-        case Type::Tuner:
-        case Type::Metering:
-            f.utility.algorithm = getUtilityAlgorithm (static_cast<int> (p.type), p.model);
-            processUtility (f.utility, left, right, p, mix, sampleRate);
-            return;
-
-        case Type::Vibrato:
-            switch (sevenWayLetterPosition (p.f))
-            {
-                case 1:  f.vibrato.model = 1; break; // "Tape"
-                case 2:  f.vibrato.model = 2; break; // "BBD"
-                case 6:  f.vibrato.model = 3; break; // "Extreme / Warped"
-                default: f.vibrato.model = 0; break; // positions without a kernel run "Classic"
-            }
-            processVibrato (f.vibrato, left, right, p, mix, sampleRate, tempoBpm);
-            return;
-
-        case Type::FrequencyShifter:
-            // The normalised record always holds F at 0, so the model is what reaches the
-            // Barberpole kernel; a stored F at "Barberpole" still selects it too.
-            if (clampModel (p.model, 1) == 1 || sevenWayLetterPosition (p.f) == 4)
-                processFrequencyShifterBarberpole (f.frequencyShifter, left, right, p, mix, sampleRate);
-            else
-                processFrequencyShifterClassic (f.frequencyShifter, left, right, p, mix, sampleRate);
-            return;
-
-        case Type::Scanner: processScanner (f.scanner, left, right, p, mix, sampleRate, tempoBpm); return;
-
-        case Type::DopplerOrbit:
-            f.dopplerOrbit.sampleRate = sampleRate;
-            f.dopplerOrbit.path = std::clamp (roundHalfAwayFromZero (static_cast<double> (clampPercent (p.f) * 0.01f * 6.0f)), 0, 6);
-            processDopplerOrbit (f.dopplerOrbit, left, right, p, mix, sampleRate, tempoBpm);
-            return;
-
-        case Type::PhaseModulator: processPhaseModulator (f.phaseModulator, left, right, p, mix, sampleRate, tempoBpm); return;
-
-        case Type::CombModulator:
-            if (sevenWayLetterPosition (p.f) == 4)
-                processTunedResonator (f.combModulator, left, right, p, mix, sampleRate, lastNoteHz);
-            else
-                processCombModulator (f.combModulator, left, right, p, mix, sampleRate);
-            return;
-
-        case Type::PitchHarmony:
-            f.pitchHarmony.model = clampModel (p.model, 3);
-            if (f.pitchHarmony.model == 0)
-                processPitchHarmonyClassic (f.pitchHarmony, left, right, p, mix);
-            else
-                processPitchHarmony (f.pitchHarmony, left, right, p, mix, lastNoteHz);
-            return;
-
-        case Type::Octaver:
-            f.octaver.model = clampModel (p.model, 3);
-            if (f.octaver.model == 2)
-                processSynthOctaver (f.octaver, left, right, p, mix, sampleRate, lastNoteHz);
-            else
-                processOctaver (f.octaver, left, right, p, mix, sampleRate);
-            return;
-
-        case Type::Saturation:
-            f.saturation.model = clampModel (p.model, 3);
-            processSaturation (f.saturation, left, right, p, mix, sampleRate);
-            return;
-
-        case Type::AmpPreamp:
-            f.ampPreamp.model = clampModel (p.model, 3);
-            processAmpPreamp (f.ampPreamp, left, right, p, mix, sampleRate);
-            return;
-
-        case Type::Exciter:
-            f.exciter.model = clampModel (p.model, 2);
-            processExciter (f.exciter, left, right, p, mix, sampleRate);
-            return;
-
-        case Type::Panner: processPanner (f.panner, left, right, p, mix, sampleRate, tempoBpm); return;
-
-        case Type::PitchCorrection:
-            f.pitchCorrection.model = clampModel (p.model, 3);
-            if (f.pitchCorrection.model == 3)
-                processPitchCorrectionSpectral (f.pitchCorrection, left, right, p, mix);
-            else
-                processPitchCorrection (f.pitchCorrection, left, right, p, mix, sampleRate, lastNoteHz);
-            return;
-
-        case Type::Creative:
+        case EffectFamily::vibrato:          runVibrato (f.vibrato, c); return;
+        case EffectFamily::frequencyShifter: runFrequencyShifter (f.frequencyShifter, c); return;
+        case EffectFamily::scanner:          processScanner (f.scanner, left, right, p, c.mix, sampleRate, tempoBpm); return;
+        case EffectFamily::dopplerOrbit:     runDopplerOrbit (f.dopplerOrbit, c); return;
+        case EffectFamily::phaseModulator:   processPhaseModulator (f.phaseModulator, left, right, p, c.mix, sampleRate, tempoBpm); return;
+        case EffectFamily::combModulator:    runCombModulator (f.combModulator, c); return;
+        case EffectFamily::pitchHarmony:     runPitchHarmony (f.pitchHarmony, c); return;
+        case EffectFamily::octaver:          runOctaver (f.octaver, c); return;
+        case EffectFamily::saturation:       runModelKernel (f.saturation, 3, &processSaturation, c); return;
+        case EffectFamily::ampPreamp:        runModelKernel (f.ampPreamp, 3, &processAmpPreamp, c); return;
+        case EffectFamily::exciter:          runModelKernel (f.exciter, 2, &processExciter, c); return;
+        case EffectFamily::panner:           processPanner (f.panner, left, right, p, c.mix, sampleRate, tempoBpm); return;
+        case EffectFamily::pitchCorrection:  runPitchCorrection (f.pitchCorrection, c); return;
+        case EffectFamily::creative:
             f.creative.model = clampModel (p.model, 5);
             markRecord (familyBit, f.creative.model);
-            processCreative (f.creative, left, right, p, mix, sampleRate, noteActivity);
+            processCreative (f.creative, left, right, p, c.mix, sampleRate, noteActivity);
             return;
-
-        case Type::None:
+        case EffectFamily::none:
         default:
             return;
     }

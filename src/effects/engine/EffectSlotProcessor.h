@@ -84,6 +84,46 @@ struct EffectFamilyStates
     CreativeState creative;
 };
 
+// The effect families, each named by its bit in the slot's prepare, dirty and clearing masks:
+// the number of the family's first type, except the utility family's, which sits on 39 (its
+// first type is 18). A family of several types (EQ, lo-fi, utility) shares one state.
+enum class EffectFamily : int
+{
+    none = 0,
+    delay = 1,
+    reverb = 2,
+    phaser = 3,
+    flanger = 4,
+    chorus = 5,
+    doubler = 6,
+    rotarySpeaker = 7,
+    tremolo = 8,
+    ringMod = 9,
+    pitchShift = 10,
+    compressor = 11,
+    distortion = 12,
+    filter = 13,
+    eq = 14,
+    noiseGate = 15,
+    limiter = 16,
+    loFi = 17,
+    vibrato = 19,
+    frequencyShifter = 20,
+    scanner = 21,
+    dopplerOrbit = 22,
+    phaseModulator = 23,
+    combModulator = 24,
+    pitchHarmony = 25,
+    octaver = 26,
+    saturation = 27,
+    ampPreamp = 28,
+    exciter = 29,
+    utility = 39,
+    panner = 44,
+    pitchCorrection = 45,
+    creative = 46
+};
+
 // The per-slot engine: mix smoothing, bypass, silence counting and sleep, and the dispatch
 // to the kernel of the record's type and model. The processor owns eight.
 class EffectSlotProcessor
@@ -98,8 +138,9 @@ public:
     // What the slot does when it falls asleep, also used after a non-finite kernel output:
     // smoothed mix, counter and flag to 0 and the family states back to their start values
     // at the sizes of the last prepare. Never allocates. The families' long buffers are left
-    // to be zeroed a slice per processBlock call (see clearSamplesPerSample), or all at once
-    // before the family's kernels next run, so no stale tail can sound.
+    // to be zeroed a slice per processBlock call (see clearSamplesPerSample); what a family's
+    // kernels find not yet zeroed when they next run reads as silence behind the marks of the
+    // marked buffers and is zeroed at once in the others, so no stale tail can sound.
     void reset (double sampleRate) noexcept;
 
     // For callers that hand over one record per block: the record and rate that every
@@ -186,8 +227,9 @@ public:
     // Cutoff in Hz of the low cut on the Reverb's wet signal: 20 to 600 Hz from letter I.
     static float getReverbLowCutHz (const EffectSlotParameters& parameters) noexcept;
 
-    // Bit of the family that serves a type in the prepare and dirty masks (0 for none).
-    static int getFamilyBit (InstrumentEffectType type) noexcept;
+    // The family that serves a type (none outside 1 to 46), and its bit in the masks.
+    static EffectFamily getFamily (InstrumentEffectType type) noexcept;
+    static int getFamilyBit (InstrumentEffectType type) noexcept { return static_cast<int> (getFamily (type)); }
 
     // Long-buffer samples a processBlock call zeroes per sample of its block while a reset
     // has left some: a small share of an active block's work, so that falling asleep costs no
@@ -195,7 +237,8 @@ public:
     // memory) in about a fifth of a second at any rate.
     static constexpr int clearSamplesPerSample = 64;
 
-    // Whether a reset has left long buffers of the type's family not yet zeroed.
+    // Whether a reset has left long buffers of the type's family not yet zeroed (marked ones
+    // may be, while the family's kernels run and read them as silence).
     bool hasLongBuffersToZero (InstrumentEffectType type) const noexcept
     {
         return (unclearedMask & (std::uint64_t { 1 } << getFamilyBit (type))) != 0;
@@ -310,6 +353,9 @@ private:
     // happens before any of its kernels runs again.
     std::uint64_t unclearedMask = 0;
     std::array<std::uint32_t, 64> unclearedRecords {};
+    // Families of the uncleared mask whose kernels ran since: only their marked buffers are
+    // left to zero, behind the marks.
+    std::uint64_t ranSinceReset = 0;
     // Where the slice zeroing stands: family bit (0 for none), buffer in the family's list
     // and sample within it.
     struct ClearPosition

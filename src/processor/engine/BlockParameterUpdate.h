@@ -8,8 +8,8 @@
 #include "parameters/ModulationRoutes.h"
 #include "parameters/ParameterReadLog.h"
 #include "parameters/ParameterSmootherSet.h"
-#include "processor/engine/EngineParameters.h"
 #include "processor/engine/OutputStage.h"
+#include "processor/voice/EngineParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/engine/ExpressionInput.h"
+#include "processor/voice/ExpressionInput.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -118,16 +118,118 @@ void captureGeneratedNote (Synth& synth, const juce::MidiMessage& message, int c
         resetGeneratedNoteExpression (synth);
 }
 
+// Polyphonic and channel pressure: the voices they address, or every sounding voice while
+// the arpeggiator or the sequencer plays. False for any other message.
+template <typename Synth>
+bool handlePressureInput (Synth& synth, const juce::MidiMessage& message, int channel, bool generatedNoteMode) noexcept
+{
+    if (message.isAftertouch())
+    {
+        const auto value = message.getAfterTouchValue();
+        if (generatedNoteMode)
+        {
+            synth.generatedNotePressure = juce::jmin (value, 127) / 127.0;
+            setSoundingVoiceTargets (synth, &SynthVoice::pressureTarget, synth.generatedNotePressure);
+            return true;
+        }
+
+        const auto pressure = juce::jlimit (0, 127, value) / 127.0;
+        const auto key = message.getNoteNumber();
+        for (auto& voice : synth.engine.voices)
+            if (voice.active && ! voice.released && voice.noteNumber == key && voice.channel == channel)
+                voice.pressureTarget = pressure;
+        return true;
+    }
+
+    if (message.isChannelPressure())
+    {
+        const auto pressure = juce::jmin (message.getChannelPressureValue(), 127) / 127.0;
+        synth.channelTables.pressure[channelIndex (channel)] = pressure;
+        if (generatedNoteMode)
+        {
+            synth.generatedNotePressure = pressure;
+            setSoundingVoiceTargets (synth, &SynthVoice::pressureTarget, pressure);
+        }
+        else
+        {
+            setAddressedVoiceTargets (synth, channel, &SynthVoice::pressureTarget, pressure);
+        }
+        return true;
+    }
+
+    return false;
+}
+
+// Reset all controllers (121): the channel's bend, pressure and slide back at rest.
+template <typename Synth>
+void resetChannelExpression (Synth& synth, int channel, bool generatedNoteMode) noexcept
+{
+    auto& tables = synth.channelTables;
+    const auto index = channelIndex (channel);
+    const auto rest = slideRestValue (synth.appliedExpression.slideMode);
+    tables.channelBend[index] = 0.0;
+    tables.pressure[index] = 0.0;
+    tables.slideValue[index] = 0;
+    tables.slideReference[index] = 0;
+    tables.slideReferenceSet[index] = false;
+    tables.slideSeen[index] = false;
+    tables.slide[index] = rest;
+    if (synth.appliedExpression.expressionMode == expressionModeStandard)
+    {
+        tables.channelBend[0] = 0.0;
+        synth.lastPitchBend = 0.0;
+    }
+
+    setAddressedVoiceTargets (synth, channel, &SynthVoice::pressureTarget, 0.0);
+    setAddressedVoiceTargets (synth, channel, &SynthVoice::slideTarget, rest);
+
+    resetGeneratedNoteExpression (synth);
+    if (generatedNoteMode)
+    {
+        setGeneratedVoiceTargets (synth, &SynthVoice::pressureTarget, 0.0);
+        setGeneratedVoiceTargets (synth, &SynthVoice::slideTarget, synth.generatedNoteSlide);
+    }
+
+    refreshVoicePitchBends (synth);
+}
+
+// A value of the slide controller: the channel's slide, and the generated notes' while the
+// arpeggiator or the sequencer plays.
+template <typename Synth>
+void handleSlideController (Synth& synth, int channel, int value, bool fromKeyboard, bool generatedNoteMode) noexcept
+{
+    auto& tables = synth.channelTables;
+    const auto index = channelIndex (channel);
+    const auto slideMode = synth.appliedExpression.slideMode;
+    tables.slideValue[index] = value;
+    tables.slideSeen[index] = true;
+    if (! tables.slideReferenceSet[index] && (slideMode == slideModeAppUni || slideMode == slideModeAppRelativeBi))
+    {
+        tables.slideReference[index] = value;
+        tables.slideReferenceSet[index] = true;
+    }
+
+    // The on-screen keyboards send an absolute slide whatever the mode.
+    const auto slide = fromKeyboard ? value / 127.0 : synth.normaliseSlide (channel);
+    tables.slide[index] = slide;
+    setAddressedVoiceTargets (synth, channel, &SynthVoice::slideTarget, slide);
+
+    if (generatedNoteMode)
+    {
+        synth.generatedNoteSlide = slide;
+        setGeneratedVoiceTargets (synth, &SynthVoice::slideTarget, slide);
+    }
+}
+
 // The steps run in a fixed order and the first that matches ends the handling, so the
 // resets (120, 121, 123) win over the slide controller, which wins over the mod wheel.
 template <typename Synth>
 void handleMidiInput (Synth& synth, const juce::MidiMessage& message, bool fromKeyboard) noexcept
 {
-    auto& settings = synth.appliedExpression;
     auto& tables = synth.channelTables;
     const auto channel = clampChannel (message.getChannel());
     const auto index = channelIndex (channel);
-    const auto mode = settings.expressionMode;
+    const auto mode = synth.appliedExpression.expressionMode;
     const auto generatedNoteMode = synth.expressionCells.isGeneratedNoteMode();
     const auto isController = message.isController();
     const auto controller = isController ? message.getControllerNumber() : -1;
@@ -152,39 +254,8 @@ void handleMidiInput (Synth& synth, const juce::MidiMessage& message, bool fromK
         return;
     }
 
-    if (message.isAftertouch())
-    {
-        const auto value = message.getAfterTouchValue();
-        if (generatedNoteMode)
-        {
-            synth.generatedNotePressure = juce::jmin (value, 127) / 127.0;
-            setSoundingVoiceTargets (synth, &SynthVoice::pressureTarget, synth.generatedNotePressure);
-            return;
-        }
-
-        const auto pressure = juce::jlimit (0, 127, value) / 127.0;
-        const auto key = message.getNoteNumber();
-        for (auto& voice : synth.engine.voices)
-            if (voice.active && ! voice.released && voice.noteNumber == key && voice.channel == channel)
-                voice.pressureTarget = pressure;
+    if (handlePressureInput (synth, message, channel, generatedNoteMode))
         return;
-    }
-
-    if (message.isChannelPressure())
-    {
-        const auto pressure = juce::jmin (message.getChannelPressureValue(), 127) / 127.0;
-        tables.pressure[index] = pressure;
-        if (generatedNoteMode)
-        {
-            synth.generatedNotePressure = pressure;
-            setSoundingVoiceTargets (synth, &SynthVoice::pressureTarget, pressure);
-        }
-        else
-        {
-            setAddressedVoiceTargets (synth, channel, &SynthVoice::pressureTarget, pressure);
-        }
-        return;
-    }
 
     if (message.isPitchWheel())
     {
@@ -198,31 +269,7 @@ void handleMidiInput (Synth& synth, const juce::MidiMessage& message, bool fromK
 
     if (controller == 121)
     {
-        const auto rest = slideRestValue (settings.slideMode);
-        tables.channelBend[index] = 0.0;
-        tables.pressure[index] = 0.0;
-        tables.slideValue[index] = 0;
-        tables.slideReference[index] = 0;
-        tables.slideReferenceSet[index] = false;
-        tables.slideSeen[index] = false;
-        tables.slide[index] = rest;
-        if (mode == expressionModeStandard)
-        {
-            tables.channelBend[0] = 0.0;
-            synth.lastPitchBend = 0.0;
-        }
-
-        setAddressedVoiceTargets (synth, channel, &SynthVoice::pressureTarget, 0.0);
-        setAddressedVoiceTargets (synth, channel, &SynthVoice::slideTarget, rest);
-
-        resetGeneratedNoteExpression (synth);
-        if (generatedNoteMode)
-        {
-            setGeneratedVoiceTargets (synth, &SynthVoice::pressureTarget, 0.0);
-            setGeneratedVoiceTargets (synth, &SynthVoice::slideTarget, synth.generatedNoteSlide);
-        }
-
-        refreshVoicePitchBends (synth);
+        resetChannelExpression (synth, channel, generatedNoteMode);
         return;
     }
 
@@ -230,28 +277,9 @@ void handleMidiInput (Synth& synth, const juce::MidiMessage& message, bool fromK
     if (isNoteOff)
         tables.slideSeen[index] = false;
 
-    if (isController && controller == settings.slideController)
+    if (isController && controller == synth.appliedExpression.slideController)
     {
-        const auto value = message.getControllerValue();
-        tables.slideValue[index] = value;
-        tables.slideSeen[index] = true;
-        if (! tables.slideReferenceSet[index]
-            && (settings.slideMode == slideModeAppUni || settings.slideMode == slideModeAppRelativeBi))
-        {
-            tables.slideReference[index] = value;
-            tables.slideReferenceSet[index] = true;
-        }
-
-        // The on-screen keyboards send an absolute slide whatever the mode.
-        const auto slide = fromKeyboard ? value / 127.0 : synth.normaliseSlide (channel);
-        tables.slide[index] = slide;
-        setAddressedVoiceTargets (synth, channel, &SynthVoice::slideTarget, slide);
-
-        if (generatedNoteMode)
-        {
-            synth.generatedNoteSlide = slide;
-            setGeneratedVoiceTargets (synth, &SynthVoice::slideTarget, slide);
-        }
+        handleSlideController (synth, channel, message.getControllerValue(), fromKeyboard, generatedNoteMode);
         return;
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/kernels/common/NoteActivityInfo.h"
-#include "processor/engine/EngineParameters.h"
+#include "processor/voice/EngineParameters.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -4,7 +4,7 @@
 #include "parameters/ModulationRoutes.h"
 #include "parameters/ParameterPointerMap.h"
 #include "parameters/SubtractiveEngineParameters.h"
-#include "processor/engine/EngineParameters.h"
+#include "processor/voice/EngineParameters.h"
 
 #include <array>
 #include <atomic>

@@ -6,12 +6,9 @@
 #include "parameters/ModulationRouteCache.h"
 #include "parameters/ParameterReadLog.h"
 #include "parameters/ParameterSmootherSet.h"
-#include "processor/CommonSynthProcessor.h"
 #include "processor/engine/ArpeggiatorState.h"
 #include "processor/engine/BlockMidi.h"
 #include "processor/engine/BlockParameterUpdate.h"
-#include "processor/engine/EngineParameters.h"
-#include "processor/engine/ExpressionInput.h"
 #include "processor/engine/HostMidi.h"
 #include "processor/engine/MidiInput.h"
 #include "processor/engine/ModulationClock.h"
@@ -19,6 +16,8 @@
 #include "processor/engine/OutputStage.h"
 #include "processor/engine/SequencerState.h"
 #include "processor/engine/SubBlockRenderer.h"
+#include "processor/voice/EngineParameters.h"
+#include "processor/voice/ExpressionInput.h"
 #include "processor/voice/VoiceAllocator.h"
 #include "processor/voice/VoiceEngineState.h"
 #include "processor/voice/VoiceLanes.h"
@@ -33,6 +32,12 @@
 
 namespace zarvo
 {
+
+// The processor the engine serves. The engine reaches it only through its Traits-dependent
+// members, so this folder needs nothing of the processor's public header above it; the
+// processor's implementation (processor/CommonSynthProcessorImpl.h) sees both.
+template <typename Traits>
+class CommonSynthProcessor;
 
 // The audio thread's state and its block processing, owned by the processor and built once
 // with every parameter it reads bound to its value cell. The free functions of the voice
@@ -152,13 +157,6 @@ public:
     void processExtraSample (float& left, float& right) noexcept { owner.processExtraSample (left, right); }
     bool isEngineMonoMode() const noexcept { return engine.monoMode; }
     float getAmpEnvelopeLevel (const SynthVoice& voice) const noexcept { return static_cast<float> (voice.ampEnvelope.level); }
-
-    // Learning and the learned bindings of one controller message (processor/MidiLearn.h).
-    void applyMidiLearnController (int controllerNumber, int value) noexcept
-    {
-        applyMidiLearnControllerToTable (owner.midiLearnMappings, owner.midiLearnSlot, owner.midiLearnChanged,
-                                         controllerNumber, value);
-    }
 
     //==============================================================================
     // MIDI and MPE input (processor/engine/MidiInput.h).

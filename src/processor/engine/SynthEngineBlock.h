@@ -201,10 +201,10 @@ void SynthEngine<Traits>::feedScopeTap (const juce::AudioBuffer<float>& buffer) 
 
     appendBlockToScopeRing (*scopeTap, buffer);
 
-    for (int slot = 0; slot < ScopeTap::numVoiceSnapshots; ++slot)
+    for (std::size_t slot = 0; slot < scopeTap->voices.size(); ++slot)
     {
-        const auto& voice = engine.voices[static_cast<std::size_t> (slot)];
-        scopeTap->voices[static_cast<std::size_t> (slot)].store (static_cast<float> (voice.noteNumber),
+        const auto& voice = engine.voices[slot];
+        scopeTap->voices[slot].store (static_cast<float> (voice.noteNumber),
                                                                  static_cast<float> (voice.noteBend),
                                                                  static_cast<float> (voice.pressure),
                                                                  static_cast<float> (voice.slide),

@@ -78,8 +78,10 @@ inline double waveAt (double t, double dt, double pulseWidth) noexcept
     }
     else
     {
+        // A pulse of width q averages 2q - 1; taking that away keeps every width free of DC,
+        // as a pulse made of two saws is, so a note-on is no thump and eats no headroom.
         const double q = std::clamp (pulseWidth, 0.05, 0.95);
-        return (t < q ? 1.0 : -1.0) + polyBlep (t, dt) - polyBlep (wrapAdvanced (t - q + 1.0), dt);
+        return (t < q ? 1.0 : -1.0) + polyBlep (t, dt) - polyBlep (wrapAdvanced (t - q + 1.0), dt) - (2.0 * q - 1.0);
     }
 }
 

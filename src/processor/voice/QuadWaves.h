@@ -169,8 +169,10 @@ ZARVO_FORCE_INLINE Quad waveAt (Quad t, Increment dt, Width pulseWidth, bool may
     }
     else
     {
+        // Without its mean 2q - 1, as the scalar wave.
         const auto q = clampPulseWidth (pulseWidth);
-        return sub (add (squareOf (t, q), polyBlep (t, dt)), polyBlep (wrapAdvanced (add (sub (t, asQuad (q)), all (1.0))), dt));
+        const Quad mean = sub (mul (all (2.0), asQuad (q)), all (1.0));
+        return sub (sub (add (squareOf (t, q), polyBlep (t, dt)), polyBlep (wrapAdvanced (add (sub (t, asQuad (q)), all (1.0))), dt)), mean);
     }
 }
 

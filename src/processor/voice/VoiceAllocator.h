@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/Rounding.h"
-#include "processor/engine/ExpressionInput.h"
+#include "processor/voice/ExpressionInput.h"
 #include "processor/voice/VoiceEngineState.h"
 
 #include <juce_core/juce_core.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/engine/EngineParameters.h"
+#include "processor/voice/EngineParameters.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/SimdSupport.h"
-#include "processor/engine/EngineParameters.h"
+#include "processor/voice/EngineParameters.h"
 
 #include <cstdint>
 

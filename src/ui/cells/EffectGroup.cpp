@@ -279,37 +279,7 @@ int EffectGroup::layout (int x, int y, int width, CardList& cards)
     }
 
     if (hasExpand && ! expanded && ! cells.empty())
-    {
-        setVisible (false);
-        auto& first = cells.front();
-        if (first.caption == nullptr || first.knob == nullptr)
-            return y;
-
-        first.knob->setVisible (true);
-        setVisibleIfAny (first.badge.get(), true);
-        first.setBoundsCompact (x, y, cards);
-        const auto cardArea = first.cardBounds;
-        bounds = cardArea;
-
-        if (presetSelector != nullptr)
-        {
-            if (titleLabel != nullptr)
-                presetSelector->matchLabelStyle (*titleLabel);
-            show (presetSelector.get(), { x, y - 8, presetSelectorWidth, 10 });
-        }
-        if (typeSelector != nullptr)
-        {
-            typeSelector->matchLabelStyle (*first.caption);
-            show (typeSelector.get(), first.caption->getBounds());
-        }
-        show (removeButton.get(), cornerAt (cardArea.getX() - 3, cardArea.getY() - 3));
-        show (cellInfoButton (*this, 0), cornerAt (cardArea.getRight() - 11, cardArea.getY() - 3));
-        show (expandButton.get(), expandButtonArea (cardArea));
-        placeCarets (caretUpButton.get(), caretDownButton.get(), cardArea);
-        placeInsertButtons (cardArea, true);
-        bounds = cardArea.getUnion (expandButton->getBounds());
-        return y + collapsedStep;
-    }
+        return layoutCollapsed (x, y, cards);
 
     if (hasExpand)
         setVisible (true);
@@ -361,6 +331,46 @@ int EffectGroup::layout (int x, int y, int width, CardList& cards)
                (juce::Component*) titleLabel.get() })
             setVisibleIfAny (component, false);
 
+    layoutCells (x, y, columnWidth, leadingSlots, cards);
+    return y + height + groupGap;
+}
+
+int EffectGroup::layoutCollapsed (int x, int y, CardList& cards)
+{
+    setVisible (false);
+    auto& first = cells.front();
+    if (first.caption == nullptr || first.knob == nullptr)
+        return y;
+
+    first.knob->setVisible (true);
+    setVisibleIfAny (first.badge.get(), true);
+    first.setBoundsCompact (x, y, cards);
+    const auto cardArea = first.cardBounds;
+    bounds = cardArea;
+
+    if (presetSelector != nullptr)
+    {
+        if (titleLabel != nullptr)
+            presetSelector->matchLabelStyle (*titleLabel);
+        show (presetSelector.get(), { x, y - 8, presetSelectorWidth, 10 });
+    }
+    if (typeSelector != nullptr)
+    {
+        typeSelector->matchLabelStyle (*first.caption);
+        show (typeSelector.get(), first.caption->getBounds());
+    }
+    show (removeButton.get(), cornerAt (cardArea.getX() - 3, cardArea.getY() - 3));
+    show (cellInfoButton (*this, 0), cornerAt (cardArea.getRight() - 11, cardArea.getY() - 3));
+    show (expandButton.get(), expandButtonArea (cardArea));
+    placeCarets (caretUpButton.get(), caretDownButton.get(), cardArea);
+    placeInsertButtons (cardArea, true);
+    bounds = cardArea.getUnion (expandButton->getBounds());
+    return y + collapsedStep;
+}
+
+void EffectGroup::layoutCells (int x, int y, int columnWidth, int leadingSlots, CardList& cards)
+{
+    const auto hasExpand = expandButton != nullptr;
     auto placed = 0;
     juce::Rectangle<int> placedCards;
     for (std::size_t i = 0; i < cells.size(); ++i)
@@ -428,8 +438,6 @@ int EffectGroup::layout (int x, int y, int width, CardList& cards)
 
     if (hasExpand && placed > 0)
         bounds = placedCards.getUnion (expandButton->getBounds());
-
-    return y + height + groupGap;
 }
 
 //==============================================================================

@@ -50,6 +50,11 @@ struct EffectGroup
     // Places the group at (x, y) and returns the next free y. A collapsible group that is
     // collapsed shows only its first cell with the selectors and buttons around its card.
     int layout (int x, int y, int width, CardList& cards);
+    // The collapsed group: its first cell, with the selectors and buttons around its card.
+    int layoutCollapsed (int x, int y, CardList& cards);
+    // The open group's shown cells, cellsPerRow to a row after leadingSlots columns; the first
+    // carries the title, and a collapsible group's selectors and buttons go around the cards.
+    void layoutCells (int x, int y, int columnWidth, int leadingSlots, CardList& cards);
 
     // Cells with an empty caption stay hidden unless they are marked to show without one.
     void setVisible (bool visible);

@@ -13,7 +13,7 @@ namespace zarvo
 // other listeners have seen the change, so that what the callback sets up is not undone by a
 // binding that reacts to the same parameter (a slot card's colouring after its Mix cell's own
 // route binding). A change made on the message thread is delivered by an asynchronous update.
-// A change from any other thread (host automation, a learned controller on the audio thread)
+// A change from any other thread (host automation on the audio thread)
 // is only marked, and the editor's polling tick turns the mark into that update (PolledChange).
 // Create, use and destroy on the message thread; the parameter must outlive the listener.
 // Nothing derives from it: its own destructor stops the listening before any part of it goes.

@@ -106,7 +106,7 @@ void PolledParameterAttachment::setNormalisedIfChanged (float plainValue, bool a
 
 // Any thread. Off the message thread it only raises the flag. The value passed is not used:
 // JUCE hands every listener the value its writer set, and a change made meanwhile on another
-// thread (a learned controller switching this parameter back) may already have overtaken it,
+// thread (host automation switching this parameter back) may already have overtaken it,
 // so a callback fed with it could show a value the parameter no longer holds, for good.
 void PolledParameterAttachment::parameterValueChanged (int, float)
 {

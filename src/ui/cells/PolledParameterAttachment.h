@@ -8,8 +8,8 @@
 namespace zarvo
 {
 
-// A parameter attachment whose changes from other threads (host automation, a learned MIDI
-// controller on the audio thread) never post a message: JUCE 7's Linux message queue frees its
+// A parameter attachment whose changes from other threads (host automation on the audio
+// thread) never post a message: JUCE 7's Linux message queue frees its
 // storage whenever it drains, so posting from the audio thread may allocate. Such a change
 // only raises a flag; the editor's polling timer hands the parameter's value to the callback
 // (deliverPendingParameterValues). Changes on the message thread reach the callback at once,

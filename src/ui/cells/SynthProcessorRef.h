@@ -86,6 +86,10 @@ public:
     // Gives the slot the type and its defaults; false, with nothing written, when refused.
     bool setEffectType (int slot, int type) const { return calls->setEffectType (target, slot, type); }
 
+    // Held around a change of many parameters made as one (a slot's new effect with its
+    // preset), so that a state saved meanwhile holds the sound before it or after it.
+    juce::CriticalSection& getStateLock() const { return calls->getStateLock (target); }
+
 private:
     struct Calls
     {
@@ -103,6 +107,7 @@ private:
         juce::StringArray (*getEffectChainNames) (void*);
         bool (*insertEffect) (void*, int, int, int*);
         bool (*setEffectType) (void*, int, int);
+        juce::CriticalSection& (*getStateLock) (void*);
     };
 
     template <typename Processor>
@@ -137,6 +142,7 @@ private:
         [] (void* p) { return as<Processor> (p).getEffectChainNames(); },
         [] (void* p, int afterSlot, int type, int* newSlot) { return as<Processor> (p).insertEffect (afterSlot, type, newSlot); },
         [] (void* p, int slot, int type) { return as<Processor> (p).setEffectType (slot, type); },
+        [] (void* p) -> juce::CriticalSection& { return as<Processor> (p).stateLock; },
     };
 
     void* target;

@@ -250,8 +250,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::toggleCurrentPresetFavouri
         {
             juce::File keptAside;
 
-            if (! setFavouritePreset (entry.presetId, entry.bankId, ! favourite, &keptAside))
-                showToast ("Favourite", "Could not save favourite selection.");
+            if (const auto refusal = setFavouritePreset (entry.presetId, entry.bankId, ! favourite, &keptAside); refusal.isNotEmpty())
+                showToast ("Favourite", refusal);
             else if (keptAside != juce::File())
                 showToast ("Favourite", describeKeptFavourites (keptAside));
             break;

@@ -9,6 +9,25 @@ namespace
 {
 constexpr int countdownSteps = 3;
 constexpr juce::uint32 countdownStepMs = 1000;
+
+struct RecorderNotice
+{
+    juce::String title;
+    juce::String message;
+};
+
+// What the player is told of a take that ended: why it failed, or where it now stands and
+// what it lost.
+RecorderNotice describeEndedTake (const LiveExportTakeEnd& ended)
+{
+    if (ended.result != LiveExportResult::ok)
+        return { "Recording failed", describeLiveExportFailure (ended.result, ended.file) };
+
+    auto message = ended.file.getFullPathName();
+    if (ended.droppedFrames > 0)
+        message << "\n" << juce::String (ended.droppedFrames) << " sample frames were lost (the recording could not keep up).";
+    return { "Recording stopped", message };
+}
 } // namespace
 
 // Standalone only: the hidden live-export switch and the record button that clicks it.
@@ -20,6 +39,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::createLiveExportControls()
         [this] { return stopLiveExport(); });
     liveExport->askToReplace = [this] (const juce::Array<juce::File>& existing, std::function<void (bool)> answer)
     { askToReplaceRecording (existing, std::move (answer)); };
+    liveExport->onMp3Failed = [this] (const juce::String& message) { showToast ("MP3 failed", message); };
     this->addChildComponent (*liveExport);
     liveExportButton = liveExport.get();
 
@@ -60,17 +80,29 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::beginRecordCountdown (cons
 }
 
 // The count-down's end: a new recording of the file, which replaces it once it ends complete.
+// A recording still running ends first and is told of in the same toast, as a stop tells it.
 template <typename Processor, typename EditorTraits>
 bool CommonPagedSynthEditor<Processor, EditorTraits>::startLiveExport (const juce::File& file)
 {
-    if (const auto result = processor.startLiveExportTake (file); result != LiveExportResult::ok)
+    const auto start = processor.startLiveExportTake (file);
+    const auto started = start.result == LiveExportResult::ok;
+    RecorderNotice notice { started ? "GO" : "Recording failed",
+                            started ? "Recording started\n" + file.getFullPathName()
+                                    : describeLiveExportFailure (start.result, file) };
+
+    if (start.ended.has_value())
     {
-        showToast ("Recording failed", describeLiveExportFailure (result, file));
-        if (liveExport != nullptr)
-            liveExport->cancelWithoutStopping();
-        return false;
+        const auto ended = describeEndedTake (*start.ended);
+        if (start.ended->result != LiveExportResult::ok)
+            notice.title = ended.title;
+        notice.message = (ended.title != notice.title ? ended.title + "\n" : juce::String()) + ended.message + "\n\n"
+                       + notice.message;
     }
-    return true;
+
+    showToast (notice.title, notice.message);
+    if (! started && liveExport != nullptr)
+        liveExport->cancelWithoutStopping();
+    return started;
 }
 
 // A count-down in progress ends without starting; a running recording is closed (the writer
@@ -80,19 +112,16 @@ template <typename Processor, typename EditorTraits>
 bool CommonPagedSynthEditor<Processor, EditorTraits>::stopLiveExport()
 {
     recordCountdown = 0;
-    const auto result = processor.finishLiveExportTake();
-    if (result.has_value() && *result != LiveExportResult::ok)
+    const auto ended = processor.finishLiveExportTake();
+    if (! ended.has_value())
     {
-        showToast ("Recording failed", describeLiveExportFailure (*result, recordFile));
+        showToast ("Recording stopped", recordFile.getFullPathName());
         return false;
     }
 
-    auto message = recordFile.getFullPathName();
-    if (result.has_value())
-        if (const auto lost = processor.liveExportRecorder.getDroppedFrames(); lost > 0)
-            message << "\n" << juce::String (lost) << " sample frames were lost (the recording could not keep up).";
-    showToast ("Recording stopped", message);
-    return result.has_value();
+    const auto notice = describeEndedTake (*ended);
+    showToast (notice.title, notice.message);
+    return ended->result == LiveExportResult::ok;
 }
 
 template void SubtractivePagedEditor::createLiveExportControls();

@@ -111,10 +111,11 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::answerPresetSaveCode (int 
         return;
     }
 
-    if (code == userPresetLibraryBusy)
+    if (code == userPresetLibraryBusy || code == userPresetLibraryNotLockable)
     {
-        runPresetDialog (makePresetQuestion ("Save Failed", libraryBusyMessage, juce::MessageBoxIconType::WarningIcon,
-                                             { { "OK", 0, returnKey } }),
+        runPresetDialog (makePresetQuestion ("Save Failed",
+                                             code == userPresetLibraryBusy ? libraryBusyMessage : libraryNotLockableMessage,
+                                             juce::MessageBoxIconType::WarningIcon, { { "OK", 0, returnKey } }),
                          nullptr);
         return;
     }
@@ -217,7 +218,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::deleteUserPresetConfirmed 
 
         if (! lock.isHeld())
         {
-            showToast ("Preset delete failed", libraryBusyMessage);
+            showToast ("Preset delete failed", lock.refusal());
             return;
         }
 
@@ -276,19 +277,19 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::applyPresetEdit (int resul
         return;
 
     PresetListEntry updated;
-    auto held = false;
+    juce::String refusal;
     auto done = false;
 
     {
         const auto folder = userPresetFolder();
         const ScopedLibraryLock lock (folder);
-        held = lock.isHeld();
-        done = held && updateUserPreset (folder, processor.getPresetFormat(), presetId, bankId, name, newCategory, updated);
+        refusal = lock.refusal();
+        done = lock.isHeld() && updateUserPreset (folder, processor.getPresetFormat(), presetId, bankId, name, newCategory, updated);
     }
 
-    if (! held)
+    if (refusal.isNotEmpty())
     {
-        showToast ("Preset update failed", libraryBusyMessage);
+        showToast ("Preset update failed", refusal);
         return;
     }
 

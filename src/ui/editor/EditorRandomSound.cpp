@@ -42,7 +42,10 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rollRandomSound (const juc
         return;
     }
 
-    // The audio side only tries this lock: its blocks stay silent while the sound is rewritten.
+    // A whole-state change: a host saving meanwhile waits for the new sound and its name
+    // rather than storing half of it, and the audio side, which only tries processorLock,
+    // stays silent while the sound is rewritten. stateLock first, as every such change takes them.
+    const juce::ScopedLock stateChange (processor.stateLock);
     const juce::ScopedLock lock (processor.processorLock);
 
     if (virtualKeyboard != nullptr)

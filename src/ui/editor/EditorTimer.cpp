@@ -52,7 +52,7 @@ void setPlayingStep (PatternStepView& view, int step)
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
 {
-    // Parameter changes made by other threads (automation, learned controllers) reach the
+    // Parameter changes made by other threads (host automation) reach the
     // widgets here rather than through posted messages, which could allocate on those threads;
     // the attachments' values first, then the listeners and views that follow them.
     deliverPendingParameterValues();
@@ -185,9 +185,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::runRecordCountdown (juce::
         return;
     }
 
-    // A start that failed has told the player already and turned the recorder off.
-    if (startLiveExport (recordFile))
-        showToast ("GO", "Recording started\n" + recordFile.getFullPathName());
+    // Tells the player how it went; a start that failed turns the recorder off.
+    startLiveExport (recordFile);
 }
 
 template <typename Processor, typename EditorTraits>

@@ -41,9 +41,7 @@ juce::String describeExportFailure (FileReplaceResult result, const juce::File& 
         cause = "The copy could not take the existing file's place.";
     else
         cause = "The file could not be written completely; the disk may be full.";
-    if (target.existsAsFile())
-        cause << " The earlier file was kept.";
-    return cause + "\n" + target.getFullPathName();
+    return describeFileNotReplaced (cause, target);
 }
 
 juce::String countOf (int count, const juce::String& noun)

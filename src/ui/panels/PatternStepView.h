@@ -17,7 +17,7 @@ namespace zarvo
 //
 // parameterValueChanged may come from any thread. On the message thread (menus, preset loads,
 // editing) it triggers an asynchronous update, so a burst of changes repaints once. On any
-// other thread (host automation, a learned controller on the audio thread) it only marks the
+// other thread (host automation on the audio thread) it only marks the
 // view, and the editor's polling tick turns the mark into a repaint (PolledChange). Everything
 // else is message thread only.
 class PatternStepView : public juce::Component,

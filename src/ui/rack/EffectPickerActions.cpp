@@ -41,6 +41,7 @@ EffectPickerCallbacks makeEffectPickerCallbacks (juce::Component& editor, Effect
 bool insertEffectAtCard (const SynthProcessorRef& processor, int slot, bool before, InstrumentEffectType type,
                          const EffectFactoryPreset* preset, int* insertedSlot)
 {
+    const juce::ScopedLock stateChange (processor.getStateLock());
     int newSlot = -1;
     if (! processor.insertEffect (before ? slot - 1 : slot, static_cast<int> (type), &newSlot))
         return false;
@@ -52,6 +53,7 @@ bool insertEffectAtCard (const SynthProcessorRef& processor, int slot, bool befo
 bool replaceSlotEffect (const SynthProcessorRef& processor, int slot, InstrumentEffectType type,
                         const EffectFactoryPreset* preset)
 {
+    const juce::ScopedLock stateChange (processor.getStateLock());
     if (! processor.setEffectType (slot, static_cast<int> (type)))
         return false;
     return writePresetIfAny (processor, slot, type, preset);

@@ -89,7 +89,10 @@ int writeSlotFactoryPreset (SynthProcessorRef processor, int slot, int type, int
         return -1;
 
     const auto& entry = presets[static_cast<size_t> (wrapped)];
-    applyFactoryPresetToSlot (processor, slot, type, entry, "effectSlot");
+    {
+        const juce::ScopedLock stateChange (processor.getStateLock());
+        applyFactoryPresetToSlot (processor, slot, type, entry, "effectSlot");
+    }
     if (applied != nullptr)
         *applied = entry;
     return wrapped;

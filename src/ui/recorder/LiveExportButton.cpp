@@ -1,7 +1,6 @@
 #include "ui/recorder/LiveExportButton.h"
 
 #include "presets/ApplicationDataFolder.h"
-#include "presets/FileReplacement.h"
 
 namespace zarvo
 {
@@ -22,6 +21,8 @@ LiveExportButton::LiveExportButton (const juce::String& name, std::function<void
 LiveExportButton::~LiveExportButton()
 {
     stopTimer();
+    // Whoever would be told goes with the button.
+    onMp3Failed = nullptr;
     collectFinishedEncoders();
     for (auto& run : encoderProcesses)
         run.process->kill();
@@ -136,6 +137,8 @@ void LiveExportButton::encodeToMp3 (const juce::File& wavFile)
 
 void LiveExportButton::collectFinishedEncoders()
 {
+    // Told once the list is settled: whoever hears of it may start another encoder.
+    juce::StringArray failures;
     for (auto run = encoderProcesses.begin(); run != encoderProcesses.end();)
     {
         if (run->process->isRunning())
@@ -144,14 +147,24 @@ void LiveExportButton::collectFinishedEncoders()
             continue;
         }
 
-        if (run->process->getExitCode() == 0)
-            replaceFileWithWritten (run->output->getFile(), run->output->getTargetFile(),
-                                    [] (const juce::File& written) { return written.getSize() > 0; });
+        const auto exitCode = static_cast<int> (run->process->getExitCode());
+        const auto mp3File = run->output->getTargetFile();
+        auto replacement = FileReplaceResult::notWritten;
+        if (exitCode == 0)
+            replacement = replaceFileWithWritten (run->output->getFile(), mp3File,
+                                                  [] (const juce::File& written) { return written.getSize() > 0; });
         run = encoderProcesses.erase (run);
+
+        if (replacement != FileReplaceResult::replaced)
+            failures.add (describeMp3Failure (exitCode, replacement, mp3File));
     }
 
     if (encoderProcesses.empty())
         stopTimer();
+
+    if (onMp3Failed != nullptr)
+        for (const auto& failure : failures)
+            onMp3Failed (failure);
 }
 
 std::unique_ptr<LiveExportButton> makeLiveExportButton (const juce::String& name,
@@ -207,10 +220,22 @@ juce::String describeLiveExportFailure (LiveExportResult result, const juce::Fil
         case LiveExportResult::notVerified: cause = "The file did not read back complete."; break;
         case LiveExportResult::notReplaced: cause = "The file could not take the earlier file's place."; break;
     }
+    return describeFileNotReplaced (cause, file);
+}
 
-    if (file.existsAsFile())
-        cause << " The earlier file was kept.";
-    return cause + "\n" + file.getFullPathName();
+juce::String describeMp3Failure (int encoderExitCode, FileReplaceResult replacement, const juce::File& mp3File)
+{
+    if (encoderExitCode != 0)
+        return describeFileNotReplaced ("The MP3 encoder failed (exit code " + juce::String (encoderExitCode) + ").", mp3File);
+
+    switch (replacement)
+    {
+        case FileReplaceResult::replaced: return {};
+        case FileReplaceResult::notWritten: return describeLiveExportFailure (LiveExportResult::notWritten, mp3File);
+        case FileReplaceResult::notVerified: return describeLiveExportFailure (LiveExportResult::notVerified, mp3File);
+        case FileReplaceResult::notReplaced: return describeLiveExportFailure (LiveExportResult::notReplaced, mp3File);
+    }
+    return {};
 }
 
 } // namespace zarvo

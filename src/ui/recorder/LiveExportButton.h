@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/FileReplacement.h"
 #include "processor/LiveExportRecorder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -19,7 +20,7 @@ namespace zarvo
 // "STOP". Off: onStop runs, the text reads "REC" and, when this recording stands complete at
 // its file, the MP3 encoder is started on it. The encoder writes a hidden file beside the MP3,
 // which replaces the MP3 only when the encoder ends with success; its end is polled, never
-// awaited. Message thread only.
+// awaited, and an MP3 left as it was is told through onMp3Failed. Message thread only.
 class LiveExportButton : public juce::TextButton, private juce::Timer
 {
 public:
@@ -41,7 +42,8 @@ public:
     // Starts the encoder on the WAV file when one is installed; nothing is awaited.
     void encodeToMp3 (const juce::File& wavFile);
     // Puts the output of every encoder that ended with success in its MP3's place; drops the
-    // others' output. The button's timer calls it while encoders run.
+    // others' output and tells onMp3Failed why each of their MP3s was not replaced. The
+    // button's timer calls it while encoders run.
     void collectFinishedEncoders();
 
     // Off again without the stop callback or the encoder (a start that failed).
@@ -63,6 +65,9 @@ public:
     std::function<void (const juce::File&)> onStart;
     std::function<bool()> onStop;
     ReplaceQuestion askToReplace;  // null: nothing is asked
+    // An encoder run that left its MP3 as it was: the cause, whether an earlier MP3 was kept,
+    // and the MP3's path, worded as a failed recording is.
+    std::function<void (const juce::String& message)> onMp3Failed;
     juce::File targetFile;
     std::unique_ptr<juce::FileChooser> chooser;
     std::vector<EncoderRun> encoderProcesses;  // the encoders not yet collected
@@ -103,5 +108,9 @@ juce::Array<juce::File> findFilesARecordingReplaces (const juce::File& wavFile, 
 // What the toast of a failed recording says: the cause, whether the earlier file was kept,
 // and the file.
 juce::String describeLiveExportFailure (LiveExportResult result, const juce::File& file);
+
+// The same for an MP3 the encoder's output did not replace: the encoder failed (its exit
+// code), or its output could not take the MP3's place (the replacement's result).
+juce::String describeMp3Failure (int encoderExitCode, FileReplaceResult replacement, const juce::File& mp3File);
 
 } // namespace zarvo

@@ -549,10 +549,10 @@ TEST (EffectSlotProcessor, SleepAndResetReturnToTheFreshState)
     }
 }
 
-// A sleep zeroes the long buffers a slice per block, and whatever is left when the family runs
-// again is finished first. A slot driven by whole blocks (slices) must sound exactly like one
-// driven sample by sample (no slices: all of it at the first kernel call), whenever it wakes
-// and whatever type or model it wakes with.
+// A sleep zeroes the long buffers a slice per block; when the family runs again, what is left
+// of its unmarked buffers is finished first and its marked ones read as silence behind their
+// marks. A slot driven by whole blocks (slices) must sound exactly like one driven sample by
+// sample (no slices), whenever it wakes and whatever type or model it wakes with.
 TEST (EffectSlotProcessor, WakingBeforeTheSlicedClearEndsSoundsAsAfterAWholeClear)
 {
     // A tone of `samples`, or with samples 0 silence until asleep and `blocksAsleep` blocks
@@ -593,10 +593,10 @@ TEST (EffectSlotProcessor, WakingBeforeTheSlicedClearEndsSoundsAsAfterAWholeClea
         // is finished when the Delay takes over again.
         { "type changes mid-clear", { tone (Type::Delay, 0, 0, 8000.0, 900, -1), fallAsleep (Type::Delay, 0, 0, 8000.0, 1),
                                       tone (Type::Reverb, 0, 0, 8000.0, 300, 0), tone (Type::Delay, 0, 0, 8000.0, 3000, 1) } },
-        // Only the Evolving Resonator's lines wait; the Granular Motion wakes the family,
-        // which finishes them first.
+        // Only the Evolving Resonator's lines wait; the Granular Motion wakes the family and
+        // runs while they are zeroed behind their marks, and they read as silence until then.
         { "model changes mid-clear", { tone (Type::Creative, 0, 0, 8000.0, 900, -1), fallAsleep (Type::Creative, 0, 0, 8000.0, 1),
-                                       tone (Type::Creative, 3, 0, 8000.0, 300, 1), tone (Type::Creative, 0, 0, 8000.0, 2000, 0) } },
+                                       tone (Type::Creative, 3, 0, 8000.0, 640, 1), tone (Type::Creative, 0, 0, 8000.0, 2000, 0) } },
         // The second sleep, at another rate, resets every family while the Delay's clear is
         // under way.
         { "sleep at another rate mid-clear", { tone (Type::Delay, 0, 0, 8000.0, 900, -1), fallAsleep (Type::Delay, 0, 0, 8000.0, 0),
@@ -660,7 +660,7 @@ TEST (EffectSlotProcessor, WakingBeforeTheSlicedClearEndsSoundsAsAfterAWholeClea
             }
             for (int n = 0; n < step.samples; n += blockSize)
                 ASSERT_TRUE (runBlock (record, step.rate, true)) << c.what << ", step " << s << ", sample " << n;
-            EXPECT_FALSE (sliced->hasLongBuffersToZero (step.type)) << c.what << ", step " << s << ": a kernel ran on buffers not yet zeroed";
+            EXPECT_FALSE (sliced->hasLongBuffersToZero (step.type)) << c.what << ", step " << s << ": the clear never ended";
         }
     }
 }
@@ -719,6 +719,66 @@ TEST (EffectSlotProcessor, ASleepZeroesTheLongBuffersASliceABlock)
     EXPECT_GT (blocks, 4);
     EXPECT_EQ (before, 0u);
     EXPECT_TRUE (rig.slot->isAsleep());
+}
+
+// A Delay woken in the block after its sleep runs at once on lines that still hold their
+// sound: they read it as silence behind their marks, and the wake block zeroes no more than
+// any other block's slice (the sound itself is held to a whole clear's by the tests above).
+TEST (EffectSlotProcessor, AWokenDelayZeroesNoMoreThanASliceABlock)
+{
+    struct StaleCount final : LongBufferVisitor
+    {
+        void visit (std::uint32_t, std::vector<float>&) noexcept override { ADD_FAILURE() << "a Delay buffer without a mark"; }
+        void visitMarked (std::uint32_t, std::vector<float>& buffer, std::int32_t& staleFrom) noexcept override
+        {
+            count += static_cast<std::size_t> (std::count_if (buffer.begin() + staleFrom, buffer.end(), [] (float x) { return x != 0.0f; }));
+        }
+        std::size_t count = 0;
+    };
+    const auto staleDelaySamples = [] (const EffectSlotProcessor& slot)
+    {
+        auto delay = slot.getFamilyStates().delay;
+        StaleCount counter;
+        listDelayLongBuffers (delay, counter);
+        return counter.count;
+    };
+
+    constexpr int blockSize = 32;
+    constexpr double rate = 8000.0;
+    juce::ScopedNoDenormals noDenormals;
+    SlotRig rig (Type::Delay, 100.0f, rate);
+    rig.record.b = 90.0f;
+    rig.record.h = 50.0f; // the pitch shifters run too
+    std::array<float, blockSize> left {}, right {};
+    const auto runBlock = [&] (int start, bool sounding)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            left[static_cast<std::size_t> (i)] = sounding ? 0.5f * std::sin (0.05f * static_cast<float> (start + i)) : 0.0f;
+            right[static_cast<std::size_t> (i)] = -left[static_cast<std::size_t> (i)];
+        }
+        rig.slot->processBlock (rig.record, left.data(), right.data(), blockSize, rate, 120.0f, 440.0f, rig.notes, rig.notes);
+    };
+    int start = 0;
+    for (; ! rig.slot->isAsleep(); start += blockSize)
+    {
+        ASSERT_LT (start, 20 * static_cast<int> (rate));
+        runBlock (start, start < 4000);
+    }
+    const auto beforeWake = staleDelaySamples (*rig.slot);
+    ASSERT_GT (beforeWake, static_cast<std::size_t> (8 * blockSize * EffectSlotProcessor::clearSamplesPerSample));
+    runBlock (start, true);
+    ASSERT_FALSE (rig.slot->isAsleep());
+    const auto afterWake = staleDelaySamples (*rig.slot);
+    // A slice, and what the block wrote over in each of the four buffers.
+    EXPECT_LE (beforeWake - afterWake, static_cast<std::size_t> (blockSize * (EffectSlotProcessor::clearSamplesPerSample + 4)));
+    EXPECT_TRUE (rig.slot->hasLongBuffersToZero (Type::Delay));
+    for (int blocks = 0; rig.slot->hasLongBuffersToZero (Type::Delay); ++blocks, start += blockSize)
+    {
+        ASSERT_LT (blocks, 1000);
+        runBlock (start, true);
+    }
+    EXPECT_EQ (staleDelaySamples (*rig.slot), 0u);
 }
 
 // Every kernel choice fills its lines with sound, then the slot switches to a type without

@@ -695,7 +695,7 @@ TEST (OutputRecorder, HandsOverEveryBlockAndCountsWhatItLoses)
     // Installing a writer starts the thread.
     recorder.handOver (numberedBlock (0));
     EXPECT_EQ (recorder.getDroppedFrames(), 0);
-    p.setLiveExportWriter (makeWriter (p, shared, 1024));
+    EXPECT_EQ (p.setLiveExportWriter (makeWriter (p, shared, 1024)), std::nullopt);
     ASSERT_TRUE (p.liveExportThread.isThreadRunning());
     ASSERT_TRUE (recorder.isRecording());
 
@@ -748,7 +748,7 @@ TEST (OutputRecorder, HandsOverEveryBlockAndCountsWhatItLoses)
     }
     recorder.handOver (numberedBlock (1536, 1));
 
-    p.setLiveExportWriter (nullptr);  // deleting the writer writes what it still holds
+    EXPECT_EQ (p.setLiveExportWriter (nullptr), std::nullopt);  // deleting the writer writes what it still holds
     EXPECT_FALSE (recorder.isRecording());
     EXPECT_EQ (recorder.getDroppedFrames(), 768);
 
@@ -766,9 +766,9 @@ TEST (OutputRecorder, HandsOverEveryBlockAndCountsWhatItLoses)
     recorder.handOver (numberedBlock (0));
     EXPECT_EQ (recorder.getDroppedFrames(), 768);
     CollectingWriter::Shared next;
-    p.setLiveExportWriter (makeWriter (p, next, 1024));
+    EXPECT_EQ (p.setLiveExportWriter (makeWriter (p, next, 1024)), std::nullopt);
     EXPECT_EQ (recorder.getDroppedFrames(), 0);
-    p.setLiveExportWriter (nullptr);
+    EXPECT_EQ (p.setLiveExportWriter (nullptr), std::nullopt);
 }
 
 TEST (OutputRecorder, TheStageHandsOverItsFinalOutput)
@@ -777,7 +777,7 @@ TEST (OutputRecorder, TheStageHandsOverItsFinalOutput)
     rig.limiterOff();
     auto& p = *rig.processor;
     CollectingWriter::Shared shared;
-    p.setLiveExportWriter (makeWriter (p, shared, 8192));
+    EXPECT_EQ (p.setLiveExportWriter (makeWriter (p, shared, 8192)), std::nullopt);
 
     std::vector<float> heard;
     for (int block = 0; block < 3; ++block)
@@ -787,7 +787,7 @@ TEST (OutputRecorder, TheStageHandsOverItsFinalOutput)
         for (int i = 0; i < 256; ++i)
             heard.push_back (buffer.getSample (0, i));
     }
-    p.setLiveExportWriter (nullptr);
+    EXPECT_EQ (p.setLiveExportWriter (nullptr), std::nullopt);
     EXPECT_EQ (shared.left, heard);
     EXPECT_EQ (heard[48], 0.0f);
     EXPECT_EQ (heard[49], 1.0f);  // the limiter's delay is in the recording too
@@ -800,7 +800,7 @@ TEST (OutputAllocation, ABusyRenderedBlockWithAWriterAllocatesNothing)
     configureBusyChain (p);
     test::engineOf (p).effectSlotParameters[1] = normaliseEffectSlotParameters ({ InstrumentEffectType::Reverb, 0, 100.0f });
     CollectingWriter::Shared shared;
-    p.setLiveExportWriter (makeWriter (p, shared, 1 << 16));
+    EXPECT_EQ (p.setLiveExportWriter (makeWriter (p, shared, 1 << 16)), std::nullopt);
     p.fadeRequested = true;
 
     juce::AudioBuffer<float> buffer (2, 256);
@@ -812,7 +812,7 @@ TEST (OutputAllocation, ABusyRenderedBlockWithAWriterAllocatesNothing)
         test::AllocationGuard guard;
         p.processBlock (buffer, midi);
     }
-    p.setLiveExportWriter (nullptr);
+    EXPECT_EQ (p.setLiveExportWriter (nullptr), std::nullopt);
     EXPECT_EQ (shared.left.size(), 6u * 256u);
 }
 

@@ -379,6 +379,45 @@ TEST (Oscillators, PulseWidthIsClampedAgainInsideTheWave)
                 << "width " << c.requested << " at phase " << t;
 }
 
+// The pulse carries no DC at any width, and taking the mean away changed nothing else: every
+// harmonic above DC is the one of the plain pulse with its two corrections.
+TEST (Oscillators, PulseHasNoMeanAndKeepsItsHarmonics)
+{
+    const auto plainPulse = [] (double t, double dt, double q)
+    {
+        return (t < q ? 1.0 : -1.0) + polyBlep (t, dt) - polyBlep (std::fmod (t - q + 1.0, 1.0), dt);
+    };
+    for (double width : { 0.05, 0.3, 0.5, 0.7, 0.95 })
+        for (int period : { 37, 100, 256, 1000 }) // samples per cycle, at whole periods
+        {
+            const double dt = 1.0 / period;
+            double mean = 0.0;
+            std::vector<double> wave, plain;
+            for (int k = 0; k < period; ++k)
+            {
+                const double t = k * dt;
+                wave.push_back (oscillatorWave (wavePulse, t, dt, width));
+                plain.push_back (plainPulse (t, dt, width));
+                mean += wave.back() / period;
+            }
+            EXPECT_NEAR (mean, 0.0, 1.0e-3) << "width " << width << ", period " << period;
+            for (int harmonic = 1; harmonic <= std::min (period / 2, 40); ++harmonic)
+            {
+                double re = 0.0, im = 0.0, plainRe = 0.0, plainIm = 0.0;
+                for (int k = 0; k < period; ++k)
+                {
+                    const double angle = 2.0 * pi * harmonic * k / period;
+                    re += wave[static_cast<std::size_t> (k)] * std::cos (angle);
+                    im += wave[static_cast<std::size_t> (k)] * std::sin (angle);
+                    plainRe += plain[static_cast<std::size_t> (k)] * std::cos (angle);
+                    plainIm += plain[static_cast<std::size_t> (k)] * std::sin (angle);
+                }
+                EXPECT_NEAR (std::hypot (re, im) * 2.0 / period, std::hypot (plainRe, plainIm) * 2.0 / period, 1.0e-4)
+                    << "width " << width << ", period " << period << ", harmonic " << harmonic;
+            }
+        }
+}
+
 TEST (Oscillators, CrossModulationBendsTheWaveButKeepsThePitch)
 {
     auto settings = oneOscillator (waveSine, 440.0);

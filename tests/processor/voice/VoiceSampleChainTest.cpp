@@ -43,8 +43,10 @@ struct VoiceFixture
         return out;
     }
 
-    // A pulse at its widest on oscillator 1 alone: +1 for 95 % of a slow period, so the
-    // output follows the voice's gain.
+    // A pulse at its widest on oscillator 1 alone: steadySourceLevel (the pulse's high part
+    // less its mean, 2 − 2 × 0.95) for 95 % of a slow period, so the output follows the
+    // voice's gain.
+    static constexpr double steadySourceLevel = 0.1;
     void useSteadySource()
     {
         engine->oscillatorMix = 0.0f;
@@ -236,7 +238,7 @@ TEST (VoiceSampleChain, ClickGuardEnvelopeAndReleaseShapeTheGain)
 
     std::vector<double> out;
     for (int i = 0; i < 960; ++i)
-        out.push_back (f.step().left);
+        out.push_back (f.step().left / VoiceFixture::steadySourceLevel);
     const int settled = 40;  // the decimator's delay is 16 samples
     for (int i = settled; i < 96; i += 8)
         EXPECT_NEAR (out[static_cast<std::size_t> (i)], 0.35 * (i / 96.0) * std::min (1.0, (i + 1) / 48.0), 0.005) << i;
@@ -246,7 +248,7 @@ TEST (VoiceSampleChain, ClickGuardEnvelopeAndReleaseShapeTheGain)
     f.voice.released = true;
     std::vector<double> tail;
     for (int i = 0; i < 2600; ++i)
-        tail.push_back (f.step().left);
+        tail.push_back (f.step().left / VoiceFixture::steadySourceLevel);
     EXPECT_NEAR (tail[1200], 0.35 * (1.0 - 1201.0 / 2400.0), 0.01) << "half way through 50 ms";
     EXPECT_NEAR (tail[2450], 0.0, 1.0e-3);
 }

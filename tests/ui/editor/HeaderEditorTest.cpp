@@ -2,12 +2,15 @@
 // name edit's saves, the keep switches, the tab actions and the dice's random sound. The tab
 // clicks and the snapshots of the header run in a window on the display.
 
+#include "presets/LibraryLock.h"
 #include "presets/PresetLibraryTestSupport.h"
 #include "parameters/RandomSound.h"
 #include "ui/editor/EditorTestSupport.h"
 #include "ui/editor/EditorWindowFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace zarvo::test
 {
@@ -83,15 +86,19 @@ TEST (HeaderEditor, NameEditSavesTheEditedNameAndAnswersEachCode)
         EXPECT_EQ (editor.activeToast != nullptr ? editor.activeToast->getTitle() : juce::String(), juce::String (c.toast));
     }
 
-    // A taken name and a failed write are asked and told through the preset dialogs.
-    for (const auto& [taken, title] : { std::pair { userPresetNameTaken, "Duplicate Name?" },
-                                        std::pair { userPresetNotWritten, "Save Failed" } })
+    // A taken name, a failed write and a library that cannot be locked are asked and told
+    // through the preset dialogs.
+    for (const auto& [taken, title, message] :
+         { std::tuple { userPresetNameTaken, "Duplicate Name?", "A user preset already has this name. Create a separate preset with the same name?" },
+           std::tuple { userPresetNotWritten, "Save Failed", "The preset file could not be written. The previous preset was left unchanged." },
+           std::tuple { userPresetLibraryNotLockable, "Save Failed", libraryNotLockableMessage } })
     {
-        juce::String asked;
-        editor.presetDialogRunner = [&asked] (const PresetDialog& dialog, PresetDialogAnswer) { asked = dialog.title; };
+        PresetDialog asked;
+        editor.presetDialogRunner = [&asked] (const PresetDialog& dialog, PresetDialogAnswer) { asked = dialog; };
         code = taken;
         editor.header.presetNameLabel->setText ("Warm - Pad 3", juce::sendNotificationSync);
-        EXPECT_EQ (asked, juce::String (title));
+        EXPECT_EQ (asked.title, juce::String (title));
+        EXPECT_EQ (asked.message, juce::String (message));
     }
 }
 

@@ -217,7 +217,7 @@ TEST (PresetActions, DeleteRemovesOnlyTheCapturedUserPreset)
     ActionsRig rig;
     auto& editor = rig.editor();
     rig.makeCurrent ("My Bass");
-    ASSERT_TRUE (setFavouritePreset (myBassId, mineBankId, true));
+    ASSERT_EQ (setFavouritePreset (myBassId, mineBankId, true), "");
     const auto file = rig.entry ("My Bass").file;
 
     editor.confirmDeletePreset();

@@ -1,5 +1,6 @@
 // The Browse page's browser on a real editor over a preset library of the test's own.
 
+#include "presets/LibraryLock.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetLibraryTestSupport.h"
 #include "ui/UiTestSupport.h"
@@ -175,8 +176,8 @@ TEST (PresetBrowser, ListsSectionsFiltersAndBanks)
 TEST (PresetBrowser, FavouriteAndUserFilters)
 {
     BrowserRig browser;
-    ASSERT_TRUE (setFavouritePreset (browser.listedEntry ("Warm Pad").presetId, browser.listedEntry ("Warm Pad").bankId, true));
-    ASSERT_TRUE (setFavouritePreset (browser.listedEntry ("My Bass").presetId, mineBankId, true));
+    ASSERT_EQ (setFavouritePreset (browser.listedEntry ("Warm Pad").presetId, browser.listedEntry ("Warm Pad").bankId, true), "");
+    ASSERT_EQ (setFavouritePreset (browser.listedEntry ("My Bass").presetId, mineBankId, true), "");
 
     browser.clickFilter ("Favourite");
     EXPECT_EQ (browser.listed(), "Warm Pad, My Bass");
@@ -288,6 +289,19 @@ TEST (PresetBrowser, CardTogglesTheFavourite)
     EXPECT_EQ (editor.activeToast->getMessage(), describeKeptFavourites (kept));
     EXPECT_EQ (test::ScopedSettingsFolder::readRaw (kept), otherRoot);
     EXPECT_NE (juce::parseXML (favouritesFile()), nullptr);
+
+    // Another program holds the library: the star says so and changes nothing.
+    const auto before = test::ScopedSettingsFolder::readRaw (favouritesFile());
+    editor.activeToast.reset();
+    {
+        const ScopedLibraryLock other (userPresetFolder());
+        setLibraryLockWaitOverride (0);
+        click (favourite, { 7.0f, 7.0f });
+        setLibraryLockWaitOverride (std::nullopt);
+    }
+    ASSERT_NE (editor.activeToast, nullptr);
+    EXPECT_EQ (editor.activeToast->getMessage(), libraryBusyMessage);
+    EXPECT_EQ (test::ScopedSettingsFolder::readRaw (favouritesFile()), before);
 }
 
 // Saved out of order and in mixed case, a section lists its presets by name ignoring case,
@@ -327,7 +341,7 @@ TEST (PresetBrowser, PresetsOfASectionAreInNameOrderIgnoringCase)
     EXPECT_EQ (epSection(), "alpha, Baker, Bravo, CHARLIE, delta, echo 10, Echo 2, TWIN, twin");
 
     for (const auto* name : { "twin", "delta", "Baker", "Echo 2" })
-        ASSERT_TRUE (setFavouritePreset (browser.listedEntry (name).presetId, mineBankId, true)) << name;
+        ASSERT_EQ (setFavouritePreset (browser.listedEntry (name).presetId, mineBankId, true), "") << name;
     browser.clickFilter ("Favourite");
     EXPECT_EQ (epSection(), "Baker, delta, Echo 2, twin");
     browser.clickFilter ("Favourite");
@@ -377,7 +391,7 @@ TEST (PresetBrowser, BrowsePageInAWindowLoadsTheClickedPreset)
         {
             if (entry.name == "Warm Pad" || entry.name == "My Bass")
             {
-                ASSERT_TRUE (setFavouritePreset (entry.presetId, entry.bankId, true));
+                ASSERT_EQ (setFavouritePreset (entry.presetId, entry.bankId, true), "");
             }
         }
         editor.refreshPresetBrowser();

@@ -285,7 +285,7 @@ TEST (EditorTimer, CountdownCpuLabelAndMeter)
     EXPECT_EQ (toastAt (13005), "GO|Recording started\n" + editor.recordFile.getFullPathName());
     EXPECT_EQ (editor.recordCountdown, 0);
     EXPECT_TRUE (rig.processor().liveExportRecorder.isRecording());
-    rig.processor().setLiveExportWriter (nullptr);
+    EXPECT_TRUE (rig.processor().finishLiveExportTake().has_value());
 
     juce::Label cpu;
     editor.headerCpuLabel = &cpu;

@@ -343,6 +343,35 @@ TEST (LiveRecorder, AFullDiskKeepsTheEarlierTakeAndItsMp3AndSaysSo)
     EXPECT_FALSE (r.encoderLog.exists());
 }
 
+// A start while a take still records (no button does it yet) ends that take and tells how it
+// went in the start's own toast, as a stop would: a full disk's take keeps the earlier file.
+TEST (LiveRecorder, AStartThatEndsARunningTakeTellsHowThatTakeWent)
+{
+    RecorderRig r;
+    auto& processor = *r.rig.processor;
+    r.earlierTakeAndRate (48000.0);
+    const auto next = r.folder.getChildFile ("next.wav");
+
+    {
+        const ScopedFileWriteLimit fullDisk (8192);
+        ASSERT_TRUE (r.editor().startLiveExport (r.take));
+    }
+    play (processor, 8192);
+    ASSERT_TRUE (r.editor().startLiveExport (next));
+    EXPECT_EQ (r.toastTitle(), "Recording failed");
+    EXPECT_EQ (r.toastMessage(), "The disk is full. The earlier file was kept.\n" + r.take.getFullPathName()
+                                     + "\n\nRecording started\n" + next.getFullPathName());
+    EXPECT_EQ (r.take.loadFileAsString(), "an earlier take");
+
+    play (processor, 4096);
+    ASSERT_TRUE (r.editor().startLiveExport (r.take));
+    EXPECT_EQ (r.toastTitle(), "GO");
+    EXPECT_EQ (r.toastMessage(), "Recording stopped\n" + next.getFullPathName() + "\n\nRecording started\n"
+                                     + r.take.getFullPathName());
+    EXPECT_TRUE (next.existsAsFile());
+    EXPECT_EQ (processor.finishLiveExportTake().value().result, LiveExportResult::ok);
+}
+
 // The question before anything is recorded is about the files the recording really writes:
 // the typed name with ".wav", and the MP3 beside it when an encoder would write one. A no
 // records nothing and leaves the recorder off.
@@ -410,10 +439,11 @@ TEST (LiveRecorder, TheEncodersOutputReplacesTheMp3OnlyOnSuccess)
         int exitCode;
         bool writesOutput;
         bool replaced;
+        const char* cause;  // of the toast that tells of an MP3 left as it was
     } cases[] = {
-        { "success", 0, true, true },
-        { "failure", 2, true, false },
-        { "success without output", 0, false, false },
+        { "success", 0, true, true, nullptr },
+        { "failure", 2, true, false, "The MP3 encoder failed (exit code 2)." },
+        { "success without output", 0, false, false, "The file could not be written." },
     };
 
     RecorderRig r;
@@ -424,13 +454,30 @@ TEST (LiveRecorder, TheEncodersOutputReplacesTheMp3OnlyOnSuccess)
     {
         SCOPED_TRACE (c.what);
         mp3.replaceWithText ("an earlier MP3");
+        r.editor().activeToast.reset();
         r.writeEncoder (c.exitCode, c.writesOutput);
         r.recorder().encodeToMp3 (wav);
         ASSERT_EQ (r.recorder().encoderProcesses.size(), 1u);
         ASSERT_TRUE (r.encodersCollected());
         EXPECT_EQ (mp3.loadFileAsString(), c.replaced ? "encoded " + wav.getFullPathName() : "an earlier MP3");
         EXPECT_TRUE (r.hiddenFiles().isEmpty()) << r.hiddenFiles().joinIntoString (", ");
+        EXPECT_EQ (r.toastTitle(), c.cause != nullptr ? "MP3 failed" : "-");
+        if (c.cause != nullptr)
+        {
+            EXPECT_EQ (r.toastMessage(), juce::String (c.cause) + " The earlier file was kept.\n" + mp3.getFullPathName());
+        }
     }
+
+    // The encoder's output cannot take the MP3's place (a folder stands there): told as well.
+    mp3.deleteFile();
+    ASSERT_TRUE (mp3.getChildFile ("inside").create().wasOk());
+    r.writeEncoder (0, true);
+    r.recorder().encodeToMp3 (wav);
+    ASSERT_TRUE (r.encodersCollected());
+    EXPECT_EQ (r.toastTitle(), "MP3 failed");
+    EXPECT_EQ (r.toastMessage(), "The file could not be written.\n" + mp3.getFullPathName());
+    ASSERT_TRUE (mp3.deleteRecursively());
+    mp3.replaceWithText ("an earlier MP3");
 
     r.writeEncoder (0, true, 1);
     r.recorder().encodeToMp3 (wav);

@@ -15,6 +15,7 @@ void DelayLine::setSize (int n, double rate)
 {
     samples.assign (static_cast<std::size_t> (std::max (n, 0)), 0.0f);
     writePosition = 0;
+    staleFrom = static_cast<std::int32_t> (samples.size());
     sampleRate = rate;
 }
 
@@ -22,6 +23,7 @@ void DelayLine::clear() noexcept
 {
     std::fill (samples.begin(), samples.end(), 0.0f);
     writePosition = 0;
+    staleFrom = static_cast<std::int32_t> (samples.size());
 }
 
 float DelayLine::readCubicShortLine (double d) const noexcept
@@ -46,7 +48,7 @@ float DelayLine::readCubicShortLine (double d) const noexcept
         index %= n;
         if (index < 0)
             index += n;
-        return static_cast<double> (samples[static_cast<std::size_t> (index)]);
+        return static_cast<double> (heard (index));
     };
 
     return cubicFromTaps (at (base), at (base - 1), at (base + 1), at (base - 2), t);
@@ -113,9 +115,8 @@ float DelayLine::readHeldCubic (const ScannerTapDelays& delays, int tap) const n
     if (n != delays.lineSize)
         return readCubicSamples (delays.samples[tap]);
     // As readCubicSamples goes on after its hold and split.
-    const auto at = cubicTapIndices (delays.whole[tap], n);
-    const float* x = samples.data();
-    return cubicFromTaps (x[at.base], x[at.older], x[at.newer], x[at.oldest], delays.fraction[tap]);
+    const auto taps = tapValues (cubicTapIndices (delays.whole[tap], n));
+    return cubicFromTaps (taps.base, taps.older, taps.newer, taps.oldest, delays.fraction[tap]);
 }
 
 float DelayLine::readScannerTapsAt (double position, const ScannerTapDelays& delays) const noexcept
@@ -144,9 +145,8 @@ float DelayLine::readScannerTapsAt (double position, const ScannerTapDelays& del
         };
         const auto taps = [this, size, &delays] (int tap) noexcept
         {
-            const auto at = cubicTapIndices (delays.whole[tap], size);
-            const float* x = samples.data();
-            return Taps { x[at.base], x[at.older], x[at.newer], x[at.oldest] };
+            const auto at = tapValues (cubicTapIndices (delays.whole[tap], size));
+            return Taps { at.base, at.older, at.newer, at.oldest };
         };
         const Taps a = taps (j), b = taps (n);
         const __m128d y0 = _mm_set_pd (b.y0, a.y0), y1 = _mm_set_pd (b.y1, a.y1);
@@ -185,9 +185,8 @@ void DelayLine::readCubicMsPair (const DelayLine& a, double msA, const DelayLine
             else if (! (d >= 1.0))
                 d = 1.0;
             const auto whole = static_cast<std::int32_t> (d);
-            const auto at = line.cubicTapIndices (whole, n);
-            const float* x = line.samples.data();
-            return Taps { x[at.base], x[at.older], x[at.newer], x[at.oldest], d - static_cast<double> (whole) };
+            const auto at = line.tapValues (line.cubicTapIndices (whole, n));
+            return Taps { at.base, at.older, at.newer, at.oldest, d - static_cast<double> (whole) };
         };
         const Taps ta = taps (a, nA, msA), tb = taps (b, nB, msB);
         const __m128d y0 = _mm_set_pd (tb.y0, ta.y0), y1 = _mm_set_pd (tb.y1, ta.y1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/kernels/common/LongBuffers.h"
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -14,6 +16,9 @@ struct DelayLine
     std::vector<float> samples;
     std::int32_t writePosition = 0; // next slot written, so also the oldest sample
     double sampleRate = 44100.0;
+    // Samples from here on still hold sound from before the last reset and read as silence
+    // (see LongBufferVisitor::visitMarked); the size when every sample counts.
+    std::int32_t staleFrom = 0;
 
     // Sizes the line to n zeros at the given rate, write position 0. Allocates.
     void setSize (int n, double rate);
@@ -27,8 +32,16 @@ struct DelayLine
         if (samples.empty())
             return;
         samples[static_cast<std::size_t> (writePosition)] = x;
+        if (writePosition >= staleFrom)
+            staleFrom = writePosition + 1;
         if (++writePosition >= static_cast<std::int32_t> (samples.size()))
             writePosition = 0;
+    }
+
+    // Hands the samples to a visitor of long buffers as a marked buffer.
+    void listAsLongBuffer (LongBufferVisitor& visitor, std::uint32_t records) noexcept
+    {
+        visitor.visitMarked (records, samples, staleFrom);
     }
 
     // Four-point Catmull-Rom read; the delay is held to 1 .. size − 4 samples. An empty
@@ -58,9 +71,8 @@ struct DelayLine
         const double whole = std::trunc (d);
         const double t = d - whole;
 
-        const auto at = cubicTapIndices (static_cast<std::int32_t> (whole), n);
-        const float* x = samples.data();
-        return cubicFromTaps (x[at.base], x[at.older], x[at.newer], x[at.oldest], t);
+        const auto taps = tapValues (cubicTapIndices (static_cast<std::int32_t> (whole), n));
+        return cubicFromTaps (taps.base, taps.older, taps.newer, taps.oldest, t);
     }
 
     // The four ring positions a cubic read takes for a whole delay of 1 .. n − 4 samples:
@@ -70,6 +82,26 @@ struct DelayLine
     {
         std::int32_t base, newer, older, oldest;
     };
+
+    // The samples at the four positions as a read hears them.
+    struct CubicTapValues
+    {
+        float base, newer, older, oldest;
+    };
+
+    CubicTapValues tapValues (CubicTaps at) const noexcept
+    {
+        const float* x = samples.data();
+        if (staleFrom >= static_cast<std::int32_t> (samples.size()))
+            return { x[at.base], x[at.newer], x[at.older], x[at.oldest] };
+        return { heard (at.base), heard (at.newer), heard (at.older), heard (at.oldest) };
+    }
+
+    // One sample as a read hears it: stale history is silence.
+    float heard (std::int32_t index) const noexcept
+    {
+        return index < staleFrom ? samples[static_cast<std::size_t> (index)] : 0.0f;
+    }
 
     CubicTaps cubicTapIndices (std::int32_t wholeDelay, std::int32_t n) const noexcept
     {

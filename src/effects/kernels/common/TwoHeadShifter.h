@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/MathConstants.h"
+#include "effects/kernels/common/LongBuffers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,15 +18,27 @@ struct TwoHeadShifter
     std::vector<float> samples;
     std::int32_t writePosition = 0;
     double phase = 0.0;
+    // As DelayLine::staleFrom: samples from here on read as silence.
+    std::int32_t staleFrom = 0;
 
     // Message thread: the only place that allocates.
-    void setSize (std::size_t size) { samples.assign (size, 0.0f); }
+    void setSize (std::size_t size)
+    {
+        samples.assign (size, 0.0f);
+        staleFrom = static_cast<std::int32_t> (samples.size());
+    }
 
     void reset (double startPhase) noexcept
     {
         std::fill (samples.begin(), samples.end(), 0.0f);
         writePosition = 0;
+        staleFrom = static_cast<std::int32_t> (samples.size());
         phase = startPhase;
+    }
+
+    void listAsLongBuffer (LongBufferVisitor& visitor, std::uint32_t records) noexcept
+    {
+        visitor.visitMarked (records, samples, staleFrom);
     }
 
     // Writes x, moves both heads by (1 - ratio) / window per sample and returns their
@@ -38,6 +51,8 @@ struct TwoHeadShifter
             return x;
 
         samples[(size_t) writePosition] = x;
+        if (writePosition >= staleFrom)
+            staleFrom = writePosition + 1;
 
         const double window = std::min (windowSeconds * sampleRate, (double) (n - 4));
         if (! (window > 0.0)) // a rate of 0 or NaN would send the heads outside the buffer
@@ -72,7 +87,7 @@ private:
                 k += n;
             else if (k >= n)
                 k -= n;
-            return (double) samples[(size_t) k];
+            return k < staleFrom ? (double) samples[(size_t) k] : 0.0;
         };
         const std::int32_t base = writePosition - i;
         const double y0 = at (base), y1 = at (base - 1), yn = at (base + 1), y2 = at (base - 2);

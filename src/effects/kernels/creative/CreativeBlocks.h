@@ -69,7 +69,7 @@ inline float readLineCubic (const DelayLine& line, double seconds) noexcept
 {
     const double delaySamples = seconds * line.sampleRate;
     const auto n = static_cast<std::int32_t> (line.samples.size());
-    if (n < 5)
+    if (n < 5 || line.staleFrom < n) // the line's own read hears stale history as silence
         return line.readCubicSamples (delaySamples);
 
     double d = delaySamples;
@@ -192,7 +192,7 @@ ZARVO_FORCE_INLINE FloatPair readLinePairCubic (const DelayLine& a, const DelayL
 #if ZARVO_SSE2
     const auto nA = static_cast<std::int32_t> (a.samples.size());
     const auto nB = static_cast<std::int32_t> (b.samples.size());
-    if (nA < 5 || nB < 5)
+    if (nA < 5 || nB < 5 || a.staleFrom < nA || b.staleFrom < nB)
         return FloatPair (readLineCubic (a, seconds.left()), readLineCubic (b, seconds.right()));
 
     // readLineCubic's hold: above n − 4 to n − 4, else below 1 (or NaN) to 1.

@@ -107,7 +107,7 @@ void prepareCreativeState (CreativeFamilyState& state, double sampleRate)
 
 void listCreativeLongBuffers (CreativeFamilyState& state, LongBufferVisitor& visitor) noexcept
 {
-    const auto visitLine = [&visitor] (int model, DelayLine& line) { visitor.visit (1u << model, line.samples); };
+    const auto visitLine = [&visitor] (int model, DelayLine& line) { line.listAsLongBuffer (visitor, 1u << model); };
     for (std::size_t k = 0; k < state.resonator.left.size(); ++k)
     {
         visitLine (0, state.resonator.left[k]);

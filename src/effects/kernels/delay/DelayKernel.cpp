@@ -64,8 +64,10 @@ void resetDelayState (DelayState& state, double sampleRate) noexcept
 
 void listDelayLongBuffers (DelayState& state, LongBufferVisitor& visitor) noexcept
 {
-    for (auto* buffer : { &state.lineLeft.samples, &state.lineRight.samples, &state.pitchLeft.samples, &state.pitchRight.samples })
-        visitor.visit (LongBufferVisitor::allRecords, *buffer);
+    state.lineLeft.listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
+    state.lineRight.listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
+    state.pitchLeft.listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
+    state.pitchRight.listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
 }
 
 void processDelay (DelayState& state, float& left, float& right, const EffectSlotParameters& parameters,

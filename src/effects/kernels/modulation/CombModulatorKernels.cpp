@@ -53,7 +53,7 @@ void resetCombModulatorState (CombModulatorState& state, double sampleRate) noex
 void listCombModulatorLongBuffers (CombModulatorState& state, LongBufferVisitor& visitor) noexcept
 {
     for (auto* line : { &state.comb.left, &state.comb.right, &state.resonator.left, &state.resonator.right })
-        visitor.visit (LongBufferVisitor::allRecords, line->line.samples);
+        line->line.listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
 }
 
 float bipolarAmount (float percent, float limit) noexcept

@@ -74,9 +74,12 @@ void prepareDoublerState (DoublerState& state, double sampleRate)
 
 void listDoublerLongBuffers (DoublerState& state, LongBufferVisitor& visitor) noexcept
 {
-    for (auto* buffer : { &state.classic.leftRing, &state.classic.rightRing, &state.tape.left.samples,
-                          &state.tape.right.samples, &state.detune.leftRing, &state.detune.rightRing })
-        visitor.visit (LongBufferVisitor::allRecords, *buffer);
+    visitor.visit (LongBufferVisitor::allRecords, state.classic.leftRing);
+    visitor.visit (LongBufferVisitor::allRecords, state.classic.rightRing);
+    state.tape.left.listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
+    state.tape.right.listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
+    visitor.visit (LongBufferVisitor::allRecords, state.detune.leftRing);
+    visitor.visit (LongBufferVisitor::allRecords, state.detune.rightRing);
 }
 
 void processClassicDoubler (ClassicDoublerState& state, float& left, float& right, float a, float b, float mix) noexcept

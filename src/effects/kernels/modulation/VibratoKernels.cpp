@@ -78,7 +78,7 @@ void listVibratoLongBuffers (VibratoState& state, LongBufferVisitor& visitor) no
 {
     for (auto* line : { &state.classic.left, &state.classic.right, &state.tape.left, &state.tape.right,
                         &state.bbd.left, &state.bbd.right, &state.warped.left, &state.warped.right })
-        visitor.visit (LongBufferVisitor::allRecords, line->samples);
+        line->listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
 }
 
 void resetVibratoState (VibratoState& state, double sampleRate) noexcept

@@ -289,14 +289,14 @@ void listReverbLongBuffers (ReverbState& state, LongBufferVisitor& visitor) noex
     visitor.visit (general, state.general.preDelay);
 
     for (auto* line : { &state.spring.preDelay, &state.spring.tankLeft, &state.spring.tankRight })
-        visitor.visit (spring, line->samples);
+        line->listAsLongBuffer (visitor, spring);
     for (auto& diffuser : state.spring.diffusers)
-        visitor.visit (spring, diffuser.samples);
+        diffuser.listAsLongBuffer (visitor, spring);
 
-    visitor.visit (shimmer, state.shimmer.preDelay.samples);
+    state.shimmer.preDelay.listAsLongBuffer (visitor, shimmer);
     for (auto& line : state.shimmer.lines)
-        visitor.visit (shimmer, line.samples);
-    visitor.visit (shimmer, state.shimmer.octave.samples);
+        line.listAsLongBuffer (visitor, shimmer);
+    state.shimmer.octave.listAsLongBuffer (visitor, shimmer);
 }
 
 void processReverbGeneral (ReverbState& reverb, float& left, float& right,

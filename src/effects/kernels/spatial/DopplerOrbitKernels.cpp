@@ -76,7 +76,7 @@ void resetDopplerOrbitState (DopplerOrbitState& state, double sampleRate) noexce
 void listDopplerOrbitLongBuffers (DopplerOrbitState& state, LongBufferVisitor& visitor) noexcept
 {
     for (auto& line : state.lines)
-        visitor.visit (LongBufferVisitor::allRecords, line.samples);
+        line.listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
 }
 
 DopplerGeometry dopplerGeometry (double x, double y, double scale, double width) noexcept

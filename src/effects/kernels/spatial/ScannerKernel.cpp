@@ -31,8 +31,8 @@ void resetScannerState (ScannerState& state, double) noexcept
 
 void listScannerLongBuffers (ScannerState& state, LongBufferVisitor& visitor) noexcept
 {
-    visitor.visit (LongBufferVisitor::allRecords, state.left.samples);
-    visitor.visit (LongBufferVisitor::allRecords, state.right.samples);
+    state.left.listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
+    state.right.listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
 }
 
 double scannerRateHz (const EffectSlotParameters& p, float tempoBpm) noexcept

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/engine/CommonSynthProcessorImpl.h"
+#include "processor/CommonSynthProcessorImpl.h"
 
 namespace zarvo
 {
@@ -37,6 +37,21 @@ struct SynthEngineAccess
     static const juce::ValueTree& defaultStateOf (CommonSynthProcessor<Traits>& processor) noexcept
     {
         return processor.defaultState;
+    }
+
+    // A controller message as the block walk hands it over, learning and learned bindings.
+    template <typename Traits>
+    static void applyMidiLearnController (CommonSynthProcessor<Traits>& processor, int controllerNumber, int value) noexcept
+    {
+        processor.applyMidiLearnController (controllerNumber, value);
+    }
+
+    // The values the audio thread set, told to the listeners and the host now rather than
+    // at the next tick of their timer.
+    template <typename Traits>
+    static void tellAudioThreadWrites (CommonSynthProcessor<Traits>& processor)
+    {
+        processor.audioThreadWrites.tellListeners();
     }
 
     template <typename Traits>

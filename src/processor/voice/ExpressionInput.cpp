@@ -1,4 +1,4 @@
-#include "processor/engine/ExpressionInput.h"
+#include "processor/voice/ExpressionInput.h"
 
 #include "dsp/Rounding.h"
 #include "parameters/ParameterCell.h"

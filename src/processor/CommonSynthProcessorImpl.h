@@ -47,6 +47,8 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor (EngineFactory makeEngine)
 
     arpOnParameter = parameters.getParameter ("arpOn");
     seqOnParameter = parameters.getParameter ("seqOn");
+    arpOnCell = parameters.getRawParameterValue ("arpOn");
+    seqOnCell = parameters.getRawParameterValue ("seqOn");
     watchGeneratorSwitches (true);
 }
 
@@ -55,7 +57,8 @@ CommonSynthProcessor<Traits>::~CommonSynthProcessor()
 {
     watchGeneratorSwitches (false);
 
-    liveExportRecorder.replaceWriter (nullptr);
+    // A take still recording ends complete; no editor is left to tell.
+    [[maybe_unused]] const auto ended = liveExportRecorder.finishTake();
 }
 
 template <typename Traits>
@@ -160,7 +163,8 @@ void CommonSynthProcessor<Traits>::renderSubBlock (juce::AudioBuffer<float>& buf
 template <typename Traits>
 void CommonSynthProcessor<Traits>::applyMidiLearnController (int controllerNumber, int value) noexcept
 {
-    synthEngine->applyMidiLearnController (controllerNumber, value);
+    applyMidiLearnControllerToTable (midiLearnMappings, midiLearnSlot, midiLearnChanged, audioThreadWrites,
+                                     controllerNumber, value);
 }
 
 template <typename Traits>
