@@ -27,4 +27,10 @@ juce::File getApplicationDataFolder()
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 }
 
+juce::File getUserFolderOrHome (juce::File::SpecialLocationType kind)
+{
+    const auto folder = juce::File::getSpecialLocation (kind);
+    return folder.isDirectory() ? folder : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
 } // namespace zarvo

@@ -17,4 +17,8 @@ juce::File getApplicationDataFolder();
 // be determined", and no value goes back to the real one. Set before any processor exists.
 void setApplicationDataFolderOverride (std::optional<juce::File> folder);
 
+// The user's folder of the kind (documents, music) when it exists, else the home folder: a
+// save dialog opened in a folder that is not there saves nothing.
+juce::File getUserFolderOrHome (juce::File::SpecialLocationType kind);
+
 } // namespace zarvo

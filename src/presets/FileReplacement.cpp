@@ -141,10 +141,10 @@ bool isOwnTemporaryFileName (std::string_view name) noexcept
     return lastOther != std::string_view::npos && lastOther + 1 < stem.size() && endsWith (stem.substr (0, lastOther + 1), oldMarker);
 }
 
-bool replaceFileWithCopyOf (const juce::File& source, const juce::File& target)
+FileReplaceResult replaceFileWithCopyOf (const juce::File& source, const juce::File& target)
 {
     if (! source.existsAsFile())
-        return false;
+        return FileReplaceResult::notWritten;
 
     const auto copy = [&source] (juce::OutputStream& output)
     {
@@ -152,8 +152,14 @@ bool replaceFileWithCopyOf (const juce::File& source, const juce::File& target)
         return input.openedOk() && output.writeFromInputStream (input, -1) == input.getTotalLength() && ! input.getStatus().failed();
     };
 
-    return replaceFileVerified (target, copy, [&source] (const juce::File& written) { return written.hasIdenticalContentTo (source); })
-        == FileReplaceResult::replaced;
+    return replaceFileVerified (target, copy, [&source] (const juce::File& written) { return written.hasIdenticalContentTo (source); });
+}
+
+juce::String describeFileNotReplaced (juce::String cause, const juce::File& file)
+{
+    if (file.existsAsFile())
+        cause << " The earlier file was kept.";
+    return cause + "\n" + file.getFullPathName();
 }
 
 juce::File keepUnreadableFileAside (const juce::File& file)

@@ -44,8 +44,13 @@ bool isOwnTemporaryFileName (std::string_view name) noexcept;
 
 FileReplaceResult replaceFileVerified (const juce::File& target, const FileContentWriter& write, const WrittenFileCheck& check = {});
 
-// Replaces the target with a copy of the source, checked byte for byte before the rename.
-bool replaceFileWithCopyOf (const juce::File& source, const juce::File& target);
+// Replaces the target with a copy of the source, checked byte for byte before the rename. A
+// source that cannot be read counts as not written.
+FileReplaceResult replaceFileWithCopyOf (const juce::File& source, const juce::File& target);
+
+// What the user is told of a file that was not replaced: the cause, that the earlier file was
+// kept when one stands at the path, and the path on a line of its own.
+juce::String describeFileNotReplaced (juce::String cause, const juce::File& file);
 
 // Moves a file the program will not read to a new name beside it, "<name> - unreadable<ext>",
 // or "<name> - unreadable (2)<ext>", (3), ... when that is taken: what the user had is never

@@ -17,6 +17,7 @@ NativeStandaloneFilterWindow::NativeStandaloneFilterWindow (const String& title,
     setTitleBarButtonsRequired (DocumentWindow::allButtons, true);
     setResizable (true, false);
     addToDesktop();
+    placeFrameAtRestoredPosition();
     getDeviceManager().addChangeListener (this);
     hideOptionsButton();
 }
@@ -27,6 +28,42 @@ NativeStandaloneFilterWindow::~NativeStandaloneFilterWindow()
         Desktop::getInstance().setKioskModeComponent (nullptr);
 
     getDeviceManager().removeChangeListener (this);
+    keepFramePositionForRestore();
+}
+
+Point<int> NativeStandaloneFilterWindow::getFramePosition() const
+{
+    const auto frame = getPeer() != nullptr ? getPeer()->getFrameSize() : BorderSize<int>();
+    return getScreenPosition() - Point<int> (frame.getLeft(), frame.getTop());
+}
+
+// The saved position ("windowX", "windowY") is the frame's (see keepFramePositionForRestore),
+// and JUCE's window restores it as its own. Where the frame is known before the window shows,
+// the window moves inside it; under X11 it is not known yet, and the window manager puts the
+// frame of a window that shows at the position the window asked for.
+void NativeStandaloneFilterWindow::placeFrameAtRestoredPosition()
+{
+    auto* settings = pluginHolder != nullptr ? pluginHolder->settings.get() : nullptr;
+    auto* peer = getPeer();
+    if (settings == nullptr || peer == nullptr || ! settings->containsKey ("windowX") || ! settings->containsKey ("windowY"))
+        return;
+
+    const auto frame = peer->getFrameSize();
+    setTopLeftPosition (getPosition() + Point<int> (frame.getLeft(), frame.getTop()));
+}
+
+// JUCE's window stores its own top-left when it closes, and restores that as the top-left of
+// the whole window, frame included: under a window manager's frame the window came back lower
+// and further right by the frame at every start. It stores the frame's top-left instead: the
+// window leaves the screen and takes that position just before JUCE's destructor stores it.
+void NativeStandaloneFilterWindow::keepFramePositionForRestore()
+{
+    if (! isOnDesktop())
+        return;
+
+    const auto framePosition = getFramePosition();
+    removeFromDesktop();
+    setTopLeftPosition (framePosition);
 }
 
 bool NativeStandaloneFilterWindow::isKioskComponent() const

@@ -37,8 +37,14 @@ public:
     double savedAspectRatio = 0.0;
     bool aspectRatioSuspended = false;
 
+    // The top-left of the window's frame on screen: of the window manager's frame around it
+    // where there is one, else of the window itself.
+    Point<int> getFramePosition() const;
+
 private:
     void updateAspectRatioForScreenMode();
+    void placeFrameAtRestoredPosition();
+    void keepFramePositionForRestore();
     // Whether the content fits inside the window's content area and the window on its display.
     bool keepsSizeAroundContent();
     void centreContent();

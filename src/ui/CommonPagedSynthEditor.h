@@ -16,7 +16,7 @@
 #include "ui/editor/EditorFrame.h"
 #include "ui/editor/EditorInfoTexts.h"
 #include "ui/editor/EditorTooltipWindow.h"
-#include "ui/editor/FocusOnFirstShow.h"
+#include "ui/editor/KeyboardFocusKeeper.h"
 #include "ui/editor/HeaderBar.h"
 #include "ui/editor/PresetDialogs.h"
 #include "ui/editor/SoundPageControls.h"
@@ -88,6 +88,8 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool isKeyDown) override;
+    // The focus keeper's: a dialog that closes hands the focus back to the editor.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     // The one layout pass of the editor.
     void resized() override;
 
@@ -696,7 +698,7 @@ private:
     // Follows the forms and alerts coming and going on the main layer.
     std::unique_ptr<ChildListWatcher> mainLayerWatcher;
     // Last: it watches the editor and must go first.
-    std::unique_ptr<FocusOnFirstShow> focusOnFirstShow;
+    std::unique_ptr<KeyboardFocusKeeper> keyboardFocusKeeper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonPagedSynthEditor)
 };

@@ -141,7 +141,7 @@ TEST (FileReplacement, EveryWriterKeepsTheEarlierFileOnAFullDisk)
         { "bank archive", temp.folder.getChildFile ("out/backup.zip"),
           [&] { return exportUserPresetsZip ({ entry }, makeInstrumentPresetFormat(), temp.folder.getChildFile ("out/backup.zip"), true).isEmpty(); } },
         { "copy of an export", temp.folder.getChildFile ("out/chosen.zip"),
-          [&] { return replaceFileWithCopyOf (copySource, temp.folder.getChildFile ("out/chosen.zip")); } },
+          [&] { return replaceFileWithCopyOf (copySource, temp.folder.getChildFile ("out/chosen.zip")) == FileReplaceResult::replaced; } },
     };
 
     for (const auto& c : cases)

@@ -269,19 +269,27 @@ def run_case(program, display, name, settings_text, screenshot_folder):
                 display.screenshot_png(shot)
                 print("%s: screenshot %s" % (name, shot))
 
-            if process.poll() is None:
-                process.send_signal(signal.SIGINT)
-            code = process.wait(timeout=QUIT_TIMEOUT)
-            if code != 0:
-                failures.append("exit code %d: %s" % (code, process.stderr.read().decode(errors="replace")[-2000:]))
+            failures += quit_program(process)
         finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+            kill_if_running(process)
 
         failures += check_saved_settings(settings)
         saved = settings.read_text(encoding="utf-8") if settings.exists() else ""
     return failures, saved
+
+
+def quit_program(process):
+    """Quits the program as Ctrl+C in its terminal does; what went wrong, if anything."""
+    if process.poll() is None:
+        process.send_signal(signal.SIGINT)
+    code = process.wait(timeout=QUIT_TIMEOUT)
+    return [] if code == 0 else ["exit code %d: %s" % (code, process.stderr.read().decode(errors="replace")[-2000:])]
+
+
+def kill_if_running(process):
+    if process.poll() is None:
+        process.kill()
+        process.wait()
 
 
 def run_headless_case(program):
@@ -382,7 +390,12 @@ def main(argv):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     program, screenshot_folder = argv[1], argv[2]
+    return run_on_virtual_display(lambda name: run_all(program, Display(name), screenshot_folder))
 
+
+def run_on_virtual_display(run):
+    """run(display name) with an Xvfb server of the script's own, which goes afterwards; its
+    result, or 77 (skipped) when Xvfb cannot be started, unless ZARVO_REQUIRE_DISPLAY=1."""
     try:
         server, name = start_virtual_display()
     except (OSError, RuntimeError) as error:
@@ -393,7 +406,7 @@ def main(argv):
         return 77
 
     try:
-        return run_all(program, Display(name), screenshot_folder)
+        return run(name)
     finally:
         server.terminate()
         server.wait()

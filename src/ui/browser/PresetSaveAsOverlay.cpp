@@ -94,6 +94,10 @@ PresetSaveAsOverlay::PresetSaveAsOverlay (juce::Colour accentColour,
         editor->setColour (juce::TextEditor::focusedOutlineColourId, accent);
         editor->setColour (juce::TextEditor::highlightColourId, shades.darker);
         editor->setFont (makeFont (15.0f));
+        // The text in the middle of the field's whole height (no top indent), level with the
+        // texts of the boxes beside it.
+        editor->setJustification (juce::Justification::centredLeft);
+        editor->setIndents (editor->getLeftIndent(), 0);
     }
     addChildComponent (newBankNameEditor);
 

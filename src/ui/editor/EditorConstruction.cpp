@@ -95,7 +95,7 @@ CommonPagedSynthEditor<Processor, EditorTraits>::CommonPagedSynthEditor (Process
     resized();
     // JUCE focuses only a component on screen: the grab waits until the editor first shows.
     this->setWantsKeyboardFocus (true);
-    focusOnFirstShow = std::make_unique<FocusOnFirstShow> (*this);
+    keyboardFocusKeeper = std::make_unique<KeyboardFocusKeeper> (*this, std::initializer_list<const juce::Component*> { &mainLayer });
 
     // Last, so the first tick finds the editor complete. While the timer pauses off screen the
     // audio thread need not copy for the visualisation.

@@ -5,6 +5,7 @@
 
 #include "ui/SubtractiveEditor.h"
 #include "ui/editor/EditorInfoTexts.h"
+#include "ui/editor/LiveExportShortcut.h"
 
 namespace zarvo
 {
@@ -92,6 +93,9 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::bindKeyboardCallbacks (Vir
     keyboard.channelForPointer = [this] (int note) { return processor.getMemberChannelForNote (note); };
     keyboard.pointerBendRange = [this] { return processor.getPitchBendRange(); };
     keyboard.slideControllerNumber = [this] { return processor.getSlideControllerNumber(); };
+    // Ctrl+R records in the standalone program; its R is no note there.
+    if (liveExportButton != nullptr)
+        keyboard.isShortcutKey = [] (int keyCode) { return keyCode == 'r' && isLiveExportChordHeld(); };
 
     // The keyboard's new size settles only after its own layout: once now, once more later.
     keyboard.onEnabledChanged = [this] (bool)

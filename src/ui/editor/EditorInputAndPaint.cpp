@@ -1,6 +1,7 @@
 // The editor's keyboard shortcuts, painting, mouse and visibility handling.
 
 #include "ui/SubtractiveEditor.h"
+#include "ui/editor/LiveExportShortcut.h"
 #include "ui/look/DrawingIdioms.h"
 
 namespace zarvo
@@ -96,8 +97,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::paintOverChildren (juce::G
     refreshTimer.wake();
 }
 
-// The first rule that matches consumes the key; without the live export (in a host) "*" and
-// Space travel on like any other key.
+// The first rule that matches consumes the key; without the live export (in a host) "*",
+// Ctrl+R and Space travel on like any other key.
 template <typename Processor, typename EditorTraits>
 bool CommonPagedSynthEditor<Processor, EditorTraits>::keyPressed (const juce::KeyPress& key)
 {
@@ -114,7 +115,7 @@ bool CommonPagedSynthEditor<Processor, EditorTraits>::keyPressed (const juce::Ke
         toggleShortcutList();
         return true;
     }
-    if (character == '*' && liveExportButton != nullptr)
+    if (liveExportButton != nullptr && isLiveExportShortcut (key))
     {
         liveExportButton->triggerClick();
         return true;
@@ -134,7 +135,7 @@ bool CommonPagedSynthEditor<Processor, EditorTraits>::keyPressed (const juce::Ke
             confirmDeletePreset();
         return true;
     }
-    if (code == juce::KeyPress::spaceKey && liveExportButton != nullptr && liveExportButton->getToggleState())
+    if (code == juce::KeyPress::spaceKey && liveExport != nullptr && liveExport->isTakeRunning())
     {
         liveExportButton->triggerClick();
         return true;
@@ -149,6 +150,14 @@ bool CommonPagedSynthEditor<Processor, EditorTraits>::keyStateChanged (bool isKe
 {
     return virtualKeyboard != nullptr && ! virtualKeyboard->isVisible()
            && virtualKeyboard->handlePlayingKeyState (isKeyDown);
+}
+
+template <typename Processor, typename EditorTraits>
+std::unique_ptr<juce::ComponentTraverser> CommonPagedSynthEditor<Processor, EditorTraits>::createKeyboardFocusTraverser()
+{
+    if (keyboardFocusKeeper != nullptr)
+        return keyboardFocusKeeper->createTraverser();
+    return Base::createKeyboardFocusTraverser();
 }
 
 template <typename Processor, typename EditorTraits>
@@ -184,6 +193,7 @@ template void SubtractivePagedEditor::paint (juce::Graphics&);
 template void SubtractivePagedEditor::paintOverChildren (juce::Graphics&);
 template bool SubtractivePagedEditor::keyPressed (const juce::KeyPress&);
 template bool SubtractivePagedEditor::keyStateChanged (bool);
+template std::unique_ptr<juce::ComponentTraverser> SubtractivePagedEditor::createKeyboardFocusTraverser();
 template void SubtractivePagedEditor::toggleShortcutList();
 template void SubtractivePagedEditor::leaveFullscreenVisualisation();
 

@@ -366,7 +366,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::importChosenPresetFile (co
     const auto bankTitle = first.getStringAttribute ("bank");
     const auto list = processor.getPresetList();
 
-    auto message = bankTitle + "\n" + juce::String (static_cast<int> (presets->size())) + " presets\n";
+    auto message = bankTitle + "\n" + countOf (static_cast<int> (presets->size()), "preset") + "\n";
     auto bankExists = false;
     auto matches = 0;
 
@@ -447,7 +447,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::importPresets (std::shared
     if (error.isNotEmpty())
         showToast ("Import failed", error);
     else
-        showToast ("Imported", juce::String (static_cast<int> (presets->size())) + " user presets. Current sound unchanged.");
+        showToast ("Imported", countOf (static_cast<int> (presets->size()), "user preset") + ". Current sound unchanged.");
 }
 
 //==============================================================================
@@ -490,9 +490,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::exportUserPresets (bool as
         return;
     }
 
-    activeFileChooser = std::make_unique<juce::FileChooser> (
-        "Export user presets", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (fileName),
-        "*" + extension, true, false, this);
+    activeFileChooser = std::make_unique<juce::FileChooser> ("Export user presets", getExportFolder().getChildFile (fileName),
+                                                             "*" + extension, true, false, this);
     launchFileChooser (*this,
                        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                            | juce::FileBrowserComponent::warnAboutOverwriting,
@@ -504,12 +503,13 @@ template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::writeExportTo (const juce::File& target)
 {
     // The target is replaced only by a copy that reached the disk whole and reads back the same.
-    const auto written = exportStagedFile != nullptr && replaceFileWithCopyOf (exportStagedFile->getFile(), target);
+    const auto staged = exportStagedFile != nullptr ? exportStagedFile->getFile() : juce::File();
+    const auto result = replaceFileWithCopyOf (staged, target);
 
-    if (written)
+    if (result == FileReplaceResult::replaced)
         showToast ("Exported", target.getFileName());
     else
-        showToast ("Export failed", "Could not write the selected file.");
+        showToast ("Export failed", describeExportFailure (result, staged, target));
 }
 
 template void SubtractivePagedEditor::showDialog (juce::Component&);

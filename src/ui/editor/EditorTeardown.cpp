@@ -58,8 +58,10 @@ CommonPagedSynthEditor<Processor, EditorTraits>::~CommonPagedSynthEditor()
     processor.saveMidiLearnIfChanged();
 
     // 5. Alert windows the dialog host opened and an open save-as form go with the editor;
-    // other dialogs close themselves. Their going is no longer followed.
+    // other dialogs close themselves. Their going is no longer followed, and the focus they
+    // held no longer brought back.
     mainLayerWatcher.reset();
+    keyboardFocusKeeper.reset();
     for (auto& dialog : openDialogs)
         if (auto* component = dialog.getComponent();
             dynamic_cast<juce::AlertWindow*> (component) != nullptr || dynamic_cast<PresetSaveAsOverlay*> (component) != nullptr)

@@ -88,10 +88,11 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
         }
     }
 
-    // 4. Record button caption.
-    if (liveExportButton != nullptr && recordButton != nullptr)
+    // 4. Record button caption: the recording state only once a take counts down or records,
+    // not while the save dialog or the question before it is open.
+    if (liveExport != nullptr && recordButton != nullptr)
     {
-        const auto recording = liveExportButton->getToggleState();
+        const auto recording = liveExport->isTakeRunning();
         recordButton->setButtonText (recording ? "STOP RECORDING (* / SPACE)" : "RECORD (* / SPACE STOP)");
         recordButton->on = recording;
         recordButton->repaint();

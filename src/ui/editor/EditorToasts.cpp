@@ -1,4 +1,4 @@
-// The editor's toasts: one at a time, centred in the main layer.
+// The editor's toasts: one at a time, centred in the main layer, off the keys of the page.
 
 #include "ui/SubtractiveEditor.h"
 
@@ -29,9 +29,13 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::placeToast()
     if (activeToast == nullptr)
         return;
 
-    // The main layer's size as this pass gives it: the layer itself is placed last.
+    // The main layer's size as this pass gives it: the layer itself is placed last. The card
+    // takes every click on it, so it keeps off the on-screen keyboard's keys shown on the page.
     const auto layer = getLayoutArea();
-    activeToast->setBounds (placeToastCard (*activeToast, layer.getWidth(), layer.getHeight()));
+    juce::Rectangle<int> keys;
+    if (virtualKeyboard != nullptr && virtualKeyboard->isVisible() && mainLayer.isParentOf (virtualKeyboard.get()))
+        keys = mainLayer.getLocalArea (virtualKeyboard.get(), virtualKeyboard->getKeyboardArea());
+    activeToast->setBounds (placeToastCard (*activeToast, layer.getWidth(), layer.getHeight(), keys));
 }
 
 template void SubtractivePagedEditor::showToast (const juce::String&, const juce::String&);

@@ -395,6 +395,9 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::layoutVisualisationControl
             stripHeight = juce::roundToInt (static_cast<float> (EditorFrame::keysStripHeight) * uiScale);
         stripHeight = juce::jmin (height, stripHeight);
         performanceKeys->setBounds (0, height - stripHeight, width, stripHeight);
+        // The strip reaches the editor's bottom right corner, where the resize grip stands.
+        const auto* grip = this->resizableCorner.get();
+        performanceKeys->setKeysRightClearance (grip != nullptr && grip->isVisible() ? (float) grip->getWidth() : 0.0f);
         performanceKeys->toFront (false);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/BankArchive.h"
+#include "presets/FileReplacement.h"
 #include "presets/PresetReader.h"
 #include "ui/editor/PresetDialogs.h"
 
@@ -100,5 +101,16 @@ void writeExportFile (juce::Component::SafePointer<Editor> editor, const juce::F
 
 // "Import separately": one new bank id for all, a new preset id each, " (Copy)" after the title.
 void giveImportNewIdentity (std::vector<ImportedPreset>& presets);
+
+// Where an export's save dialog opens: the user's documents folder, the home folder when there
+// is none.
+juce::File getExportFolder();
+
+// What the toast of an export whose copy onto the target failed says: the cause, whether the
+// earlier file was kept, and the file.
+juce::String describeExportFailure (FileReplaceResult result, const juce::File& staged, const juce::File& target);
+
+// "1 preset", "12 presets": a count with its noun.
+juce::String countOf (int count, const juce::String& noun);
 
 } // namespace zarvo

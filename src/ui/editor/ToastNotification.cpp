@@ -95,12 +95,23 @@ void ToastNotification::timerCallback()
         dismiss();
 }
 
-juce::Rectangle<int> placeToastCard (const ToastNotification& toast, int layerWidth, int layerHeight)
+juce::Rectangle<int> placeToastCard (const ToastNotification& toast, int layerWidth, int layerHeight,
+                                     juce::Rectangle<int> keepClear)
 {
     const auto width = juce::jmin (layerWidth - layerMargin, maximumCardWidth);
     const auto height = juce::jlimit (minimumCardHeight, juce::jmax (layerHeight - layerMargin, minimumCardHeight),
                                       toast.getPreferredHeight (width));
-    return { (layerWidth - width) / 2, (layerHeight - height) / 2, width, height };
+    const juce::Rectangle<int> centred { (layerWidth - width) / 2, (layerHeight - height) / 2, width, height };
+    if (keepClear.isEmpty() || ! centred.intersects (keepClear))
+        return centred;
+
+    const auto above = keepClear.getY(), below = layerHeight - keepClear.getBottom();
+    const auto bandTop = above >= below ? 0 : keepClear.getBottom();
+    const auto bandHeight = juce::jmax (above, below);
+    const auto fitted = juce::jmin (height, bandHeight - layerMargin / 2);
+    if (fitted < minimumCardHeight)
+        return centred;
+    return centred.withHeight (fitted).withY (bandTop + (bandHeight - fitted) / 2);
 }
 
 } // namespace zarvo

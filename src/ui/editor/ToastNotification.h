@@ -47,6 +47,11 @@ private:
 
 // Where the card goes in a layer of the given size: at most 520 wide with 16 on each side, as
 // high as the message needs (104 to the layer height - 32, but never below 104), centred.
-juce::Rectangle<int> placeToastCard (const ToastNotification& toast, int layerWidth, int layerHeight);
+// The card stays off the area to keep clear (playable keys; empty: none): when centred it would
+// cover it, it is centred in the taller band of the layer above or below the area instead,
+// lowered to the band's height less 16 where needed (never below 104). A band too low for that
+// leaves the card centred.
+juce::Rectangle<int> placeToastCard (const ToastNotification& toast, int layerWidth, int layerHeight,
+                                     juce::Rectangle<int> keepClear = {});
 
 } // namespace zarvo

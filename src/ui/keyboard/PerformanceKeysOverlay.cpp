@@ -77,8 +77,17 @@ PerformanceKeysOverlay::RangeButtonAreas PerformanceKeysOverlay::rangeButtonArea
 juce::Rectangle<float> PerformanceKeysOverlay::keysArea() const noexcept
 {
     const auto x = stripsPanelWidth() + margin + columnGap + sideColumnWidth() + margin;
-    return { x, margin, juce::jmax (static_cast<float> (getWidth()) - margin - x, 0.0f),
+    const auto right = juce::jmax (margin, keysRightClearance);
+    return { x, margin, juce::jmax (static_cast<float> (getWidth()) - right - x, 0.0f),
              juce::jmax (static_cast<float> (getHeight()) - 2.0f * margin, 0.0f) };
+}
+
+void PerformanceKeysOverlay::setKeysRightClearance (float width)
+{
+    if (juce::approximatelyEqual (width, keysRightClearance))
+        return;
+    keysRightClearance = width;
+    repaint();
 }
 
 float PerformanceKeysOverlay::whiteKeyWidth() const noexcept

@@ -86,6 +86,10 @@ public:
 
     void setStripValue (int strip, float value);
 
+    // The width at the right end that the keys leave free (the window's resize grip stands in
+    // the corner there); the margin when less.
+    void setKeysRightClearance (float width);
+
     int getShownNote() const noexcept { return lastNote; }
     int getActiveStrip() const noexcept { return activeStrip; }
     float getStripValue (int strip) const noexcept { return stripValues[static_cast<std::size_t> (strip)]; }
@@ -133,6 +137,7 @@ private:
     void paintDot (juce::Graphics& g, int note, juce::Point<float> centre, float pressure) const;
 
     juce::Colour accentColour;
+    float keysRightClearance = 0.0f;
     PerformanceVoiceSnapshot snapshot;
     std::map<int, OverlayPointerNote> pointerNotes;
     std::array<float, numStrips> stripValues { 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };

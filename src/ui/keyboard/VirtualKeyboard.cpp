@@ -96,7 +96,7 @@ VirtualKeyboard::VirtualKeyboard (juce::Colour accent)
     applyEnabledColours();
 
     setWantsKeyboardFocus (true);
-    keyPoll.keepTickingOffScreen = [this] { return ! computerHeldKeys.empty(); };
+    keyPoll.keepTickingOffScreen = [this] { return ! computerHeldKeys.empty() || ! keysAwaitingRelease.empty(); };
 }
 
 VirtualKeyboard::~VirtualKeyboard()
@@ -596,6 +596,10 @@ void VirtualKeyboard::pollComputerKeys (bool onTimerTick)
     }
 
     for (const auto keyCode : down)
+        if (computerHeldKeys.count (keyCode) == 0 && isShortcutKey != nullptr && isShortcutKey (keyCode))
+            keysAwaitingRelease.emplace (keyCode, 0);
+
+    for (const auto keyCode : down)
         if (computerHeldKeys.count (keyCode) == 0 && heldKeys.count (keyCode) == 0
             && keysAwaitingRelease.count (keyCode) == 0)
         {
@@ -607,8 +611,9 @@ void VirtualKeyboard::pollComputerKeys (bool onTimerTick)
         if (down.count (keyCode) == 0 && heldKeys.count (keyCode) != 0)
             endHeldKey (keyCode);
 
-    // A hidden keyboard's poll has paused: the keys the editor forwarded need it to end them.
-    if (! computerHeldKeys.empty())
+    // A hidden keyboard's poll has paused: the keys the editor forwarded need it to end them,
+    // and the keys held back need it to be seen up.
+    if (! computerHeldKeys.empty() || ! keysAwaitingRelease.empty())
         keyPoll.wake();
 }
 

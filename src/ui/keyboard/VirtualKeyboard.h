@@ -136,7 +136,12 @@ public:
     // Controller number of slide messages (74 when unset).
     std::function<int()> slideControllerNumber;
 
-    // Unsets the six callbacks above; the key state source stays.
+    // Whether a computer key that reads down is taken by a shortcut of the owner now (the R of
+    // the standalone program's Ctrl+R): it plays no note, then or later, until it has been seen
+    // up. Unset, no key is.
+    std::function<bool (int)> isShortcutKey;
+
+    // Unsets the six callbacks above; the key state source and the shortcut test stay.
     void clearCallbacks();
 
     // Where the computer keyboard's key state comes from; the focus-bound state of the

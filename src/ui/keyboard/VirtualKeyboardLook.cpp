@@ -18,6 +18,9 @@ const juce::Colour whiteKeyTextColour { 0xff20242a };
 const juce::Colour blackKeyTextColour { 0xffd7d9de };
 const juce::Colour stripBackgroundColour { 0xff243238 };
 constexpr float keyCorner = 4.0f;
+// The panel's own inset (8) and the normal layout's margin inside it (10).
+constexpr int fullscreenKeysInset = 18;
+constexpr float stepButtonFontHeight = 18.0f;
 
 const char* const lastNoteTooltip = "Last MIDI note played on this virtual-keyboard row";
 const char* const holdTooltip = "Hold - latches whatever's currently down so it keeps sounding (and feeding the "
@@ -74,6 +77,11 @@ VirtualKeyboard::RowControls::RowControls (juce::Colour accent)
                 juce::Justification::centred);
     lastNote.setTooltip (lastNoteTooltip);
     lastNote.setInterceptsMouseClicks (false, false);
+
+    // The symbols keep one legible size: at half a button's height (the buttons' own rule) the
+    // octave buttons, a third of a short column, drew them a few pixels tall.
+    for (auto* button : { &octaveUp, &octaveDown, &velocityUp, &velocityDown })
+        button->fontHeight = stepButtonFontHeight;
 }
 
 VirtualKeyboard::Widgets::Widgets (juce::Colour accent)
@@ -227,7 +235,10 @@ void VirtualKeyboard::layoutFullscreen()
     const auto labelSpace = juce::jmin (stripsHeight, 44);
 
     layoutStrips (8, 8 + labelSpace, juce::jmax (columnWidth - 16, 0), stripsHeight - labelSpace);
-    keyboardArea = { columnWidth, 0, width - columnWidth, height };
+    // The keys stay inside the panel, as far from its top, right and bottom edges as in the
+    // normal layout.
+    keyboardArea = { columnWidth, fullscreenKeysInset, juce::jmax (width - columnWidth - fullscreenKeysInset, 0),
+                     juce::jmax (height - 2 * fullscreenKeysInset, 0) };
     w.fullscreen.setBounds (columnWidth / 2 - 16, 12, 32, 32);
     w.fullscreen.toFront (false);
 }
@@ -292,6 +303,9 @@ void VirtualKeyboard::paint (juce::Graphics& g)
 {
     // A window shown again paints first; the key poll paused while it was hidden.
     keyPoll.wake();
+    // Full screen the keyboard covers the editor: the margin around its panel hides it too.
+    if (fullscreen)
+        g.fillAll (getSynthPalette().windowBackground);
     drawAccentPanel (g, getLocalBounds(), playingEnabled ? accentColour : getGreyPalette()[1]);
 
     if (keyboardArea.isEmpty())

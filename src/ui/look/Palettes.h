@@ -55,6 +55,14 @@ struct ShadeSet
 
 ShadeSet makeShadeSet (juce::Colour colour);
 
+// How well one colour reads on the other: the ratio of their relative luminances (sRGB), each
+// plus 0.05, from 1 (alike) to 21 (black on white). Alpha is not looked at.
+float contrastRatio (juce::Colour a, juce::Colour b);
+
+// The palette's dark text (the button face) or bright text, whichever reads better on the
+// background: small text on the accent's light shades is dark, on its dark shades bright.
+juce::Colour textColourOn (juce::Colour background);
+
 // The editor's accent colours; the editor owns one record and hands it to the widgets.
 struct AccentColours
 {

@@ -159,15 +159,15 @@ public:
 
             const auto innerWidth = juce::jmax (w - 4.0f, 0.0f);
             const auto innerHeight = juce::jmax (h - 4.0f, 0.0f);
-            g.setColour (velocityBlockColour (getStepValueRounded (step, "Velocity"), accents, active));
+            const auto block = velocityBlockColour (getStepValueRounded (step, "Velocity"), accents, active);
+            g.setColour (block);
             g.fillRoundedRectangle (x + 2.0f, 2.0f, innerWidth, innerHeight, 3.0f);
 
-            g.setColour (palette.buttonFace);
+            g.setColour (textColourOn (block));
             g.drawText (juce::String (note), juce::Rectangle<float> (x + 2.0f, 7.0f, innerWidth, juce::jmax (innerHeight - 5.0f, 0.0f)),
                         juce::Justification::centred, true);
 
             const auto octave = getStepValueRounded (step, "Octave");
-            g.setColour (palette.brightText);
             g.drawText (octave > 0 ? "+" + juce::String (octave) : juce::String (octave),
                         juce::Rectangle<float> (x + 3.0f, 3.0f, juce::jmax (innerWidth - 2.0f, 0.0f),
                                                 juce::jmax (innerHeight - 2.0f, 0.0f)),

@@ -264,8 +264,9 @@ public:
 
             const auto area = block.reduced (1.0f);
             const auto lengthDragged = step == dragStep && dragMode == lengthDrag;
-            g.setColour (lengthDragged ? (active ? accents.knobBase : greys[1])
-                                       : velocityBlockColour (getStepValueTruncated (step, "Velocity"), accents, active));
+            const auto blockColour = lengthDragged ? (active ? accents.knobBase : greys[1])
+                                                   : velocityBlockColour (getStepValueTruncated (step, "Velocity"), accents, active);
+            g.setColour (blockColour);
             g.fillRoundedRectangle (area, 3.0f);
             g.setColour (palette.buttonFace);
             g.drawRoundedRectangle (area, 3.0f, 1.0f);
@@ -273,7 +274,7 @@ public:
             const auto octave = getStepValueTruncated (step, "Octave");
             if (octave != 0)
             {
-                g.setColour (palette.brightText);
+                g.setColour (textColourOn (blockColour));
                 g.drawText (octave > 0 ? "+" + juce::String (octave) : juce::String (octave),
                             juce::Rectangle<float> (block.getX() + 2.0f, block.getY() + 2.0f,
                                                     juce::jmax (block.getWidth() - 4.0f, 0.0f),

@@ -1,17 +1,12 @@
 #include "ui/recorder/LiveExportButton.h"
 
+#include "presets/ApplicationDataFolder.h"
+
 namespace zarvo
 {
 namespace
 {
 constexpr int encoderPollMs = 200;
-
-juce::String describeFailedFile (juce::String cause, const juce::File& file)
-{
-    if (file.existsAsFile())
-        cause << " The earlier file was kept.";
-    return cause + "\n" + file.getFullPathName();
-}
 } // namespace
 
 LiveExportButton::LiveExportButton (const juce::String& name, std::function<void (const juce::File&)> startCallback,
@@ -43,6 +38,7 @@ void LiveExportButton::clicked()
 
     // A stop before the writer went in (during the count-down), or a recording that failed,
     // leaves nothing of this recording to encode, whatever file already stands at the path.
+    takeRunning = false;
     const auto complete = onStop != nullptr && onStop();
     setButtonText ("REC");
     if (complete)
@@ -105,6 +101,7 @@ void LiveExportButton::destinationChosen (const juce::File& result)
 void LiveExportButton::startCountdown (const juce::File& wavFile)
 {
     targetFile = wavFile;
+    takeRunning = true;
     if (onStart != nullptr)
         onStart (targetFile);
     setButtonText ("STOP");
@@ -112,6 +109,7 @@ void LiveExportButton::startCountdown (const juce::File& wavFile)
 
 void LiveExportButton::cancelWithoutStopping()
 {
+    takeRunning = false;
     setToggleState (false, juce::dontSendNotification);
     setButtonText ("REC");
 }
@@ -183,8 +181,7 @@ std::unique_ptr<juce::FileChooser> createLiveExportChooser (const juce::File& in
 
 juce::File getLiveExportFolder()
 {
-    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
-    return music.isDirectory() ? music : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return getUserFolderOrHome (juce::File::userMusicDirectory);
 }
 
 juce::File findMp3Encoder (const juce::StringArray& candidates)
@@ -223,13 +220,13 @@ juce::String describeLiveExportFailure (LiveExportResult result, const juce::Fil
         case LiveExportResult::notVerified: cause = "The file did not read back complete."; break;
         case LiveExportResult::notReplaced: cause = "The file could not take the earlier file's place."; break;
     }
-    return describeFailedFile (cause, file);
+    return describeFileNotReplaced (cause, file);
 }
 
 juce::String describeMp3Failure (int encoderExitCode, FileReplaceResult replacement, const juce::File& mp3File)
 {
     if (encoderExitCode != 0)
-        return describeFailedFile ("The MP3 encoder failed (exit code " + juce::String (encoderExitCode) + ").", mp3File);
+        return describeFileNotReplaced ("The MP3 encoder failed (exit code " + juce::String (encoderExitCode) + ").", mp3File);
 
     switch (replacement)
     {

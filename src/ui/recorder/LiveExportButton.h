@@ -49,6 +49,11 @@ public:
     // Off again without the stop callback or the encoder (a start that failed).
     void cancelWithoutStopping();
 
+    // A take counts down or records: from the start callback to the stop. The switch is on
+    // earlier, while the save dialog and the question about replacing files are open, when
+    // nothing records yet.
+    bool isTakeRunning() const noexcept { return takeRunning; }
+
     // An encoder run: the process, the file it writes and the MP3 that file is to replace.
     struct EncoderRun
     {
@@ -75,6 +80,8 @@ private:
     void clicked() override;
     void timerCallback() override { collectFinishedEncoders(); }
     void startCountdown (const juce::File& wavFile);
+
+    bool takeRunning = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LiveExportButton)
 };

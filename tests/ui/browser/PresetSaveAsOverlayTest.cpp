@@ -271,4 +271,38 @@ TEST (PresetSaveAsOverlay, CardLayoutAndOpaqueBackground)
     EXPECT_EQ (image.getPixelAt (300, 200 + 150), getSynthPalette().panelBackground);
 }
 
+// The texts of the two text fields stand level with those of the boxes beside them: the
+// middle of their white text rows sits where the box texts' do, against the field's middle.
+TEST (PresetSaveAsOverlay, FieldTextsStandLevelWithTheBoxTexts)
+{
+    OverlayRig rig ("Warm Pad");
+    rig.selectBank ("New bank...");
+    rig.form().newBankNameEditor.setText ("Mine Two", false);
+    const auto image = paintComponentImage (rig.form());
+    keepSnapshot (image, "save-as-fields");
+
+    // How far the middle of the field's white text lies below the middle of the field.
+    const auto textOffset = [&image, &rig] (juce::Component& field)
+    {
+        const auto area = rig.form().getLocalArea (&field, field.getLocalBounds()).reduced (3);
+        int top = -1, bottom = -1;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (const auto pixel = image.getPixelAt (x, y);
+                    pixel.getRed() > 200 && pixel.getGreen() > 200 && pixel.getBlue() > 200)
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+        EXPECT_GE (top, 0) << field.getName();
+        return (float) (top + bottom) * 0.5f - (float) area.getCentreY();
+    };
+
+    const auto category = textOffset (rig.form().categoryBox);
+    EXPECT_NEAR (textOffset (rig.form().nameEditor), category, 1.0f);
+    EXPECT_NEAR (textOffset (rig.form().newBankNameEditor), category, 1.0f);
+    EXPECT_NEAR (textOffset (rig.form().bankBox), category, 1.0f);
+}
+
 } // namespace zarvo::test

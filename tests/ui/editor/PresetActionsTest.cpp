@@ -487,14 +487,14 @@ TEST (PresetActions, ImportNewBankAndExistingBank)
     editor.importChosenPresetFile (juce::URL (single));
     auto asked = rig.takeDialog();
     EXPECT_EQ (asked.dialog.title, "Import user bank?");
-    EXPECT_EQ (asked.dialog.message, "Fresh\n1 presets\n\nPads / Fresh Pad");
+    EXPECT_EQ (asked.dialog.message, "Fresh\n1 preset\n\nPads / Fresh Pad");
     EXPECT_EQ (asked.dialog.icon, juce::MessageBoxIconType::QuestionIcon);
     EXPECT_EQ (ActionsRig::buttons (asked.dialog), "Import 1, Cancel 0");
     asked.answer (0, {}, {});
     EXPECT_EQ (rig.namesInBank (archiveBankId).size(), 0);
     const auto before = rig.processor().currentPreset.get().name;
     asked.answer (1, {}, {});
-    EXPECT_EQ (rig.takeToast(), "Imported / 1 user presets. Current sound unchanged.");
+    EXPECT_EQ (rig.takeToast(), "Imported / 1 user preset. Current sound unchanged.");
     EXPECT_EQ (rig.namesInBank (archiveBankId).joinIntoString (", "), "Fresh Pad");
     EXPECT_EQ (editor.selectedBankId, archiveBankId);
     EXPECT_EQ (rig.processor().currentPreset.get().name, before);
@@ -583,17 +583,33 @@ TEST (PresetActions, ImportAndExportStepsAfterTheChooser)
     EXPECT_EQ (target.loadFileAsString(), staged.loadFileAsString());
     EXPECT_EQ (rig.outside.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file left";
 
-    editor.writeExportTo (rig.outside.folder.getChildFile ("no such folder").getChildFile ("x.xml"));
-    EXPECT_EQ (rig.takeToast(), "Export failed / Could not write the selected file.");
-
-    // A disk that fills up during the copy: the earlier file stays whole, and the toast says so.
+    // A write that fails names the cause and the file; an earlier file stays whole, and no
+    // temporary file is left.
     target.replaceWithText ("my earlier backup");
+    const auto folderTarget = rig.outside.folder.getChildFile ("a folder");
+    folderTarget.createDirectory();
+    const struct
     {
-        const ScopedFileWriteLimit fullDisk (12);
-        editor.writeExportTo (target);
+        const char* what;
+        juce::File target;
+        juce::String cause;
+    } failures[] = {
+        { "missing folder", rig.outside.folder.getChildFile ("no such folder").getChildFile ("x.xml"), "The folder does not exist." },
+        { "a folder's name", folderTarget, "A folder has this name." },
+        { "full disk", target, "The file could not be written completely; the disk may be full. The earlier file was kept." },
+    };
+    for (const auto& c : failures)
+    {
+        SCOPED_TRACE (c.what);
+        {
+            const ScopedFileWriteLimit fullDisk (12);
+            editor.writeExportTo (c.target);
+        }
+        EXPECT_EQ (rig.takeToast(), "Export failed / " + c.cause + "\n" + c.target.getFullPathName());
     }
-    EXPECT_EQ (rig.takeToast(), "Export failed / Could not write the selected file.");
     EXPECT_EQ (target.loadFileAsString(), "my earlier backup");
+    EXPECT_TRUE (folderTarget.isDirectory());
+    folderTarget.deleteRecursively();
     EXPECT_EQ (rig.outside.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file left";
 
     // A bank export replaces the chooser and the staged file; its archive imports again.

@@ -21,6 +21,19 @@ Type* findChild (juce::Component& parent)
     return nullptr;
 }
 
+template <typename Type>
+juce::Array<Type*> findAll (juce::Component& parent)
+{
+    juce::Array<Type*> found;
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* match = dynamic_cast<Type*> (child))
+            found.add (match);
+        found.addArray (findAll<Type> (*child));
+    }
+    return found;
+}
+
 void pressKey (EditorWindow& window, int keyCode, juce::juce_wchar character = 0)
 {
     window.window->getPeer()->handleKeyPress (juce::KeyPress (keyCode, juce::ModifierKeys(), character));
@@ -125,6 +138,71 @@ TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
     window.window->clearContentComponent();
     window.rig.close();
     EXPECT_EQ (alert.getComponent(), nullptr);
+    setFactoryPresetFolderOverride (std::nullopt);
+}
+
+// The export's save dialog (here JUCE's own, inside the editor, as on a system without a
+// desktop's dialog program) opens in the documents folder, or in the home folder when there is
+// none, where Save then writes the file.
+TEST (PresetActionsWindow, ExportDialogOpensInTheDocumentsOrElseTheHomeFolder)
+{
+    if (! displayAvailableOrSkip())
+        GTEST_SKIP() << "no display";
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the desktop's own dialog program would open";
+
+    TemporaryFolder factory;
+    setFactoryPresetFolderOverride (factory.folder);
+    EditorWindow window (false);
+    ASSERT_TRUE (window.showing);
+    auto& editor = window.editor();
+    ASSERT_EQ (window.rig.processor->saveCurrentStateAsUserPreset ("Night Pad", "Pads", false, {}, "User",
+                                                                   defaultUserBankId, {}),
+               userPresetSaved);
+
+    // The test program's home folder is its own, made empty for it.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto documents = home.getChildFile ("Documents");
+    ASSERT_FALSE (documents.exists());
+
+    for (const auto withDocuments : { false, true })
+    {
+        SCOPED_TRACE (withDocuments ? "with documents" : "without documents");
+        if (withDocuments)
+            documents.createDirectory();
+        const auto folder = withDocuments ? documents : home;
+
+        editor.exportUserPresets (false);
+        juce::Component::SafePointer<juce::FileBrowserComponent> browser;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return (browser = findAll<juce::FileBrowserComponent> (editor).getFirst()) != nullptr; },
+                                          2000));
+        EXPECT_EQ (browser->getRoot().getFullPathName(), folder.getFullPathName());
+        EXPECT_EQ (browser->getSelectedFile (0).getFullPathName(), folder.getChildFile ("Night Pad.xml").getFullPathName());
+
+        if (! withDocuments)
+        {
+            EditorWindow::savePng (window.snapshot(), "export-dialog");
+            auto* dialog = browser->findParentComponentOfClass<juce::FileChooserDialogBox>();
+            ASSERT_NE (dialog, nullptr);
+            juce::Button* save = nullptr;
+            for (auto* button : findAll<juce::TextButton> (*dialog))
+                if (button->getButtonText() == "Save")
+                    save = button;
+            ASSERT_NE (save, nullptr);
+            window.click (window.window->getLocalPoint (save, save->getLocalBounds().getCentre()));
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return browser == nullptr; }, 2000));
+            ASSERT_NE (editor.activeToast, nullptr);
+            EXPECT_EQ (editor.activeToast->getTitle(), "Exported");
+            EXPECT_TRUE (home.getChildFile ("Night Pad.xml").existsAsFile());
+        }
+        editor.activeFileChooser.reset();
+        runMessageLoopUntil ([&] { return browser == nullptr; }, 2000);
+    }
+
+    documents.deleteRecursively();
+    home.getChildFile ("Night Pad.xml").deleteFile();
+    window.window->clearContentComponent();
+    window.rig.close();
     setFactoryPresetFolderOverride (std::nullopt);
 }
 

@@ -373,18 +373,23 @@ TEST (EditorKeys, ShortcutTable)
     EXPECT_EQ (editor.activeToast->getTitle(), "Delete unavailable");
     EXPECT_EQ (editor.activeToast->getMessage(), "\"A\" is a factory preset and is read-only. Only presets you saved "
                                                  "yourself can be deleted.");
+    // In a host Ctrl+R is no shortcut either (on X11 JUCE reports it with the R key's lower-case code).
     EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('R', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('r', juce::ModifierKeys::ctrlModifier, 0x12)));
 
-    // With the live export: "*" toggles it, Space stops a running one only.
+    // With the live export: "*" and Ctrl+R toggle it; Ctrl+Shift+R stays the delete question's.
+    // (Space, which stops a running take only, is the recorder's test.)
     juce::ToggleButton exportButton;
     int clicks = 0;
     exportButton.onClick = [&clicks] { ++clicks; };
     editor.liveExportButton = &exportButton;
     EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ')));
     EXPECT_TRUE (editor.keyPressed (juce::KeyPress ('8', juce::ModifierKeys::shiftModifier, '*')));
-    exportButton.setToggleState (true, juce::dontSendNotification);
-    EXPECT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ')));
+    EXPECT_TRUE (editor.keyPressed (juce::KeyPress ('r', juce::ModifierKeys::ctrlModifier, 0x12)));
+    EXPECT_TRUE (editor.keyPressed (juce::KeyPress ('R', ctrlShift, 0)));
     EXPECT_TRUE (runMessageLoopUntil ([&clicks] { return clicks == 2; }, 1000));
+    runMessageLoopFor (20);
+    EXPECT_EQ (clicks, 2);
     editor.liveExportButton = nullptr;
 }
 

@@ -99,6 +99,30 @@ TEST (ToastNotification, PlacementTable)
     }
 }
 
+// A card that would cover the keys to keep clear goes into the taller band above or below them.
+TEST (ToastNotification, TheCardKeepsOffTheKeys)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> keys;
+        juce::Rectangle<int> card;
+    };
+    const Case cases[] = {
+        { "keys off the centre: centred", { 0, 0, 726, 150 }, { 103, 197, 520, 119 } },
+        { "keys across the middle: the band below", { 14, 160, 698, 140 }, { 103, 347, 520, 119 } },
+        { "keys low: the band above", { 14, 250, 698, 200 }, { 103, 65, 520, 119 } },
+        { "a band too low for the whole card: lowered to it", { 14, 125, 698, 300 }, { 103, 8, 520, 109 } },
+        { "no band of 104: centred", { 0, 60, 726, 400 }, { 103, 197, 520, 119 } },
+    };
+    for (const auto& c : cases)
+    {
+        ToastNotification toast ("Title", "", juce::Colours::orange);
+        const auto card = placeToastCard (toast, 726, 513, c.keys);
+        EXPECT_EQ (card, c.card) << c.name;
+    }
+}
+
 //==============================================================================
 TEST (EditorToasts, OneToastAtATimeInTheMainLayer)
 {
@@ -154,6 +178,48 @@ TEST (EditorToasts, AClickDismissesOnTheNextTickAndGoesNoFurther)
     EXPECT_EQ (editor.activeToast->getWaitMs(), 1);
 
     EXPECT_TRUE (runMessageLoopUntil ([&editor] { return editor.activeToast == nullptr; }, 2000));
+}
+
+// On the Keyboard page the card stands below the on-screen keyboard's keys, which it would
+// cover for ten seconds and whose clicks it would take; elsewhere it stays centred.
+TEST (EditorToasts, TheCardKeepsOffTheOnScreenKeyboardsKeys)
+{
+    EditorRig rig (true);
+    auto& editor = rig.open();
+    editor.showPage (EditorPage::keyboard);
+    editor.showToast ("Preset deleted", "My Pad - Pads");
+    ASSERT_NE (editor.activeToast, nullptr);
+
+    auto& keyboard = *editor.virtualKeyboard;
+    const auto keys = editor.mainLayer.getLocalArea (&keyboard, keyboard.getKeyboardArea());
+    ASSERT_FALSE (keys.isEmpty());
+    EXPECT_FALSE (editor.activeToast->getBounds().intersects (keys)) << editor.activeToast->getBounds().toString();
+    EXPECT_GE (editor.activeToast->getY(), keys.getBottom());
+    EXPECT_TRUE (editor.mainLayer.getLocalBounds().contains (editor.activeToast->getBounds()));
+
+    editor.showPage (EditorPage::main);
+    const auto layer = editor.mainLayer.getLocalBounds();
+    EXPECT_NEAR (editor.activeToast->getBounds().getCentre().y, layer.getCentreY(), 1);
+}
+
+// The expression keys strip reaches the editor's bottom right corner, where the resize grip
+// stands: its last key (C7 at the default range) ends left of the grip.
+TEST (EditorToasts, TheKeysStripLeavesTheResizeGripsCornerFree)
+{
+    EditorRig rig (true);
+    auto& editor = rig.open();
+    ASSERT_NE (editor.keysToggleButton, nullptr);
+    ASSERT_NE (editor.resizableCorner, nullptr);
+    editor.keysToggleButton->triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&editor] { return editor.performanceKeys->isVisible(); }, 1000));
+    editor.resized();
+
+    auto& strip = *editor.performanceKeys;
+    const auto grip = editor.resizableCorner->getBounds();
+    const auto lastKey = editor.getLocalArea (&strip, strip.keyBounds (strip.getLastNote()).toNearestInt());
+    EXPECT_EQ (strip.getLastNote(), 96);
+    EXPECT_GE (strip.getBottom(), grip.getBottom());
+    EXPECT_LE (lastKey.getRight(), grip.getX());
 }
 
 TEST (EditorToasts, DismissalAfterTheEditorHasGoneDoesNothing)

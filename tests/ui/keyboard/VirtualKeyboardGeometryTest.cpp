@@ -146,19 +146,20 @@ const LayoutCase layoutCases[] {
       { 154, 54, 0, 0 }, { 20, 54, 38, 0 }, { 104, 54, 38, 0 }, { 152, 14, 30, 32 }, { 18, 14, 30, 32 },
       { 54, 17, 60, 26 }, { 122, 14, 24, 32 }, { 18, 62, 164, 44 },
       { 158, 54, 20, 0 }, { 160, 56, 16, 0 }, { 188, 56, 0, 0 } },
+    // The keys inside the panel, 18 from its top, right and bottom edges.
     { 1280, 800, true,
-      { 156, 0, 1124, 800 }, { 10, 68, 42, 724 }, { 102, 68, 44, 724 }, { 62, 12, 32, 32 } },
+      { 156, 18, 1106, 764 }, { 10, 68, 42, 724 }, { 102, 68, 44, 724 }, { 62, 12, 32, 32 } },
     { 1000, 600, true,
-      { 156, 0, 844, 600 }, { 10, 68, 42, 524 }, { 102, 68, 44, 524 }, { 62, 12, 32, 32 } },
+      { 156, 18, 826, 564 }, { 10, 68, 42, 524 }, { 102, 68, 44, 524 }, { 62, 12, 32, 32 } },
     { 2400, 900, true,
-      { 240, 0, 2160, 900 }, { 10, 68, 70, 824 }, { 158, 68, 72, 824 }, { 104, 12, 32, 32 } },
+      { 240, 18, 2142, 864 }, { 10, 68, 70, 824 }, { 158, 68, 72, 824 }, { 104, 12, 32, 32 } },
     // Below 36 x 28: no key area in either mode.
     { 30, 20, false,
       { 18, 22, 0, 0 }, { 20, 22, 0, 0 }, { 20, 22, 0, 0 }, { 18, 14, 0, 0 }, { 18, 14, 0, 0 },
       { 18, 17, 0, 0 }, { 18, 14, 0, 0 }, { 18, 14, 0, 0 },
       { 22, 22, 0, 0 }, { 24, 24, 0, 0 }, { 24, 24, 0, 0 } },
     { 30, 20, true,
-      { 30, 0, 0, 20 }, { 10, 12, 0, 0 }, { 18, 12, 2, 0 }, { -1, 12, 32, 32 } },
+      { 30, 18, 0, 0 }, { 10, 12, 0, 0 }, { 18, 12, 2, 0 }, { -1, 12, 32, 32 } },
 };
 
 class VirtualKeyboardLayout : public ::testing::TestWithParam<LayoutCase>
@@ -226,7 +227,7 @@ TEST (VirtualKeyboardLayout, RowControlsFollowTheKeyRowsAndSwitchingModesBack)
     w.fullscreen.onClick();
     EXPECT_TRUE (reported);
     EXPECT_TRUE (w.fullscreen.active);
-    EXPECT_EQ (rig.keyboard.getKeyboardArea(), juce::Rectangle<int> (156, 0, 844, 320));
+    EXPECT_EQ (rig.keyboard.getKeyboardArea(), juce::Rectangle<int> (156, 18, 826, 284));
 
     w.fullscreen.onClick();
     EXPECT_FALSE (reported);

@@ -166,7 +166,7 @@ TEST (VirtualKeyboardLook, KeysPaintUpAndDownInBothStates)
 TEST (VirtualKeyboardLook, NoCLabelWhenItsFontWouldBeSmallerThanSix)
 {
     KeyboardRig rig (1000, 60);
-    rig.keyboard.setFullscreen (true);   // rows 26 high: font 0.25 x (24 - 4) = 5
+    rig.keyboard.setFullscreen (true);   // rows 8 high: font 0.25 x (6 - 4) = 0.5
     const auto image = test::paintComponentImage (rig.keyboard);
     EXPECT_EQ (labelPixels (image, rig, 'z', juce::Colour (0xff20242a)), 0);
 }
@@ -228,6 +228,33 @@ struct SnapshotRig : KeyboardRig
 
     RoundedTextBoxLookAndFeel lookAndFeel;
 };
+
+// The octave buttons, a third of a short column, draw their "+" as tall as the velocity
+// buttons do, in the editor's typeface (at half their own height it was some 4 pixels).
+TEST (VirtualKeyboardLook, OctaveAndVelocitySymbolsAreOneLegibleSize)
+{
+    SnapshotRig rig (1000, 320);
+    auto& row = rig.keyboard.getWidgets().upper;
+    // Rows of the symbol's dark ink down the middle of the face (its stroke crosses there).
+    const auto inkHeight = [] (juce::Button& button)
+    {
+        const auto image = test::paintComponentImage (button);
+        const auto centre = image.getWidth() / 2;
+        int rows = 0;
+        for (int y = 2; y < image.getHeight() - 2; ++y)
+            for (int x = centre - 2; x <= centre + 2; ++x)
+                if (image.getPixelAt (x, y).getBrightness() < 0.3f)
+                {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    };
+
+    ASSERT_LT (row.octaveUp.getHeight(), row.velocityUp.getHeight());
+    EXPECT_GE (inkHeight (row.octaveUp), 7);
+    EXPECT_NEAR (inkHeight (row.octaveUp), inkHeight (row.velocityUp), 1);
+}
 
 TEST (VirtualKeyboardSnapshots, MatchTheReferenceImages)
 {

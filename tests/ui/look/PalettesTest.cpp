@@ -54,5 +54,28 @@ TEST (Palettes, ShadeSetsTruncateLikeTheFramework)
     }
 }
 
+// The contrast of the pale orange block and the bright text the octave digit had (about 1.5),
+// the ends of the scale, and the text colour chosen for every accent and grey shade.
+TEST (Palettes, TextOnAnyShadeReadsAtFourAndAHalfToOne)
+{
+    const auto& palette = getSynthPalette();
+    EXPECT_NEAR (contrastRatio (juce::Colours::black, juce::Colours::white), 21.0f, 0.01f);
+    EXPECT_NEAR (contrastRatio (juce::Colour (0xff808080), juce::Colour (0xff808080)), 1.0f, 0.001f);
+    EXPECT_NEAR (contrastRatio (palette.brightText, juce::Colour (0xffffb96f)), 1.51f, 0.01f);
+
+    const AccentColours accents;
+    juce::Array<juce::Colour> shades { accents.knobLight, accents.knobBase, accents.knobDim, accents.knobDark };
+    for (int i = 0; i < GreyPalette::numColours; ++i)
+        shades.add (getGreyPalette()[i]);
+    for (const auto shade : shades)
+    {
+        const auto text = textColourOn (shade);
+        EXPECT_TRUE (text == palette.buttonFace || text == palette.brightText);
+        EXPECT_GE (contrastRatio (text, shade), 4.5f) << shade.toDisplayString (false);
+    }
+    EXPECT_EQ (textColourOn (accents.knobLight), palette.buttonFace);
+    EXPECT_EQ (textColourOn (accents.knobDark), palette.brightText);
+}
+
 } // namespace
 } // namespace zarvo

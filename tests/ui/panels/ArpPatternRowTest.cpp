@@ -209,6 +209,38 @@ TEST_F (ArpRow, PaintingFollowsTheSteps)
 }
 
 //==============================================================================
+// A step's octave digit and note number read on its block at every velocity, lit or off: the
+// strongest text pixel in each stands out from the block by at least 4.5:1.
+TEST_F (ArpRow, TheOctaveDigitAndNoteNumberReadOnEveryBlock)
+{
+    setPlain ("arpPatternLength", 16.0f);
+    const int column = 5;
+    setStep (column, "Note", 3.0f);
+    setStep (column, "Octave", 1.0f);
+
+    for (const auto active : { true, false })
+        for (const auto velocity : { 127.0f, 95.0f, 63.0f, 31.0f })
+        {
+            SCOPED_TRACE (juce::String (velocity) + (active ? " lit" : " off"));
+            setStep (column, "Velocity", velocity);
+            panel->setActive (active);
+            const auto image = test::paintComponentImage (row());
+            const auto block = velocityBlockColour ((int) velocity, accents, active);
+            const auto x = juce::roundToInt ((float) column * row().stepWidth);
+
+            // Octave digit at the block's top left; note number in its middle.
+            for (const auto text : { juce::Rectangle<int> (x + 3, 3, 18, 14), juce::Rectangle<int> (x + 22, 15, 22, 17) })
+            {
+                auto strongest = 1.0f;
+                for (int py = text.getY(); py < text.getBottom(); ++py)
+                    for (int px = text.getX(); px < text.getRight(); ++px)
+                        strongest = juce::jmax (strongest, contrastRatio (image.getPixelAt (px, py), block));
+                EXPECT_GE (strongest, 4.5f) << text.toString();
+            }
+        }
+}
+
+//==============================================================================
 TEST_F (ArpRow, ParameterChangesRepaintOnceAsynchronously)
 {
     auto& counter = test::RepaintCounter::attachTo (row());

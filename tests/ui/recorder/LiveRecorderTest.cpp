@@ -153,6 +153,45 @@ TEST (LiveRecorder, CancelledDialogLeavesEverythingOff)
     EXPECT_EQ (r.editor().recordButton->getButtonText(), "RECORD (* / SPACE STOP)");
 }
 
+// The record button tells the truth: while the save dialog and the question about the earlier
+// take are open nothing records, the button keeps its idle caption and Space stops nothing.
+TEST (LiveRecorder, TheRecordButtonShowsRecordingOnlyOnceATakeCountsDownOrRecords)
+{
+    RecorderRig r;
+    r.earlierTakeAndRate (48000.0);
+    auto& button = *r.editor().recordButton;
+    const auto expectIdle = [&]
+    {
+        r.editor().pollNow();
+        EXPECT_EQ (button.getButtonText(), "RECORD (* / SPACE STOP)");
+        EXPECT_FALSE (button.on);
+    };
+
+    r.clickRecord();
+    ASSERT_NE (r.launchedChooser, nullptr);
+    expectIdle();
+
+    r.answer (r.take);
+    ASSERT_NE (r.answerQuestion, nullptr) << "the question about the earlier take is open";
+    expectIdle();
+    EXPECT_FALSE (r.editor().keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (r.recorder().getToggleState());
+
+    std::exchange (r.answerQuestion, nullptr) (1, {}, {});
+    r.editor().pollNow();
+    EXPECT_EQ (button.getButtonText(), "STOP RECORDING (* / SPACE)");
+    EXPECT_TRUE (button.on);
+
+    // Cancelled at the question: idle again, and nothing was ever shown as recording.
+    r.clickRecord();
+    r.clickRecord();
+    r.answer (r.take);
+    expectIdle();
+    std::exchange (r.answerQuestion, nullptr) (0, {}, {});
+    expectIdle();
+    EXPECT_FALSE (r.recorder().getToggleState());
+}
+
 TEST (LiveRecorder, StopDuringTheCountdownRecordsNothingAndKeepsAnExistingFile)
 {
     RecorderRig r;

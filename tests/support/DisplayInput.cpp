@@ -1,0 +1,78 @@
+#include "support/DisplayInput.h"
+
+#if JUCE_LINUX || JUCE_BSD
+
+// Last: Xlib's macros would clash with the headers above. This source is never batched.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace zarvo::test
+{
+
+struct DisplayInput::Connection
+{
+    ::Display* display = XOpenDisplay (nullptr);
+
+    ~Connection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+};
+
+namespace
+{
+::Window windowOf (const juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    return peer != nullptr ? (::Window) peer->getNativeHandle() : 0;
+}
+} // namespace
+
+DisplayInput::DisplayInput() : connection (std::make_unique<Connection>()) {}
+
+DisplayInput::~DisplayInput() = default;
+
+bool DisplayInput::isAvailable() const
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    return connection->display != nullptr
+           && XTestQueryExtension (connection->display, &event, &error, &major, &minor) != 0;
+}
+
+bool DisplayInput::typeKey (const juce::Component& component, const char* keyName,
+                            std::initializer_list<const char*> modifiers, const std::function<void()>& whileDown) const
+{
+    auto* display = connection->display;
+    const auto keyFor = [display] (const char* name) { return XKeysymToKeycode (display, XStringToKeysym (name)); };
+
+    XGrabServer (display);
+    ::Window focused = 0;
+    int revert = 0;
+    XGetInputFocus (display, &focused, &revert);
+    if (focused == 0 || focused != windowOf (component))
+    {
+        XUngrabServer (display);
+        XSync (display, 0);
+        return false;
+    }
+
+    for (const auto* modifier : modifiers)
+        XTestFakeKeyEvent (display, keyFor (modifier), 1, CurrentTime);
+    XTestFakeKeyEvent (display, keyFor (keyName), 1, CurrentTime);
+    XUngrabServer (display);
+    XSync (display, 0);
+
+    if (whileDown != nullptr)
+        whileDown();
+
+    XTestFakeKeyEvent (display, keyFor (keyName), 0, CurrentTime);
+    for (const auto* modifier : modifiers)
+        XTestFakeKeyEvent (display, keyFor (modifier), 0, CurrentTime);
+    XSync (display, 0);
+    return true;
+}
+
+} // namespace zarvo::test
+
+#endif
