@@ -294,4 +294,39 @@ void PresetSaveWhileReaderReads (benchmark::State& state)
 }
 BENCHMARK (PresetSaveWhileReaderReads)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (30);
 
+// A program change, a click in the browser or an arrow key right after the program started (or
+// after another program touched every preset): the preset is found and loaded while nothing of
+// the 2,000-preset library was read yet. A different preset every time, spread over the library.
+void PresetLoadByIdIntoUnreadLibrary (benchmark::State& state)
+{
+    constexpr int presets = 2000;
+    auto& library = rig (presets);
+    auto& processor = *library.processor;
+    const auto list = library.waitForList (presets);
+    const auto readsBefore = presetListEntryReadCount();
+    bench::WorstPass worst;
+    std::size_t loads = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        forgetPresetFolderScans();
+        const auto& entry = list[(++loads * 997) % list.size()];
+        state.ResumeTiming();
+
+        worst.start();
+        const auto refusal = processor.loadPresetById (entry.presetId, entry.bankId);
+        worst.stop();
+
+        if (refusal.isNotEmpty())
+            state.SkipWithError ("load refused");
+    }
+
+    reportList (state, list.size(), readsBefore);
+    worst.report (state);
+    state.SetLabel ("budget 50 ms (worstMs)");
+    library.waitForList (presets);
+}
+BENCHMARK (PresetLoadByIdIntoUnreadLibrary)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (20);
+
 } // namespace

@@ -188,4 +188,33 @@ void editorFirstSaveIntoUnreadLibrary (benchmark::State& state)
 }
 BENCHMARK (editorFirstSaveIntoUnreadLibrary)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (20);
 
+// The detail card's favourite star right after the editor of a program just started opened
+// (or after another program touched every preset): the mark and the browser's refresh after it,
+// with nothing of the library read yet but what the reader reads meanwhile.
+void editorFavouriteStarInUnreadLibrary (benchmark::State& state)
+{
+    auto& rig = library (2000);
+    rig.writeFavourites (0);
+    rig.restart();
+    auto& editor = rig.open();
+    rig.rig.processor->setCurrentPresetIdentity (rig.list[rig.list.size() / 2]);
+    bench::WorstPass worst;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        forgetPresetFolderScans();
+        state.ResumeTiming();
+
+        worst.start();
+        editor.presetDetailCard->onFavourite();
+        worst.stop();
+    }
+
+    worst.report (state);
+    state.SetLabel (rig.label());
+    rig.close();
+}
+BENCHMARK (editorFavouriteStarInUnreadLibrary)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (20);
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -73,6 +74,17 @@ juce::String exportUserPresetsZip (const std::vector<PresetListEntry>& entries,
                                    const PresetFormat& format,
                                    const juce::File& target,
                                    bool asZip);
+
+// What of the library an import of one bank can meet: the factory presets with the bank's id or
+// one of the preset ids, and the user presets of the bank, each in its folder's walk order as a
+// scan lists them. Of the files not read yet only those that could be among them are parsed.
+struct PresetsMetByImport
+{
+    std::vector<PresetListEntry> factory, user;
+};
+
+PresetsMetByImport findPresetsMetByImport (const juce::File& userFolder, const juce::File& factoryFolder,
+                                          const juce::String& bankId, const std::set<juce::String>& presetIds);
 
 // Writes one preset file (the editor passes writePresetXmlVerified).
 using PresetWriteOperation = std::function<bool (const juce::File&, juce::XmlElement&)>;

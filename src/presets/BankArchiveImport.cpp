@@ -4,6 +4,7 @@
 #include "presets/LibraryFolderOperations.h"
 #include "presets/LibraryLock.h"
 #include "presets/LibraryRecovery.h"
+#include "presets/PresetFolderIndex.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
 #include "presets/UserPresetLibrary.h"
@@ -45,60 +46,77 @@ bool hasIds (const PresetListEntry& entry, const juce::String& bankId, const juc
     return entry.bankId == bankId && entry.presetId == presetId;
 }
 
-// Runs every check on every preset before anything is written; the first failure is the result.
-juce::String checkImportedPresets (const std::vector<ImportedPreset>& presets,
-                                   const std::vector<PresetListEntry>& userEntries,
-                                   const std::vector<PresetListEntry>& factoryEntries,
-                                   bool updateBank,
-                                   std::vector<CheckedPreset>& checked)
+// The checks of one preset on its own and against the presets checked before it.
+juce::String checkImportedPreset (const ImportedPreset& imported, std::vector<CheckedPreset>& checked)
 {
-    juce::String bankId, bankTitle;
-    juce::StringArray seenPaths;
+    if (imported.preset == nullptr || checkPresetName (imported.name, 0).isNotEmpty() || ! isSafeFileName (imported.category))
+        return text::invalidIdentity;
+
+    auto element = std::make_unique<juce::XmlElement> (*imported.preset);
+
+    if (! ensurePresetIdentity (*element, false))
+        return text::invalidIds;
+
+    const auto bankTitle = element->getStringAttribute ("bank");
+
+    if (checkPresetName (bankTitle, 0).isNotEmpty())
+        return text::invalidBankTitle;
+
+    if (! checked.empty()
+        && (element->getStringAttribute ("bankId") != checked.front().element->getStringAttribute ("bankId")
+            || bankTitle != checked.front().element->getStringAttribute ("bank")))
+        return text::severalBanks;
+
+    const auto path = presetFileFor (element->getStringAttribute ("bankId"), element->getStringAttribute ("presetId"));
+    checked.push_back ({ &imported, std::move (element), path });
+    return {};
+}
+
+// Runs every check on every preset before anything is written; the first failure is the result,
+// as if each preset were checked whole before the next. The library is looked at once, for the
+// presets that pass on their own: only what they can meet is read of it.
+juce::String checkImportedPresets (const std::vector<ImportedPreset>& presets,
+                                   const juce::File& userFolder,
+                                   const juce::File& factoryFolder,
+                                   bool updateBank,
+                                   std::vector<CheckedPreset>& checked,
+                                   PresetsMetByImport& met)
+{
+    juce::String failure;
 
     for (const auto& imported : presets)
+        if (failure = checkImportedPreset (imported, checked); failure.isNotEmpty())
+            break;
+
+    if (checked.empty())
+        return failure;
+
+    const auto bankId = checked.front().element->getStringAttribute ("bankId");
+    std::set<juce::String> presetIds;
+    for (const auto& preset : checked)
+        presetIds.insert (preset.element->getStringAttribute ("presetId"));
+    met = findPresetsMetByImport (userFolder, factoryFolder, bankId, presetIds);
+
+    juce::StringArray seenPaths;
+
+    for (const auto& preset : checked)
     {
-        if (imported.preset == nullptr || checkPresetName (imported.name, 0).isNotEmpty() || ! isSafeFileName (imported.category))
-            return text::invalidIdentity;
+        const auto presetId = preset.element->getStringAttribute ("presetId");
 
-        auto element = std::make_unique<juce::XmlElement> (*imported.preset);
-
-        if (! ensurePresetIdentity (*element, false))
-            return text::invalidIds;
-
-        const auto presetBankId = element->getStringAttribute ("bankId");
-        const auto presetId = element->getStringAttribute ("presetId");
-        const auto presetBankTitle = element->getStringAttribute ("bank");
-
-        if (checkPresetName (presetBankTitle, 0).isNotEmpty())
-            return text::invalidBankTitle;
-
-        if (checked.empty())
-        {
-            bankId = presetBankId;
-            bankTitle = presetBankTitle;
-        }
-        else if (presetBankId != bankId || presetBankTitle != bankTitle)
-        {
-            return text::severalBanks;
-        }
-
-        if (presetBankId == factoryBankId
-            || std::any_of (factoryEntries.begin(), factoryEntries.end(), [&] (const PresetListEntry& entry)
-                            { return entry.bankId == presetBankId || entry.presetId == presetId; }))
+        if (bankId == factoryBankId
+            || std::any_of (met.factory.begin(), met.factory.end(), [&] (const PresetListEntry& entry)
+                            { return entry.bankId == bankId || entry.presetId == presetId; }))
             return text::factoryIdentity;
 
-        const auto path = presetFileFor (presetBankId, presetId);
-
-        if (seenPaths.contains (path, true)
-            || (! updateBank && std::any_of (userEntries.begin(), userEntries.end(), [&] (const PresetListEntry& entry)
-                                             { return hasIds (entry, presetBankId, presetId); })))
+        if (seenPaths.contains (preset.relativePath, true)
+            || (! updateBank && std::any_of (met.user.begin(), met.user.end(), [&] (const PresetListEntry& entry)
+                                             { return hasIds (entry, bankId, presetId); })))
             return text::collision;
 
-        seenPaths.add (path);
-        checked.push_back ({ &imported, std::move (element), path });
+        seenPaths.add (preset.relativePath);
     }
 
-    return {};
+    return failure;
 }
 
 // Deleted with every name as the disk holds it, whatever the import's result.
@@ -178,6 +196,13 @@ juce::String stageImportedPreset (CheckedPreset& preset,
 }
 } // namespace
 
+PresetsMetByImport findPresetsMetByImport (const juce::File& userFolder, const juce::File& factoryFolder,
+                                          const juce::String& bankId, const std::set<juce::String>& presetIds)
+{
+    return { lookUpPresetFolder (factoryFolder, true, { presetIds, bankId, {} }),
+             lookUpPresetFolder (userFolder, false, { {}, bankId, {} }) };
+}
+
 juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& presets,
                                        const juce::File& userFolder,
                                        const juce::File& factoryFolder,
@@ -201,12 +226,14 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
     if (hasSymbolicLinkBelow (userFolder))
         return text::linkInLibrary;
 
-    const auto userEntries = scanPresetFolder (userFolder, false);
-    const auto factoryEntries = scanPresetFolder (factoryFolder, true);
     std::vector<CheckedPreset> checked;
+    PresetsMetByImport met;
 
-    if (auto error = checkImportedPresets (presets, userEntries, factoryEntries, updateBank, checked); error.isNotEmpty())
+    if (auto error = checkImportedPresets (presets, userFolder, factoryFolder, updateBank, checked, met); error.isNotEmpty())
         return error;
+
+    // The presets of the bank: all that a retitle or a replacement touches.
+    const auto& userEntries = met.user;
 
     // Beside the user folder, so the commit is a rename on one file system; deleted with
     // everything in it when the import ends, whatever its result. The copy keeps every name

@@ -309,7 +309,7 @@ PresetFolderList listWalk (FolderIndex& index, const std::vector<PresetFileInfo>
 
 bool matches (const PresetListEntry& entry, const PresetLookup& lookup)
 {
-    return (lookup.presetId.isNotEmpty() && entry.presetId == lookup.presetId)
+    return lookup.presetIds.count (entry.presetId) != 0
         || (lookup.bankId.isNotEmpty() && entry.bankId == lookup.bankId)
         || (lookup.name.isNotEmpty() && presetNamesMatch (entry.name, lookup.name));
 }
@@ -326,7 +326,7 @@ bool couldMatch (const PresetFileInfo& file, bool factory, const PresetLookup& l
     if (! head.known)
         return true;
 
-    return (lookup.presetId.isNotEmpty() && (! head.presetId.has_value() || *head.presetId == lookup.presetId))
+    return (! lookup.presetIds.empty() && (! head.presetId.has_value() || lookup.presetIds.count (*head.presetId) != 0))
         || (lookup.bankId.isNotEmpty() && head.bankId.value_or (factory ? factoryBankId : defaultUserBankId) == lookup.bankId)
         || (lookup.name.isNotEmpty() && presetNamesMatch (head.name.value_or (file.file.getFileNameWithoutExtension()), lookup.name));
 }
@@ -438,8 +438,10 @@ bool readPresetFilesAhead (const juce::File& folder, const std::vector<PresetFil
     return ahead.position < files.size();
 }
 
-std::vector<PresetListEntry> lookUpPresetFolder (const juce::File& folder, bool factory, const PresetLookup& lookup)
+std::vector<PresetListEntry> lookUpPresetFolder (const juce::File& folder, bool factory, const PresetLookup& wanted)
 {
+    auto lookup = wanted;
+    lookup.presetIds.erase (juce::String());
     const auto files = findPresetFiles (folder);
     const auto index = indexFor (folder, factory);
     std::vector<std::pair<std::size_t, PresetListEntry>> found;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace zarvo
@@ -65,11 +66,12 @@ struct PresetReadAhead
 bool readPresetFilesAhead (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory,
                            PresetReadAhead& ahead, juce::int64 byteBudget);
 
-// What a save or an edit looks for in a folder: listed entries with this preset id, or this
-// bank id, or this name (presetNamesMatch); an empty text looks for nothing.
+// What a save, an edit, a load or an import looks for in a folder: listed entries with one of
+// these preset ids, or this bank id, or this name (presetNamesMatch); an empty text looks for
+// nothing.
 struct PresetLookup
 {
-    juce::String presetId;
+    std::set<juce::String> presetIds;
     juce::String bankId;
     juce::String name;
 };

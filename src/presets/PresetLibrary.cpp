@@ -151,16 +151,19 @@ std::vector<PresetListEntry> scanPresetFolder (const juce::File& folder, bool fa
     return scanPresetFiles (folder, findPresetFiles (folder), factory).entries;
 }
 
+std::vector<PresetListEntry> findPresetEntries (const juce::File& folder, bool factory, const juce::String& presetId,
+                                               const juce::String& bankId)
+{
+    auto entries = lookUpPresetFolder (folder, factory, { { presetId }, {}, {} });
+    entries.erase (std::remove_if (entries.begin(), entries.end(), [&bankId] (const PresetListEntry& entry) { return entry.bankId != bankId; }),
+                   entries.end());
+    return entries;
+}
+
 PresetListEntry findPresetEntry (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId)
 {
-    if (presetId.isEmpty())
-        return {};
-
-    for (auto& entry : lookUpPresetFolder (userFolder, false, { presetId, {}, {} }))
-        if (entry.bankId == bankId)
-            return entry;
-
-    return {};
+    auto entries = findPresetEntries (userFolder, false, presetId, bankId);
+    return entries.empty() ? PresetListEntry() : std::move (entries.front());
 }
 
 bool operator== (const PresetListEntry& a, const PresetListEntry& b)

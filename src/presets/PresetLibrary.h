@@ -84,8 +84,14 @@ std::uint64_t presetListEntryReadCount() noexcept;
 // Only files new or changed since the last scan of the folder are parsed (PresetFolderIndex.h).
 std::vector<PresetListEntry> scanPresetFolder (const juce::File& folder, bool factory);
 
-// The user preset with exactly these ids, or an empty entry (no file). Of the files not read
-// yet only those that could be it are parsed (lookUpPresetFolder).
+// The presets of the folder with exactly these ids, as a scan of it would list them, in the
+// walk's order (none for an empty preset id). Of the files not read yet only those that could
+// be one are parsed (lookUpPresetFolder): a look into a library not read yet costs the start
+// of each file, not a parse of the library.
+std::vector<PresetListEntry> findPresetEntries (const juce::File& folder, bool factory, const juce::String& presetId,
+                                               const juce::String& bankId);
+
+// The first user preset with exactly these ids, or an empty entry (no file).
 PresetListEntry findPresetEntry (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId);
 
 // Banks in the order of their first entry.

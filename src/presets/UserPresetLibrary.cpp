@@ -70,7 +70,7 @@ bool collidesWithFactoryContent (const juce::File& factoryFolder,
                                  const juce::String& bankId,
                                  const juce::String& presetId)
 {
-    return bankId == factoryBankId || ! lookUpPresetFolder (factoryFolder, true, { presetId, bankId, name }).empty();
+    return bankId == factoryBankId || ! lookUpPresetFolder (factoryFolder, true, { { presetId }, bankId, name }).empty();
 }
 } // namespace
 
@@ -167,7 +167,7 @@ int storeUserPreset (const juce::File& userFolder,
 
     // Only the presets that matter: this one, or a new one's namesakes.
     const auto checksName = presetId.isEmpty() && ! overwrite;
-    const auto userEntries = lookUpPresetFolder (userFolder, false, { presetId, {}, checksName ? name : juce::String() });
+    const auto userEntries = lookUpPresetFolder (userFolder, false, { { presetId }, {}, checksName ? name : juce::String() });
     const auto existing = std::find_if (userEntries.begin(), userEntries.end(), [&] (const PresetListEntry& entry)
                                         { return presetId.isNotEmpty() && entry.presetId == presetId && entry.bankId == bankId; });
     const auto found = existing != userEntries.end();

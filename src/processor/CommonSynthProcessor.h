@@ -166,6 +166,8 @@ public:
     std::vector<PresetListEntry> getPresetList();
     std::vector<PresetListEntry> getPresetListWithoutWaiting();
     bool isCurrentPreset (const PresetListEntry& entry) const;
+    // The listed presets isCurrentPreset holds for, in the list's order.
+    std::vector<PresetListEntry> findCurrentPresetEntries() const;
     void setCurrentPresetIdentity (const PresetListEntry& entry);
     // Empty when the preset was loaded, else the message why it was refused.
     juce::String loadPresetById (const juce::String& presetId, const juce::String& bankId);

@@ -2,6 +2,7 @@
 
 // The preset library as the editor sees it: included at the end of CommonSynthProcessor.h.
 // Message thread only; the audio thread never touches any of this.
+#include "presets/PresetFolderIndex.h"
 #include "presets/PresetReader.h"
 #include "presets/UserPresetLibrary.h"
 #include "processor/CommonSynthProcessor.h"
@@ -32,6 +33,16 @@ bool CommonSynthProcessor<Traits>::isCurrentPreset (const PresetListEntry& entry
     return entry.presetId == current.presetId && entry.bankId == current.bankId && entry.factory == current.factory;
 }
 
+// Searched for by the ids rather than in the list: a library not read yet (the first seconds
+// of a session, a library another program touched) is not parsed on the message thread.
+template <typename Traits>
+std::vector<PresetListEntry> CommonSynthProcessor<Traits>::findCurrentPresetEntries() const
+{
+    const auto current = currentPreset.get();
+    return findPresetEntries (current.factory ? factoryPresetFolder() : userPresetFolder(), current.factory, current.presetId,
+                              current.bankId);
+}
+
 template <typename Traits>
 void CommonSynthProcessor<Traits>::setCurrentPresetIdentity (const PresetListEntry& entry)
 {
@@ -51,13 +62,20 @@ void CommonSynthProcessor<Traits>::setCurrentPresetIdentity (const PresetListEnt
 template <typename Traits>
 juce::String CommonSynthProcessor<Traits>::loadPresetById (const juce::String& presetId, const juce::String& bankId)
 {
-    const auto list = getPresetList();
-    const auto entry = std::find_if (list.begin(), list.end(), [&] (const PresetListEntry& e) { return e.presetId == presetId && e.bankId == bankId; });
+    // Its parses on this thread do not wait behind the list's reader.
+    const ScopedPresetReaderPause pause;
 
-    if (entry == list.end())
+    // The first in the list's order, factory presets first; found without reading the library.
+    auto found = findPresetEntries (factoryPresetFolder(), true, presetId, bankId);
+
+    if (found.empty())
+        found = findPresetEntries (userPresetFolder(), false, presetId, bankId);
+
+    if (found.empty())
         return presetMessages::invalidFormat;
 
-    const auto preset = loadPresetXmlFile (entry->file);
+    const auto& entry = found.front();
+    const auto preset = loadPresetXmlFile (entry.file);
 
     if (preset == nullptr || ! preset->getTagName().equalsIgnoreCase (mainTreeType))
         return presetMessages::invalidFormat;
@@ -68,7 +86,7 @@ juce::String CommonSynthProcessor<Traits>::loadPresetById (const juce::String& p
     if (auto refusal = loadPresetStateWithMessage (*preset); refusal.isNotEmpty())
         return refusal;
 
-    setCurrentPresetIdentity (*entry);
+    setCurrentPresetIdentity (entry);
     // The new sound's measurements start afresh.
     cpuLoadMax.store (0.0f);
     outputPeakHold.store (0.0f);

@@ -26,6 +26,9 @@ public:
     // Passes completed; the editor shows the list again when this moves. Any thread.
     std::uint32_t finishedPasses() const noexcept { return finished.load(); }
 
+    // True from a request until its pass ended. Any thread.
+    bool isReading() const noexcept { return busy.load(); }
+
 private:
     void run() override;
     bool readFolder (const juce::File& folder, bool factory);

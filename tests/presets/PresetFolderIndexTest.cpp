@@ -289,13 +289,14 @@ TEST (PresetFolderScans, LookupsFindWhatAScanFindsAndParseOnlyWhatCouldMatch)
     } lookups[] = {
         // Besides the files that match, the one with an entity in its name is parsed every time,
         // and the one without ids whenever an id or the default bank is looked for.
-        { "an id", { id (1), {}, {} }, 3 },
-        { "a derived id", { legacy->presetId, {}, {} }, 2 },
+        { "an id", { { id (1) }, {}, {} }, 3 },
+        { "a derived id", { { legacy->presetId }, {}, {} }, 2 },
+        { "several ids, an empty one and a bank", { { id (2), id (5), "" }, bankA, {} }, 6 },
         { "a bank", { {}, bankB, {} }, 4 },
         { "the default bank", { {}, defaultUserBankId, {} }, 2 },
         { "a name in other case and spaces", { {}, {}, "LEAD" }, 5 },
         { "a name with an entity", { {}, {}, "Pads & Leads" }, 1 },
-        { "a preset that calls itself factory", { id (6), {}, {} }, 3 },
+        { "a preset that calls itself factory", { { id (6) }, {}, {} }, 3 },
     };
 
     for (const auto& look : lookups)
@@ -303,7 +304,7 @@ TEST (PresetFolderScans, LookupsFindWhatAScanFindsAndParseOnlyWhatCouldMatch)
         SCOPED_TRACE (look.what);
         std::vector<PresetListEntry> expected;
         for (const auto& entry : scanned)
-            if ((look.lookup.presetId.isNotEmpty() && entry.presetId == look.lookup.presetId)
+            if (look.lookup.presetIds.count (entry.presetId) != 0
                 || (look.lookup.bankId.isNotEmpty() && entry.bankId == look.lookup.bankId)
                 || (look.lookup.name.isNotEmpty() && presetNamesMatch (entry.name, look.lookup.name)))
                 expected.push_back (entry);

@@ -3,12 +3,14 @@
 
 #include "processor/SubtractiveProcessor.h"
 
+#include "presets/BankArchiveTestSupport.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetFolderIndex.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetLibraryTestSupport.h"
 #include "presets/PresetScanClockTestSupport.h"
 #include "presets/UserPresetLibrary.h"
+#include "ui/editor/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,9 @@ using test::ScopedPresetLibrary;
 using test::ScopedSettledScanClock;
 
 constexpr const char* bankId = "44444444-4444-4444-8444-444444444444";
+constexpr const char* otherBankId = "55555555-5555-4555-8555-555555555555";
+constexpr const char* classicsBankId = "77777777-7777-4777-8777-777777777777";
+constexpr const char* newBankId = "88888888-8888-4888-8888-888888888888";
 
 TEST (PresetListRefresh, EachActionParsesOnlyTheFileItTouched)
 {
@@ -123,20 +128,57 @@ TEST (PresetListRefresh, ListFollowsChangesThatKeepPathSizeAndTime)
 }
 
 // In a library not read yet (the first seconds of a session, a bank another program synced in),
-// a save, a rename and a delete parse their own files and those whose start could match, never
-// the whole library.
+// the actions on the message thread parse their own files and those whose start could match,
+// never the whole library: a save, a rename and a delete; a load by the ids (a program change,
+// a click), the detail card's star, an export of the preset or of a bank, and an import. The
+// list's reader, which the browser's refresh after an action hands the rest to, is held while
+// an action is counted.
 TEST (PresetListRefresh, ActionsInALibraryNotReadYetParseOnlyTheFilesThatMatter)
 {
-    ScopedPresetLibrary library;
     ScopedSettledScanClock settled;
+    test::TemporaryFolder factory;
+    setFactoryPresetFolderOverride (factory.folder);
+    test::EditorRig rig;
+    const auto userFolder = rig.settings.getRoot().getChildFile ("Zarvo Kestan").getChildFile ("Presets");
+    const auto write = [] (const juce::File& folder, const juce::String& path, const juce::String& attributes, const juce::String& bank)
+    {
+        ScopedPresetLibrary::writeFile (folder, path, presetXml (attributes + " category=\"Pads\" presetId=\"" + makeRandomPresetUuid()
+                                                                  + "\" bankId=\"" + bank + "\""));
+    };
 
     for (int i = 0; i < 30; ++i)
-        ScopedPresetLibrary::writeFile (library.userFolder(), "bank/p" + juce::String (i) + ".xml",
-                                        presetXml ("name=\"P" + juce::String (i) + "\" category=\"Pads\" presetId=\""
-                                                   + makeRandomPresetUuid() + "\" bankId=\"" + bankId + "\""));
+        write (userFolder, "bank/p" + juce::String (i) + ".xml", "name=\"P" + juce::String (i) + "\"", bankId);
+    for (int i = 0; i < 10; ++i)
+        write (userFolder, "other/q" + juce::String (i) + ".xml", "name=\"Q" + juce::String (i) + "\" bank=\"Other\"", otherBankId);
+    for (int i = 0; i < 5; ++i)
+        write (factory.folder, "f" + juce::String (i) + ".xml", "name=\"F" + juce::String (i) + "\" bank=\"Classics\"", classicsBankId);
 
-    auto processor = std::make_unique<SubtractiveProcessor>();
-    const auto current = [&processor] { return processor->currentPreset.get(); };
+    auto& editor = rig.open();
+    auto& processor = *rig.processor;
+    editor.presetDialogRunner = [] (const PresetDialog&, PresetDialogAnswer answer) { answer (1, {}, {}); };
+    editor.fileChooserLauncher = [] (juce::FileChooser&, int, std::function<void (const juce::FileChooser&)>) {};
+    // Whatever a refresh finds to read goes to the reader.
+    processor.presetListCache.inlineReadBytes = 0;
+    const auto listed = [&processor] (const juce::String& name)
+    {
+        const auto list = processor.getPresetList();
+        const auto found = std::find_if (list.begin(), list.end(), [&name] (const PresetListEntry& entry) { return entry.name == name; });
+        return found != list.end() ? *found : PresetListEntry();
+    };
+    const auto p3 = listed ("P3");
+    const auto q0 = listed ("Q0");
+    const auto current = [&processor] { return processor.currentPreset.get(); };
+    const auto toast = [&editor] { return editor.activeToast != nullptr ? editor.activeToast->getTitle() : juce::String(); };
+    const auto import = [&] (const char* file, const juce::String& bank, const juce::String& firstId)
+    {
+        const auto archive = factory.folder.getSiblingFile (file);
+        const test::CraftedArchive bytes ({ { "Pads/a.xml", test::importablePreset (firstId, "Imported A", bank, "Other") },
+                                            { "Pads/b.xml", test::importablePreset (makeRandomPresetUuid(), "Imported B", bank, "Other") } });
+        archive.replaceWithData (bytes.bytes.getData(), bytes.bytes.getSize());
+        editor.importChosenPresetFile (juce::URL (archive));
+        archive.deleteFile();
+        return toast() == "Imported";
+    };
 
     const struct
     {
@@ -144,23 +186,53 @@ TEST (PresetListRefresh, ActionsInALibraryNotReadYetParseOnlyTheFilesThatMatter)
         std::function<bool()> run;
         std::uint64_t parsed;  // a rename reads its file back; a save takes what its write read back
     } actions[] = {
-        { "save", [&] { return processor->saveCurrentStateAsUserPreset ("Saved", "Pads", false, "", "Mine", bankId, "") == userPresetSaved; }, 0 },
-        { "save under a name in use", [&] { return processor->saveCurrentStateAsUserPreset ("p7", "Pads", false, "", "Mine", bankId, "") == userPresetNameTaken; }, 1 },
+        { "save", [&] { return processor.saveCurrentStateAsUserPreset ("Saved", "Pads", false, "", "Mine", bankId, "") == userPresetSaved; }, 0 },
+        { "save under a name in use", [&] { return processor.saveCurrentStateAsUserPreset ("p7", "Pads", false, "", "Mine", bankId, "") == userPresetNameTaken; }, 1 },
         { "rename", [&] { PresetListEntry renamed;
-                          return updateUserPreset (library.userFolder(), processor->getPresetFormat(), current().presetId, bankId, "Renamed", "Leads", renamed); }, 2 },
-        { "delete", [&] { return findPresetEntry (library.userFolder(), current().presetId, bankId).file.deleteFile(); }, 1 },
+                          return updateUserPreset (userFolder, processor.getPresetFormat(), current().presetId, bankId, "Renamed", "Leads", renamed); }, 2 },
+        { "delete", [&] { return findPresetEntry (userFolder, current().presetId, bankId).file.deleteFile(); }, 1 },
+        { "load by the ids", [&] { editor.loadPreset (p3, editor.presetLoadGeneration); return current().name == "P3"; }, 1 },
+        { "favourite star", [&] { editor.presetDetailCard->onFavourite();
+                                  return isFavouritePreset (p3.presetId, bankId); }, 1 },
+        { "export of the preset", [&] { editor.exportUserPresets (false);
+                                        return editor.exportStagedFile != nullptr && editor.exportStagedFile->getFile().existsAsFile(); }, 1 },
+        { "export of a bank", [&] { editor.selectedBankId = otherBankId;
+                                    editor.exportUserPresets (true);
+                                    return editor.exportStagedFile != nullptr && editor.exportStagedFile->getFile().existsAsFile(); }, 10 },
+        { "import of a new bank", [&] { return import ("new.zip", newBankId, makeRandomPresetUuid()); }, 0 },
+        { "import into a bank", [&] { return import ("update.zip", otherBankId, q0.presetId); }, 10 },
+    };
+
+    auto& reader = processor.presetListCache.reader;
+    const auto waitForReader = [&reader]
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        while (reader.isReading() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (2);
+        ASSERT_FALSE (reader.isReading());
     };
 
     for (const auto& action : actions)
     {
         SCOPED_TRACE (action.action);
+        waitForReader();
+        const ScopedPresetReaderPause readerHeld;
         forgetPresetFolderScans();
         const auto reads = presetListEntryReadCount();
         ASSERT_TRUE (action.run());
         EXPECT_EQ (presetListEntryReadCount() - reads, action.parsed);
     }
 
-    EXPECT_EQ (processor->getPresetList().size(), 30u);
+    // What the lookups took in lists as a list built from scratch: the 45 presets, the save
+    // deleted again, two imported in a bank of their own and one more in the other bank.
+    waitForReader();
+    const auto list = namesOf (processor.getPresetList());
+    EXPECT_EQ (processor.getPresetList().size(), 48u);
+    forgetPresetFolderScans();
+    EXPECT_EQ (list, namesOf (scanPresetFolder (factory.folder, true)) + ", " + namesOf (scanPresetFolder (userFolder, false)));
+
+    rig.close();
+    setFactoryPresetFolderOverride (std::nullopt);
 }
 
 } // namespace presetListRefreshTest

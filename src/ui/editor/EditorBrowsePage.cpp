@@ -263,20 +263,17 @@ template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::toggleCurrentPresetFavourite()
 {
     const auto identity = processor.currentPreset.get();
-    const auto favourite = isFavouritePreset (identity.presetId, identity.bankId);
 
-    for (const auto& entry : processor.getPresetList())
+    // Only a listed preset is marked.
+    if (! processor.findCurrentPresetEntries().empty())
     {
-        if (processor.isCurrentPreset (entry))
-        {
-            juce::File keptAside;
+        juce::File keptAside;
+        const auto favourite = isFavouritePreset (identity.presetId, identity.bankId);
 
-            if (const auto refusal = setFavouritePreset (entry.presetId, entry.bankId, ! favourite, &keptAside); refusal.isNotEmpty())
-                showToast ("Favourite", refusal);
-            else if (keptAside != juce::File())
-                showToast ("Favourite", describeKeptFavourites (keptAside));
-            break;
-        }
+        if (const auto refusal = setFavouritePreset (identity.presetId, identity.bankId, ! favourite, &keptAside); refusal.isNotEmpty())
+            showToast ("Favourite", refusal);
+        else if (keptAside != juce::File())
+            showToast ("Favourite", describeKeptFavourites (keptAside));
     }
 
     refreshPresetBrowser();

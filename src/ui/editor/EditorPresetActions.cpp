@@ -4,6 +4,7 @@
 #include "presets/LibraryLock.h"
 #include "presets/PresetCategories.h"
 #include "presets/PresetFavourites.h"
+#include "presets/PresetFolderIndex.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
 #include "presets/PresetWriter.h"
@@ -364,7 +365,15 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::importChosenPresetFile (co
     const auto& first = *presets->front().preset;
     const auto bankId = first.getStringAttribute ("bankId");
     const auto bankTitle = first.getStringAttribute ("bank");
-    const auto list = processor.getPresetList();
+
+    // Of the library only what the import could meet, in the list's order: a library not read
+    // yet is not parsed beyond it.
+    std::set<juce::String> presetIds;
+    for (const auto& imported : *presets)
+        presetIds.insert (imported.preset->getStringAttribute ("presetId"));
+    const auto met = findPresetsMetByImport (userPresetFolder(), factoryPresetFolder(), bankId, presetIds);
+    auto list = met.factory;
+    list.insert (list.end(), met.user.begin(), met.user.end());
 
     auto message = bankTitle + "\n" + countOf (static_cast<int> (presets->size()), "preset") + "\n";
     auto bankExists = false;
@@ -457,10 +466,13 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::exportUserPresets (bool as
     if (asArchive && selectedBankId.isEmpty())
         return;
 
+    // Looked up rather than taken from the list: a library not read yet is not parsed beyond the
+    // presets exported.
     std::vector<PresetListEntry> collected;
-    for (const auto& entry : processor.getPresetList())
-        if (! entry.factory && (asArchive ? entry.bankId == selectedBankId : processor.isCurrentPreset (entry)))
-            collected.push_back (entry);
+    if (asArchive)
+        collected = lookUpPresetFolder (userPresetFolder(), false, { {}, selectedBankId, {} });
+    else if (! processor.currentPreset.get().factory)
+        collected = processor.findCurrentPresetEntries();
 
     if (collected.empty())
     {

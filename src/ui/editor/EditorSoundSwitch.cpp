@@ -88,7 +88,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::loadPreset (const PresetLi
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::stepPresetCategory (int step)
 {
-    const auto listed = listedPresetEntries (processor.getPresetList());
+    // The list as the browser has it: a library still being read is not parsed here.
+    const auto listed = listedPresetEntries (processor.getPresetListWithoutWaiting());
     if (const auto target = stepPresetCategoryEntry (listed, processor.currentPreset.get().category, step))
     {
         const auto entry = *target;
@@ -99,7 +100,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::stepPresetCategory (int st
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::loadRandomPreset()
 {
-    const auto candidates = randomPresetCandidates (listedPresetEntries (processor.getPresetList()),
+    // The list as the browser has it, as for the category arrows.
+    const auto candidates = randomPresetCandidates (listedPresetEntries (processor.getPresetListWithoutWaiting()),
                                                     processor.currentPreset.get().presetId);
     if (candidates.empty())
         return;

@@ -195,12 +195,18 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::takePresetStep (juce::uint
     if (pendingPresetStep == 0 || now - lastPresetStepTime < presetStepSpacingMs)
         return;
 
-    const auto step = pendingPresetStep;
-    pendingPresetStep = 0;
     lastPresetStepTime = now;
 
     if (listedPresets.empty())
         rebuildPresetBrowser();
+
+    // Nothing listed yet while the library is being read (a program change right after the
+    // start): the step waits for the list, tried again a step's spacing later.
+    if (listedPresets.empty() && processor.presetListCache.reader.isReading())
+        return;
+
+    const auto step = pendingPresetStep;
+    pendingPresetStep = 0;
 
     // An empty list consumes the step.
     if (const auto target = stepPresetEntry (listedPresets, processor.currentPreset.get(), step))

@@ -2,6 +2,7 @@
 // thread: the editor keeps the list it showed and shows the new one on the tick after the
 // reader is done. Run by the ThreadSanitizer stage too.
 
+#include "presets/PresetFolderIndex.h"
 #include "presets/PresetLibraryTestSupport.h"
 #include "presets/PresetScanClockTestSupport.h"
 #include "ui/editor/EditorTestSupport.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace zarvo::test
@@ -56,6 +58,51 @@ TEST (PresetListReaderEditor, BrowserShowsTheChangeOnTheTickAfterItIsRead)
 
     editor.pollNow();
     EXPECT_EQ (listed (editor), "Alpha, Beta, Gamma");
+
+    rig.close();
+    setFactoryPresetFolderOverride (std::nullopt);
+}
+
+// A program change while the library of a program just started is still being read: the step
+// waits for the list and is taken once the list shows, rather than lost on an empty list.
+TEST (PresetListReaderEditor, PresetStepDuringTheFirstReadWaitsForTheList)
+{
+    ScopedSettledScanClock settled;
+    TemporaryFolder factory;
+    setFactoryPresetFolderOverride (factory.folder);
+    EditorRig rig;
+    const auto userFolder = rig.settings.getRoot().getChildFile ("Zarvo Kestan").getChildFile ("Presets");
+    for (const auto* name : { "Alpha", "Beta", "Gamma" })
+        ScopedPresetLibrary::writeFile (userFolder, juce::String (name) + ".xml",
+                                        presetXml (juce::String ("name=\"") + name + "\" category=\"Pads\""));
+
+    // The editor's first list goes to the reader, which is held before its first parse.
+    auto& reader = rig.processor->presetListCache.reader;
+    rig.processor->presetListCache.inlineReadBytes = 0;
+    auto held = std::make_unique<ScopedPresetReaderPause>();
+    auto& editor = rig.open();
+    juce::uint32 now = 10000;
+    editor.millisecondCounter = [&now] { return now; };
+    ASSERT_TRUE (reader.isReading());
+
+    editor.pendingPresetStep = 1;
+    editor.pollNow();
+    EXPECT_EQ (editor.pendingPresetStep, 1);
+    EXPECT_TRUE (editor.listedPresets.empty());
+
+    const auto passes = reader.finishedPasses();
+    held.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (reader.finishedPasses() == passes && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    ASSERT_NE (reader.finishedPasses(), passes);
+
+    // The sound in use is not listed: +1 loads the second preset of the list.
+    now += 200;
+    editor.pollNow();
+    EXPECT_EQ (editor.pendingPresetStep, 0);
+    ASSERT_EQ (editor.listedPresets.size(), 3u);
+    EXPECT_EQ (rig.processor->currentPreset.get().name, editor.listedPresets[1].name);
 
     rig.close();
     setFactoryPresetFolderOverride (std::nullopt);
