@@ -118,8 +118,8 @@ TEST (PresetListReader, FilesDatedAheadOfTheClockAreListedAfterOnePass)
     EXPECT_EQ (reader.finishedPasses(), passes + 1);
 }
 
-// While the reader parses, the message thread's list, its look at the list for the Browse page
-// and its save never wait for it: here the reader stops inside its first parse until they are
+// While the reader parses, the message thread's list, its look at the list for the Browse page,
+// its save and its load of a preset by the ids never wait for it: here the reader stops inside its first parse until they are
 // done. A list or a save that waited would never end, and the watchdog would end the test.
 TEST (PresetListReader, MessageThreadNeverWaitsForTheReadersParse)
 {
@@ -127,7 +127,8 @@ TEST (PresetListReader, MessageThreadNeverWaitsForTheReadersParse)
     ScopedSettledScanClock settled;
     writePresets (library.userFolder(), "Old", 2);
     auto processor = std::make_unique<SubtractiveProcessor>();
-    ASSERT_EQ (processor->getPresetList().size(), 2u);
+    const auto old = processor->getPresetList();
+    ASSERT_EQ (old.size(), 2u);
     processor->presetListCache.inlineReadBytes = 0;
     writePresets (library.userFolder(), "New", 10);
 
@@ -162,6 +163,8 @@ TEST (PresetListReader, MessageThreadNeverWaitsForTheReadersParse)
         EXPECT_EQ (processor->getPresetListWithoutWaiting().size(), 2u);
         EXPECT_EQ (processor->saveCurrentStateAsUserPreset ("Saved", "Pads", false, "", "Mine", bankId, ""), userPresetSaved);
         EXPECT_EQ (processor->getPresetListWithoutWaiting().size(), 2u);
+        EXPECT_EQ (processor->loadPresetById (old.back().presetId, old.back().bankId), juce::String());
+        EXPECT_EQ (processor->currentPreset.get().name, old.back().name);
     }
 
     {
