@@ -190,6 +190,9 @@ BENCHMARK (delayWokenAsItFallsAsleep)->Name ("EffectSlot/Delay woken as it falls
 // One or eight Delay slots side by side (each on its own copy of the input, so all fall asleep
 // in the same block) at 96 kHz with 32-sample blocks, woken in the block after their sleep:
 // the lines still hold their sound then, and the wake block should cost about an active one.
+// Both sides take the same statistic: every block counts with the least of its costs over the
+// runs, and the active figure is the median settled block (a mean would count the moments
+// the machine was busy elsewhere against the active side only).
 void delaysWokenAfterTheirSleep (benchmark::State& state)
 {
     constexpr double rate = 96000.0;
@@ -234,29 +237,33 @@ void delaysWokenAfterTheirSleep (benchmark::State& state)
 
     // Each run: a second of sound, silence until asleep, the wake block; then again, this time
     // woken only once the clear has ended, which shows what waking costs without any clearing
-    // (the kernels' first block on lines gone cold and coefficients to compute).
-    double wake = std::numeric_limits<double>::infinity(), active = wake, wakeCleared = wake;
+    // (the kernels' first block on lines gone cold).
+    double wake = std::numeric_limits<double>::infinity(), wakeCleared = wake;
+    std::vector<double> active (activeBlocks / 2, wake); // the settled blocks, as the wake's runs count them
     for (auto _ : state)
         for (int run = 0; run < timedRuns; ++run)
             for (const bool waitForTheClear : { false, true })
             {
-                double activeTotal = 0.0;
                 for (int b = 0; b < activeBlocks; ++b)
                 {
                     const double seconds = renderBlock (0.5f);
-                    if (b >= activeBlocks / 2) // settled
-                        activeTotal += seconds;
+                    if (b >= activeBlocks / 2 && ! waitForTheClear)
+                    {
+                        auto& cost = active[static_cast<std::size_t> (b - activeBlocks / 2)];
+                        cost = std::min (cost, seconds);
+                    }
                 }
-                active = std::min (active, activeTotal / (activeBlocks - activeBlocks / 2));
                 for (int b = 0; b < 100 * activeBlocks && (! allAsleep() || (waitForTheClear && clearing())); ++b)
                     renderBlock (0.0f);
                 auto& cost = waitForTheClear ? wakeCleared : wake;
                 cost = std::min (cost, renderBlock (0.5f));
             }
+    std::nth_element (active.begin(), active.begin() + static_cast<std::ptrdiff_t> (active.size() / 2), active.end());
+    const double medianActive = active[active.size() / 2];
     state.counters["wakeBlockUs"] = wake * 1.0e6;
     state.counters["wakeOnceClearedUs"] = wakeCleared * 1.0e6;
-    state.counters["meanActiveBlockUs"] = active * 1.0e6;
-    state.counters["wakeOverActive"] = active > 0.0 ? wake / active : 0.0;
+    state.counters["medianActiveBlockUs"] = medianActive * 1.0e6;
+    state.counters["wakeOverActive"] = medianActive > 0.0 ? wake / medianActive : 0.0;
 }
 
 BENCHMARK (delaysWokenAfterTheirSleep)->Name ("EffectSlot/Delays woken after their sleep at 96 kHz, 32 samples")
