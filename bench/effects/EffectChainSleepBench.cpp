@@ -187,26 +187,27 @@ void delayWokenAsItFallsAsleep (benchmark::State& state)
 
 BENCHMARK (delayWokenAsItFallsAsleep)->Name ("EffectSlot/Delay woken as it falls asleep")->Unit (benchmark::kMillisecond)->Iterations (1);
 
-// One or eight Delay slots side by side (each on its own copy of the input, so all fall asleep
-// in the same block) at 96 kHz with 32-sample blocks, woken in the block after their sleep:
-// the lines still hold their sound then, and the wake block should cost about an active one.
+// One or eight slots of one effect side by side (each on its own copy of the input, so all fall
+// asleep in the same block) at 96 kHz with 32-sample blocks, woken in the block after their
+// sleep: long buffers still hold their sound then, and the wake block should cost about an
+// active one.
 // Both sides take the same statistic: every block counts with the least of its costs over the
 // runs, and the active figure is the median settled block (a mean would count the moments
 // the machine was busy elsewhere against the active side only).
-void delaysWokenAfterTheirSleep (benchmark::State& state)
+void slotsWokenAfterTheirSleep (benchmark::State& state, const ChainSlot& slot)
 {
     constexpr double rate = 96000.0;
     constexpr int block = 32;
     constexpr int activeBlocks = 3000; // about 1 s
     const auto slots = static_cast<std::size_t> (state.range (0));
     juce::ScopedNoDenormals noDenormals;
-    std::vector<std::unique_ptr<zarvo::EffectSlotProcessor>> delays;
+    std::vector<std::unique_ptr<zarvo::EffectSlotProcessor>> processors;
     for (std::size_t s = 0; s < slots; ++s)
     {
-        delays.push_back (std::make_unique<zarvo::EffectSlotProcessor>());
-        delays.back()->prepare (rate);
+        processors.push_back (std::make_unique<zarvo::EffectSlotProcessor>());
+        processors.back()->prepare (rate);
     }
-    const auto record = makeRecord (chainSlots[0]);
+    const auto record = makeRecord (slot);
     const zarvo::NoteActivityInfo notes;
     std::vector<std::array<float, block>> left (slots), right (slots);
     int sample = 0;
@@ -220,19 +221,19 @@ void delaysWokenAfterTheirSleep (benchmark::State& state)
             }
         const double start = zarvo::bench::threadCpuSeconds();
         for (std::size_t s = 0; s < slots; ++s)
-            delays[s]->processBlock (record, left[s].data(), right[s].data(), block, rate, 120.0f, 440.0f, notes, notes);
+            processors[s]->processBlock (record, left[s].data(), right[s].data(), block, rate, 120.0f, 440.0f, notes, notes);
         const double seconds = zarvo::bench::threadCpuSeconds() - start;
         benchmark::DoNotOptimize (left.data());
         return seconds;
     };
-    const auto allAsleep = [&delays]
+    const auto allAsleep = [&processors]
     {
-        return std::all_of (delays.begin(), delays.end(), [] (const auto& slot) { return slot->isAsleep(); });
+        return std::all_of (processors.begin(), processors.end(), [] (const auto& p) { return p->isAsleep(); });
     };
 
-    const auto clearing = [&delays]
+    const auto clearing = [&processors, &slot]
     {
-        return std::any_of (delays.begin(), delays.end(), [] (const auto& slot) { return slot->hasLongBuffersToZero (zarvo::InstrumentEffectType::Delay); });
+        return std::any_of (processors.begin(), processors.end(), [&slot] (const auto& p) { return p->hasLongBuffersToZero (slot.type); });
     };
 
     // Each run: a second of sound, silence until asleep, the wake block; then again, this time
@@ -266,7 +267,16 @@ void delaysWokenAfterTheirSleep (benchmark::State& state)
     state.counters["wakeOverActive"] = medianActive > 0.0 ? wake / medianActive : 0.0;
 }
 
-BENCHMARK (delaysWokenAfterTheirSleep)->Name ("EffectSlot/Delays woken after their sleep at 96 kHz, 32 samples")
+BENCHMARK_CAPTURE (slotsWokenAfterTheirSleep, delay, chainSlots[0])
+    ->Name ("EffectSlot/Delays woken after their sleep at 96 kHz, 32 samples")
+    ->Arg (1)->Arg (8)->ArgName ("slots")->Unit (benchmark::kMillisecond)->Iterations (1);
+
+// The linear-phase EQ designs its 257 taps from the letters, several active blocks' work that
+// a wake must not bring back.
+const ChainSlot linearPhaseEq { InstrumentEffectType::ParametricEQ, 3, 100.0f, { 70, 60, 40, 60, 35, 55, 30, 70, 50, 50, 50, 50, 10, 0, 90, 0 } };
+
+BENCHMARK_CAPTURE (slotsWokenAfterTheirSleep, linearPhaseEq, linearPhaseEq)
+    ->Name ("EffectSlot/linear-phase EQs woken after their sleep at 96 kHz, 32 samples")
     ->Arg (1)->Arg (8)->ArgName ("slots")->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace effectChainSleepBench
 } // namespace
