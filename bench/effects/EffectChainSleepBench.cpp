@@ -1,4 +1,6 @@
+#include "effects/catalogue/EffectDefaults.h"
 #include "effects/catalogue/EffectSlotNormaliser.h"
+#include "effects/catalogue/EffectTypes.h"
 #include "effects/engine/EffectSlotProcessor.h"
 
 #include "BenchSupport.h"
@@ -278,5 +280,26 @@ const ChainSlot linearPhaseEq { InstrumentEffectType::ParametricEQ, 3, 100.0f, {
 BENCHMARK_CAPTURE (slotsWokenAfterTheirSleep, linearPhaseEq, linearPhaseEq)
     ->Name ("EffectSlot/linear-phase EQs woken after their sleep at 96 kHz, 32 samples")
     ->Arg (1)->Arg (8)->ArgName ("slots")->Unit (benchmark::kMillisecond)->Iterations (1);
+// Every type at its default letters and first model, one slot each: the same wake against an
+// active block, to show which types still pay for clearing when they wake.
+const bool wakeSurveyRegistered = []
+{
+    static std::vector<ChainSlot> types;
+    for (int type = 1; type < zarvo::numEffectTypeValues; ++type)
+    {
+        const auto defaults = zarvo::getEffectParameterDefaults (type);
+        ChainSlot slot { static_cast<InstrumentEffectType> (type), 0, 100.0f, {} };
+        std::copy (defaults.begin(), defaults.end(), slot.letters.begin());
+        types.push_back (slot);
+    }
+    for (const auto& slot : types)
+    {
+        const auto name = "EffectSlot/wake survey at 96 kHz, 32 samples/"
+                          + zarvo::getEffectTypeNames()[static_cast<int> (slot.type)].toStdString();
+        benchmark::RegisterBenchmark (name.c_str(), [&slot] (benchmark::State& state) { slotsWokenAfterTheirSleep (state, slot); })
+            ->Arg (1)->ArgName ("slots")->Unit (benchmark::kMillisecond)->Iterations (1);
+    }
+    return true;
+}();
 } // namespace effectChainSleepBench
 } // namespace

@@ -106,10 +106,7 @@ inline void prepareLimiterState (LimiterState& state, double sampleRate) { state
 inline void listLimiterLongBuffers (LimiterState& state, LongBufferVisitor& visitor) noexcept
 {
     for (auto* buffer : { &state.brickwall.buffer, &state.truePeak.buffer })
-    {
-        visitor.visit (LongBufferVisitor::allRecords, buffer->left);
-        visitor.visit (LongBufferVisitor::allRecords, buffer->right);
-    }
+        buffer->listAsLongBuffers (visitor, LongBufferVisitor::allRecords);
 }
 
 // Model 0.

@@ -132,6 +132,8 @@ struct GlitchHoldState
 {
     double sampleRate = 44100.0;
     std::vector<float> captureLeft, captureRight; // sized by prepareGlitchHoldState only
+    // Each capture's mark: from here on it reads as silence (LongBufferVisitor::visitMarked).
+    std::int32_t leftStaleFrom = 0, rightStaleFrom = 0;
     std::int32_t writePosition = 0;
     bool active = false;
     std::int32_t segmentStart = 0, segmentLength = 1, segmentPosition = 0;
@@ -182,8 +184,8 @@ inline void prepareLoFiState (LoFiState& state, double sampleRate) { state.prepa
 // The Glitch Hold capture.
 inline void listLoFiLongBuffers (LoFiState& state, LongBufferVisitor& visitor) noexcept
 {
-    visitor.visit (LongBufferVisitor::allRecords, state.glitchHold.captureLeft);
-    visitor.visit (LongBufferVisitor::allRecords, state.glitchHold.captureRight);
+    visitor.visitMarked (LongBufferVisitor::allRecords, state.glitchHold.captureLeft, state.glitchHold.leftStaleFrom);
+    visitor.visitMarked (LongBufferVisitor::allRecords, state.glitchHold.captureRight, state.glitchHold.rightStaleFrom);
 }
 inline void processLoFi (LoFiState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept
 {

@@ -87,9 +87,19 @@ struct RingTap
     }
 
     // Single precision like the rings themselves: a voice makes sixteen of these per channel.
-    float read (const std::vector<float>& ring) const noexcept
+    // Ring samples from `heardTo` on read as silence.
+    float read (const std::vector<float>& ring, std::int32_t heardTo) const noexcept
     {
-        const float y0 = ring[at], ym = ring[newer], y1 = ring[older], y2 = ring[oldest];
+        if (heardTo < static_cast<std::int32_t> (ring.size()))
+            return readValues (heardSample (ring, heardTo, static_cast<std::int32_t> (at)),
+                               heardSample (ring, heardTo, static_cast<std::int32_t> (newer)),
+                               heardSample (ring, heardTo, static_cast<std::int32_t> (older)),
+                               heardSample (ring, heardTo, static_cast<std::int32_t> (oldest)));
+        return readValues (ring[at], ring[newer], ring[older], ring[oldest]);
+    }
+
+    float readValues (float y0, float ym, float y1, float y2) const noexcept
+    {
         const float f = fraction;
         return y0 + f * (0.5f * (y1 - ym)
                          + f * ((ym - 2.5f * y0 + 2.0f * y1 - 0.5f * y2)
@@ -100,10 +110,13 @@ struct RingTap
 // Four Hann grains a quarter cycle apart sum to 2, hence the 0.5. The grains' weights come
 // from one sine/cosine pair: cos 2π(p + k/4) is ∓sin or −cos of 2πp. The right ring reads
 // `rightOffset` of a cycle away from the left grain, with the left grain's weight.
-void readFourGrains (const std::vector<float>& left, const std::vector<float>& right,
-                     std::int32_t anchor, double& phase, double windowSamples, double ratio,
+void readFourGrains (const GrainRings& rings, double& phase, double windowSamples, double ratio,
                      double rightOffset, float& outLeft, float& outRight) noexcept
 {
+    const auto& left = rings.left;
+    const auto& right = rings.right;
+    const auto anchor = rings.writePosition;
+    const auto heardTo = rings.heardTo();
     phase = frac (phase + (1.0 - ratio) / windowSamples);
     // One reduction and two short series instead of two library calls; the weights are rounded
     // to float, where the last-ulp differences of the double sine and cosine vanish.
@@ -119,11 +132,11 @@ void readFourGrains (const std::vector<float>& left, const std::vector<float>& r
         if (p >= 1.0)
             p -= 1.0;
         const RingTap tap (left.size(), anchor, p * windowSamples);
-        sumLeft += weights[g] * tap.read (left);
+        sumLeft += weights[g] * tap.read (left, heardTo);
         if (rightOffset == 0.0)
-            sumRight += weights[g] * tap.read (right);
+            sumRight += weights[g] * tap.read (right, heardTo);
         else
-            sumRight += weights[g] * RingTap (right.size(), anchor, frac (p + rightOffset) * windowSamples).read (right);
+            sumRight += weights[g] * RingTap (right.size(), anchor, frac (p + rightOffset) * windowSamples).read (right, heardTo);
     }
     outLeft = 0.5f * sumLeft;
     outRight = 0.5f * sumRight;
@@ -133,8 +146,6 @@ double cappedWindow (double windowMs, double rate, std::size_t ringLength) noexc
 {
     return std::min (windowMs * rate * 0.001, static_cast<double> (ringLength) - 4.0);
 }
-
-void zeroRing (std::vector<float>& ring) noexcept { std::fill (ring.begin(), ring.end(), 0.0f); }
 
 void advanceRing (std::int32_t& position, std::size_t length) noexcept
 {
@@ -184,12 +195,17 @@ struct LineTap
 
     float read (const DelayLine& line) const noexcept
     {
-        return valid ? readSamples (line.samples.data()) : 0.0f;
+        if (! valid)
+            return 0.0f;
+        if (holdsStaleHistory (line.samples, line.staleFrom))
+            return readValues (line.heard (at), line.heard (newer), line.heard (older), line.heard (oldest));
+        return readSamples (line.samples.data());
     }
 
-    float readSamples (const float* x) const noexcept
+    float readSamples (const float* x) const noexcept { return readValues (x[at], x[newer], x[older], x[oldest]); }
+
+    float readValues (double y0, double ym, double y1, double y2) const noexcept
     {
-        const double y0 = x[at], ym = x[newer], y1 = x[older], y2 = x[oldest];
         const double f = fraction;
         return static_cast<float> (y0 + f * (0.5 * (y1 - ym)
                                              + f * ((ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2)
@@ -199,6 +215,8 @@ struct LineTap
 #if ZARVO_SSE2
     __m128d readPair (const DelayLine& leftLine, const DelayLine& rightLine) const noexcept
     {
+        if (holdsStaleHistory (leftLine.samples, leftLine.staleFrom) || holdsStaleHistory (rightLine.samples, rightLine.staleFrom))
+            return _mm_set_pd (read (rightLine), read (leftLine));
         return valid ? readPairSamples (leftLine.samples.data(), rightLine.samples.data()) : _mm_setzero_pd();
     }
 
@@ -371,29 +389,49 @@ int varispeedLineLength (double rate) noexcept { return std::max (256, 16 + stat
 int octaveShifterLineLength (double rate) noexcept { return std::max (256, 16 + static_cast<int> (0.35 * rate)); }
 
 //==============================================================================
+void GrainRings::setSize (std::size_t length)
+{
+    left.assign (length, 0.0f);
+    right.assign (length, 0.0f);
+    zero();
+}
+
+void GrainRings::zero() noexcept
+{
+    std::fill (left.begin(), left.end(), 0.0f);
+    std::fill (right.begin(), right.end(), 0.0f);
+    writePosition = 0;
+    leftStaleFrom = static_cast<std::int32_t> (left.size());
+    rightStaleFrom = static_cast<std::int32_t> (right.size());
+}
+
+void GrainRings::write (float inLeft, float inRight) noexcept
+{
+    if (left.empty())
+        return;
+    writeMarked (left, leftStaleFrom, writePosition, inLeft);
+    writeMarked (right, rightStaleFrom, writePosition, inRight);
+}
+
+void GrainRings::listAsLongBuffers (LongBufferVisitor& visitor, std::uint32_t records) noexcept
+{
+    visitor.visitMarked (records, left, leftStaleFrom);
+    visitor.visitMarked (records, right, rightStaleFrom);
+}
+
+//==============================================================================
 void GranularShiftState::prepare (double rate)
 {
     sampleRate = rate;
-    left.assign (static_cast<std::size_t> (granularRingLength (rate)), 0.0f);
-    right.assign (left.size(), 0.0f);
+    setSize (static_cast<std::size_t> (granularRingLength (rate)));
     clear();
 }
 
 void GranularShiftState::clear() noexcept
 {
-    zeroRing (left);
-    zeroRing (right);
-    writePosition = 0;
+    zero();
     upPhase = 0.0;
     downPhase = 0.5;
-}
-
-void GranularShiftState::write (float inLeft, float inRight) noexcept
-{
-    if (left.empty())
-        return;
-    left[static_cast<std::size_t> (writePosition)] = inLeft;
-    right[static_cast<std::size_t> (writePosition)] = inRight;
 }
 
 void GranularShiftState::advance() noexcept { advanceRing (writePosition, left.size()); }
@@ -412,8 +450,9 @@ void GranularShiftState::addVoicePair (float& sumLeft, float& sumRight, int& cou
             continue;
         float voiceLeft = 0.0f, voiceRight = 0.0f;
         const double ratio = ratios.ratioFor (shifts[v]);
-        if (! readFourGrainsSideBySide (left.data(), right.data(), n, writePosition, *phases[v], w, ratio, voiceLeft, voiceRight))
-            readFourGrains (left, right, writePosition, *phases[v], w, ratio, 0.0, voiceLeft, voiceRight);
+        if (holdStaleHistory()
+            || ! readFourGrainsSideBySide (left.data(), right.data(), n, writePosition, *phases[v], w, ratio, voiceLeft, voiceRight))
+            readFourGrains (*this, *phases[v], w, ratio, 0.0, voiceLeft, voiceRight);
         sumLeft += voiceLeft;
         sumRight += voiceRight;
         ++count;
@@ -434,7 +473,7 @@ void GranularShiftState::addVoice (float& sumLeft, float& sumRight, int& count, 
         return;
 
     float voiceLeft = 0.0f, voiceRight = 0.0f;
-    readFourGrains (left, right, writePosition, phase, w, ratios.ratioFor (shiftSemitones), 0.0, voiceLeft, voiceRight);
+    readFourGrains (*this, phase, w, ratios.ratioFor (shiftSemitones), 0.0, voiceLeft, voiceRight);
     sumLeft += voiceLeft;
     sumRight += voiceRight;
     ++count;
@@ -444,16 +483,13 @@ void GranularShiftState::addVoice (float& sumLeft, float& sumRight, int& count, 
 void HarmonyVoiceState::prepare (double rate)
 {
     sampleRate = rate;
-    left.assign (static_cast<std::size_t> (harmonyRingLength (rate)), 0.0f);
-    right.assign (left.size(), 0.0f);
+    setSize (static_cast<std::size_t> (harmonyRingLength (rate)));
     clear();
 }
 
 void HarmonyVoiceState::clear() noexcept
 {
-    zeroRing (left);
-    zeroRing (right);
-    writePosition = 0;
+    zero();
     phase1 = 0.0;
     phase2 = 0.5;
 }
@@ -470,7 +506,7 @@ void HarmonyVoiceState::readShifted (float shiftSemitones, double& phase, double
         outRight = readDelayed (right, 1.0);
         return;
     }
-    readFourGrains (left, right, writePosition, phase, w, ratios.ratioFor (shiftSemitones), 0.0, outLeft, outRight);
+    readFourGrains (*this, phase, w, ratios.ratioFor (shiftSemitones), 0.0, outLeft, outRight);
 }
 
 float HarmonyVoiceState::readDelayed (const std::vector<float>& ring, double delaySamples) const noexcept
@@ -480,23 +516,20 @@ float HarmonyVoiceState::readDelayed (const std::vector<float>& ring, double del
     // Held inside the ring so a stray delay can neither alias nor overflow the index.
     const double longest = std::max (0.0, static_cast<double> (ring.size()) - 4.0);
     const double delay = delaySamples >= 0.0 ? std::min (delaySamples, longest) : 0.0;
-    return RingTap (ring.size(), writePosition, delay).read (ring);
+    return RingTap (ring.size(), writePosition, delay).read (ring, heardTo());
 }
 
 //==============================================================================
 void CorrectionShifterState::prepare (double rate)
 {
     sampleRate = rate;
-    left.assign (static_cast<std::size_t> (harmonyRingLength (rate)), 0.0f);
-    right.assign (left.size(), 0.0f);
+    setSize (static_cast<std::size_t> (harmonyRingLength (rate)));
     clear();
 }
 
 void CorrectionShifterState::clear() noexcept
 {
-    zeroRing (left);
-    zeroRing (right);
-    writePosition = 0;
+    zero();
     phase = 0.0;
 }
 
@@ -508,15 +541,14 @@ void CorrectionShifterState::process (float inLeft, float inRight, float shiftSe
     if (left.empty())
         return;
 
-    left[static_cast<std::size_t> (writePosition)] = inLeft;
-    right[static_cast<std::size_t> (writePosition)] = inRight;
+    write (inLeft, inRight);
 
     const double windowMs = static_cast<double> (clampPercent (windowLetter)) + 20.0;
     const double w = cappedWindow (windowMs, sampleRate, left.size());
     if (std::abs (shiftSemitones) >= 0.001f && w > 4.0)
     {
         const double skew = (static_cast<double> (clampPercent (skewLetter)) * 0.01 - 0.5) * 0.08;
-        readFourGrains (left, right, writePosition, phase, w, ratios.ratioFor (shiftSemitones), skew, outLeft, outRight);
+        readFourGrains (*this, phase, w, ratios.ratioFor (shiftSemitones), skew, outLeft, outRight);
     }
     advanceRing (writePosition, left.size());
 }
@@ -565,7 +597,8 @@ void VarispeedShiftState::addVoicePair (float upperShift, float lowerShift, doub
 {
 #if ZARVO_SSE2
     const int n = static_cast<int> (left.samples.size());
-    if (n >= 5 && linesInStep (left, right))
+    if (n >= 5 && linesInStep (left, right) && ! holdsStaleHistory (left.samples, left.staleFrom)
+        && ! holdsStaleHistory (right.samples, right.staleFrom))
     {
         setCrossfadeExponent (crossfadeExponent);
         const double w = windowMs * sampleRate * 0.001;
@@ -724,6 +757,10 @@ bool voicesInStep (OctaveShifterVoice* const* voices, int count) noexcept
         const auto& voice = *voices[v];
         if (! (voice.sampleRate == first.sampleRate) || ! linesInStep (voice.left, first.left)
             || ! linesInStep (voice.right, first.left))
+            return false;
+        // The joint pass reads the samples as they lie; lines that still hold stale history
+        // take their own reads, which hear it as silence.
+        if (holdsStaleHistory (voice.left.samples, voice.left.staleFrom) || holdsStaleHistory (voice.right.samples, voice.right.staleFrom))
             return false;
     }
     return true;

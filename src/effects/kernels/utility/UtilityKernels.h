@@ -114,10 +114,7 @@ inline void prepareUtilityState (UtilityState& state, double sampleRate) { state
 inline void listUtilityLongBuffers (UtilityState& state, LongBufferVisitor& visitor) noexcept
 {
     for (auto* buffer : { &state.haas.buffer, &state.timeAlignment.buffer })
-    {
-        visitor.visit (LongBufferVisitor::allRecords, buffer->left);
-        visitor.visit (LongBufferVisitor::allRecords, buffer->right);
-    }
+        buffer->listAsLongBuffers (visitor, LongBufferVisitor::allRecords);
 }
 
 inline void processUtility (UtilityState& state, float& left, float& right, const EffectSlotParameters& parameters, float mix, double sampleRate) noexcept
