@@ -746,10 +746,14 @@ TEST (EffectSlotProcessor, AWokenSlotZeroesNoMoreThanASliceABlock)
         { Type::PitchHarmony, 0, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listPitchHarmonyLongBuffers (f.pitchHarmony, v); } },
         { Type::PitchCorrection, 1, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listPitchCorrectionLongBuffers (f.pitchCorrection, v); } },
         { Type::Octaver, 1, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listOctaverLongBuffers (f.octaver, v); } },
-        { Type::Bitcrusher, 0, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listLoFiLongBuffers (f.loFi, v); } },
         { Type::DropoutDamage, 9, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listLoFiLongBuffers (f.loFi, v); } },
-        { Type::StereoWidth, 2, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listUtilityLongBuffers (f.utility, v); } },
-        { Type::Limiter, 1, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listLimiterLongBuffers (f.limiter, v); } },
+        { Type::StereoWidth, 1, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listUtilityLongBuffers (f.utility, v); } },
+        // Kernels that write none of their family's long buffers leave none to zero.
+        { Type::Bitcrusher, 0, 50.0f, nullptr },
+        { Type::CodecDigitalDegradation, 4, 50.0f, nullptr },
+        { Type::Tuner, 9, 50.0f, nullptr },
+        { Type::StereoWidth, 2, 50.0f, nullptr },
+        { Type::Limiter, 0, 50.0f, nullptr },
     };
 
     // Samples behind the marks, and how many buffers there are.
@@ -824,6 +828,11 @@ TEST (EffectSlotProcessor, AWokenSlotZeroesNoMoreThanASliceABlock)
         slept->prepare (rate);
         render (*slept, record, 0, static_cast<int> (rate) / blockSize, true);
         ASSERT_TRUE (sleep (*slept));
+        if (c.list == nullptr)
+        {
+            EXPECT_FALSE (slept->hasLongBuffersToZero (c.type));
+            continue;
+        }
         auto reference = std::make_unique<EffectSlotProcessor>();
         reference->prepare (rate);
         ASSERT_TRUE (sleep (*reference));

@@ -181,11 +181,12 @@ using LoFiState = LoFiFamilyState;
 
 inline void resetLoFiState (LoFiState& state, double sampleRate) noexcept { state.reset (sampleRate); }
 inline void prepareLoFiState (LoFiState& state, double sampleRate) { state.prepare (sampleRate); }
-// The Glitch Hold capture.
+// The Glitch Hold capture, under its algorithm (9): no other algorithm writes it.
 inline void listLoFiLongBuffers (LoFiState& state, LongBufferVisitor& visitor) noexcept
 {
-    visitor.visitMarked (LongBufferVisitor::allRecords, state.glitchHold.captureLeft, state.glitchHold.leftStaleFrom);
-    visitor.visitMarked (LongBufferVisitor::allRecords, state.glitchHold.captureRight, state.glitchHold.rightStaleFrom);
+    constexpr std::uint32_t glitchHold = 1u << 9;
+    visitor.visitMarked (glitchHold, state.glitchHold.captureLeft, state.glitchHold.leftStaleFrom);
+    visitor.visitMarked (glitchHold, state.glitchHold.captureRight, state.glitchHold.rightStaleFrom);
 }
 inline void processLoFi (LoFiState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept
 {
