@@ -55,8 +55,8 @@ inline float heardSample (const std::vector<float>& buffer, std::int32_t staleFr
     return index < staleFrom ? buffer[static_cast<std::size_t> (index)] : 0.0f;
 }
 
-// Whether a buffer still holds stale history; vector paths that load several neighbours at
-// once take their plain twin meanwhile.
+// Whether a buffer still holds stale history: reads that load samples without looking at the
+// mark (vector loads of neighbours side by side) must take a path that does meanwhile.
 inline bool holdsStaleHistory (const std::vector<float>& buffer, std::int32_t staleFrom) noexcept
 {
     return staleFrom < static_cast<std::int32_t> (buffer.size());

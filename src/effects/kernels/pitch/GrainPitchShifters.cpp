@@ -258,14 +258,16 @@ bool linesInStep (const DelayLine& a, const DelayLine& b) noexcept
 
 #if ZARVO_SSE2
 // A line's four samples around `at` as [oldest, older, at, newer]: one load where they lie
-// side by side (all but the three positions next to the line's ends), else one by one with
-// the neighbours stepping across the ends as LineTap's do.
-inline __m128 tapSamples (const float* x, int at, int n) noexcept
+// side by side (all but the three positions next to the line's ends) before the line's mark,
+// else one by one with the neighbours stepping across the ends as LineTap's do and samples
+// from the mark on heard as silence.
+inline __m128 tapSamples (const float* x, int at, int n, int heardTo) noexcept
 {
-    if (at >= 2 && at + 1 < n)
+    if (at >= 2 && at + 1 < n && at + 1 < heardTo)
         return _mm_loadu_ps (x + at - 2);
+    const auto heard = [x, heardTo] (int i) noexcept { return i < heardTo ? x[i] : 0.0f; };
     const int older = at == 0 ? n - 1 : at - 1;
-    return _mm_set_ps (x[at + 1 == n ? 0 : at + 1], x[at], x[older], x[older == 0 ? n - 1 : older - 1]);
+    return _mm_set_ps (heard (at + 1 == n ? 0 : at + 1), heard (at), heard (older), heard (older == 0 ? n - 1 : older - 1));
 }
 
 // Two taps placed as LineTap places them, side by side: the lanes of `cycles` (each in
@@ -297,9 +299,10 @@ inline TapPair placeTapPair (__m128d cycles, __m128d span, __m128d top, __m128i 
 
 // LineTap::readSamples() of both taps of a pair at once, the left line's in the low lane: the
 // same operations per lane, so the same bits, each rounded to float as readSamples() returns it.
-inline __m128d readTapPair (const float* l, const float* r, const TapPair& tap, int n) noexcept
+inline __m128d readTapPair (const DelayLine& leftLine, const DelayLine& rightLine, const TapPair& tap, int n) noexcept
 {
-    const __m128 ql = tapSamples (l, tap.atLeft, n), qr = tapSamples (r, tap.atRight, n);
+    const __m128 ql = tapSamples (leftLine.samples.data(), tap.atLeft, n, leftLine.staleFrom);
+    const __m128 qr = tapSamples (rightLine.samples.data(), tap.atRight, n, rightLine.staleFrom);
     const __m128 low = _mm_unpacklo_ps (ql, qr), high = _mm_unpackhi_ps (ql, qr);
     const __m128d y2 = _mm_cvtps_pd (low), y1 = _mm_cvtps_pd (_mm_movehl_ps (low, low));
     const __m128d y0 = _mm_cvtps_pd (high), ym = _mm_cvtps_pd (_mm_movehl_ps (high, high));
@@ -311,9 +314,12 @@ inline __m128d readTapPair (const float* l, const float* r, const TapPair& tap, 
 // operations per grain and the grains summed in the same order, so the same bits. Returns
 // false, leaving everything as it was, where a grain's position would need more than one
 // wrap (only a phase far outside its cycle gets there); the caller then takes readFourGrains.
-bool readFourGrainsSideBySide (const float* left, const float* right, int n, std::int32_t anchor, double& phase,
-                               double windowSamples, double ratio, float& outLeft, float& outRight) noexcept
+bool readFourGrainsSideBySide (const GrainRings& rings, double& phase, double windowSamples, double ratio,
+                               float& outLeft, float& outRight) noexcept
 {
+    const int n = static_cast<int> (rings.left.size());
+    const auto anchor = rings.writePosition;
+    const auto heardTo = rings.heardTo();
     const double newPhase = fracNearUnit (phase + (1.0 - ratio) / windowSamples);
     double s, c;
     sinCosRadians (MathConstants<double>::twoPi * newPhase, s, c);
@@ -341,8 +347,8 @@ bool readFourGrainsSideBySide (const float* left, const float* right, int n, std
     // Catmull-Rom of the four grains of one ring, single precision as RingTap::read.
     const auto readGrains = [&] (const float* ring)
     {
-        __m128 y2 = tapSamples (ring, base[0], n), y1 = tapSamples (ring, base[1], n);
-        __m128 y0 = tapSamples (ring, base[2], n), ym = tapSamples (ring, base[3], n);
+        __m128 y2 = tapSamples (ring, base[0], n, heardTo), y1 = tapSamples (ring, base[1], n, heardTo);
+        __m128 y0 = tapSamples (ring, base[2], n, heardTo), ym = tapSamples (ring, base[3], n, heardTo);
         _MM_TRANSPOSE4_PS (y2, y1, y0, ym); // now one register per neighbour, one lane per grain
         const __m128 f = fraction, half = _mm_set1_ps (0.5f);
         const __m128 c3 = _mm_add_ps (_mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (1.5f), y0), _mm_mul_ps (half, ym)),
@@ -354,7 +360,7 @@ bool readFourGrainsSideBySide (const float* left, const float* right, int n, std
         const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym));
         return _mm_mul_ps (weights, _mm_add_ps (y0, _mm_mul_ps (f, _mm_add_ps (c1, _mm_mul_ps (f, _mm_add_ps (c2, _mm_mul_ps (f, c3)))))));
     };
-    const __m128 l = readGrains (left), r = readGrains (right);
+    const __m128 l = readGrains (rings.left.data()), r = readGrains (rings.right.data());
     // Grain by grain into both sums at once: lanes 0 and 1 carry left and right.
     const __m128 first = _mm_unpacklo_ps (l, r), second = _mm_unpackhi_ps (l, r);
     __m128 sum = _mm_add_ps (_mm_setzero_ps(), first);
@@ -443,15 +449,13 @@ void GranularShiftState::addVoicePair (float& sumLeft, float& sumRight, int& cou
     const double w = cappedWindow (windowMs, sampleRate, left.size());
     const float shifts[2] { upperShift, lowerShift };
     double* const phases[2] { &upPhase, &downPhase };
-    const int n = static_cast<int> (left.size());
     for (int v = 0; v < 2; ++v)
     {
         if (! (std::abs (shifts[v]) >= 0.05f) || ! (w > 4.0))
             continue;
         float voiceLeft = 0.0f, voiceRight = 0.0f;
         const double ratio = ratios.ratioFor (shifts[v]);
-        if (holdStaleHistory()
-            || ! readFourGrainsSideBySide (left.data(), right.data(), n, writePosition, *phases[v], w, ratio, voiceLeft, voiceRight))
+        if (! readFourGrainsSideBySide (*this, *phases[v], w, ratio, voiceLeft, voiceRight))
             readFourGrains (*this, *phases[v], w, ratio, 0.0, voiceLeft, voiceRight);
         sumLeft += voiceLeft;
         sumRight += voiceRight;
@@ -597,15 +601,12 @@ void VarispeedShiftState::addVoicePair (float upperShift, float lowerShift, doub
 {
 #if ZARVO_SSE2
     const int n = static_cast<int> (left.samples.size());
-    if (n >= 5 && linesInStep (left, right) && ! holdsStaleHistory (left.samples, left.staleFrom)
-        && ! holdsStaleHistory (right.samples, right.staleFrom))
+    if (n >= 5 && linesInStep (left, right))
     {
         setCrossfadeExponent (crossfadeExponent);
         const double w = windowMs * sampleRate * 0.001;
         const __m128d span = _mm_set1_pd (w - 4.0), top = _mm_set1_pd (static_cast<double> (n - 4));
         const __m128i length = _mm_set1_epi32 (n), writePosition = _mm_set1_epi32 (left.writePosition);
-        const float* l = left.samples.data();
-        const float* r = right.samples.data();
         const bool active[2] { std::abs (upperShift) >= 0.05f, std::abs (lowerShift) >= 0.05f };
         double* const phases[2] { &upPhase, &downPhase };
         const double offsets[2] { skew, -skew };
@@ -626,8 +627,8 @@ void VarispeedShiftState::addVoicePair (float upperShift, float lowerShift, doub
             const double offset = offsets[v];
             const __m128d near = offset == 0.0 ? _mm_set1_pd (phase) : _mm_set_pd (wrapCycle (phase + offset), phase);
             const __m128d far = offset == 0.0 ? _mm_set1_pd (other) : _mm_set_pd (wrapCycle (other + offset), other);
-            const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (t), readTapPair (l, r, placeTapPair (near, span, top, length, writePosition), n)),
-                                          _mm_mul_pd (_mm_set1_pd (1.0 - t), readTapPair (l, r, placeTapPair (far, span, top, length, writePosition), n)));
+            const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (t), readTapPair (left, right, placeTapPair (near, span, top, length, writePosition), n)),
+                                          _mm_mul_pd (_mm_set1_pd (1.0 - t), readTapPair (left, right, placeTapPair (far, span, top, length, writePosition), n)));
             const __m128 out = _mm_cvtpd_ps (y);
             sumLeft += _mm_cvtss_f32 (out);
             sumRight += _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
@@ -758,10 +759,6 @@ bool voicesInStep (OctaveShifterVoice* const* voices, int count) noexcept
         if (! (voice.sampleRate == first.sampleRate) || ! linesInStep (voice.left, first.left)
             || ! linesInStep (voice.right, first.left))
             return false;
-        // The joint pass reads the samples as they lie; lines that still hold stale history
-        // take their own reads, which hear it as silence.
-        if (holdsStaleHistory (voice.left.samples, voice.left.staleFrom) || holdsStaleHistory (voice.right.samples, voice.right.staleFrom))
-            return false;
     }
     return true;
 }
@@ -790,10 +787,8 @@ void processOctaveShifterVoices (OctaveShifterVoice* const* voices, const float*
     for (int v = 0; v < count; ++v)
     {
         auto& voice = *voices[v];
-        float* l = voice.left.samples.data();
-        float* r = voice.right.samples.data();
-        l[writePosition] = inLeft;
-        r[writePosition] = inRight;
+        writeMarked (voice.left.samples, voice.left.staleFrom, writePosition, inLeft);
+        writeMarked (voice.right.samples, voice.right.staleFrom, writePosition, inRight);
         voice.left.writePosition = nextWrite;
         voice.right.writePosition = nextWrite;
 
@@ -804,14 +799,14 @@ void processOctaveShifterVoices (OctaveShifterVoice* const* voices, const float*
         const auto a = LineTap::inCycle (n, nextWrite, phase < 1.0 ? phase : phase - 1.0, span);
         const auto b = LineTap::inCycle (n, nextWrite, fracNearUnit (phase + 0.5), span);
 #if ZARVO_SSE2
-        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (h), a.readPairSamples (l, r)),
-                                      _mm_mul_pd (_mm_set1_pd (1.0 - h), b.readPairSamples (l, r)));
+        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (h), a.readPair (voice.left, voice.right)),
+                                      _mm_mul_pd (_mm_set1_pd (1.0 - h), b.readPair (voice.left, voice.right)));
         const __m128 out = _mm_cvtpd_ps (y);
         outLeft[v] = _mm_cvtss_f32 (out);
         outRight[v] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
 #else
-        outLeft[v] = static_cast<float> (h * a.readSamples (l) + (1.0 - h) * b.readSamples (l));
-        outRight[v] = static_cast<float> (h * a.readSamples (r) + (1.0 - h) * b.readSamples (r));
+        outLeft[v] = static_cast<float> (h * a.read (voice.left) + (1.0 - h) * b.read (voice.left));
+        outRight[v] = static_cast<float> (h * a.read (voice.right) + (1.0 - h) * b.read (voice.right));
 #endif
     }
 }

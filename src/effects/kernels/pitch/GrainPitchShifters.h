@@ -44,7 +44,6 @@ struct GrainRings
     void listAsLongBuffers (LongBufferVisitor& visitor, std::uint32_t records) noexcept;
     // Ring samples from here on read as silence.
     std::int32_t heardTo() const noexcept { return std::min (leftStaleFrom, rightStaleFrom); }
-    bool holdStaleHistory() const noexcept { return heardTo() < static_cast<std::int32_t> (left.size()); }
 };
 
 // Four Hann-weighted grains a quarter cycle apart over a ring of 0.16 s; the caller writes

@@ -84,12 +84,22 @@ inline float readAtPosition (const std::vector<float>& line, std::int32_t heardT
     auto i = (std::int32_t) whole;
     const auto wrap = [n] (std::int32_t k) { return k < 0 ? k + n : (k >= n ? k - n : k); };
     i = wrap (i);
-    const bool stale = holdsStaleHistory (line, heardTo);
-    const auto at = [&line, heardTo, stale] (std::int32_t k) { return stale ? heardSample (line, heardTo, k) : line[(size_t) k]; };
-    const double p0 = at (wrap (i - 1));
-    const double p1 = at (i);
-    const double p2 = at (wrap (i + 1));
-    const double p3 = at (wrap (i + 2));
+    const std::int32_t i0 = wrap (i - 1), i2 = wrap (i + 1), i3 = wrap (i + 2);
+    double p0, p1, p2, p3;
+    if (holdsStaleHistory (line, heardTo))
+    {
+        p0 = heardSample (line, heardTo, i0);
+        p1 = heardSample (line, heardTo, i);
+        p2 = heardSample (line, heardTo, i2);
+        p3 = heardSample (line, heardTo, i3);
+    }
+    else
+    {
+        p0 = line[(size_t) i0];
+        p1 = line[(size_t) i];
+        p2 = line[(size_t) i2];
+        p3 = line[(size_t) i3];
+    }
     // Catmull-Rom as four weights rather than nested in t: the same curve with a much shorter
     // chain of dependent steps, which twelve reads a sample feel.
     const double t2 = t * t, t3 = t2 * t;
