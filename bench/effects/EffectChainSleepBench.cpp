@@ -1,4 +1,6 @@
+#include "effects/catalogue/EffectDefaults.h"
 #include "effects/catalogue/EffectSlotNormaliser.h"
+#include "effects/catalogue/EffectTypes.h"
 #include "effects/engine/EffectSlotProcessor.h"
 
 #include "BenchSupport.h"
@@ -10,6 +12,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -278,5 +282,51 @@ const ChainSlot linearPhaseEq { InstrumentEffectType::ParametricEQ, 3, 100.0f, {
 BENCHMARK_CAPTURE (slotsWokenAfterTheirSleep, linearPhaseEq, linearPhaseEq)
     ->Name ("EffectSlot/linear-phase EQs woken after their sleep at 96 kHz, 32 samples")
     ->Arg (1)->Arg (8)->ArgName ("slots")->Unit (benchmark::kMillisecond)->Iterations (1);
+// Every type at its default letters and first model, one slot each, then the kernels with
+// long buffers of their own that a first model leaves out: the same wake against an active
+// block, to show which types still pay for clearing when they wake.
+struct SurveyKernel
+{
+    InstrumentEffectType type;
+    int model;
+    float letterC; // the Doubler's kernel choice
+};
+
+constexpr SurveyKernel moreSurveyKernels[] {
+    { InstrumentEffectType::Reverb, 2, 50.0f },        { InstrumentEffectType::Reverb, 3, 50.0f },
+    { InstrumentEffectType::Doubler, 0, 0.0f },        { InstrumentEffectType::Doubler, 0, 100.0f / 3.0f },
+    { InstrumentEffectType::PitchShift, 2, 50.0f },    { InstrumentEffectType::Limiter, 1, 50.0f },
+    { InstrumentEffectType::Limiter, 2, 50.0f },       { InstrumentEffectType::StereoWidth, 1, 50.0f },
+    { InstrumentEffectType::PitchHarmony, 3, 50.0f },  { InstrumentEffectType::Octaver, 1, 50.0f },
+    { InstrumentEffectType::DropoutDamage, 9, 50.0f }, { InstrumentEffectType::PhasePolarity, 7, 50.0f },
+    { InstrumentEffectType::PitchCorrection, 1, 50.0f },
+};
+
+const bool wakeSurveyRegistered = []
+{
+    static std::vector<std::pair<std::string, ChainSlot>> rows;
+    const auto add = [] (InstrumentEffectType type, int model, float letterC, bool named)
+    {
+        const auto defaults = zarvo::getEffectParameterDefaults (static_cast<int> (type));
+        ChainSlot slot { type, model, 100.0f, {} };
+        std::copy (defaults.begin(), defaults.end(), slot.letters.begin());
+        auto name = zarvo::getEffectTypeNames()[static_cast<int> (type)].toStdString();
+        if (named)
+        {
+            slot.letters[2] = letterC;
+            name += " model " + std::to_string (model) + " C " + std::to_string (static_cast<int> (letterC));
+        }
+        rows.emplace_back (name, slot);
+    };
+    for (int type = 1; type < zarvo::numEffectTypeValues; ++type)
+        add (static_cast<InstrumentEffectType> (type), 0, 0.0f, false);
+    for (const auto& kernel : moreSurveyKernels)
+        add (kernel.type, kernel.model, kernel.letterC, true);
+    for (const auto& [name, slot] : rows)
+        benchmark::RegisterBenchmark (("EffectSlot/wake survey at 96 kHz, 32 samples/" + name).c_str(),
+                                      [&slot = slot] (benchmark::State& state) { slotsWokenAfterTheirSleep (state, slot); })
+            ->Arg (1)->ArgName ("slots")->Unit (benchmark::kMillisecond)->Iterations (1);
+    return true;
+}();
 } // namespace effectChainSleepBench
 } // namespace

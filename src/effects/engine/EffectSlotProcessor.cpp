@@ -737,13 +737,15 @@ void EffectSlotProcessor::dispatch (const EffectSlotParameters& p, float& left, 
                 processEq (f.eq, left, right, p, c.mix);
             return;
         case EffectFamily::noiseGate:     runModelKernel (f.noiseGate, 4, &processNoiseGate, c); return;
-        case EffectFamily::limiter:       runLimiter (f.limiter, c); return;
+        case EffectFamily::limiter:       runLimiter (f.limiter, c); markRecord (familyBit, f.limiter.model); return;
         case EffectFamily::loFi:
             f.loFi.algorithm = getLoFiAlgorithm (type, p.model);
+            markAlgorithm (familyBit, f.loFi.algorithm);
             processLoFi (f.loFi, left, right, p, c.mix, sampleRate);
             return;
         case EffectFamily::utility:
             f.utility.algorithm = getUtilityAlgorithm (type, p.model);
+            markAlgorithm (familyBit, f.utility.algorithm);
             processUtility (f.utility, left, right, p, c.mix, sampleRate);
             return;
         case EffectFamily::vibrato:          runVibrato (f.vibrato, c); return;

@@ -336,6 +336,12 @@ private:
     // Notes the model whose kernel runs, in a family that lists its long buffers by model,
     // so that a sleep zeroes only the buffers of the models that ran.
     void markRecord (int familyBit, int model) noexcept { dirtyRecords[static_cast<std::size_t> (familyBit)] |= 1u << model; }
+    // The same for an algorithm word, which outside 0..31 runs no kernel and marks nothing.
+    void markAlgorithm (int familyBit, int algorithm) noexcept
+    {
+        if (algorithm >= 0 && algorithm < 32)
+            markRecord (familyBit, algorithm);
+    }
     void dispatch (const EffectSlotParameters& parameters, float& left, float& right,
                    double sampleRate, float tempoBpm, float lastNoteHz,
                    const NoteActivityInfo& noteActivity) noexcept;

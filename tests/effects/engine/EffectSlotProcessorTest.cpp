@@ -721,64 +721,144 @@ TEST (EffectSlotProcessor, ASleepZeroesTheLongBuffersASliceABlock)
     EXPECT_TRUE (rig.slot->isAsleep());
 }
 
-// A Delay woken in the block after its sleep runs at once on lines that still hold their
-// sound: they read it as silence behind their marks, and the wake block zeroes no more than
-// any other block's slice (the sound itself is held to a whole clear's by the tests above).
-TEST (EffectSlotProcessor, AWokenDelayZeroesNoMoreThanASliceABlock)
+// A slot woken in the block after its sleep runs at once on long buffers that still hold
+// their sound: they read it as silence behind their marks, so the wake block zeroes no more
+// than any other block's slice (and what it writes over), and the slot sounds as one that
+// only ever heard silence. Each row fills its family's buffers, then the slot switches to a
+// type without long buffers and sleeps, so the buffers keep that sound until it wakes.
+TEST (EffectSlotProcessor, AWokenSlotZeroesNoMoreThanASliceABlock)
 {
+    using List = void (*) (EffectFamilyStates&, LongBufferVisitor&);
+    struct Case
+    {
+        Type type;
+        int model;
+        float letterC;
+        List list;
+    };
+    const Case cases[] {
+        { Type::Delay, 0, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listDelayLongBuffers (f.delay, v); } },
+        { Type::Reverb, 0, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listReverbLongBuffers (f.reverb, v); } },
+        { Type::Doubler, 0, 0.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listDoublerLongBuffers (f.doubler, v); } },
+        { Type::Doubler, 0, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listDoublerLongBuffers (f.doubler, v); } },
+        { Type::PitchShift, 0, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listPitchShiftLongBuffers (f.pitchShift, v); } },
+        { Type::PitchShift, 2, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listPitchShiftLongBuffers (f.pitchShift, v); } },
+        { Type::PitchHarmony, 0, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listPitchHarmonyLongBuffers (f.pitchHarmony, v); } },
+        { Type::PitchCorrection, 1, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listPitchCorrectionLongBuffers (f.pitchCorrection, v); } },
+        { Type::Octaver, 1, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listOctaverLongBuffers (f.octaver, v); } },
+        { Type::DropoutDamage, 9, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listLoFiLongBuffers (f.loFi, v); } },
+        { Type::StereoWidth, 1, 50.0f, [] (EffectFamilyStates& f, LongBufferVisitor& v) { listUtilityLongBuffers (f.utility, v); } },
+        // Kernels that write none of their family's long buffers leave none to zero.
+        { Type::Bitcrusher, 0, 50.0f, nullptr },
+        { Type::CodecDigitalDegradation, 4, 50.0f, nullptr },
+        { Type::Tuner, 9, 50.0f, nullptr },
+        { Type::StereoWidth, 2, 50.0f, nullptr },
+        { Type::Limiter, 0, 50.0f, nullptr },
+    };
+
+    // Samples behind the marks, and how many buffers there are.
     struct StaleCount final : LongBufferVisitor
     {
-        void visit (std::uint32_t, std::vector<float>&) noexcept override { ADD_FAILURE() << "a Delay buffer without a mark"; }
+        void visit (std::uint32_t, std::vector<float>&) noexcept override { ADD_FAILURE() << "a long buffer without a mark"; }
         void visitMarked (std::uint32_t, std::vector<float>& buffer, std::int32_t& staleFrom) noexcept override
         {
-            count += static_cast<std::size_t> (std::count_if (buffer.begin() + staleFrom, buffer.end(), [] (float x) { return x != 0.0f; }));
+            samples += buffer.size() - static_cast<std::size_t> (std::clamp (staleFrom, 0, static_cast<std::int32_t> (buffer.size())));
+            ++buffers;
         }
-        std::size_t count = 0;
+        std::size_t samples = 0, buffers = 0;
     };
-    const auto staleDelaySamples = [] (const EffectSlotProcessor& slot)
+    const auto staleCount = [] (const EffectSlotProcessor& slot, List list)
     {
-        auto delay = slot.getFamilyStates().delay;
-        StaleCount counter;
-        listDelayLongBuffers (delay, counter);
-        return counter.count;
+        StaleCount counter; // reads only: the lists hand out their buffers by reference
+        list (const_cast<EffectFamilyStates&> (slot.getFamilyStates()), counter);
+        return counter;
     };
 
     constexpr int blockSize = 32;
-    constexpr double rate = 8000.0;
+    constexpr double rate = 96000.0;
+    constexpr std::size_t slice = blockSize * EffectSlotProcessor::clearSamplesPerSample;
+    constexpr int tenthOfASecond = static_cast<int> (rate / 10.0) / blockSize;
     juce::ScopedNoDenormals noDenormals;
-    SlotRig rig (Type::Delay, 100.0f, rate);
-    rig.record.b = 90.0f;
-    rig.record.h = 50.0f; // the pitch shifters run too
-    std::array<float, blockSize> left {}, right {};
-    const auto runBlock = [&] (int start, bool sounding)
+    const NoteActivityInfo notes;
+    // Blocks from `firstBlock` on of a steady input.
+    const auto render = [&notes] (EffectSlotProcessor& slot, const EffectSlotParameters& record, int firstBlock, int blocks, bool sounding)
     {
-        for (int i = 0; i < blockSize; ++i)
+        std::vector<float> out;
+        std::array<float, blockSize> left {}, right {};
+        for (int b = firstBlock; b < firstBlock + blocks; ++b)
         {
-            left[static_cast<std::size_t> (i)] = sounding ? 0.5f * std::sin (0.05f * static_cast<float> (start + i)) : 0.0f;
-            right[static_cast<std::size_t> (i)] = -left[static_cast<std::size_t> (i)];
+            for (std::size_t i = 0; i < left.size(); ++i)
+            {
+                const auto t = static_cast<float> (static_cast<std::size_t> (b) * left.size() + i);
+                left[i] = sounding ? 0.5f * std::sin (0.031f * t) : 0.0f;
+                right[i] = sounding ? 0.5f * std::sin (0.017f * t) : 0.0f;
+            }
+            slot.processBlock (record, left.data(), right.data(), blockSize, rate, 120.0f, 440.0f, notes, notes);
+            out.insert (out.end(), left.begin(), left.end());
+            out.insert (out.end(), right.begin(), right.end());
         }
-        rig.slot->processBlock (rig.record, left.data(), right.data(), blockSize, rate, 120.0f, 440.0f, rig.notes, rig.notes);
+        return out;
     };
-    int start = 0;
-    for (; ! rig.slot->isAsleep(); start += blockSize)
+    const auto makeRecord = [] (Type type, int model, float letterC)
     {
-        ASSERT_LT (start, 20 * static_cast<int> (rate));
-        runBlock (start, start < 4000);
-    }
-    const auto beforeWake = staleDelaySamples (*rig.slot);
-    ASSERT_GT (beforeWake, static_cast<std::size_t> (8 * blockSize * EffectSlotProcessor::clearSamplesPerSample));
-    runBlock (start, true);
-    ASSERT_FALSE (rig.slot->isAsleep());
-    const auto afterWake = staleDelaySamples (*rig.slot);
-    // A slice, and what the block wrote over in each of the four buffers.
-    EXPECT_LE (beforeWake - afterWake, static_cast<std::size_t> (blockSize * (EffectSlotProcessor::clearSamplesPerSample + 4)));
-    EXPECT_TRUE (rig.slot->hasLongBuffersToZero (Type::Delay));
-    for (int blocks = 0; rig.slot->hasLongBuffersToZero (Type::Delay); ++blocks, start += blockSize)
+        EffectSlotParameters record;
+        record.type = type;
+        record.model = model;
+        record.mix = 100.0f;
+        for (auto letter : effectSlotLetterFields)
+            record.*letter = 50.0f;
+        record.b = 90.0f; // long Delay feedback, long Reverb decay
+        record.c = letterC;
+        record.p = 100.0f;
+        return record;
+    };
+    const auto neutral = makeRecord (Type::Distortion, 0, 50.0f);
+    const auto sleep = [&] (EffectSlotProcessor& slot)
     {
-        ASSERT_LT (blocks, 1000);
-        runBlock (start, true);
+        for (int b = 0; b < 1000 && ! slot.isAsleep(); ++b)
+            render (slot, neutral, 0, 1, false);
+        return slot.isAsleep();
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "type " << static_cast<int> (c.type) << " model " << c.model << " C " << c.letterC);
+        const auto record = makeRecord (c.type, c.model, c.letterC);
+        auto slept = std::make_unique<EffectSlotProcessor>();
+        slept->prepare (rate);
+        render (*slept, record, 0, static_cast<int> (rate) / blockSize, true);
+        ASSERT_TRUE (sleep (*slept));
+        if (c.list == nullptr)
+        {
+            EXPECT_FALSE (slept->hasLongBuffersToZero (c.type));
+            continue;
+        }
+        auto reference = std::make_unique<EffectSlotProcessor>();
+        reference->prepare (rate);
+        ASSERT_TRUE (sleep (*reference));
+
+        const auto before = staleCount (*slept, c.list);
+        const auto wakeBlockBound = slice + blockSize * before.buffers; // a slice, and what the block writes over
+        ASSERT_GT (before.samples, wakeBlockBound);
+        auto woken = render (*slept, record, 0, 1, true);
+        const auto after = staleCount (*slept, c.list);
+        EXPECT_LE (before.samples - after.samples, wakeBlockBound);
+        EXPECT_TRUE (slept->hasLongBuffersToZero (c.type));
+
+        // On until the slices have ended, and beyond: 0.1 s at least, after which the Reverb's
+        // low cut, which keeps its memories over a sleep on purpose, has rounded them away.
+        int blocks = 1;
+        for (; slept->hasLongBuffersToZero (c.type) || blocks < tenthOfASecond; ++blocks)
+        {
+            ASSERT_LT (blocks, 4000);
+            const auto more = render (*slept, record, blocks, 1, true);
+            woken.insert (woken.end(), more.begin(), more.end());
+        }
+        EXPECT_EQ (staleCount (*slept, c.list).samples, 0u);
+        const auto expected = render (*reference, record, 0, blocks, true);
+        const std::ptrdiff_t compareFrom = c.type == Type::Reverb ? 2 * blockSize * tenthOfASecond * 8 / 10 : 0;
+        EXPECT_TRUE (std::equal (woken.begin() + compareFrom, woken.end(), expected.begin() + compareFrom, expected.end()));
     }
-    EXPECT_EQ (staleDelaySamples (*rig.slot), 0u);
 }
 
 // Every kernel choice fills its lines with sound, then the slot switches to a type without

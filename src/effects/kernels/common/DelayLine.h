@@ -31,9 +31,7 @@ struct DelayLine
     {
         if (samples.empty())
             return;
-        samples[static_cast<std::size_t> (writePosition)] = x;
-        if (writePosition >= staleFrom)
-            staleFrom = writePosition + 1;
+        writeMarked (samples, staleFrom, writePosition, x);
         if (++writePosition >= static_cast<std::int32_t> (samples.size()))
             writePosition = 0;
     }
@@ -92,16 +90,13 @@ struct DelayLine
     CubicTapValues tapValues (CubicTaps at) const noexcept
     {
         const float* x = samples.data();
-        if (staleFrom >= static_cast<std::int32_t> (samples.size()))
+        if (! holdsStaleHistory (samples, staleFrom))
             return { x[at.base], x[at.newer], x[at.older], x[at.oldest] };
         return { heard (at.base), heard (at.newer), heard (at.older), heard (at.oldest) };
     }
 
     // One sample as a read hears it: stale history is silence.
-    float heard (std::int32_t index) const noexcept
-    {
-        return index < staleFrom ? samples[static_cast<std::size_t> (index)] : 0.0f;
-    }
+    float heard (std::int32_t index) const noexcept { return heardSample (samples, staleFrom, index); }
 
     CubicTaps cubicTapIndices (std::int32_t wholeDelay, std::int32_t n) const noexcept
     {

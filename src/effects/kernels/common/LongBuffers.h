@@ -39,4 +39,27 @@ protected:
     ~LongBufferVisitor() = default;
 };
 
+// For buffers that keep their mark beside them (see visitMarked): a write at `position`
+// moves the mark past it. Writes go on from where a reset left the write position, 0, so
+// what lies before the mark is either written since or zeroed.
+inline void writeMarked (std::vector<float>& buffer, std::int32_t& staleFrom, std::int32_t position, float x) noexcept
+{
+    buffer[static_cast<std::size_t> (position)] = x;
+    if (position >= staleFrom)
+        staleFrom = position + 1;
+}
+
+// One sample as a read hears it: stale history is silence.
+inline float heardSample (const std::vector<float>& buffer, std::int32_t staleFrom, std::int32_t index) noexcept
+{
+    return index < staleFrom ? buffer[static_cast<std::size_t> (index)] : 0.0f;
+}
+
+// Whether a buffer still holds stale history: reads that load samples without looking at the
+// mark (vector loads of neighbours side by side) must take a path that does meanwhile.
+inline bool holdsStaleHistory (const std::vector<float>& buffer, std::int32_t staleFrom) noexcept
+{
+    return staleFrom < static_cast<std::int32_t> (buffer.size());
+}
+
 } // namespace zarvo

@@ -26,6 +26,7 @@ void LookaheadBuffer::prepare (double newSampleRate, double seconds)
     left.assign (static_cast<size_t> (n), 0.0f);
     right.assign (static_cast<size_t> (n), 0.0f);
     writeIndex = 0;
+    leftStaleFrom = rightStaleFrom = n;
 }
 
 void LookaheadBuffer::clear() noexcept
@@ -33,6 +34,8 @@ void LookaheadBuffer::clear() noexcept
     std::fill (left.begin(), left.end(), 0.0f);
     std::fill (right.begin(), right.end(), 0.0f);
     writeIndex = 0;
+    leftStaleFrom = static_cast<std::int32_t> (left.size());
+    rightStaleFrom = static_cast<std::int32_t> (right.size());
 }
 
 float LookaheadBuffer::readCubic (const std::vector<float>& channel, double delay) const noexcept
@@ -53,12 +56,14 @@ float LookaheadBuffer::readCubic (const std::vector<float>& channel, double dela
     const int newest = writeIndex < n ? writeIndex : writeIndex % n;
     const int p = newest - 1 - whole;
 
-    const double y0 = channel[wrapOnce (p, n)];
-    const double y1 = channel[wrapOnce (p - 1, n)];
-    const double y2 = channel[wrapOnce (p - 2, n)];
+    const auto heard = heardTo();
+    const auto at = [&channel, heard] (size_t index) { return heardSample (channel, heard, static_cast<std::int32_t> (index)); };
+    const double y0 = at (wrapOnce (p, n));
+    const double y1 = at (wrapOnce (p - 1, n));
+    const double y2 = at (wrapOnce (p - 2, n));
     // At delay 0 the slot after the newest sample is the oldest in the ring, not a newer
     // neighbour; y0 stands in for it so a sub-sample read stays between the two newest.
-    const double yNewer = whole == 0 ? y0 : static_cast<double> (channel[wrapOnce (p + 1, n)]);
+    const double yNewer = whole == 0 ? y0 : static_cast<double> (at (wrapOnce (p + 1, n)));
 
     const double c3 = 1.5 * y0 - 0.5 * yNewer - 1.5 * y1 + 0.5 * y2;
     const double c2 = yNewer - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;

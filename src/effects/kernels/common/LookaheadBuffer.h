@@ -1,7 +1,10 @@
 #pragma once
 
+#include "effects/kernels/common/LongBuffers.h"
+
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace zarvo
@@ -26,6 +29,9 @@ struct LookaheadBuffer
     std::vector<float> left;
     std::vector<float> right;
     int writeIndex = 0;  // where the next push goes: the oldest sample of the ring
+    // Each channel's mark (LongBufferVisitor::visitMarked). Both channels are pushed in step,
+    // so everything from the lower mark on reads as silence in both.
+    std::int32_t leftStaleFrom = 0, rightStaleFrom = 0;
 
     // Sizes both channels to max(trunc(sampleRate * seconds) + 8, 32) zeros.
     void prepare (double newSampleRate, double seconds);
@@ -37,8 +43,8 @@ struct LookaheadBuffer
         if (n == 0)
             return;
 
-        left[static_cast<size_t> (writeIndex)] = leftSample;
-        right[static_cast<size_t> (writeIndex)] = rightSample;
+        writeMarked (left, leftStaleFrom, writeIndex, leftSample);
+        writeMarked (right, rightStaleFrom, writeIndex, rightSample);
         if (++writeIndex >= n)
             writeIndex = 0;
     }
@@ -54,8 +60,17 @@ struct LookaheadBuffer
         int index = writeIndex - 1 - delay;
         if (index < 0)
             index += n;
-        return { left[static_cast<size_t> (index)], right[static_cast<size_t> (index)] };
+        return { heardSample (left, heardTo(), index), heardSample (right, heardTo(), index) };
     }
+
+    void listAsLongBuffers (LongBufferVisitor& visitor, std::uint32_t records) noexcept
+    {
+        visitor.visitMarked (records, left, leftStaleFrom);
+        visitor.visitMarked (records, right, rightStaleFrom);
+    }
+
+    // Ring samples from here on read as silence.
+    std::int32_t heardTo() const noexcept { return std::min (leftStaleFrom, rightStaleFrom); }
 
     // Fractional read of `channel` (left or right of this buffer), delay in samples
     // clamped to 0..size-4.

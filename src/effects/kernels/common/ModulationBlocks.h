@@ -235,17 +235,23 @@ inline RingCubicIndices ringCubicIndices (int length, int position, int whole) n
 // Four-point Catmull-Rom read of a ring `d` samples behind `position` (0 ≤ d ≤ length − 3,
 // not checked): buffer[position − i] and buffer[position − i − 1] are interpolated, their
 // neighbours complete the four. T is the precision the caller's law asks for.
+// Ring samples from `heardTo` on are stale history and read as silence (a marked buffer, see
+// LongBufferVisitor::visitMarked).
 template <typename T>
-T readRingCubic (const float* buffer, int length, int position, T d) noexcept
+T readRingCubic (const float* buffer, int length, int position, T d, int heardTo = std::numeric_limits<int>::max()) noexcept
 {
     const T whole = std::trunc (d);
     const T f = d - whole;
 
     const auto at = ringCubicIndices (length, position, static_cast<int> (whole));
-    const auto p0 = static_cast<T> (buffer[at.base]);
-    const auto newer = static_cast<T> (buffer[at.newer]);
-    const auto p1 = static_cast<T> (buffer[at.older]);
-    const auto p2 = static_cast<T> (buffer[at.oldest]);
+    const auto sample = [buffer, heardTo, stale = heardTo < length] (int index) noexcept
+    {
+        return static_cast<T> (stale && index >= heardTo ? 0.0f : buffer[index]);
+    };
+    const auto p0 = sample (at.base);
+    const auto newer = sample (at.newer);
+    const auto p1 = sample (at.older);
+    const auto p2 = sample (at.oldest);
 
     const T a3 = T (1.5) * p0 - T (0.5) * newer - T (1.5) * p1 + T (0.5) * p2;
     const T a2 = newer - T (2.5) * p0 + T (2) * p1 - T (0.5) * p2;
@@ -256,7 +262,8 @@ T readRingCubic (const float* buffer, int length, int position, T d) noexcept
 // Four-point Catmull-Rom read of a modulation ring before the current input is written at
 // `position`: returns the input of `ms` milliseconds ago. The delay is held to
 // 1 .. length − 3 samples; a read under one sample would wrap onto the oldest sample.
-inline double readModTapMs (const float* buffer, int length, int position, double ms, double sampleRate) noexcept
+inline double readModTapMs (const float* buffer, int length, int position, double ms, double sampleRate,
+                            int heardTo = std::numeric_limits<int>::max()) noexcept
 {
     if (length <= 0)
         return 0.0;
@@ -267,7 +274,7 @@ inline double readModTapMs (const float* buffer, int length, int position, doubl
     if (! (d >= 1.0))
         d = 1.0;
 
-    return readRingCubic (buffer, length, position, d);
+    return readRingCubic (buffer, length, position, d, heardTo);
 }
 
 // Advances the write position shared by the rings of one kernel.

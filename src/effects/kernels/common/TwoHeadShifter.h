@@ -50,9 +50,7 @@ struct TwoHeadShifter
         if (n == 0)
             return x;
 
-        samples[(size_t) writePosition] = x;
-        if (writePosition >= staleFrom)
-            staleFrom = writePosition + 1;
+        writeMarked (samples, staleFrom, writePosition, x);
 
         const double window = std::min (windowSeconds * sampleRate, (double) (n - 4));
         if (! (window > 0.0)) // a rate of 0 or NaN would send the heads outside the buffer
@@ -87,7 +85,7 @@ private:
                 k += n;
             else if (k >= n)
                 k -= n;
-            return k < staleFrom ? (double) samples[(size_t) k] : 0.0;
+            return (double) heardSample (samples, staleFrom, k);
         };
         const std::int32_t base = writePosition - i;
         const double y0 = at (base), y1 = at (base - 1), yn = at (base + 1), y2 = at (base - 2);

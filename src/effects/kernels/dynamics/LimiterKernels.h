@@ -102,14 +102,11 @@ using LimiterState = LimiterFamilyState;
 
 inline void resetLimiterState (LimiterState& state, double sampleRate) noexcept { state.reset (sampleRate); }
 inline void prepareLimiterState (LimiterState& state, double sampleRate) { state.prepare (sampleRate); }
-// Both lookahead buffers.
+// Both lookahead buffers, each under the model that writes it (1 and 2).
 inline void listLimiterLongBuffers (LimiterState& state, LongBufferVisitor& visitor) noexcept
 {
-    for (auto* buffer : { &state.brickwall.buffer, &state.truePeak.buffer })
-    {
-        visitor.visit (LongBufferVisitor::allRecords, buffer->left);
-        visitor.visit (LongBufferVisitor::allRecords, buffer->right);
-    }
+    state.brickwall.buffer.listAsLongBuffers (visitor, 1u << 1);
+    state.truePeak.buffer.listAsLongBuffers (visitor, 1u << 2);
 }
 
 // Model 0.

@@ -132,6 +132,8 @@ struct GlitchHoldState
 {
     double sampleRate = 44100.0;
     std::vector<float> captureLeft, captureRight; // sized by prepareGlitchHoldState only
+    // Each capture's mark: from here on it reads as silence (LongBufferVisitor::visitMarked).
+    std::int32_t leftStaleFrom = 0, rightStaleFrom = 0;
     std::int32_t writePosition = 0;
     bool active = false;
     std::int32_t segmentStart = 0, segmentLength = 1, segmentPosition = 0;
@@ -179,11 +181,12 @@ using LoFiState = LoFiFamilyState;
 
 inline void resetLoFiState (LoFiState& state, double sampleRate) noexcept { state.reset (sampleRate); }
 inline void prepareLoFiState (LoFiState& state, double sampleRate) { state.prepare (sampleRate); }
-// The Glitch Hold capture.
+// The Glitch Hold capture, under its algorithm (9): no other algorithm writes it.
 inline void listLoFiLongBuffers (LoFiState& state, LongBufferVisitor& visitor) noexcept
 {
-    visitor.visit (LongBufferVisitor::allRecords, state.glitchHold.captureLeft);
-    visitor.visit (LongBufferVisitor::allRecords, state.glitchHold.captureRight);
+    constexpr std::uint32_t glitchHold = 1u << 9;
+    visitor.visitMarked (glitchHold, state.glitchHold.captureLeft, state.glitchHold.leftStaleFrom);
+    visitor.visitMarked (glitchHold, state.glitchHold.captureRight, state.glitchHold.rightStaleFrom);
 }
 inline void processLoFi (LoFiState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept
 {

@@ -189,6 +189,8 @@ void resetGlitchHoldState (GlitchHoldState& state, double sampleRate) noexcept
 {
     std::fill (state.captureLeft.begin(), state.captureLeft.end(), 0.0f);
     std::fill (state.captureRight.begin(), state.captureRight.end(), 0.0f);
+    state.leftStaleFrom = static_cast<std::int32_t> (state.captureLeft.size());
+    state.rightStaleFrom = static_cast<std::int32_t> (state.captureRight.size());
     state.sampleRate = sampleRate;
     state.writePosition = 0;
     state.active = false;
@@ -226,8 +228,8 @@ void processGlitchHold (GlitchHoldState& s, float& left, float& right, const Eff
         return;
 
     const float dryLeft = left, dryRight = right;
-    s.captureLeft[static_cast<std::size_t> (s.writePosition)] = dryLeft;
-    s.captureRight[static_cast<std::size_t> (s.writePosition)] = dryRight;
+    writeMarked (s.captureLeft, s.leftStaleFrom, s.writePosition, dryLeft);
+    writeMarked (s.captureRight, s.rightStaleFrom, s.writePosition, dryRight);
 
     if (! s.active)
     {
@@ -253,8 +255,8 @@ void processGlitchHold (GlitchHoldState& s, float& left, float& right, const Eff
         int index = (s.segmentStart + i) % n;
         if (index < 0)
             index += n;
-        outLeft = s.captureLeft[static_cast<std::size_t> (index)];
-        outRight = s.captureRight[static_cast<std::size_t> (index)];
+        outLeft = heardSample (s.captureLeft, s.leftStaleFrom, index);
+        outRight = heardSample (s.captureRight, s.rightStaleFrom, index);
         if (isOn (p.g))
             std::swap (outLeft, outRight);
         if (++s.segmentPosition >= s.segmentLength)

@@ -17,17 +17,19 @@ float blend (float wet, float dry, float mix) noexcept
     return w * wet + (1.0f - w) * dry;
 }
 
-void zero (std::vector<float>& ring) noexcept
+// Zeroes a ring in place; all of it is heard again.
+void zero (std::vector<float>& ring, std::int32_t& staleFrom) noexcept
 {
     std::fill (ring.begin(), ring.end(), 0.0f);
+    staleFrom = static_cast<std::int32_t> (ring.size());
 }
 } // namespace
 
 void resetDetuneDoubler (DetuneDoublerState& state, double sampleRate) noexcept
 {
     state.sampleRate = sampleRate;
-    zero (state.leftRing);
-    zero (state.rightRing);
+    zero (state.leftRing, state.leftStaleFrom);
+    zero (state.rightRing, state.rightStaleFrom);
     state.leftPosition = state.rightPosition = 0;
     state.leftTapPhase = 0.0;
     state.rightTapPhase = 0.5;
@@ -37,8 +39,8 @@ void resetDetuneDoubler (DetuneDoublerState& state, double sampleRate) noexcept
 void resetDoublerState (DoublerState& state, double sampleRate) noexcept
 {
     auto& classic = state.classic;
-    zero (classic.leftRing);
-    zero (classic.rightRing);
+    zero (classic.leftRing, classic.leftStaleFrom);
+    zero (classic.rightRing, classic.rightStaleFrom);
     classic.writePosition = 0;
     classic.leftPhase = classic.rightPhase = 0.0;
     classic.sampleRate = sampleRate;
@@ -74,12 +76,12 @@ void prepareDoublerState (DoublerState& state, double sampleRate)
 
 void listDoublerLongBuffers (DoublerState& state, LongBufferVisitor& visitor) noexcept
 {
-    visitor.visit (LongBufferVisitor::allRecords, state.classic.leftRing);
-    visitor.visit (LongBufferVisitor::allRecords, state.classic.rightRing);
+    visitor.visitMarked (LongBufferVisitor::allRecords, state.classic.leftRing, state.classic.leftStaleFrom);
+    visitor.visitMarked (LongBufferVisitor::allRecords, state.classic.rightRing, state.classic.rightStaleFrom);
     state.tape.left.listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
     state.tape.right.listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
-    visitor.visit (LongBufferVisitor::allRecords, state.detune.leftRing);
-    visitor.visit (LongBufferVisitor::allRecords, state.detune.rightRing);
+    visitor.visitMarked (LongBufferVisitor::allRecords, state.detune.leftRing, state.detune.leftStaleFrom);
+    visitor.visitMarked (LongBufferVisitor::allRecords, state.detune.rightRing, state.detune.rightStaleFrom);
 }
 
 void processClassicDoubler (ClassicDoublerState& state, float& left, float& right, float a, float b, float mix) noexcept
@@ -101,12 +103,11 @@ void processClassicDoubler (ClassicDoublerState& state, float& left, float& righ
     const double delayRight = std::max (8.0 + spread + rightMotion * wobble, 1.0);
 
     const int length = static_cast<int> (state.leftRing.size());
-    const auto wetLeft = static_cast<float> (readModTapMs (state.leftRing.data(), length, state.writePosition, delayLeft, sr));
-    const auto wetRight = static_cast<float> (readModTapMs (state.rightRing.data(), length, state.writePosition, delayRight, sr));
+    const auto wetLeft = static_cast<float> (readModTapMs (state.leftRing.data(), length, state.writePosition, delayLeft, sr, state.leftStaleFrom));
+    const auto wetRight = static_cast<float> (readModTapMs (state.rightRing.data(), length, state.writePosition, delayRight, sr, state.rightStaleFrom));
 
-    const auto at = static_cast<std::size_t> (state.writePosition);
-    state.leftRing[at] = left;
-    state.rightRing[at] = right;
+    writeMarked (state.leftRing, state.leftStaleFrom, state.writePosition, left);
+    writeMarked (state.rightRing, state.rightStaleFrom, state.writePosition, right);
     advanceRingPosition (state.writePosition, length);
 
     left = blend (wetLeft, left, mix);
@@ -165,7 +166,8 @@ void processTapeDoubler (TapeDoublerState& state, float& left, float& right, con
     right = blend (valueRight, right, mix);
 }
 
-float detuneTapPair (DetuneDoublerState& state, const std::vector<float>& ring, int position, double& tapPhase, double cents, double windowMs) noexcept
+float detuneTapPair (DetuneDoublerState& state, const std::vector<float>& ring, int position, double& tapPhase, double cents,
+                     double windowMs, std::int32_t heardTo) noexcept
 {
     const int ringLength = static_cast<int> (ring.size());
     const double length = std::min (windowMs * 0.001 * state.sampleRate, static_cast<double> (ringLength - 4));
@@ -177,8 +179,8 @@ float detuneTapPair (DetuneDoublerState& state, const std::vector<float>& ring, 
     // complement.
     const double second = wrapCycles (tapPhase + 0.5);
     const double weight = 0.5 - 0.5 * std::cos (MathConstants<double>::twoPi * tapPhase);
-    const double first = readRingCubic (ring.data(), ringLength, position, tapPhase * length);
-    const double other = readRingCubic (ring.data(), ringLength, position, second * length);
+    const double first = readRingCubic (ring.data(), ringLength, position, tapPhase * length, heardTo);
+    const double other = readRingCubic (ring.data(), ringLength, position, second * length, heardTo);
     return static_cast<float> (weight * first + (1.0 - weight) * other);
 }
 
@@ -188,8 +190,8 @@ void processDetuneDoubler (DetuneDoublerState& state, float& left, float& right,
         return;
 
     // Written first: the newest tap position (delay 0) is the current input.
-    state.leftRing[static_cast<std::size_t> (state.leftPosition)] = left;
-    state.rightRing[static_cast<std::size_t> (state.rightPosition)] = right;
+    writeMarked (state.leftRing, state.leftStaleFrom, state.leftPosition, left);
+    writeMarked (state.rightRing, state.rightStaleFrom, state.rightPosition, right);
 
     const double spread = static_cast<double> (letterFraction (p.a)) * 18.0 + 1.0;
     const double wobble = static_cast<double> (letterFraction (p.b)) * 3.0;
@@ -204,8 +206,8 @@ void processDetuneDoubler (DetuneDoublerState& state, float& left, float& right,
     const double centsLeft = base - spread / 2.0 + w;
     const double centsRight = base + spread / 2.0 - w + asymmetry;
 
-    const float wetLeft = detuneTapPair (state, state.leftRing, state.leftPosition, state.leftTapPhase, centsLeft, window);
-    const float wetRight = detuneTapPair (state, state.rightRing, state.rightPosition, state.rightTapPhase, centsRight, window);
+    const float wetLeft = detuneTapPair (state, state.leftRing, state.leftPosition, state.leftTapPhase, centsLeft, window, state.leftStaleFrom);
+    const float wetRight = detuneTapPair (state, state.rightRing, state.rightPosition, state.rightTapPhase, centsRight, window, state.rightStaleFrom);
 
     advanceRingPosition (state.leftPosition, static_cast<std::int32_t> (state.leftRing.size()));
     advanceRingPosition (state.rightPosition, static_cast<std::int32_t> (state.rightRing.size()));

@@ -4,6 +4,7 @@
 #include "effects/kernels/common/ModulationBlocks.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace zarvo
@@ -13,6 +14,7 @@ namespace zarvo
 struct ClassicDoublerState
 {
     std::vector<float> leftRing, rightRing; // sized by prepare only
+    std::int32_t leftStaleFrom = 0, rightStaleFrom = 0; // LongBufferVisitor::visitMarked
     std::int32_t writePosition = 0;
     double leftPhase = 0.0, rightPhase = 0.0; // radians
     double sampleRate = 44100.0;
@@ -37,6 +39,7 @@ struct DetuneDoublerState
     double leftTapPhase = 0.0, rightTapPhase = 0.5; // cycles
     double lfoPhase = 0.0; // radians
     std::vector<float> leftRing, rightRing; // sized by prepare only
+    std::int32_t leftStaleFrom = 0, rightStaleFrom = 0; // LongBufferVisitor::visitMarked
     std::int32_t leftPosition = 0, rightPosition = 0;
 };
 
@@ -64,8 +67,10 @@ void processTapeDoubler (TapeDoublerState& state, float& left, float& right, con
 void processDetuneDoubler (DetuneDoublerState& state, float& left, float& right, const EffectSlotParameters& p, float mix, double sampleRate) noexcept;
 
 // Two taps half a cycle apart sweep the window at the rate that shifts the pitch by `cents`;
-// their raised-cosine weights sum to 1. The current input must already be at `position`.
-float detuneTapPair (DetuneDoublerState& state, const std::vector<float>& ring, int position, double& tapPhase, double cents, double windowMs) noexcept;
+// their raised-cosine weights sum to 1. The current input must already be at `position`; ring
+// samples from `heardTo` on read as silence.
+float detuneTapPair (DetuneDoublerState& state, const std::vector<float>& ring, int position, double& tapPhase, double cents, double windowMs,
+                     std::int32_t heardTo = std::numeric_limits<std::int32_t>::max()) noexcept;
 
 // What the slot engine calls, by letter C.
 inline void processDoublerClassicAdt (DoublerState& state, float& left, float& right, float a, float b, float mix) noexcept

@@ -87,9 +87,19 @@ struct RingTap
     }
 
     // Single precision like the rings themselves: a voice makes sixteen of these per channel.
-    float read (const std::vector<float>& ring) const noexcept
+    // Ring samples from `heardTo` on read as silence.
+    float read (const std::vector<float>& ring, std::int32_t heardTo) const noexcept
     {
-        const float y0 = ring[at], ym = ring[newer], y1 = ring[older], y2 = ring[oldest];
+        if (heardTo < static_cast<std::int32_t> (ring.size()))
+            return readValues (heardSample (ring, heardTo, static_cast<std::int32_t> (at)),
+                               heardSample (ring, heardTo, static_cast<std::int32_t> (newer)),
+                               heardSample (ring, heardTo, static_cast<std::int32_t> (older)),
+                               heardSample (ring, heardTo, static_cast<std::int32_t> (oldest)));
+        return readValues (ring[at], ring[newer], ring[older], ring[oldest]);
+    }
+
+    float readValues (float y0, float ym, float y1, float y2) const noexcept
+    {
         const float f = fraction;
         return y0 + f * (0.5f * (y1 - ym)
                          + f * ((ym - 2.5f * y0 + 2.0f * y1 - 0.5f * y2)
@@ -100,10 +110,13 @@ struct RingTap
 // Four Hann grains a quarter cycle apart sum to 2, hence the 0.5. The grains' weights come
 // from one sine/cosine pair: cos 2π(p + k/4) is ∓sin or −cos of 2πp. The right ring reads
 // `rightOffset` of a cycle away from the left grain, with the left grain's weight.
-void readFourGrains (const std::vector<float>& left, const std::vector<float>& right,
-                     std::int32_t anchor, double& phase, double windowSamples, double ratio,
+void readFourGrains (const GrainRings& rings, double& phase, double windowSamples, double ratio,
                      double rightOffset, float& outLeft, float& outRight) noexcept
 {
+    const auto& left = rings.left;
+    const auto& right = rings.right;
+    const auto anchor = rings.writePosition;
+    const auto heardTo = rings.heardTo();
     phase = frac (phase + (1.0 - ratio) / windowSamples);
     // One reduction and two short series instead of two library calls; the weights are rounded
     // to float, where the last-ulp differences of the double sine and cosine vanish.
@@ -119,11 +132,11 @@ void readFourGrains (const std::vector<float>& left, const std::vector<float>& r
         if (p >= 1.0)
             p -= 1.0;
         const RingTap tap (left.size(), anchor, p * windowSamples);
-        sumLeft += weights[g] * tap.read (left);
+        sumLeft += weights[g] * tap.read (left, heardTo);
         if (rightOffset == 0.0)
-            sumRight += weights[g] * tap.read (right);
+            sumRight += weights[g] * tap.read (right, heardTo);
         else
-            sumRight += weights[g] * RingTap (right.size(), anchor, frac (p + rightOffset) * windowSamples).read (right);
+            sumRight += weights[g] * RingTap (right.size(), anchor, frac (p + rightOffset) * windowSamples).read (right, heardTo);
     }
     outLeft = 0.5f * sumLeft;
     outRight = 0.5f * sumRight;
@@ -133,8 +146,6 @@ double cappedWindow (double windowMs, double rate, std::size_t ringLength) noexc
 {
     return std::min (windowMs * rate * 0.001, static_cast<double> (ringLength) - 4.0);
 }
-
-void zeroRing (std::vector<float>& ring) noexcept { std::fill (ring.begin(), ring.end(), 0.0f); }
 
 void advanceRing (std::int32_t& position, std::size_t length) noexcept
 {
@@ -184,12 +195,17 @@ struct LineTap
 
     float read (const DelayLine& line) const noexcept
     {
-        return valid ? readSamples (line.samples.data()) : 0.0f;
+        if (! valid)
+            return 0.0f;
+        if (holdsStaleHistory (line.samples, line.staleFrom))
+            return readValues (line.heard (at), line.heard (newer), line.heard (older), line.heard (oldest));
+        return readSamples (line.samples.data());
     }
 
-    float readSamples (const float* x) const noexcept
+    float readSamples (const float* x) const noexcept { return readValues (x[at], x[newer], x[older], x[oldest]); }
+
+    float readValues (double y0, double ym, double y1, double y2) const noexcept
     {
-        const double y0 = x[at], ym = x[newer], y1 = x[older], y2 = x[oldest];
         const double f = fraction;
         return static_cast<float> (y0 + f * (0.5 * (y1 - ym)
                                              + f * ((ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2)
@@ -199,6 +215,8 @@ struct LineTap
 #if ZARVO_SSE2
     __m128d readPair (const DelayLine& leftLine, const DelayLine& rightLine) const noexcept
     {
+        if (holdsStaleHistory (leftLine.samples, leftLine.staleFrom) || holdsStaleHistory (rightLine.samples, rightLine.staleFrom))
+            return _mm_set_pd (read (rightLine), read (leftLine));
         return valid ? readPairSamples (leftLine.samples.data(), rightLine.samples.data()) : _mm_setzero_pd();
     }
 
@@ -240,14 +258,16 @@ bool linesInStep (const DelayLine& a, const DelayLine& b) noexcept
 
 #if ZARVO_SSE2
 // A line's four samples around `at` as [oldest, older, at, newer]: one load where they lie
-// side by side (all but the three positions next to the line's ends), else one by one with
-// the neighbours stepping across the ends as LineTap's do.
-inline __m128 tapSamples (const float* x, int at, int n) noexcept
+// side by side (all but the three positions next to the line's ends) before the line's mark,
+// else one by one with the neighbours stepping across the ends as LineTap's do and samples
+// from the mark on heard as silence.
+inline __m128 tapSamples (const float* x, int at, int n, int heardTo) noexcept
 {
-    if (at >= 2 && at + 1 < n)
+    if (at >= 2 && at + 1 < n && at + 1 < heardTo)
         return _mm_loadu_ps (x + at - 2);
+    const auto heard = [x, heardTo] (int i) noexcept { return i < heardTo ? x[i] : 0.0f; };
     const int older = at == 0 ? n - 1 : at - 1;
-    return _mm_set_ps (x[at + 1 == n ? 0 : at + 1], x[at], x[older], x[older == 0 ? n - 1 : older - 1]);
+    return _mm_set_ps (heard (at + 1 == n ? 0 : at + 1), heard (at), heard (older), heard (older == 0 ? n - 1 : older - 1));
 }
 
 // Two taps placed as LineTap places them, side by side: the lanes of `cycles` (each in
@@ -279,9 +299,10 @@ inline TapPair placeTapPair (__m128d cycles, __m128d span, __m128d top, __m128i 
 
 // LineTap::readSamples() of both taps of a pair at once, the left line's in the low lane: the
 // same operations per lane, so the same bits, each rounded to float as readSamples() returns it.
-inline __m128d readTapPair (const float* l, const float* r, const TapPair& tap, int n) noexcept
+inline __m128d readTapPair (const DelayLine& leftLine, const DelayLine& rightLine, const TapPair& tap, int n) noexcept
 {
-    const __m128 ql = tapSamples (l, tap.atLeft, n), qr = tapSamples (r, tap.atRight, n);
+    const __m128 ql = tapSamples (leftLine.samples.data(), tap.atLeft, n, leftLine.staleFrom);
+    const __m128 qr = tapSamples (rightLine.samples.data(), tap.atRight, n, rightLine.staleFrom);
     const __m128 low = _mm_unpacklo_ps (ql, qr), high = _mm_unpackhi_ps (ql, qr);
     const __m128d y2 = _mm_cvtps_pd (low), y1 = _mm_cvtps_pd (_mm_movehl_ps (low, low));
     const __m128d y0 = _mm_cvtps_pd (high), ym = _mm_cvtps_pd (_mm_movehl_ps (high, high));
@@ -293,9 +314,12 @@ inline __m128d readTapPair (const float* l, const float* r, const TapPair& tap, 
 // operations per grain and the grains summed in the same order, so the same bits. Returns
 // false, leaving everything as it was, where a grain's position would need more than one
 // wrap (only a phase far outside its cycle gets there); the caller then takes readFourGrains.
-bool readFourGrainsSideBySide (const float* left, const float* right, int n, std::int32_t anchor, double& phase,
-                               double windowSamples, double ratio, float& outLeft, float& outRight) noexcept
+bool readFourGrainsSideBySide (const GrainRings& rings, double& phase, double windowSamples, double ratio,
+                               float& outLeft, float& outRight) noexcept
 {
+    const int n = static_cast<int> (rings.left.size());
+    const auto anchor = rings.writePosition;
+    const auto heardTo = rings.heardTo();
     const double newPhase = fracNearUnit (phase + (1.0 - ratio) / windowSamples);
     double s, c;
     sinCosRadians (MathConstants<double>::twoPi * newPhase, s, c);
@@ -323,8 +347,8 @@ bool readFourGrainsSideBySide (const float* left, const float* right, int n, std
     // Catmull-Rom of the four grains of one ring, single precision as RingTap::read.
     const auto readGrains = [&] (const float* ring)
     {
-        __m128 y2 = tapSamples (ring, base[0], n), y1 = tapSamples (ring, base[1], n);
-        __m128 y0 = tapSamples (ring, base[2], n), ym = tapSamples (ring, base[3], n);
+        __m128 y2 = tapSamples (ring, base[0], n, heardTo), y1 = tapSamples (ring, base[1], n, heardTo);
+        __m128 y0 = tapSamples (ring, base[2], n, heardTo), ym = tapSamples (ring, base[3], n, heardTo);
         _MM_TRANSPOSE4_PS (y2, y1, y0, ym); // now one register per neighbour, one lane per grain
         const __m128 f = fraction, half = _mm_set1_ps (0.5f);
         const __m128 c3 = _mm_add_ps (_mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (1.5f), y0), _mm_mul_ps (half, ym)),
@@ -336,7 +360,7 @@ bool readFourGrainsSideBySide (const float* left, const float* right, int n, std
         const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym));
         return _mm_mul_ps (weights, _mm_add_ps (y0, _mm_mul_ps (f, _mm_add_ps (c1, _mm_mul_ps (f, _mm_add_ps (c2, _mm_mul_ps (f, c3)))))));
     };
-    const __m128 l = readGrains (left), r = readGrains (right);
+    const __m128 l = readGrains (rings.left.data()), r = readGrains (rings.right.data());
     // Grain by grain into both sums at once: lanes 0 and 1 carry left and right.
     const __m128 first = _mm_unpacklo_ps (l, r), second = _mm_unpackhi_ps (l, r);
     __m128 sum = _mm_add_ps (_mm_setzero_ps(), first);
@@ -371,29 +395,49 @@ int varispeedLineLength (double rate) noexcept { return std::max (256, 16 + stat
 int octaveShifterLineLength (double rate) noexcept { return std::max (256, 16 + static_cast<int> (0.35 * rate)); }
 
 //==============================================================================
+void GrainRings::setSize (std::size_t length)
+{
+    left.assign (length, 0.0f);
+    right.assign (length, 0.0f);
+    zero();
+}
+
+void GrainRings::zero() noexcept
+{
+    std::fill (left.begin(), left.end(), 0.0f);
+    std::fill (right.begin(), right.end(), 0.0f);
+    writePosition = 0;
+    leftStaleFrom = static_cast<std::int32_t> (left.size());
+    rightStaleFrom = static_cast<std::int32_t> (right.size());
+}
+
+void GrainRings::write (float inLeft, float inRight) noexcept
+{
+    if (left.empty())
+        return;
+    writeMarked (left, leftStaleFrom, writePosition, inLeft);
+    writeMarked (right, rightStaleFrom, writePosition, inRight);
+}
+
+void GrainRings::listAsLongBuffers (LongBufferVisitor& visitor, std::uint32_t records) noexcept
+{
+    visitor.visitMarked (records, left, leftStaleFrom);
+    visitor.visitMarked (records, right, rightStaleFrom);
+}
+
+//==============================================================================
 void GranularShiftState::prepare (double rate)
 {
     sampleRate = rate;
-    left.assign (static_cast<std::size_t> (granularRingLength (rate)), 0.0f);
-    right.assign (left.size(), 0.0f);
+    setSize (static_cast<std::size_t> (granularRingLength (rate)));
     clear();
 }
 
 void GranularShiftState::clear() noexcept
 {
-    zeroRing (left);
-    zeroRing (right);
-    writePosition = 0;
+    zero();
     upPhase = 0.0;
     downPhase = 0.5;
-}
-
-void GranularShiftState::write (float inLeft, float inRight) noexcept
-{
-    if (left.empty())
-        return;
-    left[static_cast<std::size_t> (writePosition)] = inLeft;
-    right[static_cast<std::size_t> (writePosition)] = inRight;
 }
 
 void GranularShiftState::advance() noexcept { advanceRing (writePosition, left.size()); }
@@ -405,15 +449,14 @@ void GranularShiftState::addVoicePair (float& sumLeft, float& sumRight, int& cou
     const double w = cappedWindow (windowMs, sampleRate, left.size());
     const float shifts[2] { upperShift, lowerShift };
     double* const phases[2] { &upPhase, &downPhase };
-    const int n = static_cast<int> (left.size());
     for (int v = 0; v < 2; ++v)
     {
         if (! (std::abs (shifts[v]) >= 0.05f) || ! (w > 4.0))
             continue;
         float voiceLeft = 0.0f, voiceRight = 0.0f;
         const double ratio = ratios.ratioFor (shifts[v]);
-        if (! readFourGrainsSideBySide (left.data(), right.data(), n, writePosition, *phases[v], w, ratio, voiceLeft, voiceRight))
-            readFourGrains (left, right, writePosition, *phases[v], w, ratio, 0.0, voiceLeft, voiceRight);
+        if (! readFourGrainsSideBySide (*this, *phases[v], w, ratio, voiceLeft, voiceRight))
+            readFourGrains (*this, *phases[v], w, ratio, 0.0, voiceLeft, voiceRight);
         sumLeft += voiceLeft;
         sumRight += voiceRight;
         ++count;
@@ -434,7 +477,7 @@ void GranularShiftState::addVoice (float& sumLeft, float& sumRight, int& count, 
         return;
 
     float voiceLeft = 0.0f, voiceRight = 0.0f;
-    readFourGrains (left, right, writePosition, phase, w, ratios.ratioFor (shiftSemitones), 0.0, voiceLeft, voiceRight);
+    readFourGrains (*this, phase, w, ratios.ratioFor (shiftSemitones), 0.0, voiceLeft, voiceRight);
     sumLeft += voiceLeft;
     sumRight += voiceRight;
     ++count;
@@ -444,16 +487,13 @@ void GranularShiftState::addVoice (float& sumLeft, float& sumRight, int& count, 
 void HarmonyVoiceState::prepare (double rate)
 {
     sampleRate = rate;
-    left.assign (static_cast<std::size_t> (harmonyRingLength (rate)), 0.0f);
-    right.assign (left.size(), 0.0f);
+    setSize (static_cast<std::size_t> (harmonyRingLength (rate)));
     clear();
 }
 
 void HarmonyVoiceState::clear() noexcept
 {
-    zeroRing (left);
-    zeroRing (right);
-    writePosition = 0;
+    zero();
     phase1 = 0.0;
     phase2 = 0.5;
 }
@@ -470,7 +510,7 @@ void HarmonyVoiceState::readShifted (float shiftSemitones, double& phase, double
         outRight = readDelayed (right, 1.0);
         return;
     }
-    readFourGrains (left, right, writePosition, phase, w, ratios.ratioFor (shiftSemitones), 0.0, outLeft, outRight);
+    readFourGrains (*this, phase, w, ratios.ratioFor (shiftSemitones), 0.0, outLeft, outRight);
 }
 
 float HarmonyVoiceState::readDelayed (const std::vector<float>& ring, double delaySamples) const noexcept
@@ -480,23 +520,20 @@ float HarmonyVoiceState::readDelayed (const std::vector<float>& ring, double del
     // Held inside the ring so a stray delay can neither alias nor overflow the index.
     const double longest = std::max (0.0, static_cast<double> (ring.size()) - 4.0);
     const double delay = delaySamples >= 0.0 ? std::min (delaySamples, longest) : 0.0;
-    return RingTap (ring.size(), writePosition, delay).read (ring);
+    return RingTap (ring.size(), writePosition, delay).read (ring, heardTo());
 }
 
 //==============================================================================
 void CorrectionShifterState::prepare (double rate)
 {
     sampleRate = rate;
-    left.assign (static_cast<std::size_t> (harmonyRingLength (rate)), 0.0f);
-    right.assign (left.size(), 0.0f);
+    setSize (static_cast<std::size_t> (harmonyRingLength (rate)));
     clear();
 }
 
 void CorrectionShifterState::clear() noexcept
 {
-    zeroRing (left);
-    zeroRing (right);
-    writePosition = 0;
+    zero();
     phase = 0.0;
 }
 
@@ -508,15 +545,14 @@ void CorrectionShifterState::process (float inLeft, float inRight, float shiftSe
     if (left.empty())
         return;
 
-    left[static_cast<std::size_t> (writePosition)] = inLeft;
-    right[static_cast<std::size_t> (writePosition)] = inRight;
+    write (inLeft, inRight);
 
     const double windowMs = static_cast<double> (clampPercent (windowLetter)) + 20.0;
     const double w = cappedWindow (windowMs, sampleRate, left.size());
     if (std::abs (shiftSemitones) >= 0.001f && w > 4.0)
     {
         const double skew = (static_cast<double> (clampPercent (skewLetter)) * 0.01 - 0.5) * 0.08;
-        readFourGrains (left, right, writePosition, phase, w, ratios.ratioFor (shiftSemitones), skew, outLeft, outRight);
+        readFourGrains (*this, phase, w, ratios.ratioFor (shiftSemitones), skew, outLeft, outRight);
     }
     advanceRing (writePosition, left.size());
 }
@@ -571,8 +607,6 @@ void VarispeedShiftState::addVoicePair (float upperShift, float lowerShift, doub
         const double w = windowMs * sampleRate * 0.001;
         const __m128d span = _mm_set1_pd (w - 4.0), top = _mm_set1_pd (static_cast<double> (n - 4));
         const __m128i length = _mm_set1_epi32 (n), writePosition = _mm_set1_epi32 (left.writePosition);
-        const float* l = left.samples.data();
-        const float* r = right.samples.data();
         const bool active[2] { std::abs (upperShift) >= 0.05f, std::abs (lowerShift) >= 0.05f };
         double* const phases[2] { &upPhase, &downPhase };
         const double offsets[2] { skew, -skew };
@@ -593,8 +627,8 @@ void VarispeedShiftState::addVoicePair (float upperShift, float lowerShift, doub
             const double offset = offsets[v];
             const __m128d near = offset == 0.0 ? _mm_set1_pd (phase) : _mm_set_pd (wrapCycle (phase + offset), phase);
             const __m128d far = offset == 0.0 ? _mm_set1_pd (other) : _mm_set_pd (wrapCycle (other + offset), other);
-            const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (t), readTapPair (l, r, placeTapPair (near, span, top, length, writePosition), n)),
-                                          _mm_mul_pd (_mm_set1_pd (1.0 - t), readTapPair (l, r, placeTapPair (far, span, top, length, writePosition), n)));
+            const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (t), readTapPair (left, right, placeTapPair (near, span, top, length, writePosition), n)),
+                                          _mm_mul_pd (_mm_set1_pd (1.0 - t), readTapPair (left, right, placeTapPair (far, span, top, length, writePosition), n)));
             const __m128 out = _mm_cvtpd_ps (y);
             sumLeft += _mm_cvtss_f32 (out);
             sumRight += _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
@@ -753,10 +787,8 @@ void processOctaveShifterVoices (OctaveShifterVoice* const* voices, const float*
     for (int v = 0; v < count; ++v)
     {
         auto& voice = *voices[v];
-        float* l = voice.left.samples.data();
-        float* r = voice.right.samples.data();
-        l[writePosition] = inLeft;
-        r[writePosition] = inRight;
+        writeMarked (voice.left.samples, voice.left.staleFrom, writePosition, inLeft);
+        writeMarked (voice.right.samples, voice.right.staleFrom, writePosition, inRight);
         voice.left.writePosition = nextWrite;
         voice.right.writePosition = nextWrite;
 
@@ -767,14 +799,14 @@ void processOctaveShifterVoices (OctaveShifterVoice* const* voices, const float*
         const auto a = LineTap::inCycle (n, nextWrite, phase < 1.0 ? phase : phase - 1.0, span);
         const auto b = LineTap::inCycle (n, nextWrite, fracNearUnit (phase + 0.5), span);
 #if ZARVO_SSE2
-        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (h), a.readPairSamples (l, r)),
-                                      _mm_mul_pd (_mm_set1_pd (1.0 - h), b.readPairSamples (l, r)));
+        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (h), a.readPair (voice.left, voice.right)),
+                                      _mm_mul_pd (_mm_set1_pd (1.0 - h), b.readPair (voice.left, voice.right)));
         const __m128 out = _mm_cvtpd_ps (y);
         outLeft[v] = _mm_cvtss_f32 (out);
         outRight[v] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
 #else
-        outLeft[v] = static_cast<float> (h * a.readSamples (l) + (1.0 - h) * b.readSamples (l));
-        outRight[v] = static_cast<float> (h * a.readSamples (r) + (1.0 - h) * b.readSamples (r));
+        outLeft[v] = static_cast<float> (h * a.read (voice.left) + (1.0 - h) * b.read (voice.left));
+        outRight[v] = static_cast<float> (h * a.read (voice.right) + (1.0 - h) * b.read (voice.right));
 #endif
     }
 }

@@ -2,6 +2,7 @@
 
 #include "effects/kernels/common/DelayLine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -25,12 +26,30 @@ struct ShiftRatioCache
     double ratioFor (float semitones) noexcept;
 };
 
-// Four Hann-weighted grains a quarter cycle apart over a ring of 0.16 s; the caller writes
-// the input, adds its voices, then advances.
-struct GranularShiftState
+// The two rings of a grain shifter, written in step from the write position a reset leaves
+// at 0, each with its mark (LongBufferVisitor::visitMarked). What lies before a mark was
+// written since the reset or zeroed, and a write moves both marks past it, so everything from
+// the lower mark on reads as silence in both rings.
+struct GrainRings
 {
     std::vector<float> left, right;
     std::int32_t writePosition = 0;
+    std::int32_t leftStaleFrom = 0, rightStaleFrom = 0;
+
+    void setSize (std::size_t length); // allocates: prepare path only
+    // Zeroes both rings; the write position goes back to 0.
+    void zero() noexcept;
+    // Writes the input at the write position (without advancing it).
+    void write (float inLeft, float inRight) noexcept;
+    void listAsLongBuffers (LongBufferVisitor& visitor, std::uint32_t records) noexcept;
+    // Ring samples from here on read as silence.
+    std::int32_t heardTo() const noexcept { return std::min (leftStaleFrom, rightStaleFrom); }
+};
+
+// Four Hann-weighted grains a quarter cycle apart over a ring of 0.16 s; the caller writes
+// the input, adds its voices, then advances.
+struct GranularShiftState : GrainRings
+{
     double upPhase = 0.0;
     double downPhase = 0.5;
     double sampleRate = 44100.0;
@@ -39,7 +58,6 @@ struct GranularShiftState
     void prepare (double rate);
     void clear() noexcept;
 
-    void write (float inLeft, float inRight) noexcept;
     void advance() noexcept;
 
     // Adds 0.5 × the four grains of both channels to the sums and counts the voice; shifts
@@ -53,11 +71,9 @@ struct GranularShiftState
 };
 
 // Two four-grain voices over shared 0.18 s rings, for the harmony kernels.
-struct HarmonyVoiceState
+struct HarmonyVoiceState : GrainRings
 {
     double sampleRate = 44100.0;
-    std::vector<float> left, right;
-    std::int32_t writePosition = 0;
     double phase1 = 0.0;
     double phase2 = 0.5;
     ShiftRatioCache ratios;
@@ -69,7 +85,7 @@ struct HarmonyVoiceState
     void prepare (double rate); // sizes the rings, then clears
     void clear() noexcept;
 
-    // The caller has written the current input at the write position. Shifts under 0.001
+    // The caller has written the current input (write). Shifts under 0.001
     // semitones return the previous input sample.
     void readShifted (float shiftSemitones, double& phase, double windowMs,
                       float& outLeft, float& outRight) noexcept;
@@ -80,11 +96,9 @@ struct HarmonyVoiceState
 
 // One four-grain voice whose right channel may read a little ahead or behind (skew), for
 // the correction kernels.
-struct CorrectionShifterState
+struct CorrectionShifterState : GrainRings
 {
     double sampleRate = 44100.0;
-    std::vector<float> left, right;
-    std::int32_t writePosition = 0;
     double phase = 0.0;
     ShiftRatioCache ratios;
 

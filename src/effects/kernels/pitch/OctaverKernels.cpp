@@ -96,8 +96,8 @@ void listOctaverLongBuffers (OctaverState& state, LongBufferVisitor& visitor) no
 {
     for (auto* voice : { &state.polyphonic.down1, &state.polyphonic.up1, &state.polyphonic.down2 })
     {
-        visitor.visit (LongBufferVisitor::allRecords, voice->left.samples);
-        visitor.visit (LongBufferVisitor::allRecords, voice->right.samples);
+        voice->left.listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
+        voice->right.listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
     }
 }
 

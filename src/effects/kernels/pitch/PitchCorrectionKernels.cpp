@@ -107,10 +107,7 @@ void preparePitchCorrectionState (PitchCorrectionState& state, double sampleRate
 void listPitchCorrectionLongBuffers (PitchCorrectionState& state, LongBufferVisitor& visitor) noexcept
 {
     for (auto* shifter : { &state.natural.shifter, &state.hardTune.shifter })
-    {
-        visitor.visit (LongBufferVisitor::allRecords, shifter->left);
-        visitor.visit (LongBufferVisitor::allRecords, shifter->right);
-    }
+        shifter->listAsLongBuffers (visitor, LongBufferVisitor::allRecords);
 }
 
 void processNaturalCorrection (NaturalCorrectionState& s, float& left, float& right, const EffectSlotParameters& p,

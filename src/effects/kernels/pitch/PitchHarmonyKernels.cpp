@@ -92,10 +92,7 @@ void preparePitchHarmonyState (PitchHarmonyState& state, double sampleRate)
 void listPitchHarmonyLongBuffers (PitchHarmonyState& state, LongBufferVisitor& visitor) noexcept
 {
     for (auto* voices : { &state.classic, &state.diatonic.voices, &state.chordAware.voices, &state.adaptive.voices })
-    {
-        visitor.visit (LongBufferVisitor::allRecords, voices->left);
-        visitor.visit (LongBufferVisitor::allRecords, voices->right);
-    }
+        voices->listAsLongBuffers (visitor, LongBufferVisitor::allRecords);
 }
 
 void renderHarmonyVoices (HarmonyVoiceState& state, float inLeft, float inRight,
@@ -108,8 +105,7 @@ void renderHarmonyVoices (HarmonyVoiceState& state, float inLeft, float inRight,
     if (state.left.empty())
         return;
 
-    state.left[static_cast<std::size_t> (state.writePosition)] = inLeft;
-    state.right[static_cast<std::size_t> (state.writePosition)] = inRight;
+    state.write (inLeft, inRight);
 
     const double windowMs = static_cast<double> (clampPercent (windowLetter)) + 20.0;
     const float spread = letterFraction (spreadLetter);

@@ -105,8 +105,9 @@ void preparePitchShiftState (PitchShiftState& state, double sampleRate)
 
 void listPitchShiftLongBuffers (PitchShiftState& state, LongBufferVisitor& visitor) noexcept
 {
-    for (auto* buffer : { &state.granular.left, &state.granular.right, &state.varispeed.left.samples, &state.varispeed.right.samples })
-        visitor.visit (LongBufferVisitor::allRecords, *buffer);
+    state.granular.listAsLongBuffers (visitor, LongBufferVisitor::allRecords);
+    state.varispeed.left.listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
+    state.varispeed.right.listAsLongBuffer (visitor, LongBufferVisitor::allRecords);
 }
 
 void processPhaseVocoderShift (SpectralShiftRecord& record, float& left, float& right,

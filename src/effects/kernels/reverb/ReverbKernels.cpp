@@ -74,8 +74,9 @@ void sizeLine (DelayLine& line, double seconds, double sampleRate)
 }
 
 // Reads a line at a fractional position (not a delay), interpolating between floor and
-// floor + 1; the caller has wrapped the position into 0..n.
-inline float readAtPosition (const std::vector<float>& line, double position) noexcept
+// floor + 1; the caller has wrapped the position into 0..n. Samples from `heardTo` on read as
+// silence.
+inline float readAtPosition (const std::vector<float>& line, std::int32_t heardTo, double position) noexcept
 {
     const auto n = (std::int32_t) line.size();
     const double whole = std::floor (position);
@@ -83,10 +84,22 @@ inline float readAtPosition (const std::vector<float>& line, double position) no
     auto i = (std::int32_t) whole;
     const auto wrap = [n] (std::int32_t k) { return k < 0 ? k + n : (k >= n ? k - n : k); };
     i = wrap (i);
-    const double p0 = line[(size_t) wrap (i - 1)];
-    const double p1 = line[(size_t) i];
-    const double p2 = line[(size_t) wrap (i + 1)];
-    const double p3 = line[(size_t) wrap (i + 2)];
+    const std::int32_t i0 = wrap (i - 1), i2 = wrap (i + 1), i3 = wrap (i + 2);
+    double p0, p1, p2, p3;
+    if (holdsStaleHistory (line, heardTo))
+    {
+        p0 = heardSample (line, heardTo, i0);
+        p1 = heardSample (line, heardTo, i);
+        p2 = heardSample (line, heardTo, i2);
+        p3 = heardSample (line, heardTo, i3);
+    }
+    else
+    {
+        p0 = line[(size_t) i0];
+        p1 = line[(size_t) i];
+        p2 = line[(size_t) i2];
+        p3 = line[(size_t) i3];
+    }
     // Catmull-Rom as four weights rather than nested in t: the same curve with a much shorter
     // chain of dependent steps, which twelve reads a sample feel.
     const double t2 = t * t, t3 = t2 * t;
@@ -116,12 +129,12 @@ float readModulated (ReverbModulatedLine& line, double smoothing, double depthSa
         if (position < 0.0)
             position += n;
     }
-    return readAtPosition (line.line, position);
+    return readAtPosition (line.line, line.staleFrom, position);
 }
 
 void writeAndAdvance (ReverbModulatedLine& line, float x) noexcept
 {
-    line.line[(size_t) line.writePosition] = x;
+    writeMarked (line.line, line.staleFrom, line.writePosition, x);
     if (++line.writePosition >= (std::int32_t) line.line.size())
         line.writePosition = 0;
 }
@@ -172,6 +185,7 @@ float allPassStep (ReverbAllPass& allPass, double smoothing, float u) noexcept
 void resetModulatedLine (ReverbModulatedLine& line, double rateHz, double sampleRate) noexcept
 {
     std::fill (line.line.begin(), line.line.end(), 0.0f);
+    line.staleFrom = (std::int32_t) line.line.size();
     line.writePosition = line.targetLength = 0;
     line.smoothedLength = line.phase = 0.0;
     line.phaseIncrement = MathConstants<double>::twoPi * rateHz / sampleRate;
@@ -199,6 +213,7 @@ void resetGeneral (GeneralReverbState& state, double sampleRate) noexcept
     for (size_t k = 0; k < state.allPasses.size(); ++k)
         resetModulatedLine (state.allPasses[k], allPassLines[k].rateHz, sampleRate);
     std::fill (state.preDelay.begin(), state.preDelay.end(), 0.0f);
+    state.preDelayStaleFrom = (std::int32_t) state.preDelay.size();
     state.preDelayPosition = 0;
     state.lastSize = -1.0f;
     state.lastDecay = -1.0f;
@@ -283,10 +298,10 @@ void listReverbLongBuffers (ReverbState& state, LongBufferVisitor& visitor) noex
 {
     constexpr std::uint32_t spring = 1u << 2, shimmer = 1u << 3, general = LongBufferVisitor::allRecords & ~(spring | shimmer);
     for (auto& comb : state.general.combs)
-        visitor.visit (general, comb.line);
+        visitor.visitMarked (general, comb.line, comb.staleFrom);
     for (auto& allPass : state.general.allPasses)
-        visitor.visit (general, allPass.line);
-    visitor.visit (general, state.general.preDelay);
+        visitor.visitMarked (general, allPass.line, allPass.staleFrom);
+    visitor.visitMarked (general, state.general.preDelay, state.general.preDelayStaleFrom);
 
     for (auto* line : { &state.spring.preDelay, &state.spring.tankLeft, &state.spring.tankRight })
         line->listAsLongBuffer (visitor, spring);
@@ -313,12 +328,12 @@ void processReverbGeneral (ReverbState& reverb, float& left, float& right,
             updateGeneralLengths (state, parameters.a, decay);
 
         const auto preDelaySize = (std::int32_t) state.preDelay.size();
-        state.preDelay[(size_t) state.preDelayPosition] = (left + right) * 0.5f;
+        writeMarked (state.preDelay, state.preDelayStaleFrom, state.preDelayPosition, (left + right) * 0.5f);
         const auto back = std::min ((std::int32_t) (percentF (parameters.d) * (float) (preDelaySize - 1)), preDelaySize - 1);
         auto readIndex = state.preDelayPosition - back;
         if (readIndex < 0)
             readIndex += preDelaySize;
-        const float p = state.preDelay[(size_t) readIndex];
+        const float p = heardSample (state.preDelay, state.preDelayStaleFrom, readIndex);
         if (++state.preDelayPosition >= preDelaySize)
             state.preDelayPosition = 0;
 

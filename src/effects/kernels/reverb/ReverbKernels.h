@@ -14,6 +14,7 @@ namespace zarvo
 struct ReverbModulatedLine
 {
     std::vector<float> line;
+    std::int32_t staleFrom = 0; // LongBufferVisitor::visitMarked
     std::int32_t writePosition = 0;
     std::int32_t targetLength = 0;
     double smoothedLength = 0.0;
@@ -35,6 +36,7 @@ struct GeneralReverbState
     std::array<ReverbComb, 8> combs;
     std::array<ReverbAllPass, 4> allPasses;
     std::vector<float> preDelay;
+    std::int32_t preDelayStaleFrom = 0; // LongBufferVisitor::visitMarked
     std::int32_t preDelayPosition = 0;
     double sampleRate = 44100.0;
     float lastSize = -1.0f;

@@ -110,14 +110,11 @@ using UtilityState = UtilityFamilyState;
 
 inline void resetUtilityState (UtilityState& state, double sampleRate) noexcept { state.reset (sampleRate); }
 inline void prepareUtilityState (UtilityState& state, double sampleRate) { state.prepare (sampleRate); }
-// The Haas and time-alignment buffers.
+// The Haas and time-alignment buffers, each under the algorithm that writes it (1 and 7).
 inline void listUtilityLongBuffers (UtilityState& state, LongBufferVisitor& visitor) noexcept
 {
-    for (auto* buffer : { &state.haas.buffer, &state.timeAlignment.buffer })
-    {
-        visitor.visit (LongBufferVisitor::allRecords, buffer->left);
-        visitor.visit (LongBufferVisitor::allRecords, buffer->right);
-    }
+    state.haas.buffer.listAsLongBuffers (visitor, 1u << 1);
+    state.timeAlignment.buffer.listAsLongBuffers (visitor, 1u << 7);
 }
 
 inline void processUtility (UtilityState& state, float& left, float& right, const EffectSlotParameters& parameters, float mix, double sampleRate) noexcept
