@@ -1,7 +1,7 @@
 // The editor's keys typed through the display itself into the window, as a player's keyboard
 // types them: after each dialog, form and picker the editor opens (answered with a click as the
-// window's peer delivers it, with a key, or closed by the program), and the standalone
-// program's Ctrl+R.
+// window's peer delivers it, with a key, or closed by the program), while one is open, and the
+// standalone program's Ctrl+R.
 
 #include "presets/PresetLibraryTestSupport.h"
 #include "support/DisplayInput.h"
@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #if JUCE_LINUX || JUCE_BSD
 
@@ -44,6 +47,18 @@ juce::Button* findButton (juce::Component& parent, const juce::String& text)
     }
     return nullptr;
 }
+
+// Sees every key that reaches the component it listens to, and lets it travel on.
+struct KeyWitness : juce::KeyListener
+{
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        seen.push_back (key);
+        return false;
+    }
+
+    std::vector<juce::KeyPress> seen;
+};
 
 // What one attempt found: the key reached the editor or not; or another test process on the
 // display took the window's focus, and the attempt says nothing.
@@ -117,6 +132,44 @@ struct KeysRig
         return input.typeKey (*window.window, keyName, modifiers, [] { runMessageLoopFor (40); });
     }
 
+    // Types the key while a dialog holds the focus: reached once the component with the focus
+    // has seen it (from there it travels on as the window delivers it); the key seen is kept.
+    Outcome typeIntoDialog (const char* keyName, std::initializer_list<const char*> modifiers = {})
+    {
+        const juce::Component::SafePointer<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
+        if (focused == nullptr)
+            return Outcome::notReached;
+        KeyWitness witness;
+        focused->addKeyListener (&witness);
+        const auto typed = type (keyName, modifiers);
+        runMessageLoopUntil ([&] { return ! witness.seen.empty(); }, typed ? 1000 : 0);
+        if (auto* component = focused.getComponent())
+            component->removeKeyListener (&witness);
+        if (! witness.seen.empty())
+            lastKeySeen = witness.seen.back();
+        return ! typed ? Outcome::focusTaken : witness.seen.empty() ? Outcome::notReached : Outcome::reached;
+    }
+
+    // The open question, once it holds the focus; null when none came.
+    juce::AlertWindow* waitForQuestion()
+    {
+        juce::Component::SafePointer<juce::AlertWindow> alert;
+        runMessageLoopUntil ([&] { return (alert = findDescendant<juce::AlertWindow> (editor().mainLayer)) != nullptr; }, 2000);
+        if (alert == nullptr || ! runMessageLoopUntil ([&] { return alert != nullptr && alert->hasKeyboardFocus (true); }, 2000))
+            return nullptr;
+        return alert.getComponent();
+    }
+
+    // Answers the question as the program would close it (0, as Cancel does) and waits for it
+    // to go.
+    static void closeQuestion (juce::AlertWindow* question)
+    {
+        const juce::Component::SafePointer<juce::AlertWindow> alert (question);
+        if (alert != nullptr && alert->isCurrentlyModal())
+            alert->exitModalState (0);
+        runMessageLoopUntil ([&] { return alert == nullptr; }, 2000);
+    }
+
     void advanceSeconds (int seconds)
     {
         for (int i = 0; i < seconds; ++i)
@@ -138,6 +191,7 @@ struct KeysRig
 
     TemporaryFolder factory;
     EditorWindow window { true };
+    juce::KeyPress lastKeySeen;
     DisplayInput input;
     juce::uint32 clock = 100000;
     juce::File take = window.rig.settings.getRoot().getChildFile ("take.wav");
@@ -281,6 +335,257 @@ TEST_F (EditorKeysWindow, SpaceStopsATakeStartedFromTheReplaceQuestion)
                    return rig->leftReachesEditor();
                }),
                Outcome::reached);
+}
+
+// The question names a preset; the arrow keys behind it do not step the sound away from it, and
+// Delete deletes that preset, whatever the sound has become meanwhile (a program change
+// switches it even while a question is open).
+TEST_F (EditorKeysWindow, TheDeleteQuestionStepsNoPresetAndDeletesThePresetItNames)
+{
+    auto& editor = rig->editor();
+    auto& processor = *rig->window.rig.processor;
+    const auto list = processor.getPresetList();
+    const auto entryNamed = [&] (const char* name)
+    { return *std::find_if (list.begin(), list.end(), [name] (const PresetListEntry& e) { return e.name == name; }); };
+    const auto first = entryNamed ("First");
+    const auto second = entryNamed ("Second");
+    ASSERT_EQ (processor.currentPreset.get().presetId, first.presetId);
+
+    juce::AlertWindow* question = nullptr;
+    const auto outcome = runAttempts (*rig, [&]
+    {
+        editor.confirmDeletePreset();
+        question = rig->waitForQuestion();
+        if (question == nullptr)
+            return Outcome::notReached;
+        editor.pendingPresetStep = 0;
+        for (const auto* key : { "Left", "Right" })
+            if (const auto typed = rig->typeIntoDialog (key); typed != Outcome::reached)
+            {
+                KeysRig::closeQuestion (question);
+                return typed;
+            }
+        return Outcome::reached;
+    });
+    ASSERT_EQ (outcome, Outcome::reached);
+    const juce::Component::SafePointer<juce::AlertWindow> open (question);
+    EXPECT_EQ (editor.pendingPresetStep, 0);
+    rig->advanceSeconds (1);
+    EXPECT_EQ (processor.currentPreset.get().presetId, first.presetId);
+
+    processor.setCurrentPresetIdentity (second);
+    ASSERT_TRUE (rig->clickButton (*question, "Delete"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return open == nullptr; }, 2000));
+    EXPECT_FALSE (first.file.exists());
+    EXPECT_TRUE (second.file.existsAsFile());
+    ASSERT_NE (editor.activeToast, nullptr);
+    EXPECT_EQ (editor.activeToast->getTitle(), "Preset deleted");
+    EXPECT_TRUE (editor.activeToast->getMessage().startsWith ("First - Pads"));
+}
+
+// "*" and Space neither start, nor stop, nor answer anything behind a question: the question
+// about an earlier take stays to be answered, and a running take goes on behind another one.
+TEST_F (EditorKeysWindow, RecorderKeysDoNothingBehindAQuestion)
+{
+    auto& editor = rig->editor();
+    auto& live = *editor.liveExport;
+    const auto typeRecorderKeys = [&] (juce::AlertWindow* question)
+    {
+        for (const auto& [key, modifier] : { std::pair<const char*, const char*> { "8", "Shift_L" }, { "space", nullptr } })
+        {
+            const auto typed = modifier != nullptr ? rig->typeIntoDialog (key, { modifier }) : rig->typeIntoDialog (key);
+            if (typed != Outcome::reached)
+            {
+                KeysRig::closeQuestion (question);
+                return typed;
+            }
+            if (modifier != nullptr && rig->lastKeySeen.getTextCharacter() != '*')
+                return Outcome::notReached;
+        }
+        return Outcome::reached;
+    };
+
+    juce::AlertWindow* replace = nullptr;
+    ASSERT_EQ (runAttempts (*rig, [&]
+               {
+                   editor.recordButton->triggerClick();
+                   replace = rig->waitForQuestion();
+                   return replace == nullptr ? Outcome::notReached : typeRecorderKeys (replace);
+               }),
+               Outcome::reached);
+    const juce::Component::SafePointer<juce::AlertWindow> replaceOpen (replace);
+    runMessageLoopFor (100);
+    EXPECT_NE (replaceOpen.getComponent(), nullptr);
+    EXPECT_TRUE (live.getToggleState()) << "still waiting for the answer";
+    EXPECT_FALSE (live.isTakeRunning());
+    EXPECT_EQ (editor.activeToast, nullptr);
+    ASSERT_NE (replaceOpen.getComponent(), nullptr);
+
+    // Answered, it starts the take, which another question leaves running.
+    ASSERT_TRUE (rig->clickButton (*replace, "Replace"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return replaceOpen == nullptr; }, 2000));
+    rig->advanceSeconds (3);
+    ASSERT_TRUE (rig->window.rig.processor->liveExportRecorder.isRecording());
+    ASSERT_EQ (runAttempts (*rig, [&]
+               {
+                   editor.confirmDeletePreset();
+                   auto* question = rig->waitForQuestion();
+                   const auto outcome = question == nullptr ? Outcome::notReached : typeRecorderKeys (question);
+                   if (outcome == Outcome::reached)
+                       KeysRig::closeQuestion (question);
+                   return outcome;
+               }),
+               Outcome::reached);
+    EXPECT_TRUE (live.isTakeRunning());
+    EXPECT_TRUE (rig->window.rig.processor->liveExportRecorder.isRecording());
+    live.triggerClick();
+}
+
+// Nor does "*" start a take behind the effect picker or a menu, which pass on the keys they do
+// not use.
+TEST_F (EditorKeysWindow, TheRecorderKeyStartsNothingBehindAPickerOrMenu)
+{
+    auto& editor = rig->editor();
+    struct Case
+    {
+        const char* name;
+        std::function<juce::Component*()> open;  // the picker or menu, on screen
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        { "effect picker", [&] () -> juce::Component*
+          {
+              editor.showPage (EditorPage::effects);
+              editor.openEffectPicker();
+              juce::CallOutBox* picker = nullptr;
+              runMessageLoopUntil ([&] { return (picker = findDescendant<juce::CallOutBox> (editor)) != nullptr; }, 2000);
+              return picker;
+          },
+          [&]
+          {
+              if (auto* picker = findDescendant<juce::CallOutBox> (editor))
+                  picker->dismiss();
+              runMessageLoopUntil ([&] { return findDescendant<juce::CallOutBox> (editor) == nullptr; }, 2000);
+          } },
+        { "arpeggiator pattern menu", [&] () -> juce::Component*
+          {
+              editor.showPage (EditorPage::arp);
+              editor.arpPanel->modeButton.triggerClick();
+              runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 2000);
+              return juce::Component::getCurrentlyModalComponent();
+          },
+          []
+          {
+              juce::PopupMenu::dismissAllActiveMenus();
+              runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto outcome = runAttempts (*rig, [&]
+        {
+            if (c.open() == nullptr)
+                return Outcome::notReached;
+            runMessageLoopFor (50);
+            const auto typed = rig->typeIntoDialog ("8", { "Shift_L" });
+            runMessageLoopFor (100);
+            c.close();
+            return typed == Outcome::reached && rig->lastKeySeen.getTextCharacter() != '*' ? Outcome::notReached : typed;
+        });
+        EXPECT_EQ (outcome, Outcome::reached);
+        EXPECT_FALSE (editor.liveExport->getToggleState());
+        EXPECT_EQ (findDescendant<juce::AlertWindow> (editor.mainLayer), nullptr);
+    }
+    editor.showPage (EditorPage::main);
+}
+
+// A computer key plays no note while a dialog is open, whether the editor would hand it to the
+// hidden on-screen keyboard or the shown keyboard would read it itself; typing in the dialog's
+// fields goes on. Once the dialog has gone the key plays again.
+TEST_F (EditorKeysWindow, NoteKeysPlayNothingWhileADialogIsOpen)
+{
+    auto& editor = rig->editor();
+    auto& keyboard = *editor.virtualKeyboard;
+    keyboard.setPlayingEnabled (true);
+    std::vector<juce::MidiMessage> sent;
+    keyboard.onMidiMessage = [&] (const juce::MidiMessage& message) { sent.push_back (message); };
+    const juce::ScopeGuard stopListening { [&keyboard] { keyboard.onMidiMessage = nullptr; } };
+    const auto zNote = keyboard.noteForKey ('z');
+    const auto playedZ = [&]
+    {
+        return std::any_of (sent.begin(), sent.end(), [&] (const auto& m) { return m.isNoteOn() && m.getNoteNumber() == zNote; });
+    };
+
+    struct Case
+    {
+        const char* name;
+        int page;
+        std::function<juce::Component*()> open;  // the dialog, holding the focus
+        std::function<void (juce::Component&)> close;
+        std::function<bool (juce::Component&)> typedIntoField;
+    };
+    const Case cases[] = {
+        { "delete question, keyboard hidden", EditorPage::main, [&] () -> juce::Component*
+          {
+              editor.confirmDeletePreset();
+              return rig->waitForQuestion();
+          },
+          [] (juce::Component& dialog) { KeysRig::closeQuestion (dynamic_cast<juce::AlertWindow*> (&dialog)); },
+          [] (juce::Component&) { return true; } },
+        { "save-as form over the shown keyboard", EditorPage::keyboard, [&] () -> juce::Component*
+          {
+              editor.showSaveAsOverlay();
+              auto* form = findDescendant<PresetSaveAsOverlay> (editor.mainLayer);
+              if (form == nullptr || ! runMessageLoopUntil ([form] { return form->nameEditor.hasKeyboardFocus (false); }, 2000))
+                  return nullptr;
+              form->nameEditor.setText ({});
+              return form;
+          },
+          [] (juce::Component& dialog)
+          {
+              const juce::Component::SafePointer<juce::Component> form (&dialog);
+              dynamic_cast<PresetSaveAsOverlay&> (dialog).finish (false);
+              runMessageLoopUntil ([&] { return form == nullptr; }, 2000);
+          },
+          [] (juce::Component& dialog) { return dynamic_cast<PresetSaveAsOverlay&> (dialog).nameEditor.getText() == "z"; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        editor.showPage (c.page);
+        runMessageLoopFor (50);
+        ASSERT_EQ (keyboard.isShowing(), c.page == EditorPage::keyboard);
+        auto fieldTyped = false;
+        const auto outcome = runAttempts (*rig, [&]
+        {
+            sent.clear();
+            auto* dialog = c.open();
+            if (dialog == nullptr)
+                return Outcome::notReached;
+            const auto typed = rig->typeIntoDialog ("z");
+            runMessageLoopFor (100);
+            fieldTyped = c.typedIntoField (*dialog);
+            c.close (*dialog);
+            return typed;
+        });
+        ASSERT_EQ (outcome, Outcome::reached);
+        EXPECT_FALSE (playedZ());
+        EXPECT_TRUE (fieldTyped);
+
+        runMessageLoopFor (100);
+        EXPECT_EQ (runAttempts (*rig, [&]
+                   {
+                       sent.clear();
+                       if (! rig->type ("z"))
+                           return Outcome::focusTaken;
+                       return runMessageLoopUntil (playedZ, 1000) ? Outcome::reached : Outcome::notReached;
+                   }),
+                   Outcome::reached);
+    }
+    editor.showPage (EditorPage::main);
 }
 
 // The shortcut list promises "* / Ctrl + R" for the live export in the standalone program: the
