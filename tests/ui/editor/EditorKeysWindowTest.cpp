@@ -60,6 +60,28 @@ struct KeyWitness : juce::KeyListener
     std::vector<juce::KeyPress> seen;
 };
 
+// The on-screen keyboard switched on, with the messages it sends kept here while this lives.
+struct KeyboardNotes
+{
+    explicit KeyboardNotes (VirtualKeyboard& k) : keyboard (k)
+    {
+        keyboard.setPlayingEnabled (true);
+        keyboard.onMidiMessage = [this] (const juce::MidiMessage& message) { sent.push_back (message); };
+    }
+
+    ~KeyboardNotes() { keyboard.onMidiMessage = nullptr; }
+
+    // Whether the computer key's note started.
+    bool played (int keyCode) const
+    {
+        const auto note = keyboard.noteForKey (keyCode);
+        return std::any_of (sent.begin(), sent.end(), [note] (const auto& m) { return m.isNoteOn() && m.getNoteNumber() == note; });
+    }
+
+    VirtualKeyboard& keyboard;
+    std::vector<juce::MidiMessage> sent;
+};
+
 // What one attempt found: the key reached the editor or not; or another test process on the
 // display took the window's focus, and the attempt says nothing.
 enum class Outcome
@@ -168,6 +190,17 @@ struct KeysRig
         if (alert != nullptr && alert->isCurrentlyModal())
             alert->exitModalState (0);
         runMessageLoopUntil ([&] { return alert == nullptr; }, 2000);
+    }
+
+    // Types a key of the on-screen keyboard's rows (its own character): reached once its note
+    // started.
+    Outcome playNote (KeyboardNotes& notes, char key)
+    {
+        notes.sent.clear();
+        const char keyName[] = { key, 0 };
+        if (! type (keyName))
+            return Outcome::focusTaken;
+        return runMessageLoopUntil ([&] { return notes.played (key); }, 1000) ? Outcome::reached : Outcome::notReached;
     }
 
     void advanceSeconds (int seconds)
@@ -508,15 +541,8 @@ TEST_F (EditorKeysWindow, NoteKeysPlayNothingWhileADialogIsOpen)
 {
     auto& editor = rig->editor();
     auto& keyboard = *editor.virtualKeyboard;
-    keyboard.setPlayingEnabled (true);
-    std::vector<juce::MidiMessage> sent;
-    keyboard.onMidiMessage = [&] (const juce::MidiMessage& message) { sent.push_back (message); };
-    const juce::ScopeGuard stopListening { [&keyboard] { keyboard.onMidiMessage = nullptr; } };
-    const auto zNote = keyboard.noteForKey ('z');
-    const auto playedZ = [&]
-    {
-        return std::any_of (sent.begin(), sent.end(), [&] (const auto& m) { return m.isNoteOn() && m.getNoteNumber() == zNote; });
-    };
+    KeyboardNotes notes (keyboard);
+    const auto playedZ = [&] { return notes.played ('z'); };
 
     struct Case
     {
@@ -561,7 +587,7 @@ TEST_F (EditorKeysWindow, NoteKeysPlayNothingWhileADialogIsOpen)
         auto fieldTyped = false;
         const auto outcome = runAttempts (*rig, [&]
         {
-            sent.clear();
+            notes.sent.clear();
             auto* dialog = c.open();
             if (dialog == nullptr)
                 return Outcome::notReached;
@@ -576,14 +602,7 @@ TEST_F (EditorKeysWindow, NoteKeysPlayNothingWhileADialogIsOpen)
         EXPECT_TRUE (fieldTyped);
 
         runMessageLoopFor (100);
-        EXPECT_EQ (runAttempts (*rig, [&]
-                   {
-                       sent.clear();
-                       if (! rig->type ("z"))
-                           return Outcome::focusTaken;
-                       return runMessageLoopUntil (playedZ, 1000) ? Outcome::reached : Outcome::notReached;
-                   }),
-                   Outcome::reached);
+        EXPECT_EQ (runAttempts (*rig, [&] { return rig->playNote (notes, 'z'); }), Outcome::reached);
     }
     editor.showPage (EditorPage::main);
 }
@@ -597,20 +616,12 @@ TEST_F (EditorKeysWindow, CtrlRStartsAndStopsATakeWithoutPlayingTheRNote)
     const auto fresh = rig->take.getSiblingFile ("fresh.wav");
     editor.liveExport->chooserLauncher = [fresh] (juce::FileChooser&, std::function<void (const juce::File&)> done)
     { done (fresh); };
-    auto& keyboard = *editor.virtualKeyboard;
-    keyboard.setPlayingEnabled (true);
-    std::vector<juce::MidiMessage> sent;
-    keyboard.onMidiMessage = [&] (const juce::MidiMessage& message) { sent.push_back (message); };
-    const juce::ScopeGuard stopListening { [&keyboard] { keyboard.onMidiMessage = nullptr; } };
-    const auto rNote = keyboard.noteForKey ('r');
-    const auto playedR = [&]
-    {
-        return std::any_of (sent.begin(), sent.end(), [&] (const auto& m) { return m.isNoteOn() && m.getNoteNumber() == rNote; });
-    };
+    KeyboardNotes notes (*editor.virtualKeyboard);
+    const auto playedR = [&] { return notes.played ('r'); };
 
     const auto outcome = runAttempts (*rig, [&]
     {
-        sent.clear();
+        notes.sent.clear();
         if (! rig->type ("r", { "Control_L" }))
             return Outcome::focusTaken;
         if (! runMessageLoopUntil ([&] { return editor.liveExport->isTakeRunning(); }, 1000))
@@ -635,14 +646,7 @@ TEST_F (EditorKeysWindow, CtrlRStartsAndStopsATakeWithoutPlayingTheRNote)
     EXPECT_FALSE (playedR());
 
     // R alone is a note again.
-    ASSERT_EQ (runAttempts (*rig, [&]
-               {
-                   sent.clear();
-                   if (! rig->type ("r"))
-                       return Outcome::focusTaken;
-                   return runMessageLoopUntil (playedR, 1000) ? Outcome::reached : Outcome::notReached;
-               }),
-               Outcome::reached);
+    ASSERT_EQ (runAttempts (*rig, [&] { return rig->playNote (notes, 'r'); }), Outcome::reached);
     EXPECT_FALSE (editor.liveExport->getToggleState());
 }
 
