@@ -407,6 +407,7 @@ TEST_F (EditorKeysWindow, TheDeleteQuestionStepsNoPresetAndDeletesThePresetItNam
     EXPECT_EQ (processor.currentPreset.get().presetId, first.presetId);
 
     processor.setCurrentPresetIdentity (second);
+    ASSERT_NE (open.getComponent(), nullptr);
     ASSERT_TRUE (rig->clickButton (*question, "Delete"));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return open == nullptr; }, 2000));
     EXPECT_FALSE (first.file.exists());
