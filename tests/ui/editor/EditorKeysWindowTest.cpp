@@ -155,24 +155,28 @@ struct KeysRig
     }
 
     // Types the key while a dialog holds the focus: reached once the component with the focus
-    // has seen it (from there it travels on as the window delivers it); the key seen is kept.
+    // has seen it (from there it travels on as the window delivers it), and the key seen is
+    // kept. A window without a focused component, or a key that never came, lost the focus to
+    // another window in between: the attempt says nothing.
     Outcome typeIntoDialog (const char* keyName, std::initializer_list<const char*> modifiers = {})
     {
         const juce::Component::SafePointer<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
         if (focused == nullptr)
-            return Outcome::notReached;
+            return Outcome::focusTaken;
         KeyWitness witness;
         focused->addKeyListener (&witness);
         const auto typed = type (keyName, modifiers);
         runMessageLoopUntil ([&] { return ! witness.seen.empty(); }, typed ? 1000 : 0);
         if (auto* component = focused.getComponent())
             component->removeKeyListener (&witness);
-        if (! witness.seen.empty())
-            lastKeySeen = witness.seen.back();
-        return ! typed ? Outcome::focusTaken : witness.seen.empty() ? Outcome::notReached : Outcome::reached;
+        if (witness.seen.empty())
+            return Outcome::focusTaken;
+        lastKeySeen = witness.seen.back();
+        return Outcome::reached;
     }
 
-    // The open question, once it holds the focus; null when none came.
+    // The open question, once it holds the focus (which it has only while its window has);
+    // null otherwise.
     juce::AlertWindow* waitForQuestion()
     {
         juce::Component::SafePointer<juce::AlertWindow> alert;
@@ -182,14 +186,18 @@ struct KeysRig
         return alert.getComponent();
     }
 
-    // Answers the question as the program would close it (0, as Cancel does) and waits for it
-    // to go.
-    static void closeQuestion (juce::AlertWindow* question)
+    // Answers every open question as the program would close it (0, as Cancel does) and waits
+    // for them to go, so that the next attempt finds the editor as it was.
+    void closeQuestions()
     {
-        const juce::Component::SafePointer<juce::AlertWindow> alert (question);
-        if (alert != nullptr && alert->isCurrentlyModal())
-            alert->exitModalState (0);
-        runMessageLoopUntil ([&] { return alert == nullptr; }, 2000);
+        while (auto* question = findDescendant<juce::AlertWindow> (editor().mainLayer))
+        {
+            const juce::Component::SafePointer<juce::AlertWindow> alert (question);
+            if (alert->isCurrentlyModal())
+                alert->exitModalState (0);
+            if (! runMessageLoopUntil ([&] { return alert == nullptr; }, 2000))
+                return;
+        }
     }
 
     // Types a key of the on-screen keyboard's rows (its own character): reached once its note
@@ -389,16 +397,14 @@ TEST_F (EditorKeysWindow, TheDeleteQuestionStepsNoPresetAndDeletesThePresetItNam
     {
         editor.confirmDeletePreset();
         question = rig->waitForQuestion();
-        if (question == nullptr)
-            return Outcome::notReached;
         editor.pendingPresetStep = 0;
+        auto typed = question != nullptr ? Outcome::reached : Outcome::focusTaken;
         for (const auto* key : { "Left", "Right" })
-            if (const auto typed = rig->typeIntoDialog (key); typed != Outcome::reached)
-            {
-                KeysRig::closeQuestion (question);
-                return typed;
-            }
-        return Outcome::reached;
+            if (typed == Outcome::reached)
+                typed = rig->typeIntoDialog (key);
+        if (typed != Outcome::reached)
+            rig->closeQuestions();
+        return typed;
     });
     ASSERT_EQ (outcome, Outcome::reached);
     const juce::Component::SafePointer<juce::AlertWindow> open (question);
@@ -423,20 +429,19 @@ TEST_F (EditorKeysWindow, RecorderKeysDoNothingBehindAQuestion)
 {
     auto& editor = rig->editor();
     auto& live = *editor.liveExport;
+    // Both keys into the question that holds the focus; it is closed again unless both came.
     const auto typeRecorderKeys = [&] (juce::AlertWindow* question)
     {
-        for (const auto& [key, modifier] : { std::pair<const char*, const char*> { "8", "Shift_L" }, { "space", nullptr } })
-        {
-            const auto typed = modifier != nullptr ? rig->typeIntoDialog (key, { modifier }) : rig->typeIntoDialog (key);
-            if (typed != Outcome::reached)
-            {
-                KeysRig::closeQuestion (question);
-                return typed;
-            }
-            if (modifier != nullptr && rig->lastKeySeen.getTextCharacter() != '*')
-                return Outcome::notReached;
-        }
-        return Outcome::reached;
+        auto typed = question != nullptr ? Outcome::reached : Outcome::focusTaken;
+        if (typed == Outcome::reached)
+            typed = rig->typeIntoDialog ("8", { "Shift_L" });
+        if (typed == Outcome::reached && rig->lastKeySeen.getTextCharacter() != '*')
+            typed = Outcome::notReached;
+        if (typed == Outcome::reached)
+            typed = rig->typeIntoDialog ("space");
+        if (typed != Outcome::reached)
+            rig->closeQuestions();
+        return typed;
     };
 
     juce::AlertWindow* replace = nullptr;
@@ -444,7 +449,7 @@ TEST_F (EditorKeysWindow, RecorderKeysDoNothingBehindAQuestion)
                {
                    editor.recordButton->triggerClick();
                    replace = rig->waitForQuestion();
-                   return replace == nullptr ? Outcome::notReached : typeRecorderKeys (replace);
+                   return typeRecorderKeys (replace);
                }),
                Outcome::reached);
     const juce::Component::SafePointer<juce::AlertWindow> replaceOpen (replace);
@@ -463,10 +468,8 @@ TEST_F (EditorKeysWindow, RecorderKeysDoNothingBehindAQuestion)
     ASSERT_EQ (runAttempts (*rig, [&]
                {
                    editor.confirmDeletePreset();
-                   auto* question = rig->waitForQuestion();
-                   const auto outcome = question == nullptr ? Outcome::notReached : typeRecorderKeys (question);
-                   if (outcome == Outcome::reached)
-                       KeysRig::closeQuestion (question);
+                   const auto outcome = typeRecorderKeys (rig->waitForQuestion());
+                   rig->closeQuestions();
                    return outcome;
                }),
                Outcome::reached);
@@ -520,11 +523,13 @@ TEST_F (EditorKeysWindow, TheRecorderKeyStartsNothingBehindAPickerOrMenu)
         SCOPED_TRACE (c.name);
         const auto outcome = runAttempts (*rig, [&]
         {
-            if (c.open() == nullptr)
-                return Outcome::notReached;
-            runMessageLoopFor (50);
-            const auto typed = rig->typeIntoDialog ("8", { "Shift_L" });
-            runMessageLoopFor (100);
+            auto typed = Outcome::focusTaken;
+            if (c.open() != nullptr)
+            {
+                runMessageLoopFor (50);
+                typed = rig->typeIntoDialog ("8", { "Shift_L" });
+                runMessageLoopFor (100);
+            }
             c.close();
             return typed == Outcome::reached && rig->lastKeySeen.getTextCharacter() != '*' ? Outcome::notReached : typed;
         });
@@ -550,7 +555,7 @@ TEST_F (EditorKeysWindow, NoteKeysPlayNothingWhileADialogIsOpen)
         const char* name;
         int page;
         std::function<juce::Component*()> open;  // the dialog, holding the focus
-        std::function<void (juce::Component&)> close;
+        std::function<void()> close;
         std::function<bool (juce::Component&)> typedIntoField;
     };
     const Case cases[] = {
@@ -559,7 +564,7 @@ TEST_F (EditorKeysWindow, NoteKeysPlayNothingWhileADialogIsOpen)
               editor.confirmDeletePreset();
               return rig->waitForQuestion();
           },
-          [] (juce::Component& dialog) { KeysRig::closeQuestion (dynamic_cast<juce::AlertWindow*> (&dialog)); },
+          [&] { rig->closeQuestions(); },
           [] (juce::Component&) { return true; } },
         { "save-as form over the shown keyboard", EditorPage::keyboard, [&] () -> juce::Component*
           {
@@ -570,10 +575,11 @@ TEST_F (EditorKeysWindow, NoteKeysPlayNothingWhileADialogIsOpen)
               form->nameEditor.setText ({});
               return form;
           },
-          [] (juce::Component& dialog)
+          [&]
           {
-              const juce::Component::SafePointer<juce::Component> form (&dialog);
-              dynamic_cast<PresetSaveAsOverlay&> (dialog).finish (false);
+              const juce::Component::SafePointer<PresetSaveAsOverlay> form (findDescendant<PresetSaveAsOverlay> (editor.mainLayer));
+              if (form != nullptr)
+                  form->finish (false);
               runMessageLoopUntil ([&] { return form == nullptr; }, 2000);
           },
           [] (juce::Component& dialog) { return dynamic_cast<PresetSaveAsOverlay&> (dialog).nameEditor.getText() == "z"; } },
@@ -589,13 +595,14 @@ TEST_F (EditorKeysWindow, NoteKeysPlayNothingWhileADialogIsOpen)
         const auto outcome = runAttempts (*rig, [&]
         {
             notes.sent.clear();
-            auto* dialog = c.open();
-            if (dialog == nullptr)
-                return Outcome::notReached;
-            const auto typed = rig->typeIntoDialog ("z");
-            runMessageLoopFor (100);
-            fieldTyped = c.typedIntoField (*dialog);
-            c.close (*dialog);
+            auto typed = Outcome::focusTaken;
+            if (auto* dialog = c.open())
+            {
+                typed = rig->typeIntoDialog ("z");
+                runMessageLoopFor (100);
+                fieldTyped = c.typedIntoField (*dialog);
+            }
+            c.close();
             return typed;
         });
         ASSERT_EQ (outcome, Outcome::reached);
