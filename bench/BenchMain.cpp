@@ -1,3 +1,5 @@
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
@@ -9,5 +11,9 @@ int main (int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    auto& cleanUps = zarvo::bench::cleanUpsBeforeShutdown();
+    for (auto cleanUp = cleanUps.rbegin(); cleanUp != cleanUps.rend(); ++cleanUp)
+        (*cleanUp)();
     return 0;
 }

@@ -4,9 +4,19 @@
 
 #include <chrono>
 #include <ctime>
+#include <functional>
+#include <vector>
 
 namespace zarvo::bench
 {
+
+// Clean-ups that must run before JUCE shuts down at the end of main: fixtures kept for the
+// whole run (a preset library built once) hold processors and editors.
+inline std::vector<std::function<void()>>& cleanUpsBeforeShutdown()
+{
+    static std::vector<std::function<void()>> cleanUps;
+    return cleanUps;
+}
 
 inline double threadCpuSeconds() noexcept
 {

@@ -187,23 +187,27 @@ void delayWokenAsItFallsAsleep (benchmark::State& state)
 
 BENCHMARK (delayWokenAsItFallsAsleep)->Name ("EffectSlot/Delay woken as it falls asleep")->Unit (benchmark::kMillisecond)->Iterations (1);
 
-// One or eight Delay slots side by side (each on its own copy of the input, so all fall asleep
-// in the same block) at 96 kHz with 32-sample blocks, woken in the block after their sleep:
-// the lines still hold their sound then, and the wake block should cost about an active one.
-void delaysWokenAfterTheirSleep (benchmark::State& state)
+// One or eight slots of one effect side by side (each on its own copy of the input, so all fall
+// asleep in the same block) at 96 kHz with 32-sample blocks, woken in the block after their
+// sleep: long buffers still hold their sound then, and the wake block should cost about an
+// active one.
+// Both sides take the same statistic: every block counts with the least of its costs over the
+// runs, and the active figure is the median settled block (a mean would count the moments
+// the machine was busy elsewhere against the active side only).
+void slotsWokenAfterTheirSleep (benchmark::State& state, const ChainSlot& slot)
 {
     constexpr double rate = 96000.0;
     constexpr int block = 32;
     constexpr int activeBlocks = 3000; // about 1 s
     const auto slots = static_cast<std::size_t> (state.range (0));
     juce::ScopedNoDenormals noDenormals;
-    std::vector<std::unique_ptr<zarvo::EffectSlotProcessor>> delays;
+    std::vector<std::unique_ptr<zarvo::EffectSlotProcessor>> processors;
     for (std::size_t s = 0; s < slots; ++s)
     {
-        delays.push_back (std::make_unique<zarvo::EffectSlotProcessor>());
-        delays.back()->prepare (rate);
+        processors.push_back (std::make_unique<zarvo::EffectSlotProcessor>());
+        processors.back()->prepare (rate);
     }
-    const auto record = makeRecord (chainSlots[0]);
+    const auto record = makeRecord (slot);
     const zarvo::NoteActivityInfo notes;
     std::vector<std::array<float, block>> left (slots), right (slots);
     int sample = 0;
@@ -217,49 +221,62 @@ void delaysWokenAfterTheirSleep (benchmark::State& state)
             }
         const double start = zarvo::bench::threadCpuSeconds();
         for (std::size_t s = 0; s < slots; ++s)
-            delays[s]->processBlock (record, left[s].data(), right[s].data(), block, rate, 120.0f, 440.0f, notes, notes);
+            processors[s]->processBlock (record, left[s].data(), right[s].data(), block, rate, 120.0f, 440.0f, notes, notes);
         const double seconds = zarvo::bench::threadCpuSeconds() - start;
         benchmark::DoNotOptimize (left.data());
         return seconds;
     };
-    const auto allAsleep = [&delays]
+    const auto allAsleep = [&processors]
     {
-        return std::all_of (delays.begin(), delays.end(), [] (const auto& slot) { return slot->isAsleep(); });
+        return std::all_of (processors.begin(), processors.end(), [] (const auto& p) { return p->isAsleep(); });
     };
 
-    const auto clearing = [&delays]
+    const auto clearing = [&processors, &slot]
     {
-        return std::any_of (delays.begin(), delays.end(), [] (const auto& slot) { return slot->hasLongBuffersToZero (zarvo::InstrumentEffectType::Delay); });
+        return std::any_of (processors.begin(), processors.end(), [&slot] (const auto& p) { return p->hasLongBuffersToZero (slot.type); });
     };
 
     // Each run: a second of sound, silence until asleep, the wake block; then again, this time
     // woken only once the clear has ended, which shows what waking costs without any clearing
-    // (the kernels' first block on lines gone cold and coefficients to compute).
-    double wake = std::numeric_limits<double>::infinity(), active = wake, wakeCleared = wake;
+    // (the kernels' first block on lines gone cold).
+    double wake = std::numeric_limits<double>::infinity(), wakeCleared = wake;
+    std::vector<double> active (activeBlocks / 2, wake); // the settled blocks, as the wake's runs count them
     for (auto _ : state)
         for (int run = 0; run < timedRuns; ++run)
             for (const bool waitForTheClear : { false, true })
             {
-                double activeTotal = 0.0;
                 for (int b = 0; b < activeBlocks; ++b)
                 {
                     const double seconds = renderBlock (0.5f);
-                    if (b >= activeBlocks / 2) // settled
-                        activeTotal += seconds;
+                    if (b >= activeBlocks / 2 && ! waitForTheClear)
+                    {
+                        auto& cost = active[static_cast<std::size_t> (b - activeBlocks / 2)];
+                        cost = std::min (cost, seconds);
+                    }
                 }
-                active = std::min (active, activeTotal / (activeBlocks - activeBlocks / 2));
                 for (int b = 0; b < 100 * activeBlocks && (! allAsleep() || (waitForTheClear && clearing())); ++b)
                     renderBlock (0.0f);
                 auto& cost = waitForTheClear ? wakeCleared : wake;
                 cost = std::min (cost, renderBlock (0.5f));
             }
+    std::nth_element (active.begin(), active.begin() + static_cast<std::ptrdiff_t> (active.size() / 2), active.end());
+    const double medianActive = active[active.size() / 2];
     state.counters["wakeBlockUs"] = wake * 1.0e6;
     state.counters["wakeOnceClearedUs"] = wakeCleared * 1.0e6;
-    state.counters["meanActiveBlockUs"] = active * 1.0e6;
-    state.counters["wakeOverActive"] = active > 0.0 ? wake / active : 0.0;
+    state.counters["medianActiveBlockUs"] = medianActive * 1.0e6;
+    state.counters["wakeOverActive"] = medianActive > 0.0 ? wake / medianActive : 0.0;
 }
 
-BENCHMARK (delaysWokenAfterTheirSleep)->Name ("EffectSlot/Delays woken after their sleep at 96 kHz, 32 samples")
+BENCHMARK_CAPTURE (slotsWokenAfterTheirSleep, delay, chainSlots[0])
+    ->Name ("EffectSlot/Delays woken after their sleep at 96 kHz, 32 samples")
+    ->Arg (1)->Arg (8)->ArgName ("slots")->Unit (benchmark::kMillisecond)->Iterations (1);
+
+// The linear-phase EQ designs its 257 taps from the letters, several active blocks' work that
+// a wake must not bring back.
+const ChainSlot linearPhaseEq { InstrumentEffectType::ParametricEQ, 3, 100.0f, { 70, 60, 40, 60, 35, 55, 30, 70, 50, 50, 50, 50, 10, 0, 90, 0 } };
+
+BENCHMARK_CAPTURE (slotsWokenAfterTheirSleep, linearPhaseEq, linearPhaseEq)
+    ->Name ("EffectSlot/linear-phase EQs woken after their sleep at 96 kHz, 32 samples")
     ->Arg (1)->Arg (8)->ArgName ("slots")->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace effectChainSleepBench
 } // namespace

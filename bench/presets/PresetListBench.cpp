@@ -1,8 +1,7 @@
 #include "presets/ApplicationDataFolder.h"
+#include "presets/BenchPresetLibrary.h"
 #include "presets/PresetFolderIndex.h"
-#include "presets/PresetIdentity.h"
 #include "presets/PresetLibrary.h"
-#include "presets/PresetWriter.h"
 #include "presets/UserPresetLibrary.h"
 #include "processor/PresetListCache.h"
 #include "processor/SubtractiveProcessor.h"
@@ -17,8 +16,6 @@ namespace
 {
 using namespace zarvo;
 
-constexpr int presetsPerBank = 50;
-
 // A user library of presets of the full parameter set (what a save writes), 50 to a bank, below
 // a temporary application-data folder, and an empty factory folder. Built once per size for the
 // whole run; the first list is read before any timing starts.
@@ -29,33 +26,8 @@ public:
     {
         use();
         processor = std::make_unique<SubtractiveProcessor>();
-
-        const auto userFolder = userPresetFolder();
-        const auto model = root.getChildFile ("model.xml");
-        writeUserPresetFile (model, processor->copyCombinedState(), processor->getPresetFormat(), "Model", "Pads", {},
-                             presetCpuNotMeasured, presetOutputDbNotMeasured, {}, "Bank", defaultUserBankId, makeRandomPresetUuid());
-        const auto text = model.loadFileAsString();
-        const auto modelId = juce::XmlDocument::parse (text)->getStringAttribute ("presetId");
-
-        for (int bank = 0; bank * presetsPerBank < presets; ++bank)
-        {
-            const auto bankId = makeRandomPresetUuid();
-
-            for (int preset = 0; preset < presetsPerBank && bank * presetsPerBank + preset < presets; ++preset)
-            {
-                const auto presetId = makeRandomPresetUuid();
-                const auto file = userFolder.getChildFile (presetFileFor (bankId, presetId));
-                file.getParentDirectory().createDirectory();
-                file.replaceWithText (text.replace (modelId, presetId)
-                                          .replace (defaultUserBankId, bankId)
-                                          .replace ("name=\"Model\"", "name=\"Preset " + juce::String (preset) + "\"")
-                                          .replace ("bank=\"Bank\"", "bank=\"Bank " + juce::String (bank) + "\""));
-                files.push_back (file);
-            }
-        }
-
-        // A library the user built earlier: no file changed in the last seconds.
-        juce::Thread::sleep (3500);
+        files = bench::writePresetLibrary (*processor, userPresetFolder(), presets);
+        bench::waitUntilLibrarySettles();
         waitForList (static_cast<std::size_t> (presets));
     }
 
@@ -95,6 +67,9 @@ public:
 PresetLibraryRig& rig (int presets = 1000)
 {
     static std::map<int, std::unique_ptr<PresetLibraryRig>> libraries;
+
+    if (libraries.empty())
+        bench::cleanUpsBeforeShutdown().push_back ([] { libraries.clear(); });
     auto& library = libraries[presets];
 
     if (library == nullptr)
@@ -221,5 +196,102 @@ void PresetListAfterExternalEdits (benchmark::State& state)
     reportList (state, listed, readsBefore);
 }
 BENCHMARK (PresetListAfterExternalEdits)->Arg (1)->Arg (10)->Arg (30)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// Another program touched every preset of a 2,000-preset library (a sync tool, a restored
+// backup): the list's reader reads them all again on its own thread. Meanwhile the message
+// thread goes on as the user would; none of its calls may wait for the reader. Each timed pass
+// is one call, 20 ms of the reader's work apart; the library is touched again whenever the
+// reader's pass is over.
+class ReaderAtWork
+{
+public:
+    explicit ReaderAtWork (PresetLibraryRig& libraryToTouch) : library (libraryToTouch) {}
+
+    // Untimed, before each pass.
+    void keepReading()
+    {
+        auto& processor = *library.processor;
+
+        if (! touched || processor.presetListCache.reader.finishedPasses() != passes)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            for (const auto& file : library.files)
+                file.setLastModificationTime (now);
+
+            passes = processor.presetListCache.reader.finishedPasses();
+            touched = true;
+            // Hands the change to the reader.
+            processor.getPresetListWithoutWaiting();
+        }
+
+        juce::Thread::sleep (20);
+    }
+
+private:
+    PresetLibraryRig& library;
+    std::uint32_t passes = 0;
+    bool touched = false;
+};
+
+void PresetListWithoutWaitingWhileReaderReads (benchmark::State& state)
+{
+    constexpr int presets = 2000;
+    auto& library = rig (presets);
+    auto& processor = *library.processor;
+    ReaderAtWork reader (library);
+    bench::WorstPass worst;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        reader.keepReading();
+        state.ResumeTiming();
+
+        worst.start();
+        auto list = processor.getPresetListWithoutWaiting();
+        worst.stop();
+        benchmark::DoNotOptimize (list.data());
+    }
+
+    worst.report (state);
+    state.SetLabel ("budget 50 ms (worstMs)");
+    library.waitForList (presets);
+}
+BENCHMARK (PresetListWithoutWaitingWhileReaderReads)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (30);
+
+// The processor's part of a save; the saved file is taken out again untimed.
+void PresetSaveWhileReaderReads (benchmark::State& state)
+{
+    constexpr int presets = 2000;
+    auto& library = rig (presets);
+    auto& processor = *library.processor;
+    const auto bankId = library.waitForList (presets).front().bankId;
+    ReaderAtWork reader (library);
+    bench::WorstPass worst;
+    int saves = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        reader.keepReading();
+        state.ResumeTiming();
+
+        worst.start();
+        const auto code = processor.saveCurrentStateAsUserPreset ("Bench Save " + juce::String (++saves), "Pads", false, {},
+                                                                  "Bench", bankId, {});
+        worst.stop();
+
+        state.PauseTiming();
+        if (code != userPresetSaved)
+            state.SkipWithError ("save failed");
+        userPresetFolder().getChildFile (presetFileFor (bankId, processor.currentPreset.get().presetId)).deleteFile();
+        state.ResumeTiming();
+    }
+
+    worst.report (state);
+    state.SetLabel ("budget 50 ms (worstMs)");
+    library.waitForList (presets);
+}
+BENCHMARK (PresetSaveWhileReaderReads)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (30);
 
 } // namespace

@@ -1,7 +1,11 @@
 #include "presets/PresetFolderIndex.h"
 
+#include "presets/PresetFileHead.h"
+#include "presets/PresetIdentity.h"
+
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -21,6 +25,7 @@ constexpr std::size_t rememberedFolders = 8;
 constexpr juce::int64 nanosecondsPerMillisecond = 1000000;
 
 std::atomic<juce::int64> scanTimeOffset { 0 };
+std::atomic<const PresetReadObserver*> readObserver { nullptr };
 
 struct FileStamp
 {
@@ -70,11 +75,40 @@ struct SamePath
 
 using Records = std::unordered_map<juce::String, Record, PathHash, SamePath>;
 
+struct ReaderPause
+{
+    std::mutex lock;
+    std::condition_variable resumed;
+    int holders = 0;
+};
+
+ReaderPause& readerPause()
+{
+    static ReaderPause pause;
+    return pause;
+}
+
+void waitWhileReaderPaused()
+{
+    auto& pause = readerPause();
+    std::unique_lock<std::mutex> guard (pause.lock);
+    pause.resumed.wait (guard, [&pause] { return pause.holders == 0; });
+}
+
+std::atomic<std::uint64_t> generations { 0 };
+
+std::uint64_t newGeneration()
+{
+    return ++generations;
+}
+
 struct FolderIndex
 {
     std::mutex lock;
     Records records;
     std::uint64_t scans = 0;
+    std::uint64_t generation = newGeneration();
+    std::size_t walkOrder = 0;  // the last scan's walk, path by path
 };
 
 struct RememberedFolder
@@ -133,16 +167,35 @@ juce::int64 lastChangeMilliseconds (const PresetFileInfo& file, juce::int64 now)
     return modified <= now + presetSettleMilliseconds ? std::max (changed, modified) : changed;
 }
 
+// When a read made now can be trusted for good: 0 when at once.
+juce::int64 settlingTime (const PresetFileInfo& file, juce::int64 now)
+{
+    const auto lastChange = lastChangeMilliseconds (file, now);
+
+    // Dated further ahead than any wait could cover.
+    if (lastChange > now + presetSettleMilliseconds)
+        return 0;
+
+    const auto settlesAt = lastChange + presetSettleMilliseconds + 1;
+    return settlesAt > now ? settlesAt : 0;
+}
+
+// A wait set before the clock went back cannot be trusted either; no wait is longer than this.
+bool isDue (juce::int64 settlesAt, juce::int64 now)
+{
+    return settlesAt <= now || settlesAt > now + 2 * presetSettleMilliseconds + 1;
+}
+
 // The one read of a file that every scan makes. The attributes were taken before it, so a
 // change while it reads shows in them at the next scan.
 Record readRecord (const PresetFileInfo& file, bool factory)
 {
     Record record;
     record.stamp = stampOf (file);
+    record.settlesAt = settlingTime (file, presetScanTime());
 
-    const auto readAt = presetScanTime();
-    const auto settlesAt = lastChangeMilliseconds (file, readAt) + presetSettleMilliseconds + 1;
-    record.settlesAt = settlesAt > readAt ? settlesAt : 0;
+    if (const auto* observer = readObserver.load())
+        (*observer) (file.file);
 
     // A user file that calls itself factory is left out; a factory scan marks every entry factory.
     record.listed = readPresetListEntry (file.file, record.entry, factory) && (factory || ! record.entry.factory);
@@ -160,9 +213,16 @@ bool isUnchanged (const Record& record, const PresetFileInfo& file)
     return record.stamp == stampOf (file);
 }
 
-bool needsScanRead (const Record* record, const PresetFileInfo& file)
+// The rule of what needs reading, shared by the scans, the byte count, the reader and the
+// lookups.
+bool needsReading (const Record* record, const PresetFileInfo& file)
 {
     return record == nullptr || ! isUnchanged (*record, file) || record->settlesAt != 0;
+}
+
+const juce::String& pathOf (const PresetFileInfo& file)
+{
+    return file.file.getFullPathName();
 }
 
 const Record* find (const Records& records, const juce::String& path)
@@ -170,40 +230,140 @@ const Record* find (const Records& records, const juce::String& path)
     const auto found = records.find (path);
     return found != records.end() ? &found->second : nullptr;
 }
-} // namespace
 
-std::vector<PresetListEntry> scanPresetFiles (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory)
+// Takes a read in; the folder's generation moves when what a list shows of the file changed.
+// Called with the index locked.
+void store (FolderIndex& index, const juce::String& path, Record read)
 {
-    const auto index = indexFor (folder, factory);
-    const std::lock_guard<std::mutex> guard (index->lock);
-    const auto scan = ++index->scans;
-    std::vector<PresetListEntry> entries;
+    const auto [found, inserted] = index.records.try_emplace (path);
+    auto& record = found->second;
+
+    if (! inserted)
+    {
+        // Read by another caller meanwhile, as well as it can be.
+        if (record.stamp == read.stamp && record.settlesAt == 0)
+            return;
+
+        read.lastScan = record.lastScan;
+
+        if (record.listed == read.listed && record.entry == read.entry)
+        {
+            record = std::move (read);
+            return;
+        }
+    }
+
+    record = std::move (read);
+    index.generation = newGeneration();
+}
+
+// The walk's files as the records list them, after dropping the records of files that are
+// gone. Called with the index locked.
+PresetFolderList listWalk (FolderIndex& index, const std::vector<PresetFileInfo>& files, std::uint64_t knownGeneration)
+{
+    const auto scan = ++index.scans;
+    std::vector<const Record*> walked;
+    walked.reserve (files.size());
     std::size_t met = 0;
+    std::size_t order = 0;
 
     for (const auto& file : files)
     {
-        const auto& path = file.file.getFullPathName();
-        auto found = index->records.find (path);
+        const auto& path = pathOf (file);
+        order = order * 1099511628211u + PathHash {}(path);
+        const auto found = index.records.find (path);
 
-        if (found == index->records.end())
-            found = index->records.emplace (path, readRecord (file, factory)).first;
-        else if (needsScanRead (&found->second, file))
-            found->second = readRecord (file, factory);
+        // Forgotten by a scan of an older walk meanwhile: read again at the next scan.
+        if (found == index.records.end())
+            continue;
 
         // The same path twice in one walk is listed twice, as a plain scan would.
         met += found->second.lastScan != scan ? 1 : 0;
         found->second.lastScan = scan;
-
-        if (found->second.listed)
-            entries.push_back (found->second.entry);
+        walked.push_back (&found->second);
     }
 
-    // Files that are gone are forgotten.
-    if (met != index->records.size())
-        for (auto record = index->records.begin(); record != index->records.end();)
-            record = record->second.lastScan != scan ? index->records.erase (record) : std::next (record);
+    if (met != index.records.size())
+    {
+        for (auto record = index.records.begin(); record != index.records.end();)
+            record = record->second.lastScan != scan ? index.records.erase (record) : std::next (record);
 
-    return entries;
+        index.generation = newGeneration();
+    }
+
+    if (order != index.walkOrder)
+    {
+        index.walkOrder = order;
+        index.generation = newGeneration();
+    }
+
+    PresetFolderList list { index.generation, {} };
+
+    if (list.generation != knownGeneration)
+        for (const auto* record : walked)
+            if (record->listed)
+                list.entries.push_back (record->entry);
+
+    return list;
+}
+
+bool matches (const PresetListEntry& entry, const PresetLookup& lookup)
+{
+    return (lookup.presetId.isNotEmpty() && entry.presetId == lookup.presetId)
+        || (lookup.bankId.isNotEmpty() && entry.bankId == lookup.bankId)
+        || (lookup.name.isNotEmpty() && presetNamesMatch (entry.name, lookup.name));
+}
+
+// False only when the file's start rules out that a full read lists it as a match: ids and
+// banks a full read would make up for a file without them count as unknown or as the default.
+bool couldMatch (const PresetFileInfo& file, bool factory, const PresetLookup& lookup)
+{
+    const auto head = readPresetFileHead (file.file);
+
+    if (! head.listable)
+        return false;
+
+    if (! head.known)
+        return true;
+
+    return (lookup.presetId.isNotEmpty() && (! head.presetId.has_value() || *head.presetId == lookup.presetId))
+        || (lookup.bankId.isNotEmpty() && head.bankId.value_or (factory ? factoryBankId : defaultUserBankId) == lookup.bankId)
+        || (lookup.name.isNotEmpty() && presetNamesMatch (head.name.value_or (file.file.getFileNameWithoutExtension()), lookup.name));
+}
+} // namespace
+
+PresetFolderList scanPresetFiles (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory,
+                                  std::uint64_t knownGeneration)
+{
+    const auto index = indexFor (folder, factory);
+    std::vector<std::size_t> toRead;
+
+    {
+        const std::lock_guard<std::mutex> guard (index->lock);
+
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (needsReading (find (index->records, pathOf (files[i])), files[i]))
+                toRead.push_back (i);
+    }
+
+    // Parsed without the lock: other callers go on meanwhile.
+    std::vector<Record> reads;
+    reads.reserve (toRead.size());
+
+    if (! toRead.empty())
+    {
+        const ScopedPresetReaderPause pause;
+
+        for (const auto i : toRead)
+            reads.push_back (readRecord (files[i], factory));
+    }
+
+    const std::lock_guard<std::mutex> guard (index->lock);
+
+    for (std::size_t k = 0; k < toRead.size(); ++k)
+        store (*index, pathOf (files[toRead[k]]), std::move (reads[k]));
+
+    return listWalk (*index, files, knownGeneration);
 }
 
 juce::int64 presetBytesToRead (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory)
@@ -213,47 +373,143 @@ juce::int64 presetBytesToRead (const juce::File& folder, const std::vector<Prese
     juce::int64 bytes = 0;
 
     for (const auto& file : files)
-        if (needsScanRead (find (index->records, file.file.getFullPathName()), file))
+        if (needsReading (find (index->records, pathOf (file)), file))
             bytes += std::max (file.size, smallestReadBytes);
 
     return bytes;
 }
 
-juce::int64 readPresetFilesAhead (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory,
-                                  juce::int64 byteBudget)
+bool readPresetFilesAhead (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory,
+                           PresetReadAhead& ahead, juce::int64 byteBudget)
 {
     const auto index = indexFor (folder, factory);
-    const std::lock_guard<std::mutex> guard (index->lock);
     const auto now = presetScanTime();
-    juce::int64 bytesRead = 0;
-    juce::int64 next = 0;
-
-    // A change dated ahead of the clock (a clock set back since) is not waited for.
-    const auto noteSettling = [&next, now] (const Record& record)
+    const auto waitFor = [&ahead] (juce::int64 settlesAt)
     {
-        if (record.settlesAt > now && record.settlesAt <= now + 2 * presetSettleMilliseconds)
-            next = next == 0 ? record.settlesAt : std::min (next, record.settlesAt);
+        if (settlesAt != 0)
+            ahead.settlesAt = ahead.settlesAt == 0 ? settlesAt : std::min (ahead.settlesAt, settlesAt);
     };
 
-    for (const auto& file : files)
+    std::vector<std::size_t> toRead;
+    juce::int64 bytes = 0;
+
     {
-        const auto& path = file.file.getFullPathName();
-        const auto* record = find (index->records, path);
+        const std::lock_guard<std::mutex> guard (index->lock);
 
-        if (record != nullptr && isUnchanged (*record, file) && (record->settlesAt == 0 || record->settlesAt > now))
+        for (; ahead.position < files.size() && bytes < byteBudget; ++ahead.position)
         {
-            noteSettling (*record);
-            continue;
+            const auto& file = files[ahead.position];
+            const auto* record = find (index->records, pathOf (file));
+
+            if (! needsReading (record, file))
+                continue;
+
+            if (record != nullptr && isUnchanged (*record, file) && ! isDue (record->settlesAt, now))
+            {
+                waitFor (record->settlesAt);
+                continue;
+            }
+
+            toRead.push_back (ahead.position);
+            bytes += std::max (file.size, smallestReadBytes);
         }
-
-        if (bytesRead >= byteBudget)
-            return now;
-
-        bytesRead += std::max (file.size, smallestReadBytes);
-        noteSettling (index->records.insert_or_assign (path, readRecord (file, factory)).first->second);
     }
 
-    return next;
+    std::vector<Record> reads;
+    reads.reserve (toRead.size());
+
+    for (const auto i : toRead)
+    {
+        waitWhileReaderPaused();
+        reads.push_back (readRecord (files[i], factory));
+    }
+
+    if (! reads.empty())
+    {
+        const std::lock_guard<std::mutex> guard (index->lock);
+
+        for (std::size_t k = 0; k < toRead.size(); ++k)
+        {
+            waitFor (reads[k].settlesAt);
+            store (*index, pathOf (files[toRead[k]]), std::move (reads[k]));
+        }
+    }
+
+    return ahead.position < files.size();
+}
+
+std::vector<PresetListEntry> lookUpPresetFolder (const juce::File& folder, bool factory, const PresetLookup& lookup)
+{
+    const auto files = findPresetFiles (folder);
+    const auto index = indexFor (folder, factory);
+    std::vector<std::pair<std::size_t, PresetListEntry>> found;
+    std::vector<std::size_t> unread;
+
+    {
+        const std::lock_guard<std::mutex> guard (index->lock);
+
+        for (std::size_t i = 0; i < files.size(); ++i)
+        {
+            const auto* record = find (index->records, pathOf (files[i]));
+
+            if (needsReading (record, files[i]))
+                unread.push_back (i);
+            else if (record->listed && matches (record->entry, lookup))
+                found.emplace_back (i, record->entry);
+        }
+    }
+
+    std::vector<std::pair<std::size_t, Record>> reads;
+
+    if (! unread.empty())
+    {
+        const ScopedPresetReaderPause pause;
+
+        for (const auto i : unread)
+            if (couldMatch (files[i], factory, lookup))
+                reads.emplace_back (i, readRecord (files[i], factory));
+    }
+
+    if (! reads.empty())
+    {
+        const std::lock_guard<std::mutex> guard (index->lock);
+
+        for (auto& [i, read] : reads)
+        {
+            if (read.listed && matches (read.entry, lookup))
+                found.emplace_back (i, read.entry);
+
+            store (*index, pathOf (files[i]), std::move (read));
+        }
+    }
+
+    std::sort (found.begin(), found.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<PresetListEntry> entries;
+    entries.reserve (found.size());
+
+    for (auto& match : found)
+        entries.push_back (std::move (match.second));
+
+    return entries;
+}
+
+ScopedPresetReaderPause::ScopedPresetReaderPause()
+{
+    auto& pause = readerPause();
+    const std::lock_guard<std::mutex> guard (pause.lock);
+    ++pause.holders;
+}
+
+ScopedPresetReaderPause::~ScopedPresetReaderPause()
+{
+    auto& pause = readerPause();
+
+    {
+        const std::lock_guard<std::mutex> guard (pause.lock);
+        --pause.holders;
+    }
+
+    pause.resumed.notify_all();
 }
 
 juce::int64 presetScanTime()
@@ -264,6 +520,11 @@ juce::int64 presetScanTime()
 void setPresetScanTimeOffset (juce::int64 milliseconds)
 {
     scanTimeOffset.store (milliseconds);
+}
+
+void setPresetReadObserver (const PresetReadObserver* observer)
+{
+    readObserver.store (observer);
 }
 
 void forgetPresetFolderScans()

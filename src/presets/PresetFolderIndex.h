@@ -3,6 +3,8 @@
 #include "presets/PresetFileWalk.h"
 #include "presets/PresetLibrary.h"
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zarvo
@@ -12,39 +14,97 @@ namespace zarvo
 // was read under, so that a scan parses only the files that are new or changed since the last
 // one: a save, a rename or a delete costs one file, not the library. Every scan still walks
 // its folder and compares every file's attributes, so changes made behind the program's back
-// are seen as before.
+// are seen as before. The index alone judges what changed: the preset list keys on its
+// generation.
 //
 // A file counts as unchanged while its size, both its times to the nanosecond and its identity
 // on the disk stay as they were. The clock behind those times moves in ticks (a few
-// milliseconds on most file systems, two seconds on FAT), and a second change within the tick
-// of the first leaves them all as they were; so a file read within presetSettleMilliseconds of
-// its last change is read again at every scan until that change lies further back.
+// milliseconds on most file systems, one or two seconds on some), and a second change within
+// the tick of the first leaves them all as they were; so a file read within
+// presetSettleMilliseconds of its last change needs reading again until that change lies
+// further back. A change dated further ahead of the clock than that (a clock set back, a share
+// whose server runs ahead) cannot be waited out: such a file counts as settled once read.
+// What needs reading is the same for a scan, the byte count and the reader.
 //
 // One record per folder and factory flag, shared by every processor of the process; safe
-// from any thread. A scan holds its folder's record while it reads.
+// from any thread. Files are parsed outside the record's lock, which is held only to look
+// records up and to store reads, so no caller waits while another parses.
 
 inline constexpr juce::int64 presetSettleMilliseconds = 3000;
 
-// scanPresetFolder over a walk of the folder already made: the same entries in the walk's order.
-std::vector<PresetListEntry> scanPresetFiles (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory);
+// A folder's listed entries as one scan found them, and the generation of the folder's
+// records they show. Anything a scan would list differently (a file read with other content,
+// a file new or gone, the walk's order) gives the folder a new generation, one that no folder
+// had before.
+struct PresetFolderList
+{
+    std::uint64_t generation = 0;
+    std::vector<PresetListEntry> entries;  // left empty when the caller knew the generation
+};
+
+// scanPresetFolder over a walk of the folder already made: parses what needs reading, then
+// the entries in the walk's order, unless `knownGeneration` is the folder's generation.
+PresetFolderList scanPresetFiles (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory,
+                                  std::uint64_t knownGeneration = 0);
 
 // The bytes that scanPresetFiles would read for this walk now, each file counted at least as a
 // few kilobytes.
 juce::int64 presetBytesToRead (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory);
 
-// Reads ahead, for a scan to come, files of the walk that it would read, until about
-// `byteBudget` bytes were read. Returns when reading ahead is worth it next, on the scans' clock
-// (presetScanTime): 0 when never (all that is left settles by itself), no later than now while
-// files are waiting, else the time at which files read too soon after their last change can be
-// read for good.
-juce::int64 readPresetFilesAhead (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory,
-                                  juce::int64 byteBudget);
+// How far the list's reader went through a walk.
+struct PresetReadAhead
+{
+    std::size_t position = 0;   // the next file of the walk to look at
+    juce::int64 settlesAt = 0;  // when the earliest file read too soon can be read for good; 0: none waits
+};
+
+// Reads ahead, for a scan to come, the files of the walk from `ahead.position` on that need
+// reading, until about `byteBudget` bytes were read; false once the walk is done. A file read
+// too soon after its last change is passed over until it settles (`ahead.settlesAt`, on the
+// scans' clock), to be read once more then.
+bool readPresetFilesAhead (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory,
+                           PresetReadAhead& ahead, juce::int64 byteBudget);
+
+// What a save or an edit looks for in a folder: listed entries with this preset id, or this
+// bank id, or this name (presetNamesMatch); an empty text looks for nothing.
+struct PresetLookup
+{
+    juce::String presetId;
+    juce::String bankId;
+    juce::String name;
+};
+
+// The listed entries of the folder that the lookup finds, in the walk's order, as a scan would
+// list them. Up-to-date records answer for their files; of the files that need reading only
+// those whose start could match are parsed, so a look into a library not read yet costs a few
+// kilobytes of each file, not a parse of the whole library.
+std::vector<PresetListEntry> lookUpPresetFolder (const juce::File& folder, bool factory, const PresetLookup& lookup);
+
+// While one lives, the list's reader (readPresetFilesAhead) starts no parse. JUCE's XML parser
+// takes a lock of the whole process for every element and attribute name it meets, so a reader
+// parsing beside this thread would make each name of this thread's parses wait: a save's few
+// parses would take many times as long. The scans and lookups here hold one while they read;
+// a save or an edit holds one throughout. Any thread; they may nest.
+class ScopedPresetReaderPause
+{
+public:
+    ScopedPresetReaderPause();
+    ~ScopedPresetReaderPause();
+
+    ScopedPresetReaderPause (const ScopedPresetReaderPause&) = delete;
+    ScopedPresetReaderPause& operator= (const ScopedPresetReaderPause&) = delete;
+};
 
 // Milliseconds since 1970 as the scans judge settling.
 juce::int64 presetScanTime();
 
 // Tests move the scans' clock instead of waiting for files to settle.
 void setPresetScanTimeOffset (juce::int64 milliseconds);
+
+// Tests watch the parses the index makes: called on the parsing thread before each file is
+// parsed. Null for none; the caller keeps the function alive until it sets null again.
+using PresetReadObserver = std::function<void (const juce::File&)>;
+void setPresetReadObserver (const PresetReadObserver* observer);
 
 // Every remembered scan dropped: the next scan of a folder reads every file.
 void forgetPresetFolderScans();

@@ -111,28 +111,32 @@ bool readPresetListEntry (const juce::File& file, PresetListEntry& entry, bool f
     // The reading checks already refuse a root other than "PARAMETERS" and a preset without
     // a "PARAM" carrying "id" and "value".
     const auto preset = loadPresetXmlFile (file);
+    return preset != nullptr && fillPresetListEntry (*preset, file, entry, factory);
+}
 
-    if (preset == nullptr || ! ensurePresetIdentity (*preset, factory))
+bool fillPresetListEntry (juce::XmlElement& preset, const juce::File& file, PresetListEntry& entry, bool factory)
+{
+    if (! ensurePresetIdentity (preset, factory))
         return false;
 
-    entry.presetId = preset->getStringAttribute ("presetId");
-    entry.bankId = preset->getStringAttribute ("bankId");
-    entry.name = preset->hasAttribute ("name") ? preset->getStringAttribute ("name") : file.getFileNameWithoutExtension();
-    entry.category = preset->getStringAttribute ("category");
+    entry.presetId = preset.getStringAttribute ("presetId");
+    entry.bankId = preset.getStringAttribute ("bankId");
+    entry.name = preset.hasAttribute ("name") ? preset.getStringAttribute ("name") : file.getFileNameWithoutExtension();
+    entry.category = preset.getStringAttribute ("category");
 
-    const auto description = preset->getStringAttribute ("description").trim();
-    entry.description = description.isNotEmpty() ? description : describePreset (*preset, entry.category);
-    entry.author = preset->getStringAttribute ("author").trim();
-    entry.bank = orIfEmpty (preset->getStringAttribute ("bank").trim(), factory ? factoryBankTitle : defaultUserBankTitle);
+    const auto description = preset.getStringAttribute ("description").trim();
+    entry.description = description.isNotEmpty() ? description : describePreset (preset, entry.category);
+    entry.author = preset.getStringAttribute ("author").trim();
+    entry.bank = orIfEmpty (preset.getStringAttribute ("bank").trim(), factory ? factoryBankTitle : defaultUserBankTitle);
 
-    if (auto label = fmEngineLabel (*preset); label.isNotEmpty())
+    if (auto label = fmEngineLabel (preset); label.isNotEmpty())
         entry.engineLabel = label;
 
-    entry.factory = preset->getBoolAttribute ("factory");
-    entry.featured = preset->getBoolAttribute ("featured");
-    entry.markedForDeletion = preset->getBoolAttribute ("markedForDeletion");
-    entry.maximumCpuPercent = static_cast<float> (preset->getDoubleAttribute ("maximumCpuPercent", -1.0));
-    entry.maximumOutputDb = static_cast<float> (preset->getDoubleAttribute ("maximumOutputDb", -1000.0));
+    entry.factory = preset.getBoolAttribute ("factory");
+    entry.featured = preset.getBoolAttribute ("featured");
+    entry.markedForDeletion = preset.getBoolAttribute ("markedForDeletion");
+    entry.maximumCpuPercent = static_cast<float> (preset.getDoubleAttribute ("maximumCpuPercent", -1.0));
+    entry.maximumOutputDb = static_cast<float> (preset.getDoubleAttribute ("maximumOutputDb", -1000.0));
     entry.file = file;
     return true;
 }
@@ -144,16 +148,37 @@ std::uint64_t presetListEntryReadCount() noexcept
 
 std::vector<PresetListEntry> scanPresetFolder (const juce::File& folder, bool factory)
 {
-    return scanPresetFiles (folder, findPresetFiles (folder), factory);
+    return scanPresetFiles (folder, findPresetFiles (folder), factory).entries;
 }
 
 PresetListEntry findPresetEntry (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId)
 {
-    for (auto& entry : scanPresetFolder (userFolder, false))
-        if (entry.presetId == presetId && entry.bankId == bankId)
+    if (presetId.isEmpty())
+        return {};
+
+    for (auto& entry : lookUpPresetFolder (userFolder, false, { presetId, {}, {} }))
+        if (entry.bankId == bankId)
             return entry;
 
     return {};
+}
+
+bool operator== (const PresetListEntry& a, const PresetListEntry& b)
+{
+    return a.name == b.name && a.category == b.category && a.description == b.description && a.engineLabel == b.engineLabel
+        && a.author == b.author && a.bank == b.bank && a.presetId == b.presetId && a.bankId == b.bankId
+        && a.maximumCpuPercent == b.maximumCpuPercent && a.maximumOutputDb == b.maximumOutputDb && a.factory == b.factory
+        && a.featured == b.featured && a.markedForDeletion == b.markedForDeletion && a.file == b.file;
+}
+
+bool operator!= (const PresetListEntry& a, const PresetListEntry& b)
+{
+    return ! (a == b);
+}
+
+bool presetNamesMatch (const juce::String& a, const juce::String& b)
+{
+    return a.trim().equalsIgnoreCase (b.trim());
 }
 
 std::vector<PresetBank> collectPresetBanks (const std::vector<PresetListEntry>& entries)

@@ -34,6 +34,13 @@ struct PresetListEntry
     juce::File file;
 };
 
+// Every field alike.
+bool operator== (const PresetListEntry& a, const PresetListEntry& b);
+bool operator!= (const PresetListEntry& a, const PresetListEntry& b);
+
+// Preset names are the same when they are after trimming both, ignoring case.
+bool presetNamesMatch (const juce::String& a, const juce::String& b);
+
 // One bank of a list: titled after its first listed preset, factory when any of its presets is.
 struct PresetBank
 {
@@ -64,6 +71,10 @@ juce::File userPresetFolder();
 // values (a non-FM preset leaves the engine label as it was).
 bool readPresetListEntry (const juce::File& file, PresetListEntry& entry, bool factory);
 
+// The same of a preset element the reading checks passed, as read from `file`: completes its
+// identity as a read does.
+bool fillPresetListEntry (juce::XmlElement& preset, const juce::File& file, PresetListEntry& entry, bool factory);
+
 // How many preset files readPresetListEntry has parsed in this process: a cache that
 // parses nothing on an unchanged library shows it here.
 std::uint64_t presetListEntryReadCount() noexcept;
@@ -73,7 +84,8 @@ std::uint64_t presetListEntryReadCount() noexcept;
 // Only files new or changed since the last scan of the folder are parsed (PresetFolderIndex.h).
 std::vector<PresetListEntry> scanPresetFolder (const juce::File& folder, bool factory);
 
-// The user preset with exactly these ids, or an empty entry (no file).
+// The user preset with exactly these ids, or an empty entry (no file). Of the files not read
+// yet only those that could be it are parsed (lookUpPresetFolder).
 PresetListEntry findPresetEntry (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId);
 
 // Banks in the order of their first entry.

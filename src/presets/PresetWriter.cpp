@@ -128,7 +128,8 @@ bool writeUserPresetFile (const juce::File& target,
                           const juce::String& author,
                           const juce::String& bankTitle,
                           const juce::String& bankId,
-                          const juce::String& presetId)
+                          const juce::String& presetId,
+                          std::unique_ptr<juce::XmlElement>* written)
 {
     // A ValueTree copy shares its children with the original: strip a deep copy instead.
     auto preset = state.createCopy();
@@ -177,7 +178,13 @@ bool writeUserPresetFile (const juce::File& target,
     element->setAttribute ("product", format.productName);
     element->setAttribute ("soundVersion", format.formatVersion);
 
-    return writePresetXmlVerified (target, *element);
+    if (! writePresetXmlVerified (target, *element))
+        return false;
+
+    if (written != nullptr)
+        *written = std::move (element);
+
+    return true;
 }
 
 } // namespace zarvo

@@ -4,6 +4,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <memory>
+
 namespace zarvo
 {
 
@@ -37,6 +39,7 @@ inline constexpr float presetOutputDbNotMeasured = -1000.0f;
 // Stores a state tree ("PARAMETERS" with "PARAM" children) as a user preset, without the
 // settings that belong to the user's setup. The tree is copied first, so the caller's
 // tree is never changed. Empty ids get a new random preset id and the default user bank.
+// `written`, when given, receives the element the file now holds, as its read-back matched it.
 bool writeUserPresetFile (const juce::File& target,
                           juce::ValueTree state,
                           const PresetFormat& format,
@@ -48,6 +51,7 @@ bool writeUserPresetFile (const juce::File& target,
                           const juce::String& author,
                           const juce::String& bankTitle,
                           const juce::String& bankId,
-                          const juce::String& presetId);
+                          const juce::String& presetId,
+                          std::unique_ptr<juce::XmlElement>* written = nullptr);
 
 } // namespace zarvo

@@ -15,7 +15,10 @@ namespace zarvo
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 
-RegularFileRead readRegularFile (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes)
+namespace
+{
+// A larger file is refused when the whole of it is asked for; else its start is read.
+RegularFileRead readRegularBytes (const juce::File& file, juce::int64 maximumBytes, bool whole, juce::MemoryBlock& bytes)
 {
     const auto path = file.getFullPathName();
 
@@ -31,16 +34,18 @@ RegularFileRead readRegularFile (const juce::File& file, juce::int64 maximumByte
     struct stat info {};
     auto result = RegularFileRead::refused;
 
-    if (fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= maximumBytes)
+    if (fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (! whole || info.st_size <= maximumBytes))
     {
         // The size may change while it is read: never more than one byte past the limit.
-        juce::MemoryOutputStream output (static_cast<size_t> (info.st_size) + 1);
-        char buffer[65536];
+        juce::MemoryBlock content (static_cast<size_t> (juce::jmin<juce::int64> (info.st_size, maximumBytes)) + 1);
+        size_t size = 0;
 
         for (;;)
         {
-            const auto room = maximumBytes + 1 - static_cast<juce::int64> (output.getDataSize());
-            const auto got = read (fd, buffer, static_cast<size_t> (juce::jmin<juce::int64> (sizeof (buffer), room)));
+            if (size == content.getSize())
+                content.setSize (juce::jmin (size * 2, static_cast<size_t> (maximumBytes) + 1));
+
+            const auto got = read (fd, static_cast<char*> (content.getData()) + size, content.getSize() - size);
 
             if (got < 0 && errno == EINTR)
                 continue;
@@ -51,41 +56,70 @@ RegularFileRead readRegularFile (const juce::File& file, juce::int64 maximumByte
                 break;
             }
 
-            output.write (buffer, static_cast<size_t> (got));
+            size += static_cast<size_t> (got);
 
-            if (static_cast<juce::int64> (output.getDataSize()) > maximumBytes)
+            if (static_cast<juce::int64> (size) > maximumBytes)
+            {
+                result = whole ? RegularFileRead::refused : RegularFileRead::read;
+                size = static_cast<size_t> (maximumBytes);
                 break;
+            }
         }
 
         if (result == RegularFileRead::read)
-            bytes = output.getMemoryBlock();
+        {
+            content.setSize (size);
+            bytes = std::move (content);
+        }
     }
 
     close (fd);
     return result;
 }
+} // namespace
 
 #else
 
-RegularFileRead readRegularFile (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes)
+namespace
+{
+RegularFileRead readRegularBytes (const juce::File& file, juce::int64 maximumBytes, bool whole, juce::MemoryBlock& bytes)
 {
     if (file == juce::File() || ! file.exists())
         return RegularFileRead::missing;
 
-    if (! file.existsAsFile() || file.getSize() > maximumBytes)
+    if (! file.existsAsFile() || (whole && file.getSize() > maximumBytes))
         return RegularFileRead::refused;
 
     juce::FileInputStream input (file);
     juce::MemoryBlock content;
 
-    if (! input.openedOk() || input.readIntoMemoryBlock (content, static_cast<ssize_t> (maximumBytes + 1)) > static_cast<size_t> (maximumBytes))
+    if (! input.openedOk())
         return RegularFileRead::refused;
+
+    if (input.readIntoMemoryBlock (content, static_cast<ssize_t> (maximumBytes + 1)) > static_cast<size_t> (maximumBytes))
+    {
+        if (whole)
+            return RegularFileRead::refused;
+
+        content.setSize (static_cast<size_t> (maximumBytes));
+    }
 
     bytes = std::move (content);
     return RegularFileRead::read;
 }
+} // namespace
 
 #endif
+
+RegularFileRead readRegularFile (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes)
+{
+    return readRegularBytes (file, maximumBytes, true, bytes);
+}
+
+RegularFileRead readRegularFileStart (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes)
+{
+    return readRegularBytes (file, maximumBytes, false, bytes);
+}
 
 juce::String textFromFileBytes (const void* data, std::size_t size)
 {

@@ -20,6 +20,9 @@ enum class RegularFileRead
 // only after `read`. Any thread.
 RegularFileRead readRegularFile (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes);
 
+// The same for the first `maximumBytes` of a regular file of any size.
+RegularFileRead readRegularFileStart (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes);
+
 // The text of a file's bytes as JUCE's own file reading makes it (a UTF-16 byte-order mark
 // says UTF-16, a UTF-8 one is dropped, bytes that are not UTF-8 read as Windows-1252), but safe
 // for every length: JUCE reads a byte past a UTF-8 mark that stands alone, and one past a file

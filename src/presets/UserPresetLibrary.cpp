@@ -2,6 +2,7 @@
 
 #include "presets/LibraryFolderOperations.h"
 #include "presets/LibraryLock.h"
+#include "presets/PresetFolderIndex.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
 #include "presets/PresetWriter.h"
@@ -48,16 +49,6 @@ bool isSymbolicLinkAt (const std::string& path)
    #endif
 }
 
-bool namesMatch (const juce::String& a, const juce::String& b)
-{
-    return a.trim().equalsIgnoreCase (b.trim());
-}
-
-bool hasPresetNamed (const std::vector<PresetListEntry>& entries, const juce::String& name)
-{
-    return std::any_of (entries.begin(), entries.end(), [&name] (const PresetListEntry& entry) { return namesMatch (entry.name, name); });
-}
-
 bool isAcceptableInput (const juce::ValueTree& state,
                         const juce::String& name,
                         const juce::String& category,
@@ -79,12 +70,7 @@ bool collidesWithFactoryContent (const juce::File& factoryFolder,
                                  const juce::String& bankId,
                                  const juce::String& presetId)
 {
-    if (bankId == factoryBankId)
-        return true;
-
-    const auto factoryEntries = scanPresetFolder (factoryFolder, true);
-    return std::any_of (factoryEntries.begin(), factoryEntries.end(), [&] (const PresetListEntry& entry)
-                        { return entry.bankId == bankId || entry.presetId == presetId || namesMatch (entry.name, name); });
+    return bankId == factoryBankId || ! lookUpPresetFolder (factoryFolder, true, { presetId, bankId, name }).empty();
 }
 } // namespace
 
@@ -165,6 +151,9 @@ int storeUserPreset (const juce::File& userFolder,
     if (! isAcceptableInput (state, name, category, bankTitle, bankId, presetId))
         return userPresetNotWritten;
 
+    // Its looks at the library, its write and its read-back parse on this thread.
+    const ScopedPresetReaderPause pause;
+
     if (collidesWithFactoryContent (factoryFolder, name, bankId, presetId))
         return userPresetReserved;
 
@@ -176,9 +165,11 @@ int storeUserPreset (const juce::File& userFolder,
     // With the lock held no other save is under way: a temporary still there is a dead one's.
     removeOwnTemporariesBelow (userFolder);
 
-    const auto userEntries = scanPresetFolder (userFolder, false);
+    // Only the presets that matter: this one, or a new one's namesakes.
+    const auto checksName = presetId.isEmpty() && ! overwrite;
+    const auto userEntries = lookUpPresetFolder (userFolder, false, { presetId, {}, checksName ? name : juce::String() });
     const auto existing = std::find_if (userEntries.begin(), userEntries.end(), [&] (const PresetListEntry& entry)
-                                        { return entry.presetId == presetId && entry.bankId == bankId; });
+                                        { return presetId.isNotEmpty() && entry.presetId == presetId && entry.bankId == bankId; });
     const auto found = existing != userEntries.end();
 
     if (presetId.isNotEmpty() && ! found)
@@ -187,7 +178,7 @@ int storeUserPreset (const juce::File& userFolder,
     if (found && ! overwrite)
         return userPresetExists;
 
-    if (presetId.isEmpty() && ! overwrite && hasPresetNamed (userEntries, name))
+    if (checksName && ! userEntries.empty())
         return userPresetNameTaken;
 
     const auto id = presetId.isNotEmpty() ? presetId : makeRandomPresetUuid();
@@ -197,11 +188,14 @@ int storeUserPreset (const juce::File& userFolder,
         return userPresetNotWritten;
 
     // A save never carries an author or measurements: they describe a preset as published.
+    std::unique_ptr<juce::XmlElement> written;
+
     if (! writeUserPresetFile (file, state, format, name.trim(), category, description, presetCpuNotMeasured,
-                               presetOutputDbNotMeasured, {}, bankTitle.trim(), bankId, id))
+                               presetOutputDbNotMeasured, {}, bankTitle.trim(), bankId, id, &written))
         return userPresetNotWritten;
 
-    return readPresetListEntry (file, result, false) ? userPresetSaved : userPresetNotWritten;
+    // The write read the file back through the reading checks and matched it: no second parse.
+    return fillPresetListEntry (*written, file, result, false) ? userPresetSaved : userPresetNotWritten;
 }
 
 bool updateUserPreset (const juce::File& userFolder,
@@ -214,6 +208,8 @@ bool updateUserPreset (const juce::File& userFolder,
 {
     if (checkPresetName (newName, maximumPresetNameLength).isNotEmpty() || ! isSafeFileName (newCategory))
         return false;
+
+    const ScopedPresetReaderPause pause;
 
     const auto entry = findPresetEntry (userFolder, presetId, bankId);
 

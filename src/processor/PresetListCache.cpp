@@ -2,15 +2,16 @@
 
 #include "presets/PresetFolderIndex.h"
 
-#include <cstring>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 
 namespace zarvo
 {
 namespace
 {
-// How much the reader parses while it holds a folder's record: what a save or a list refresh
-// on the message thread may have to wait for.
+// How much the reader parses between two looks at a folder's records: how soon it notices
+// that it should stop.
 constexpr juce::int64 readerStepBytes = 64 * 1024;
 constexpr int readerStopMilliseconds = 10000;
 } // namespace
@@ -76,17 +77,22 @@ void PresetListReader::run()
 
 bool PresetListReader::readFolder (const juce::File& folder, bool factory)
 {
-    const auto files = findPresetFiles (folder);
-
     while (! threadShouldExit())
     {
-        const auto next = readPresetFilesAhead (folder, files, factory, readerStepBytes);
+        const auto files = findPresetFiles (folder);
+        PresetReadAhead ahead;
 
-        if (next == 0)
+        // The records' lock is taken only between the steps' reads: a list or a save on the
+        // message thread never waits for a parse.
+        while (readPresetFilesAhead (folder, files, factory, ahead, readerStepBytes))
+            if (threadShouldExit())
+                return false;
+
+        if (ahead.settlesAt == 0)
             return true;
 
         // Files read too soon after their last change are read again once it lies further back.
-        if (const auto delay = next - presetScanTime(); delay > 0)
+        if (const auto delay = ahead.settlesAt - presetScanTime(); delay > 0)
             wait (static_cast<int> (delay));
     }
 
@@ -99,15 +105,10 @@ std::vector<PresetListEntry> readPresetList (PresetListCache& cache,
                                              const juce::File& userFolder,
                                              bool waitForLargeChange)
 {
-    // The folder walks take the time; only the compare, the refresh and the copy are locked.
+    // The folder walks take the time; they are made before any lock.
     const auto factoryFiles = findPresetFiles (factoryFolder);
     const auto userFiles = findPresetFiles (userFolder);
-    const auto key = presetFolderSignature (factoryFiles) + presetFolderSignature (userFiles);
     const juce::ScopedLock scopedLock (lock);
-
-    // Compared as bytes: JUCE's own comparison decodes every character of both.
-    if (cache.valid && std::strcmp (key.toRawUTF8(), cache.key.toRawUTF8()) == 0)
-        return cache.entries;
 
     if (! waitForLargeChange
         && presetBytesToRead (factoryFolder, factoryFiles, true) + presetBytesToRead (userFolder, userFiles, false)
@@ -115,13 +116,27 @@ std::vector<PresetListEntry> readPresetList (PresetListCache& cache,
         && cache.reader.readAhead (factoryFolder, userFolder))
         return cache.entries;
 
-    auto entries = scanPresetFiles (factoryFolder, factoryFiles, true);
-    auto userEntries = scanPresetFiles (userFolder, userFiles, false);
-    entries.insert (entries.end(), std::make_move_iterator (userEntries.begin()), std::make_move_iterator (userEntries.end()));
+    auto factory = scanPresetFiles (factoryFolder, factoryFiles, true, cache.factoryGeneration);
+    auto user = scanPresetFiles (userFolder, userFiles, false, cache.userGeneration);
 
-    cache.entries = std::move (entries);
-    cache.key = key;
-    cache.valid = true;
+    if (factory.generation == cache.factoryGeneration && user.generation == cache.userGeneration)
+        return cache.entries;
+
+    // A folder whose records did not change keeps its part of the list.
+    const auto keptFactory = cache.entries.begin() + static_cast<std::ptrdiff_t> (cache.factoryEntries);
+
+    if (factory.generation == cache.factoryGeneration)
+        factory.entries.assign (cache.entries.begin(), keptFactory);
+
+    if (user.generation == cache.userGeneration)
+        user.entries.assign (keptFactory, cache.entries.end());
+
+    cache.factoryEntries = factory.entries.size();
+    cache.entries = std::move (factory.entries);
+    cache.entries.insert (cache.entries.end(), std::make_move_iterator (user.entries.begin()),
+                          std::make_move_iterator (user.entries.end()));
+    cache.factoryGeneration = factory.generation;
+    cache.userGeneration = user.generation;
     return cache.entries;
 }
 

@@ -46,17 +46,20 @@ inline constexpr juce::int64 presetListInlineReadBytes = 2 * 1024 * 1024;
 struct PresetListCache
 {
     std::vector<PresetListEntry> entries;  // factory entries first, then the user's
-    juce::String key;                      // both folders' signatures when it was built
-    bool valid = false;
+    std::size_t factoryEntries = 0;
+    // The generations of the folders' records (presets/PresetFolderIndex.h) that the entries
+    // show; 0 before the first list.
+    std::uint64_t factoryGeneration = 0, userGeneration = 0;
     juce::int64 inlineReadBytes = presetListInlineReadBytes;  // more goes to the reader
     PresetListReader reader;
 };
 
-// A copy of the cached list, brought up to date first when a preset file below either folder
-// was added, removed or touched. An unchanged library costs the two folder walks and parses
-// nothing; a change parses the files it touched. Without waitForLargeChange, files to parse
-// beyond the cache's inlineReadBytes go to the reader instead, and the list stays as it was
-// until they are read.
+// A copy of the cached list, brought up to date first when the folders' records say that a
+// preset file below either folder was added, removed or changed. An unchanged library costs
+// the two folder walks and parses nothing; a change parses the files it touched. Without
+// waitForLargeChange, files to parse beyond the cache's inlineReadBytes go to the reader
+// instead, and the list stays as it was until they are read: the caller then waits only for
+// the walks and for short looks at the records, whatever the reader is doing.
 std::vector<PresetListEntry> readPresetList (PresetListCache& cache,
                                              juce::CriticalSection& lock,
                                              const juce::File& factoryFolder,

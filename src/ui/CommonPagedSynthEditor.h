@@ -138,9 +138,10 @@ public:
     // processor refuses the type.
     void applyPickedFactoryPreset (int slot, InstrumentEffectType type, const EffectFactoryPreset& preset);
 
-    // The preset browser (EditorBrowsePage.cpp). A rebuild throws every browser button away
-    // and lists the processor's presets afresh under the filters and the bank selected; the
-    // refresh also lays the editor out again and keeps the list's scroll position.
+    // The preset browser (EditorBrowsePage.cpp). A rebuild lists the processor's presets
+    // afresh under the filters and the bank selected, keeping the buttons of the rows that show
+    // again and making or deleting only the others; the refresh also lays the Browse page out
+    // again and keeps the list's scroll position.
     void rebuildPresetBrowser();
     void refreshPresetBrowser();
     // Switches the sound to the entry unless a newer request (generation) came since; while
@@ -665,9 +666,11 @@ private:
     void layoutBrowsePageInside();                 // EditorBrowsePage.cpp
 
     // The browser's pieces (EditorBrowsePage.cpp).
-    void addBrowserButton (const juce::String& bankId, const juce::String& text);
-    void addFilterButton (const juce::String& text, bool selected);
-    void addPresetButton (const PresetListEntry& entry, std::vector<PresetActionButton*>* section);
+    // Each takes its button from the last rebuild's where there is one.
+    void addBrowserButton (KeptComponents<PresetActionButton>& kept, const juce::String& bankId, const juce::String& text);
+    void addFilterButton (KeptComponents<PresetActionButton>& kept, const juce::String& text, bool selected);
+    void addPresetButton (KeptComponents<PresetActionButton>& kept, const PresetListEntry& entry,
+                          std::vector<PresetActionButton*>* section);
     void showCurrentPresetDetails (const std::vector<PresetListEntry>& list);
     void toggleCurrentPresetFavourite();
     // The four steps every whole-sound change starts with; returns the request's generation.

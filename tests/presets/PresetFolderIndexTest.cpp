@@ -1,13 +1,13 @@
 #include "presets/PresetFolderIndex.h"
+#include "presets/PresetFormat.h"
 #include "presets/PresetLibrary.h"
 #include "presets/PresetLibraryTestSupport.h"
 #include "presets/PresetScanClockTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 
 #if JUCE_LINUX || JUCE_BSD
- #include <fcntl.h>
- #include <sys/stat.h>
  #include <unistd.h>
 #endif
 
@@ -44,26 +44,12 @@ juce::String describeFromScratch (const juce::File& folder, bool factory)
     return describe (entries, folder);
 }
 
-// Writes over the file's own bytes (the same file on the disk) and sets its modification time
-// back to the millisecond: size and time as the list's folder signature sees them stay as
-// they were.
-void rewriteInPlace (const juce::File& file, const juce::String& text)
+// One pass of the list's reader over the walk of a user folder.
+PresetReadAhead readAheadToTheEnd (const juce::File& folder, const std::vector<PresetFileInfo>& files)
 {
-    const auto modified = file.getLastModificationTime();
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (out.setPosition (0));
-        ASSERT_TRUE (out.truncate().wasOk());
-        out.writeText (text, false, false, nullptr);
-    }
-   #if JUCE_LINUX || JUCE_BSD
-    const auto milliseconds = modified.toMilliseconds();
-    const timespec times[2] = { { 0, UTIME_OMIT }, { static_cast<time_t> (milliseconds / 1000), static_cast<long> (milliseconds % 1000) * 1000000 } };
-    ASSERT_EQ (utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
-   #else
-    ASSERT_TRUE (file.setLastModificationTime (modified));
-   #endif
+    PresetReadAhead ahead;
+    while (readPresetFilesAhead (folder, files, false, ahead, 1 << 20)) {}
+    return ahead;
 }
 
 TEST (PresetFolderScans, OnlyNewOrChangedFilesAreParsedAndTheListIsAsFromScratch)
@@ -95,7 +81,7 @@ TEST (PresetFolderScans, OnlyNewOrChangedFilesAreParsedAndTheListIsAsFromScratch
         const char* gone;    // a name it must no longer hold, or ""
     } changes[] = {
         { "new file", [&] { write ("bank/d.xml", named ("Delta")); }, 1, "Delta@bank/d.xml", "" },
-        { "rewritten in place, same size and time", [&] { rewriteInPlace (folder.getChildFile ("a.xml"), named ("Omega")); }, 1, "Omega@a.xml", "Alpha" },
+        { "rewritten in place, same size and time", [&] { test::rewritePresetInPlace (folder.getChildFile ("a.xml"), named ("Omega")); }, 1, "Omega@a.xml", "Alpha" },
         { "deleted", [&] { folder.getChildFile ("bank/b.xml").deleteFile(); }, 0, "", "Beta" },
         { "renamed", [&] { folder.getChildFile ("bank/deep/c.xml").moveFileTo (folder.getChildFile ("bank/c2.xml")); }, 1, "Gamma@bank/c2.xml", "Gamma@bank/deep/c.xml" },
         { "replaced by a folder", [&] {
@@ -200,25 +186,137 @@ TEST (PresetFolderScans, ReadingAheadLeavesNothingForTheScan)
     const auto files = findPresetFiles (folder);
     EXPECT_EQ (presetBytesToRead (folder, files, false), 12 * 4096);
 
-    // Fresh files: read once, then waited for until they settle.
+    // Fresh files: read once, one a step, then waited for until they settle.
     const auto now = presetScanTime();
     const auto reads = presetListEntryReadCount();
+    PresetReadAhead ahead;
     int steps = 1;
-    auto next = readPresetFilesAhead (folder, files, false, 1);
-    for (; next != 0 && next <= presetScanTime(); ++steps)
-        next = readPresetFilesAhead (folder, files, false, 1);
+    while (readPresetFilesAhead (folder, files, false, ahead, 1))
+        ++steps;
 
     EXPECT_EQ (steps, 12);
     EXPECT_EQ (presetListEntryReadCount() - reads, 12u);
-    EXPECT_GT (next, presetScanTime());
-    EXPECT_LE (next, now + presetSettleMilliseconds + 1);
+    EXPECT_GT (ahead.settlesAt, presetScanTime());
+    EXPECT_LE (ahead.settlesAt, now + presetSettleMilliseconds + 1);
+
+    EXPECT_EQ (readAheadToTheEnd (folder, files).settlesAt, ahead.settlesAt);
+    EXPECT_EQ (presetListEntryReadCount() - reads, 12u) << "nothing read again before it settles";
 
     ScopedSettledScanClock settled;
-    EXPECT_EQ (readPresetFilesAhead (folder, files, false, 1 << 20), 0);
+    EXPECT_EQ (readAheadToTheEnd (folder, files).settlesAt, 0);
     EXPECT_EQ (presetListEntryReadCount() - reads, 24u);
     EXPECT_EQ (presetBytesToRead (folder, files, false), 0);
-    EXPECT_EQ (scanPresetFiles (folder, files, false).size(), 12u);
+    EXPECT_EQ (scanPresetFiles (folder, files, false).entries.size(), 12u);
     EXPECT_EQ (presetListEntryReadCount() - reads, 24u);
+}
+
+// A change dated ahead of the clock (a clock set back since, a share whose server runs ahead)
+// cannot be waited out: read once, it counts as settled for the scan, the byte count and the
+// reader alike.
+TEST (PresetFolderScans, ChangeDatedAheadOfTheClockIsReadOnce)
+{
+    ScopedPresetLibrary library;
+    const auto folder = library.userFolder();
+
+    for (int i = 0; i < 3; ++i)
+        ScopedPresetLibrary::writeFile (folder, "p" + juce::String (i) + ".xml", named ("P" + juce::String (i)));
+
+    forgetPresetFolderScans();
+    const ScopedSettledScanClock clockSetBack (-3600 * 1000);
+    const auto files = findPresetFiles (folder);
+    const auto reads = presetListEntryReadCount();
+
+    EXPECT_EQ (readAheadToTheEnd (folder, files).settlesAt, 0) << "nothing to wait for";
+    EXPECT_EQ (presetBytesToRead (folder, files, false), 0);
+    EXPECT_EQ (scanPresetFiles (folder, files, false).entries.size(), 3u);
+    EXPECT_EQ (presetListEntryReadCount() - reads, 3u);
+}
+
+// Where the file system keeps times in whole seconds, a second edit of the same size within the
+// second of the first leaves every attribute as it was. The file was read too soon after the
+// first edit to rule that out, so the scans read it again until the change settles.
+TEST (PresetFolderScans, SecondEditWithinTheTimeTickIsListed)
+{
+    ScopedPresetLibrary library;
+    const auto folder = library.userFolder();
+    const auto file = ScopedPresetLibrary::writeFile (folder, "a.xml", named ("Alpha"));
+    forgetPresetFolderScans();
+
+    // The walk as such a file system reports both versions.
+    auto walk = findPresetFiles (folder);
+    ASSERT_EQ (walk.size(), 1u);
+    auto& info = walk.front();
+    info.changedNanoseconds -= info.changedNanoseconds % 1000000000;
+    info.modifiedNanoseconds = info.changedNanoseconds;
+    info.modifiedMilliseconds = info.changedNanoseconds / 1000000;
+
+    EXPECT_EQ (describe (scanPresetFiles (folder, walk, false).entries, folder), "Alpha@a.xml");
+    test::rewritePresetInPlace (file, named ("Omega"));
+    EXPECT_EQ (describe (scanPresetFiles (folder, walk, false).entries, folder), "Omega@a.xml");
+    EXPECT_EQ (describeFromScratch (folder, false), "Omega@a.xml");
+}
+
+// A look for a preset parses, of the files not read yet, only those whose start could match,
+// and finds just what a scan filtered the same way finds, whatever form the files take.
+TEST (PresetFolderScans, LookupsFindWhatAScanFindsAndParseOnlyWhatCouldMatch)
+{
+    ScopedPresetLibrary library;
+    ScopedSettledScanClock settled;
+    const auto folder = library.userFolder();
+    const juce::String bankA = "44444444-4444-4444-8444-444444444444", bankB = "55555555-5555-4555-8555-555555555555";
+    const auto id = [] (int n) { return juce::String::repeatedString (juce::String (n), 8) + "-1111-4111-8111-111111111111"; };
+    const auto ids = [&id] (int n, const juce::String& bank) { return " presetId=\"" + id (n) + "\" bankId=\"" + bank + "\""; };
+
+    const auto write = [&folder] (const char* path, const juce::String& attributes) { ScopedPresetLibrary::writeFile (folder, path, presetXml (attributes)); };
+    write ("a.xml", "name=\"Lead\"" + ids (1, bankA));
+    write ("bank/b.xml", "name=\"  lead \"" + ids (2, bankB));
+    write ("c.xml", "name=\"Pads &amp; Leads\"" + ids (3, bankA));
+    write ("bank/Lead.xml", ids (4, bankB).trim());
+    write ("legacy.xml", "name=\"Old\"");
+    write ("other.xml", "name=\"Bass\"" + ids (5, bankB));
+    write ("claims.xml", "name=\"Lead\" factory=\"1\"" + ids (6, bankA));
+
+    forgetPresetFolderScans();
+    const auto scanned = scanPresetFolder (folder, false);
+    const auto legacy = std::find_if (scanned.begin(), scanned.end(), [] (const PresetListEntry& entry) { return entry.name == "Old"; });
+    ASSERT_NE (legacy, scanned.end());
+
+    const struct
+    {
+        const char* what;
+        PresetLookup lookup;
+        std::uint64_t parsed;
+    } lookups[] = {
+        // Besides the files that match, the one with an entity in its name is parsed every time,
+        // and the one without ids whenever an id or the default bank is looked for.
+        { "an id", { id (1), {}, {} }, 3 },
+        { "a derived id", { legacy->presetId, {}, {} }, 2 },
+        { "a bank", { {}, bankB, {} }, 4 },
+        { "the default bank", { {}, defaultUserBankId, {} }, 2 },
+        { "a name in other case and spaces", { {}, {}, "LEAD" }, 5 },
+        { "a name with an entity", { {}, {}, "Pads & Leads" }, 1 },
+        { "a preset that calls itself factory", { id (6), {}, {} }, 3 },
+    };
+
+    for (const auto& look : lookups)
+    {
+        SCOPED_TRACE (look.what);
+        std::vector<PresetListEntry> expected;
+        for (const auto& entry : scanned)
+            if ((look.lookup.presetId.isNotEmpty() && entry.presetId == look.lookup.presetId)
+                || (look.lookup.bankId.isNotEmpty() && entry.bankId == look.lookup.bankId)
+                || (look.lookup.name.isNotEmpty() && presetNamesMatch (entry.name, look.lookup.name)))
+                expected.push_back (entry);
+
+        forgetPresetFolderScans();
+        const auto reads = presetListEntryReadCount();
+        EXPECT_EQ (describe (lookUpPresetFolder (folder, false, look.lookup), folder), describe (expected, folder));
+        EXPECT_EQ (presetListEntryReadCount() - reads, look.parsed);
+
+        // What was parsed is remembered, what is up to date answers without a parse.
+        EXPECT_EQ (describe (lookUpPresetFolder (folder, false, look.lookup), folder), describe (expected, folder));
+        EXPECT_EQ (presetListEntryReadCount() - reads, look.parsed);
+    }
 }
 
 } // namespace presetFolderIndexTest

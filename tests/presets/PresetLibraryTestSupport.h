@@ -4,6 +4,13 @@
 #include "presets/PresetTestSupport.h"
 #include "support/ScopedSettingsFolder.h"
 
+#include <gtest/gtest.h>
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <fcntl.h>
+ #include <sys/stat.h>
+#endif
+
 namespace zarvo::test
 {
 
@@ -34,6 +41,32 @@ private:
     ScopedSettingsFolder settings;
     TemporaryFolder factory;
 };
+
+// Writes over the file's own bytes (the same file on the disk) and sets its modification time
+// back to what it was: path, size and modification time stay as they were when the text is as
+// long as the old one; only the status change time moves.
+inline void rewritePresetInPlace (const juce::File& file, const juce::String& text)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    struct stat before {};
+    ASSERT_EQ (stat (file.getFullPathName().toRawUTF8(), &before), 0);
+   #else
+    const auto modified = file.getLastModificationTime();
+   #endif
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition (0));
+        ASSERT_TRUE (out.truncate().wasOk());
+        out.writeText (text, false, false, nullptr);
+    }
+   #if JUCE_LINUX || JUCE_BSD
+    const timespec times[2] = { { 0, UTIME_OMIT }, before.st_mtim };
+    ASSERT_EQ (utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
+   #else
+    ASSERT_TRUE (file.setLastModificationTime (modified));
+   #endif
+}
 
 // A preset file's text: the root attributes as written (e.g. R"(name="Lead")") over
 // the given "PARAM" lines, one cutoff value when none are given.

@@ -3,15 +3,19 @@
 
 #include "processor/SubtractiveProcessor.h"
 
+#include "presets/PresetFolderIndex.h"
 #include "presets/PresetLibraryTestSupport.h"
 #include "presets/PresetScanClockTestSupport.h"
 #include "presets/UserPresetLibrary.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace zarvo
@@ -89,6 +93,87 @@ TEST (PresetListReader, ProcessorEndsWhileAPassIsUnderWay)
     const auto reads = presetListEntryReadCount();
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
     EXPECT_EQ (presetListEntryReadCount(), reads);
+}
+
+// Preset files dated ahead of the clock (a clock set back, a share whose server runs ahead)
+// are read once and listed; nothing is left to wait for, and no further pass starts.
+TEST (PresetListReader, FilesDatedAheadOfTheClockAreListedAfterOnePass)
+{
+    ScopedPresetLibrary library;
+    writePresets (library.userFolder(), "Ahead", 20);
+    forgetPresetFolderScans();
+    const ScopedSettledScanClock clockSetBack (-3600 * 1000);
+
+    auto processor = std::make_unique<SubtractiveProcessor>();
+    auto& reader = processor->presetListCache.reader;
+    processor->presetListCache.inlineReadBytes = 0;
+    const auto passes = reader.finishedPasses();
+    EXPECT_TRUE (processor->getPresetListWithoutWaiting().empty());
+    ASSERT_TRUE (waitForPass (reader, passes));
+
+    const auto reads = presetListEntryReadCount();
+    EXPECT_EQ (processor->getPresetListWithoutWaiting().size(), 20u);
+    EXPECT_EQ (processor->getPresetListWithoutWaiting().size(), 20u);
+    EXPECT_EQ (presetListEntryReadCount(), reads) << "read once, not waited for";
+    EXPECT_EQ (reader.finishedPasses(), passes + 1);
+}
+
+// While the reader parses, the message thread's list, its look at the list for the Browse page
+// and its save never wait for it: here the reader stops inside its first parse until they are
+// done. A list or a save that waited would never end, and the watchdog would end the test.
+TEST (PresetListReader, MessageThreadNeverWaitsForTheReadersParse)
+{
+    ScopedPresetLibrary library;
+    ScopedSettledScanClock settled;
+    writePresets (library.userFolder(), "Old", 2);
+    auto processor = std::make_unique<SubtractiveProcessor>();
+    ASSERT_EQ (processor->getPresetList().size(), 2u);
+    processor->presetListCache.inlineReadBytes = 0;
+    writePresets (library.userFolder(), "New", 10);
+
+    std::mutex lock;
+    std::condition_variable changed;
+    auto holding = false, released = false;
+    const auto messageThread = std::this_thread::get_id();
+    const PresetReadObserver holdFirstParseOfTheReader = [&] (const juce::File&)
+    {
+        if (std::this_thread::get_id() == messageThread)
+            return;
+
+        std::unique_lock<std::mutex> guard (lock);
+        if (released || holding)
+            return;
+        holding = true;
+        changed.notify_all();
+        changed.wait (guard, [&released] { return released; });
+    };
+    setPresetReadObserver (&holdFirstParseOfTheReader);
+
+    const auto passes = processor->presetListCache.reader.finishedPasses();
+    EXPECT_EQ (processor->getPresetListWithoutWaiting().size(), 2u);
+
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        ASSERT_TRUE (changed.wait_for (guard, std::chrono::seconds (60), [&holding] { return holding; }));
+    }
+
+    {
+        const test::Watchdog watchdog ("the message thread beside a parse of the reader", std::chrono::seconds (60));
+        EXPECT_EQ (processor->getPresetListWithoutWaiting().size(), 2u);
+        EXPECT_EQ (processor->saveCurrentStateAsUserPreset ("Saved", "Pads", false, "", "Mine", bankId, ""), userPresetSaved);
+        EXPECT_EQ (processor->getPresetListWithoutWaiting().size(), 2u);
+    }
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        released = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE (waitForPass (processor->presetListCache.reader, passes));
+    setPresetReadObserver (nullptr);
+    // The save came after the reader's walk: read here.
+    processor->presetListCache.inlineReadBytes = presetListInlineReadBytes;
+    EXPECT_EQ (processor->getPresetListWithoutWaiting().size(), 13u);
 }
 
 } // namespace presetListReaderThreadsTest

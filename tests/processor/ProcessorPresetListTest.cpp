@@ -3,6 +3,7 @@
 #include "parameters/ParameterTestSupport.h"
 #include "presets/PresetLibraryTestSupport.h"
 #include "presets/PresetReader.h"
+#include "presets/PresetScanClockTestSupport.h"
 #include "presets/UserPresetLibrary.h"
 
 #include <memory>
@@ -36,6 +37,8 @@ juce::StringArray namesOf (const std::vector<PresetListEntry>& list)
 TEST (ProcessorPresetList, RebuiltOnlyWhenAFileChanges)
 {
     ScopedPresetLibrary library;
+    // A library written earlier: files changed moments ago would be read again until they settle.
+    test::ScopedSettledScanClock settled;
     ScopedPresetLibrary::writeFile (library.factoryFolder(), "f.xml", presetXml ("name=\"Factory One\""));
     ScopedPresetLibrary::writeFile (library.userFolder(), "u.xml", presetXml ("name=\"User One\""));
     const auto deep = ScopedPresetLibrary::writeFile (library.userFolder(), "bank/older/deep.xml", presetXml ("name=\"Deep\""));
@@ -53,10 +56,10 @@ TEST (ProcessorPresetList, RebuiltOnlyWhenAFileChanges)
     EXPECT_EQ (presetListEntryReadCount(), readsAfterBuild) << "an unchanged library parses no preset file";
     EXPECT_EQ (namesOf (second), namesOf (first));
 
-    // Touching one file is enough: both folders are scanned again.
+    // Touching one file is enough: both folders are scanned again, and the touched file parsed.
     ASSERT_TRUE (deep.setLastModificationTime (deep.getLastModificationTime() + juce::RelativeTime::seconds (2)));
     EXPECT_EQ (namesOf (processor->getPresetList()), namesOf (first));
-    EXPECT_EQ (presetListEntryReadCount(), readsAfterBuild + 4);
+    EXPECT_EQ (presetListEntryReadCount(), readsAfterBuild + 1);
 
     ScopedPresetLibrary::writeFile (library.factoryFolder(), "g.xml", presetXml ("name=\"Factory Two\""));
     ASSERT_TRUE (deep.deleteFile());

@@ -5,6 +5,47 @@
 namespace zarvo
 {
 
+std::unique_ptr<PresetActionButton> takeBrowserButton (KeptComponents<PresetActionButton>& kept, const juce::String& id,
+                                                       const juce::String& text, bool on, juce::Colour accent,
+                                                       juce::Component& parent)
+{
+    auto button = kept.take (id);
+
+    if (button == nullptr)
+    {
+        button = std::make_unique<PresetActionButton> (text, accent);
+        button->setComponentID (id);
+        button->on = on;
+        parent.addAndMakeVisible (*button);
+        return button;
+    }
+
+    button->setButtonText (text);
+
+    if (button->on != on)
+    {
+        button->on = on;
+        button->repaint();
+    }
+
+    return button;
+}
+
+HiddenWhileChanging::HiddenWhileChanging (juce::Component& component) : hidden (component), wasVisible (component.isVisible())
+{
+    // Hiding would hand the focus of a row to some other control of the window; it is given
+    // away instead, as when a rebuild deletes the focused row.
+    if (hidden.hasKeyboardFocus (true))
+        juce::Component::unfocusAllComponents();
+
+    hidden.setVisible (false);
+}
+
+HiddenWhileChanging::~HiddenWhileChanging()
+{
+    hidden.setVisible (wasVisible);
+}
+
 bool comesBeforeInSection (const PresetListEntry& first, const PresetListEntry& second)
 {
     if (const auto byName = first.name.compareIgnoreCase (second.name); byName != 0)
@@ -13,7 +54,7 @@ bool comesBeforeInSection (const PresetListEntry& first, const PresetListEntry& 
 }
 
 int layoutFlowButtons (const std::vector<std::unique_ptr<PresetActionButton>>& buttons, int maxWidth, int rowHeight,
-                       float fontHeight)
+                       float fontHeight, juce::Point<int> origin)
 {
     if (buttons.empty())
         return 0;
@@ -34,7 +75,7 @@ int layoutFlowButtons (const std::vector<std::unique_ptr<PresetActionButton>>& b
             y += rowHeight + 6;
         }
 
-        button->setBounds (x, y, width, rowHeight);
+        button->setBounds (origin.x + x, origin.y + y, width, rowHeight);
         x += width + 8;
     }
 

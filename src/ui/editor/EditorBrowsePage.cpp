@@ -60,30 +60,29 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::updateStackedPresetName()
 }
 
 template <typename Processor, typename EditorTraits>
-void CommonPagedSynthEditor<Processor, EditorTraits>::addBrowserButton (const juce::String& bankId, const juce::String& text)
+void CommonPagedSynthEditor<Processor, EditorTraits>::addBrowserButton (KeptComponents<PresetActionButton>& kept,
+                                                                       const juce::String& bankId, const juce::String& text)
 {
-    auto button = std::make_unique<PresetActionButton> (text, accent.accent);
-    button->on = bankId == selectedBankId;
+    auto button = takeBrowserButton (kept, bankId, text, bankId == selectedBankId, accent.accent, browsePage);
     button->onClick = [this, bankId]
     {
-        // The rebuild deletes this button and this lambda with it.
+        // The rebuild may delete this button and replaces this lambda.
         auto* editor = this;
         editor->selectedBankId = bankId;
         editor->rebuildPresetBrowser();
         editor->resized();
     };
-    browsePage.addAndMakeVisible (*button);
     bankButtons.push_back (std::move (button));
 }
 
 template <typename Processor, typename EditorTraits>
-void CommonPagedSynthEditor<Processor, EditorTraits>::addFilterButton (const juce::String& text, bool selected)
+void CommonPagedSynthEditor<Processor, EditorTraits>::addFilterButton (KeptComponents<PresetActionButton>& kept,
+                                                                      const juce::String& text, bool selected)
 {
-    auto button = std::make_unique<PresetActionButton> (text, accent.accent);
-    button->on = selected;
+    auto button = takeBrowserButton (kept, text, text, selected, accent.accent, browsePage);
     button->onClick = [this, text]
     {
-        // The rebuild deletes this button and this lambda with it.
+        // The rebuild may delete this button and replaces this lambda.
         auto* editor = this;
 
         if (text == allFilter)
@@ -96,23 +95,23 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::addFilterButton (const juc
         editor->rebuildPresetBrowser();
         editor->resized();
     };
-    browsePage.addAndMakeVisible (*button);
     filterButtons.push_back (std::move (button));
 }
 
+// A preset's row is known by its file.
 template <typename Processor, typename EditorTraits>
-void CommonPagedSynthEditor<Processor, EditorTraits>::addPresetButton (const PresetListEntry& entry,
+void CommonPagedSynthEditor<Processor, EditorTraits>::addPresetButton (KeptComponents<PresetActionButton>& kept,
+                                                                      const PresetListEntry& entry,
                                                                       std::vector<PresetActionButton*>* section)
 {
-    auto button = std::make_unique<PresetActionButton> (entry.name, accent.accent);
-    button->on = processor.isCurrentPreset (entry);
+    auto button = takeBrowserButton (kept, entry.file.getFullPathName(), entry.name, processor.isCurrentPreset (entry),
+                                     accent.accent, browserListContent);
     button->onClick = [capture = PresetEntryCapture<CommonPagedSynthEditor> { this, entry }]
     {
-        // The load rebuilds the browser, which deletes this button and this lambda with it.
+        // The load rebuilds the browser, which may delete this button and replaces this lambda.
         const auto request = capture;
         request.editor->loadPreset (request.entry, request.editor->beginSoundSwitch());
     };
-    browserListContent.addAndMakeVisible (*button);
 
     if (section != nullptr)
         section->push_back (button.get());
@@ -138,10 +137,13 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
     if (selectedBank == banks.end())
         selectedBankId = {};
 
-    bankButtons.clear();
-    addBrowserButton ({}, allFilter);
-    for (const auto& bank : banks)
-        addBrowserButton (bank.bankId, bank.bank);
+    {
+        KeptComponents<PresetActionButton> kept;
+        kept.keep (bankButtons);
+        addBrowserButton (kept, {}, allFilter);
+        for (const auto& bank : banks)
+            addBrowserButton (kept, bank.bankId, bank.bank);
+    }
 
     if (exportBankButton != nullptr)
         exportBankButton->setEnabled (selectedBank != banks.end() && ! selectedBank->factory);
@@ -155,16 +157,25 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
             browserFilters.remove (index);
     }
 
-    filterButtons.clear();
-    addFilterButton (allFilter, browserFilters.isEmpty());
-    for (const auto& text : { favouriteFilter, userFilter })
-        addFilterButton (text, browserFilters.contains (text));
-    for (const auto& category : categories)
-        if (category != allFilter)
-            addFilterButton (category, browserFilters.contains (category));
+    {
+        KeptComponents<PresetActionButton> kept;
+        kept.keep (filterButtons);
+        addFilterButton (kept, allFilter, browserFilters.isEmpty());
+        for (const auto& text : { favouriteFilter, userFilter })
+            addFilterButton (kept, text, browserFilters.contains (text));
+        for (const auto& category : categories)
+            if (category != allFilter)
+                addFilterButton (kept, category, browserFilters.contains (category));
+    }
 
+    // The rows change out of sight; what is not taken again goes with the pools, still hidden.
+    const HiddenWhileChanging hidden (browserListContent);
+    KeptComponents<PresetActionButton> keptRows;
+    KeptComponents<juce::Label> keptCaptions;
+    keptRows.keep (presetButtons);
+    for (auto& section : presetSections)
+        keptCaptions.keep (std::move (section.caption));
     presetSections.clear();
-    presetButtons.clear();
     listedPresets.clear();
 
     const auto onlyFavourites = browserFilters.contains (favouriteFilter);
@@ -172,18 +183,19 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
     const auto byCategory = std::any_of (categories.begin(), categories.end(), [this] (const juce::String& category)
                                          { return category != allFilter && browserFilters.contains (category); });
 
-    // The favourites file is read once per candidate, and only while its filter is on.
+    // The favourites file is read once, and only while its filter is on.
+    const auto favourites = onlyFavourites ? readFavouritePresets() : FavouritePresets();
     const auto passes = [&] (const PresetListEntry& entry)
     {
         return ! entry.markedForDeletion && (selectedBankId.isEmpty() || selectedBankId == entry.bankId)
-               && (! onlyUser || ! entry.factory) && (! onlyFavourites || isFavouritePreset (entry.presetId, entry.bankId));
+               && (! onlyUser || ! entry.factory) && (! onlyFavourites || favourites.contains (entry.presetId, entry.bankId));
     };
 
     if (categories.isEmpty())
     {
         for (const auto& entry : list)
             if (passes (entry))
-                addPresetButton (entry, nullptr);
+                addPresetButton (keptRows, entry, nullptr);
     }
     else
     {
@@ -192,21 +204,30 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
             if (category == allFilter || (byCategory && ! browserFilters.contains (category)))
                 continue;
 
-            PresetCategorySection section;
-            section.caption = createCaptionLabel (browserListContent, category, juce::Colour());
-
             std::vector<const PresetListEntry*> members;
             for (const auto& entry : list)
                 if (entry.category == category && passes (entry))
                     members.push_back (&entry);
+
+            if (members.empty())
+                continue;
+
             std::stable_sort (members.begin(), members.end(),
                               [] (const PresetListEntry* first, const PresetListEntry* second)
                               { return comesBeforeInSection (*first, *second); });
-            for (const auto* entry : members)
-                addPresetButton (*entry, &section.buttons);
 
-            if (! section.buttons.empty())
-                presetSections.push_back (std::move (section));
+            PresetCategorySection section;
+            section.caption = keptCaptions.take (category);
+            if (section.caption == nullptr)
+            {
+                section.caption = createCaptionLabel (browserListContent, category, juce::Colour());
+                section.caption->setComponentID (category);
+            }
+
+            for (const auto* entry : members)
+                addPresetButton (keptRows, *entry, &section.buttons);
+
+            presetSections.push_back (std::move (section));
         }
     }
 
@@ -266,7 +287,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::refreshPresetBrowser()
 {
     const auto position = browserListViewport.getViewPosition();
     rebuildPresetBrowser();
-    resized();
+    // Only the Browse page's inside depends on the list.
+    layoutBrowsePageInside();
 
     if (browserListViewport.getViewedComponent() != nullptr)
         browserListViewport.setViewPosition (position);
@@ -322,9 +344,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::layoutBrowsePageInside()
 
     const auto flowRow = [&] (const std::vector<std::unique_ptr<PresetActionButton>>& buttons)
     {
-        const auto used = layoutFlowButtons (buttons, width, rowHeight, rowFontHeight);
-        for (const auto& button : buttons)
-            button->setTopLeftPosition (button->getPosition().translated (x, y));
+        // Placed once: every move of a shown button asks the window system whether it shows.
+        const auto used = layoutFlowButtons (buttons, width, rowHeight, rowFontHeight, { x, y });
         const auto step = juce::jmin (h, used + 6);
         y += step;
         h -= step;
@@ -345,7 +366,12 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::layoutBrowsePageInside()
     browserListViewport.setBounds (x, y, width, h);
 
     const auto contentWidth = juce::jmax (1, browserListViewport.getMaximumVisibleWidth());
-    const auto contentHeight = juce::jmax (1, layoutBrowserList (contentWidth - 10));
+    auto contentHeight = 1;
+    {
+        // A new row moves every row after it.
+        const HiddenWhileChanging hidden (browserListContent);
+        contentHeight = juce::jmax (1, layoutBrowserList (contentWidth - 10));
+    }
     browserListContent.setSize (contentWidth, contentHeight);
 
     // Keeps the scroll position unless the list became too short for it; then shows its end.
@@ -385,9 +411,10 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::scrollPresetListToCurrent(
 template void SubtractivePagedEditor::createBrowserPieces();
 template void SubtractivePagedEditor::hideEditorPresetNameLabel();
 template void SubtractivePagedEditor::updateStackedPresetName();
-template void SubtractivePagedEditor::addBrowserButton (const juce::String&, const juce::String&);
-template void SubtractivePagedEditor::addFilterButton (const juce::String&, bool);
-template void SubtractivePagedEditor::addPresetButton (const PresetListEntry&, std::vector<PresetActionButton*>*);
+template void SubtractivePagedEditor::addBrowserButton (KeptComponents<PresetActionButton>&, const juce::String&, const juce::String&);
+template void SubtractivePagedEditor::addFilterButton (KeptComponents<PresetActionButton>&, const juce::String&, bool);
+template void SubtractivePagedEditor::addPresetButton (KeptComponents<PresetActionButton>&, const PresetListEntry&,
+                                                       std::vector<PresetActionButton*>*);
 template void SubtractivePagedEditor::rebuildPresetBrowser();
 template void SubtractivePagedEditor::showCurrentPresetDetails (const std::vector<PresetListEntry>&);
 template void SubtractivePagedEditor::toggleCurrentPresetFavourite();

@@ -151,7 +151,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::answerPresetSaveCode (int 
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::showSaveAsOverlay()
 {
-    const auto list = processor.getPresetList();
+    // The list the browser shows: a library still being read is not parsed here.
+    const auto list = processor.getPresetListWithoutWaiting();
     const auto identity = processor.currentPreset.get();
 
     juce::String description;
@@ -251,7 +252,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::showEditPresetDialog()
                                       { { "Save", 1, returnKey }, { "Cancel", 0, escapeKey } });
     dialog.hasNameField = true;
     dialog.nameText = identity.name;
-    dialog.categories = presetCategoryChoices (processor.getPresetList(), standardPresetCategories());
+    dialog.categories = presetCategoryChoices (processor.getPresetListWithoutWaiting(), standardPresetCategories());
     dialog.category = identity.category;
 
     runPresetDialog (dialog, [safeEditor = juce::Component::SafePointer<CommonPagedSynthEditor> (this), identity] (

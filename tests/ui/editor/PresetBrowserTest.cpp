@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace zarvo::test
 {
 namespace
@@ -387,6 +389,7 @@ TEST (PresetBrowser, BrowsePageInAWindowLoadsTheClickedPreset)
 
         editor.currentPage = EditorPage::browse;
         editor.rebuildPresetBrowser();
+        editor.resized();
         for (const auto& entry : editor.listedPresets)
         {
             if (entry.name == "Warm Pad" || entry.name == "My Bass")
@@ -412,6 +415,50 @@ TEST (PresetBrowser, BrowsePageInAWindowLoadsTheClickedPreset)
         EditorWindow::savePng (window.snapshot(), "browse-page-after-click");
     }
     setFactoryPresetFolderOverride (std::nullopt);
+}
+
+// A rebuild keeps the component of every row, caption and button that shows again: a save adds
+// one row (and moves the selected look), a delete takes one out, and nothing else is made anew.
+TEST (PresetBrowser, RebuildsKeepEveryRowThatShowsAgain)
+{
+    BrowserRig browser;
+    auto& editor = browser.editor();
+
+    const auto components = [&editor]
+    {
+        std::map<juce::String, juce::Component*> rows;
+        for (const auto& button : editor.presetButtons)
+            rows[button->getButtonText()] = button.get();
+        for (const auto& section : editor.presetSections)
+            rows["caption " + section.caption->getText()] = section.caption.get();
+        for (const auto* buttons : { &editor.bankButtons, &editor.filterButtons })
+            for (const auto& button : *buttons)
+                rows["row " + button->getButtonText()] = button.get();
+        return rows;
+    };
+    const auto changedSince = [&components] (const std::map<juce::String, juce::Component*>& before)
+    {
+        juce::StringArray changed;
+        const auto after = components();
+        for (const auto& [text, component] : after)
+            if (before.count (text) == 0 || before.at (text) != component)
+                changed.add ("+" + text);
+        for (const auto& [text, component] : before)
+            if (after.count (text) == 0)
+                changed.add ("-" + text);
+        return changed.joinIntoString (", ");
+    };
+
+    auto before = components();
+    editor.savePresetAs ("Fresh", "Pads", false, {}, "Mine", mineBankId, {});
+    EXPECT_EQ (browser.sections(), "Pads: Fresh*, My Pad, Warm Pad | Bass: My Bass, Sub Bass | Keys: Glass Keys | Lead: My Lead | "
+                                   "ambient: ambient wash | Drone: Drone Field");
+    EXPECT_EQ (changedSince (before), "+Fresh");
+
+    before = components();
+    editor.deleteUserPresetConfirmed (1, "Fresh", "Pads", editor.processor.currentPreset.get().presetId, mineBankId);
+    EXPECT_EQ (browser.sections(), allSections);
+    EXPECT_EQ (changedSince (before), "-Fresh");
 }
 
 // The Browse page's inside at a given page height, in layout units (the plug-in's scale is 1 at

@@ -59,7 +59,9 @@ void resetDelayState (DelayState& state, double sampleRate) noexcept
     // The right shifter starts half a cycle on, so the channels never crossfade together.
     state.pitchLeft.reset (0.0);
     state.pitchRight.reset (0.5);
-    state.coefficients = {};
+    // The coefficients stay: they hold for the letters and rate they are keyed by, and
+    // working them out again would fall on the block that wakes the slot, when the maths
+    // library's code has long gone cold.
 }
 
 void listDelayLongBuffers (DelayState& state, LongBufferVisitor& visitor) noexcept

@@ -29,8 +29,8 @@ struct DelayState
 // Sizes the lines and pitch buffers for the rate (allocates; prepare path only), then resets.
 void prepareDelayState (DelayState& state, double sampleRate);
 
-// Silences the state at the sizes of the last prepare and restores the start phases;
-// never allocates (the sleep path calls it).
+// Silences the state at the sizes of the last prepare and restores the start phases, keeping
+// the coefficients; never allocates (the sleep path calls it).
 void resetDelayState (DelayState& state, double sampleRate) noexcept;
 
 // Both lines and both pitch buffers.

@@ -24,8 +24,9 @@ struct EqFamilyState
     TiltEqState tilt;
     ToneStackState toneStack;
 
-    // Every algorithm back to its start values at this rate, in place. The kernels get no
-    // rate of their own: they run at the one stored here.
+    // Every algorithm back to its start values at this rate, in place, except the linear-phase
+    // taps, kept for as long as the letters and rate they were designed for hold. The kernels
+    // get no rate of their own: they run at the one stored here.
     void reset (double sampleRate) noexcept;
 };
 

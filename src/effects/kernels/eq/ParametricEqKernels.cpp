@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zarvo
 {
@@ -191,14 +192,15 @@ void LinearPhaseEqState::pairTaps() noexcept
 
 void LinearPhaseEqState::reset (double newSampleRate) noexcept
 {
+    // The taps stay: designing them costs several times an active block, and a reset on
+    // sleep would put that on the block that wakes the slot, when the letters are mostly
+    // those they were designed from.
+    forceDesign = forceDesign || ! (newSampleRate == sampleRate);
+    designOnAnyChange = true;
     sampleRate = newSampleRate;
     std::fill (std::begin (history), std::end (history), 0.0);
-    std::fill (std::begin (taps), std::end (taps), 0.0);
-    taps[centreTap] = 1.0;
-    pairTaps();
     writePos = 0;
     blockCounter = designInterval - 1;
-    forceDesign = true;
 }
 
 void LinearPhaseEqState::designKernel (const float* letters) noexcept
@@ -270,7 +272,10 @@ void LinearPhaseEqState::processSample (float& left, float& right, const EffectS
     {
         blockCounter = 0;
         float letters[16];
-        if (eqCopyLettersAndCompare (p, lastSettings, letters, 16, 0.02f) || forceDesign)
+        const bool moved = eqCopyLettersAndCompare (p, lastSettings, letters, 16, 0.02f);
+        const bool changed = designOnAnyChange && std::memcmp (letters, lastSettings, sizeof (letters)) != 0;
+        designOnAnyChange = false;
+        if (moved || changed || forceDesign)
         {
             designKernel (letters);
             std::copy (std::begin (letters), std::end (letters), std::begin (lastSettings));

@@ -66,7 +66,12 @@ struct LinearPhaseEqState
     float lastSettings[16] {};
     int writePos = 0;
     int blockCounter = designInterval - 1;
+    // The taps are not those of lastSettings at this rate (a new state or another rate).
     bool forceDesign = true;
+    // Set by a reset, which keeps the taps: the next look at the letters designs again unless
+    // they are bit for bit those the taps were designed from. A fresh state designs from the
+    // exact letters, so even a move within the tolerance must not keep the old taps.
+    bool designOnAnyChange = false;
     // cos (2π m / 512), made once at construction and mirrored so cos (−x) = cos (x) exactly.
     double cosineTable[512] {};
 

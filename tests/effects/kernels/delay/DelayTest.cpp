@@ -380,14 +380,14 @@ TEST (DelayKernel, ResetReproducesTheOutputWithoutAllocating)
     for (auto& x : input)
         x = noise (random);
 
-    const auto run = [&] (DelayState& state) {
+    const auto run = [&] (DelayState& state, double at) {
         std::vector<float> out;
         out.reserve (2 * input.size());
         test::AllocationGuard guard;
         for (size_t n = 0; n < input.size(); ++n)
         {
             float l = input[n], r = n % 3 == 0 ? input[n] : 0.0f;
-            processDelay (state, l, r, p, 0.8f, rate, 0.05);
+            processDelay (state, l, r, p, 0.8f, at, 0.05);
             out.push_back (l);
             out.push_back (r);
         }
@@ -396,16 +396,24 @@ TEST (DelayKernel, ResetReproducesTheOutputWithoutAllocating)
 
     DelayState state;
     prepareDelayState (state, rate);
-    const auto first = run (state);
+    const auto first = run (state, rate);
     {
         test::AllocationGuard guard;
         resetDelayState (state, rate);
     }
-    EXPECT_EQ (run (state), first);
+    EXPECT_EQ (run (state, rate), first);
 
     DelayState fresh;
     prepareDelayState (fresh, rate);
-    EXPECT_EQ (run (fresh), first);
+    EXPECT_EQ (run (fresh, rate), first);
+
+    // A reset keeps the coefficients, which hold only at the rate they were worked out at:
+    // a state that last ran at another rate renders as a fresh one once prepared at this one.
+    DelayState moved;
+    prepareDelayState (moved, 2.0 * rate);
+    run (moved, 2.0 * rate);
+    prepareDelayState (moved, rate);
+    EXPECT_EQ (run (moved, rate), first);
 }
 
 struct DelaySizeCase

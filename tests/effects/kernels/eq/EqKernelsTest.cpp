@@ -129,6 +129,31 @@ TEST (EqFamily, AResetReproducesTheOutput)
     }
 }
 
+TEST (EqFamily, AResetKeepsTheLinearPhaseDesignOnlyForItsLettersAndRate)
+{
+    // A reset keeps the designed taps, so a woken slot need not design them again; after one,
+    // the EQ must still sound as a fresh one does, which designs from the exact letters at
+    // its rate: a move within the redesign tolerance and a change of rate each design anew.
+    juce::ScopedNoDenormals noDenormals;
+    const AlgorithmCase& linearPhase = algorithmCases[1];
+    struct Case
+    {
+        float letterB;
+        double rate;
+    };
+    for (const Case c : { Case { 70.0f, 48000.0 }, Case { 70.01f, 48000.0 }, Case { 70.0f, 96000.0 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.letterB << " at " << c.rate);
+        EqRig slept (linearPhase.type, linearPhase.model), fresh (linearPhase.type, linearPhase.model, c.rate);
+        slept.setAll (70.0f).set ('F', 35.0f);
+        fresh.setAll (70.0f).set ('F', 35.0f).set ('B', c.letterB);
+        renderNoise (slept, 4096, 7u);
+        resetEqState (slept.state, c.rate);
+        slept.set ('B', c.letterB);
+        EXPECT_EQ (renderNoise (slept, 4096, 11u), renderNoise (fresh, 4096, 11u));
+    }
+}
+
 TEST (EqFamily, KeptLawResultsFollowEveryLetterChange)
 {
     // The dynamic, tilt and tone stack EQs keep per-sample law results while their letters
