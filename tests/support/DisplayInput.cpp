@@ -12,6 +12,8 @@ namespace zarvo::test
 struct DisplayInput::Connection
 {
     ::Display* display = XOpenDisplay (nullptr);
+    ::Window watched = 0;
+    bool focusLeft = false;
 
     ~Connection()
     {
@@ -71,6 +73,34 @@ bool DisplayInput::typeKey (const juce::Component& component, const char* keyNam
         XTestFakeKeyEvent (display, keyFor (modifier), 0, CurrentTime);
     XSync (display, 0);
     return true;
+}
+
+void DisplayInput::watchFocus (const juce::Component& component)
+{
+    auto* display = connection->display;
+    connection->watched = windowOf (component);
+    connection->focusLeft = false;
+    if (connection->watched == 0)
+        return;
+    // The program's own connection selects its events apart: this one's choice leaves them be.
+    XSelectInput (display, connection->watched, FocusChangeMask);
+    XSync (display, 0);
+    XEvent event;
+    while (XCheckWindowEvent (display, connection->watched, FocusChangeMask, &event))
+        ;
+}
+
+bool DisplayInput::focusLeftWatchedWindow()
+{
+    auto* display = connection->display;
+    if (connection->watched == 0)
+        return false;
+    XSync (display, 0);
+    XEvent event;
+    while (XCheckWindowEvent (display, connection->watched, FocusChangeMask, &event))
+        if (event.type == FocusOut && event.xfocus.detail != NotifyInferior && event.xfocus.detail != NotifyPointer)
+            connection->focusLeft = true;
+    return connection->focusLeft;
 }
 
 } // namespace zarvo::test

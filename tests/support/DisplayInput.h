@@ -33,6 +33,13 @@ public:
     bool typeKey (const juce::Component& component, const char* keyName, std::initializer_list<const char*> modifiers,
                   const std::function<void()>& whileDown) const;
 
+    // From now on, notes each time the display's input focus leaves the component's window
+    // (for another window; not for one inside it).
+    void watchFocus (const juce::Component& component);
+    // Whether the focus left the watched window since watchFocus: a key typed meanwhile may
+    // have gone to another window, or have come while the program had no focused component.
+    bool focusLeftWatchedWindow();
+
 private:
     struct Connection;
     std::unique_ptr<Connection> connection;

@@ -239,17 +239,25 @@ struct KeysRig
 };
 
 // Runs the case until an attempt keeps the window's focus all through: another test process
-// on the display may take it, and keep it for a few seconds. The window takes it back before
-// each attempt, never after the dialog has gone, which would hide what the attempt is after.
+// on the display may take it, again and again for many seconds (one focuses a window of its own
+// every few hundred milliseconds for ten). An attempt that found nothing while the focus was
+// away says nothing either: the key may have gone elsewhere. The window takes the focus back
+// before each attempt, never after the dialog has gone, which would hide what the attempt is
+// after.
 template <typename Case>
 Outcome runAttempts (KeysRig& rig, Case&& attempt)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
     auto outcome = Outcome::focusTaken;
     while (outcome == Outcome::focusTaken && juce::Time::getMillisecondCounter() < deadline)
     {
         if (rig.window.waitForEditorFocus())
+        {
+            rig.input.watchFocus (*rig.window.window);
             outcome = attempt();
+            if (outcome == Outcome::notReached && rig.input.focusLeftWatchedWindow())
+                outcome = Outcome::focusTaken;
+        }
         if (outcome == Outcome::focusTaken)
             runMessageLoopFor (250);
     }
@@ -265,7 +273,7 @@ protected:
     {
         if (! displayAvailableOrSkip())
             GTEST_SKIP() << "no display";
-        ASSERT_TRUE (displayTurn.enter (60000));
+        ASSERT_TRUE (displayTurn.enter (300000));
         rig = std::make_unique<KeysRig>();
         ASSERT_TRUE (rig->window.showing);
         ASSERT_TRUE (rig->input.isAvailable());
@@ -629,6 +637,12 @@ TEST_F (EditorKeysWindow, CtrlRStartsAndStopsATakeWithoutPlayingTheRNote)
 
     const auto outcome = runAttempts (*rig, [&]
     {
+        // Nothing an earlier attempt left: neither its take, running or at the file (which
+        // would bring the question about it), nor that question.
+        rig->closeQuestions();
+        if (editor.liveExport->getToggleState())
+            editor.liveExport->triggerClick();
+        fresh.deleteFile();
         notes.sent.clear();
         if (! rig->type ("r", { "Control_L" }))
             return Outcome::focusTaken;
