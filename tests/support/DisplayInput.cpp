@@ -85,9 +85,11 @@ void DisplayInput::watchFocus (const juce::Component& component)
     // The program's own connection selects its events apart: this one's choice leaves them be.
     XSelectInput (display, connection->watched, FocusChangeMask);
     XSync (display, 0);
+    // What came before the watch does not count.
     XEvent event;
     while (XCheckWindowEvent (display, connection->watched, FocusChangeMask, &event))
-        ;
+    {
+    }
 }
 
 bool DisplayInput::focusLeftWatchedWindow()

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_BSD
