@@ -1,5 +1,7 @@
 #include "support/DisplayInput.h"
 
+#include <vector>
+
 #if JUCE_LINUX || JUCE_BSD
 
 // Last: Xlib's macros would clash with the headers above. This source is never batched.
@@ -47,12 +49,17 @@ bool DisplayInput::typeKey (const juce::Component& component, const char* keyNam
 {
     auto* display = connection->display;
     const auto keyFor = [display] (const char* name) { return XKeysymToKeycode (display, XStringToKeysym (name)); };
+    const auto window = windowOf (component);
+    const auto holdsFocus = [display, window]
+    {
+        ::Window focused = 0;
+        int revert = 0;
+        XGetInputFocus (display, &focused, &revert);
+        return focused != 0 && focused == window;
+    };
 
     XGrabServer (display);
-    ::Window focused = 0;
-    int revert = 0;
-    XGetInputFocus (display, &focused, &revert);
-    if (focused == 0 || focused != windowOf (component))
+    if (! holdsFocus())
     {
         XUngrabServer (display);
         XSync (display, 0);
@@ -68,9 +75,30 @@ bool DisplayInput::typeKey (const juce::Component& component, const char* keyNam
     if (whileDown != nullptr)
         whileDown();
 
-    XTestFakeKeyEvent (display, keyFor (keyName), 0, CurrentTime);
+    XGrabServer (display);
+    const auto releasesReachWindow = holdsFocus();
+    std::vector<KeyCode> released { keyFor (keyName) };
     for (const auto* modifier : modifiers)
-        XTestFakeKeyEvent (display, keyFor (modifier), 0, CurrentTime);
+        released.push_back (keyFor (modifier));
+    for (const auto keyCode : released)
+        XTestFakeKeyEvent (display, keyCode, 0, CurrentTime);
+    XUngrabServer (display);
+
+    // Releases that went to the window which took the focus meanwhile would leave the program
+    // believing the keys held (a later R would read as Ctrl+R): it is told of them itself.
+    if (! releasesReachWindow)
+        for (const auto keyCode : released)
+        {
+            XEvent event {};
+            event.xkey.type = KeyRelease;
+            event.xkey.display = display;
+            event.xkey.window = window;
+            event.xkey.root = DefaultRootWindow (display);
+            event.xkey.time = CurrentTime;
+            event.xkey.same_screen = True;
+            event.xkey.keycode = keyCode;
+            XSendEvent (display, window, False, KeyReleaseMask, &event);
+        }
     XSync (display, 0);
     return true;
 }

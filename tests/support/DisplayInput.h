@@ -25,7 +25,8 @@ public:
     // Presses the key of the X key name ("space", "Left", "r"), with the modifier keys
     // ("Control_L", "Shift_L") held around it, when the component's window holds the display's
     // input focus; runs `whileDown` (where the caller lets the program take the key: JUCE reads
-    // the modifiers' state when it takes a key after a change of focus) and lets go of them all.
+    // the modifiers' state when it takes a key after a change of focus) and lets go of them all;
+    // when the window lost the focus meanwhile, the program is told of the releases itself.
     // False, and nothing typed, when another window holds the focus (a test process beside this
     // one took it). The focus is never moved here: a window given the focus would hand it on
     // inside itself. The server is held from the look at the focus to the last press, so that
