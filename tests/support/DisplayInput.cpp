@@ -8,6 +8,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "support/X11KeyEvent.h"
+
 namespace zarvo::test
 {
 
@@ -88,17 +90,7 @@ bool DisplayInput::typeKey (const juce::Component& component, const char* keyNam
     // believing the keys held (a later R would read as Ctrl+R): it is told of them itself.
     if (! releasesReachWindow)
         for (const auto keyCode : released)
-        {
-            XEvent event {};
-            event.xkey.type = KeyRelease;
-            event.xkey.display = display;
-            event.xkey.window = window;
-            event.xkey.root = DefaultRootWindow (display);
-            event.xkey.time = CurrentTime;
-            event.xkey.same_screen = True;
-            event.xkey.keycode = keyCode;
-            XSendEvent (display, window, False, KeyReleaseMask, &event);
-        }
+            sendKeyEvent (display, window, KeyRelease, keyCode);
     XSync (display, 0);
     return true;
 }
