@@ -685,6 +685,9 @@ private:
     // Whether an open dialog (a form or an alert) stands over the component: true while one is
     // showing and the component is not part of it.
     bool isBehindOpenDialog (const juce::Component& component) const;  // EditorTooltips.cpp
+    // Whether a dialog, alert, form, picker or menu the editor opened is open. The keys are its
+    // own then: neither the editor's shortcuts nor the computer keyboard's notes take any.
+    bool hasOpenDialog() const;                    // EditorInputAndPaint.cpp
     // Whether a form the dialog host opened covers the whole main layer.
     bool isMainLayerCovered() const;               // EditorVisualisation.cpp
     // The standalone buttons in the tab rows stand above the main layer: hidden while a form

@@ -1,10 +1,14 @@
 #include "support/DisplayInput.h"
 
+#include <vector>
+
 #if JUCE_LINUX || JUCE_BSD
 
 // Last: Xlib's macros would clash with the headers above. This source is never batched.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+
+#include "support/X11KeyEvent.h"
 
 namespace zarvo::test
 {
@@ -12,6 +16,8 @@ namespace zarvo::test
 struct DisplayInput::Connection
 {
     ::Display* display = XOpenDisplay (nullptr);
+    ::Window watched = 0;
+    bool focusLeft = false;
 
     ~Connection()
     {
@@ -45,12 +51,17 @@ bool DisplayInput::typeKey (const juce::Component& component, const char* keyNam
 {
     auto* display = connection->display;
     const auto keyFor = [display] (const char* name) { return XKeysymToKeycode (display, XStringToKeysym (name)); };
+    const auto window = windowOf (component);
+    const auto holdsFocus = [display, window]
+    {
+        ::Window focused = 0;
+        int revert = 0;
+        XGetInputFocus (display, &focused, &revert);
+        return focused != 0 && focused == window;
+    };
 
     XGrabServer (display);
-    ::Window focused = 0;
-    int revert = 0;
-    XGetInputFocus (display, &focused, &revert);
-    if (focused == 0 || focused != windowOf (component))
+    if (! holdsFocus())
     {
         XUngrabServer (display);
         XSync (display, 0);
@@ -66,11 +77,52 @@ bool DisplayInput::typeKey (const juce::Component& component, const char* keyNam
     if (whileDown != nullptr)
         whileDown();
 
-    XTestFakeKeyEvent (display, keyFor (keyName), 0, CurrentTime);
+    XGrabServer (display);
+    const auto releasesReachWindow = holdsFocus();
+    std::vector<KeyCode> released { keyFor (keyName) };
     for (const auto* modifier : modifiers)
-        XTestFakeKeyEvent (display, keyFor (modifier), 0, CurrentTime);
+        released.push_back (keyFor (modifier));
+    for (const auto keyCode : released)
+        XTestFakeKeyEvent (display, keyCode, 0, CurrentTime);
+    XUngrabServer (display);
+
+    // Releases that went to the window which took the focus meanwhile would leave the program
+    // believing the keys held (a later R would read as Ctrl+R): it is told of them itself.
+    if (! releasesReachWindow)
+        for (const auto keyCode : released)
+            sendKeyEvent (display, window, KeyRelease, keyCode);
     XSync (display, 0);
     return true;
+}
+
+void DisplayInput::watchFocus (const juce::Component& component)
+{
+    auto* display = connection->display;
+    connection->watched = windowOf (component);
+    connection->focusLeft = false;
+    if (connection->watched == 0)
+        return;
+    // The program's own connection selects its events apart: this one's choice leaves them be.
+    XSelectInput (display, connection->watched, FocusChangeMask);
+    XSync (display, 0);
+    // What came before the watch does not count.
+    XEvent event;
+    while (XCheckWindowEvent (display, connection->watched, FocusChangeMask, &event))
+    {
+    }
+}
+
+bool DisplayInput::focusLeftWatchedWindow()
+{
+    auto* display = connection->display;
+    if (connection->watched == 0)
+        return false;
+    XSync (display, 0);
+    XEvent event;
+    while (XCheckWindowEvent (display, connection->watched, FocusChangeMask, &event))
+        if (event.type == FocusOut && event.xfocus.detail != NotifyInferior && event.xfocus.detail != NotifyPointer)
+            connection->focusLeft = true;
+    return connection->focusLeft;
 }
 
 } // namespace zarvo::test

@@ -25,13 +25,21 @@ public:
     // Presses the key of the X key name ("space", "Left", "r"), with the modifier keys
     // ("Control_L", "Shift_L") held around it, when the component's window holds the display's
     // input focus; runs `whileDown` (where the caller lets the program take the key: JUCE reads
-    // the modifiers' state when it takes a key after a change of focus) and lets go of them all.
+    // the modifiers' state when it takes a key after a change of focus) and lets go of them all;
+    // when the window lost the focus meanwhile, the program is told of the releases itself.
     // False, and nothing typed, when another window holds the focus (a test process beside this
     // one took it). The focus is never moved here: a window given the focus would hand it on
     // inside itself. The server is held from the look at the focus to the last press, so that
     // the focus cannot change in between.
     bool typeKey (const juce::Component& component, const char* keyName, std::initializer_list<const char*> modifiers,
                   const std::function<void()>& whileDown) const;
+
+    // From now on, notes each time the display's input focus leaves the component's window
+    // (for another window; not for one inside it).
+    void watchFocus (const juce::Component& component);
+    // Whether the focus left the watched window since watchFocus: a key typed meanwhile may
+    // have gone to another window, or have come while the program had no focused component.
+    bool focusLeftWatchedWindow();
 
 private:
     struct Connection;

@@ -93,9 +93,10 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::bindKeyboardCallbacks (Vir
     keyboard.channelForPointer = [this] (int note) { return processor.getMemberChannelForNote (note); };
     keyboard.pointerBendRange = [this] { return processor.getPitchBendRange(); };
     keyboard.slideControllerNumber = [this] { return processor.getSlideControllerNumber(); };
-    // Ctrl+R records in the standalone program; its R is no note there.
-    if (liveExportButton != nullptr)
-        keyboard.isShortcutKey = [] (int keyCode) { return keyCode == 'r' && isLiveExportChordHeld(); };
+    // An open dialog takes every key, and Ctrl+R records in the standalone program: no note
+    // sounds for those keys.
+    keyboard.isKeyTakenByOwner = [this, recorder = liveExportButton != nullptr] (int keyCode)
+    { return hasOpenDialog() || (recorder && keyCode == 'r' && isLiveExportChordHeld()); };
 
     // The keyboard's new size settles only after its own layout: once now, once more later.
     keyboard.onEnabledChanged = [this] (bool)

@@ -98,10 +98,15 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::paintOverChildren (juce::G
 }
 
 // The first rule that matches consumes the key; without the live export (in a host) "*",
-// Ctrl+R and Space travel on like any other key.
+// Ctrl+R and Space travel on like any other key. A key an open dialog leaves unused comes here
+// on its way out of the dialog, and travels on unused: no shortcut acts and no note sounds
+// behind the dialog (Tab still moves the focus within it).
 template <typename Processor, typename EditorTraits>
 bool CommonPagedSynthEditor<Processor, EditorTraits>::keyPressed (const juce::KeyPress& key)
 {
+    if (hasOpenDialog())
+        return false;
+
     const auto code = key.getKeyCode();
     const auto character = key.getTextCharacter();
 
@@ -148,8 +153,16 @@ bool CommonPagedSynthEditor<Processor, EditorTraits>::keyPressed (const juce::Ke
 template <typename Processor, typename EditorTraits>
 bool CommonPagedSynthEditor<Processor, EditorTraits>::keyStateChanged (bool isKeyDown)
 {
-    return virtualKeyboard != nullptr && ! virtualKeyboard->isVisible()
+    return ! hasOpenDialog() && virtualKeyboard != nullptr && ! virtualKeyboard->isVisible()
            && virtualKeyboard->handlePlayingKeyState (isKeyDown);
+}
+
+// The alerts, the menus and the effect picker are modal; the save-as form is not, but it is
+// among the dialogs the editor remembers.
+template <typename Processor, typename EditorTraits>
+bool CommonPagedSynthEditor<Processor, EditorTraits>::hasOpenDialog() const
+{
+    return isBehindOpenDialog (*this) || this->isCurrentlyBlockedByAnotherModalComponent();
 }
 
 template <typename Processor, typename EditorTraits>
@@ -193,6 +206,7 @@ template void SubtractivePagedEditor::paint (juce::Graphics&);
 template void SubtractivePagedEditor::paintOverChildren (juce::Graphics&);
 template bool SubtractivePagedEditor::keyPressed (const juce::KeyPress&);
 template bool SubtractivePagedEditor::keyStateChanged (bool);
+template bool SubtractivePagedEditor::hasOpenDialog() const;
 template std::unique_ptr<juce::ComponentTraverser> SubtractivePagedEditor::createKeyboardFocusTraverser();
 template void SubtractivePagedEditor::toggleShortcutList();
 template void SubtractivePagedEditor::leaveFullscreenVisualisation();

@@ -37,6 +37,7 @@ CommonPagedSynthEditor<Processor, EditorTraits>::~CommonPagedSynthEditor()
         virtualKeyboard->slideControllerNumber = nullptr;
         virtualKeyboard->onEnabledChanged = nullptr;
         virtualKeyboard->onFullscreenChanged = nullptr;
+        virtualKeyboard->isKeyTakenByOwner = nullptr;
     }
     browserComboBox.onChange = nullptr;
     for (auto& knob : settingsKnobs)

@@ -116,6 +116,7 @@ void VirtualKeyboard::clearCallbacks()
     channelForPointer = nullptr;
     pointerBendRange = nullptr;
     slideControllerNumber = nullptr;
+    isKeyTakenByOwner = nullptr;
 }
 
 //==============================================================================
@@ -596,7 +597,7 @@ void VirtualKeyboard::pollComputerKeys (bool onTimerTick)
     }
 
     for (const auto keyCode : down)
-        if (computerHeldKeys.count (keyCode) == 0 && isShortcutKey != nullptr && isShortcutKey (keyCode))
+        if (computerHeldKeys.count (keyCode) == 0 && isKeyTakenByOwner != nullptr && isKeyTakenByOwner (keyCode))
             keysAwaitingRelease.emplace (keyCode, 0);
 
     for (const auto keyCode : down)

@@ -136,12 +136,12 @@ public:
     // Controller number of slide messages (74 when unset).
     std::function<int()> slideControllerNumber;
 
-    // Whether a computer key that reads down is taken by a shortcut of the owner now (the R of
-    // the standalone program's Ctrl+R): it plays no note, then or later, until it has been seen
-    // up. Unset, no key is.
-    std::function<bool (int)> isShortcutKey;
+    // Whether a computer key that reads down is the owner's now, not a note (the R of the
+    // standalone program's Ctrl+R, every key while a dialog of the owner is open): it plays no
+    // note, then or later, until it has been seen up. Unset, no key is.
+    std::function<bool (int)> isKeyTakenByOwner;
 
-    // Unsets the six callbacks above; the key state source and the shortcut test stay.
+    // Unsets the callbacks above; the key state and layout sources below stay.
     void clearCallbacks();
 
     // Where the computer keyboard's key state comes from; the focus-bound state of the

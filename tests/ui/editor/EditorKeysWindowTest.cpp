@@ -1,7 +1,7 @@
 // The editor's keys typed through the display itself into the window, as a player's keyboard
 // types them: after each dialog, form and picker the editor opens (answered with a click as the
-// window's peer delivers it, with a key, or closed by the program), and the standalone
-// program's Ctrl+R.
+// window's peer delivers it, with a key, or closed by the program), while one is open, and the
+// standalone program's Ctrl+R.
 
 #include "presets/PresetLibraryTestSupport.h"
 #include "support/DisplayInput.h"
@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #if JUCE_LINUX || JUCE_BSD
 
@@ -44,6 +46,40 @@ juce::Button* findButton (juce::Component& parent, const juce::String& text)
     }
     return nullptr;
 }
+
+// Sees every key that reaches the component it listens to, and lets it travel on.
+struct KeyWitness : juce::KeyListener
+{
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        seen.push_back (key);
+        return false;
+    }
+
+    std::vector<juce::KeyPress> seen;
+};
+
+// The on-screen keyboard switched on, with the messages it sends kept here while this lives.
+struct KeyboardNotes
+{
+    explicit KeyboardNotes (VirtualKeyboard& k) : keyboard (k)
+    {
+        keyboard.setPlayingEnabled (true);
+        keyboard.onMidiMessage = [this] (const juce::MidiMessage& message) { sent.push_back (message); };
+    }
+
+    ~KeyboardNotes() { keyboard.onMidiMessage = nullptr; }
+
+    // Whether the computer key's note started.
+    bool played (int keyCode) const
+    {
+        const auto note = keyboard.noteForKey (keyCode);
+        return std::any_of (sent.begin(), sent.end(), [note] (const auto& m) { return m.isNoteOn() && m.getNoteNumber() == note; });
+    }
+
+    VirtualKeyboard& keyboard;
+    std::vector<juce::MidiMessage> sent;
+};
 
 // What one attempt found: the key reached the editor or not; or another test process on the
 // display took the window's focus, and the attempt says nothing.
@@ -117,6 +153,63 @@ struct KeysRig
         return input.typeKey (*window.window, keyName, modifiers, [] { runMessageLoopFor (40); });
     }
 
+    // Types the key while a dialog holds the focus: reached once the component with the focus
+    // has seen it (from there it travels on as the window delivers it), and the key seen is
+    // kept. A window without a focused component, or a key that never came, lost the focus to
+    // another window in between: the attempt says nothing.
+    Outcome typeIntoDialog (const char* keyName, std::initializer_list<const char*> modifiers = {})
+    {
+        const juce::Component::SafePointer<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
+        if (focused == nullptr)
+            return Outcome::focusTaken;
+        KeyWitness witness;
+        focused->addKeyListener (&witness);
+        const auto typed = type (keyName, modifiers);
+        runMessageLoopUntil ([&] { return ! witness.seen.empty(); }, typed ? 1000 : 0);
+        if (auto* component = focused.getComponent())
+            component->removeKeyListener (&witness);
+        if (witness.seen.empty())
+            return Outcome::focusTaken;
+        lastKeySeen = witness.seen.back();
+        return Outcome::reached;
+    }
+
+    // The open question, once it holds the focus (which it has only while its window has);
+    // null otherwise.
+    juce::AlertWindow* waitForQuestion()
+    {
+        juce::Component::SafePointer<juce::AlertWindow> alert;
+        runMessageLoopUntil ([&] { return (alert = findDescendant<juce::AlertWindow> (editor().mainLayer)) != nullptr; }, 2000);
+        if (alert == nullptr || ! runMessageLoopUntil ([&] { return alert != nullptr && alert->hasKeyboardFocus (true); }, 2000))
+            return nullptr;
+        return alert.getComponent();
+    }
+
+    // Answers every open question as the program would close it (0, as Cancel does) and waits
+    // for them to go, so that the next attempt finds the editor as it was.
+    void closeQuestions()
+    {
+        while (auto* question = findDescendant<juce::AlertWindow> (editor().mainLayer))
+        {
+            const juce::Component::SafePointer<juce::AlertWindow> alert (question);
+            if (alert->isCurrentlyModal())
+                alert->exitModalState (0);
+            if (! runMessageLoopUntil ([&] { return alert == nullptr; }, 2000))
+                return;
+        }
+    }
+
+    // Types a key of the on-screen keyboard's rows (its own character): reached once its note
+    // started.
+    Outcome playNote (KeyboardNotes& notes, char key)
+    {
+        notes.sent.clear();
+        const char keyName[] = { key, 0 };
+        if (! type (keyName))
+            return Outcome::focusTaken;
+        return runMessageLoopUntil ([&] { return notes.played (key); }, 1000) ? Outcome::reached : Outcome::notReached;
+    }
+
     void advanceSeconds (int seconds)
     {
         for (int i = 0; i < seconds; ++i)
@@ -138,23 +231,32 @@ struct KeysRig
 
     TemporaryFolder factory;
     EditorWindow window { true };
+    juce::KeyPress lastKeySeen;
     DisplayInput input;
     juce::uint32 clock = 100000;
     juce::File take = window.rig.settings.getRoot().getChildFile ("take.wav");
 };
 
 // Runs the case until an attempt keeps the window's focus all through: another test process
-// on the display may take it, and keep it for a few seconds. The window takes it back before
-// each attempt, never after the dialog has gone, which would hide what the attempt is after.
+// on the display may take it, again and again for many seconds (one focuses a window of its own
+// every few hundred milliseconds for ten). An attempt that found nothing while the focus was
+// away says nothing either: the key may have gone elsewhere. The window takes the focus back
+// before each attempt, never after the dialog has gone, which would hide what the attempt is
+// after.
 template <typename Case>
 Outcome runAttempts (KeysRig& rig, Case&& attempt)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
     auto outcome = Outcome::focusTaken;
     while (outcome == Outcome::focusTaken && juce::Time::getMillisecondCounter() < deadline)
     {
         if (rig.window.waitForEditorFocus())
+        {
+            rig.input.watchFocus (*rig.window.window);
             outcome = attempt();
+            if (outcome == Outcome::notReached && rig.input.focusLeftWatchedWindow())
+                outcome = Outcome::focusTaken;
+        }
         if (outcome == Outcome::focusTaken)
             runMessageLoopFor (250);
     }
@@ -170,7 +272,7 @@ protected:
     {
         if (! displayAvailableOrSkip())
             GTEST_SKIP() << "no display";
-        ASSERT_TRUE (displayTurn.enter (60000));
+        ASSERT_TRUE (displayTurn.enter (300000));
         rig = std::make_unique<KeysRig>();
         ASSERT_TRUE (rig->window.showing);
         ASSERT_TRUE (rig->input.isAvailable());
@@ -283,6 +385,243 @@ TEST_F (EditorKeysWindow, SpaceStopsATakeStartedFromTheReplaceQuestion)
                Outcome::reached);
 }
 
+// The question names a preset; the arrow keys behind it do not step the sound away from it, and
+// Delete deletes that preset, whatever the sound has become meanwhile (a program change
+// switches it even while a question is open).
+TEST_F (EditorKeysWindow, TheDeleteQuestionStepsNoPresetAndDeletesThePresetItNames)
+{
+    auto& editor = rig->editor();
+    auto& processor = *rig->window.rig.processor;
+    const auto list = processor.getPresetList();
+    const auto entryNamed = [&] (const char* name)
+    { return *std::find_if (list.begin(), list.end(), [name] (const PresetListEntry& e) { return e.name == name; }); };
+    const auto first = entryNamed ("First");
+    const auto second = entryNamed ("Second");
+    ASSERT_EQ (processor.currentPreset.get().presetId, first.presetId);
+
+    juce::AlertWindow* question = nullptr;
+    const auto outcome = runAttempts (*rig, [&]
+    {
+        editor.confirmDeletePreset();
+        question = rig->waitForQuestion();
+        editor.pendingPresetStep = 0;
+        auto typed = question != nullptr ? Outcome::reached : Outcome::focusTaken;
+        for (const auto* key : { "Left", "Right" })
+            if (typed == Outcome::reached)
+                typed = rig->typeIntoDialog (key);
+        if (typed != Outcome::reached)
+            rig->closeQuestions();
+        return typed;
+    });
+    ASSERT_EQ (outcome, Outcome::reached);
+    const juce::Component::SafePointer<juce::AlertWindow> open (question);
+    EXPECT_EQ (editor.pendingPresetStep, 0);
+    rig->advanceSeconds (1);
+    EXPECT_EQ (processor.currentPreset.get().presetId, first.presetId);
+
+    processor.setCurrentPresetIdentity (second);
+    ASSERT_NE (open.getComponent(), nullptr);
+    ASSERT_TRUE (rig->clickButton (*question, "Delete"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return open == nullptr; }, 2000));
+    EXPECT_FALSE (first.file.exists());
+    EXPECT_TRUE (second.file.existsAsFile());
+    ASSERT_NE (editor.activeToast, nullptr);
+    EXPECT_EQ (editor.activeToast->getTitle(), "Preset deleted");
+    EXPECT_TRUE (editor.activeToast->getMessage().startsWith ("First - Pads"));
+}
+
+// "*" and Space neither start, nor stop, nor answer anything behind a question: the question
+// about an earlier take stays to be answered, and a running take goes on behind another one.
+TEST_F (EditorKeysWindow, RecorderKeysDoNothingBehindAQuestion)
+{
+    auto& editor = rig->editor();
+    auto& live = *editor.liveExport;
+    // Both keys into the question that holds the focus; it is closed again unless both came.
+    const auto typeRecorderKeys = [&] (juce::AlertWindow* question)
+    {
+        auto typed = question != nullptr ? Outcome::reached : Outcome::focusTaken;
+        if (typed == Outcome::reached)
+            typed = rig->typeIntoDialog ("8", { "Shift_L" });
+        if (typed == Outcome::reached && rig->lastKeySeen.getTextCharacter() != '*')
+            typed = Outcome::notReached;
+        if (typed == Outcome::reached)
+            typed = rig->typeIntoDialog ("space");
+        if (typed != Outcome::reached)
+            rig->closeQuestions();
+        return typed;
+    };
+
+    juce::AlertWindow* replace = nullptr;
+    ASSERT_EQ (runAttempts (*rig, [&]
+               {
+                   editor.recordButton->triggerClick();
+                   replace = rig->waitForQuestion();
+                   return typeRecorderKeys (replace);
+               }),
+               Outcome::reached);
+    const juce::Component::SafePointer<juce::AlertWindow> replaceOpen (replace);
+    runMessageLoopFor (100);
+    EXPECT_NE (replaceOpen.getComponent(), nullptr);
+    EXPECT_TRUE (live.getToggleState()) << "still waiting for the answer";
+    EXPECT_FALSE (live.isTakeRunning());
+    EXPECT_EQ (editor.activeToast, nullptr);
+    ASSERT_NE (replaceOpen.getComponent(), nullptr);
+
+    // Answered, it starts the take, which another question leaves running.
+    ASSERT_TRUE (rig->clickButton (*replace, "Replace"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return replaceOpen == nullptr; }, 2000));
+    rig->advanceSeconds (3);
+    ASSERT_TRUE (rig->window.rig.processor->liveExportRecorder.isRecording());
+    ASSERT_EQ (runAttempts (*rig, [&]
+               {
+                   editor.confirmDeletePreset();
+                   const auto outcome = typeRecorderKeys (rig->waitForQuestion());
+                   rig->closeQuestions();
+                   return outcome;
+               }),
+               Outcome::reached);
+    EXPECT_TRUE (live.isTakeRunning());
+    EXPECT_TRUE (rig->window.rig.processor->liveExportRecorder.isRecording());
+    live.triggerClick();
+}
+
+// Nor does "*" start a take behind the effect picker or a menu, which pass on the keys they do
+// not use.
+TEST_F (EditorKeysWindow, TheRecorderKeyStartsNothingBehindAPickerOrMenu)
+{
+    auto& editor = rig->editor();
+    struct Case
+    {
+        const char* name;
+        std::function<juce::Component*()> open;  // the picker or menu, on screen
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        { "effect picker", [&] () -> juce::Component*
+          {
+              editor.showPage (EditorPage::effects);
+              editor.openEffectPicker();
+              juce::CallOutBox* picker = nullptr;
+              runMessageLoopUntil ([&] { return (picker = findDescendant<juce::CallOutBox> (editor)) != nullptr; }, 2000);
+              return picker;
+          },
+          [&]
+          {
+              if (auto* picker = findDescendant<juce::CallOutBox> (editor))
+                  picker->dismiss();
+              runMessageLoopUntil ([&] { return findDescendant<juce::CallOutBox> (editor) == nullptr; }, 2000);
+          } },
+        { "arpeggiator pattern menu", [&] () -> juce::Component*
+          {
+              editor.showPage (EditorPage::arp);
+              editor.arpPanel->modeButton.triggerClick();
+              runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 2000);
+              return juce::Component::getCurrentlyModalComponent();
+          },
+          []
+          {
+              juce::PopupMenu::dismissAllActiveMenus();
+              runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto outcome = runAttempts (*rig, [&]
+        {
+            auto typed = Outcome::focusTaken;
+            if (c.open() != nullptr)
+            {
+                runMessageLoopFor (50);
+                typed = rig->typeIntoDialog ("8", { "Shift_L" });
+                runMessageLoopFor (100);
+            }
+            c.close();
+            return typed == Outcome::reached && rig->lastKeySeen.getTextCharacter() != '*' ? Outcome::notReached : typed;
+        });
+        EXPECT_EQ (outcome, Outcome::reached);
+        EXPECT_FALSE (editor.liveExport->getToggleState());
+        EXPECT_EQ (findDescendant<juce::AlertWindow> (editor.mainLayer), nullptr);
+    }
+    editor.showPage (EditorPage::main);
+}
+
+// A computer key plays no note while a dialog is open, whether the editor would hand it to the
+// hidden on-screen keyboard or the shown keyboard would read it itself; typing in the dialog's
+// fields goes on. Once the dialog has gone the key plays again.
+TEST_F (EditorKeysWindow, NoteKeysPlayNothingWhileADialogIsOpen)
+{
+    auto& editor = rig->editor();
+    auto& keyboard = *editor.virtualKeyboard;
+    KeyboardNotes notes (keyboard);
+    const auto playedZ = [&] { return notes.played ('z'); };
+
+    struct Case
+    {
+        const char* name;
+        int page;
+        std::function<juce::Component*()> open;  // the dialog, holding the focus
+        std::function<void()> close;
+        std::function<bool (juce::Component&)> typedIntoField;
+    };
+    const Case cases[] = {
+        { "delete question, keyboard hidden", EditorPage::main, [&] () -> juce::Component*
+          {
+              editor.confirmDeletePreset();
+              return rig->waitForQuestion();
+          },
+          [&] { rig->closeQuestions(); },
+          [] (juce::Component&) { return true; } },
+        { "save-as form over the shown keyboard", EditorPage::keyboard, [&] () -> juce::Component*
+          {
+              editor.showSaveAsOverlay();
+              auto* form = findDescendant<PresetSaveAsOverlay> (editor.mainLayer);
+              if (form == nullptr || ! runMessageLoopUntil ([form] { return form->nameEditor.hasKeyboardFocus (false); }, 2000))
+                  return nullptr;
+              form->nameEditor.setText ({});
+              return form;
+          },
+          [&]
+          {
+              const juce::Component::SafePointer<PresetSaveAsOverlay> form (findDescendant<PresetSaveAsOverlay> (editor.mainLayer));
+              if (form != nullptr)
+                  form->finish (false);
+              runMessageLoopUntil ([&] { return form == nullptr; }, 2000);
+          },
+          [] (juce::Component& dialog) { return dynamic_cast<PresetSaveAsOverlay&> (dialog).nameEditor.getText() == "z"; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        editor.showPage (c.page);
+        runMessageLoopFor (50);
+        ASSERT_EQ (keyboard.isShowing(), c.page == EditorPage::keyboard);
+        auto fieldTyped = false;
+        const auto outcome = runAttempts (*rig, [&]
+        {
+            notes.sent.clear();
+            auto typed = Outcome::focusTaken;
+            if (auto* dialog = c.open())
+            {
+                typed = rig->typeIntoDialog ("z");
+                runMessageLoopFor (100);
+                fieldTyped = c.typedIntoField (*dialog);
+            }
+            c.close();
+            return typed;
+        });
+        ASSERT_EQ (outcome, Outcome::reached);
+        EXPECT_FALSE (playedZ());
+        EXPECT_TRUE (fieldTyped);
+
+        runMessageLoopFor (100);
+        EXPECT_EQ (runAttempts (*rig, [&] { return rig->playNote (notes, 'z'); }), Outcome::reached);
+    }
+    editor.showPage (EditorPage::main);
+}
+
 // The shortcut list promises "* / Ctrl + R" for the live export in the standalone program: the
 // keys start and stop a take there, and the R key's note does not sound, then or once Ctrl is
 // let go; a later R plays again.
@@ -292,20 +631,18 @@ TEST_F (EditorKeysWindow, CtrlRStartsAndStopsATakeWithoutPlayingTheRNote)
     const auto fresh = rig->take.getSiblingFile ("fresh.wav");
     editor.liveExport->chooserLauncher = [fresh] (juce::FileChooser&, std::function<void (const juce::File&)> done)
     { done (fresh); };
-    auto& keyboard = *editor.virtualKeyboard;
-    keyboard.setPlayingEnabled (true);
-    std::vector<juce::MidiMessage> sent;
-    keyboard.onMidiMessage = [&] (const juce::MidiMessage& message) { sent.push_back (message); };
-    const juce::ScopeGuard stopListening { [&keyboard] { keyboard.onMidiMessage = nullptr; } };
-    const auto rNote = keyboard.noteForKey ('r');
-    const auto playedR = [&]
-    {
-        return std::any_of (sent.begin(), sent.end(), [&] (const auto& m) { return m.isNoteOn() && m.getNoteNumber() == rNote; });
-    };
+    KeyboardNotes notes (*editor.virtualKeyboard);
+    const auto playedR = [&] { return notes.played ('r'); };
 
     const auto outcome = runAttempts (*rig, [&]
     {
-        sent.clear();
+        // Nothing an earlier attempt left: neither its take, running or at the file (which
+        // would bring the question about it), nor that question.
+        rig->closeQuestions();
+        if (editor.liveExport->getToggleState())
+            editor.liveExport->triggerClick();
+        fresh.deleteFile();
+        notes.sent.clear();
         if (! rig->type ("r", { "Control_L" }))
             return Outcome::focusTaken;
         if (! runMessageLoopUntil ([&] { return editor.liveExport->isTakeRunning(); }, 1000))
@@ -330,14 +667,7 @@ TEST_F (EditorKeysWindow, CtrlRStartsAndStopsATakeWithoutPlayingTheRNote)
     EXPECT_FALSE (playedR());
 
     // R alone is a note again.
-    ASSERT_EQ (runAttempts (*rig, [&]
-               {
-                   sent.clear();
-                   if (! rig->type ("r"))
-                       return Outcome::focusTaken;
-                   return runMessageLoopUntil (playedR, 1000) ? Outcome::reached : Outcome::notReached;
-               }),
-               Outcome::reached);
+    ASSERT_EQ (runAttempts (*rig, [&] { return rig->playNote (notes, 'r'); }), Outcome::reached);
     EXPECT_FALSE (editor.liveExport->getToggleState());
 }
 

@@ -336,12 +336,13 @@ TEST (VirtualKeyboardTeardown, ReleaseAllNotesThenClearCallbacksSendsNothingLate
     rig->press (0, 'z');
     rig->take();
 
+    rig->keyboard.isKeyTakenByOwner = [] (int) { return false; };
     rig->keyboard.releaseAllNotes();
     rig->keyboard.clearCallbacks();
     EXPECT_EQ (rig->take(), (Messages { "E0 00 40", "B0 4A 00", "80 3C 00", "E0 00 40" }));
     EXPECT_FALSE (rig->keyboard.onMidiMessage || rig->keyboard.channelForPointer || rig->keyboard.pointerBendRange
                   || rig->keyboard.slideControllerNumber || rig->keyboard.onEnabledChanged
-                  || rig->keyboard.onFullscreenChanged);
+                  || rig->keyboard.onFullscreenChanged || rig->keyboard.isKeyTakenByOwner);
 
     test::deliverPendingMessages();
     EXPECT_TRUE (rig->take().empty());

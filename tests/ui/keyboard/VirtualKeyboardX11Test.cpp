@@ -14,6 +14,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "support/X11KeyEvent.h"
+
 namespace zarvo::x11test
 {
 constexpr int keyPressEvent = KeyPress;
@@ -68,14 +70,7 @@ public:
     // A key event of the test's own making sent to the window, whatever has the focus.
     void sendKeyEvent (::Window window, int type, unsigned int keyCode) const
     {
-        XEvent event {};
-        event.xkey.type = type;
-        event.xkey.display = display;
-        event.xkey.window = window;
-        event.xkey.root = DefaultRootWindow (display);
-        event.xkey.keycode = keyCode;
-        event.xkey.same_screen = 1;
-        XSendEvent (display, window, 0, type == keyPressEvent ? KeyPressMask : KeyReleaseMask, &event);
+        test::sendKeyEvent (display, window, type, keyCode);
         XSync (display, 0);
     }
 
