@@ -82,6 +82,20 @@ struct SlotRig
     double sampleRate;
 };
 
+// A record of the given type with every letter centred and the current Delay layout; each test
+// moves the letters it is about from there.
+EffectSlotParameters centredRecord (Type type, int model, float mix)
+{
+    EffectSlotParameters record;
+    record.type = type;
+    record.model = model;
+    record.mix = mix;
+    for (auto letter : effectSlotLetterFields)
+        record.*letter = 50.0f;
+    record.p = 100.0f;
+    return record;
+}
+
 // The Reverb blend adds the kernel's wet signal on top of the dry one, so its dry signal
 // passes at full level whatever the mix, and its tail keeps ringing after the input stops.
 constexpr Type audibleMixType = Type::Reverb;
@@ -412,12 +426,8 @@ TEST (EffectSlotProcessor, BlockEntryPointsSoundExactlyLikePlainPerSampleCalls)
     int block = 0;
     for (const auto& segment : script)
     {
-        EffectSlotParameters record;
-        record.type = segment.type;
-        record.mix = segment.mix;
-        for (auto letter : effectSlotLetterFields)
-            record.*letter = 50.0f; // a drive that changes even the quietest signal
-        record.p = 100.0f;
+        // Centred letters: a drive that changes even the quietest signal.
+        const auto record = centredRecord (segment.type, 0, segment.mix);
         for (int start = 0; start < segment.samples; ++block)
         {
             const int count = std::min (blockSizes[block % 7], segment.samples - start);
@@ -634,14 +644,8 @@ TEST (EffectSlotProcessor, WakingBeforeTheSlicedClearEndsSoundsAsAfterAWholeClea
         for (std::size_t s = 0; s < c.steps.size(); ++s)
         {
             const auto& step = c.steps[s];
-            EffectSlotParameters record;
-            record.type = step.type;
-            record.model = step.model;
-            record.mix = 60.0f;
-            for (auto letter : effectSlotLetterFields)
-                record.*letter = 50.0f;
+            auto record = centredRecord (step.type, step.model, 60.0f);
             record.f = step.letterF;
-            record.p = 100.0f;
 
             if (step.clearing >= 0)
             {
@@ -801,15 +805,9 @@ TEST (EffectSlotProcessor, AWokenSlotZeroesNoMoreThanASliceABlock)
     };
     const auto makeRecord = [] (Type type, int model, float letterC)
     {
-        EffectSlotParameters record;
-        record.type = type;
-        record.model = model;
-        record.mix = 100.0f;
-        for (auto letter : effectSlotLetterFields)
-            record.*letter = 50.0f;
+        auto record = centredRecord (type, model, 100.0f);
         record.b = 90.0f; // long Delay feedback, long Reverb decay
         record.c = letterC;
-        record.p = 100.0f;
         return record;
     };
     const auto neutral = makeRecord (Type::Distortion, 0, 50.0f);
@@ -905,15 +903,9 @@ TEST (EffectSlotProcessor, SlotWokenInBlocksSoundsAsOneThatNeverHeardAnything)
     };
     const auto makeRecord = [] (Type type, int model, float letterC, float letterF)
     {
-        EffectSlotParameters record;
-        record.type = type;
-        record.model = model;
-        record.mix = 60.0f;
-        for (auto letter : effectSlotLetterFields)
-            record.*letter = 50.0f;
+        auto record = centredRecord (type, model, 60.0f);
         record.c = letterC;
         record.f = letterF;
-        record.p = 100.0f;
         return record;
     };
     const auto neutral = makeRecord (Type::Distortion, 0, 50.0f, 50.0f);
