@@ -401,9 +401,10 @@ private:
     // The layout's values, taken before any settings file moved a parameter.
     juce::ValueTree defaultState;
 
-    // Values the audio thread sets (learned controllers), told to the parameters' listeners
-    // and the host on the message thread. Gone before the trees whose parameters it lists.
-    AudioThreadParameterWrites audioThreadWrites;
+    // Values the audio thread sets (learned controllers), told to the parameters' listeners,
+    // the host and the trees on the message thread; its timer also writes the MIDI-learn file
+    // when a binding changed. Gone before the trees whose parameters it lists.
+    AudioThreadParameterWrites audioThreadWrites { { &parameters, &internalParameters }, stateLock };
 
     std::unique_ptr<SynthEngine<Traits>> synthEngine;
 

@@ -50,12 +50,20 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor (EngineFactory makeEngine)
     arpOnCell = parameters.getRawParameterValue ("arpOn");
     seqOnCell = parameters.getRawParameterValue ("seqOn");
     watchGeneratorSwitches (true);
+
+    // A controller captured on the audio thread is written down on the next tick, whether an
+    // editor is open, hidden or gone: many hosts destroy the editor with its window.
+    audioThreadWrites.afterEachTell = [this] { saveMidiLearnIfChanged(); };
 }
 
 template <typename Traits>
 CommonSynthProcessor<Traits>::~CommonSynthProcessor()
 {
     watchGeneratorSwitches (false);
+
+    // A controller captured since the last tick is kept too.
+    audioThreadWrites.afterEachTell = nullptr;
+    saveMidiLearnIfChanged();
 
     // A take still recording ends complete; no editor is left to tell.
     [[maybe_unused]] const auto ended = liveExportRecorder.finishTake();

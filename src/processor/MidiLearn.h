@@ -113,7 +113,7 @@ bool saveMidiLearnMappings (Processor& processor)
     return writeMidiLearnSettings (collectMidiLearnEntries (processor.midiLearnMappings));
 }
 
-// The editor's timer: writes the file when a row's controller changed since the last
+// The processor's timer: writes the file when a row's controller changed since the last
 // successful write. A failed write leaves the saved numbers alone, so the next tick retries.
 template <typename Processor>
 bool saveMidiLearnIfChanged (Processor& processor)

@@ -46,8 +46,8 @@ struct SynthEngineAccess
         processor.applyMidiLearnController (controllerNumber, value);
     }
 
-    // The values the audio thread set, told to the listeners and the host now rather than
-    // at the next tick of their timer.
+    // The values the audio thread set, told to the listeners, the host and the trees now
+    // rather than at the next tick of their timer.
     template <typename Traits>
     static void tellAudioThreadWrites (CommonSynthProcessor<Traits>& processor)
     {

@@ -163,7 +163,9 @@ public:
     // The preset management actions (EditorPresetActions.cpp). Each asks through a dialog,
     // calls the library once and reports the outcome in a toast; answers arriving after the
     // editor has gone do nothing.
-    // Asks before deleting the current user preset.
+    // Asks before deleting the current user preset. A sound that is no stored user preset (a
+    // factory preset, Init, a random sound, a host's state without a preset) is not offered:
+    // a toast says why, and nothing changes.
     void confirmDeletePreset();
     void deleteUserPresetConfirmed (int result, const juce::String& name, const juce::String& category,
                                     const juce::String& presetId, const juce::String& bankId);

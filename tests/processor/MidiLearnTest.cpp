@@ -1,6 +1,7 @@
 #include "processor/MidiLearn.h"
 #include "processor/SubtractiveProcessor.h"
 
+#include "support/MessageLoop.h"
 #include "support/MidiBuilder.h"
 #include "support/RenderHelper.h"
 #include "support/ScopedSettingsFolder.h"
@@ -91,6 +92,113 @@ TEST_F (MidiLearn, ArmCaptureAndSave)
     learn ("filterCutoff", {}, 21);
     EXPECT_TRUE (processor->saveMidiLearnIfChanged());
     EXPECT_EQ (learnFile(), "21|filterCutoff|1|filterCutoffMode\r\n");
+}
+
+// With no editor at all (many hosts destroy it with its window), the processor's own timer
+// writes a captured controller down, and a new processor binds it again; one captured just
+// before the processor goes is written as it goes.
+TEST_F (MidiLearn, ABindingLearnedWithNoEditorIsWrittenAndRestored)
+{
+    learn ("filterCutoff", "filterCutoffMode", 21);
+    EXPECT_TRUE (test::runMessageLoopUntil ([this] { return learnFile() == "21|filterCutoff|1|filterCutoffMode\r\n"; }));
+
+    learn ("filterResonance", {}, 22);
+    processor.reset();
+    makeProcessor();
+    EXPECT_EQ (learnFile(), "21|filterCutoff|1|filterCutoffMode\r\n22|filterResonance|1|\r\n");
+
+    for (const auto& [id, controller] : { std::pair { "filterCutoff", 21 }, { "filterResonance", 22 } })
+    {
+        SCOPED_TRACE (id);
+        const auto* row = processor->findMidiLearnMapping (id);
+        ASSERT_NE (row, nullptr);
+        EXPECT_EQ (row->cc.load(), controller);
+        sendController (controller, 127);
+        EXPECT_EQ (value (id), 1.0f);
+    }
+}
+
+// A learned controller's value reaches the value tree's copy with the tell, for a parameter of
+// either tree and after a restore gave a tree a new state. A listener of the tree hears it, and
+// the copy never sets the parameter back: a write the audio thread makes while the tree tells
+// of the copy stands.
+TEST_F (MidiLearn, TheValueTreeHoldsALearnedValueAfterTheTell)
+{
+    const auto copied = [this] (const juce::String& id)
+    {
+        for (auto* tree : { &processor->getParameterTree(), &processor->getInternalParameterTree() })
+            if (const auto child = tree->state.getChildWithProperty ("id", id); child.isValid())
+                return static_cast<float> (child.getProperty ("value"));
+        ADD_FAILURE() << "no copy of " << id;
+        return -1.0f;
+    };
+    const auto plain = [this] (const juce::String& id) { return processor->findRawParameterValue (id)->load(); };
+
+    juce::String internalKnob;
+    for (auto* candidate : processor->getInternalParameterProcessor().getParameters())
+        if (auto* ranged = dynamic_cast<juce::AudioParameterFloat*> (candidate); ranged != nullptr && internalKnob.isEmpty())
+            internalKnob = ranged->paramID;
+    ASSERT_TRUE (internalKnob.isNotEmpty());
+
+    struct Case
+    {
+        const char* name;
+        juce::String id;
+        bool restoredFirst;
+    };
+    const Case cases[] = { { "host-visible", "filterCutoff", false }, { "internal", internalKnob, false },
+                           { "after a restore", "filterCutoff", true } };
+
+    int controller = 20;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.restoredFirst)
+        {
+            juce::MemoryBlock state;
+            processor->getStateInformation (state);
+            processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            SynthEngineAccess::tellAudioThreadWrites (*processor);
+        }
+
+        learn (c.id, {}, ++controller, 0);
+        SynthEngineAccess::tellAudioThreadWrites (*processor);
+        for (const auto controllerValue : { 127, 40 })
+        {
+            sendController (controller, controllerValue);
+            const auto before = copied (c.id);
+            SynthEngineAccess::tellAudioThreadWrites (*processor);
+            EXPECT_NE (copied (c.id), before);
+            EXPECT_EQ (copied (c.id), plain (c.id)) << controllerValue;
+        }
+    }
+
+    // A controller moving again while the tree tells its listeners of the copy: the listener on
+    // the parameter's own child hears first, as it is nearest.
+    struct WriteMeanwhile : juce::ValueTree::Listener
+    {
+        WriteMeanwhile (SubtractiveProcessor& p, int c) : processor (p), controller (c) {}
+
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+        {
+            if (++heard == 1)
+                SynthEngineAccess::applyMidiLearnController (processor, controller, 0);
+        }
+
+        SubtractiveProcessor& processor;
+        int controller;
+        int heard = 0;
+    } meanwhile { *processor, controller };
+    auto child = processor->getParameterTree().state.getChildWithProperty ("id", "filterCutoff");
+    child.addListener (&meanwhile);
+    sendController (controller, 127);
+    SynthEngineAccess::tellAudioThreadWrites (*processor);
+    EXPECT_EQ (meanwhile.heard, 1);
+    EXPECT_EQ (value ("filterCutoff"), 0.0f) << "the newer write stands";
+    SynthEngineAccess::tellAudioThreadWrites (*processor);
+    EXPECT_EQ (copied ("filterCutoff"), plain ("filterCutoff"));
+    EXPECT_EQ (meanwhile.heard, 2);
+    child.removeListener (&meanwhile);
 }
 
 TEST_F (MidiLearn, ControllerValueSetsTheKnob)

@@ -184,7 +184,7 @@ TEST (MidiLearnThreads, LearnedControllersTakeNoLockWhileListenersComeAndGo)
     EXPECT_FALSE (host.heardOnAudioThread.load());
 
     // The knob at the last value, the sequencer toggled once a block, the arpeggiator off;
-    // the engine's cells and the host agree with the parameters.
+    // the engine's cells, the host and the value tree agree with the parameters.
     EXPECT_NEAR (watched.knob().getValue(), static_cast<float> (lastKnobValue) / 127.0f, 1.0e-6f);
     EXPECT_EQ (isOn (watched.sequencer()), blocks % 2 == 1);
     EXPECT_FALSE (isOn (watched.arpeggiator()));
@@ -194,6 +194,8 @@ TEST (MidiLearnThreads, LearnedControllersTakeNoLockWhileListenersComeAndGo)
         SCOPED_TRACE (parameter.getName (64));
         EXPECT_EQ (watched.cells[i]->load(), parameter.convertFrom0to1 (parameter.getValue()));
         EXPECT_EQ (host.heard[i].load(), parameter.getValue());
+        const auto copy = processor.getParameterTree().state.getChildWithProperty ("id", parameter.paramID);
+        EXPECT_EQ (static_cast<float> (copy.getProperty ("value")), watched.cells[i]->load());
     }
 }
 

@@ -132,12 +132,7 @@ bool CommonPagedSynthEditor<Processor, EditorTraits>::keyPressed (const juce::Ke
     }
     if (code == 'R' && key.getModifiers().isCtrlDown() && key.getModifiers().isShiftDown())
     {
-        const auto current = processor.currentPreset.get();
-        if (current.factory)
-            showToast ("Delete unavailable", "\"" + current.name + "\" is a factory preset and is read-only. "
-                                             "Only presets you saved yourself can be deleted.");
-        else
-            confirmDeletePreset();
+        confirmDeletePreset();
         return true;
     }
     if (code == juce::KeyPress::spaceKey && liveExport != nullptr && liveExport->isTakeRunning())

@@ -188,6 +188,13 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::confirmDeletePreset()
 {
     const auto identity = processor.currentPreset.get();
 
+    if (identity.factory || identity.presetId.isEmpty())
+    {
+        const auto why = identity.factory ? " is a factory preset and is read-only. " : " is not a saved preset. ";
+        showToast ("Delete unavailable", "\"" + identity.name + "\"" + why + "Only presets you saved yourself can be deleted.");
+        return;
+    }
+
     const auto dialog = makePresetQuestion ("Delete Preset?",
                                             "Delete your preset \"" + identity.name + "\" from " + identity.category + "?",
                                             juce::MessageBoxIconType::WarningIcon,

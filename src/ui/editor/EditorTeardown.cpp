@@ -53,12 +53,7 @@ CommonPagedSynthEditor<Processor, EditorTraits>::~CommonPagedSynthEditor()
     // 3.
     slideModeAttachment.reset();
 
-    // 4. A controller learned while the window was hidden (the timer paused) is written
-    // still, as the next tick would have written it.
-    refreshTimer.stop();
-    processor.saveMidiLearnIfChanged();
-
-    // 5. Alert windows the dialog host opened and an open save-as form go with the editor;
+    // 4. Alert windows the dialog host opened and an open save-as form go with the editor;
     // other dialogs close themselves. Their going is no longer followed, and the focus they
     // held no longer brought back.
     mainLayerWatcher.reset();
@@ -69,14 +64,14 @@ CommonPagedSynthEditor<Processor, EditorTraits>::~CommonPagedSynthEditor()
             delete component;
     openDialogs.clear();
 
-    // 6. An interrupted sound switch must not leave the output faded out.
+    // 5. An interrupted sound switch must not leave the output faded out.
     if (presetLoadPending)
         processor.fadeRequested.exchange (false);
 
-    // 7.
+    // 6.
     mainLayer.removeMouseListener (this);
 
-    // 8. Attachments whose widgets live in earlier groups, then the rack.
+    // 7. Attachments whose widgets live in earlier groups, then the rack.
     effectsEnabledAttachment.reset();
     effectsEnabledButtonAttachment.reset();
     arpOnAttachment.reset();
@@ -85,7 +80,7 @@ CommonPagedSynthEditor<Processor, EditorTraits>::~CommonPagedSynthEditor()
     powerAttachment.reset();
     effectGroups.clear();
 
-    // 9. The members go in reverse declaration order; 10. the base detaches the look-and-feel.
+    // 8. The members go in reverse declaration order; 9. the base detaches the look-and-feel.
 }
 
 template SubtractivePagedEditor::~CommonPagedSynthEditor();

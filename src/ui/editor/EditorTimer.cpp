@@ -115,10 +115,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
         refreshPresetBrowser();
     }
 
-    // 8. MIDI-learn persistence.
-    processor.saveMidiLearnIfChanged();
-
-    // 9. CPU label.
+    // 8. CPU label.
     if (headerCpuLabel != nullptr)
     {
         const auto text = formatCpuLoad (processor.cpuLoad.load (std::memory_order_relaxed));
@@ -126,21 +123,21 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
             headerCpuLabel->setText (text, juce::dontSendNotification);
     }
 
-    // 10. Level meter.
+    // 9. Level meter.
     if (headerLevelMeter != nullptr)
     {
         headerLevelMeter->addLevelSample (processor.outputPeak.load (std::memory_order_relaxed));
         headerLevelMeter->advanceTo (now);
     }
 
-    // 11. Sequencer position.
+    // 10. Sequencer position.
     if (sequencerPanel != nullptr && currentPage == EditorPage::sequencer)
     {
         sequencerPanel->updateLaneMode();
         setPlayingStep (sequencerPanel->stepGrid, processor.getSequencerStep());
     }
 
-    // 12. Arpeggiator position.
+    // 11. Arpeggiator position.
     if (arpPanel != nullptr && currentPage == EditorPage::arp)
         setPlayingStep (arpPanel->patternRow, processor.getArpeggiatorStep());
 
@@ -149,10 +146,10 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
     if (deviceSettingsPage != nullptr)
         deviceSettingsPage->pollMidiDevices (now, areComponentAndParentsVisible (*deviceSettingsPage));
 
-    // 13. Scope capture.
+    // 12. Scope capture.
     updateScopeCapture();
 
-    // 14. Visualisation frame; while fullscreen nothing below runs.
+    // 13. Visualisation frame; while fullscreen nothing below runs.
     if (oscilloscope != nullptr && visualisationFullscreen)
     {
         const auto current = processor.currentPreset.get();
@@ -166,7 +163,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
         return;
     }
 
-    // 15. Knob cells and their MIDI-learn badges.
+    // 14. Knob cells and their MIDI-learn badges.
     refreshKnobCells (now);
 }
 

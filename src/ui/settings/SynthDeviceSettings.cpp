@@ -46,6 +46,24 @@ juce::String bufferSizeText (int samples, double sampleRate)
 }
 } // namespace
 
+DeviceListBox::DeviceListBox()
+{
+    keepFocusOnClick();
+}
+
+void DeviceListBox::lookAndFeelChanged()
+{
+    juce::ComboBox::lookAndFeelChanged();
+    keepFocusOnClick();
+}
+
+void DeviceListBox::keepFocusOnClick()
+{
+    setMouseClickGrabsKeyboardFocus (false);
+    for (auto* child : getChildren())
+        child->setMouseClickGrabsKeyboardFocus (false);
+}
+
 SynthDeviceSettings::SynthDeviceSettings (juce::AudioDeviceManager& manager, const AccentColours& accentColours,
                                           MidiDeviceListSource midiDeviceListSource)
     : deviceManager (manager),

@@ -15,6 +15,22 @@
 namespace zarvo
 {
 
+// A device list: a combo box that a click opens without taking the keyboard focus, so that
+// once the list closes (a choice, Escape, a click elsewhere) the keys go where they went before
+// the click: to the editor, whose arrow keys step presets rather than this box's entry. Tab
+// still reaches it for the keyboard's own use of the list.
+class DeviceListBox : public juce::ComboBox
+{
+public:
+    DeviceListBox();
+    // The look makes the box's text label afresh, and a click on that label would hand the
+    // focus on to the box.
+    void lookAndFeelChanged() override;
+
+private:
+    void keepFocusOnClick();
+};
+
 // The standalone program's audio and MIDI device page, shown on the editor's Settings page:
 // output device, sample rate, buffer size, at most two output channels and the MIDI inputs.
 // Audio input is always off. What it shows is always read back from the device manager: every
@@ -80,7 +96,7 @@ public:
     std::vector<ExtraRow> extraRows;
 
     std::unique_ptr<juce::Label> outputHeader, sampleRateHeader, bufferSizeHeader, midiInputsHeader;
-    juce::ComboBox outputDeviceBox, sampleRateBox, bufferSizeBox;
+    DeviceListBox outputDeviceBox, sampleRateBox, bufferSizeBox;
     PresetActionButton outputChannelsButton;
     juce::Label messageLabel;
 

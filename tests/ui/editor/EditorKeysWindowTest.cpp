@@ -4,6 +4,7 @@
 // standalone program's Ctrl+R.
 
 #include "presets/PresetLibraryTestSupport.h"
+#include "standalone/FakeAudioDevice.h"
 #include "support/DisplayInput.h"
 #include "ui/browser/PresetSaveAsOverlay.h"
 #include "ui/editor/EditorWindowFixture.h"
@@ -383,6 +384,90 @@ TEST_F (EditorKeysWindow, SpaceStopsATakeStartedFromTheReplaceQuestion)
                    return rig->leftReachesEditor();
                }),
                Outcome::reached);
+}
+
+// The Settings page's device lists give the keys back when they close, by Escape or by a
+// choice made with Down and Return, as every other menu does: Left steps a preset again rather
+// than the closed list's entry, and the device keeps its setting.
+TEST_F (EditorKeysWindow, KeysReachTheEditorAfterADeviceListCloses)
+{
+    auto& editor = rig->editor();
+    IsolatedDeviceManager manager;
+    manager.addAudioDeviceType (std::make_unique<FakeAudioDeviceType>());
+    manager.setCurrentAudioDeviceType (FakeAudioDeviceType::typeName, true);
+    auto setup = manager.getAudioDeviceSetup();
+    setup.sampleRate = 48000.0;
+    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), "");
+
+    // The page the standalone program's window gives the editor, on this test's devices; it
+    // goes before the devices do.
+    editor.deviceSettingsPage = std::make_unique<SynthDeviceSettings> (manager, editor.accent);
+    editor.settingsContent.addAndMakeVisible (*editor.deviceSettingsPage);
+    const struct PageGoesFirst
+    {
+        ~PageGoesFirst() { editor.deviceSettingsPage.reset(); }
+        SubtractiveEditor& editor;
+    } pageGoesFirst { editor };
+    editor.showPage (EditorPage::settings);
+    runMessageLoopFor (50);
+    auto& page = *editor.deviceSettingsPage;
+    ASSERT_TRUE (page.sampleRateBox.isShowing());
+
+    const auto menuOpen = [] { return juce::Component::getCurrentlyModalComponent() != nullptr; };
+    const auto closeMenus = [&]
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        runMessageLoopUntil ([&] { return ! menuOpen(); }, 2000);
+    };
+    const auto deviceSetting = [&] { return manager.getAudioDeviceSetup().outputDeviceName + " "
+                                            + juce::String (manager.getAudioDeviceSetup().sampleRate); };
+
+    struct Case
+    {
+        const char* name;
+        juce::ComboBox* list;
+        std::vector<const char*> keys;
+    };
+    const Case cases[] = {
+        { "OUTPUT, Escape", &page.outputDeviceBox, { "Escape" } },
+        { "SAMPLE RATE, Escape", &page.sampleRateBox, { "Escape" } },
+        { "SAMPLE RATE, Down and Return", &page.sampleRateBox, { "Down", "Return" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String settingBeforeLeft;
+        const auto outcome = runAttempts (*rig, [&]
+        {
+            closeMenus();
+            auto& list = *c.list;
+            rig->window.click (rig->window.window->getLocalPoint (&list, list.getLocalBounds().getCentre()));
+            if (! runMessageLoopUntil (menuOpen, 2000))
+                return Outcome::notReached;
+            runMessageLoopFor (50);
+            for (const auto* key : c.keys)
+            {
+                if (! rig->type (key))
+                {
+                    closeMenus();
+                    return Outcome::focusTaken;
+                }
+            }
+            if (! runMessageLoopUntil ([&] { return ! menuOpen(); }, 2000))
+            {
+                closeMenus();
+                return Outcome::focusTaken;
+            }
+            runMessageLoopFor (50);
+            settingBeforeLeft = deviceSetting();
+            return rig->leftReachesEditor();
+        });
+        EXPECT_EQ (outcome, Outcome::reached);
+        runMessageLoopFor (100);
+        EXPECT_EQ (deviceSetting(), settingBeforeLeft);
+    }
+    editor.showPage (EditorPage::main);
 }
 
 // The question names a preset; the arrow keys behind it do not step the sound away from it, and

@@ -2,6 +2,7 @@
 // through the editor's dialog runner and no file chooser is ever opened: the steps after a
 // chooser are called with the file directly.
 
+#include "parameters/PluginState.h"
 #include "presets/BankArchiveTestSupport.h"
 #include "presets/LibraryLock.h"
 #include "presets/PresetFavourites.h"
@@ -247,6 +248,77 @@ TEST (PresetActions, DeleteRemovesOnlyTheCapturedUserPreset)
     gone.answer (1, {}, {});
     EXPECT_EQ (rig.takeToast(), "Preset delete failed / Could not delete \"My Lead\" from Lead.");
     EXPECT_EQ (rig.processor().currentPreset.get().name, "My Lead");
+}
+
+// Only a stored user preset is offered for deletion. For a factory preset, Init, a random sound
+// and a host's state that names no stored preset, both ways to the action (the card's button
+// and Ctrl+Shift+R) ask nothing and say why; the library, the favourites and the sound stay.
+TEST (PresetActions, DeleteIsOfferedOnlyForAStoredUserPreset)
+{
+    ActionsRig rig;
+    auto& editor = rig.editor();
+    auto& processor = rig.processor();
+    const auto notSaved = [] (const juce::String& name)
+    { return "Delete unavailable / \"" + name + "\" is not a saved preset. Only presets you saved yourself can be deleted."; };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> makeCurrent;
+        juce::String toast;
+    };
+    const Case cases[] = {
+        { "Init", [] {}, notSaved ("Init") },
+        { "factory preset", [&] { rig.makeCurrent ("Warm Pad"); },
+          "Delete unavailable / \"Warm Pad\" is a factory preset and is read-only. Only presets you saved yourself can be deleted." },
+        { "random sound", [&]
+          {
+              rig.makeCurrent ("My Bass");
+              editor.rollRandomSound ({}, ++editor.presetLoadGeneration);
+              runMessageLoopUntil ([&] { return processor.currentPreset.get().presetId.isEmpty(); }, 5000);
+          },
+          {} },
+        { "host state", [&]
+          {
+              rig.makeCurrent ("My Bass");
+              PresetIdentity session;
+              session.name = "Session Sound";
+              session.category = "Bass";
+              juce::MemoryBlock state;
+              writePluginState (processor.copyCombinedState(), session, state);
+              processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+          },
+          notSaved ("Session Sound") },
+    };
+
+    const auto library = folderContents (rig.userFolder());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.makeCurrent();
+        const auto current = processor.currentPreset.get();
+        const auto toast = c.toast.isNotEmpty() ? c.toast : notSaved (current.name);
+
+        editor.confirmDeletePreset();
+        EXPECT_TRUE (rig.asked.empty());
+        EXPECT_EQ (rig.takeToast(), toast);
+
+        EXPECT_TRUE (editor.keyPressed (juce::KeyPress ('R', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0)));
+        EXPECT_TRUE (rig.asked.empty());
+        EXPECT_EQ (rig.takeToast(), toast);
+
+        EXPECT_TRUE (folderContents (rig.userFolder()) == library);
+        EXPECT_FALSE (favouritesFile().exists());
+        const auto after = processor.currentPreset.get();
+        EXPECT_EQ (after.name, current.name);
+        EXPECT_EQ (after.presetId, current.presetId);
+        EXPECT_EQ (after.factory, current.factory);
+    }
+
+    // A stored user preset is still asked about.
+    rig.makeCurrent ("My Bass");
+    editor.confirmDeletePreset();
+    EXPECT_EQ (rig.takeDialog().dialog.message, "Delete your preset \"My Bass\" from Bass?");
 }
 
 // The deleted preset's mark cannot be taken out of a favourites file that cannot be read: that
