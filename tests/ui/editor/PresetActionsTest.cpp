@@ -7,6 +7,7 @@
 #include "presets/LibraryLock.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetIdentity.h"
+#include "support/MessageLoop.h"
 #include "support/ScopedFileWriteLimit.h"
 #include "ui/UiTestSupport.h"
 #include "ui/browser/PresetSaveAsOverlay.h"
