@@ -26,7 +26,8 @@ void writePluginState (const juce::ValueTree& combinedState, const PresetIdentit
 // (presets/XmlTextGuard.h) or that is not XML, or a root other than "PARAMETERS" (letter
 // case ignored). A length beyond the data reads the bytes present. The element carries only
 // what a restore reads (the identity attributes on the root, "id" and "value" on the
-// children), so the time it takes grows with the size of the state and no faster.
+// children), built in one pass however many character references its texts hold, so the
+// time it takes grows with the size of the state and no faster.
 std::unique_ptr<juce::XmlElement> readPluginStateXml (const void* data, int sizeInBytes);
 
 // Takes each identity field from its own root attribute. An absent name, category, author

@@ -36,19 +36,14 @@ static_assert (maximumFavouritePresets < 16384);
 
 FavouritesDocument readFavourites()
 {
-    juce::String text;
+    std::unique_ptr<juce::XmlElement> root;
 
-    switch (readGuardedXmlFile (favouritesFile(), favouritesLimits, text))
+    switch (readGuardedXmlFile (favouritesFile(), favouritesLimits, root))
     {
         case RegularFileRead::missing: return {};
         case RegularFileRead::refused: return { FavouritesRead::failed, nullptr };
         case RegularFileRead::read:    break;
     }
-
-    auto root = juce::parseXML (text);
-
-    if (root == nullptr)
-        return { FavouritesRead::failed, nullptr };
 
     return { FavouritesRead::parsed, std::move (root) };
 }

@@ -22,14 +22,12 @@ const XmlTextLimits settingsLimits { static_cast<std::size_t> (maximumStandalone
 // held as an element is kept as that element written out anew, where every '>' and every
 // character outside ASCII in its attributes has become a reference: its text is checked as
 // JUCE will parse it, not as the file holds it.
-bool readsAsSettings (const juce::String& text)
+bool readsAsSettings (const juce::XmlElement& root)
 {
-    const auto root = juce::parseXMLIfTagMatches (text, "PROPERTIES");
-
-    if (root == nullptr)
+    if (! root.getTagName().equalsIgnoreCase ("PROPERTIES"))
         return false;
 
-    for (const auto* value : root->getChildWithTagNameIterator ("VALUE"))
+    for (const auto* value : root.getChildWithTagNameIterator ("VALUE"))
     {
         const auto* element = value->getFirstChildElement();
         const auto valueText = element != nullptr ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
@@ -46,10 +44,10 @@ bool readsAsSettings (const juce::String& text)
 
 StandaloneSettingsCheck checkStandaloneSettingsFile (const juce::File& file, juce::File* keptAside)
 {
-    juce::String text;
-    const auto read = readGuardedXmlFile (file, settingsLimits, text);
+    std::unique_ptr<juce::XmlElement> root;
+    const auto read = readGuardedXmlFile (file, settingsLimits, root);
 
-    if (read == RegularFileRead::missing || (read == RegularFileRead::read && readsAsSettings (text)))
+    if (read == RegularFileRead::missing || (read == RegularFileRead::read && readsAsSettings (*root)))
         return StandaloneSettingsCheck::readable;
 
     const auto aside = keepUnreadableFileAside (file);
