@@ -13,12 +13,15 @@
 #include "presets/PresetFavourites.h"
 #include "presets/PresetReader.h"
 #include "presets/PresetWriter.h"
+#include "presets/XmlTextGuard.h"
 #include "processor/SubtractiveProcessor.h"
 #include "standalone/NativeStandaloneFilterApp.h"
 #include "standalone/StandaloneSettingsFile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -89,20 +92,35 @@ juce::MemoryBlock zipOf (const juce::MemoryBlock& preset)
     return archive;
 }
 
-// Texts a stranger crafts to fill a reader's limit: attribute values of nothing but
+// What a reader takes at most; a crafted text fills it.
+struct ReaderLimits
+{
+    std::size_t bytes;
+    int elements, names, attributes;
+};
+
+const ReaderLimits presetLimits { static_cast<std::size_t> (maximumPresetFileBytes), maximumPresetElements, maximumPresetDistinctNames,
+                                  maximumXmlAttributes };
+const ReaderLimits stateLimits { maximumXmlTextBytes, 8192, maximumXmlDistinctNames, 4 * 8192 };
+const ReaderLimits favouritesLimits { 2 * 1024 * 1024, 16384, maximumXmlDistinctNames, 4 * 16384 };
+
+// Texts a stranger crafts to fill a reader's limits: attribute values of nothing but
 // references (the most JUCE's parser copies per byte, and the most it appends separately),
-// the most elements, the most attributes per element.
+// the most elements, the most attributes.
 enum class Crafted
 {
     worstReferences,     // one value of "&#1114109;" to the size
     ampersands,          // one value of "&amp;" to the size
     manyElements,        // as many elements as allowed, each with references in a value
-    manyAttributes       // elements of as many attributes as names allowed, each of references
+    manyAttributes,      // elements of as many attributes as names allowed, to the most allowed
+    manyParameters       // as many parameters as allowed, each with a value a load reads
 };
 
-juce::String craftedDocument (Crafted shape, const juce::String& root, const juce::String& child, std::size_t bytes, int elements,
-                              int names)
+// The document of the shape in `bytes` (at most the limit, less room for the root's tags).
+juce::String craftedDocument (Crafted shape, const juce::String& root, const juce::String& child, std::size_t bytes,
+                              const ReaderLimits& limits)
 {
+    bytes = std::min (bytes, limits.bytes - 256);
     juce::MemoryOutputStream text;
     text << "<" << root << " ";
 
@@ -112,25 +130,33 @@ juce::String craftedDocument (Crafted shape, const juce::String& root, const juc
         case Crafted::ampersands:      text << "description=\"" << repeated ("&amp;", bytes) << "\">"; break;
 
         case Crafted::manyElements:
+        case Crafted::manyParameters:
         {
+            // At least 64 bytes each: a quarter of the size holds a quarter of the elements.
             text << ">";
-            const auto perElement = bytes / static_cast<std::size_t> (elements);
+            const auto count = std::min (static_cast<std::size_t> (limits.elements - 1), bytes / 64);
+            const auto value = shape == Crafted::manyElements ? repeated ("&amp;", bytes / count - 32) : juce::String ("0.5");
 
-            for (int i = 0; i < elements - 1; ++i)
-                text << "<" << child << " id=\"p" << i << "\" value=\"" << repeated ("&amp;", perElement - 32) << "\"/>";
+            for (std::size_t i = 0; i < count; ++i)
+                text << "<" << child << " id=\"p" << static_cast<int> (i) << "\" value=\"" << value << "\"/>";
             break;
         }
 
         case Crafted::manyAttributes:
         {
-            text << ">";
+            // The shortest attributes: names of a letter or two, empty values.
+            const auto perElement = limits.names - 2;
             juce::MemoryOutputStream element;
             element << "<" << child;
-            for (int i = 0; i < names - 2; ++i)
-                element << " a" << i << "=\"&amp;&lt;&gt;\"";
+            for (int i = 0; i < perElement; ++i)
+                element << " " << juce::String::charToString (static_cast<juce::juce_wchar> ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"[i % 52]))
+                        << (i < 52 ? juce::String() : juce::String (i / 52)) << "=\"\"";
             element << "/>";
 
-            for (auto count = 1; count < elements && text.getDataSize() + element.getDataSize() * 2 < bytes; ++count)
+            text << ">";
+            for (auto count = 1; count < limits.elements && (count + 1) * perElement <= limits.attributes
+                                 && text.getDataSize() + element.getDataSize() * 2 < bytes;
+                 ++count)
                 text << element.toString();
             break;
         }
@@ -148,6 +174,7 @@ juce::String shapeLabel (Crafted shape)
         case Crafted::ampersands:      return "&amp;";
         case Crafted::manyElements:    return "most elements";
         case Crafted::manyAttributes:  return "most attributes";
+        case Crafted::manyParameters:  return "most parameters";
     }
     return {};
 }
@@ -294,7 +321,7 @@ BENCHMARK (XmlReadLargestStandaloneSettings)->Unit (benchmark::kMillisecond)->It
 static void XmlReadCraftedPreset (benchmark::State& state, Crafted shape)
 {
     const auto bytes = static_cast<std::size_t> (state.range (0));
-    const auto text = craftedDocument (shape, "PARAMETERS", "PARAM", bytes, maximumPresetElements, maximumPresetDistinctNames);
+    const auto text = craftedDocument (shape, "PARAMETERS", "PARAM", bytes, presetLimits);
     const auto data = bytesOf (text);
 
     timeReads (
@@ -307,12 +334,31 @@ static void XmlReadCraftedPreset (benchmark::State& state, Crafted shape)
         data.getSize(), shapeLabel (shape));
 }
 
+// A crafted preset of `bytes` with the most parameters, read and loaded into a processor, as
+// the browser opens it: every parameter is checked, merged and applied.
+static void XmlReadCraftedPresetLoad (benchmark::State& state)
+{
+    SubtractiveProcessor processor;
+    const auto text = craftedDocument (Crafted::manyParameters, "PARAMETERS", "PARAM", static_cast<std::size_t> (state.range (0)), presetLimits);
+    const auto data = bytesOf (text);
+
+    timeReads (
+        state,
+        [&]
+        {
+            juce::MemoryInputStream input (data, false);
+            if (const auto preset = readPresetFileBytes (input))
+                benchmark::DoNotOptimize (processor.loadPresetStateWithMessage (*preset));
+        },
+        data.getSize(), shapeLabel (Crafted::manyParameters));
+}
+
 // Crafted host states of `bytes`, restored into a processor.
 static void XmlReadCraftedHostState (benchmark::State& state, Crafted shape)
 {
     SubtractiveProcessor processor;
     const auto bytes = static_cast<std::size_t> (state.range (0));
-    auto text = craftedDocument (shape, "PARAMETERS", "PARAM", bytes, 32768, 256);
+    auto text = craftedDocument (shape, "PARAMETERS", "PARAM", bytes, stateLimits);
     // The identity's attributes are what a restore keeps of the root.
     text = text.replaceFirstOccurrenceOf ("description=", presetAttributePrefix() + "=");
     const auto data = inBinaryWrapper (bytesOf (text));
@@ -327,7 +373,7 @@ static void XmlReadCraftedFavourites (benchmark::State& state, Crafted shape)
 {
     ScopedDataFolder data;
     const auto bytes = static_cast<std::size_t> (state.range (0));
-    const auto text = craftedDocument (shape, "PRESET_FAVOURITES", "FAVOURITE", bytes, 16384, 256).replace ("description=", "name=");
+    const auto text = craftedDocument (shape, "PRESET_FAVOURITES", "FAVOURITE", bytes, favouritesLimits).replace ("description=", "name=");
     favouritesFile().getParentDirectory().createDirectory();
     favouritesFile().replaceWithText (text);
 
@@ -336,41 +382,59 @@ static void XmlReadCraftedFavourites (benchmark::State& state, Crafted shape)
         shapeLabel (shape));
 }
 
-// A crafted standalone settings file of `bytes`: the check, and JUCE's reading when the check
-// leaves the file to it. The file is put back before every pass: the check moves aside what
-// it refuses.
-static void XmlReadCraftedStandaloneSettings (benchmark::State& state, Crafted shape)
+// A crafted standalone settings file: `values` values of references, together as many as the
+// check lets JUCE's parser copy, of the worst references or of "&amp;" (the most appends for
+// the copies). Timed: the check, and JUCE's reading when the check leaves the file to it. The
+// file is put back before every pass: the check moves aside what it refuses.
+static void XmlReadCraftedStandaloneSettings (benchmark::State& state)
 {
     const juce::TemporaryFile folder;
-    folder.getFile().createDirectory();
     auto options = juce::NativeStandaloneFilterApp::makeSettingsOptions();
     options.folderName = folder.getFile().getFullPathName();
     const auto file = options.getDefaultFile();
-    const auto bytes = static_cast<std::size_t> (state.range (0));
-    const auto text = craftedDocument (shape, "PROPERTIES", "VALUE", bytes, 1024, 256).replace ("description=", "name=\"a\" val=");
+
+    // A value of n references copies 2n(n - 1) bytes when each decodes to four, n(n - 1) / 2
+    // when each decodes to one.
+    const auto values = static_cast<double> (state.range (0));
+    const bool ampersands = state.range (1) != 0;
+    const auto budget = static_cast<double> (maximumStandaloneSettingsReferenceWork) / values;
+    const auto references = static_cast<int> (ampersands ? std::sqrt (2.0 * budget) : std::sqrt (budget / 2.0));
+    const auto value = juce::String::repeatedString (ampersands ? "&amp;" : worstReference, references);
+
+    juce::MemoryOutputStream text;
+    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
+    for (int i = 0; i < state.range (0); ++i)
+        text << "  <VALUE name=\"k" << i << "\" val=\"" << value << "\"/>\n";
+    text << "</PROPERTIES>\n";
     bench::WorstPass worst;
+    auto readable = true;
 
     for (auto _ : state)
     {
         state.PauseTiming();
         folder.getFile().deleteRecursively();
         folder.getFile().createDirectory();
-        file.replaceWithText (text);
+        file.replaceWithData (text.getData(), text.getDataSize());
         state.ResumeTiming();
 
         worst.start();
-        if (checkStandaloneSettingsFile (file) == StandaloneSettingsCheck::readable)
+        readable = checkStandaloneSettingsFile (file) == StandaloneSettingsCheck::readable;
+        if (readable)
         {
             juce::PropertiesFile settings (file, options);
-            benchmark::DoNotOptimize (settings.getValue ("a"));
+            benchmark::DoNotOptimize (settings.getValue ("k0"));
         }
         worst.stop();
     }
 
     worst.report (state);
-    state.counters["bytes"] = static_cast<double> (text.getNumBytesAsUTF8());
-    state.SetLabel (shapeLabel (shape).toStdString());
+    state.counters["bytes"] = static_cast<double> (text.getDataSize());
+    state.SetLabel ((juce::String (readable ? "read, " : "REFUSED, ") + (ampersands ? "&amp;" : "worst references")).toStdString());
 }
+BENCHMARK (XmlReadCraftedStandaloneSettings)
+    ->ArgsProduct ({ { 1, 32, 1023 }, { 0, 1 } })
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (5);
 
 // Each crafted line at a quarter of its reader's byte limit and at the limit: the second
 // must take under eight times the first.
@@ -393,6 +457,7 @@ ZARVO_CRAFTED (XmlReadCraftedPreset, manyAttributes, craftedPresetBytes);
 ZARVO_CRAFTED (XmlReadCraftedHostState, worstReferences, craftedStateBytes);
 ZARVO_CRAFTED (XmlReadCraftedHostState, ampersands, craftedStateBytes);
 ZARVO_CRAFTED (XmlReadCraftedHostState, manyElements, craftedStateBytes);
+BENCHMARK (XmlReadCraftedPresetLoad)->Arg (craftedPresetBytes / 4)->Arg (craftedPresetBytes)->Unit (benchmark::kMillisecond)->Iterations (3);
 ZARVO_CRAFTED (XmlReadCraftedFavourites, worstReferences, craftedFavouritesBytes);
 ZARVO_CRAFTED (XmlReadCraftedFavourites, ampersands, craftedFavouritesBytes);
 ZARVO_CRAFTED (XmlReadCraftedFavourites, manyElements, craftedFavouritesBytes);

@@ -22,6 +22,13 @@ const juce::Identifier valueProperty { "value" };
 
 constexpr const char* rootTag = "PARAMETERS";
 
+// A state holds an element for each parameter, some two and a half thousand; the rest is room
+// for what later versions add. Each one costs a restore more than its reading (a tree of its
+// own, look-ups in both parameter trees): tens of thousands would keep the host waiting.
+constexpr int maximumStateElements = 8192;
+const XmlTextLimits stateTextLimits { maximumXmlTextBytes, maximumXmlNesting, maximumStateElements, maximumXmlDistinctNames,
+                                      4 * maximumStateElements };
+
 // A stored value that is not a number a parameter can hold (nan, inf, or beyond the float
 // range) counts as absent: the range clamps let NaN through into the value cells, where
 // the audio thread would index tables with it. JUCE's own reading decides what the text is.
@@ -177,10 +184,10 @@ std::unique_ptr<juce::XmlElement> readPluginStateXml (const void* data, int size
     const auto* text = static_cast<const char*> (data) + 8;
     const auto textBytes = strnlen (text, static_cast<std::size_t> (juce::jmin (sizeInBytes - 8, length)));
 
-    // The guard's default limits: a state of ours holds a few hundred kilobytes. Its only
-    // texts are the preset's name, category and author; an older state with a name longer than
-    // a preset may carry still reads, and the name then counts as absent.
-    auto xml = parseGuardedXml (text, textBytes, {}, isStateAttribute);
+    // A state of ours holds a few hundred kilobytes. Its only texts are the preset's name,
+    // category and author; an older state with a name longer than a preset may carry still
+    // reads, and the name then counts as absent.
+    auto xml = parseGuardedXml (text, textBytes, stateTextLimits, isStateAttribute);
 
     // hasTagName would assert on a root in other letter case, which is accepted here.
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootTag))

@@ -119,6 +119,7 @@ private:
     TreeBuilder* builder;
     XmlBlankText blankText;
     int elements = 0;
+    int attributes = 0;
     std::uint64_t referenceWork = 0;
 
     // Every distinct name with its number; when building, its identifier under that number
@@ -441,7 +442,7 @@ private:
 
             std::size_t attribute = 0;
 
-            if (! countName (name, attribute) || ! countReferenceWork (work))
+            if (++attributes > limits.maximumAttributes || ! countName (name, attribute) || ! countReferenceWork (work))
                 return false;
 
             if (builder != nullptr && lastElementWithAttribute[attribute] != elements)

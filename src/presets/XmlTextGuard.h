@@ -46,6 +46,11 @@ inline constexpr int maximumXmlElements = 32768;
 // square of their number. Our files use a few dozen.
 inline constexpr int maximumXmlDistinctNames = 256;
 
+// Every element and attribute is an object of its own, and a file of nothing but short
+// attributes holds hundreds of thousands in a few megabytes: making them and freeing them
+// again takes the time. Our files hold two or three for each element.
+inline constexpr int maximumXmlAttributes = 4 * maximumXmlElements;
+
 // The reference work (below) of a value of `characters` characters at its worst: each one
 // written as a reference to a character of four UTF-8 bytes, as JUCE's writer writes every
 // character above U+FFFF. A value of as many characters written any other way costs no more.
@@ -55,13 +60,14 @@ constexpr std::uint64_t worstReferenceWork (std::uint64_t characters) noexcept
 }
 
 // What one kind of file may hold. Distinct names count element names and the attribute names
-// a reader keeps, together.
+// a reader keeps, together; attributes count those a reader keeps.
 struct XmlTextLimits
 {
     std::size_t maximumBytes = maximumXmlTextBytes;
     int maximumNesting = maximumXmlNesting;
     int maximumElements = maximumXmlElements;
     int maximumDistinctNames = maximumXmlDistinctNames;
+    int maximumAttributes = maximumXmlAttributes;
     // Only for a text that JUCE's own parser reads after the guard (the standalone program's
     // settings, which JUCE's settings reader parses itself): the bytes that parser copies at
     // the character references of the attribute values a reader keeps, summed over them. At

@@ -8,13 +8,11 @@ namespace zarvo
 namespace
 {
 // A file the program wrote nests four deep (a value holding the device setup with its MIDI
-// inputs) and holds a few dozen elements. JUCE searches its list of values for every key it
-// adds, so many thousands of values would cost time with the square of their number. Its
-// values hold few character references (the escaped device setup, a path): a device setup
-// with a few hundred MIDI inputs stays far below the reference work allowed, which JUCE's
-// parser does in milliseconds.
+// inputs) and holds a few dozen elements with two or three attributes each. JUCE searches its
+// list of values for every key it adds, so many thousands of values would cost time with the
+// square of their number.
 const XmlTextLimits settingsLimits { static_cast<std::size_t> (maximumStandaloneSettingsBytes), maximumXmlNesting, 1024,
-                                     maximumXmlDistinctNames, 256 * 1024 * 1024 };
+                                     maximumXmlDistinctNames, 4 * 1024, maximumStandaloneSettingsReferenceWork };
 
 // What JUCE's reader makes of a text the guard has passed. Under another root it starts empty
 // and its next save replaces the file. Each value's text is parsed again whenever it begins

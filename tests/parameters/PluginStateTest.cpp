@@ -318,6 +318,28 @@ TEST (PluginState, AFullStateFitsTheXmlGuardWithAWideMargin)
     EXPECT_EQ (restored->currentPreset.get().name, identity.name);
 }
 
+// A state holds an element for each parameter, some two and a half thousand; beyond 8192 it is
+// none of ours, and each element would cost the restore time of its own.
+TEST (PluginState, AStateOfMoreThan8192ElementsIsIgnoredWhole)
+{
+    const auto stateOf = [] (int elements)
+    {
+        std::string text = "<PARAMETERS><PARAM id=\"glideMs\" value=\"250\"/>";
+        for (int i = 2; i < elements; ++i)
+            text += "<PARAM id=\"unknown" + std::to_string (i) + "\" value=\"0\"/>";
+        return makeRawBlock (text + "</PARAMETERS>");
+    };
+
+    for (const auto& [elements, applied] : { std::pair { 8192, true }, { 8193, false } })
+    {
+        SCOPED_TRACE (elements);
+        auto processor = std::make_unique<Processor>();
+        setPlain (*processor, "glideMs", 60.0f);
+        restoreState (*processor, stateOf (elements));
+        EXPECT_EQ (plain (*processor, "glideMs"), applied ? 250.0f : 60.0f);
+    }
+}
+
 // JUCE's writer stores every character of the identity's texts outside ASCII, and < > and line
 // ends among others, as a reference; a state with the same texts as they stand reads alike.
 TEST (PluginState, ReferencedAndStandingIdentityTextsReadAlike)

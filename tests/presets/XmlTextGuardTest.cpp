@@ -151,8 +151,9 @@ TEST (XmlTextGuard, KeepingAttributesLeavesOutOnlyTheRefusedOnes)
         EXPECT_EQ (parseGuardedXml (refused.data(), refused.size(), {}, keepRootAOrChildId), nullptr) << refused;
 }
 
-// Elements, and distinct element and attribute names, are counted as the parser would meet
-// them: each kind of file sets its own bounds, and a name a reader drops counts for nothing.
+// Elements, attributes, and distinct element and attribute names, are counted as the parser
+// would meet them: each kind of file sets its own bounds, and an attribute a reader drops
+// counts for nothing.
 TEST (XmlTextGuard, LimitsCountElementsAndDistinctNames)
 {
     const auto document = [] (int children, bool distinctTags, bool distinctAttributes)
@@ -176,7 +177,14 @@ TEST (XmlTextGuard, LimitsCountElementsAndDistinctNames)
     EXPECT_FALSE (passesWith (document (9, true, false))) << "r, a and 9 tags: 11 names";
     EXPECT_FALSE (passesWith (document (9, false, true))) << "r, t and 9 attribute names: 11 names";
 
+    // Attributes too, named twice or not: each is an object of its own.
+    limits.maximumAttributes = 100;
+    EXPECT_TRUE (passesWith (document (100, false, false)));
+    limits.maximumAttributes = 99;
+    EXPECT_FALSE (passesWith (document (100, false, false))) << "one attribute too many";
+
     // Attributes the reader drops are not counted; the ones it keeps are.
+    limits.maximumAttributes = 1;
     const auto keepOnlyA0 = [] (int, std::string_view name) { return name == "a0"; };
     const auto many = document (100, false, true);
     EXPECT_NE (parseGuardedXml (many.data(), many.size(), limits, keepOnlyA0), nullptr);
