@@ -8,6 +8,7 @@
 
 #include "BenchPresetLibrary.h"
 #include "parameters/PluginState.h"
+#include "parameters/SettingsFiles.h"
 #include "presets/ApplicationDataFolder.h"
 #include "presets/BankArchive.h"
 #include "presets/PresetFavourites.h"
@@ -300,8 +301,8 @@ static void XmlReadLargestStandaloneSettings (benchmark::State& state)
     {
         juce::PropertiesFile settings (file, options);
         settings.setValue ("filterState", saved.toBase64Encoding());
-        // PATH_MAX bytes of the worst characters.
-        settings.setValue ("lastStateFile", "/" + worstText (1023) + "/&<>\"'.state");
+        // The longest path, every byte of it one that JUCE's writer stores as a reference.
+        settings.setValue ("lastStateFile", "/" + juce::String::repeatedString ("<", 4095));
         settings.save();
     }
 
@@ -316,6 +317,22 @@ static void XmlReadLargestStandaloneSettings (benchmark::State& state)
         static_cast<std::size_t> (file.getSize()), "own");
 }
 BENCHMARK (XmlReadLargestStandaloneSettings)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// The MIDI-learn file, the largest of the plain-text settings, at its limit in its most
+// fragmented form: a line of a few bytes for every learned control, as a hand may write it.
+static void PlainTextReadLargestMidiLearn (benchmark::State& state)
+{
+    ScopedDataFolder data;
+    const auto line = juce::String ("1|a|1|b\r\n");
+    const auto text = repeated (line, static_cast<std::size_t> (maximumMidiLearnFileBytes));
+    getMidiLearnSettingsFile().getParentDirectory().createDirectory();
+    getMidiLearnSettingsFile().replaceWithText (text);
+
+    timeReads (
+        state, [&] { benchmark::DoNotOptimize (readMidiLearnSettings()); }, text.getNumBytesAsUTF8(),
+        juce::String (text.length() / line.length()) + " lines");
+}
+BENCHMARK (PlainTextReadLargestMidiLearn)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 // Crafted presets of `bytes`: the reading chain (a file, an archive entry, a load all pass it).
 static void XmlReadCraftedPreset (benchmark::State& state, Crafted shape)

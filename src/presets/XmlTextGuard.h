@@ -18,18 +18,20 @@ namespace zarvo
 // processing instruction inside an element makes it loop for good, and deep nesting recurses
 // until the stack ends. So the text must be valid UTF-8 within a size limit, may hold no
 // processing instruction or declaration except one leading <?xml ...?>, and may nest no
-// deeper, hold no more elements and no more distinct names than its kind of file needs.
+// deeper, hold no more elements, attributes and distinct names than its kind of file needs.
 //
 // Depth is counted on the document as the parser will read it, by a strict scanner that
 // refuses anything the parser would read another way (an unquoted or broken attribute, an
 // unknown or broken character reference, a stray '<' in a tag): a quote cannot hide
 // elements from the count.
 //
-// The program's readers do not hand the text to JUCE's parser at all: parseGuardedXml builds
-// the elements JUCE's parser would make of it in the guard's own pass. JUCE's parser appends
+// The program's readers do not hand the text to JUCE's parser: parseGuardedXml builds the
+// elements JUCE's parser would make of it in the guard's own pass. JUCE's parser appends
 // every character reference in an attribute's value to the value as far as it has decoded
 // it, a copy of the whole each time, so a value of 65,536 references takes seconds, and
-// more where the heap gives memory back to the system between the steps.
+// more where the heap gives memory back to the system between the steps. Only the standalone
+// program's settings file is still parsed by JUCE (its settings reader opens the file itself),
+// so its check bounds that work (maximumReferenceWork).
 
 // A full state with every parameter is about 115 KB; preset files are held to 2 MiB by
 // their own reader.
