@@ -177,7 +177,7 @@ TEST (XmlTextGuard, LimitsCountElementsAndDistinctNames)
     EXPECT_FALSE (passesWith (document (9, true, false))) << "r, a and 9 tags: 11 names";
     EXPECT_FALSE (passesWith (document (9, false, true))) << "r, t and 9 attribute names: 11 names";
 
-    // Attributes too, named twice or not: each is an object of its own.
+    // Attributes too: each is an object of its own.
     limits.maximumAttributes = 100;
     EXPECT_TRUE (passesWith (document (100, false, false)));
     limits.maximumAttributes = 99;
