@@ -22,6 +22,13 @@ const juce::Identifier valueProperty { "value" };
 
 constexpr const char* rootTag = "PARAMETERS";
 
+// A state holds an element for each parameter, some two and a half thousand; the rest is room
+// for what later versions add. Each one costs a restore more than its reading (a tree of its
+// own, look-ups in both parameter trees): tens of thousands would keep the host waiting.
+constexpr int maximumStateElements = 8192;
+const XmlTextLimits stateTextLimits { maximumXmlTextBytes, maximumXmlNesting, maximumStateElements, maximumXmlDistinctNames,
+                                      4 * maximumStateElements };
+
 // A stored value that is not a number a parameter can hold (nan, inf, or beyond the float
 // range) counts as absent: the range clamps let NaN through into the value cells, where
 // the audio thread would index tables with it. JUCE's own reading decides what the text is.
@@ -103,8 +110,9 @@ bool isSwitchOrChoice (const juce::RangedAudioParameter& parameter)
 }
 
 // The attributes a restore reads: the identity on the root and each parameter's id and value.
-// Anything else, however much of it a damaged or hostile state carries, never reaches the
-// parser, which would otherwise take time growing with the square of the distinct names.
+// Anything else, however much of it a damaged or hostile state carries, is left out as it is
+// read: JUCE's shared pool of names would otherwise take time growing with the square of the
+// distinct names.
 bool isStateAttribute (int depth, std::string_view name)
 {
     if (depth > 0)
@@ -159,8 +167,9 @@ void writePluginState (const juce::ValueTree& combinedState, const PresetIdentit
 
 std::unique_ptr<juce::XmlElement> readPluginStateXml (const void* data, int sizeInBytes)
 {
-    // JUCE's binary XML rules (getXmlFromBinary's), but the text passes the guard before
-    // JUCE turns it into a string: its UTF-8 decoding runs past the end of broken text.
+    // JUCE's binary XML rules (getXmlFromBinary's), but the text is read by the guard's parser:
+    // JUCE's UTF-8 decoding runs past the end of broken text, and its XML parser takes seconds
+    // over a preset name that JUCE's writer stored as character references.
     constexpr juce::uint32 magic = 0x21324356; // "VC2!"
 
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
@@ -175,16 +184,10 @@ std::unique_ptr<juce::XmlElement> readPluginStateXml (const void* data, int size
     const auto* text = static_cast<const char*> (data) + 8;
     const auto textBytes = strnlen (text, static_cast<std::size_t> (juce::jmin (sizeInBytes - 8, length)));
 
-    // The guard's default limits: a state of ours holds a few hundred kilobytes, and its only
-    // texts, the preset's name, category and author, at most the label limit each. An older
-    // state with a longer name still reads; the name then counts as absent.
-    static_assert (3 * worstReferenceWork (maximumPresetLabelLength) <= XmlTextLimits {}.maximumReferenceWork);
-    const auto kept = keepGuardedXmlAttributes (text, textBytes, isStateAttribute);
-
-    if (! kept)
-        return {};
-
-    auto xml = juce::parseXML (juce::String::fromUTF8 (kept->data(), static_cast<int> (kept->size())));
+    // A state of ours holds a few hundred kilobytes. Its only texts are the preset's name,
+    // category and author; an older state with a name longer than a preset may carry still
+    // reads, and the name then counts as absent.
+    auto xml = parseGuardedXml (text, textBytes, stateTextLimits, isStateAttribute);
 
     // hasTagName would assert on a root in other letter case, which is accepted here.
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootTag))

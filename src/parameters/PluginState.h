@@ -23,10 +23,11 @@ void writePluginState (const juce::ValueTree& combinedState, const PresetIdentit
 
 // The root element of a stored state, or null when the block must be ignored as a whole:
 // too short, no magic, a length of 0 or less, text that the XML guard refuses
-// (presets/XmlTextGuard.h) or that is not XML, or a root other than "PARAMETERS" (letter
-// case ignored). A length beyond the data reads the bytes present. The element carries only
-// what a restore reads (the identity attributes on the root, "id" and "value" on the
-// children), so the time it takes grows with the size of the state and no faster.
+// (presets/XmlTextGuard.h; at most 8192 elements) or that is not XML, or a root other than
+// "PARAMETERS" (letter case ignored). A length beyond the data reads the bytes present. The
+// element carries only what a restore reads (the identity attributes on the root, "id" and
+// "value" on the children), built in one pass however many character references its texts
+// hold, so the time it takes grows with the size of the state and no faster.
 std::unique_ptr<juce::XmlElement> readPluginStateXml (const void* data, int sizeInBytes);
 
 // Takes each identity field from its own root attribute. An absent name, category, author

@@ -29,26 +29,21 @@ struct FavouritesDocument
 };
 
 // A record the program writes is 110 bytes: the most favourites make 1.1 MB, and the rest is
-// room for records of earlier versions, which name a preset by its name and category. The
-// writer holds every file it makes to these same limits, so none is ever refused here.
-const XmlTextLimits favouritesLimits { 2 * 1024 * 1024, maximumXmlNesting, 16384, maximumXmlDistinctNames };
+// room for records of earlier versions, which name a preset by its name, category and factory
+// flag. The writer holds every file it makes to these same limits, so none is ever refused here.
+const XmlTextLimits favouritesLimits { 2 * 1024 * 1024, maximumXmlNesting, 16384, maximumXmlDistinctNames, 4 * 16384 };
 static_assert (maximumFavouritePresets < 16384);
 
 FavouritesDocument readFavourites()
 {
-    juce::String text;
+    std::unique_ptr<juce::XmlElement> root;
 
-    switch (readGuardedXmlFile (favouritesFile(), favouritesLimits, text))
+    switch (readGuardedXmlFile (favouritesFile(), favouritesLimits, root))
     {
         case RegularFileRead::missing: return {};
         case RegularFileRead::refused: return { FavouritesRead::failed, nullptr };
         case RegularFileRead::read:    break;
     }
-
-    auto root = juce::parseXML (text);
-
-    if (root == nullptr)
-        return { FavouritesRead::failed, nullptr };
 
     return { FavouritesRead::parsed, std::move (root) };
 }

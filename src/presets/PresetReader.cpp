@@ -20,13 +20,9 @@ constexpr int maximumPresetDepth = 2;
 
 // A preset uses some twenty names; the rest leaves room for what newer versions add, which a
 // rename or an import keeps. Every name the parser meets goes into its shared pool and stays
-// there a while, so each file may bring only a few. The reference work allowed is what the
-// texts at their limits cost when JUCE's writer has written every character of them as a
-// reference; the program's other attributes hold none.
+// there a while, so each file may bring only a few.
 const XmlTextLimits presetTextLimits { static_cast<std::size_t> (maximumPresetFileBytes), maximumPresetDepth,
-                                       maximumPresetElements, maximumPresetDistinctNames,
-                                       worstReferenceWork (maximumPresetDescriptionLength)
-                                           + 4 * worstReferenceWork (maximumPresetLabelLength) };
+                                       maximumPresetElements, maximumPresetDistinctNames };
 
 bool presetTextsWithinLimits (const juce::XmlElement& element)
 {
@@ -235,12 +231,9 @@ std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)
     if (! passesStructuralPreScan (raw))
         return {};
 
-    if (! passesXmlTextGuard (raw.data(), raw.size(), presetTextLimits))
-        return {};
-
-    juce::XmlDocument document (text);
-    document.setEmptyTextElementsIgnored (true);
-    auto element = document.getDocumentElement();
+    // White space between the elements makes no text elements, as in JUCE's parser with
+    // setEmptyTextElementsIgnored (true).
+    auto element = parseGuardedXml (raw.data(), raw.size(), presetTextLimits, {}, XmlBlankText::ignored);
 
     if (element == nullptr || ! isValidPresetTree (*element))
         return {};

@@ -40,8 +40,9 @@ std::unique_ptr<juce::XmlElement> loadPresetXmlFile (const juce::File& file);
 std::unique_ptr<juce::XmlElement> readPresetFileBytes (juce::InputStream& input);
 
 // Structural pre-scan (no declarations, no character data, depth 2, element count, no
-// element but "PARAMETERS" and "PARAM"), then the XML guard (at most 64 distinct names), then
-// the XML parser, then isValidPresetTree.
+// element but "PARAMETERS" and "PARAM"), then the XML guard (at most 64 distinct names), which
+// builds the element as JUCE's parser would in time linear in the text's size
+// (parseGuardedXml), then isValidPresetTree.
 std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text);
 
 // The tree check: the root and its "PARAM" children, the numbers the root carries and the

@@ -133,7 +133,7 @@ juce::String textFromFileBytes (const void* data, std::size_t size)
     return juce::String::createStringFromData (data, static_cast<int> (size));
 }
 
-RegularFileRead readGuardedXmlFile (const juce::File& file, const XmlTextLimits& limits, juce::String& text)
+RegularFileRead readGuardedXmlFile (const juce::File& file, const XmlTextLimits& limits, std::unique_ptr<juce::XmlElement>& root)
 {
     juce::MemoryBlock bytes;
     const auto result = readRegularFile (file, static_cast<juce::int64> (limits.maximumBytes), bytes);
@@ -150,10 +150,12 @@ RegularFileRead readGuardedXmlFile (const juce::File& file, const XmlTextLimits&
         size -= 3;
     }
 
-    if (! passesXmlTextGuard (data, size, limits))
+    auto element = parseGuardedXml (data, size, limits);
+
+    if (element == nullptr)
         return RegularFileRead::refused;
 
-    text = juce::String::fromUTF8 (data, static_cast<int> (size));
+    root = std::move (element);
     return RegularFileRead::read;
 }
 

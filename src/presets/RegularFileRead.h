@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 namespace zarvo
 {
 
@@ -32,7 +34,8 @@ juce::String textFromFileBytes (const void* data, std::size_t size);
 
 // readRegularFile for an XML file: `read` only when the text, without a leading UTF-8 byte-order
 // mark (JUCE's file parser drops one; the guard would refuse it), also passes the XML guard with
-// `limits`. `text` holds it only after `read`. Any thread.
-RegularFileRead readGuardedXmlFile (const juce::File& file, const XmlTextLimits& limits, juce::String& text);
+// `limits`. `root` then holds the element JUCE's parser would make of it (parseGuardedXml);
+// it is untouched otherwise. Any thread.
+RegularFileRead readGuardedXmlFile (const juce::File& file, const XmlTextLimits& limits, std::unique_ptr<juce::XmlElement>& root);
 
 } // namespace zarvo

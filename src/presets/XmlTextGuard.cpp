@@ -1,8 +1,9 @@
 #include "presets/XmlTextGuard.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -10,17 +11,85 @@ namespace zarvo
 {
 namespace
 {
+juce::String fromUtf8 (std::string_view text)
+{
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+}
+
+void appendUtf8 (std::string& out, char32_t codePoint)
+{
+    if (codePoint < 0x80)
+    {
+        out += static_cast<char> (codePoint);
+        return;
+    }
+
+    // The lead byte of a form of 1 + `extra` bytes, then six bits in each byte after it.
+    static constexpr char32_t leads[] = { 0, 0xc0, 0xe0, 0xf0 };
+    const int extra = codePoint < 0x800 ? 1 : codePoint < 0x10000 ? 2 : 3;
+    out += static_cast<char> (leads[extra] | codePoint >> (6 * extra));
+
+    for (int shift = 6 * (extra - 1); shift >= 0; shift -= 6)
+        out += static_cast<char> (0x80u | (codePoint >> shift & 0x3fu));
+}
+
+// The elements as JUCE's parser links them: children, text elements among them, and attributes
+// in document order. Children wait beside their open element and are linked when it closes:
+// XmlElement appends a child by walking its list to the end, so thousands of children appended
+// one by one would cost time with the square of their number; prepending is one step.
+class TreeBuilder
+{
+public:
+    void open (const juce::Identifier& tag) { openElements.push_back ({ std::make_unique<juce::XmlElement> (tag), {} }); }
+
+    void attribute (const juce::Identifier& name, std::string_view value)
+    {
+        openElements.back().element->setAttribute (name, fromUtf8 (value));
+    }
+
+    void text (std::string_view content)
+    {
+        openElements.back().children.emplace_back (juce::XmlElement::createTextElement (fromUtf8 (content)));
+    }
+
+    void close()
+    {
+        auto closed = std::move (openElements.back());
+        openElements.pop_back();
+
+        for (auto child = closed.children.rbegin(); child != closed.children.rend(); ++child)
+            closed.element->prependChildElement (child->release());
+
+        if (openElements.empty())
+            root = std::move (closed.element);
+        else
+            openElements.back().children.push_back (std::move (closed.element));
+    }
+
+    std::unique_ptr<juce::XmlElement> takeRoot() { return std::move (root); }
+
+private:
+    struct OpenElement
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+
+    std::vector<OpenElement> openElements;
+    std::unique_ptr<juce::XmlElement> root;
+};
+
 // One pass over the document in the order JUCE's parser reads it, accepting only the plain
-// form that the parser cannot read two ways.
+// form that the parser cannot read two ways, and with a builder, building what it reads.
 class DocumentScanner
 {
 public:
-    // With a filter, the byte ranges of the attributes it refuses are collected in `refused`.
     DocumentScanner (std::string_view textToScan,
                      const XmlTextLimits& textLimits,
                      const XmlAttributeFilter* attributeFilter = nullptr,
-                     std::vector<std::pair<std::size_t, std::size_t>>* refused = nullptr)
-        : text (textToScan), limits (textLimits), filter (attributeFilter), refusedAttributes (refused)
+                     TreeBuilder* treeBuilder = nullptr,
+                     XmlBlankText blankTextElements = XmlBlankText::kept)
+        : text (textToScan), limits (textLimits), filter (attributeFilter), builder (treeBuilder), blankText (blankTextElements)
     {
     }
 
@@ -47,15 +116,41 @@ private:
     std::size_t pos = 0;
     const XmlTextLimits& limits;
     const XmlAttributeFilter* filter;
-    std::vector<std::pair<std::size_t, std::size_t>>* refusedAttributes;
+    TreeBuilder* builder;
+    XmlBlankText blankText;
     int elements = 0;
-    std::unordered_set<std::string_view> names;
+    int attributes = 0;
     std::uint64_t referenceWork = 0;
 
+    // Every distinct name with its number; when building, its identifier under that number
+    // (made once: each one is a look-up in JUCE's shared pool) and the last element that
+    // holds an attribute of that name.
+    std::unordered_map<std::string_view, std::size_t> names;
+    std::vector<juce::Identifier> identifiers;
+    std::vector<int> lastElementWithAttribute;
+
+    // A decoded attribute value or text, its storage reused.
+    std::string decoded;
+
     // False once the document holds more distinct names than the parser may meet.
-    bool countName (std::string_view name)
+    bool countName (std::string_view name, std::size_t& number)
     {
-        return names.insert (name).second ? names.size() <= static_cast<std::size_t> (limits.maximumDistinctNames) : true;
+        const auto [entry, isNew] = names.try_emplace (name, names.size());
+        number = entry->second;
+
+        if (! isNew)
+            return true;
+
+        if (names.size() > static_cast<std::size_t> (limits.maximumDistinctNames))
+            return false;
+
+        if (builder != nullptr)
+        {
+            identifiers.emplace_back (fromUtf8 (name));
+            lastElementWithAttribute.push_back (0);
+        }
+
+        return true;
     }
 
     static bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -74,6 +169,26 @@ private:
     bool startsWith (std::string_view prefix) const noexcept
     {
         return text.compare (pos, prefix.size(), prefix) == 0;
+    }
+
+    // The character at `pos` of the text, which is well-formed UTF-8, and its length in bytes.
+    char32_t characterAt (std::size_t& length) const noexcept
+    {
+        const auto lead = static_cast<unsigned char> (text[pos]);
+        length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        char32_t character = length == 1 ? lead : lead & (0x7fu >> length);
+
+        for (std::size_t i = 1; i < length; ++i)
+            character = (character << 6) | (static_cast<unsigned char> (text[pos + i]) & 0x3fu);
+
+        return character;
+    }
+
+    // White space as JUCE's parser tells it inside an element, where it decides whether a
+    // stretch of text is kept: more characters than the few the tags may hold.
+    static bool isBlank (char32_t character) noexcept
+    {
+        return juce::CharacterFunctions::isWhitespace (static_cast<juce::juce_wchar> (character));
     }
 
     bool skipSpace() noexcept
@@ -110,6 +225,29 @@ private:
         }
     }
 
+    // Inside an element, before JUCE's parser decides what comes next.
+    bool skipBlankAndComments() noexcept
+    {
+        for (;;)
+        {
+            while (pos < text.size())
+            {
+                std::size_t length = 0;
+
+                if (! isBlank (characterAt (length)))
+                    break;
+
+                pos += length;
+            }
+
+            if (! startsWith ("<!--"))
+                return true;
+
+            if (! skipComment())
+                return false;
+        }
+    }
+
     bool readName() noexcept
     {
         const auto start = pos;
@@ -124,12 +262,16 @@ private:
     {
         ++pos;
 
-        for (const std::string_view named : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+        static constexpr std::pair<std::string_view, char> named[] = {
+            { "amp;", '&' }, { "lt;", '<' }, { "gt;", '>' }, { "quot;", '"' }, { "apos;", '\'' }
+        };
+
+        for (const auto& [name, character] : named)
         {
-            if (startsWith (named))
+            if (startsWith (name))
             {
-                pos += named.size();
-                codePoint = static_cast<char32_t> (named.front()); // one byte, whichever it is
+                pos += name.size();
+                codePoint = static_cast<char32_t> (character);
                 return true;
             }
         }
@@ -180,10 +322,10 @@ private:
         return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
     }
 
-    // `work` receives what the parser copies while it reads the value: at every reference it
+    // `work` receives what JUCE's parser copies while it reads the value: at every reference it
     // appends the plain text before it, if any, and then the character, and each append copies
-    // the value as far as it has decoded it.
-    bool readQuotedValue (std::uint64_t& work) noexcept
+    // the value as far as it has decoded it. When building, `decoded` receives the value.
+    bool readQuotedValue (std::uint64_t& work)
     {
         const auto quote = peek();
 
@@ -191,16 +333,17 @@ private:
             return false;
 
         ++pos;
-        std::uint64_t decoded = 0;
+        std::uint64_t decodedBytes = 0;
         bool plainBefore = false;
         work = 0;
+        decoded.clear();
 
         for (;;)
         {
-            const auto c = peek();
-
             if (pos >= text.size())
                 return false;
+
+            const auto c = peek();
 
             if (c == quote)
             {
@@ -215,16 +358,25 @@ private:
                 if (! readReference (codePoint))
                     return false;
 
-                work += plainBefore ? 2 * decoded : decoded;
-                decoded += utf8Bytes (codePoint);
+                work += plainBefore ? 2 * decodedBytes : decodedBytes;
+                decodedBytes += utf8Bytes (codePoint);
                 plainBefore = false;
+
+                if (builder != nullptr)
+                    appendUtf8 (decoded, codePoint);
+
+                continue;
             }
-            else
-            {
+
+            const auto start = pos;
+            while (pos < text.size() && text[pos] != quote && text[pos] != '&')
                 ++pos;
-                ++decoded;
-                plainBefore = true;
-            }
+
+            decodedBytes += pos - start;
+            plainBefore = true;
+
+            if (builder != nullptr)
+                decoded.append (text.substr (start, pos - start));
         }
     }
 
@@ -240,14 +392,16 @@ private:
     {
         ++pos;
         const auto tagStart = pos;
+        std::size_t tag = 0;
 
-        if (! readName() || ++elements > limits.maximumElements || ! countName (text.substr (tagStart, pos - tagStart)))
+        if (! readName() || ++elements > limits.maximumElements || ! countName (text.substr (tagStart, pos - tagStart), tag))
             return false;
+
+        if (builder != nullptr)
+            builder->open (identifiers[tag]);
 
         for (;;)
         {
-            // An attribute goes from the space before its name to its closing quote.
-            const auto attributeStart = pos;
             const bool spaced = skipSpace();
 
             if (startsWith ("/>"))
@@ -284,9 +438,18 @@ private:
                 return false;
 
             if (filter != nullptr && ! (*filter) (depth, name))
-                refusedAttributes->emplace_back (attributeStart, pos);
-            else if (! countName (name) || ! countReferenceWork (work))
+                continue;
+
+            std::size_t attribute = 0;
+
+            if (++attributes > limits.maximumAttributes || ! countName (name, attribute) || ! countReferenceWork (work))
                 return false;
+
+            if (builder != nullptr && lastElementWithAttribute[attribute] != elements)
+            {
+                lastElementWithAttribute[attribute] = elements;
+                builder->attribute (identifiers[attribute], decoded);
+            }
         }
     }
 
@@ -304,6 +467,72 @@ private:
             return false;
 
         ++pos;
+        return true;
+    }
+
+    // Text inside an element, up to the next markup that is not a comment, as JUCE's parser
+    // reads it: references decoded, CR LF and a lone CR as LF, comments left out. It becomes a
+    // text element unless it is white space alone and such text is ignored.
+    bool readText()
+    {
+        bool kept = blankText == XmlBlankText::kept;
+        decoded.clear();
+
+        for (;;)
+        {
+            if (pos >= text.size())
+                return false;
+
+            const auto c = peek();
+            char32_t character = 0;
+
+            if (c == '<')
+            {
+                if (! startsWith ("<!--"))
+                    break;
+
+                if (! skipComment())
+                    return false;
+
+                continue;
+            }
+
+            if (c == '&')
+            {
+                if (! readReference (character))
+                    return false;
+
+                if (builder != nullptr)
+                    appendUtf8 (decoded, character);
+            }
+            else if (c == '\r')
+            {
+                ++pos;
+                character = '\n';
+
+                if (peek() == '\n')
+                    continue;
+
+                if (builder != nullptr)
+                    decoded += '\n';
+            }
+            else
+            {
+                std::size_t length = 0;
+                character = characterAt (length);
+
+                if (builder != nullptr)
+                    decoded.append (text.substr (pos, length));
+
+                pos += length;
+            }
+
+            kept = kept || ! isBlank (character);
+        }
+
+        if (builder != nullptr && kept)
+            builder->text (decoded);
+
         return true;
     }
 
@@ -325,36 +554,28 @@ private:
 
             if (! selfClosing)
                 ++depth;
+            else if (builder != nullptr)
+                builder->close();
 
-            // Content up to the next start tag, or to the end of the root.
+            // Content up to the next start tag, or to the end of the root. JUCE's parser passes
+            // over white space and comments first: when markup follows, that stretch is no text.
             for (;;)
             {
                 if (depth == 0)
                     return true;
 
-                if (pos >= text.size())
+                const auto contentStart = pos;
+
+                if (! skipBlankAndComments() || pos >= text.size())
                     return false;
 
-                const auto c = peek();
-
-                if (c == '&')
+                if (peek() != '<')
                 {
-                    char32_t codePoint = 0;
-                    if (! readReference (codePoint))
+                    pos = contentStart;
+
+                    if (! readText())
                         return false;
-                    continue;
-                }
 
-                if (c != '<')
-                {
-                    ++pos;
-                    continue;
-                }
-
-                if (startsWith ("<!--"))
-                {
-                    if (! skipComment())
-                        return false;
                     continue;
                 }
 
@@ -362,7 +583,12 @@ private:
                 {
                     if (! readEndTag())
                         return false;
+
                     --depth;
+
+                    if (builder != nullptr)
+                        builder->close();
+
                     continue;
                 }
 
@@ -382,30 +608,18 @@ bool passesXmlTextGuard (const char* text, std::size_t numBytes, const XmlTextLi
     return isWellFormedUtf8 (view.data(), view.size()) && DocumentScanner (view, limits).scan();
 }
 
-std::optional<std::string> keepGuardedXmlAttributes (const char* text, std::size_t numBytes, const XmlAttributeFilter& keep,
-                                                     const XmlTextLimits& limits)
+std::unique_ptr<juce::XmlElement> parseGuardedXml (const char* text, std::size_t numBytes, const XmlTextLimits& limits,
+                                                   const XmlAttributeFilter& keep, XmlBlankText blankText)
 {
     if (text == nullptr || numBytes == 0 || numBytes > limits.maximumBytes || ! isWellFormedUtf8 (text, numBytes))
-        return std::nullopt;
+        return {};
 
-    const std::string_view view (text, numBytes);
-    std::vector<std::pair<std::size_t, std::size_t>> refused;
+    TreeBuilder builder;
 
-    if (! DocumentScanner (view, limits, &keep, &refused).scan())
-        return std::nullopt;
+    if (! DocumentScanner ({ text, numBytes }, limits, keep ? &keep : nullptr, &builder, blankText).scan())
+        return {};
 
-    std::string kept;
-    kept.reserve (numBytes);
-    std::size_t copied = 0;
-
-    for (const auto& [start, end] : refused)
-    {
-        kept.append (view.substr (copied, start - copied));
-        copied = end;
-    }
-
-    kept.append (view.substr (copied));
-    return kept;
+    return builder.takeRoot();
 }
 
 bool isWellFormedUtf8 (const char* text, std::size_t numBytes) noexcept

@@ -8,13 +8,11 @@ namespace zarvo
 namespace
 {
 // A file the program wrote nests four deep (a value holding the device setup with its MIDI
-// inputs) and holds a few dozen elements. JUCE searches its list of values for every key it
-// adds, so many thousands of values would cost time with the square of their number. Its
-// values hold few character references (the escaped device setup, a path): a device setup
-// with a few hundred MIDI inputs stays far below the reference work allowed, which JUCE's
-// parser does in milliseconds.
+// inputs) and holds a few dozen elements with two or three attributes each. JUCE searches its
+// list of values for every key it adds, so many thousands of values would cost time with the
+// square of their number.
 const XmlTextLimits settingsLimits { static_cast<std::size_t> (maximumStandaloneSettingsBytes), maximumXmlNesting, 1024,
-                                     maximumXmlDistinctNames, 256 * 1024 * 1024 };
+                                     maximumXmlDistinctNames, 4 * 1024, maximumStandaloneSettingsReferenceWork };
 
 // What JUCE's reader makes of a text the guard has passed. Under another root it starts empty
 // and its next save replaces the file. Each value's text is parsed again whenever it begins
@@ -22,14 +20,12 @@ const XmlTextLimits settingsLimits { static_cast<std::size_t> (maximumStandalone
 // held as an element is kept as that element written out anew, where every '>' and every
 // character outside ASCII in its attributes has become a reference: its text is checked as
 // JUCE will parse it, not as the file holds it.
-bool readsAsSettings (const juce::String& text)
+bool readsAsSettings (const juce::XmlElement& root)
 {
-    const auto root = juce::parseXMLIfTagMatches (text, "PROPERTIES");
-
-    if (root == nullptr)
+    if (! root.getTagName().equalsIgnoreCase ("PROPERTIES"))
         return false;
 
-    for (const auto* value : root->getChildWithTagNameIterator ("VALUE"))
+    for (const auto* value : root.getChildWithTagNameIterator ("VALUE"))
     {
         const auto* element = value->getFirstChildElement();
         const auto valueText = element != nullptr ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
@@ -46,10 +42,10 @@ bool readsAsSettings (const juce::String& text)
 
 StandaloneSettingsCheck checkStandaloneSettingsFile (const juce::File& file, juce::File* keptAside)
 {
-    juce::String text;
-    const auto read = readGuardedXmlFile (file, settingsLimits, text);
+    std::unique_ptr<juce::XmlElement> root;
+    const auto read = readGuardedXmlFile (file, settingsLimits, root);
 
-    if (read == RegularFileRead::missing || (read == RegularFileRead::read && readsAsSettings (text)))
+    if (read == RegularFileRead::missing || (read == RegularFileRead::read && readsAsSettings (*root)))
         return StandaloneSettingsCheck::readable;
 
     const auto aside = keepUnreadableFileAside (file);

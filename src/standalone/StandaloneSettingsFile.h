@@ -12,6 +12,14 @@ namespace zarvo
 // window position need far less than the megabyte beside it.
 inline constexpr juce::int64 maximumStandaloneSettingsBytes = static_cast<juce::int64> (maximumXmlTextBytes / 3 * 4) + 1024 * 1024;
 
+// JUCE's settings reader parses the file with JUCE's own parser, which copies an attribute's
+// value as far as it has decoded it at every character reference in it (XmlTextGuard.h): the
+// copies of all values together are held to those of a path of 4096 characters, each written
+// as a reference to one of four bytes, which JUCE reads in well under a tenth of a second
+// wherever its heap stands. The program's own file holds paths (at most 4096 bytes) and
+// device names written that way.
+inline constexpr std::uint64_t maximumStandaloneSettingsReferenceWork = worstReferenceWork (4096);
+
 enum class StandaloneSettingsCheck
 {
     readable,   // nothing at the path, or a file JUCE's settings reader reads as it stands

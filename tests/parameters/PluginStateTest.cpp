@@ -318,6 +318,59 @@ TEST (PluginState, AFullStateFitsTheXmlGuardWithAWideMargin)
     EXPECT_EQ (restored->currentPreset.get().name, identity.name);
 }
 
+// A state holds an element for each parameter, some two and a half thousand; beyond 8192 it is
+// none of ours, and each element would cost the restore time of its own.
+TEST (PluginState, AStateOfMoreThan8192ElementsIsIgnoredWhole)
+{
+    const auto stateOf = [] (int elements)
+    {
+        std::string text = "<PARAMETERS><PARAM id=\"glideMs\" value=\"250\"/>";
+        for (int i = 2; i < elements; ++i)
+            text += "<PARAM id=\"unknown" + std::to_string (i) + "\" value=\"0\"/>";
+        return makeRawBlock (text + "</PARAMETERS>");
+    };
+
+    for (const auto& [elements, applied] : { std::pair { 8192, true }, { 8193, false } })
+    {
+        SCOPED_TRACE (elements);
+        auto processor = std::make_unique<Processor>();
+        setPlain (*processor, "glideMs", 60.0f);
+        restoreState (*processor, stateOf (elements));
+        EXPECT_EQ (plain (*processor, "glideMs"), applied ? 250.0f : 60.0f);
+    }
+}
+
+// JUCE's writer stores every character of the identity's texts outside ASCII, and < > and line
+// ends among others, as a reference; a state with the same texts as they stand reads alike.
+TEST (PluginState, ReferencedAndStandingIdentityTextsReadAlike)
+{
+    juce::String characters;
+    for (const auto character : { 0xe9, 0x4e2d, 0x1f600, 0x10fffd, 0x3c, 0x3e, 0x5e, 0xa })
+        characters += juce::String::charToString (static_cast<juce::juce_wchar> (character));
+
+    auto identity = makeIdentity ("Stored", false);
+    identity.name = juce::String::repeatedString (characters, maximumPresetLabelLength / 8);
+    identity.author = identity.name;
+
+    auto source = std::make_unique<Processor>();
+    source->currentPreset.set (identity);
+    const auto referenced = saveState (*source);
+    ASSERT_TRUE (juce::String::fromUTF8 (static_cast<const char*> (referenced.getData()) + 8).contains ("&#1114109;"));
+
+    const auto prefix = presetAttributePrefix();
+    const auto standing = makeBlock ("<PARAMETERS " + prefix + "=\"" + identity.name + "\" " + prefix + "Category=\"" + identity.category
+                                     + "\" " + prefix + "IsFactory=\"0\" " + prefix + "Author=\"" + identity.author
+                                     + "\" currentPresetId=\"" + identity.presetId + "\" currentBankId=\"" + identity.bankId
+                                     + "\"><PARAM id=\"glideMs\" value=\"250\"/></PARAMETERS>");
+
+    for (const auto* block : { &referenced, &standing })
+    {
+        auto target = std::make_unique<Processor>();
+        restoreState (*target, *block);
+        expectIdentity (target->currentPreset.get(), identity);
+    }
+}
+
 TEST (PluginState, EachIdentityFieldComesFromItsOwnAttribute)
 {
     struct Case

@@ -257,6 +257,38 @@ TEST (PresetReading, TextsUpToTheirLimits)
     }
 }
 
+// JUCE's writer stores every character of a text outside ASCII, and < > and line ends among
+// others, as a reference; the same texts stored as they stand read alike.
+TEST (PresetReading, ReferencedAndStandingTextsReadAlike)
+{
+    juce::String characters;
+    for (const auto character : { 0xe9, 0x4e2d, 0x1f600, 0x10fffd, 0x3c, 0x3e, 0x5e, 0xa })
+        characters += juce::String::charToString (static_cast<juce::juce_wchar> (character));
+
+    const auto name = juce::String::repeatedString (characters, maximumPresetLabelLength / 8);
+    const auto description = juce::String::repeatedString (characters, maximumPresetDescriptionLength / 8);
+
+    juce::XmlElement preset ("PARAMETERS");
+    preset.setAttribute ("name", name);
+    preset.setAttribute ("description", description);
+    auto* param = preset.createNewChildElement ("PARAM");
+    param->setAttribute ("id", "a");
+    param->setAttribute ("value", 1);
+
+    const auto referenced = preset.toString (presetFileTextFormat());
+    const auto standing = "<PARAMETERS name=\"" + name + "\" description=\"" + description + "\"><PARAM id=\"a\" value=\"1\"/></PARAMETERS>";
+    ASSERT_TRUE (referenced.contains ("&#1114109;"));
+    ASSERT_FALSE (standing.containsChar ('&'));
+
+    for (const auto& text : { referenced, standing })
+    {
+        const auto read = parsePresetXmlText (text);
+        ASSERT_NE (read, nullptr);
+        EXPECT_TRUE (read->getStringAttribute ("name") == name);
+        EXPECT_TRUE (read->getStringAttribute ("description") == description);
+    }
+}
+
 // Parameters the test owns, looked up the way the processor's resolver does.
 struct FakeParameters
 {

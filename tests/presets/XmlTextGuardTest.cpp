@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace zarvo
 {
@@ -116,9 +120,9 @@ TEST (XmlTextGuard, AcceptedTextParsesToTheCountedDepth)
     EXPECT_EQ (parsed->getStringAttribute ("a"), "\"<x>");
 }
 
-// A reader hands the parser only the attributes it reads: the others go with the space before
-// them, at the depth the filter was asked about, and every other byte stays where it was.
-TEST (XmlTextGuard, KeepingAttributesLeavesTheRestByteForByte)
+// A reader keeps only the attributes it reads: the others are left out at the depth the
+// filter was asked about, and everything else is what JUCE's parser makes of the text.
+TEST (XmlTextGuard, KeepingAttributesLeavesOutOnlyTheRefusedOnes)
 {
     const auto keepRootAOrChildId = [] (int depth, std::string_view name) { return depth == 0 ? name == "a" : name == "id"; };
 
@@ -129,7 +133,7 @@ TEST (XmlTextGuard, KeepingAttributesLeavesTheRestByteForByte)
     } cases[] = {
         { "<r a=\"1\" b=\"2\"/>", "<r a=\"1\"/>" },
         { "<?xml version=\"1.0\"?>\n<r  b='x>y' a = \"1\"\n c=\"&amp;\">t<!-- <s b=\"1\"> --><s id=\"s\" a=\"2\"><t a=\"3\" id=\"t\"/></s></r> tail b=\"2\"",
-          "<?xml version=\"1.0\"?>\n<r a = \"1\">t<!-- <s b=\"1\"> --><s id=\"s\"><t id=\"t\"/></s></r> tail b=\"2\"" },
+          "<r a=\"1\">t<s id=\"s\"><t id=\"t\"/></s></r>" },
         { "<r a=\"\xc3\xa9\"></r>", "<r a=\"\xc3\xa9\"></r>" },
     };
 
@@ -137,19 +141,19 @@ TEST (XmlTextGuard, KeepingAttributesLeavesTheRestByteForByte)
     {
         SCOPED_TRACE (c.text);
         const std::string text (c.text);
-        const auto kept = keepGuardedXmlAttributes (text.data(), text.size(), keepRootAOrChildId);
-        ASSERT_TRUE (kept.has_value());
-        EXPECT_EQ (*kept, c.kept);
-        EXPECT_TRUE (passes (*kept));
+        const auto kept = parseGuardedXml (text.data(), text.size(), {}, keepRootAOrChildId);
+        ASSERT_NE (kept, nullptr);
+        EXPECT_TRUE (kept->isEquivalentTo (juce::parseXML (juce::String::fromUTF8 (c.kept)).get(), false));
     }
 
     // What the guard refuses gives nothing.
     for (const auto& refused : { std::string ("<r a=1/>"), std::string ("<r a=\"\xe9\"/>"), nested (maximumXmlNesting + 1), std::string() })
-        EXPECT_FALSE (keepGuardedXmlAttributes (refused.data(), refused.size(), keepRootAOrChildId).has_value()) << refused;
+        EXPECT_EQ (parseGuardedXml (refused.data(), refused.size(), {}, keepRootAOrChildId), nullptr) << refused;
 }
 
-// Elements, and distinct element and attribute names, are counted as the parser would meet
-// them: each kind of file sets its own bounds, and a name a reader drops counts for nothing.
+// Elements, attributes, and distinct element and attribute names, are counted as the parser
+// would meet them: each kind of file sets its own bounds, and an attribute a reader drops
+// counts for nothing.
 TEST (XmlTextGuard, LimitsCountElementsAndDistinctNames)
 {
     const auto document = [] (int children, bool distinctTags, bool distinctAttributes)
@@ -173,11 +177,18 @@ TEST (XmlTextGuard, LimitsCountElementsAndDistinctNames)
     EXPECT_FALSE (passesWith (document (9, true, false))) << "r, a and 9 tags: 11 names";
     EXPECT_FALSE (passesWith (document (9, false, true))) << "r, t and 9 attribute names: 11 names";
 
+    // Attributes too: each is an object of its own.
+    limits.maximumAttributes = 100;
+    EXPECT_TRUE (passesWith (document (100, false, false)));
+    limits.maximumAttributes = 99;
+    EXPECT_FALSE (passesWith (document (100, false, false))) << "one attribute too many";
+
     // Attributes the reader drops are not counted; the ones it keeps are.
+    limits.maximumAttributes = 1;
     const auto keepOnlyA0 = [] (int, std::string_view name) { return name == "a0"; };
     const auto many = document (100, false, true);
-    EXPECT_TRUE (keepGuardedXmlAttributes (many.data(), many.size(), keepOnlyA0, limits).has_value());
-    EXPECT_FALSE (keepGuardedXmlAttributes (many.data(), many.size(), [] (int, std::string_view) { return true; }, limits).has_value());
+    EXPECT_NE (parseGuardedXml (many.data(), many.size(), limits, keepOnlyA0), nullptr);
+    EXPECT_EQ (parseGuardedXml (many.data(), many.size(), limits, [] (int, std::string_view) { return true; }), nullptr);
 
     // The defaults hold what our own files need, with a wide margin.
     EXPECT_TRUE (passes (document (maximumXmlElements - 1, false, false)));
@@ -204,8 +215,7 @@ TEST (XmlTextGuard, LimitsTheReferenceWorkOfAttributeValues)
 
     // A value the reader drops never reaches the parser.
     const auto heavy = "<r a=\"" + value + "\" b=\"" + value + "\"/>";
-    EXPECT_TRUE (keepGuardedXmlAttributes (heavy.data(), heavy.size(), [] (int, std::string_view name) { return name == "a"; }, limits)
-                     .has_value());
+    EXPECT_NE (parseGuardedXml (heavy.data(), heavy.size(), limits, [] (int, std::string_view name) { return name == "a"; }), nullptr);
 
     EXPECT_TRUE (passesWith ("<r a=\"" + std::string (10, 'x') + "&amp;\"/>"));
     EXPECT_FALSE (passesWith ("<r a=\"" + std::string (11, 'x') + "&amp;\"/>")) << "the plain text before it is copied twice";
@@ -226,17 +236,204 @@ TEST (XmlTextGuard, LimitsTheReferenceWorkOfAttributeValues)
     EXPECT_TRUE (costsAtMostItsWorst ("&#x10FFFD;", "\xf4\x8f\xbf\xbd", 1000));
     EXPECT_TRUE (costsAtMostItsWorst ("&#65536;", "x", 1000));
 
-    // By default: a value of 65,536 characters that JUCE's writer wrote wholly as references.
-    juce::String longest;
-    for (int i = 0; i < 65536; ++i)
-        longest += juce::String::charToString (static_cast<juce::juce_wchar> (0x10fffd));
+    // By default nothing bounds it: the program's readers build their elements without that
+    // work. A value longer than any the program writes, wholly of references, passes.
     juce::XmlElement element ("r");
-    element.setAttribute ("a", longest);
+    element.setAttribute ("a", juce::String::repeatedString (juce::String::charToString (static_cast<juce::juce_wchar> (0x10fffd)), 65537));
     const auto written = element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     EXPECT_TRUE (passes (written.toStdString()));
-    element.setAttribute ("a", longest + juce::String::charToString (static_cast<juce::juce_wchar> (0x10fffd)));
-    const auto beyond = element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-    EXPECT_FALSE (passes (beyond.toStdString())) << "one character more";
+}
+
+// What JUCE's parser makes of the text, as each kind of reader asks it: text elements of white
+// space alone kept (juce::parseXML), or ignored (the preset reader).
+std::unique_ptr<juce::XmlElement> parsedByJuce (const std::string& text, XmlBlankText blankText)
+{
+    juce::XmlDocument document (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+    document.setEmptyTextElementsIgnored (blankText == XmlBlankText::ignored);
+    return document.getDocumentElement();
+}
+
+// The guard passes the text exactly when the build gives an element, and the element is JUCE's,
+// tag, attribute and text for byte, in the same order.
+void expectBuiltAsJuceParses (const std::string& text)
+{
+    SCOPED_TRACE (text);
+    const auto passed = passes (text);
+
+    for (const auto blankText : { XmlBlankText::kept, XmlBlankText::ignored })
+    {
+        const auto built = parseGuardedXml (text.data(), text.size(), {}, {}, blankText);
+        ASSERT_EQ (built != nullptr, passed);
+
+        if (! passed)
+            continue;
+
+        const auto parsed = parsedByJuce (text, blankText);
+        ASSERT_NE (parsed, nullptr);
+        EXPECT_TRUE (built->isEquivalentTo (parsed.get(), false)) << "built:  " << built->toString().toStdString()
+                                                                 << "\nparsed: " << parsed->toString().toStdString();
+    }
+}
+
+std::string fileText (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return { static_cast<const char*> (bytes.getData()), bytes.getSize() };
+}
+
+TEST (XmlTextGuard, BuildsWhatJucesParserMakesOfTheText)
+{
+    const std::string cases[] = {
+        // References of every kind, in values and in text.
+        "<r a=\"&amp;&lt;&gt;&quot;&apos;&#10;&#13;&#9;&#94;&#x1F600;&#x1f600;&#0065;&#x00e9;&#1114109;\">&amp;&lt;&gt;&quot;&apos;&#10;&#13;&#x1F600;</r>",
+        "<r a='\"&quot;' b=\"'&apos;\" c=\"\" d=\"x>y<z\"/>",
+        "<r a=\"line\r\nbreaks\rstay\nraw\tin values\"/>",
+        "<r a=\"\xe4\xb8\xad\xf0\x9f\x8e\xb9\xc3\xa9\">\xe4\xb8\xad\xf0\x9f\x8e\xb9\xc3\xa9</r>",
+        // Text: CR LF and a lone CR become LF, comments are left out, white space before
+        // markup is no text, white space with text around it is.
+        "<r>a\r\nb\rc\r\r\nd\n</r>",
+        "<r>  <!-- c -->  x  <!-- d -->  <s/>  </r>",
+        "<r><s>in s</s>between<t/>after\r\n</r>",
+        "<r>\t\v\f <s/>\v</r>",
+        "<r> \xc2\xa0 <s/>\xe3\x80\x80<t/>\xe2\x80\xa8</r>",
+        "<r>&#32;&#10;<s/> &#9; </r>",
+        "<r> x&#32;</r>",
+        "<r>&lt;s/&gt;&lt;</r>",
+        "<r>text only</r>",
+        "<r>   </r>",
+        "<r><!----><!-- a -- b --></r>",
+        // Names, nesting and closing tags.
+        "<a:b c.d=\"1\" e-f=\"2\" _g=\"3\" h9=\"4\"/>",
+        "<a><b></c></a>",
+        "<a><b></b  ></a \r\n>",
+        "<a><b><c><d><e><f><g><h/></g></f></e></d></c></b></a>",
+        "<r>\n  <PARAM id=\"a\" value=\"1\"/>\n  <PARAM id=\"b\" value=\"2\"></PARAM>\n</r>\n",
+        "  <?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- x -->\r\n<r/>\r\n<!-- after -->",
+        "<?xml version=\"1.0\"?><r a=\"1\"/>trailing <b> and <?x?> are never read",
+    };
+
+    for (const auto& text : cases)
+        expectBuiltAsJuceParses (text);
+
+    // Every seed of the fuzz targets that reads XML: presets, favourites, and the text of the
+    // host states (as the state reader takes it, from byte 8 to the first zero).
+    const auto corpus = juce::File (__FILE__).getParentDirectory().getSiblingFile ("fuzz").getChildFile ("corpus");
+    auto seeds = 0;
+
+    for (const auto& [folder, pattern] : { std::pair<const char*, const char*> { "preset", "*.xml" }, { "settings", "*.xml" }, { "state", "*.bin" } })
+    {
+        for (const auto& file : corpus.getChildFile (folder).findChildFiles (juce::File::findFiles, false, pattern))
+        {
+            auto text = fileText (file);
+
+            if (file.hasFileExtension ("bin"))
+                text = text.size() <= 8 ? std::string() : std::string (text.c_str() + 8);
+
+            expectBuiltAsJuceParses (text);
+            ++seeds;
+        }
+    }
+
+    EXPECT_GT (seeds, 50);
+}
+
+// Documents made at random of every piece the guard takes and of some it refuses: white space
+// of every kind, comments, references, both quotes, line ends, text between elements.
+TEST (XmlTextGuard, BuildsWhatJucesParserMakesOfRandomDocuments)
+{
+    std::mt19937 random (20240611u);
+    const auto pick = [&random] (const std::vector<std::string>& pieces) { return pieces[random() % pieces.size()]; };
+    const std::vector<std::string> names { "a", "PARAM", "x:y", "b.c", "_d", "e-f" };
+    const std::vector<std::string> valuePieces { "v", " ", "&amp;", "&lt;", "&quot;", "&apos;", "&#10;", "&#x10FFFD;", "\xe4\xb8\xad",
+                                                 "\r\n", "\t", ">", "<", "'", "\"", "&bad;" };
+    const std::vector<std::string> textPieces { "t", " ", "\r\n", "\r", "\n", "\v", "\xc2\xa0", "\xe3\x80\x80", "&amp;", "&#32;",
+                                                "&#x1F600;", "<!-- c -->", "\xe4\xb8\xad", ">", "]]>" };
+    const std::vector<std::string> gaps { " ", "  ", "\r\n ", "\t", "\v" };
+
+    std::function<std::string (int)> element = [&] (int depth)
+    {
+        const auto name = pick (names);
+        std::string text = "<" + name;
+
+        // Each name once in a tag (AnAttributeNamedTwiceReadsAsTheFirst has the rest).
+        auto attributeNames = names;
+        std::shuffle (attributeNames.begin(), attributeNames.end(), random);
+
+        for (auto attribute = random() % 4; attribute > 0; --attribute)
+        {
+            const auto quote = std::string (random() % 2 == 0 ? "\"" : "'");
+            std::string value;
+            for (auto piece = random() % 6; piece > 0; --piece)
+                value += pick (valuePieces);
+            text += pick (gaps) + attributeNames[attribute] + (random() % 5 == 0 ? " = " : "=") + quote + value + quote;
+        }
+
+        if (depth >= 4 || random() % 3 == 0)
+            return text + (random() % 2 == 0 ? "/>" : " />");
+
+        text += ">";
+        for (auto content = random() % 5; content > 0; --content)
+            text += random() % 2 == 0 ? pick (textPieces) : element (depth + 1);
+        return text + "</" + name + (random() % 4 == 0 ? " >" : ">");
+    };
+
+    auto built = 0;
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto text = (random() % 4 == 0 ? "<?xml version=\"1.0\"?>\n" : "") + element (0);
+        expectBuiltAsJuceParses (text);
+        built += passes (text) ? 1 : 0;
+    }
+
+    EXPECT_GT (built, 500) << "most documents must reach the comparison";
+}
+
+// JUCE keeps an attribute named twice in a tag; the build keeps the first, which every look-up
+// by name finds in JUCE's element too.
+TEST (XmlTextGuard, AnAttributeNamedTwiceReadsAsTheFirst)
+{
+    const std::string text = "<r a=\"1\" b=\"2\" a=\"3\"><s id=\"x\" value=\"4\" id=\"y\" value=\"5\"/></r>";
+    const auto built = parseGuardedXml (text.data(), text.size());
+    const auto parsed = parsedByJuce (text, XmlBlankText::kept);
+    ASSERT_NE (built, nullptr);
+    ASSERT_NE (parsed, nullptr);
+
+    EXPECT_EQ (built->getNumAttributes(), 2);
+    EXPECT_EQ (built->getStringAttribute ("a"), parsed->getStringAttribute ("a"));
+    EXPECT_EQ (built->getStringAttribute ("b"), parsed->getStringAttribute ("b"));
+
+    const auto builtTree = juce::ValueTree::fromXml (*built).getChild (0);
+    const auto parsedTree = juce::ValueTree::fromXml (*parsed).getChild (0);
+    EXPECT_EQ (builtTree.getProperty ("id"), parsedTree.getProperty ("id"));
+    EXPECT_EQ (builtTree.getProperty ("value"), parsedTree.getProperty ("value"));
+}
+
+// JUCE's writer stores every character outside ASCII, and < > and line ends among others, as a
+// reference: a value so written reads as the same characters stored as they stand.
+TEST (XmlTextGuard, ReferencesReadAsTheCharactersTheyName)
+{
+    // Neither & nor ", which cannot stand in a value in double quotes.
+    juce::String every;
+    for (const auto character : { 0x9, 0xa, 0xd, 0x20, 0x27, 0x3c, 0x3e, 0x5e, 0x60, 0x7e, 0x7f, 0xe9, 0x7ff, 0x800, 0x4e2d, 0xfffd,
+                                  0x10000, 0x1f600, 0x10fffd })
+        every += juce::String::charToString (static_cast<juce::juce_wchar> (character));
+
+    const auto value = juce::String::repeatedString (every, 1000);
+    juce::XmlElement element ("r");
+    element.setAttribute ("a", value);
+    const auto referenced = element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).toStdString();
+    const auto standing = "<r a=\"" + value.toStdString() + "\"/>";
+    ASSERT_NE (referenced.find ("&#1114109;"), std::string::npos);
+    ASSERT_EQ (standing.find ('&'), std::string::npos);
+
+    for (const auto& text : { referenced, standing })
+    {
+        const auto read = parseGuardedXml (text.data(), text.size());
+        ASSERT_NE (read, nullptr);
+        EXPECT_TRUE (read->getStringAttribute ("a") == value);
+    }
 }
 
 } // namespace

@@ -175,6 +175,8 @@ TEST_F (StandaloneSettingsFileTest, AHostileFileIsKeptAsideAndTheProgramStartsWi
                                       + repeated ("&lt;/a&gt;", 40000) + "\"/>" + footer },
         // Each character reference costs JUCE's parser a copy of the value as far as it has read it.
         { "a value of references", header + "<VALUE name=\"filterState\" val=\"" + repeated ("&amp;", 400000) + "\"/>" + footer },
+        { "one reference more than JUCE's reader may copy", header + "<VALUE name=\"lastStateFile\" val=\"" + repeated ("&amp;", 8193)
+                                                                + "\"/>" + footer },
         { "a long value with some references", header + "<VALUE name=\"filterState\" val=\""
                                                    + repeated (std::string (6000, 'A') + "&amp;", 1024) + "\"/>" + footer },
         // JUCE keeps a value held as an element written out anew, each '>' in it now a reference.
@@ -288,6 +290,9 @@ TEST_F (StandaloneSettingsFileTest, AFileTheProgramWroteReadsExactlyAsBefore)
     auto manyInputs = values;
     manyInputs.set ("audioSetup", manyInputsSetup.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
     const auto writtenWithManyInputs = writeAsTheProgramDoes (manyInputs);
+    auto longestPath = values;
+    longestPath.set ("lastStateFile", "/" + juce::String::repeatedString ("<", 4095));
+    const auto writtenWithLongestPath = writeAsTheProgramDoes (longestPath);
 
     const struct
     {
@@ -303,6 +308,13 @@ TEST_F (StandaloneSettingsFileTest, AFileTheProgramWroteReadsExactlyAsBefore)
         { "exactly at the limit", settingsOfSize (limit) },
         { "a device setup with 256 MIDI inputs", std::string (static_cast<const char*> (writtenWithManyInputs.getData()),
                                                                writtenWithManyInputs.getSize()) },
+        // The longest path, every byte of it one that JUCE's writer stores as a reference: the
+        // most copies its reader makes of a file the program wrote. Its limit holds four times
+        // as many, 8192 references of one byte.
+        { "the longest path, all references", std::string (static_cast<const char*> (writtenWithLongestPath.getData()),
+                                                            writtenWithLongestPath.getSize()) },
+        { "as many references as JUCE's reader may copy", header + "  <VALUE name=\"lastStateFile\" val=\"" + repeated ("&amp;", 8192)
+                                                               + "\"/>\n" + footer },
     };
 
     for (const auto& c : cases)

@@ -1,0 +1,481 @@
+// How long the program's XML readers keep their thread busy: with the largest file each of the
+// program's writers makes, and with the worst file a stranger can craft inside the readers'
+// limits. Every line reports the worst pass of the run ("worstMs"); the target is under 100 ms.
+//
+// JUCE's writer stores every character outside ASCII, and & < > " and line ends, as a
+// character reference; the worst character is one above U+FFFF beyond the six-digit code
+// points, a reference of ten bytes ("&#1114109;") that decodes to four.
+
+#include "BenchPresetLibrary.h"
+#include "parameters/PluginState.h"
+#include "parameters/SettingsFiles.h"
+#include "presets/ApplicationDataFolder.h"
+#include "presets/BankArchive.h"
+#include "presets/PresetFavourites.h"
+#include "presets/PresetReader.h"
+#include "presets/PresetWriter.h"
+#include "presets/XmlTextGuard.h"
+#include "processor/SubtractiveProcessor.h"
+#include "standalone/NativeStandaloneFilterApp.h"
+#include "standalone/StandaloneSettingsFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using namespace zarvo;
+
+const juce::String worstReference = "&#1114109;";
+
+juce::String worstText (int characters)
+{
+    return juce::String::repeatedString (juce::String::charToString (static_cast<juce::juce_wchar> (0x10fffd)), characters);
+}
+
+juce::String repeated (const juce::String& piece, std::size_t bytes)
+{
+    return juce::String::repeatedString (piece, static_cast<int> (bytes / static_cast<std::size_t> (piece.length())));
+}
+
+juce::MemoryBlock bytesOf (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+// The processor's own state as a preset element, with the texts each writer lets through at
+// their limits: the editor's save (a name of 64 letters, a bank title of 40, a category of 128
+// characters and a description of 65,536), or an import or export, which carries the name,
+// author and bank title of up to 1024 characters an archive may bring.
+std::unique_ptr<juce::XmlElement> largestPreset (SubtractiveProcessor& processor, bool fromArchive)
+{
+    auto element = processor.copyCombinedState().createXml();
+    const auto label = [fromArchive] (const juce::String& plain) { return fromArchive ? worstText (maximumPresetLabelLength) : plain; };
+    element->setAttribute ("productId", processor.getPresetFormat().pluginIdentifier);
+    element->setAttribute ("product", processor.getPresetFormat().productName);
+    element->setAttribute ("soundVersion", 1);
+    element->setAttribute ("presetId", "66666666-6666-4666-8666-666666666666");
+    element->setAttribute ("bankId", "55555555-5555-4555-8555-555555555555");
+    element->setAttribute ("name", label (juce::String::repeatedString ("Ab_-9", 13).substring (0, 64)));
+    element->setAttribute ("category", worstText (128));
+    element->setAttribute ("author", label ({}));
+    element->setAttribute ("bank", label (juce::String::repeatedString ("Bank_", 8)));
+    element->setAttribute ("description", worstText (maximumPresetDescriptionLength));
+    return element;
+}
+
+// JUCE's binary wrapper around a state's text, as a host hands it back.
+juce::MemoryBlock inBinaryWrapper (const juce::MemoryBlock& text)
+{
+    juce::MemoryBlock state;
+    juce::MemoryOutputStream out (state, false);
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.getSize()) + 1);
+    out.write (text.getData(), text.getSize());
+    out.writeByte (0);
+    out.flush();
+    return state;
+}
+
+juce::MemoryBlock zipOf (const juce::MemoryBlock& preset)
+{
+    juce::ZipFile::Builder builder;
+    builder.addEntry (new juce::MemoryInputStream (preset, true), 6, "Pads/Largest.xml", juce::Time::getCurrentTime());
+    juce::MemoryBlock archive;
+    juce::MemoryOutputStream out (archive, false);
+    builder.writeToStream (out, nullptr);
+    out.flush();
+    return archive;
+}
+
+// What a reader takes at most; a crafted text fills it.
+struct ReaderLimits
+{
+    std::size_t bytes;
+    int elements, names, attributes;
+};
+
+const ReaderLimits presetLimits { static_cast<std::size_t> (maximumPresetFileBytes), maximumPresetElements, maximumPresetDistinctNames,
+                                  maximumXmlAttributes };
+const ReaderLimits stateLimits { maximumXmlTextBytes, 8192, maximumXmlDistinctNames, 4 * 8192 };
+const ReaderLimits favouritesLimits { 2 * 1024 * 1024, 16384, maximumXmlDistinctNames, 4 * 16384 };
+
+// Texts a stranger crafts to fill a reader's limits: attribute values of nothing but
+// references (the most JUCE's parser copies per byte, and the most it appends separately),
+// the most elements, the most attributes.
+enum class Crafted
+{
+    worstReferences,     // one value of "&#1114109;" to the size
+    ampersands,          // one value of "&amp;" to the size
+    manyElements,        // as many elements as allowed, each with references in a value
+    manyAttributes,      // elements of as many attributes as names allowed, to the most allowed
+    manyParameters       // as many parameters as allowed, each with a value a load reads
+};
+
+// The document of the shape in `bytes` (at most the limit, less room for the root's tags).
+juce::String craftedDocument (Crafted shape, const juce::String& root, const juce::String& child, std::size_t bytes,
+                              const ReaderLimits& limits)
+{
+    bytes = std::min (bytes, limits.bytes - 256);
+    juce::MemoryOutputStream text;
+    text << "<" << root << " ";
+
+    switch (shape)
+    {
+        case Crafted::worstReferences: text << "description=\"" << repeated (worstReference, bytes) << "\">"; break;
+        case Crafted::ampersands:      text << "description=\"" << repeated ("&amp;", bytes) << "\">"; break;
+
+        case Crafted::manyElements:
+        case Crafted::manyParameters:
+        {
+            // At least 64 bytes each: a quarter of the size holds a quarter of the elements.
+            text << ">";
+            const auto count = std::min (static_cast<std::size_t> (limits.elements - 1), bytes / 64);
+            const auto value = shape == Crafted::manyElements ? repeated ("&amp;", bytes / count - 32) : juce::String ("0.5");
+
+            for (std::size_t i = 0; i < count; ++i)
+                text << "<" << child << " id=\"p" << static_cast<int> (i) << "\" value=\"" << value << "\"/>";
+            break;
+        }
+
+        case Crafted::manyAttributes:
+        {
+            // The shortest attributes: names of a letter or two, empty values.
+            const auto perElement = limits.names - 2;
+            juce::MemoryOutputStream element;
+            element << "<" << child;
+            for (int i = 0; i < perElement; ++i)
+                element << " " << juce::String::charToString (static_cast<juce::juce_wchar> ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"[i % 52]))
+                        << (i < 52 ? juce::String() : juce::String (i / 52)) << "=\"\"";
+            element << "/>";
+
+            text << ">";
+            for (auto count = 1; count < limits.elements && (count + 1) * perElement <= limits.attributes
+                                 && text.getDataSize() + element.getDataSize() * 2 < bytes;
+                 ++count)
+                text << element.toString();
+            break;
+        }
+    }
+
+    text << "</" << root << ">";
+    return text.toString();
+}
+
+juce::String shapeLabel (Crafted shape)
+{
+    switch (shape)
+    {
+        case Crafted::worstReferences: return "worst references";
+        case Crafted::ampersands:      return "&amp;";
+        case Crafted::manyElements:    return "most elements";
+        case Crafted::manyAttributes:  return "most attributes";
+        case Crafted::manyParameters:  return "most parameters";
+    }
+    return {};
+}
+
+// Times `read` over the run; the label tells the input's size.
+void timeReads (benchmark::State& state, const std::function<void()>& read, std::size_t bytes, const juce::String& what)
+{
+    bench::WorstPass worst;
+
+    for (auto _ : state)
+    {
+        worst.start();
+        read();
+        worst.stop();
+    }
+
+    worst.report (state);
+    state.counters["bytes"] = static_cast<double> (bytes);
+    state.SetLabel (what.toStdString());
+}
+
+// A settings folder of the bench's own for the readers that find their files there.
+struct ScopedDataFolder
+{
+    ScopedDataFolder() { setApplicationDataFolderOverride (folder.getFile()); folder.getFile().createDirectory(); }
+    ~ScopedDataFolder() { setApplicationDataFolderOverride (std::nullopt); }
+    juce::TemporaryFile folder;
+};
+} // namespace
+
+// Opening the largest preset each writer makes: the editor's save, and an import's.
+static void XmlReadLargestPreset (benchmark::State& state, bool fromArchive)
+{
+    SubtractiveProcessor processor;
+    const auto text = largestPreset (processor, fromArchive)->toString (presetFileTextFormat());
+    const juce::TemporaryFile file (".xml");
+    file.getFile().replaceWithText (text);
+
+    timeReads (
+        state, [&] { benchmark::DoNotOptimize (loadPresetXmlFile (file.getFile())); }, text.getNumBytesAsUTF8(),
+        fromArchive ? "imported" : "saved");
+}
+BENCHMARK_CAPTURE (XmlReadLargestPreset, saved, false)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK_CAPTURE (XmlReadLargestPreset, imported, true)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// A host restores the state of a sound whose preset carries the longest name, category and
+// author a listed preset may have.
+static void XmlReadLargestHostState (benchmark::State& state)
+{
+    SubtractiveProcessor saved, restored;
+    saved.currentPreset.update ([] (PresetIdentity& identity)
+                                {
+                                    identity.name = worstText (maximumPresetLabelLength);
+                                    identity.category = worstText (maximumPresetLabelLength);
+                                    identity.author = worstText (maximumPresetLabelLength);
+                                    identity.presetId = "33333333-3333-4333-8333-333333333333";
+                                    identity.bankId = "44444444-4444-4444-8444-444444444444";
+                                });
+    juce::MemoryBlock data;
+    saved.getStateInformation (data);
+
+    timeReads (
+        state, [&] { restored.setStateInformation (data.getData(), static_cast<int> (data.getSize())); }, data.getSize(), "own");
+}
+BENCHMARK (XmlReadLargestHostState)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// The import's validation of an archive of one preset, the largest an export writes.
+static void XmlReadLargestArchiveEntry (benchmark::State& state)
+{
+    SubtractiveProcessor processor;
+    const auto text = largestPreset (processor, true)->toString();
+    const auto archive = zipOf (bytesOf (text));
+
+    timeReads (
+        state,
+        [&]
+        {
+            juce::MemoryInputStream input (archive, false);
+            std::vector<ImportedPreset> presets;
+            benchmark::DoNotOptimize (validatePresetBackupZip (input, true, "PARAMETERS", processor.getPresetFormat(), acceptAnyParameterId, presets));
+        },
+        text.getNumBytesAsUTF8(), "one entry");
+}
+BENCHMARK (XmlReadLargestArchiveEntry)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// Whether a preset is a favourite, with the largest list the program writes: the most
+// favourites, each named by its ids.
+static void XmlReadLargestFavourites (benchmark::State& state)
+{
+    ScopedDataFolder data;
+    juce::XmlElement root ("PRESET_FAVOURITES");
+
+    for (int i = 0; i < maximumFavouritePresets; ++i)
+    {
+        auto* record = root.createNewChildElement ("FAVOURITE");
+        record->setAttribute ("presetId", juce::String::formatted ("%08d-6666-4666-8666-666666666666", i));
+        record->setAttribute ("bankId", "55555555-5555-4555-8555-555555555555");
+    }
+
+    favouritesFile().getParentDirectory().createDirectory();
+    root.writeTo (favouritesFile());
+
+    timeReads (
+        state, [&] { benchmark::DoNotOptimize (isFavouritePreset ("x", "y")); }, static_cast<std::size_t> (favouritesFile().getSize()),
+        "10,000 favourites");
+}
+BENCHMARK (XmlReadLargestFavourites)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// The standalone program's start: the check of its settings file and JUCE's own reading of it,
+// holding the state of the largest sound and the longest path the program may have kept.
+static void XmlReadLargestStandaloneSettings (benchmark::State& state)
+{
+    const juce::TemporaryFile folder;
+    folder.getFile().createDirectory();
+    auto options = juce::NativeStandaloneFilterApp::makeSettingsOptions();
+    options.folderName = folder.getFile().getFullPathName();
+    const auto file = options.getDefaultFile();
+
+    SubtractiveProcessor processor;
+    processor.currentPreset.update ([] (PresetIdentity& identity) { identity.name = worstText (maximumPresetLabelLength); });
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    {
+        juce::PropertiesFile settings (file, options);
+        settings.setValue ("filterState", saved.toBase64Encoding());
+        // The longest path, every byte of it one that JUCE's writer stores as a reference.
+        settings.setValue ("lastStateFile", "/" + juce::String::repeatedString ("<", 4095));
+        settings.save();
+    }
+
+    timeReads (
+        state,
+        [&]
+        {
+            benchmark::DoNotOptimize (checkStandaloneSettingsFile (file));
+            juce::PropertiesFile settings (file, options);
+            benchmark::DoNotOptimize (settings.getValue ("filterState"));
+        },
+        static_cast<std::size_t> (file.getSize()), "own");
+}
+BENCHMARK (XmlReadLargestStandaloneSettings)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// The MIDI-learn file, the largest of the plain-text settings, at its limit in its most
+// fragmented form: a line of a few bytes for every learned control, as a hand may write it.
+static void PlainTextReadLargestMidiLearn (benchmark::State& state)
+{
+    ScopedDataFolder data;
+    const auto line = juce::String ("1|a|1|b\r\n");
+    const auto text = repeated (line, static_cast<std::size_t> (maximumMidiLearnFileBytes));
+    getMidiLearnSettingsFile().getParentDirectory().createDirectory();
+    getMidiLearnSettingsFile().replaceWithText (text);
+
+    timeReads (
+        state, [&] { benchmark::DoNotOptimize (readMidiLearnSettings()); }, text.getNumBytesAsUTF8(),
+        juce::String (text.length() / line.length()) + " lines");
+}
+BENCHMARK (PlainTextReadLargestMidiLearn)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// Crafted presets of `bytes`: the reading chain (a file, an archive entry, a load all pass it).
+static void XmlReadCraftedPreset (benchmark::State& state, Crafted shape)
+{
+    const auto bytes = static_cast<std::size_t> (state.range (0));
+    const auto text = craftedDocument (shape, "PARAMETERS", "PARAM", bytes, presetLimits);
+    const auto data = bytesOf (text);
+
+    timeReads (
+        state,
+        [&]
+        {
+            juce::MemoryInputStream input (data, false);
+            benchmark::DoNotOptimize (readPresetFileBytes (input));
+        },
+        data.getSize(), shapeLabel (shape));
+}
+
+// A crafted preset of `bytes` with the most parameters, read and loaded into a processor, as
+// the browser opens it: every parameter is checked, merged and applied.
+static void XmlReadCraftedPresetLoad (benchmark::State& state)
+{
+    SubtractiveProcessor processor;
+    const auto text = craftedDocument (Crafted::manyParameters, "PARAMETERS", "PARAM", static_cast<std::size_t> (state.range (0)), presetLimits);
+    const auto data = bytesOf (text);
+
+    timeReads (
+        state,
+        [&]
+        {
+            juce::MemoryInputStream input (data, false);
+            if (const auto preset = readPresetFileBytes (input))
+                benchmark::DoNotOptimize (processor.loadPresetStateWithMessage (*preset));
+        },
+        data.getSize(), shapeLabel (Crafted::manyParameters));
+}
+
+// Crafted host states of `bytes`, restored into a processor.
+static void XmlReadCraftedHostState (benchmark::State& state, Crafted shape)
+{
+    SubtractiveProcessor processor;
+    const auto bytes = static_cast<std::size_t> (state.range (0));
+    auto text = craftedDocument (shape, "PARAMETERS", "PARAM", bytes, stateLimits);
+    // The identity's attributes are what a restore keeps of the root.
+    text = text.replaceFirstOccurrenceOf ("description=", presetAttributePrefix() + "=");
+    const auto data = inBinaryWrapper (bytesOf (text));
+
+    timeReads (
+        state, [&] { processor.setStateInformation (data.getData(), static_cast<int> (data.getSize())); }, data.getSize(),
+        shapeLabel (shape));
+}
+
+// A crafted favourites file of `bytes`: its records name presets the legacy way.
+static void XmlReadCraftedFavourites (benchmark::State& state, Crafted shape)
+{
+    ScopedDataFolder data;
+    const auto bytes = static_cast<std::size_t> (state.range (0));
+    const auto text = craftedDocument (shape, "PRESET_FAVOURITES", "FAVOURITE", bytes, favouritesLimits).replace ("description=", "name=");
+    favouritesFile().getParentDirectory().createDirectory();
+    favouritesFile().replaceWithText (text);
+
+    timeReads (
+        state, [&] { benchmark::DoNotOptimize (isFavouritePreset ("x", "y")); }, static_cast<std::size_t> (favouritesFile().getSize()),
+        shapeLabel (shape));
+}
+
+// A crafted standalone settings file: `values` values of references, together as many as the
+// check lets JUCE's parser copy, of the worst references or of "&amp;" (the most appends for
+// the copies). Timed: the check, and JUCE's reading when the check leaves the file to it. The
+// file is put back before every pass: the check moves aside what it refuses.
+static void XmlReadCraftedStandaloneSettings (benchmark::State& state)
+{
+    const juce::TemporaryFile folder;
+    auto options = juce::NativeStandaloneFilterApp::makeSettingsOptions();
+    options.folderName = folder.getFile().getFullPathName();
+    const auto file = options.getDefaultFile();
+
+    // A value of n references copies 2n(n - 1) bytes when each decodes to four, n(n - 1) / 2
+    // when each decodes to one.
+    const auto values = static_cast<double> (state.range (0));
+    const bool ampersands = state.range (1) != 0;
+    const auto budget = static_cast<double> (maximumStandaloneSettingsReferenceWork) / values;
+    const auto references = static_cast<int> (ampersands ? std::sqrt (2.0 * budget) : std::sqrt (budget / 2.0));
+    const auto value = juce::String::repeatedString (ampersands ? "&amp;" : worstReference, references);
+
+    juce::MemoryOutputStream text;
+    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
+    for (int i = 0; i < state.range (0); ++i)
+        text << "  <VALUE name=\"k" << i << "\" val=\"" << value << "\"/>\n";
+    text << "</PROPERTIES>\n";
+    bench::WorstPass worst;
+    auto readable = true;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        folder.getFile().deleteRecursively();
+        folder.getFile().createDirectory();
+        file.replaceWithData (text.getData(), text.getDataSize());
+        state.ResumeTiming();
+
+        worst.start();
+        readable = checkStandaloneSettingsFile (file) == StandaloneSettingsCheck::readable;
+        if (readable)
+        {
+            juce::PropertiesFile settings (file, options);
+            benchmark::DoNotOptimize (settings.getValue ("k0"));
+        }
+        worst.stop();
+    }
+
+    worst.report (state);
+    state.counters["bytes"] = static_cast<double> (text.getDataSize());
+    state.SetLabel ((juce::String (readable ? "read, " : "REFUSED, ") + (ampersands ? "&amp;" : "worst references")).toStdString());
+}
+BENCHMARK (XmlReadCraftedStandaloneSettings)
+    ->ArgsProduct ({ { 1, 32, 1023 }, { 0, 1 } })
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (5);
+
+// Each crafted line at a quarter of its reader's byte limit and at the limit: the second
+// must take under eight times the first.
+#define ZARVO_CRAFTED(function, shape, limit)                                                    \
+    BENCHMARK_CAPTURE (function, shape, Crafted::shape)                                         \
+        ->Arg ((limit) / 4)                                                                     \
+        ->Arg (limit)                                                                           \
+        ->Unit (benchmark::kMillisecond)                                                        \
+        ->Iterations (3)
+
+// Room for the root's tags within the limits.
+constexpr auto craftedPresetBytes = static_cast<std::int64_t> (maximumPresetFileBytes) - 256;
+constexpr auto craftedStateBytes = static_cast<std::int64_t> (maximumXmlTextBytes) - 256;
+constexpr auto craftedFavouritesBytes = std::int64_t { 2 * 1024 * 1024 } - 256;
+
+ZARVO_CRAFTED (XmlReadCraftedPreset, worstReferences, craftedPresetBytes);
+ZARVO_CRAFTED (XmlReadCraftedPreset, ampersands, craftedPresetBytes);
+ZARVO_CRAFTED (XmlReadCraftedPreset, manyElements, craftedPresetBytes);
+ZARVO_CRAFTED (XmlReadCraftedPreset, manyAttributes, craftedPresetBytes);
+ZARVO_CRAFTED (XmlReadCraftedHostState, worstReferences, craftedStateBytes);
+ZARVO_CRAFTED (XmlReadCraftedHostState, ampersands, craftedStateBytes);
+ZARVO_CRAFTED (XmlReadCraftedHostState, manyElements, craftedStateBytes);
+BENCHMARK (XmlReadCraftedPresetLoad)->Arg (craftedPresetBytes / 4)->Arg (craftedPresetBytes)->Unit (benchmark::kMillisecond)->Iterations (3);
+ZARVO_CRAFTED (XmlReadCraftedFavourites, worstReferences, craftedFavouritesBytes);
+ZARVO_CRAFTED (XmlReadCraftedFavourites, ampersands, craftedFavouritesBytes);
+ZARVO_CRAFTED (XmlReadCraftedFavourites, manyElements, craftedFavouritesBytes);
+ZARVO_CRAFTED (XmlReadCraftedFavourites, manyAttributes, craftedFavouritesBytes);
