@@ -2,6 +2,9 @@
 
 #include "presets/FileReplacement.h"
 
+#include <algorithm>
+#include <tuple>
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <dirent.h>
  #include <fcntl.h>
@@ -16,6 +19,12 @@
 
 namespace zarvo
 {
+
+bool FolderEntryStamp::operator== (const FolderEntryStamp& other) const noexcept
+{
+    return std::tie (path, mode, size, modifiedNanoseconds, changedNanoseconds, inode)
+        == std::tie (other.path, other.mode, other.size, other.modifiedNanoseconds, other.changedNanoseconds, other.inode);
+}
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 namespace
@@ -265,14 +274,49 @@ bool hasLinkIn (int folder)
     return walkBelow (folder, [] (int, const std::string&, const struct stat& info) { return S_ISLNK (info.st_mode); });
 }
 
-void removeOwnTemporariesIn (int folder)
+void removeTemporariesIn (int folder, TemporaryNameTest isLeftover)
 {
-    walkBelow (folder, [] (int parent, const std::string& name, const struct stat& info)
+    walkBelow (folder, [isLeftover] (int parent, const std::string& name, const struct stat& info)
                {
-                   if (S_ISREG (info.st_mode) && isOwnTemporaryFileName (name))
+                   if (S_ISREG (info.st_mode) && isLeftover (name))
                        unlinkat (parent, name.c_str(), 0);
                    return false;
                });
+}
+
+juce::int64 nanosecondsOf (const timespec& time)
+{
+    return static_cast<juce::int64> (time.tv_sec) * 1000000000 + static_cast<juce::int64> (time.tv_nsec);
+}
+
+ #if JUCE_MAC
+const timespec& modifiedTime (const struct stat& info) { return info.st_mtimespec; }
+const timespec& changedTime (const struct stat& info) { return info.st_ctimespec; }
+ #else
+const timespec& modifiedTime (const struct stat& info) { return info.st_mtim; }
+const timespec& changedTime (const struct stat& info) { return info.st_ctim; }
+ #endif
+
+void snapshotBelow (int folder, const std::string& prefix, std::vector<FolderEntryStamp>& entries)
+{
+    std::vector<std::string> names;
+    listNames (folder, names);
+
+    for (const auto& name : names)
+    {
+        struct stat info {};
+
+        if (fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+
+        const auto path = prefix + name;
+        entries.push_back ({ path, static_cast<juce::uint32> (info.st_mode), static_cast<juce::int64> (info.st_size),
+                             nanosecondsOf (modifiedTime (info)), nanosecondsOf (changedTime (info)), static_cast<juce::uint64> (info.st_ino) });
+
+        if (S_ISDIR (info.st_mode))
+            if (const auto child = openFolder (folder, name.c_str()); child.isOpen())
+                snapshotBelow (child.get(), path + "/", entries);
+    }
 }
 } // namespace
 
@@ -297,10 +341,32 @@ bool copyFolderExactly (const juce::File& source, const juce::File& target)
     return from.isOpen() && to.isOpen() && copyContents (from.get(), to.get()) && flushFileSystemOf (to.get());
 }
 
-void removeOwnTemporariesBelow (const juce::File& folder)
+void removeTemporariesBelow (const juce::File& folder, TemporaryNameTest isLeftover)
 {
     if (const Descriptor opened (open (pathBytes (folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); opened.isOpen())
-        removeOwnTemporariesIn (opened.get());
+        removeTemporariesIn (opened.get(), isLeftover);
+}
+
+std::vector<FolderEntryStamp> snapshotFolder (const juce::File& folder)
+{
+    std::vector<FolderEntryStamp> entries;
+
+    if (const Descriptor opened (open (pathBytes (folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); opened.isOpen())
+        snapshotBelow (opened.get(), {}, entries);
+
+    // A folder listed twice may list its names in another order.
+    std::sort (entries.begin(), entries.end(), [] (const FolderEntryStamp& a, const FolderEntryStamp& b) { return a.path < b.path; });
+    return entries;
+}
+
+juce::String folderIdentity (const juce::File& folder)
+{
+    struct stat info {};
+
+    if (const auto path = pathBytes (folder); path.empty() || lstat (path.c_str(), &info) != 0 || ! S_ISDIR (info.st_mode))
+        return {};
+
+    return juce::String (static_cast<juce::uint64> (info.st_dev)) + ":" + juce::String (static_cast<juce::uint64> (info.st_ino));
 }
 
 bool deleteFolderExactly (const juce::File& folder)
@@ -347,11 +413,28 @@ bool deleteFolderExactly (const juce::File& folder)
     return folder.deleteRecursively() && ! folder.exists();
 }
 
-void removeOwnTemporariesBelow (const juce::File& folder)
+void removeTemporariesBelow (const juce::File& folder, TemporaryNameTest isLeftover)
 {
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
-        if (isOwnTemporaryFileName (file.getFileName().toStdString()))
+        if (isLeftover (file.getFileName().toStdString()))
             file.deleteFile();
+}
+
+std::vector<FolderEntryStamp> snapshotFolder (const juce::File& folder)
+{
+    std::vector<FolderEntryStamp> entries;
+
+    for (const auto& item : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+        entries.push_back ({ item.getRelativePathFrom (folder).toStdString(), item.isDirectory() ? 1u : 0u, item.getSize(),
+                             item.getLastModificationTime().toMilliseconds() * 1000000, 0, 0 });
+
+    std::sort (entries.begin(), entries.end(), [] (const FolderEntryStamp& a, const FolderEntryStamp& b) { return a.path < b.path; });
+    return entries;
+}
+
+juce::String folderIdentity (const juce::File&)
+{
+    return {};
 }
 
 #endif

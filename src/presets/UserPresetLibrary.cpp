@@ -2,6 +2,7 @@
 
 #include "presets/LibraryFolderOperations.h"
 #include "presets/LibraryLock.h"
+#include "presets/LibraryRecovery.h"
 #include "presets/PresetFolderIndex.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
@@ -162,8 +163,10 @@ int storeUserPreset (const juce::File& userFolder,
     if (! lock.isHeld())
         return lock.isBusy() ? userPresetLibraryBusy : userPresetLibraryNotLockable;
 
-    // With the lock held no other save is under way: a temporary still there is a dead one's.
-    removeOwnTemporariesBelow (userFolder);
+    // With the lock held exclusively no other save is under way: a library write's temporary
+    // still there is a dead one's.
+    if (lock.isExclusive())
+        removeLibraryTemporaries (userFolder);
 
     // Only the presets that matter: this one, or a new one's namesakes.
     const auto checksName = presetId.isEmpty() && ! overwrite;
