@@ -64,9 +64,10 @@ Descriptor openFolder (int parent, const char* name)
     return Descriptor (openat (parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// The names in an open folder, read in full before anything in it changes. False when the
-// folder could not be read to its end.
-bool listNames (int folder, std::vector<std::string>& names)
+// The names in an open folder, read in full before anything in it changes, and with `kinds`
+// each one's kind as the listing gives it (DT_UNKNOWN where the file system keeps none). False
+// when the folder could not be read to its end.
+bool listNames (int folder, std::vector<std::string>& names, std::vector<unsigned char>* kinds = nullptr)
 {
     const auto listing = openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     auto* directory = listing >= 0 ? fdopendir (listing) : nullptr;
@@ -86,8 +87,13 @@ bool listNames (int folder, std::vector<std::string>& names)
         if (entry == nullptr)
             break;
 
-        if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
-            names.emplace_back (entry->d_name);
+        if (std::strcmp (entry->d_name, ".") == 0 || std::strcmp (entry->d_name, "..") == 0)
+            continue;
+
+        names.emplace_back (entry->d_name);
+
+        if (kinds != nullptr)
+            kinds->push_back (entry->d_type);
     }
 
     const auto complete = errno == 0;
@@ -274,14 +280,32 @@ bool hasLinkIn (int folder)
     return walkBelow (folder, [] (int, const std::string&, const struct stat& info) { return S_ISLNK (info.st_mode); });
 }
 
+// Runs at every save: only a name that may go and a folder to walk into are looked at closely.
+// The listing tells a folder from a file where the file system keeps the kind, so a library
+// of thousands of presets costs a read of each folder, not a look at each file.
 void removeTemporariesIn (int folder, TemporaryNameTest isLeftover)
 {
-    walkBelow (folder, [isLeftover] (int parent, const std::string& name, const struct stat& info)
-               {
-                   if (S_ISREG (info.st_mode) && isLeftover (name))
-                       unlinkat (parent, name.c_str(), 0);
-                   return false;
-               });
+    std::vector<std::string> names;
+    std::vector<unsigned char> kinds;
+    listNames (folder, names, &kinds);
+
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        const auto* name = names[i].c_str();
+        struct stat info {};
+        const auto look = [&] { return fstatat (folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0; };
+
+        if (isLeftover (names[i]))
+        {
+            if (look() && S_ISREG (info.st_mode))
+                unlinkat (folder, name, 0);
+        }
+        else if (kinds[i] == DT_DIR || (kinds[i] == DT_UNKNOWN && look() && S_ISDIR (info.st_mode)))
+        {
+            if (const auto child = openFolder (folder, name); child.isOpen())
+                removeTemporariesIn (child.get(), isLeftover);
+        }
+    }
 }
 
 juce::int64 nanosecondsOf (const timespec& time)

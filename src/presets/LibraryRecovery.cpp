@@ -213,9 +213,9 @@ void removeLibraryLeftovers (const juce::File& userFolder)
     removeLibraryTemporaries (userFolder);
 }
 
-void removeLibraryTemporaries (const juce::File& userFolder)
+void removeLibraryTemporaries (const juce::File& folder)
 {
-    removeTemporariesBelow (userFolder, isLeftByLibraryWrite);
+    removeTemporariesBelow (folder, isLeftByLibraryWrite);
 }
 
 } // namespace zarvo

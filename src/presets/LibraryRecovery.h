@@ -42,8 +42,9 @@ bool recoverUserPresetLibrary (const juce::File& userFolder);
 // caller holds the library lock exclusively.
 void removeLibraryLeftovers (const juce::File& userFolder);
 
-// Removes the temporaries that writes under the library lock left below the user folder, and
-// those an earlier version's preset writes left. The caller holds the library lock exclusively.
-void removeLibraryTemporaries (const juce::File& userFolder);
+// Removes the temporaries that writes under the library lock left below the folder (the user
+// folder or one inside it), and those an earlier version's preset writes left. The caller
+// holds the library lock exclusively.
+void removeLibraryTemporaries (const juce::File& folder);
 
 } // namespace zarvo

@@ -143,7 +143,7 @@ TEST (LibraryRecovery, ALeftoverTemporaryIsNotListedAndBreaksNeitherExportNorDel
     ASSERT_TRUE (findPresetEntry (fixture.user(), numberedPresetId (1), archiveBankId).file.deleteFile());
     EXPECT_EQ (fixture.listedNames(), "Two");
 
-    // The next save removes what the killed one left.
+    // The next save into that folder removes what the killed one left.
     EXPECT_EQ (fixture.save ("Three", {}, 10.0f), userPresetSaved);
     for (const auto& leftover : leftovers)
         EXPECT_FALSE (leftover.exists()) << leftover.getFileName();
