@@ -249,10 +249,10 @@ bool deleteContents (int folder)
     return deletedAll;
 }
 
-// Visits every entry below the folder, a folder before what it holds, never following a link;
-// stops, and gives true, as soon as `visit` does.
+// Visits every entry below the folder, a folder before what it holds, never following a link,
+// with its path relative to the folder; stops, and gives true, as soon as `visit` does.
 template <typename Visit>
-bool walkBelow (int folder, const Visit& visit)
+bool walkBelow (int folder, const Visit& visit, const std::string& prefix = {})
 {
     std::vector<std::string> names;
     listNames (folder, names);
@@ -264,11 +264,13 @@ bool walkBelow (int folder, const Visit& visit)
         if (fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
 
-        if (visit (folder, name, info))
+        const auto path = prefix + name;
+
+        if (visit (path, info))
             return true;
 
         if (S_ISDIR (info.st_mode))
-            if (const auto child = openFolder (folder, name.c_str()); child.isOpen() && walkBelow (child.get(), visit))
+            if (const auto child = openFolder (folder, name.c_str()); child.isOpen() && walkBelow (child.get(), visit, path + "/"))
                 return true;
     }
 
@@ -277,7 +279,7 @@ bool walkBelow (int folder, const Visit& visit)
 
 bool hasLinkIn (int folder)
 {
-    return walkBelow (folder, [] (int, const std::string&, const struct stat& info) { return S_ISLNK (info.st_mode); });
+    return walkBelow (folder, [] (const std::string&, const struct stat& info) { return S_ISLNK (info.st_mode); });
 }
 
 // Runs at every save: only a name that may go and a folder to walk into are looked at closely.
@@ -321,26 +323,15 @@ const timespec& modifiedTime (const struct stat& info) { return info.st_mtim; }
 const timespec& changedTime (const struct stat& info) { return info.st_ctim; }
  #endif
 
-void snapshotBelow (int folder, const std::string& prefix, std::vector<FolderEntryStamp>& entries)
+void snapshotBelow (int folder, std::vector<FolderEntryStamp>& entries)
 {
-    std::vector<std::string> names;
-    listNames (folder, names);
-
-    for (const auto& name : names)
-    {
-        struct stat info {};
-
-        if (fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-
-        const auto path = prefix + name;
-        entries.push_back ({ path, static_cast<juce::uint32> (info.st_mode), static_cast<juce::int64> (info.st_size),
-                             nanosecondsOf (modifiedTime (info)), nanosecondsOf (changedTime (info)), static_cast<juce::uint64> (info.st_ino) });
-
-        if (S_ISDIR (info.st_mode))
-            if (const auto child = openFolder (folder, name.c_str()); child.isOpen())
-                snapshotBelow (child.get(), path + "/", entries);
-    }
+    walkBelow (folder, [&entries] (const std::string& path, const struct stat& info)
+               {
+                   entries.push_back ({ path, static_cast<juce::uint32> (info.st_mode), static_cast<juce::int64> (info.st_size),
+                                        nanosecondsOf (modifiedTime (info)), nanosecondsOf (changedTime (info)),
+                                        static_cast<juce::uint64> (info.st_ino) });
+                   return false;
+               });
 }
 } // namespace
 
@@ -376,7 +367,7 @@ std::vector<FolderEntryStamp> snapshotFolder (const juce::File& folder)
     std::vector<FolderEntryStamp> entries;
 
     if (const Descriptor opened (open (pathBytes (folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); opened.isOpen())
-        snapshotBelow (opened.get(), {}, entries);
+        snapshotBelow (opened.get(), entries);
 
     // A folder listed twice may list its names in another order.
     std::sort (entries.begin(), entries.end(), [] (const FolderEntryStamp& a, const FolderEntryStamp& b) { return a.path < b.path; });
