@@ -275,10 +275,10 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
         if (auto error = stageImportedPreset (preset, userEntries, userFolder, stagingFolder, write); error.isNotEmpty())
             return error;
 
-    // Only a writer that took no lock can get here: a program where the file system refuses
-    // locks, or the user. What it changed would be lost with the folder the commit replaces;
-    // and a staged copy that was removed meanwhile and made again by the writes above holds
-    // the imported presets alone.
+    // With the lock held, only a writer that takes none changes the library meanwhile: another
+    // program where the file system refuses locks, or the user. What it changed would be lost
+    // with the folder the commit replaces; and a staged copy removed meanwhile, and made again
+    // by the writes above, would hold the imported presets alone.
     if (snapshotFolder (userFolder) != copied)
         return libraryBusyMessage;
 

@@ -102,7 +102,7 @@ std::uint64_t newGeneration()
     return ++generations;
 }
 
-// What a lookup read of the start of a file that no record answered for.
+// The start of a file that no record answered for, as it was read.
 struct HeadRecord
 {
     FileStamp stamp;
@@ -113,8 +113,9 @@ struct FolderIndex
 {
     std::mutex lock;
     Records records;
-    // The starts lookups read, each kept until its file changes or a record answers for it:
-    // a library changed behind the program's back is looked into once, not at every save.
+    // The starts read for lookups (by a lookup, or by the list's reader ahead of its parses),
+    // each kept until its file changes or a record answers for it: a library changed behind
+    // the program's back is looked into once, not at every save.
     std::unordered_map<juce::String, HeadRecord, PathHash, SamePath> heads;
     std::uint64_t scans = 0;
     std::uint64_t generation = newGeneration();

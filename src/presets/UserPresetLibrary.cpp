@@ -1,6 +1,5 @@
 #include "presets/UserPresetLibrary.h"
 
-#include "presets/LibraryFolderOperations.h"
 #include "presets/LibraryLock.h"
 #include "presets/LibraryRecovery.h"
 #include "presets/PresetFolderIndex.h"
