@@ -97,9 +97,10 @@ void finishInterruptedCommit (const juce::File& userFolder)
 
     if (record->committed.isNotEmpty() && folderIdentity (userFolder) == record->committed)
     {
-        // The copy is in place: the old library is what the commit would have deleted.
+        // The copy is in place: the old library is what the commit would have deleted. Should
+        // some of it stay, it is no library put aside any more.
         if (isRealFolder (aside))
-            settled = deleteFolderExactly (aside);
+            deleteFolderExactly (aside);
     }
     else if (isRealFolder (aside) && isMissingOrEmpty (userFolder))
     {
