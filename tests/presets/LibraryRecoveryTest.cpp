@@ -231,7 +231,7 @@ TEST (LibraryRecovery, ALibraryEmptiedOrDeletedByHandStaysSoAtTheNextStart)
     {
         SCOPED_TRACE (c.what);
         RecoveryFixture fixture;
-        const auto earlierAside = fixture.user().getSiblingFile ("Presets_replaced");
+        const auto aside = fixture.user().getSiblingFile ("Presets_replaced");
 
         if (c.killedAfterTheCommit)
         {
@@ -242,7 +242,7 @@ TEST (LibraryRecovery, ALibraryEmptiedOrDeletedByHandStaysSoAtTheNextStart)
                                             return 1;
                                         });
             ASSERT_EQ (importer.wait(), 0);
-            ASSERT_TRUE (earlierAside.isDirectory());
+            ASSERT_TRUE (aside.isDirectory());
 
             // The next start finds the commit done, and deletes what it replaced.
             ASSERT_EQ (userPresetFolder(), fixture.user());
@@ -251,7 +251,7 @@ TEST (LibraryRecovery, ALibraryEmptiedOrDeletedByHandStaysSoAtTheNextStart)
         }
         else
         {
-            ScopedPresetLibrary::writeFile (earlierAside, "bank/old.xml", importablePreset (numberedPresetId (9), "Old"));
+            ScopedPresetLibrary::writeFile (aside, "bank/old.xml", importablePreset (numberedPresetId (9), "Old"));
             ASSERT_EQ (fixture.import (fixture.user()), "");
         }
 
@@ -264,7 +264,7 @@ TEST (LibraryRecovery, ALibraryEmptiedOrDeletedByHandStaysSoAtTheNextStart)
         ASSERT_EQ (userPresetFolder(), fixture.user());
         EXPECT_TRUE (fixture.user().isDirectory());
         EXPECT_EQ (fixture.listedNames(), "");
-        EXPECT_EQ (earlierAside.isDirectory(), ! c.killedAfterTheCommit);
+        EXPECT_EQ (aside.isDirectory(), ! c.killedAfterTheCommit);
     }
 }
 
