@@ -97,8 +97,10 @@ using StagedLibraryCommit = std::function<bool (const juce::File& userFolder, co
 // replaced and the whole bank takes the imported title; without it, such presets are refused.
 // The list itself is not changed, so a refused import can be retried. The whole import holds
 // the library lock (presets/LibraryLock.h); when another program holds it, nothing is done.
-// What imports and saves that died left in and beside the library goes first
-// (presets/LibraryRecovery.h).
+// With the lock held exclusively, what imports and saves that died left in and beside the
+// library goes first (presets/LibraryRecovery.h). Where the file system refuses locks, another
+// program may write meanwhile: a library that changed while it was copied, or a staged copy
+// that is no longer the one made, is not committed (libraryBusyMessage, or the staging text).
 juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& presets,
                                        const juce::File& userFolder,
                                        const juce::File& factoryFolder,
@@ -108,8 +110,20 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
 
 // Moves the user folder aside, moves the staging folder into its place and deletes the old
 // library. True: the user folder holds what the staging folder held, which is gone. False: the
-// user folder is as it was (a failed move is undone). Killed between the two moves, it leaves
-// the library aside for the next access to put back (presets/LibraryRecovery.h).
+// user folder is as it was (a failed move is undone). A record of the commit beside the library
+// lives from before the first move until the old library is gone; killed before that, it tells
+// the next holder of the lock to put the library back or to finish the deletion
+// (presets/LibraryRecovery.h).
 bool commitStagedLibrary (const juce::File& userFolder, const juce::File& stagingFolder);
+
+// The points between a commit's moves.
+enum class LibraryCommitStep
+{
+    libraryMovedAside,  // the library is aside, its copy not yet in place
+    copyMovedIn         // the copy is in place, the old library not yet deleted
+};
+
+// Tests stop a commit where a kill would stop it: the function, when set, runs at each step.
+void setLibraryCommitStepObserver (std::function<void (LibraryCommitStep)> observer);
 
 } // namespace zarvo

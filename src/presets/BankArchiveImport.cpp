@@ -119,6 +119,18 @@ juce::String checkImportedPresets (const std::vector<ImportedPreset>& presets,
     return failure;
 }
 
+std::function<void (LibraryCommitStep)>& commitStepObserver()
+{
+    static std::function<void (LibraryCommitStep)> observer;
+    return observer;
+}
+
+void observeCommitStep (LibraryCommitStep step)
+{
+    if (const auto& observer = commitStepObserver())
+        observer (step);
+}
+
 // Deleted with every name as the disk holds it, whatever the import's result.
 struct StagingFolderRemover
 {
@@ -220,8 +232,10 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
     if (! lock.isHeld())
         return lock.refusal();
 
-    // What imports and saves that died left behind would be copied into the new library.
-    removeLibraryLeftovers (userFolder);
+    // What imports and saves that died left behind would be copied into the new library. Where
+    // the lock is not exclusive, another program may still be at work on it.
+    if (lock.isExclusive())
+        removeLibraryLeftovers (userFolder);
 
     if (hasSymbolicLinkBelow (userFolder))
         return text::linkInLibrary;
@@ -240,9 +254,12 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
     // as the disk holds it, whether JUCE could list it or not.
     const auto stagingFolder = makeTemporaryFileBeside (userFolder);
     const StagingFolderRemover remover { stagingFolder };
+    const auto copied = snapshotFolder (userFolder);
 
     if (! copyFolderExactly (userFolder, stagingFolder))
         return text::notStaged;
+
+    const auto staged = folderIdentity (stagingFolder);
 
     if (updateBank)
     {
@@ -258,6 +275,16 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
         if (auto error = stageImportedPreset (preset, userEntries, userFolder, stagingFolder, write); error.isNotEmpty())
             return error;
 
+    // With the lock held, only a writer that takes none changes the library meanwhile: another
+    // program where the file system refuses locks, or the user. What it changed would be lost
+    // with the folder the commit replaces; and a staged copy removed meanwhile, and made again
+    // by the writes above, would hold the imported presets alone.
+    if (snapshotFolder (userFolder) != copied)
+        return libraryBusyMessage;
+
+    if (folderIdentity (stagingFolder) != staged)
+        return text::notStaged;
+
     return commit (userFolder, stagingFolder) ? juce::String() : juce::String (text::notCommitted);
 }
 
@@ -268,24 +295,49 @@ bool commitStagedLibrary (const juce::File& userFolder, const juce::File& stagin
 
     const auto aside = makeReplacedLibraryFolder (userFolder);
 
-    if (! userFolder.moveFileTo (aside))
+    // Until the record is gone, the next program to hold the lock knows which folder aside is
+    // this commit's, and whether its copy got into place.
+    if (! recordLibraryCommit (userFolder, aside, stagingFolder))
         return false;
 
-    // A program that dies here leaves no library: the next access to it moves this one back
-    // (recoverUserPresetLibrary).
-    if (! stagingFolder.moveFileTo (userFolder))
+    if (! userFolder.moveFileTo (aside))
     {
-        // Should even this fail, the library stays complete in the aside folder.
-        aside.moveFileTo (userFolder);
+        removeLibraryCommitRecord (userFolder);
         return false;
     }
 
-    // The commit has happened. The old library goes under a temporary's name first: a program
-    // that dies while deleting it leaves what the next import or start removes, never a folder
-    // that looks like a library put aside.
-    const auto leftover = makeTemporaryFileBeside (userFolder);
-    deleteFolderExactly (aside.moveFileTo (leftover) ? leftover : aside);
+    observeCommitStep (LibraryCommitStep::libraryMovedAside);
+
+    if (! stagingFolder.moveFileTo (userFolder))
+    {
+        // Should even this fail, the library stays complete in the aside folder, and the
+        // record tells the next program to put it back.
+        if (aside.moveFileTo (userFolder))
+            removeLibraryCommitRecord (userFolder);
+        return false;
+    }
+
+    observeCommitStep (LibraryCommitStep::copyMovedIn);
+
+    // The commit has happened. The old library goes under a library temporary's name first: a
+    // program that dies while deleting it leaves what the next import or start removes, never
+    // a folder that looks like a library put aside.
+    if (const auto leftover = makeTemporaryFileBeside (userFolder); aside.moveFileTo (leftover))
+    {
+        removeLibraryCommitRecord (userFolder);
+        deleteFolderExactly (leftover);
+    }
+    else if (deleteFolderExactly (aside))
+    {
+        removeLibraryCommitRecord (userFolder);
+    }
+
     return true;
+}
+
+void setLibraryCommitStepObserver (std::function<void (LibraryCommitStep)> observer)
+{
+    commitStepObserver() = std::move (observer);
 }
 
 } // namespace zarvo

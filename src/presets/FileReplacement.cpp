@@ -1,5 +1,7 @@
 #include "presets/FileReplacement.h"
 
+#include "presets/LibraryLock.h"
+
 #include <cstdio>
 #include <random>
 
@@ -49,6 +51,7 @@ private:
 };
 
 constexpr std::string_view temporaryPrefix = ".zarvo-";
+constexpr std::string_view libraryTemporaryPrefix = ".zarvo-library-";
 constexpr std::string_view temporarySuffix = ".tmp";
 constexpr std::size_t temporaryDigits = 16;
 constexpr std::string_view hexDigits = "0123456789abcdef";
@@ -107,6 +110,7 @@ FileReplaceResult replaceFileVerified (const juce::File& target, const FileConte
 
 juce::File makeTemporaryFileBeside (const juce::File& target)
 {
+    const auto prefix = holdsLibraryLockExclusively() ? libraryTemporaryPrefix : temporaryPrefix;
     // Drawn from the system's entropy: programs started in the same instant pick apart.
     std::random_device entropy;
 
@@ -114,8 +118,7 @@ juce::File makeTemporaryFileBeside (const juce::File& target)
     {
         const auto number = (static_cast<juce::uint64> (entropy()) << 32) ^ static_cast<juce::uint64> (entropy());
         const auto digits = juce::String::toHexString (number).paddedLeft ('0', static_cast<int> (temporaryDigits));
-        const auto name = juce::String (temporaryPrefix.data(), temporaryPrefix.size()) + digits
-                          + juce::String (temporarySuffix.data(), temporarySuffix.size());
+        const auto name = juce::String (prefix.data(), prefix.size()) + digits + juce::String (temporarySuffix.data(), temporarySuffix.size());
         const auto file = target.getSiblingFile (name);
 
         if (! file.exists() && ! file.isSymbolicLink())
@@ -123,13 +126,24 @@ juce::File makeTemporaryFileBeside (const juce::File& target)
     }
 }
 
-bool isOwnTemporaryFileName (std::string_view name) noexcept
+namespace
 {
-    if (name.size() == temporaryPrefix.size() + temporaryDigits + temporarySuffix.size()
-        && name.compare (0, temporaryPrefix.size(), temporaryPrefix) == 0 && endsWith (name, temporarySuffix))
-        return isHexRun (name.substr (temporaryPrefix.size(), temporaryDigits));
+// The prefix, sixteen hexadecimal digits and the suffix.
+bool isTemporaryNameWith (std::string_view name, std::string_view prefix) noexcept
+{
+    return name.size() == prefix.size() + temporaryDigits + temporarySuffix.size() && name.compare (0, prefix.size(), prefix) == 0
+        && endsWith (name, temporarySuffix) && isHexRun (name.substr (prefix.size(), temporaryDigits));
+}
+} // namespace
 
-    // An earlier version's: "." + stem + "_temp" + hexadecimal digits + ".xml".
+bool isLibraryTemporaryFileName (std::string_view name) noexcept
+{
+    return isTemporaryNameWith (name, libraryTemporaryPrefix);
+}
+
+bool isEarlierPresetTemporaryFileName (std::string_view name) noexcept
+{
+    // "." + stem + "_temp" + hexadecimal digits + ".xml".
     constexpr std::string_view oldMarker = "_temp", oldSuffix = ".xml";
 
     if (name.size() < 1 + oldMarker.size() + 1 + oldSuffix.size() || name.front() != '.' || ! endsWith (name, oldSuffix))
@@ -139,6 +153,11 @@ bool isOwnTemporaryFileName (std::string_view name) noexcept
     const auto lastOther = stem.find_last_not_of (hexDigits);
 
     return lastOther != std::string_view::npos && lastOther + 1 < stem.size() && endsWith (stem.substr (0, lastOther + 1), oldMarker);
+}
+
+bool isOwnTemporaryFileName (std::string_view name) noexcept
+{
+    return isTemporaryNameWith (name, temporaryPrefix) || isLibraryTemporaryFileName (name) || isEarlierPresetTemporaryFileName (name);
 }
 
 FileReplaceResult replaceFileWithCopyOf (const juce::File& source, const juce::File& target)

@@ -31,16 +31,28 @@ using FileContentWriter = std::function<bool (juce::OutputStream&)>;
 using WrittenFileCheck = std::function<bool (const juce::File&)>;
 
 // A fresh hidden name beside the target for a file that will take the target's place:
-// ".zarvo-", sixteen random hexadecimal digits, ".tmp". It is as short whatever the target is
-// called, so a file whose name takes all the room the file system allows can still be
-// replaced, and it never ends in ".xml", so no walk of the presets meets it as a preset.
+// ".zarvo-", sixteen random hexadecimal digits, ".tmp"; or, while the calling thread holds the
+// library lock exclusively (presets/LibraryLock.h), ".zarvo-library-" and the digits. It is as
+// short whatever the target is called, so a file whose name takes all the room the file system
+// allows can still be replaced, and it never ends in ".xml", so no walk of the presets meets it
+// as a preset.
 juce::File makeTemporaryFileBeside (const juce::File& target);
 
-// True for a name makeTemporaryFileBeside gives, and for the hidden temporary an earlier
+// True for every name makeTemporaryFileBeside gives, and for the hidden temporary an earlier
 // version wrote beside a preset: "." + the preset's name without ".xml" + "_temp" + hexadecimal
-// digits + ".xml". Such a file was never put in place: a walk of the library passes it over,
-// and one found while the library lock is held was left by a program that died.
+// digits + ".xml". Such a file was never put in place: a walk of the library passes it over.
 bool isOwnTemporaryFileName (std::string_view name) noexcept;
+
+// True only for the names makeTemporaryFileBeside gives an exclusive holder of the library
+// lock. Recordings, exports and settings files write without that lock, beside targets the user
+// may put anywhere, the library's folders included; their temporaries never take such a name.
+// So one found by a holder of the lock was left by a writer that is gone, and only one of these
+// may be removed for that reason.
+bool isLibraryTemporaryFileName (std::string_view name) noexcept;
+
+// The earlier version's name above alone, which it gave only the presets it wrote into the
+// library under its lock.
+bool isEarlierPresetTemporaryFileName (std::string_view name) noexcept;
 
 FileReplaceResult replaceFileVerified (const juce::File& target, const FileContentWriter& write, const WrittenFileCheck& check = {});
 

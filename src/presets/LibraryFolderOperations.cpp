@@ -2,6 +2,9 @@
 
 #include "presets/FileReplacement.h"
 
+#include <algorithm>
+#include <tuple>
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <dirent.h>
  #include <fcntl.h>
@@ -16,6 +19,12 @@
 
 namespace zarvo
 {
+
+bool FolderEntryStamp::operator== (const FolderEntryStamp& other) const noexcept
+{
+    return std::tie (path, mode, size, modifiedNanoseconds, changedNanoseconds, inode)
+        == std::tie (other.path, other.mode, other.size, other.modifiedNanoseconds, other.changedNanoseconds, other.inode);
+}
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 namespace
@@ -55,9 +64,10 @@ Descriptor openFolder (int parent, const char* name)
     return Descriptor (openat (parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// The names in an open folder, read in full before anything in it changes. False when the
-// folder could not be read to its end.
-bool listNames (int folder, std::vector<std::string>& names)
+// The names in an open folder, read in full before anything in it changes, and with `kinds`
+// each one's kind as the listing gives it (DT_UNKNOWN where the file system keeps none). False
+// when the folder could not be read to its end.
+bool listNames (int folder, std::vector<std::string>& names, std::vector<unsigned char>* kinds = nullptr)
 {
     const auto listing = openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     auto* directory = listing >= 0 ? fdopendir (listing) : nullptr;
@@ -77,8 +87,13 @@ bool listNames (int folder, std::vector<std::string>& names)
         if (entry == nullptr)
             break;
 
-        if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
-            names.emplace_back (entry->d_name);
+        if (std::strcmp (entry->d_name, ".") == 0 || std::strcmp (entry->d_name, "..") == 0)
+            continue;
+
+        names.emplace_back (entry->d_name);
+
+        if (kinds != nullptr)
+            kinds->push_back (entry->d_type);
     }
 
     const auto complete = errno == 0;
@@ -234,10 +249,10 @@ bool deleteContents (int folder)
     return deletedAll;
 }
 
-// Visits every entry below the folder, a folder before what it holds, never following a link;
-// stops, and gives true, as soon as `visit` does.
+// Visits every entry below the folder, a folder before what it holds, never following a link,
+// with its path relative to the folder; stops, and gives true, as soon as `visit` does.
 template <typename Visit>
-bool walkBelow (int folder, const Visit& visit)
+bool walkBelow (int folder, const Visit& visit, const std::string& prefix = {})
 {
     std::vector<std::string> names;
     listNames (folder, names);
@@ -249,11 +264,13 @@ bool walkBelow (int folder, const Visit& visit)
         if (fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
 
-        if (visit (folder, name, info))
+        const auto path = prefix + name;
+
+        if (visit (path, info))
             return true;
 
         if (S_ISDIR (info.st_mode))
-            if (const auto child = openFolder (folder, name.c_str()); child.isOpen() && walkBelow (child.get(), visit))
+            if (const auto child = openFolder (folder, name.c_str()); child.isOpen() && walkBelow (child.get(), visit, path + "/"))
                 return true;
     }
 
@@ -262,15 +279,57 @@ bool walkBelow (int folder, const Visit& visit)
 
 bool hasLinkIn (int folder)
 {
-    return walkBelow (folder, [] (int, const std::string&, const struct stat& info) { return S_ISLNK (info.st_mode); });
+    return walkBelow (folder, [] (const std::string&, const struct stat& info) { return S_ISLNK (info.st_mode); });
 }
 
-void removeOwnTemporariesIn (int folder)
+// Runs at every save: only a name that may go and a folder to walk into are looked at closely.
+// The listing tells a folder from a file where the file system keeps the kind, so a library
+// of thousands of presets costs a read of each folder, not a look at each file.
+void removeTemporariesIn (int folder, TemporaryNameTest isLeftover)
 {
-    walkBelow (folder, [] (int parent, const std::string& name, const struct stat& info)
+    std::vector<std::string> names;
+    std::vector<unsigned char> kinds;
+    listNames (folder, names, &kinds);
+
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        const auto* name = names[i].c_str();
+        struct stat info {};
+        const auto look = [&] { return fstatat (folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0; };
+
+        if (isLeftover (names[i]))
+        {
+            if (look() && S_ISREG (info.st_mode))
+                unlinkat (folder, name, 0);
+        }
+        else if (kinds[i] == DT_DIR || (kinds[i] == DT_UNKNOWN && look() && S_ISDIR (info.st_mode)))
+        {
+            if (const auto child = openFolder (folder, name); child.isOpen())
+                removeTemporariesIn (child.get(), isLeftover);
+        }
+    }
+}
+
+juce::int64 nanosecondsOf (const timespec& time)
+{
+    return static_cast<juce::int64> (time.tv_sec) * 1000000000 + static_cast<juce::int64> (time.tv_nsec);
+}
+
+ #if JUCE_MAC
+const timespec& modifiedTime (const struct stat& info) { return info.st_mtimespec; }
+const timespec& changedTime (const struct stat& info) { return info.st_ctimespec; }
+ #else
+const timespec& modifiedTime (const struct stat& info) { return info.st_mtim; }
+const timespec& changedTime (const struct stat& info) { return info.st_ctim; }
+ #endif
+
+void snapshotBelow (int folder, std::vector<FolderEntryStamp>& entries)
+{
+    walkBelow (folder, [&entries] (const std::string& path, const struct stat& info)
                {
-                   if (S_ISREG (info.st_mode) && isOwnTemporaryFileName (name))
-                       unlinkat (parent, name.c_str(), 0);
+                   entries.push_back ({ path, static_cast<juce::uint32> (info.st_mode), static_cast<juce::int64> (info.st_size),
+                                        nanosecondsOf (modifiedTime (info)), nanosecondsOf (changedTime (info)),
+                                        static_cast<juce::uint64> (info.st_ino) });
                    return false;
                });
 }
@@ -297,10 +356,32 @@ bool copyFolderExactly (const juce::File& source, const juce::File& target)
     return from.isOpen() && to.isOpen() && copyContents (from.get(), to.get()) && flushFileSystemOf (to.get());
 }
 
-void removeOwnTemporariesBelow (const juce::File& folder)
+void removeTemporariesBelow (const juce::File& folder, TemporaryNameTest isLeftover)
 {
     if (const Descriptor opened (open (pathBytes (folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); opened.isOpen())
-        removeOwnTemporariesIn (opened.get());
+        removeTemporariesIn (opened.get(), isLeftover);
+}
+
+std::vector<FolderEntryStamp> snapshotFolder (const juce::File& folder)
+{
+    std::vector<FolderEntryStamp> entries;
+
+    if (const Descriptor opened (open (pathBytes (folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); opened.isOpen())
+        snapshotBelow (opened.get(), entries);
+
+    // A folder listed twice may list its names in another order.
+    std::sort (entries.begin(), entries.end(), [] (const FolderEntryStamp& a, const FolderEntryStamp& b) { return a.path < b.path; });
+    return entries;
+}
+
+juce::String folderIdentity (const juce::File& folder)
+{
+    struct stat info {};
+
+    if (const auto path = pathBytes (folder); path.empty() || lstat (path.c_str(), &info) != 0 || ! S_ISDIR (info.st_mode))
+        return {};
+
+    return juce::String (static_cast<juce::uint64> (info.st_dev)) + ":" + juce::String (static_cast<juce::uint64> (info.st_ino));
 }
 
 bool deleteFolderExactly (const juce::File& folder)
@@ -347,11 +428,28 @@ bool deleteFolderExactly (const juce::File& folder)
     return folder.deleteRecursively() && ! folder.exists();
 }
 
-void removeOwnTemporariesBelow (const juce::File& folder)
+void removeTemporariesBelow (const juce::File& folder, TemporaryNameTest isLeftover)
 {
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
-        if (isOwnTemporaryFileName (file.getFileName().toStdString()))
+        if (isLeftover (file.getFileName().toStdString()))
             file.deleteFile();
+}
+
+std::vector<FolderEntryStamp> snapshotFolder (const juce::File& folder)
+{
+    std::vector<FolderEntryStamp> entries;
+
+    for (const auto& item : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+        entries.push_back ({ item.getRelativePathFrom (folder).toStdString(), item.isDirectory() ? 1u : 0u, item.getSize(),
+                             item.getLastModificationTime().toMilliseconds() * 1000000, 0, 0 });
+
+    std::sort (entries.begin(), entries.end(), [] (const FolderEntryStamp& a, const FolderEntryStamp& b) { return a.path < b.path; });
+    return entries;
+}
+
+juce::String folderIdentity (const juce::File&)
+{
+    return {};
 }
 
 #endif

@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace zarvo
 {
 
@@ -24,9 +28,31 @@ bool copyFolderExactly (const juce::File& source, const juce::File& target);
 // Deletes the folder with everything below it; true when it is gone (or was never there).
 bool deleteFolderExactly (const juce::File& folder);
 
-// Deletes every file below the folder that is a replacement's temporary (isOwnTemporaryFileName,
-// presets/FileReplacement.h). Only where no replacement can be under way: with the library
-// lock held, every one found was left by a program that died.
-void removeOwnTemporariesBelow (const juce::File& folder);
+// Deletes every regular file below the folder whose name the test accepts. Only for names that
+// no writer still at work can hold (presets/LibraryRecovery.h).
+using TemporaryNameTest = bool (*) (std::string_view name) noexcept;
+void removeTemporariesBelow (const juce::File& folder, TemporaryNameTest isLeftover);
+
+// One entry below a folder as the disk describes it.
+struct FolderEntryStamp
+{
+    std::string path;  // relative to the folder, as the disk holds it
+    juce::uint32 mode = 0;
+    juce::int64 size = 0;
+    juce::int64 modifiedNanoseconds = 0;
+    juce::int64 changedNanoseconds = 0;
+    juce::uint64 inode = 0;
+
+    bool operator== (const FolderEntryStamp& other) const noexcept;
+};
+
+// Everything below the folder, never following a link, in a fixed order: equal snapshots of a
+// folder taken at two moments mean that nothing below it was added, removed, replaced or
+// written in between. Empty for a folder that cannot be read.
+std::vector<FolderEntryStamp> snapshotFolder (const juce::File& folder);
+
+// The folder's identity on its file system ("<device>:<inode>"), which a move on that file
+// system keeps; empty when the folder cannot be looked at, or the system keeps none.
+juce::String folderIdentity (const juce::File& folder);
 
 } // namespace zarvo

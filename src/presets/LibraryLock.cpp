@@ -1,5 +1,7 @@
 #include "presets/LibraryLock.h"
 
+#include <atomic>
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <fcntl.h>
  #include <sys/file.h>
@@ -23,6 +25,18 @@ int lockWaitMilliseconds()
 {
     return lockWaitOverride().value_or (libraryLockWaitMilliseconds);
 }
+
+std::atomic<bool> locksRefused { false };
+std::atomic<juce::uint32> clockOffset { 0 };
+
+// The locks this thread holds exclusively; a lock is released on the thread that took it.
+thread_local int exclusiveHolds = 0;
+
+// Wraps around every 2^32 milliseconds: only differences of it are compared.
+juce::uint32 lockClock()
+{
+    return juce::Time::getMillisecondCounter() + clockOffset.load();
+}
 } // namespace
 
 juce::File libraryLockFile (const juce::File& userFolder)
@@ -33,6 +47,21 @@ juce::File libraryLockFile (const juce::File& userFolder)
 void setLibraryLockWaitOverride (std::optional<int> milliseconds)
 {
     lockWaitOverride() = milliseconds;
+}
+
+void setLibraryLockRefusedOverride (bool refused)
+{
+    locksRefused = refused;
+}
+
+void setLibraryLockClockOffset (juce::uint32 milliseconds)
+{
+    clockOffset = milliseconds;
+}
+
+bool holdsLibraryLockExclusively() noexcept
+{
+    return exclusiveHolds > 0;
 }
 
 juce::String ScopedLibraryLock::refusal() const
@@ -47,6 +76,12 @@ juce::String ScopedLibraryLock::refusal() const
     return libraryBusyMessage;
 }
 
+void ScopedLibraryLock::holdExclusively()
+{
+    exclusive = true;
+    ++exclusiveHolds;
+}
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 
 namespace
@@ -58,17 +93,20 @@ enum class LockAttempt
     unsupported  // a file system without locks
 };
 
-LockAttempt lockBefore (int descriptor, juce::uint32 giveUpAt)
+LockAttempt lockWithin (int descriptor, juce::uint32 startedAt, juce::uint32 waitMilliseconds)
 {
     for (;;)
     {
+        if (locksRefused.load())
+            return LockAttempt::unsupported;
+
         if (flock (descriptor, LOCK_EX | LOCK_NB) == 0)
             return LockAttempt::taken;
 
         if (errno != EWOULDBLOCK && errno != EINTR)
             return LockAttempt::unsupported;
 
-        if (juce::Time::getMillisecondCounter() >= giveUpAt)
+        if (lockClock() - startedAt >= waitMilliseconds)
             return LockAttempt::busy;
 
         juce::Thread::sleep (10);
@@ -81,6 +119,64 @@ void closeDescriptor (int& descriptor)
     if (descriptor >= 0)
         close (descriptor);
     descriptor = -1;
+}
+
+bool isLockable (mode_t mode)
+{
+    return S_ISREG (mode) || S_ISDIR (mode);
+}
+
+// Whatever stands at the lock file's path, opened to be locked: a regular file for writing
+// where it may be, else for reading; a folder, or a link's target that is one of the two, for
+// reading. What is looked at first is opened only when it is one of those, so a device or a
+// FIFO there is never opened. Where nothing stands, only a new regular file is made. -1 when
+// nothing there may be opened.
+int openLockFile (const char* path)
+{
+    for (int look = 0; look < 2; ++look)
+    {
+        struct stat info {};
+
+        if (lstat (path, &info) != 0)
+        {
+            if (errno != ENOENT)
+                return -1;
+
+            const auto made = open (path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+
+            // Made by another program in between: look at it again.
+            if (made >= 0 || errno != EEXIST)
+                return made;
+
+            continue;
+        }
+
+        auto descriptor = -1;
+
+        if (S_ISREG (info.st_mode))
+        {
+            descriptor = open (path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+            if (descriptor < 0)
+                descriptor = open (path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        }
+        else if (S_ISDIR (info.st_mode))
+        {
+            descriptor = open (path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        else if (struct stat target {}; S_ISLNK (info.st_mode) && stat (path, &target) == 0 && isLockable (target.st_mode))
+        {
+            descriptor = open (path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        }
+
+        // Something else put in its place since it was looked at.
+        if (struct stat opened {}; descriptor >= 0 && (fstat (descriptor, &opened) != 0 || ! isLockable (opened.st_mode)))
+            closeDescriptor (descriptor);
+
+        return descriptor;
+    }
+
+    return -1;
 }
 } // namespace
 
@@ -102,14 +198,8 @@ ScopedLibraryLock::ScopedLibraryLock (const juce::File& userFolder, std::optiona
     folderDescriptor = open (parent.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     // Earlier versions lock the lock file alone: it is taken as well wherever it opens, and is
-    // all there is when the folder cannot be opened. A folder, a link's target or another
-    // user's file opens for reading only, which locks all the same; a device or a FIFO is
-    // never opened.
-    const auto lockPath = libraryLockFile (userFolder).getFullPathName();
-    fileDescriptor = open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
-
-    if (struct stat info {}; fileDescriptor < 0 && stat (lockPath.toRawUTF8(), &info) == 0 && (S_ISREG (info.st_mode) || S_ISDIR (info.st_mode)))
-        fileDescriptor = open (lockPath.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // all there is when the folder cannot be opened.
+    fileDescriptor = openLockFile (libraryLockFile (userFolder).getFullPathName().toRawUTF8());
 
     // Nothing to lock: writing unlocked could lose another program's save.
     if (folderDescriptor < 0 && fileDescriptor < 0)
@@ -118,8 +208,9 @@ ScopedLibraryLock::ScopedLibraryLock (const juce::File& userFolder, std::optiona
         return;
     }
 
-    const auto giveUpAt = juce::Time::getMillisecondCounter()
-                          + static_cast<juce::uint32> (juce::jmax (0, waitMilliseconds.value_or (lockWaitMilliseconds())));
+    const auto startedAt = lockClock();
+    const auto wait = static_cast<juce::uint32> (juce::jmax (0, waitMilliseconds.value_or (lockWaitMilliseconds())));
+    auto refused = false;
 
     // Always the folder first: two programs never each hold one half and wait for the other.
     for (auto* descriptor : { &folderDescriptor, &fileDescriptor })
@@ -127,7 +218,7 @@ ScopedLibraryLock::ScopedLibraryLock (const juce::File& userFolder, std::optiona
         if (*descriptor < 0)
             continue;
 
-        switch (lockBefore (*descriptor, giveUpAt))
+        switch (lockWithin (*descriptor, startedAt, wait))
         {
             case LockAttempt::taken:
                 break;
@@ -141,15 +232,22 @@ ScopedLibraryLock::ScopedLibraryLock (const juce::File& userFolder, std::optiona
             case LockAttempt::unsupported:
                 // No other program can lock it either.
                 closeDescriptor (*descriptor);
+                refused = true;
                 break;
         }
     }
 
     state = State::held;
+
+    if (! refused)
+        holdExclusively();
 }
 
 ScopedLibraryLock::~ScopedLibraryLock()
 {
+    if (exclusive)
+        --exclusiveHolds;
+
     closeDescriptor (fileDescriptor);
     closeDescriptor (folderDescriptor);
 }
@@ -166,10 +264,16 @@ ScopedLibraryLock::ScopedLibraryLock (const juce::File& userFolder, std::optiona
 
     processLock = std::make_unique<juce::InterProcessLock> ("ZarvoPresetLibrary" + juce::String::toHexString (userFolder.getFullPathName().hashCode64()));
     state = processLock->enter (waitMilliseconds.value_or (lockWaitMilliseconds())) ? State::held : State::busy;
+
+    if (state == State::held)
+        holdExclusively();
 }
 
 ScopedLibraryLock::~ScopedLibraryLock()
 {
+    if (exclusive)
+        --exclusiveHolds;
+
     if (state == State::held && processLock != nullptr)
         processLock->exit();
 }

@@ -36,6 +36,13 @@ public:
     // Not held because another program held it; otherwise nothing could be opened to lock.
     bool isBusy() const noexcept { return state == State::busy; }
 
+    // Held, and every lock the system was asked for was really taken. A file system that
+    // refuses locks (a network mount without lock support) still lets the holder write, as no
+    // program there can lock; but then another program may be writing at the same time, so
+    // nothing that deletes or moves what a writer may still be working on (leftovers of
+    // programs taken for dead, a library put aside) runs unless this is true.
+    bool isExclusive() const noexcept { return isHeld() && exclusive; }
+
     // Empty while held; libraryBusyMessage when another program held the library for the whole
     // wait; libraryNotLockableMessage when nothing could be opened to lock.
     juce::String refusal() const;
@@ -51,7 +58,10 @@ private:
         notLockable
     };
 
+    void holdExclusively();
+
     State state = State::busy;
+    bool exclusive = false;
    #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
     int folderDescriptor = -1;
     int fileDescriptor = -1;
@@ -60,6 +70,11 @@ private:
    #endif
 };
 
+// True while the calling thread holds a library lock exclusively. What it writes then is the
+// library's own work, which no other program can be doing at the same time: its temporaries
+// take names that only such a holder gives (presets/FileReplacement.h).
+bool holdsLibraryLockExclusively() noexcept;
+
 // The hidden file beside the folder that earlier versions lock, and this one too where it can
 // be opened, so that both keep out of each other; neither the import's copy nor its move of
 // the folder takes it along.
@@ -67,5 +82,13 @@ juce::File libraryLockFile (const juce::File& userFolder);
 
 // Tests shorten the wait; nothing goes back to the default.
 void setLibraryLockWaitOverride (std::optional<int> milliseconds);
+
+// Tests stand in for a file system that refuses locks: every lock asked for from then on is
+// refused as such a system refuses it, until false is given.
+void setLibraryLockRefusedOverride (bool refused);
+
+// Tests move the millisecond counter the wait is timed with, as the system's wraps around
+// every 49.7 days; 0 for the counter as it is.
+void setLibraryLockClockOffset (juce::uint32 milliseconds);
 
 } // namespace zarvo

@@ -3,62 +3,41 @@
 #include "presets/FileReplacement.h"
 #include "presets/LibraryFolderOperations.h"
 #include "presets/LibraryLock.h"
+#include "presets/RegularFileRead.h"
 
-#include <algorithm>
 #include <mutex>
+#include <optional>
 #include <set>
-#include <vector>
-
-#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
- #include <sys/stat.h>
-#endif
 
 namespace zarvo
 {
 namespace
 {
+// A record is two short lines.
+constexpr juce::int64 maximumRecordBytes = 4096;
+
 juce::String replacedPrefix (const juce::File& userFolder)
 {
     return userFolder.getFileName() + "_replaced";
 }
 
+juce::File commitRecordFile (const juce::File& userFolder)
+{
+    return userFolder.getSiblingFile ("." + userFolder.getFileName() + ".commit");
+}
+
+bool isRealFolder (const juce::File& folder)
+{
+    return folder.isDirectory() && ! folder.isSymbolicLink();
+}
+
 bool isMissingOrEmpty (const juce::File& userFolder)
 {
-    if (! userFolder.exists())
+    if (! userFolder.exists() && ! userFolder.isSymbolicLink())
         return true;
 
-    return userFolder.isDirectory() && ! userFolder.isSymbolicLink()
+    return isRealFolder (userFolder)
            && juce::RangedDirectoryIterator (userFolder, false, "*", juce::File::findFilesAndDirectories) == juce::RangedDirectoryIterator();
-}
-
-// When the folder's entry last changed: a move sets it, whatever the folder holds.
-juce::int64 statusChangeTime (const juce::File& folder)
-{
-   #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
-    struct stat info {};
-    if (lstat (folder.getFullPathName().toRawUTF8(), &info) == 0)
-        return static_cast<juce::int64> (info.st_ctime);
-   #endif
-    return folder.getLastModificationTime().toMilliseconds() / 1000;
-}
-
-// The folders a commit moved aside, the last one moved last.
-std::vector<juce::File> replacedLibraries (const juce::File& userFolder)
-{
-    const auto prefix = replacedPrefix (userFolder);
-    std::vector<std::pair<juce::int64, juce::File>> found;
-
-    for (const auto& item : userFolder.getParentDirectory().findChildFiles (juce::File::findDirectories, false, prefix + "*",
-                                                                            juce::File::FollowSymlinks::no))
-        if (item.getFileName().substring (prefix.length()).containsOnly ("0123456789") && ! item.isSymbolicLink())
-            found.emplace_back (statusChangeTime (item), item);
-
-    std::stable_sort (found.begin(), found.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
-
-    std::vector<juce::File> folders;
-    for (auto& item : found)
-        folders.push_back (item.second);
-    return folders;
 }
 
 // "<folder>_temp" and hexadecimal digits: an earlier version's staging folder.
@@ -67,6 +46,73 @@ bool isEarlierStagingFolder (const juce::String& name, const juce::File& userFol
     const auto prefix = userFolder.getFileName() + "_temp";
     const auto digits = name.substring (prefix.length());
     return name.startsWith (prefix) && digits.isNotEmpty() && digits.containsOnly ("0123456789abcdef");
+}
+
+bool isLeftByLibraryWrite (std::string_view name) noexcept
+{
+    return isLibraryTemporaryFileName (name) || isEarlierPresetTemporaryFileName (name);
+}
+
+struct CommitRecord
+{
+    juce::File aside;        // none when the record names no folder a commit moves aside
+    juce::String committed;  // the staged copy's identity (folderIdentity), empty when unknown
+};
+
+// Nothing when there is no record; a record that cannot be read names nothing.
+std::optional<CommitRecord> readCommitRecord (const juce::File& userFolder)
+{
+    const auto file = commitRecordFile (userFolder);
+    juce::MemoryBlock bytes;
+
+    switch (readRegularFile (file, maximumRecordBytes, bytes))
+    {
+        case RegularFileRead::missing: return std::nullopt;
+        case RegularFileRead::refused: return CommitRecord {};
+        case RegularFileRead::read:    break;
+    }
+
+    const auto lines = juce::StringArray::fromLines (textFromFileBytes (bytes.getData(), bytes.getSize()));
+    const auto prefix = replacedPrefix (userFolder);
+    CommitRecord record;
+
+    if (const auto name = lines[0]; name.startsWith (prefix) && name.substring (prefix.length()).containsOnly ("0123456789"))
+        record.aside = userFolder.getSiblingFile (name);
+
+    record.committed = lines[1];
+    return record;
+}
+
+// With the library lock held exclusively: no commit is under way, so a record is one that was
+// interrupted. The record goes once the library is as that commit left it or as it was before.
+void finishInterruptedCommit (const juce::File& userFolder)
+{
+    const auto record = readCommitRecord (userFolder);
+
+    if (! record.has_value())
+        return;
+
+    const auto& aside = record->aside;
+    auto settled = true;
+
+    if (record->committed.isNotEmpty() && folderIdentity (userFolder) == record->committed)
+    {
+        // The copy is in place: the old library is what the commit would have deleted. Should
+        // some of it stay, it is no library put aside any more.
+        if (isRealFolder (aside))
+            deleteFolderExactly (aside);
+    }
+    else if (isRealFolder (aside) && isMissingOrEmpty (userFolder))
+    {
+        // Moved aside, and the copy never moved in. An empty folder in its place was made
+        // meanwhile by an earlier version, which never looked for the library aside.
+        settled = aside.moveFileTo (userFolder);
+    }
+
+    // Otherwise the commit stopped before its first move, and the library is as it was; a
+    // folder aside beside a library that is not the copy may be the user's only one: it stays.
+    if (settled)
+        commitRecordFile (userFolder).deleteFile();
 }
 
 // The folders whose leftovers this process has removed: once at its start is enough, as every
@@ -103,50 +149,74 @@ juce::File makeReplacedLibraryFolder (const juce::File& userFolder)
     return userFolder.getSiblingFile (replacedPrefix (userFolder)).getNonexistentSibling (false);
 }
 
-void recoverUserPresetLibrary (const juce::File& userFolder)
+bool recordLibraryCommit (const juce::File& userFolder, const juce::File& aside, const juce::File& stagingFolder)
+{
+    const auto text = aside.getFileName() + "\n" + folderIdentity (stagingFolder) + "\n";
+    const auto write = [&text] (juce::OutputStream& output) { return output.writeText (text, false, false, nullptr); };
+    return replaceFileVerified (commitRecordFile (userFolder), write) == FileReplaceResult::replaced;
+}
+
+void removeLibraryCommitRecord (const juce::File& userFolder)
+{
+    commitRecordFile (userFolder).deleteFile();
+}
+
+bool recoverUserPresetLibrary (const juce::File& userFolder)
 {
     if (userFolder == juce::File())
-        return;
+        return true;
 
-    const auto restore = isMissingOrEmpty (userFolder) && ! replacedLibraries (userFolder).empty();
+    const auto recorded = commitRecordFile (userFolder).exists();
     const auto tidy = ! tidiedFolders().contains (userFolder);
 
-    if (! restore && ! tidy)
-        return;
+    if (! recorded && ! tidy)
+        return true;
 
-    // Without waiting: whoever holds it may be in the middle of that very commit, and will
-    // finish it.
-    const ScopedLibraryLock lock (userFolder, 0);
-
-    if (! lock.isHeld())
-        return;
-
-    // The import that moved it aside never moved its copy in: the library as it was before
-    // that import goes back. An empty folder in its place was made afterwards by an earlier
-    // version, which never looked for the library aside.
-    if (restore && isMissingOrEmpty (userFolder))
-        if (const auto replaced = replacedLibraries (userFolder); ! replaced.empty())
-            replaced.back().moveFileTo (userFolder);
-
-    if (tidy)
     {
-        removeLibraryLeftovers (userFolder);
-        tidiedFolders().add (userFolder);
+        // A recorded commit is over in a moment, or was interrupted: worth the usual wait.
+        // Leftovers alone are not: whoever holds the lock may be in the middle of an import.
+        const ScopedLibraryLock lock (userFolder, recorded ? std::nullopt : std::optional<int> (0));
+
+        if (lock.isExclusive())
+        {
+            if (tidy)
+            {
+                removeLibraryLeftovers (userFolder);
+                tidiedFolders().add (userFolder);
+            }
+            else
+            {
+                finishInterruptedCommit (userFolder);
+            }
+        }
     }
+
+    return ! commitRecordFile (userFolder).exists();
 }
 
 void removeLibraryLeftovers (const juce::File& userFolder)
 {
+    finishInterruptedCommit (userFolder);
+
     for (const auto& item : userFolder.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*",
                                                                             juce::File::FollowSymlinks::no))
     {
         const auto name = item.getFileName();
+        const auto bytes = name.toStdString();
 
-        if (isOwnTemporaryFileName (name.toStdString()) || isEarlierStagingFolder (name, userFolder))
+        // A folder with a temporary's name beside the library is an import's: its staging copy or
+        // the old library it was deleting (an earlier version named both as any temporary). A
+        // file with such a name is someone's recording or export unless a library write made it.
+        if (isLibraryTemporaryFileName (bytes) || (isRealFolder (item) && (isOwnTemporaryFileName (bytes) || isEarlierStagingFolder (name, userFolder))))
             deleteFolderExactly (item);
     }
 
-    removeOwnTemporariesBelow (userFolder);
+    removeLibraryTemporaries (userFolder);
+}
+
+void removeLibraryTemporaries (const juce::File& folder)
+{
+    removeTemporariesBelow (folder, isLeftByLibraryWrite);
 }
 
 } // namespace zarvo

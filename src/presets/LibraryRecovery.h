@@ -10,22 +10,41 @@ namespace zarvo
 // folder beside it (named as a replacement's temporary, presets/FileReplacement.h), then moves
 // the library aside ("<folder>_replaced") and the copy into its place; a program killed
 // between those two moves leaves no library at all, and one killed before the end leaves the
-// staging folder. A replacement killed before its rename leaves its temporary file. Message
-// thread only.
+// staging folder. A replacement killed before its rename leaves its temporary file.
+//
+// Nothing here touches what another writer may still be working on: only what a write under
+// the library lock made, and only while the library lock is held exclusively, so that no such
+// writer is left. A library put aside goes back only when the commit that moved it recorded
+// so; a library the user emptied or deleted stays as the user left it. Message thread only.
 
 // Where a commit moves the library aside: "<folder>_replaced", or "<folder>_replaced2", ...
 // when a folder of that name is left over.
 juce::File makeReplacedLibraryFolder (const juce::File& userFolder);
 
-// Run at every access to the user folder, before it is read or made: when the folder is
-// missing or empty and a library moved aside by a commit is there, the last one moved aside
-// takes its place again; and once per process, the leftovers below go. Only while this call
-// can take the library lock at once: another program's import may be under way.
-void recoverUserPresetLibrary (const juce::File& userFolder);
+// The commit's record, beside the library: written before the library moves aside, naming
+// the folder it moves to and the staged copy that takes its place, and removed once the copy
+// is in place and the old library gone. False when it could not be written; then nothing may
+// move. The caller holds the library lock.
+bool recordLibraryCommit (const juce::File& userFolder, const juce::File& aside, const juce::File& stagingFolder);
+void removeLibraryCommitRecord (const juce::File& userFolder);
 
-// Removes the staging folders of imports that died beside the user folder (this version's and
-// the "<folder>_temp..." ones of earlier versions) and the temporaries of replacements that
-// died below it. The caller holds the library lock.
+// Run at every access to the user folder, before it is read or made. A commit's record there
+// means a commit is under way or was interrupted: this waits for the library lock (the commit
+// ends in a moment), and once it holds it exclusively puts back the library the interrupted
+// commit had moved aside, or removes the one a finished commit left. Once per process the
+// leftovers below go too, when the lock can be taken at once. False while a commit is still
+// recorded: the library folder must not be made then, as its copy is about to take that place.
+bool recoverUserPresetLibrary (const juce::File& userFolder);
+
+// Finishes an interrupted commit (as above) and removes the staging folders of imports that
+// died beside the user folder (this version's and the "<folder>_temp..." ones of earlier
+// versions) and the temporaries of writes under the lock that died in and beside it. The
+// caller holds the library lock exclusively.
 void removeLibraryLeftovers (const juce::File& userFolder);
+
+// Removes the temporaries that writes under the library lock left below the folder (the user
+// folder or one inside it), and those an earlier version's preset writes left. The caller
+// holds the library lock exclusively.
+void removeLibraryTemporaries (const juce::File& folder);
 
 } // namespace zarvo

@@ -160,8 +160,10 @@ juce::String setFavouritePreset (const juce::String& presetId, const juce::Strin
     if (! lock.isHeld())
         return lock.refusal();
 
-    // Every change of the file holds the lock: a temporary beside it is a dead program's.
-    removeOwnTemporariesBelow (favouritesFile().getParentDirectory());
+    // Every change of the file holds the lock: a library write's temporary beside it is a dead
+    // program's.
+    if (lock.isExclusive())
+        removeTemporariesBelow (favouritesFile().getParentDirectory(), isLibraryTemporaryFileName);
 
     auto document = readFavourites();
 

@@ -102,10 +102,21 @@ std::uint64_t newGeneration()
     return ++generations;
 }
 
+// The start of a file that no record answered for, as it was read.
+struct HeadRecord
+{
+    FileStamp stamp;
+    PresetFileHead head;
+};
+
 struct FolderIndex
 {
     std::mutex lock;
     Records records;
+    // The starts read for lookups (by a lookup, or by the list's reader ahead of its parses),
+    // each kept until its file changes or a record answers for it: a library changed behind
+    // the program's back is looked into once, not at every save.
+    std::unordered_map<juce::String, HeadRecord, PathHash, SamePath> heads;
     std::uint64_t scans = 0;
     std::uint64_t generation = newGeneration();
     std::size_t walkOrder = 0;  // the last scan's walk, path by path
@@ -235,6 +246,8 @@ const Record* find (const Records& records, const juce::String& path)
 // Called with the index locked.
 void store (FolderIndex& index, const juce::String& path, Record read)
 {
+    // A record answers for the file from now on.
+    index.heads.erase (path);
     const auto [found, inserted] = index.records.try_emplace (path);
     auto& record = found->second;
 
@@ -314,12 +327,109 @@ bool matches (const PresetListEntry& entry, const PresetLookup& lookup)
         || (lookup.name.isNotEmpty() && presetNamesMatch (entry.name, lookup.name));
 }
 
+// A record read under the file's present attributes answers a lookup, whether or not its file
+// has settled: it holds what the list's reader read of the file as it is on the disk now. Only
+// a second change within the same tick of the file system's clock that left the size, both
+// times and the file's identity as they were could make it wrong; the list reads such a file
+// once more (needsReading), a lookup takes it as read.
+bool answersLookup (const Record* record, const PresetFileInfo& file)
+{
+    return record != nullptr && isUnchanged (*record, file);
+}
+
+// What answers for a file in a lookup: its record, or else the start of it read before, either
+// read under the file's present attributes; neither when the start needs reading. Called with
+// the index locked; valid while it stays locked.
+struct Answer
+{
+    const Record* record = nullptr;
+    const PresetFileHead* head = nullptr;
+};
+
+Answer answerFor (const FolderIndex& index, const PresetFileInfo& file)
+{
+    const auto& path = pathOf (file);
+
+    if (const auto* record = find (index.records, path); answersLookup (record, file))
+        return { record, nullptr };
+
+    if (const auto head = index.heads.find (path); head != index.heads.end() && head->second.stamp == stampOf (file))
+        return { nullptr, &head->second.head };
+
+    return {};
+}
+
+// Starts read in one go between two looks at the index.
+constexpr std::size_t headBatch = 64;
+
+// Hands every file of the walk to `take` with what answers for it, reading the start of each
+// file nothing answers for, forwards or backwards through the walk. The index is looked at
+// anew before each batch: the list's reader going forwards and a lookup going backwards split
+// the reading of a library changed behind the program's back, and each passes over what the
+// other read meanwhile. `take` runs with the index locked.
+template <typename Take>
+void visitWithHeads (FolderIndex& index, const std::vector<PresetFileInfo>& files, bool forwards, Take&& take)
+{
+    std::vector<std::size_t> unread;
+    std::vector<std::pair<std::size_t, PresetFileHead>> heads;
+
+    for (std::size_t done = 0; done < files.size();)
+    {
+        const auto end = std::min (files.size(), done + headBatch);
+        unread.clear();
+        heads.clear();
+
+        {
+            const std::lock_guard<std::mutex> guard (index.lock);
+
+            for (auto k = done; k < end; ++k)
+            {
+                const auto i = forwards ? k : files.size() - 1 - k;
+
+                if (const auto answer = answerFor (index, files[i]); answer.record != nullptr || answer.head != nullptr)
+                    take (i, answer);
+                else
+                    unread.push_back (i);
+            }
+        }
+
+        for (const auto i : unread)
+            heads.emplace_back (i, readPresetFileHead (files[i].file));
+
+        if (! heads.empty())
+        {
+            const std::lock_guard<std::mutex> guard (index.lock);
+
+            for (auto& [i, head] : heads)
+            {
+                auto& kept = index.heads[pathOf (files[i])];
+                kept = { stampOf (files[i]), std::move (head) };
+                take (i, Answer { nullptr, &kept.head });
+            }
+        }
+
+        done = end;
+    }
+
+    // Starts of files that are gone: no more are kept than the walk has files.
+    const std::lock_guard<std::mutex> guard (index.lock);
+
+    if (index.heads.size() > files.size())
+    {
+        std::unordered_map<juce::String, HeadRecord, PathHash, SamePath> kept;
+
+        for (const auto& file : files)
+            if (const auto head = index.heads.find (pathOf (file)); head != index.heads.end())
+                kept.insert (*head);
+
+        index.heads = std::move (kept);
+    }
+}
+
 // False only when the file's start rules out that a full read lists it as a match: ids and
 // banks a full read would make up for a file without them count as unknown or as the default.
-bool couldMatch (const PresetFileInfo& file, bool factory, const PresetLookup& lookup)
+bool couldMatch (const PresetFileHead& head, const PresetFileInfo& file, bool factory, const PresetLookup& lookup)
 {
-    const auto head = readPresetFileHead (file.file);
-
     if (! head.listable)
         return false;
 
@@ -438,6 +548,11 @@ bool readPresetFilesAhead (const juce::File& folder, const std::vector<PresetFil
     return ahead.position < files.size();
 }
 
+void readPresetFileHeadsAhead (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory)
+{
+    visitWithHeads (*indexFor (folder, factory), files, true, [] (std::size_t, const Answer&) {});
+}
+
 std::vector<PresetListEntry> lookUpPresetFolder (const juce::File& folder, bool factory, const PresetLookup& wanted)
 {
     auto lookup = wanted;
@@ -445,35 +560,33 @@ std::vector<PresetListEntry> lookUpPresetFolder (const juce::File& folder, bool 
     const auto files = findPresetFiles (folder);
     const auto index = indexFor (folder, factory);
     std::vector<std::pair<std::size_t, PresetListEntry>> found;
-    std::vector<std::size_t> unread;
+    std::vector<std::size_t> toParse;
 
+    // Backwards: the list's reader reads starts ahead from the front.
+    visitWithHeads (*index, files, false, [&] (std::size_t i, const Answer& answer)
+                    {
+                        if (answer.record != nullptr)
+                        {
+                            if (answer.record->listed && matches (answer.record->entry, lookup))
+                                found.emplace_back (i, answer.record->entry);
+                        }
+                        else if (couldMatch (*answer.head, files[i], factory, lookup))
+                        {
+                            toParse.push_back (i);
+                        }
+                    });
+
+    if (! toParse.empty())
     {
-        const std::lock_guard<std::mutex> guard (index->lock);
+        std::vector<std::pair<std::size_t, Record>> reads;
 
-        for (std::size_t i = 0; i < files.size(); ++i)
         {
-            const auto* record = find (index->records, pathOf (files[i]));
+            const ScopedPresetReaderPause pause;
 
-            if (needsReading (record, files[i]))
-                unread.push_back (i);
-            else if (record->listed && matches (record->entry, lookup))
-                found.emplace_back (i, record->entry);
-        }
-    }
-
-    std::vector<std::pair<std::size_t, Record>> reads;
-
-    if (! unread.empty())
-    {
-        const ScopedPresetReaderPause pause;
-
-        for (const auto i : unread)
-            if (couldMatch (files[i], factory, lookup))
+            for (const auto i : toParse)
                 reads.emplace_back (i, readRecord (files[i], factory));
-    }
+        }
 
-    if (! reads.empty())
-    {
         const std::lock_guard<std::mutex> guard (index->lock);
 
         for (auto& [i, read] : reads)

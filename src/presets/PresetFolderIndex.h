@@ -66,6 +66,11 @@ struct PresetReadAhead
 bool readPresetFilesAhead (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory,
                            PresetReadAhead& ahead, juce::int64 byteBudget);
 
+// Reads ahead, for the lookups to come, the start of every file of the walk that no record
+// answers for (the list's reader does, before it parses): a save or a load into a library
+// changed behind the program's back then finds what it looks for without reading the library.
+void readPresetFileHeadsAhead (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory);
+
 // What a save, an edit, a load or an import looks for in a folder: listed entries with one of
 // these preset ids, or this bank id, or this name (presetNamesMatch); an empty text looks for
 // nothing.
@@ -77,9 +82,10 @@ struct PresetLookup
 };
 
 // The listed entries of the folder that the lookup finds, in the walk's order, as a scan would
-// list them. Up-to-date records answer for their files; of the files that need reading only
-// those whose start could match are parsed, so a look into a library not read yet costs a few
-// kilobytes of each file, not a parse of the whole library.
+// list them. Records read under the files' present attributes answer for them; of the other
+// files only those whose start could match are parsed, so a look into a library not read yet
+// costs a few kilobytes of each file, not a parse of the whole library, and the starts read
+// are kept until their files change.
 std::vector<PresetListEntry> lookUpPresetFolder (const juce::File& folder, bool factory, const PresetLookup& lookup);
 
 // While one lives, the list's reader (readPresetFilesAhead) starts no parse. JUCE's XML parser

@@ -98,9 +98,10 @@ juce::File userPresetFolder()
         return {};
 
     auto folder = applicationData.getChildFile (presetProductName).getChildFile ("Presets");
-    // Before anything reads it, or an empty one is made: an import that died may have left it aside.
-    recoverUserPresetLibrary (folder);
-    folder.createDirectory();
+    // Before anything reads it, or an empty one is made: an import that died may have left it
+    // aside, and one under way in another program is about to move its copy into this place.
+    if (recoverUserPresetLibrary (folder))
+        folder.createDirectory();
     return folder;
 }
 

@@ -63,7 +63,8 @@ void setFactoryPresetFolderOverride (std::optional<juce::File> folder);
 // <application data>/Zarvo Kestan/Presets, created with its parents on every call; a failure
 // is not reported (the folder then simply lists nothing). An empty file when the
 // application-data folder is unknown. A library that an import which died left aside is put
-// back first, and leftovers of programs that died go (presets/LibraryRecovery.h).
+// back first, and leftovers of programs that died go (presets/LibraryRecovery.h); while
+// another program's import is moving its copy into place, after a wait, nothing is created.
 juce::File userPresetFolder();
 
 // Fills `entry` from a preset file; false when the file is unreadable, fails the reading

@@ -4,6 +4,7 @@
 #include "presets/PresetDescription.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
+#include "presets/RegularFileRead.h"
 #include "presets/SettingsParameterStrippers.h"
 
 #include <charconv>
@@ -108,10 +109,12 @@ bool writePresetXmlVerified (const juce::File& target, juce::XmlElement& element
         return false;
 
     const auto write = [&text] (juce::OutputStream& output) { return output.write (text.getData(), text.getSize()); };
-    const auto readsBackTheSame = [&element] (const juce::File& written)
+    // The text was read back above: the file, read back from the disk, must hold it byte for
+    // byte, and then reads back as the element too.
+    const auto readsBackTheSame = [&text] (const juce::File& written)
     {
-        const auto readBack = loadPresetXmlFile (written);
-        return readBack != nullptr && element.isEquivalentTo (readBack.get(), true);
+        juce::MemoryBlock bytes;
+        return readRegularFile (written, static_cast<juce::int64> (text.getSize()), bytes) == RegularFileRead::read && bytes == text;
     };
 
     return replaceFileVerified (target, write, readsBackTheSame) == FileReplaceResult::replaced;

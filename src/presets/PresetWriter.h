@@ -29,8 +29,9 @@ juce::XmlElement::TextFormat presetFileTextFormat();
 bool readsBackAsWritten (const juce::XmlElement& element, const juce::XmlElement::TextFormat& format);
 
 // Canonicalises the element, checks that its text reads back, writes it through a verified
-// temporary file and replaces the target. A missing parent folder is created; nothing else is
-// touched when the element is refused.
+// temporary file, which must read back from the disk as that text byte for byte, and replaces
+// the target. A missing parent folder is created; nothing else is touched when the element is
+// refused.
 bool writePresetXmlVerified (const juce::File& target, juce::XmlElement& element);
 
 inline constexpr float presetCpuNotMeasured = -1.0f;

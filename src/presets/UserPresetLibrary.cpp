@@ -1,7 +1,7 @@
 #include "presets/UserPresetLibrary.h"
 
-#include "presets/LibraryFolderOperations.h"
 #include "presets/LibraryLock.h"
+#include "presets/LibraryRecovery.h"
 #include "presets/PresetFolderIndex.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetReader.h"
@@ -162,9 +162,6 @@ int storeUserPreset (const juce::File& userFolder,
     if (! lock.isHeld())
         return lock.isBusy() ? userPresetLibraryBusy : userPresetLibraryNotLockable;
 
-    // With the lock held no other save is under way: a temporary still there is a dead one's.
-    removeOwnTemporariesBelow (userFolder);
-
     // Only the presets that matter: this one, or a new one's namesakes.
     const auto checksName = presetId.isEmpty() && ! overwrite;
     const auto userEntries = lookUpPresetFolder (userFolder, false, { { presetId }, {}, checksName ? name : juce::String() });
@@ -186,6 +183,12 @@ int storeUserPreset (const juce::File& userFolder,
 
     if (! isInsideFolderNoLinks (userFolder, file))
         return userPresetNotWritten;
+
+    // With the lock held exclusively no other save is under way: a library write's temporary
+    // still where this one writes is a dead one's. Those elsewhere go at the next start or
+    // import; a save does not walk the whole library for them.
+    if (lock.isExclusive())
+        removeLibraryTemporaries (file.getParentDirectory());
 
     // A save never carries an author or measurements: they describe a preset as published.
     std::unique_ptr<juce::XmlElement> written;

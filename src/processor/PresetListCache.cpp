@@ -80,6 +80,8 @@ bool PresetListReader::readFolder (const juce::File& folder, bool factory)
     while (! threadShouldExit())
     {
         const auto files = findPresetFiles (folder);
+        // The starts first, in a moment: a save or a load meanwhile need not read them.
+        readPresetFileHeadsAhead (folder, files, factory);
         PresetReadAhead ahead;
 
         // The records' lock is taken only between the steps' reads: a list or a save on the

@@ -2,6 +2,7 @@
 
 #include "parameters/SettingsFiles.h"
 #include "presets/FileReplacement.h"
+#include "presets/LibraryLock.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetWriter.h"
 #include "presets/StreamedFileReplacement.h"
@@ -67,30 +68,48 @@ TEST (FileReplacement, TemporariesFitBesideTheLongestNameAndAreKnownAsSuch)
     EXPECT_LE (temporary.getFileName().length(), 32);
     EXPECT_NE (temporary, makeTemporaryFileBeside (longest));
 
+    // The library's own, which only an exclusive holder of the library lock gives.
+    const auto libraryTemporary = [&longest]
+    {
+        const test::TemporaryFolder library;
+        const ScopedLibraryLock lock (library.folder.getChildFile ("Presets"));
+        return lock.isExclusive() ? makeTemporaryFileBeside (longest) : juce::File();
+    }();
+    EXPECT_EQ (libraryTemporary.getParentDirectory(), temp.folder);
+    EXPECT_LE (libraryTemporary.getFileName().length(), 36);
+
     const struct
     {
         juce::String name;
-        bool temporary;
+        bool temporary, library;
     } names[] = {
-        { temporary.getFileName(), true },
-        { ".zarvo-0123456789abcdef.tmp", true },
+        { temporary.getFileName(), true, false },
+        { libraryTemporary.getFileName(), true, true },
+        { ".zarvo-0123456789abcdef.tmp", true, false },
+        { ".zarvo-library-0123456789abcdef.tmp", true, true },
         // An earlier version's: the target's name, "_temp" and its number, then ".xml".
-        { ".a1b2c3d4-0000-4000-8000-000000000001_temp1f2e3d4c.xml", true },
-        { ".Warm Pad_temp0.xml", true },
-        { ".Warm Pad_temp1f2e3d4c2.xml", true },
-        { "Warm Pad.xml", false },
-        { ".Warm Pad.xml", false },
-        { ".Warm Pad_temp.xml", false },
-        { ".Warm Pad_tempo.xml", false },
-        { "Warm Pad_temp1f.xml", false },
-        { ".Warm Pad_temp1f.XML", false },
-        { ".zarvo-0123456789abcde.tmp", false },
-        { ".zarvo-0123456789abcdeg.tmp", false },
-        { "zarvo-0123456789abcdef.tmp", false },
+        { ".a1b2c3d4-0000-4000-8000-000000000001_temp1f2e3d4c.xml", true, false },
+        { ".Warm Pad_temp0.xml", true, false },
+        { ".Warm Pad_temp1f2e3d4c2.xml", true, false },
+        { "Warm Pad.xml", false, false },
+        { ".Warm Pad.xml", false, false },
+        { ".Warm Pad_temp.xml", false, false },
+        { ".Warm Pad_tempo.xml", false, false },
+        { "Warm Pad_temp1f.xml", false, false },
+        { ".Warm Pad_temp1f.XML", false, false },
+        { ".zarvo-0123456789abcde.tmp", false, false },
+        { ".zarvo-0123456789abcdeg.tmp", false, false },
+        { "zarvo-0123456789abcdef.tmp", false, false },
+        { ".zarvo-library-0123456789abcde.tmp", false, false },
+        { ".zarvo-library0123456789abcdef.tmp", false, false },
+        { "zarvo-library-0123456789abcdef.tmp", false, false },
     };
 
     for (const auto& n : names)
+    {
         EXPECT_EQ (isOwnTemporaryFileName (n.name.toStdString()), n.temporary) << n.name;
+        EXPECT_EQ (isLibraryTemporaryFileName (n.name.toStdString()), n.library) << n.name;
+    }
 
     // JUCE's own replacement cannot write it: its temporary's name would be too long.
     ASSERT_TRUE (juce::FileOutputStream (longest).writeText (oldBytes, false, false, nullptr));

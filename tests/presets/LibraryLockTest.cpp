@@ -15,9 +15,12 @@
 #if JUCE_LINUX
  #include "support/ForkedChild.h"
 
+ #include <fcntl.h>
  #include <sys/stat.h>
  #include <sys/wait.h>
  #include <unistd.h>
+
+ #include <cerrno>
 #endif
 
 namespace zarvo
@@ -319,6 +322,71 @@ TEST (LibraryLock, EveryLockPathLocksAgainstOtherPrograms)
         else
             EXPECT_TRUE (code == userPresetLibraryBusy && names == "Imported 2|Imported 3|Imported 4|Night|One") << code << " " << names;
     }
+}
+
+// A FIFO or a device at the lock file's path is never opened, as opening one may have effects
+// of its own; the folder beside it locks all the same.
+TEST (LibraryLock, AFifoAtTheLockPathIsNeverOpened)
+{
+    TwoProgramsFixture fixture;
+    const auto user = fixture.library.userFolder();
+    ASSERT_TRUE (user.createDirectory().wasOk());
+    const auto fifo = libraryLockFile (user).getFullPathName().toStdString();
+    ASSERT_EQ (mkfifo (fifo.c_str(), 0644), 0);
+
+    const ScopedLibraryLock lock (user);
+    ASSERT_TRUE (lock.isExclusive());
+
+    // A writer opens a FIFO without waiting only while a reader has it open.
+    const auto writer = open (fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    const auto error = errno;
+    EXPECT_LT (writer, 0);
+    EXPECT_EQ (error, ENXIO);
+    if (writer >= 0)
+        close (writer);
+
+    test::ForkedChild other ([&user] { return ScopedLibraryLock (user, 0).isBusy() ? 0 : 1; });
+    EXPECT_EQ (other.wait(), 0);
+}
+
+// The wait is timed with a millisecond counter that wraps around every 49.7 days: a wait that
+// spans the wrap still waits for the other program rather than giving up at once.
+TEST (LibraryLock, AWaitAcrossTheMillisecondCountersWrapStillWaits)
+{
+    const test::Watchdog watchdog ("a wait across the wrap", std::chrono::seconds (60));
+    TwoProgramsFixture fixture;
+    const auto user = fixture.library.userFolder();
+    ASSERT_TRUE (user.createDirectory().wasOk());
+
+    // Three seconds before the counter wraps, in this process and the other alike.
+    const auto offset = 0u - 3000u - juce::Time::getMillisecondCounter();
+    setLibraryLockClockOffset (offset);
+    const auto counter = [offset] { return juce::Time::getMillisecondCounter() + offset; };
+
+    test::ChildSignal holding;
+    test::ForkedChild holder ([&]
+                              {
+                                  const ScopedLibraryLock lock (user, 0);
+                                  if (! lock.isHeld())
+                                      return 1;
+                                  holding.send();
+
+                                  // Let go once the counter has wrapped and gone on a little.
+                                  while (counter() >= 0x80000000u || counter() < 200)
+                                      juce::Thread::sleep (5);
+                                  return 0;
+                              });
+    holding.closeSending();
+    ASSERT_TRUE (holding.receive());
+
+    const auto waitedFrom = counter();
+    const ScopedLibraryLock lock (user, 30000);
+    const auto waitedTo = counter();
+    setLibraryLockClockOffset (0);
+
+    EXPECT_TRUE (lock.isHeld());
+    EXPECT_TRUE (waitedFrom >= 0x80000000u && waitedTo < 0x80000000u) << "the wait did not span the wrap";
+    EXPECT_EQ (holder.wait(), 0);
 }
 
 // Where nothing at all can be opened to lock (a parent folder that may only be passed

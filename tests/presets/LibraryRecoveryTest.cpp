@@ -6,12 +6,17 @@
 #include "presets/FileReplacement.h"
 #include "presets/LibraryLock.h"
 #include "presets/LibraryRecovery.h"
+#include "presets/PresetFavourites.h"
 #include "presets/PresetReader.h"
 #include "presets/PresetWriter.h"
+#include "presets/StreamedFileReplacement.h"
 #include "presets/UserPresetLibrary.h"
 #include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 #if JUCE_LINUX
  #include "support/ForkedChild.h"
@@ -64,7 +69,9 @@ struct RecoveryFixture
     }
 
     // Presets 3 and 4, "Three" and "Four", into the same bank.
-    juce::String import (const juce::File& folder, const StagedLibraryCommit& commit = commitStagedLibrary) const
+    juce::String import (const juce::File& folder,
+                         const StagedLibraryCommit& commit = commitStagedLibrary,
+                         const PresetWriteOperation& write = writePresetXmlVerified) const
     {
         std::vector<ImportedPreset> presets;
         for (int n : { 3, 4 })
@@ -72,7 +79,7 @@ struct RecoveryFixture
             auto element = juce::parseXML (importablePreset (numberedPresetId (n), n == 3 ? "Three" : "Four"));
             presets.push_back ({ element->getStringAttribute ("name"), "Pads", std::move (element) });
         }
-        return importPresetsIntoLibrary (presets, folder, library.factoryFolder(), false, writePresetXmlVerified, commit);
+        return importPresetsIntoLibrary (presets, folder, library.factoryFolder(), false, write, commit);
     }
 
     juce::String exportBank() const
@@ -92,6 +99,18 @@ struct RecoveryFixture
     ScopedPresetLibrary library;
 };
 
+#if JUCE_LINUX
+// In a child process: the commit stops at the step as a kill there would stop it.
+void dieAt (LibraryCommitStep where)
+{
+    setLibraryCommitStepObserver ([where] (LibraryCommitStep step)
+                                  {
+                                      if (step == where)
+                                          _exit (0);
+                                  });
+}
+#endif
+
 int countOwnTemporaries (const juce::File& folder)
 {
     auto count = 0;
@@ -106,9 +125,13 @@ TEST (LibraryRecovery, ALeftoverTemporaryIsNotListedAndBreaksNeitherExportNorDel
     const auto one = fixture.presetFile (1);
 
     // Whole copies of the preset, as a save over it killed before its rename leaves them:
-    // an earlier version's name and this one's.
-    const juce::File leftovers[] = { one.getSiblingFile ("." + one.getFileNameWithoutExtension() + "_temp1a2b3c4d.xml"),
-                                     makeTemporaryFileBeside (one) };
+    // an earlier version's name and this one's, which a save gives under the lock.
+    const auto underTheLock = [&fixture, &one]
+    {
+        const ScopedLibraryLock lock (fixture.user());
+        return makeTemporaryFileBeside (one);
+    };
+    const juce::File leftovers[] = { one.getSiblingFile ("." + one.getFileNameWithoutExtension() + "_temp1a2b3c4d.xml"), underTheLock() };
     for (const auto& leftover : leftovers)
         ASSERT_TRUE (one.copyFileTo (leftover));
 
@@ -120,7 +143,7 @@ TEST (LibraryRecovery, ALeftoverTemporaryIsNotListedAndBreaksNeitherExportNorDel
     ASSERT_TRUE (findPresetEntry (fixture.user(), numberedPresetId (1), archiveBankId).file.deleteFile());
     EXPECT_EQ (fixture.listedNames(), "Two");
 
-    // The next save removes what the killed one left.
+    // The next save into that folder removes what the killed one left.
     EXPECT_EQ (fixture.save ("Three", {}, 10.0f), userPresetSaved);
     for (const auto& leftover : leftovers)
         EXPECT_FALSE (leftover.exists()) << leftover.getFileName();
@@ -166,18 +189,13 @@ TEST (LibraryRecovery, ALibraryWhoseCommitStoppedBetweenItsMovesIsWholeAtTheNext
 
         test::ForkedChild importer ([&fixture]
                                     {
-                                        const StagedLibraryCommit diesBetweenTheMoves = [] (const juce::File& userFolder, const juce::File&)
-                                        {
-                                            userFolder.moveFileTo (makeReplacedLibraryFolder (userFolder));
-                                            _exit (0);
-                                            return false;
-                                        };
-                                        fixture.import (fixture.user(), diesBetweenTheMoves);
+                                        dieAt (LibraryCommitStep::libraryMovedAside);
+                                        fixture.import (fixture.user());
                                         return 1;
                                     });
         ASSERT_EQ (importer.wait(), 0);
         ASSERT_FALSE (fixture.user().exists());
-        ASSERT_EQ (fixture.besideTheLibrary().size(), 2) << "the library put aside and the staged copy";
+        ASSERT_EQ (fixture.besideTheLibrary().size(), 3) << "the library put aside, the staged copy and the commit's record";
 
         if (c.emptyFolderInItsPlace)
         {
@@ -189,6 +207,233 @@ TEST (LibraryRecovery, ALibraryWhoseCommitStoppedBetweenItsMovesIsWholeAtTheNext
         EXPECT_TRUE (test::folderContents (fixture.user()) == before);
         EXPECT_EQ (fixture.besideTheLibrary(), juce::StringArray ("Presets"));
         EXPECT_EQ (fixture.listedNames(), "One|Two");
+    }
+}
+
+// A library put aside goes back only after a commit that stopped between its moves. One left
+// after a finished commit (its program killed before deleting it) goes at the next start, and
+// one an earlier version left stays where it is; either way, a library the user empties or
+// deletes afterwards stays as the user left it.
+TEST (LibraryRecovery, ALibraryEmptiedOrDeletedByHandStaysSoAtTheNextStart)
+{
+    const struct
+    {
+        const char* what;
+        bool killedAfterTheCommit, deleted;
+    } cases[] = {
+        { "emptied after a commit killed before it deleted the old library", true, false },
+        { "deleted after a commit killed before it deleted the old library", true, true },
+        { "emptied beside an earlier version's library put aside", false, false },
+        { "deleted beside an earlier version's library put aside", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RecoveryFixture fixture;
+        const auto aside = fixture.user().getSiblingFile ("Presets_replaced");
+
+        if (c.killedAfterTheCommit)
+        {
+            test::ForkedChild importer ([&fixture]
+                                        {
+                                            dieAt (LibraryCommitStep::copyMovedIn);
+                                            fixture.import (fixture.user());
+                                            return 1;
+                                        });
+            ASSERT_EQ (importer.wait(), 0);
+            ASSERT_TRUE (aside.isDirectory());
+
+            // The next start finds the commit done, and deletes what it replaced.
+            ASSERT_EQ (userPresetFolder(), fixture.user());
+            EXPECT_EQ (fixture.listedNames(), "Four|One|Three|Two");
+            EXPECT_EQ (fixture.besideTheLibrary(), juce::StringArray ("Presets"));
+        }
+        else
+        {
+            ScopedPresetLibrary::writeFile (aside, "bank/old.xml", importablePreset (numberedPresetId (9), "Old"));
+            ASSERT_EQ (fixture.import (fixture.user()), "");
+        }
+
+        if (c.deleted)
+            ASSERT_TRUE (fixture.user().deleteRecursively());
+        else
+            for (const auto& item : fixture.user().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+                ASSERT_TRUE (item.deleteRecursively());
+
+        ASSERT_EQ (userPresetFolder(), fixture.user());
+        EXPECT_TRUE (fixture.user().isDirectory());
+        EXPECT_EQ (fixture.listedNames(), "");
+        EXPECT_EQ (aside.isDirectory(), ! c.killedAfterTheCommit);
+    }
+}
+
+// Another program's first look at the library while an import elsewhere is between its two
+// moves: no empty library is made where the import's copy is about to go, and once the commit
+// is over the library holds the import.
+TEST (LibraryRecovery, AStartDuringAnotherProgramsCommitMakesNoEmptyLibrary)
+{
+    const test::Watchdog watchdog ("a commit held between its moves", std::chrono::seconds (60));
+    RecoveryFixture fixture;
+    test::ChildSignal between, go;
+    test::ForkedChild importer ([&]
+                                {
+                                    setLibraryCommitStepObserver ([&] (LibraryCommitStep step)
+                                                                  {
+                                                                      if (step == LibraryCommitStep::libraryMovedAside)
+                                                                      {
+                                                                          between.send();
+                                                                          go.receive();
+                                                                      }
+                                                                  });
+                                    return fixture.import (fixture.user()).isEmpty() ? 0 : 1;
+                                });
+    between.closeSending();
+    ASSERT_TRUE (between.receive());
+
+    // The commit stays where it is for the whole wait.
+    setLibraryLockWaitOverride (100);
+    EXPECT_EQ (userPresetFolder(), fixture.user());
+    setLibraryLockWaitOverride (std::nullopt);
+    EXPECT_FALSE (fixture.user().exists());
+
+    go.send();
+    ASSERT_EQ (importer.wait(), 0);
+    ASSERT_EQ (userPresetFolder(), fixture.user());
+    EXPECT_EQ (fixture.listedNames(), "Four|One|Three|Two");
+    EXPECT_EQ (fixture.besideTheLibrary(), juce::StringArray ("Presets"));
+}
+
+// Writers that take no library lock, a recording and an export, may put their temporaries in
+// any folder the user picks, the library's included. What tidies after writers that died (a
+// save, a star, another program's first look) runs meanwhile and removes only what writes
+// under the lock left: every take and export ends with its file in place.
+TEST (LibraryRecovery, TakesAndExportsInTheLibrarysFoldersSurviveEveryTidying)
+{
+    RecoveryFixture fixture;
+    const juce::File folders[] = { fixture.user(), fixture.user().getParentDirectory(), favouritesFile().getParentDirectory() };
+    std::vector<juce::File> leftovers;
+
+    {
+        // What a save, an import or a star killed at their temporary leaves.
+        const ScopedLibraryLock lock (fixture.user());
+        ASSERT_TRUE (lock.isExclusive());
+
+        for (const auto& folder : folders)
+        {
+            ASSERT_TRUE (folder.createDirectory().wasOk());
+            leftovers.push_back (makeTemporaryFileBeside (folder.getChildFile ("any")));
+            ASSERT_TRUE (leftovers.back().replaceWithText ("left"));
+        }
+    }
+
+    // A take recording into each folder, its first samples on the disk.
+    std::vector<std::unique_ptr<StreamedFileReplacement>> takes;
+    std::vector<std::unique_ptr<juce::OutputStream>> streams;
+
+    for (const auto& folder : folders)
+    {
+        takes.push_back (std::make_unique<StreamedFileReplacement> (folder.getChildFile ("take.wav")));
+        streams.push_back (takes.back()->createStream (16));
+        ASSERT_NE (streams.back(), nullptr);
+        streams.back()->writeText ("first half, ", false, false, nullptr);
+        streams.back()->flush();
+    }
+
+    // Each export writes its temporary and, before it ends, lets the next one start; the last
+    // one's writer runs the tidying, with every export's temporary there.
+    std::function<void()> duringTheExports = [&fixture]
+    {
+        test::ForkedChild secondProgram ([&fixture] { return userPresetFolder() == fixture.user() ? 0 : 1; });
+        EXPECT_EQ (secondProgram.wait(), 0);
+        EXPECT_EQ (fixture.save ("Three", {}, 10.0f), userPresetSaved);
+        EXPECT_EQ (setFavouritePreset (numberedPresetId (1), archiveBankId, true), "");
+    };
+    std::vector<FileReplaceResult> exported;
+
+    for (const auto& folder : folders)
+        duringTheExports = [folder, next = duringTheExports, &exported]
+        {
+            const auto write = [&next] (juce::OutputStream& out)
+            {
+                out.writeText ("exported", false, false, nullptr);
+                next();
+                return true;
+            };
+            exported.push_back (replaceFileVerified (folder.getChildFile ("export.zip"), write));
+        };
+
+    duringTheExports();
+
+    for (std::size_t i = 0; i < std::size (folders); ++i)
+    {
+        SCOPED_TRACE (folders[i].getFullPathName());
+        EXPECT_EQ (exported[i], FileReplaceResult::replaced);
+        EXPECT_EQ (folders[i].getChildFile ("export.zip").loadFileAsString(), "exported");
+
+        streams[i]->writeText ("second half", false, false, nullptr);
+        streams[i].reset();
+        EXPECT_EQ (takes[i]->install(), FileReplaceResult::replaced);
+        EXPECT_EQ (folders[i].getChildFile ("take.wav").loadFileAsString(), "first half, second half");
+
+        EXPECT_FALSE (leftovers[i].exists()) << "no tidying ran here";
+    }
+}
+
+// Where the file system refuses locks, every program counts the lock as held but none holds it
+// alone: another program may start, or start and save, while an import stages its copy. Neither
+// loses anything, and the import reports presets as imported only when they are.
+TEST (LibraryRecovery, WhereLocksAreRefusedAnImportLosesNothingOfAnotherProgram)
+{
+    const test::Watchdog watchdog ("imports beside another program", std::chrono::seconds (120));
+    const struct
+    {
+        const char* what;
+        bool saves;
+        int importResult;  // 0 imported, 2 refused as busy
+        const char* names;
+    } cases[] = {
+        { "another program starts", false, 0, "Four|One|Three|Two" },
+        { "another program starts and saves", true, 2, "Night|One|Two" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RecoveryFixture fixture;
+        setLibraryLockRefusedOverride (true);
+        test::ChildSignal staging, go;
+        test::ForkedChild importer ([&]
+                                    {
+                                        auto told = false;
+                                        const PresetWriteOperation write = [&] (const juce::File& target, juce::XmlElement& element)
+                                        {
+                                            if (! std::exchange (told, true))
+                                            {
+                                                staging.send();
+                                                go.receive();
+                                            }
+                                            return writePresetXmlVerified (target, element);
+                                        };
+                                        const auto result = fixture.import (fixture.user(), commitStagedLibrary, write);
+                                        return result.isEmpty() ? 0 : result == libraryBusyMessage ? 2 : 1;
+                                    });
+        staging.closeSending();
+        ASSERT_TRUE (staging.receive());
+
+        test::ForkedChild other ([&]
+                                 {
+                                     if (userPresetFolder() != fixture.user() || ScopedLibraryLock (fixture.user()).isExclusive())
+                                         return 1;
+                                     return c.saves ? fixture.save ("Night", {}, 5.0f) : userPresetSaved;
+                                 });
+        EXPECT_EQ (other.wait(), userPresetSaved);
+        go.send();
+        EXPECT_EQ (importer.wait(), c.importResult);
+        setLibraryLockRefusedOverride (false);
+
+        EXPECT_EQ (fixture.listedNames(), c.names);
+        EXPECT_EQ (fixture.besideTheLibrary(), juce::StringArray ("Presets"));
     }
 }
 

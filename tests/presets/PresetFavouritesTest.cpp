@@ -78,12 +78,16 @@ TEST (PresetFavourites, FirstFavouriteCreatesTheFileInTheDefaultTextFormat)
                          + juce::String (presetA) + "\" bankId=\"" + bankA + "\"/>\r\n</PRESET_FAVOURITES>\r\n");
     EXPECT_FALSE (presetRatingsFile().exists());
 
-    // A temporary that a killed write left beside the file goes at the next change.
-    const auto leftover = favouritesFile().getSiblingFile (".zarvo-0123456789abcdef.tmp");
+    // A temporary that a killed write left beside the file goes at the next change; one that a
+    // writer without the library lock (an export) has there stays.
+    const auto leftover = favouritesFile().getSiblingFile (".zarvo-library-0123456789abcdef.tmp");
+    const auto exporting = favouritesFile().getSiblingFile (".zarvo-0123456789abcdef.tmp");
     ScopedSettingsFolder::writeRaw (leftover, "<PRESET_FAV");
+    ScopedSettingsFolder::writeRaw (exporting, "PK");
     ASSERT_EQ (setFavouritePreset (presetB, bankB, true), "");
     EXPECT_FALSE (leftover.exists());
-    EXPECT_EQ (favouritesFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_TRUE (exporting.exists());
+    EXPECT_EQ (favouritesFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 }
 
 TEST (PresetFavourites, SetKeepsOneRecordPerPresetAtTheEnd)

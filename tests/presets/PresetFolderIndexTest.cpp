@@ -320,6 +320,42 @@ TEST (PresetFolderScans, LookupsFindWhatAScanFindsAndParseOnlyWhatCouldMatch)
     }
 }
 
+// A lookup takes what the list's reader read of a file, settled or not, and a start read of a
+// file changed behind the program's back (by the reader ahead of its parses, or by a lookup)
+// until that file changes again: it parses only what could match, and finds what a scan finds.
+TEST (PresetFolderScans, LookupsTakeWhatWasReadUntilTheFileChanges)
+{
+    ScopedPresetLibrary library;
+    const auto folder = library.userFolder();
+
+    for (int i = 0; i < 20; ++i)
+        ScopedPresetLibrary::writeFile (folder, "p" + juce::String (i) + ".xml", named ("P" + juce::String (i)));
+
+    forgetPresetFolderScans();
+    const auto lookFor = [&folder] (const juce::String& name, std::uint64_t parses)
+    {
+        const auto reads = presetListEntryReadCount();
+        const auto found = describe (lookUpPresetFolder (folder, false, { {}, {}, name }), folder);
+        EXPECT_EQ (presetListEntryReadCount() - reads, parses) << name;
+        return found;
+    };
+
+    // Read by the list's reader moments after they were written: not settled, yet they answer.
+    readAheadToTheEnd (folder, findPresetFiles (folder));
+    EXPECT_EQ (lookFor ("P3", 0), "P3@p3.xml");
+
+    // Replaced behind the program's back, and the starts read ahead.
+    ScopedPresetLibrary::writeFile (folder, "p3.xml", named ("Quartz"));
+    readPresetFileHeadsAhead (folder, findPresetFiles (folder), false);
+    EXPECT_EQ (lookFor ("P3", 0), "");
+    EXPECT_EQ (lookFor ("Quartz", 1), "Quartz@p3.xml");
+
+    // Replaced again: neither the record nor a start read before answers for it.
+    ScopedPresetLibrary::writeFile (folder, "p3.xml", named ("Ruby"));
+    EXPECT_EQ (lookFor ("Quartz", 0), "");
+    EXPECT_EQ (lookFor ("Ruby", 1), "Ruby@p3.xml");
+}
+
 } // namespace presetFolderIndexTest
 } // namespace
 } // namespace zarvo

@@ -123,9 +123,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::answerPresetSaveCode (int 
 
     if (code == userPresetNotWritten)
     {
-        runPresetDialog (makePresetQuestion ("Save Failed",
-                                             "The preset file could not be written. The previous preset was left unchanged.",
-                                             juce::MessageBoxIconType::WarningIcon, { { "OK", 0, returnKey } }),
+        runPresetDialog (makePresetQuestion ("Save Failed", presetNotWrittenMessage, juce::MessageBoxIconType::WarningIcon,
+                                             { { "OK", 0, returnKey } }),
                          nullptr);
         return;
     }
@@ -304,7 +303,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::applyPresetEdit (int resul
 
     if (! done)
     {
-        showToast ("Preset update failed", "The name already exists or the user preset could not be moved.");
+        showToast ("Preset update failed", describePresetUpdateFailure (findPresetEntry (userPresetFolder(), presetId, bankId).file));
         return;
     }
 

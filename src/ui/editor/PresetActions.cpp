@@ -44,6 +44,13 @@ juce::String describeExportFailure (FileReplaceResult result, const juce::File& 
     return describeFileNotReplaced (cause, target);
 }
 
+juce::String describePresetUpdateFailure (const juce::File& presetFile)
+{
+    if (presetFile.existsAsFile() && ! presetFile.getParentDirectory().hasWriteAccess())
+        return presetNotWrittenMessage;
+    return "The name already exists or the user preset could not be moved.";
+}
+
 juce::String countOf (int count, const juce::String& noun)
 {
     return juce::String (count) + " " + noun + (count == 1 ? "" : "s");

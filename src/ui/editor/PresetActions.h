@@ -110,6 +110,13 @@ juce::File getExportFolder();
 // earlier file was kept, and the file.
 juce::String describeExportFailure (FileReplaceResult result, const juce::File& staged, const juce::File& target);
 
+inline constexpr const char* presetNotWrittenMessage = "The preset file could not be written. The previous preset was left unchanged.";
+
+// What the toast of a rename or recategorisation that failed says about the preset's file: that
+// it could not be written where its folder may not be written (a read-only mount, another
+// user's folder), else that the name may be taken or the preset could not be moved.
+juce::String describePresetUpdateFailure (const juce::File& presetFile);
+
 // "1 preset", "12 presets": a count with its noun.
 juce::String countOf (int count, const juce::String& noun);
 

@@ -16,6 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#if JUCE_LINUX
+ #include "support/ForkedChild.h"
+
+ #include <sys/stat.h>
+#endif
+
 namespace zarvo::test
 {
 namespace
@@ -741,5 +747,41 @@ TEST (PresetActions, DialogHostKeepsLiveDialogsCentredInTheLayer)
     for (auto* dialog : { &first, &small, &large })
         editor.mainLayer.removeChildComponent (dialog);
 }
+
+#if JUCE_LINUX
+
+// A rename whose file cannot be written (a read-only mount, another user's folder) says that
+// the file could not be written, not that the name may be taken.
+TEST (PresetActions, ARenameThatCannotWriteItsFileSaysSo)
+{
+    ScopedPresetLibrary library;
+    const auto file = ScopedPresetLibrary::writeFile (library.userFolder(), "Mine/bass.xml",
+                                                      presetXml (juce::String ("name=\"My Bass\" category=\"Bass\" presetId=\"") + myBassId
+                                                                 + "\" bankId=\"" + mineBankId + "\""));
+    EXPECT_EQ (describePresetUpdateFailure (file), "The name already exists or the user preset could not be moved.");
+
+    const auto bank = file.getParentDirectory().getFullPathName().toStdString();
+    ASSERT_EQ (chmod (bank.c_str(), 0555), 0);
+    ForkedChild renamer ([&library]
+                         {
+                             PresetListEntry updated;
+                             if (updateUserPreset (library.userFolder(), makeInstrumentPresetFormat(), myBassId, mineBankId, "Deep Bass",
+                                                   "Bass", updated))
+                                 return 1;
+                             const auto message = describePresetUpdateFailure (findPresetEntry (library.userFolder(), myBassId, mineBankId).file);
+                             return message == presetNotWrittenMessage ? 0 : 2;
+                         },
+                         ForkedChild::User::unprivileged);
+    const auto result = renamer.wait();
+    chmod (bank.c_str(), 0755);
+
+    if (result == ForkedChild::couldNotChangeUser)
+        GTEST_SKIP() << "no unprivileged user to run as";
+
+    EXPECT_EQ (result, 0) << "1: renamed all the same, 2: another message";
+    EXPECT_EQ (findPresetEntry (library.userFolder(), myBassId, mineBankId).name, "My Bass");
+}
+
+#endif
 
 } // namespace zarvo::test
