@@ -2,9 +2,14 @@
 #include "presets/PresetTestSupport.h"
 #include "presets/PresetWriter.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
 #include <string>
+#include <vector>
 
 namespace zarvo
 {
@@ -110,8 +115,8 @@ TEST (PresetReading, StructuralPreScan)
         { "PARAM with an open child", "<PARAMETERS><PARAM id=\"a\" value=\"1\"><X></X></PARAM></PARAMETERS>", false },
         { "unbalanced closing tag", std::string (minimalPreset) + "</PARAMETERS>", false },
         { "unclosed root", "<PARAMETERS><PARAM id=\"a\" value=\"1\"/>", false },
-        { "32,768 opening tags", presetWithElements (maximumPresetElements - 1), true },
-        { "32,769 opening tags", presetWithElements (maximumPresetElements), false },
+        { "as many opening tags as the limit", presetWithElements (maximumPresetElements - 1), true },
+        { "one opening tag beyond the limit", presetWithElements (maximumPresetElements), false },
         { "empty", "", false },
     };
 
@@ -185,6 +190,56 @@ TEST (PresetReading, NumbersAreParsedLikeClassicStrtod)
         EXPECT_EQ (parsePresetNumber (c.text, value), c.accepted);
         EXPECT_EQ (value, c.accepted ? c.value : -42.0);
     }
+}
+
+// Plain decimals take a shorter road than strtod; it must land on the same double, bit for
+// bit, and refuse what strtod refuses.
+TEST (PresetReading, PlainDecimalsReadAsStrtodReadsThem)
+{
+    const auto classic = newlocale (LC_ALL_MASK, "C", static_cast<locale_t> (nullptr));
+    const auto strtodReads = [classic] (const std::string& text, double& value)
+    {
+        char* end = nullptr;
+        errno = 0;
+        value = strtod_l (text.c_str(), &end, classic);
+        return ! text.empty() && end == text.c_str() + text.size() && errno != ERANGE && std::isfinite (value);
+    };
+
+    std::vector<std::string> texts { "0", "-0", "5.", ".5", "-.5", "000123.4500", "999999999999999", "-999999999999999",
+                                     "9999999999999999", "0.000000000000001", "0.0000000000000001", "123456789012345.",
+                                     "0.1", "0.3", "2.675", "1.005", "-", ".", "-.", "1.2.3", "--1", "1-", "1.-2", "- 1" };
+    juce::Random random (113);
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string text = random.nextBool() ? "-" : "";
+        const auto digits = 1 + random.nextInt (16);
+        const auto point = random.nextInt (digits + 2);
+
+        for (int d = 0; d < digits; ++d)
+        {
+            if (d == point)
+                text += '.';
+            text += static_cast<char> ('0' + random.nextInt (10));
+        }
+
+        texts.push_back (text);
+    }
+
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (text);
+        double expected = 0.0, read = 0.0;
+        const auto accepted = strtodReads (text, expected);
+        ASSERT_EQ (parsePresetNumber (text, read), accepted);
+
+        if (accepted)
+        {
+            ASSERT_EQ (std::memcmp (&read, &expected, sizeof (double)), 0) << read << " against " << expected;
+        }
+    }
+
+    freelocale (classic);
 }
 
 TEST (PresetReading, TreeStructureAndValues)
