@@ -192,28 +192,40 @@ TEST (PresetReading, NumbersAreParsedLikeClassicStrtod)
     }
 }
 
-// Plain decimals take a shorter road than strtod; it must land on the same double, bit for
-// bit, and refuse what strtod refuses.
+// Plain decimals take a shorter road than strtod; every text must read as the plain reading
+// with strtod alone read it (trimmed, consumed whole, no range error, finite): the same double,
+// bit for bit, and the same refusals.
 TEST (PresetReading, PlainDecimalsReadAsStrtodReadsThem)
 {
     const auto classic = newlocale (LC_ALL_MASK, "C", static_cast<locale_t> (nullptr));
     const auto strtodReads = [classic] (const std::string& text, double& value)
     {
+        const auto trimmed = juce::String (text).trim();
+        const auto* start = trimmed.toRawUTF8();
         char* end = nullptr;
         errno = 0;
-        value = strtod_l (text.c_str(), &end, classic);
-        return ! text.empty() && end == text.c_str() + text.size() && errno != ERANGE && std::isfinite (value);
+        value = strtod_l (start, &end, classic);
+        return trimmed.isNotEmpty() && end == start + std::strlen (start) && errno != ERANGE && std::isfinite (value);
     };
 
-    std::vector<std::string> texts { "0", "-0", "5.", ".5", "-.5", "000123.4500", "999999999999999", "-999999999999999",
-                                     "9999999999999999", "0.000000000000001", "0.0000000000000001", "123456789012345.",
-                                     "0.1", "0.3", "2.675", "1.005", "-", ".", "-.", "1.2.3", "--1", "1-", "1.-2", "- 1" };
+    std::vector<std::string> texts {
+        "0", "-0", "-0.0", "-.0", "0.", "5.", ".5", "-.5", "+.5", "+5.", "+1.25", "+-1", "-+1", "++1",
+        "000123.4500", "0000000000000000000001.5", "999999999999999", "-999999999999999", "9999999999999999",
+        "9007199254740993", "900719925474099.3", "123456789012345678901234567890", "0.000000000000001",
+        "0.0000000000000001", "0.000000000000000000000000001", "123456789012345.", "0.1", "0.3", "2.675",
+        "1.005", "0.30000000000000004", "0.1000000000000000055511151231257827", "3.4028235e38", "-3.40282347e+38",
+        "1e5", "1E5", "-1.5e-3", "1.e2", ".5e1", "1e", "1e+", "e5", "1e400", "-1e400", "1e-400", "1e-310",
+        "4.9e-324", "2.2250738585072014e-308", "2.2250738585072011e-308", "1.7976931348623157e308",
+        "1.7976931348623159e308", "0x1p-3", "0x10", "inf", "-infinity", "nan", " 5 ", "\t-12.375\r\n", " .5",
+        "5. ", " +1 ", "1 .5", ". 5", "- 1", "1 2", "-", ".", "-.", "+", "1.2.3", "--1", "1-", "1.-2", "1,5", "",
+        "   " };
     juce::Random random (113);
 
     for (int i = 0; i < 20000; ++i)
     {
-        std::string text = random.nextBool() ? "-" : "";
-        const auto digits = 1 + random.nextInt (16);
+        std::string text = random.nextInt (4) == 0 ? " " : "";
+        text += random.nextBool() ? "-" : (random.nextInt (8) == 0 ? "+" : "");
+        const auto digits = 1 + random.nextInt (17);
         const auto point = random.nextInt (digits + 2);
 
         for (int d = 0; d < digits; ++d)
@@ -222,6 +234,9 @@ TEST (PresetReading, PlainDecimalsReadAsStrtodReadsThem)
                 text += '.';
             text += static_cast<char> ('0' + random.nextInt (10));
         }
+
+        if (random.nextInt (8) == 0)
+            text += "e" + std::to_string (random.nextInt (700) - 350);
 
         texts.push_back (text);
     }
