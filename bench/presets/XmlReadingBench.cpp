@@ -7,6 +7,7 @@
 // points, a reference of ten bytes ("&#1114109;") that decodes to four.
 
 #include "BenchPresetLibrary.h"
+#include "parameters/MidiLearnMapping.h"
 #include "parameters/PluginState.h"
 #include "parameters/SettingsFiles.h"
 #include "presets/ApplicationDataFolder.h"
@@ -101,7 +102,7 @@ struct ReaderLimits
 };
 
 const ReaderLimits presetLimits { static_cast<std::size_t> (maximumPresetFileBytes), maximumPresetElements, maximumPresetDistinctNames,
-                                  maximumXmlAttributes };
+                                  maximumPresetAttributes };
 const ReaderLimits stateLimits { maximumXmlTextBytes, 8192, maximumXmlDistinctNames, 4 * 8192 };
 const ReaderLimits favouritesLimits { 2 * 1024 * 1024, 16384, maximumXmlDistinctNames, 4 * 16384 };
 
@@ -114,7 +115,8 @@ enum class Crafted
     ampersands,          // one value of "&amp;" to the size
     manyElements,        // as many elements as allowed, each with references in a value
     manyAttributes,      // elements of as many attributes as names allowed, to the most allowed
-    manyParameters       // as many parameters as allowed, each with a value a load reads
+    manyParameters,      // as many parameters as allowed, each with a value a load reads
+    longIds              // as many elements as allowed, each with an id as long as the size lets it be
 };
 
 // The document of the shape in `bytes` (at most the limit, less room for the root's tags).
@@ -132,14 +134,16 @@ juce::String craftedDocument (Crafted shape, const juce::String& root, const juc
 
         case Crafted::manyElements:
         case Crafted::manyParameters:
+        case Crafted::longIds:
         {
             // At least 64 bytes each: a quarter of the size holds a quarter of the elements.
             text << ">";
             const auto count = std::min (static_cast<std::size_t> (limits.elements - 1), bytes / 64);
             const auto value = shape == Crafted::manyElements ? repeated ("&amp;", bytes / count - 32) : juce::String ("0.5");
+            const auto idPadding = shape == Crafted::longIds ? juce::String::repeatedString ("x", static_cast<int> (bytes / count) - 40) : juce::String();
 
             for (std::size_t i = 0; i < count; ++i)
-                text << "<" << child << " id=\"p" << static_cast<int> (i) << "\" value=\"" << value << "\"/>";
+                text << "<" << child << " id=\"p" << static_cast<int> (i) << idPadding << "\" value=\"" << value << "\"/>";
             break;
         }
 
@@ -176,6 +180,7 @@ juce::String shapeLabel (Crafted shape)
         case Crafted::manyElements:    return "most elements";
         case Crafted::manyAttributes:  return "most attributes";
         case Crafted::manyParameters:  return "most parameters";
+        case Crafted::longIds:         return "long ids";
     }
     return {};
 }
@@ -334,6 +339,23 @@ static void PlainTextReadLargestMidiLearn (benchmark::State& state)
 }
 BENCHMARK (PlainTextReadLargestMidiLearn)->Unit (benchmark::kMillisecond)->Iterations (5);
 
+// The MIDI-learn file at its limit as the processor reads it, for the 64 rows it keeps: of
+// lines it keeps, of the shortest lines it refuses, of nothing but line ends.
+static void PlainTextReadCraftedMidiLearn (benchmark::State& state, const char* line)
+{
+    ScopedDataFolder data;
+    const auto text = repeated (line, static_cast<std::size_t> (maximumMidiLearnFileBytes));
+    getMidiLearnSettingsFile().getParentDirectory().createDirectory();
+    getMidiLearnSettingsFile().replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    timeReads (
+        state, [&] { benchmark::DoNotOptimize (readMidiLearnSettings (static_cast<std::size_t> (numMidiLearnMappings))); }, text.getNumBytesAsUTF8(),
+        juce::String (text.length() / juce::String (line).length()) + " lines");
+}
+BENCHMARK_CAPTURE (PlainTextReadCraftedMidiLearn, kept, "1|a|1|b\r\n")->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK_CAPTURE (PlainTextReadCraftedMidiLearn, refused, "|\n")->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK_CAPTURE (PlainTextReadCraftedMidiLearn, empty, "\n")->Unit (benchmark::kMillisecond)->Iterations (5);
+
 // Crafted presets of `bytes`: the reading chain (a file, an archive entry, a load all pass it).
 static void XmlReadCraftedPreset (benchmark::State& state, Crafted shape)
 {
@@ -369,6 +391,209 @@ static void XmlReadCraftedPresetLoad (benchmark::State& state)
         },
         data.getSize(), shapeLabel (Crafted::manyParameters));
 }
+
+namespace
+{
+// Each parameter of the processor with the ends of its range, in its state's order.
+struct ParameterEnds
+{
+    juce::String id;
+    double start, end;
+};
+
+std::vector<ParameterEnds> parameterEndsOf (SubtractiveProcessor& processor)
+{
+    std::vector<ParameterEnds> ends;
+
+    for (const auto& child : processor.copyCombinedState())
+    {
+        const auto id = child.getProperty ("id").toString();
+
+        if (const auto* parameter = processor.findParameter (id))
+            ends.push_back ({ id, parameter->getNormalisableRange().start, parameter->getNormalisableRange().end });
+    }
+
+    return ends;
+}
+
+// What fills a crafted preset after its parameters, up to the element limit: elements whose
+// ids no parameter has, short; or as long as the byte limit lets them be; or each carrying as
+// many attributes of other names as the name and attribute limits let through.
+enum class Filler
+{
+    none,
+    shortIds,
+    longIds,
+    attributes
+};
+
+// A preset of the most elements, every parameter moved to the end of its range that `high`
+// names (the other end on the next pass, so that every element moves its parameter), every
+// effect slot of the last type, then the filler. The root carries `rootAttributes`.
+juce::String craftedPresetText (const std::vector<ParameterEnds>& ends, bool high, Filler filler, const juce::String& rootAttributes = {})
+{
+    juce::MemoryOutputStream text;
+    text << "<PARAMETERS" << rootAttributes << ">";
+
+    for (const auto& parameter : ends)
+        text << "<PARAM id=\"" << parameter.id << "\" value=\"" << juce::String (high ? parameter.end : parameter.start) << "\"/>";
+
+    const auto parameters = static_cast<int> (ends.size());
+    const auto fillers = filler == Filler::none ? 0 : maximumPresetElements - 1 - parameters;
+    const auto room = static_cast<int> (maximumPresetFileBytes) - 256 - static_cast<int> (text.getDataSize());
+    const auto idLength = filler == Filler::longIds ? room / fillers - 32 : 0;
+    // Of the names, the tags, "id", "value" and the root's take a few; of the attributes, the
+    // parameters' and the root's.
+    const auto namesLeft = maximumPresetDistinctNames - 12;
+    const auto attributesEach = filler == Filler::attributes
+                                  ? std::min (namesLeft, (maximumPresetAttributes - 2 * parameters - 16) / fillers - 2)
+                                  : 0;
+
+    for (int i = 0; i < fillers; ++i)
+    {
+        const auto number = juce::String (i);
+        text << "<PARAM id=\"p" << number << juce::String::repeatedString ("x", idLength - number.length()) << "\" value=\"0.5\"";
+        for (int a = 0; a < attributesEach; ++a)
+            text << " n" << a << "=\"\"";
+        text << "/>";
+    }
+
+    text << "</PARAMETERS>";
+    return text.toString();
+}
+
+const char* fillerLabel (Filler filler)
+{
+    switch (filler)
+    {
+        case Filler::none:       return "saved";
+        case Filler::shortIds:   return "unknown ids";
+        case Filler::longIds:    return "long unknown ids";
+        case Filler::attributes: return "unknown attributes";
+    }
+    return "";
+}
+} // namespace
+
+// The worst preset a load can meet inside the reader's limits, read and loaded as the browser
+// opens it: every parameter moved, then the filler. With none, a preset as the program saves
+// it, for comparison.
+static void XmlReadCraftedPresetLoadMovingEveryParameter (benchmark::State& state, Filler filler)
+{
+    SubtractiveProcessor processor;
+    const auto ends = parameterEndsOf (processor);
+    const juce::MemoryBlock data[] { bytesOf (craftedPresetText (ends, false, filler)), bytesOf (craftedPresetText (ends, true, filler)) };
+    auto pass = 0;
+    juce::String refusal;
+
+    timeReads (
+        state,
+        [&]
+        {
+            juce::MemoryInputStream input (data[pass++ % 2], false);
+            const auto preset = readPresetFileBytes (input);
+            refusal = preset == nullptr ? juce::String ("unreadable") : processor.loadPresetStateWithMessage (*preset);
+        },
+        data[1].getSize(), fillerLabel (filler));
+
+    if (refusal.isNotEmpty())
+        state.SkipWithError (refusal.toRawUTF8());
+}
+
+// A host's restore of the most elements a state may hold, each moving a parameter: the
+// parameters named again and again, each time at the other end of their ranges.
+static void XmlReadCraftedHostStateMovingParameters (benchmark::State& state)
+{
+    SubtractiveProcessor processor;
+    const auto ends = parameterEndsOf (processor);
+    const auto document = [&ends] (bool high)
+    {
+        juce::MemoryOutputStream text;
+        text << "<PARAMETERS>";
+        for (std::size_t i = 0; i < 8192 - 1; ++i)
+        {
+            const auto& parameter = ends[i % ends.size()];
+            const auto atEnd = high != ((i / ends.size()) % 2 != 0);
+            text << "<PARAM id=\"" << parameter.id << "\" value=\"" << juce::String (atEnd ? parameter.end : parameter.start) << "\"/>";
+        }
+        text << "</PARAMETERS>";
+        return inBinaryWrapper (bytesOf (text.toString()));
+    };
+    const juce::MemoryBlock data[] { document (false), document (true) };
+    auto pass = 0;
+
+    timeReads (
+        state,
+        [&]
+        {
+            const auto& block = data[pass++ % 2];
+            processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        },
+        data[1].getSize(), "8191 elements, each a move");
+}
+BENCHMARK (XmlReadCraftedHostStateMovingParameters)->Unit (benchmark::kMillisecond)->Iterations (6);
+
+// One entry of an import as crafted as its checks let through: the crafted preset with no
+// preset id (the import makes one from the whole text). Timed apart: the validation of an
+// archive of that one entry, with the editor's checks, and the write of the validated preset
+// that the import then makes. An archive of many such entries costs this for each.
+static void timeCraftedArchiveEntry (benchmark::State& state, Filler filler, bool write)
+{
+    SubtractiveProcessor processor;
+    const auto text = craftedPresetText (parameterEndsOf (processor), true, filler,
+                                         " productId=\"" + processor.getPresetFormat().pluginIdentifier + "\" name=\"Crafted\"");
+    const auto archive = zipOf (bytesOf (text));
+    const auto validate = [&]
+    {
+        juce::MemoryInputStream input (archive, false);
+        std::vector<ImportedPreset> presets;
+        const auto error = validatePresetBackupZip (
+            input, true, "PARAMETERS", processor.getPresetFormat(),
+            [&processor] (const juce::String& id) { return processor.findParameter (id) != nullptr; }, presets,
+            [&processor] (const juce::XmlElement& element) { return findPresetValueError (element, processor.getParameterResolver()); });
+        return error.isEmpty() && presets.size() == 1 ? std::move (presets.front().preset) : nullptr;
+    };
+
+    const juce::TemporaryFile target (".xml");
+    auto preset = validate();
+
+    if (preset == nullptr)
+    {
+        state.SkipWithError ("refused");
+        return;
+    }
+
+    timeReads (
+        state,
+        [&]
+        {
+            if (write)
+                benchmark::DoNotOptimize (writePresetXmlVerified (target.getFile(), *preset));
+            else
+                benchmark::DoNotOptimize (validate());
+        },
+        text.getNumBytesAsUTF8(), fillerLabel (filler));
+}
+
+static void XmlReadCraftedArchiveEntryValidation (benchmark::State& state, Filler filler)
+{
+    timeCraftedArchiveEntry (state, filler, false);
+}
+
+static void XmlReadCraftedArchiveEntryWrite (benchmark::State& state, Filler filler)
+{
+    timeCraftedArchiveEntry (state, filler, true);
+}
+
+#define ZARVO_CRAFTED_FILLERS(function)                                                                            \
+    BENCHMARK_CAPTURE (function, shortIds, Filler::shortIds)->Unit (benchmark::kMillisecond)->Iterations (6);     \
+    BENCHMARK_CAPTURE (function, longIds, Filler::longIds)->Unit (benchmark::kMillisecond)->Iterations (6);       \
+    BENCHMARK_CAPTURE (function, attributes, Filler::attributes)->Unit (benchmark::kMillisecond)->Iterations (6)
+
+BENCHMARK_CAPTURE (XmlReadCraftedPresetLoadMovingEveryParameter, saved, Filler::none)->Unit (benchmark::kMillisecond)->Iterations (6);
+ZARVO_CRAFTED_FILLERS (XmlReadCraftedPresetLoadMovingEveryParameter);
+ZARVO_CRAFTED_FILLERS (XmlReadCraftedArchiveEntryValidation);
+ZARVO_CRAFTED_FILLERS (XmlReadCraftedArchiveEntryWrite);
 
 // Crafted host states of `bytes`, restored into a processor.
 static void XmlReadCraftedHostState (benchmark::State& state, Crafted shape)
@@ -474,6 +699,7 @@ ZARVO_CRAFTED (XmlReadCraftedPreset, manyAttributes, craftedPresetBytes);
 ZARVO_CRAFTED (XmlReadCraftedHostState, worstReferences, craftedStateBytes);
 ZARVO_CRAFTED (XmlReadCraftedHostState, ampersands, craftedStateBytes);
 ZARVO_CRAFTED (XmlReadCraftedHostState, manyElements, craftedStateBytes);
+ZARVO_CRAFTED (XmlReadCraftedHostState, longIds, craftedStateBytes);
 BENCHMARK (XmlReadCraftedPresetLoad)->Arg (craftedPresetBytes / 4)->Arg (craftedPresetBytes)->Unit (benchmark::kMillisecond)->Iterations (3);
 ZARVO_CRAFTED (XmlReadCraftedFavourites, worstReferences, craftedFavouritesBytes);
 ZARVO_CRAFTED (XmlReadCraftedFavourites, ampersands, craftedFavouritesBytes);

@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 namespace zarvo
 {
@@ -55,6 +56,48 @@ juce::XmlElement* findParamElement (juce::XmlElement& preset, const juce::String
     return nullptr;
 }
 
+juce::XmlElement& appendParamElement (juce::XmlElement& preset, const juce::String& parameterId)
+{
+    auto* element = preset.createNewChildElement ("PARAM");
+    element->setAttribute (parameterIdProperty, parameterId);
+    return *element;
+}
+
+// A preset's "PARAM" elements by id, the first of each id as findParamElement finds it: the
+// migration reads and writes some hundred and fifty ids, each of which would otherwise be a
+// walk over every element.
+class ParamElementIndex
+{
+public:
+    explicit ParamElementIndex (juce::XmlElement& presetToIndex) : preset (presetToIndex)
+    {
+        for (auto* child : preset.getChildIterator())
+            if (isParamElement (*child))
+                elements.emplace (child->getStringAttribute (parameterIdProperty), child);
+    }
+
+    juce::XmlElement* find (const juce::String& id) const
+    {
+        const auto found = elements.find (id);
+        return found != elements.end() ? found->second : nullptr;
+    }
+
+    // As setPresetParamValue.
+    void setValue (const juce::String& id, float value)
+    {
+        auto* element = find (id);
+
+        if (element == nullptr)
+            element = elements.emplace (id, &appendParamElement (preset, id)).first->second;
+
+        element->setAttribute (parameterValueProperty, static_cast<double> (value));
+    }
+
+private:
+    juce::XmlElement& preset;
+    std::unordered_map<juce::String, juce::XmlElement*> elements;
+};
+
 // The element's number, or the fallback when it has no readable "value".
 double readParamNumber (const juce::XmlElement* element, double fallback)
 {
@@ -89,15 +132,15 @@ std::unordered_map<juce::String, juce::ValueTree> indexChildrenById (const juce:
     return children;
 }
 
-void migrateEffectSlot (juce::XmlElement& preset, const juce::String& prefix)
+void migrateEffectSlot (ParamElementIndex& preset, const juce::String& prefix)
 {
-    const auto type = roundStoredIndex (readParamNumber (findParamElement (preset, prefix + "Type"), 0.0));
+    const auto type = roundStoredIndex (readParamNumber (preset.find (prefix + "Type"), 0.0));
 
     if (type == 0)
         return;
 
     const auto defaultDevice = getDefaultFamilyAlgorithm (type);
-    const auto* deviceElement = findParamElement (preset, prefix + "Device");
+    const auto* deviceElement = preset.find (prefix + "Device");
     const auto device = deviceElement != nullptr ? roundStoredIndex (readParamNumber (deviceElement, defaultDevice)) : defaultDevice;
 
     auto defaults = getEffectParameterDefaults (type);
@@ -117,21 +160,50 @@ void migrateEffectSlot (juce::XmlElement& preset, const juce::String& prefix)
     {
         const auto index = static_cast<std::size_t> (letter);
         const auto id = prefix + juce::String::charToString (static_cast<juce::juce_wchar> ('A' + letter));
-        record.*effectSlotLetterFields[index] = toFloatInRange (readParamNumber (findParamElement (preset, id), defaults[index]));
+        record.*effectSlotLetterFields[index] = toFloatInRange (readParamNumber (preset.find (id), defaults[index]));
     }
 
     const auto normalised = normaliseEffectSlotParameters (record);
 
     if (normalised.model != record.model)
-        setPresetParamValue (preset, prefix + "Device", static_cast<float> (normalised.model));
+        preset.setValue (prefix + "Device", static_cast<float> (normalised.model));
 
     for (int letter = 0; letter < numEffectValueLetters; ++letter)
     {
         const auto field = effectSlotLetterFields[static_cast<std::size_t> (letter)];
 
         if (normalised.*field != record.*field)
-            setPresetParamValue (preset, prefix + juce::String::charToString (static_cast<juce::juce_wchar> ('A' + letter)), normalised.*field);
+            preset.setValue (prefix + juce::String::charToString (static_cast<juce::juce_wchar> ('A' + letter)), normalised.*field);
     }
+}
+
+// The copy a load works on: the root with its attributes and the elements whose id names a
+// parameter. Nothing after the tree check reads the others (the value check skips them, the
+// merge finds no parameter for them), and a file may hold tens of thousands of them: left
+// behind here, each costs a look-up instead of a copy, a tree of its own and a merge step.
+// An upgrade may still give such an id a parameter, so before one every element is copied.
+std::unique_ptr<juce::XmlElement> copyForLoad (const juce::XmlElement& preset, const PresetFormat& format,
+                                               const PresetParameterResolver& resolver)
+{
+    if (format.upgradeTree != nullptr)
+        return std::make_unique<juce::XmlElement> (preset);
+
+    auto copy = std::make_unique<juce::XmlElement> (preset.getTagName());
+
+    for (int i = 0; i < preset.getNumAttributes(); ++i)
+        copy->setAttribute (preset.getAttributeName (i), preset.getAttributeValue (i));
+
+    std::vector<const juce::XmlElement*> read;
+
+    for (const auto* child : preset.getChildIterator())
+        if (resolver != nullptr && resolver (child->getStringAttribute (parameterIdProperty)) != nullptr)
+            read.push_back (child);
+
+    // Prepended from the last, since an append walks every element before it.
+    for (auto child = read.rbegin(); child != read.rend(); ++child)
+        copy->prependChildElement (new juce::XmlElement (**child));
+
+    return copy;
 }
 
 void copyValue (const juce::ValueTree& from, std::unordered_map<juce::String, juce::ValueTree>& targets, const juce::String& id)
@@ -163,18 +235,17 @@ void setPresetParamValue (juce::XmlElement& preset, const juce::String& paramete
     auto* element = findParamElement (preset, parameterId);
 
     if (element == nullptr)
-    {
-        element = preset.createNewChildElement ("PARAM");
-        element->setAttribute (parameterIdProperty, parameterId);
-    }
+        element = &appendParamElement (preset, parameterId);
 
     element->setAttribute (parameterValueProperty, static_cast<double> (value));
 }
 
 void migrateEffectSlotLayout (juce::XmlElement& preset)
 {
+    ParamElementIndex index (preset);
+
     for (int slot = 1; slot <= numEffectSlots; ++slot)
-        migrateEffectSlot (preset, effectSlotIdPrefix + juce::String (slot));
+        migrateEffectSlot (index, effectSlotIdPrefix + juce::String (slot));
 }
 
 std::unique_ptr<juce::XmlElement> prepareIncomingPreset (const juce::XmlElement& preset,
@@ -198,10 +269,10 @@ std::unique_ptr<juce::XmlElement> prepareIncomingPreset (const juce::XmlElement&
         return {};
     }
 
-    auto copy = std::make_unique<juce::XmlElement> (preset);
+    auto copy = copyForLoad (preset, format, resolver);
 
     // Presets without an instrument identity predate it and are taken as this instrument's.
-    refusal = checkPresetCompatibility (*copy, format, true);
+    refusal = checkPresetIdentity (*copy, format, true);
 
     if (refusal.isEmpty())
         refusal = findPresetValueError (*copy, resolver);

@@ -3,8 +3,10 @@
 #include "presets/FileReplacement.h"
 #include "presets/RegularFileRead.h"
 
+#include <array>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 namespace zarvo
 {
@@ -86,17 +88,22 @@ void setPlainValueNotifyingHost (juce::AudioProcessorValueTreeState& tree, const
 
 int parseLeadingInteger (const juce::String& text)
 {
-    auto p = text.getCharPointer();
-    while (juce::CharacterFunctions::isWhitespace (*p))
+    const auto start = text.getCharPointer();
+    return parseLeadingInteger (start, start.getAddress() + text.getNumBytesAsUTF8());
+}
+
+int parseLeadingInteger (juce::CharPointer_UTF8 p, const char* end)
+{
+    while (p.getAddress() < end && juce::CharacterFunctions::isWhitespace (*p))
         ++p;
 
     auto negative = false;
-    if (*p == '+' || *p == '-')
+    if (p.getAddress() < end && (*p == '+' || *p == '-'))
         negative = p.getAndAdvance() == '-';
 
     constexpr auto limit = static_cast<long long> (std::numeric_limits<int>::max()) + 1;
     long long magnitude = 0;
-    for (; isDecimalDigit (*p); ++p)
+    for (; p.getAddress() < end && isDecimalDigit (*p); ++p)
         magnitude = juce::jmin (limit, magnitude * 10 + static_cast<long long> (*p - '0'));
 
     const auto value = negative ? -magnitude : magnitude;
@@ -203,30 +210,54 @@ bool writeMidiChannelSetting (int choiceIndex)
     return replaceSettingsFile (getMidiChannelSettingsFile(), juce::String (choiceIndex));
 }
 
-std::vector<MidiLearnEntry> readMidiLearnSettings()
+std::vector<MidiLearnEntry> readMidiLearnSettings (std::size_t maximumEntries)
 {
     std::vector<MidiLearnEntry> entries;
     const auto text = readSettingsText (getMidiLearnSettingsFile(), maximumMidiLearnFileBytes);
     if (! text)
         return entries;
 
-    juce::StringArray lines;
-    lines.addLines (*text);
-
-    for (const auto& line : lines)
+    // One walk over the text, its lines and fields found in place: a file at its size limit may
+    // hold a hundred thousand lines, and only the entries kept make strings of their own. A
+    // line ends at CR, LF or CR LF; "|" is never part of a longer UTF-8 sequence.
+    for (const auto* p = text->toRawUTF8(); entries.size() < maximumEntries;)
     {
-        const auto fields = splitAt (line, '|');
-        if (fields.size() < 2)
-            continue;
+        const auto* line = p;
+        while (*p != 0 && *p != '\r' && *p != '\n')
+            ++p;
 
-        MidiLearnEntry entry;
-        entry.cc = parseLeadingInteger (fields[0]);
-        entry.parameterId = fields[1];
-        entry.enabled = fields.size() < 3 || parseLeadingInteger (fields[2]) != 0;
-        entry.modeId = fields.size() > 3 ? fields[3] : juce::String();
+        // The first four fields; those after the fourth are ignored.
+        std::array<std::pair<const char*, const char*>, 4> fields;
+        std::size_t count = 0;
+        for (auto* field = line, *q = line; count < fields.size(); ++q)
+        {
+            if (q == p || *q == '|')
+            {
+                fields[count++] = { field, q };
+                field = q + 1;
+                if (q == p)
+                    break;
+            }
+        }
 
-        if (entry.cc >= 0 && entry.parameterId.isNotEmpty())
+        const auto cc = count >= 2 ? parseLeadingInteger (juce::CharPointer_UTF8 (fields[0].first), fields[0].second) : -1;
+
+        if (cc >= 0 && fields[1].first != fields[1].second)
+        {
+            const auto textOf = [] (const std::pair<const char*, const char*>& field)
+            { return juce::String (juce::CharPointer_UTF8 (field.first), juce::CharPointer_UTF8 (field.second)); };
+
+            MidiLearnEntry entry;
+            entry.cc = cc;
+            entry.parameterId = textOf (fields[1]);
+            entry.enabled = count < 3 || parseLeadingInteger (juce::CharPointer_UTF8 (fields[2].first), fields[2].second) != 0;
+            entry.modeId = count > 3 ? textOf (fields[3]) : juce::String();
             entries.push_back (std::move (entry));
+        }
+
+        if (*p == 0)
+            break;
+        p += p[0] == '\r' && p[1] == '\n' ? 2 : 1;
     }
     return entries;
 }

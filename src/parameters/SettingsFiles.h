@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -65,6 +66,8 @@ juce::File getSettingsFile (const juce::String& fileName);
 // digits up to the first other character; no digits reads as 0, and a number beyond the
 // 32-bit range reads as the nearest end of it.
 int parseLeadingInteger (const juce::String& text);
+// The same over the characters from `start` up to the byte `end`.
+int parseLeadingInteger (juce::CharPointer_UTF8 start, const char* end);
 
 // Splits at every separator; an empty text or a trailing separator gives an empty last part.
 juce::StringArray splitAt (const juce::String& text, juce::juce_wchar separator);
@@ -101,7 +104,8 @@ bool writeHelpSeenMarker();
 std::optional<int> readMidiChannelSetting();
 bool writeMidiChannelSetting (int choiceIndex);
 
-std::vector<MidiLearnEntry> readMidiLearnSettings();
+// The entries in file order, at most `maximumEntries` of them (the first ones).
+std::vector<MidiLearnEntry> readMidiLearnSettings (std::size_t maximumEntries = std::numeric_limits<std::size_t>::max());
 // False, and nothing written, when the entries would make a file larger than its reader takes
 // (ids read from a hand-made file may be that long).
 bool writeMidiLearnSettings (const std::vector<MidiLearnEntry>& entries);

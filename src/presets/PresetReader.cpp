@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale.h>
 #include <string_view>
@@ -22,7 +24,7 @@ constexpr int maximumPresetDepth = 2;
 // rename or an import keeps. Every name the parser meets goes into its shared pool and stays
 // there a while, so each file may bring only a few.
 const XmlTextLimits presetTextLimits { static_cast<std::size_t> (maximumPresetFileBytes), maximumPresetDepth,
-                                       maximumPresetElements, maximumPresetDistinctNames };
+                                       maximumPresetElements, maximumPresetDistinctNames, maximumPresetAttributes };
 
 bool presetTextsWithinLimits (const juce::XmlElement& element)
 {
@@ -163,6 +165,51 @@ locale_t classicLocale()
     return locale;
 }
 
+// The form nearly every stored number takes, such as "-12.375": an optional minus, then digits
+// with at most one point among them, 15 digits at most. Those digits make an integer that a
+// double holds exactly, and the power of ten they are divided by is exact as well, so the one
+// division rounds the quotient exactly as strtod rounds the text. Any other form is left to
+// strtod. `result` is only written on success.
+bool parsePlainDecimal (const char* text, std::size_t length, double& result)
+{
+    static constexpr double powersOfTen[] { 1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+    const auto negative = length > 0 && text[0] == '-';
+    std::int64_t digits = 0;
+    auto count = 0;
+    auto decimals = -1; // digits after the point; -1 before one
+
+    for (auto i = negative ? std::size_t { 1 } : std::size_t { 0 }; i < length; ++i)
+    {
+        const auto c = text[i];
+
+        if (c >= '0' && c <= '9')
+        {
+            if (++count > 15)
+                return false;
+
+            digits = digits * 10 + (c - '0');
+            decimals += decimals >= 0 ? 1 : 0;
+        }
+        else if (c == '.' && decimals < 0)
+        {
+            decimals = 0;
+        }
+        else
+        {
+            return false;
+        }
+    }
+
+    // "-", "." and "-." hold no number.
+    if (count == 0)
+        return false;
+
+    const auto magnitude = static_cast<double> (digits) / powersOfTen[std::max (decimals, 0)];
+    result = negative ? -magnitude : magnitude;
+    return true;
+}
+
 bool fitsInFloat (double value)
 {
     static_assert (std::numeric_limits<float>::is_iec559, "conversion beyond float range must give infinity");
@@ -221,12 +268,11 @@ std::unique_ptr<juce::XmlElement> readPresetFileBytes (juce::InputStream& input)
 
 std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)
 {
-    const auto byteCount = text.getNumBytesAsUTF8();
+    // The bytes end at the string's only zero byte; JUCE's own count decodes every character.
+    const std::string_view raw (text.toRawUTF8());
 
-    if (byteCount == 0 || byteCount > static_cast<size_t> (maximumPresetFileBytes))
+    if (raw.empty() || raw.size() > static_cast<size_t> (maximumPresetFileBytes))
         return {};
-
-    const std::string_view raw (text.toRawUTF8(), byteCount);
 
     if (! passesStructuralPreScan (raw))
         return {};
@@ -264,19 +310,23 @@ bool isValidPresetTree (const juce::XmlElement& element)
     if (! presetTextsWithinLimits (element))
         return false;
 
-    std::unordered_set<juce::String> ids;
+    // The ids as the bytes their elements hold: equal bytes are equal ids, and hashing bytes is
+    // cheap where JUCE's hash decodes every character of every id.
+    std::unordered_set<std::string_view> ids;
+    ids.reserve (static_cast<std::size_t> (element.getNumChildElements()));
 
     for (const auto* child : element.getChildIterator())
     {
         if (! tagIs (*child, "PARAM") || child->getNumChildElements() != 0)
             return false;
 
-        const auto id = child->getStringAttribute ("id");
+        const auto& id = child->getStringAttribute ("id");
 
-        if (id.isEmpty() || ! ids.insert (id).second)
+        if (id.isEmpty() || ! ids.insert (std::string_view (id.toRawUTF8())).second)
             return false;
 
-        if (! child->hasAttribute ("value") || ! parsePresetNumber (child->getStringAttribute ("value"), number))
+        // An absent value reads as empty, which is no number.
+        if (! parsePresetNumber (child->getStringAttribute ("value"), number))
             return false;
     }
 
@@ -290,12 +340,19 @@ bool parsePresetNumber (const juce::String& text, double& result)
     if (trimmed.isEmpty())
         return false;
 
+    // As in parsePresetXmlText, the bytes counted up to the zero byte.
     const auto* start = trimmed.toRawUTF8();
+    const auto length = std::strlen (start);
+
+    // Every preset holds thousands of numbers, and a file may hold tens of thousands.
+    if (parsePlainDecimal (start, length, result))
+        return true;
+
     char* end = nullptr;
     errno = 0;
     const auto value = strtod_l (start, &end, classicLocale());
 
-    if (end != start + trimmed.getNumBytesAsUTF8() || errno == ERANGE || ! std::isfinite (value))
+    if (end != start + length || errno == ERANGE || ! std::isfinite (value))
         return false;
 
     result = value;
@@ -346,6 +403,11 @@ juce::String checkPresetCompatibility (juce::XmlElement& element, const PresetFo
     if (! isValidPresetTree (element))
         return presetMessages::invalidFormat;
 
+    return checkPresetIdentity (element, format, acceptLegacy);
+}
+
+juce::String checkPresetIdentity (juce::XmlElement& element, const PresetFormat& format, bool acceptLegacy)
+{
     if (element.hasAttribute ("productId"))
     {
         if (element.getStringAttribute ("productId") != format.pluginIdentifier)

@@ -14,9 +14,15 @@ namespace zarvo
 // uses it. Message thread only; nothing here touches shared state.
 
 inline constexpr juce::int64 maximumPresetFileBytes = 2097152;
-inline constexpr int maximumPresetElements = 32768;
+// A preset holds an element for each parameter, some two and a half thousand, as a state does;
+// the rest is room for what later versions add, which an import keeps. Every element costs each
+// step of a load or an import more (a check, a copy, a write and its read-back): tens of
+// thousands would keep the editor waiting.
+inline constexpr int maximumPresetElements = 8192;
 // Element and attribute names together, counted per file.
 inline constexpr int maximumPresetDistinctNames = 64;
+// A parameter has two attributes, the root some fifteen.
+inline constexpr int maximumPresetAttributes = 4 * maximumPresetElements;
 
 // The longest texts a preset may carry, in characters. The save and the rename hold a name to
 // 64 characters and a bank title to 40 (presets/UserPresetLibrary.h), an import and the save a
@@ -63,6 +69,11 @@ juce::String findPresetValueError (const juce::XmlElement& element, const Preset
 // Empty when the preset belongs to this instrument and its sound version is understood;
 // the element is then stamped with the current identity. On failure it is left unchanged.
 juce::String checkPresetCompatibility (juce::XmlElement& element, const PresetFormat& format, bool acceptLegacy);
+
+// The same after the tree check, for an element whose tree passed isValidPresetTree already
+// (or a copy of it that holds only some of its children): instrument, sound version, upgrade
+// and stamp.
+juce::String checkPresetIdentity (juce::XmlElement& element, const PresetFormat& format, bool acceptLegacy);
 
 // Messages of the compatibility and value checks, shown to the user unchanged.
 namespace presetMessages

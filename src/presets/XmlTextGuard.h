@@ -40,7 +40,7 @@ inline constexpr std::size_t maximumXmlTextBytes = 4 * 1024 * 1024;
 // States and presets nest two deep (the root and its parameters); the rest is margin.
 inline constexpr int maximumXmlNesting = 8;
 
-// A full state holds a few thousand elements, a preset file is held to 32768 by its reader.
+// A full state or preset holds a few thousand elements; their readers hold them to fewer.
 inline constexpr int maximumXmlElements = 32768;
 
 // JUCE's parser keeps every element and attribute name it meets in one sorted, shared pool, and

@@ -91,12 +91,11 @@ public:
     juce::AudioProcessorValueTreeState& getInternalParameterTree() noexcept { return internalParameters; }
     InternalParameterProcessor& getInternalParameterProcessor() noexcept { return internalProcessor; }
 
-    // The host-visible tree is asked first.
+    // The host-visible tree's parameter of that id, else the internal tree's: one hash look-up
+    // in the map the constructor fills from both, host-visible tree first.
     juce::RangedAudioParameter* findParameter (const juce::String& parameterId) const
     {
-        if (auto* parameter = parameters.getParameter (parameterId))
-            return parameter;
-        return internalParameters.getParameter (parameterId);
+        return parameterPointers.findParameter (parameterId);
     }
 
     std::atomic<float>* findRawParameterValue (const juce::String& parameterId) const

@@ -87,7 +87,7 @@ void restoreMidiLearnMappings (Processor& processor)
 {
     processor.lastSavedMidiLearnCc.fill (-1);
 
-    for (const auto& entry : readMidiLearnSettings())
+    for (const auto& entry : readMidiLearnSettings (processor.midiLearnMappings.size()))
     {
         auto* row = findFreeMidiLearnRow (processor.midiLearnMappings);
         if (row == nullptr)

@@ -171,6 +171,40 @@ TEST (PresetLoad, AcceptedPresetStartsFromTheDefaultsAndKeepsThePlayersSettings)
     EXPECT_EQ (processor->currentPreset.getName(), "Init");
 }
 
+// A load leaves behind the elements no parameter reads before it works on the rest: thousands of
+// them, between the parameters, in any letter case, change nothing, and a preset of nothing
+// else still loads, as the defaults.
+TEST (PresetLoad, ElementsNoParameterReadsChangeNothing)
+{
+    const juce::String parameters[] = { param ("filterCutoff", "55.5"), param ("arpRatePercent", " 12.5 "),
+                                        param ("effectSlot2Type", "1"), param ("effectSlot2Device", "3"),
+                                        param ("effectSlot2G", "25"),   param ("midiChannel", "9") };
+    juce::String plainPreset, filledPreset, onlyUnknown;
+
+    for (const auto& element : parameters)
+    {
+        plainPreset << element;
+        filledPreset << element;
+
+        for (int i = 0; i < 1000; ++i)
+        {
+            const auto unknown = param ("noSuchParameter" + juce::String (filledPreset.length()) + "_" + juce::String (i), "7");
+            filledPreset << (i % 2 == 0 ? unknown : unknown.replace ("<PARAM", "<param"));
+            onlyUnknown << unknown;
+        }
+    }
+
+    const auto loaded = [] (const juce::String& params)
+    {
+        auto processor = std::make_unique<Processor>();
+        EXPECT_EQ (processor->loadPresetStateWithMessage (*makePreset (params)), "");
+        return processor->copyCombinedState();
+    };
+
+    EXPECT_TRUE (loaded (filledPreset).isEquivalentTo (loaded (plainPreset)));
+    EXPECT_TRUE (loaded (onlyUnknown).isEquivalentTo (Processor().copyCombinedState()));
+}
+
 TEST (PresetLoad, OldSoundStopsAtTheNextBlockAfterALoad)
 {
     auto processor = std::make_unique<Processor>();

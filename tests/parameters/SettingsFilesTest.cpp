@@ -189,6 +189,9 @@ TEST (SettingsFiles, MidiLearnFileReading)
         { "abc|filterCutoff", { { 0, "filterCutoff", true, {} } } },
         { "-1|filterCutoff\n5||1|\n7\n\n|", {} },
         { "1|a\r2|b\n3|c\r\n4|d", { { 1, "a", true, {} }, { 2, "b", true, {} }, { 3, "c", true, {} }, { 4, "d", true, {} } } },
+        // A field's number ends with its line, however much white space stands before the end.
+        { "1|a| \n2|b| \r\n 3 |c|\r\n", { { 1, "a", false, {} }, { 2, "b", false, {} }, { 3, "c", false, {} } } },
+        { "+5|id|-0|mode|\r\r\n|x\n", { { 5, "id", false, "mode" }, { 0, "x", true, {} } } },
         { "", {} },
     };
 
@@ -204,6 +207,18 @@ TEST (SettingsFiles, MidiLearnFileReading)
     EXPECT_TRUE (readMidiLearnSettings().empty());
     getMidiLearnSettingsFile().createDirectory();
     EXPECT_TRUE (readMidiLearnSettings().empty());
+
+    getMidiLearnSettingsFile().deleteRecursively();
+
+    // Ids and modes outside ASCII come back as written.
+    const auto id = juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9\xf0\x9f\x8e\xb9");
+    const auto mode = juce::String::fromUTF8 ("m\xc3\xbc");
+    ScopedSettingsFolder::writeRaw (getMidiLearnSettingsFile(), "9|" + id + "|1|" + mode + "\r\n");
+    EXPECT_EQ (readMidiLearnSettings(), (std::vector<MidiLearnEntry> { { 9, id, true, mode } }));
+
+    // As many as asked for, the first ones kept; refused lines take none of them.
+    ScopedSettingsFolder::writeRaw (getMidiLearnSettingsFile(), "1|a\n-1|b\n\n2|c\n3|d\n");
+    EXPECT_EQ (readMidiLearnSettings (2), (std::vector<MidiLearnEntry> { { 1, "a", true, {} }, { 2, "c", true, {} } }));
 }
 
 // Whole files as another instance, or the next session, would find them.

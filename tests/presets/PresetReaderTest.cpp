@@ -2,9 +2,14 @@
 #include "presets/PresetTestSupport.h"
 #include "presets/PresetWriter.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
 #include <string>
+#include <vector>
 
 namespace zarvo
 {
@@ -110,8 +115,8 @@ TEST (PresetReading, StructuralPreScan)
         { "PARAM with an open child", "<PARAMETERS><PARAM id=\"a\" value=\"1\"><X></X></PARAM></PARAMETERS>", false },
         { "unbalanced closing tag", std::string (minimalPreset) + "</PARAMETERS>", false },
         { "unclosed root", "<PARAMETERS><PARAM id=\"a\" value=\"1\"/>", false },
-        { "32,768 opening tags", presetWithElements (maximumPresetElements - 1), true },
-        { "32,769 opening tags", presetWithElements (maximumPresetElements), false },
+        { "as many opening tags as the limit", presetWithElements (maximumPresetElements - 1), true },
+        { "one opening tag beyond the limit", presetWithElements (maximumPresetElements), false },
         { "empty", "", false },
     };
 
@@ -185,6 +190,71 @@ TEST (PresetReading, NumbersAreParsedLikeClassicStrtod)
         EXPECT_EQ (parsePresetNumber (c.text, value), c.accepted);
         EXPECT_EQ (value, c.accepted ? c.value : -42.0);
     }
+}
+
+// Plain decimals take a shorter road than strtod; every text must read as the plain reading
+// with strtod alone read it (trimmed, consumed whole, no range error, finite): the same double,
+// bit for bit, and the same refusals.
+TEST (PresetReading, PlainDecimalsReadAsStrtodReadsThem)
+{
+    const auto classic = newlocale (LC_ALL_MASK, "C", static_cast<locale_t> (nullptr));
+    const auto strtodReads = [classic] (const std::string& text, double& value)
+    {
+        const auto trimmed = juce::String (text).trim();
+        const auto* start = trimmed.toRawUTF8();
+        char* end = nullptr;
+        errno = 0;
+        value = strtod_l (start, &end, classic);
+        return trimmed.isNotEmpty() && end == start + std::strlen (start) && errno != ERANGE && std::isfinite (value);
+    };
+
+    std::vector<std::string> texts {
+        "0", "-0", "-0.0", "-.0", "0.", "5.", ".5", "-.5", "+.5", "+5.", "+1.25", "+-1", "-+1", "++1",
+        "000123.4500", "0000000000000000000001.5", "999999999999999", "-999999999999999", "9999999999999999",
+        "9007199254740993", "900719925474099.3", "123456789012345678901234567890", "0.000000000000001",
+        "0.0000000000000001", "0.000000000000000000000000001", "123456789012345.", "0.1", "0.3", "2.675",
+        "1.005", "0.30000000000000004", "0.1000000000000000055511151231257827", "3.4028235e38", "-3.40282347e+38",
+        "1e5", "1E5", "-1.5e-3", "1.e2", ".5e1", "1e", "1e+", "e5", "1e400", "-1e400", "1e-400", "1e-310",
+        "4.9e-324", "2.2250738585072014e-308", "2.2250738585072011e-308", "1.7976931348623157e308",
+        "1.7976931348623159e308", "0x1p-3", "0x10", "inf", "-infinity", "nan", " 5 ", "\t-12.375\r\n", " .5",
+        "5. ", " +1 ", "1 .5", ". 5", "- 1", "1 2", "-", ".", "-.", "+", "1.2.3", "--1", "1-", "1.-2", "1,5", "",
+        "   " };
+    juce::Random random (113);
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string text = random.nextInt (4) == 0 ? " " : "";
+        text += random.nextBool() ? "-" : (random.nextInt (8) == 0 ? "+" : "");
+        const auto digits = 1 + random.nextInt (17);
+        const auto point = random.nextInt (digits + 2);
+
+        for (int d = 0; d < digits; ++d)
+        {
+            if (d == point)
+                text += '.';
+            text += static_cast<char> ('0' + random.nextInt (10));
+        }
+
+        if (random.nextInt (8) == 0)
+            text += "e" + std::to_string (random.nextInt (700) - 350);
+
+        texts.push_back (text);
+    }
+
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (text);
+        double expected = 0.0, read = 0.0;
+        const auto accepted = strtodReads (text, expected);
+        ASSERT_EQ (parsePresetNumber (text, read), accepted);
+
+        if (accepted)
+        {
+            ASSERT_EQ (std::memcmp (&read, &expected, sizeof (double)), 0) << read << " against " << expected;
+        }
+    }
+
+    freelocale (classic);
 }
 
 TEST (PresetReading, TreeStructureAndValues)
