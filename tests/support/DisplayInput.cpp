@@ -1,5 +1,7 @@
 #include "support/DisplayInput.h"
 
+#include "support/DisplayConnection.h"
+
 #include <vector>
 
 #if JUCE_LINUX || JUCE_BSD
@@ -15,15 +17,10 @@ namespace zarvo::test
 
 struct DisplayInput::Connection
 {
-    ::Display* display = XOpenDisplay (nullptr);
+    DisplayConnection connection;
+    ::Display* display = connection.get();
     ::Window watched = 0;
     bool focusLeft = false;
-
-    ~Connection()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
 };
 
 namespace
@@ -38,6 +35,13 @@ namespace
 DisplayInput::DisplayInput() : connection (std::make_unique<Connection>()) {}
 
 DisplayInput::~DisplayInput() = default;
+
+juce::String DisplayInput::getProblem() const
+{
+    if (connection->display == nullptr)
+        return connection->connection.getProblem();
+    return isAvailable() ? juce::String() : "the display has no XTest extension";
+}
 
 bool DisplayInput::isAvailable() const
 {

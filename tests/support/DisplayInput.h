@@ -21,6 +21,8 @@ public:
 
     // Whether the test's own display connection opened and the display has XTest.
     bool isAvailable() const;
+    // Why not; empty when it is.
+    juce::String getProblem() const;
 
     // Presses the key of the X key name ("space", "Left", "r"), with the modifier keys
     // ("Control_L", "Shift_L") held around it, when the component's window holds the display's

@@ -30,8 +30,9 @@ public:
         window->setVisible (true);
         window->toFront (true);
         showing = runMessageLoopUntil ([&editor] { return editor.isShowing(); });
-        // Let the window's first events (exposure, activation, focus) arrive.
-        runMessageLoopFor (100);
+        // What showing the window posted (the editor's first-show work) has run. A test that
+        // needs the window's focus waits for it (waitForEditorFocus).
+        runPostedMessages();
     }
 
     ~EditorWindow()
@@ -44,18 +45,31 @@ public:
 
     SubtractiveEditor& editor() { return *rig.editor; }
 
-    // Whether the editor gets the keyboard focus once the window is active. Tests run side by
-    // side on one display, where another test's window may take the display's focus: the
-    // window is brought to the front again a few times.
-    bool waitForEditorFocus()
+    // Whether the editor gets the keyboard focus once the window is active.
+    bool waitForEditorFocus() { return waitForFocus (editor(), false); }
+
+    // Whether the component (or, when asked, one inside it) gets the keyboard focus. Tests run
+    // side by side on one display, where every window that shows takes the display's focus: the
+    // window asks for it again whenever it has lost it, until the component holds it.
+    bool waitForFocus (juce::Component& component, bool orOneInside)
     {
-        for (int attempt = 0; attempt < 5; ++attempt)
+        const juce::Component::SafePointer<juce::Component> target (&component);
+        juce::uint32 lastAsked = 0;
+        return runMessageLoopUntil ([&]
         {
-            window->toFront (true);
-            if (runMessageLoopUntil ([this] { return editor().hasKeyboardFocus (false); }, 400))
-                return true;
-        }
-        return false;
+            if (target == nullptr || target->hasKeyboardFocus (orOneInside))
+                return target != nullptr;
+            // Asked again now and then, not at every turn of the loop: the answer takes a round
+            // trip through the display.
+            auto* peer = window->getPeer();
+            const auto now = juce::Time::getMillisecondCounter();
+            if (peer != nullptr && ! peer->isFocused() && now - lastAsked >= 250)
+            {
+                window->toFront (true);
+                lastAsked = now;
+            }
+            return false;
+        });
     }
 
     // A left click at a point of the window, through the window's peer as the system's mouse

@@ -59,34 +59,34 @@ TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
     {
         const juce::Component::SafePointer<PresetSaveAsOverlay> form (findChild<PresetSaveAsOverlay> (editor.mainLayer));
         ASSERT_NE (form.getComponent(), nullptr);
-        runMessageLoopFor (50);
+        // The form's own focus first: taken later, it would close the list.
+        ASSERT_TRUE (window.waitForFocus (form->nameEditor, false)) << "the form's name field took the focus";
         form->bankBox.showPopup();
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return form->bankBox.isPopupActive(); }, 1000));
+        ASSERT_TRUE (waitFor ([&] { return form->bankBox.isPopupActive(); }, "the bank list opened"));
         const auto outside = window.window->getLocalPoint (form.getComponent(), juce::Point<int> (4, 4));
         window.click (outside);
-        runMessageLoopUntil ([&] { return ! form->bankBox.isPopupActive(); }, 1000);
-        EXPECT_FALSE (form->bankBox.isPopupActive());
+        EXPECT_TRUE (waitFor ([&] { return ! form->bankBox.isPopupActive(); }, "the click outside closed the list"));
         ASSERT_NE (form.getComponent(), nullptr);
         EXPECT_NE (form->getParentComponent(), nullptr) << "the form stays open";
         window.click (outside);
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return form.getComponent() == nullptr; }, 1000));
+        EXPECT_TRUE (waitFor ([&] { return form.getComponent() == nullptr; }, "the second click outside cancelled the form"));
     }
 
     // The form takes the focus into its name field; typed keys go there, Return saves.
     editor.showSaveAsOverlay();
     const juce::Component::SafePointer<PresetSaveAsOverlay> overlay (findChild<PresetSaveAsOverlay> (editor.mainLayer));
     ASSERT_NE (overlay.getComponent(), nullptr);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return overlay->nameEditor.hasKeyboardFocus (false); }, 2000));
+    ASSERT_TRUE (window.waitForFocus (overlay->nameEditor, false));
     overlay->nameEditor.selectAll();
     for (const auto character : juce::String ("Night Pad'"))
         pressKey (window, static_cast<int> (character), character);
-    runMessageLoopUntil ([&] { return overlay->nameCaption.getText() == "NAME  9/64"; }, 1000);
+    EXPECT_TRUE (waitFor ([&] { return overlay->nameCaption.getText() == "NAME  9/64"; }, "the caption counted the name"));
     EXPECT_EQ (overlay->nameEditor.getText(), "Night Pad") << "the apostrophe is refused";
     EXPECT_TRUE (overlay->saveButton->isEnabled());
     EditorWindow::savePng (window.snapshot(), "save-as-form");
 
     pressKey (window, juce::KeyPress::returnKey);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return overlay.getComponent() == nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return overlay.getComponent() == nullptr; }));
     EXPECT_EQ (window.rig.processor->currentPreset.get().name, "Night Pad");
 
     // Escape answers Cancel: the preset stays.
@@ -101,10 +101,10 @@ TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
     EXPECT_TRUE (alert->isCurrentlyModal());
     EXPECT_NEAR (alert->getBounds().getCentre().x, editor.mainLayer.getLocalBounds().getCentre().x, 1);
     EXPECT_NEAR (alert->getBounds().getCentre().y, editor.mainLayer.getLocalBounds().getCentre().y, 1);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert->hasKeyboardFocus (true); }, 2000));
+    ASSERT_TRUE (window.waitForFocus (*alert, true));
     EditorWindow::savePng (window.snapshot(), "delete-question");
     pressKey (window, juce::KeyPress::escapeKey);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }));
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_EQ (editor.activeToast, nullptr);
 
@@ -116,18 +116,18 @@ TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
     EXPECT_EQ (alert->getTextEditor ("name")->getText(), "Night Pad");
     ASSERT_NE (alert->getComboBoxComponent ("category"), nullptr);
     EXPECT_EQ (alert->getComboBoxComponent ("category")->getText(), "EP");
-    runMessageLoopFor (50);
+    runPostedMessages();
     EditorWindow::savePng (window.snapshot(), "edit-question");
     alert->exitModalState (0);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }));
 
     // Return answers Delete.
     editor.confirmDeletePreset();
     alert = findChild<juce::AlertWindow> (editor.mainLayer);
     ASSERT_NE (alert.getComponent(), nullptr);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert->hasKeyboardFocus (true); }, 2000));
+    ASSERT_TRUE (window.waitForFocus (*alert, true));
     pressKey (window, juce::KeyPress::returnKey);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }));
     EXPECT_FALSE (file.exists());
     ASSERT_NE (editor.activeToast, nullptr);
     EXPECT_EQ (editor.activeToast->getTitle(), "Preset deleted");
@@ -174,8 +174,7 @@ TEST (PresetActionsWindow, ExportDialogOpensInTheDocumentsOrElseTheHomeFolder)
 
         editor.exportUserPresets (false);
         juce::Component::SafePointer<juce::FileBrowserComponent> browser;
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return (browser = findAll<juce::FileBrowserComponent> (editor).getFirst()) != nullptr; },
-                                          2000));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return (browser = findAll<juce::FileBrowserComponent> (editor).getFirst()) != nullptr; }));
         EXPECT_EQ (browser->getRoot().getFullPathName(), folder.getFullPathName());
         EXPECT_EQ (browser->getSelectedFile (0).getFullPathName(), folder.getChildFile ("Night Pad.xml").getFullPathName());
 
@@ -190,13 +189,13 @@ TEST (PresetActionsWindow, ExportDialogOpensInTheDocumentsOrElseTheHomeFolder)
                     save = button;
             ASSERT_NE (save, nullptr);
             window.click (window.window->getLocalPoint (save, save->getLocalBounds().getCentre()));
-            ASSERT_TRUE (runMessageLoopUntil ([&] { return browser == nullptr; }, 2000));
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return browser == nullptr; }));
             ASSERT_NE (editor.activeToast, nullptr);
             EXPECT_EQ (editor.activeToast->getTitle(), "Exported");
             EXPECT_TRUE (home.getChildFile ("Night Pad.xml").existsAsFile());
         }
         editor.activeFileChooser.reset();
-        runMessageLoopUntil ([&] { return browser == nullptr; }, 2000);
+        runMessageLoopUntil ([&] { return browser == nullptr; });
     }
 
     documents.deleteRecursively();
@@ -247,16 +246,17 @@ TEST (PresetActionsWindow, NothingOfTheEditorShowsAboveTheSaveAsForm)
         EXPECT_EQ (form->getBounds(), editor.mainLayer.getLocalBounds());
     };
 
-    runMessageLoopFor (50);
+    runPostedMessages();
     expectNothingAbove();
     EditorWindow::savePng (window.snapshot(), "save-as-form-standalone");
 
+    // The window lays the editor out as it takes the size; what that posts runs too.
     window.window->setSize (window.window->getWidth() + 120, window.window->getHeight() + 80);
-    runMessageLoopFor (50);
+    runPostedMessages();
     expectNothingAbove();
 
     form->finish (false);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return form.getComponent() == nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return form.getComponent() == nullptr; }));
     EXPECT_TRUE (editor.scopeFullscreenButton->isVisible());
     EXPECT_TRUE (editor.keysToggleButton->isVisible());
 }
@@ -301,7 +301,7 @@ TEST (PresetActionsWindow, AlertsKeepIconTextAndButtonsApart)
         editor.runPresetDialog (c.dialog, nullptr);
         const juce::Component::SafePointer<juce::AlertWindow> alert (findChild<juce::AlertWindow> (editor.mainLayer));
         ASSERT_NE (alert.getComponent(), nullptr);
-        runMessageLoopFor (50);
+        runPostedMessages();
         EditorWindow::savePng (window.snapshot(), c.name);
 
         EXPECT_TRUE (editor.mainLayer.getLocalBounds().contains (alert->getBounds()));
@@ -326,7 +326,7 @@ TEST (PresetActionsWindow, AlertsKeepIconTextAndButtonsApart)
         }
 
         alert->exitModalState (0);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }, 2000));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }));
     }
 }
 
