@@ -5,6 +5,7 @@
 #if JUCE_LINUX || JUCE_BSD
  #include <dlfcn.h>
  #include <signal.h>
+ #include <unistd.h>
 #endif
 
 namespace zarvo::test
@@ -81,6 +82,7 @@ DisplayConnection::DisplayConnection (int patienceMs)
     }
 
    #if JUCE_LINUX || JUCE_BSD
+    owner = getpid();
     if (! xlib().isLoaded())
     {
         problem = "no libX11.so.6";
@@ -118,7 +120,9 @@ DisplayConnection::DisplayConnection (int patienceMs)
 DisplayConnection::~DisplayConnection()
 {
    #if JUCE_LINUX || JUCE_BSD
-    if (display != nullptr)
+    // A forked copy of the program that ends through exit() must not talk on its parent's
+    // connection: the socket goes with the process.
+    if (display != nullptr && getpid() == owner)
         xlib().close (display);
    #endif
 }
@@ -132,6 +136,12 @@ void holdDisplayForTheRun()
 void releaseDisplayForTheRun()
 {
     connectionForTheRun().reset();
+}
+
+_XDisplay* displayForTheRun()
+{
+    const auto& connection = connectionForTheRun();
+    return connection != nullptr ? connection->get() : nullptr;
 }
 
 juce::String displayProblemForTheRun()

@@ -31,6 +31,7 @@ public:
 private:
     _XDisplay* display = nullptr;
     juce::String problem;
+    int owner = 0;  // the process that made the connection
 };
 
 // The test program's own connection, made before anything else of the program reaches the
@@ -39,6 +40,9 @@ private:
 // without DISPLAY.
 void holdDisplayForTheRun();
 void releaseDisplayForTheRun();
+// That connection, for requests of the test's own that must not wait for a connection of
+// their own; null when there is none. Message thread only.
+_XDisplay* displayForTheRun();
 // Why the program's own connection failed; empty when it holds or no display was named.
 juce::String displayProblemForTheRun();
 

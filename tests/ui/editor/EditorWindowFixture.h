@@ -3,6 +3,7 @@
 #include "support/DisplayCheck.h"
 #include "support/MessageLoop.h"
 #include "ui/editor/EditorTestSupport.h"
+#include "ui/native/JuceDisplayProbe.h"
 
 #include <memory>
 
@@ -30,9 +31,9 @@ public:
         window->setVisible (true);
         window->toFront (true);
         showing = runMessageLoopUntil ([&editor] { return editor.isShowing(); });
-        // What showing the window posted (the editor's first-show work) has run. A test that
-        // needs the window's focus waits for it (waitForEditorFocus).
-        runPostedMessages();
+        // The window's first events (exposure, activation, focus) have been handled, and what
+        // they posted: the focus handed on in between would take a key typed meanwhile.
+        settle();
     }
 
     ~EditorWindow()
@@ -44,6 +45,14 @@ public:
     }
 
     SubtractiveEditor& editor() { return *rig.editor; }
+
+    // JUCE has handled every event the display owes it so far, and what those posted.
+    void settle()
+    {
+        if (auto* peer = window->getPeer())
+            waitUntilJuceTookDisplayEvents ((unsigned long) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
+        runPostedMessages();
+    }
 
     // Whether the editor gets the keyboard focus once the window is active.
     bool waitForEditorFocus() { return waitForFocus (editor(), false); }
@@ -57,13 +66,15 @@ public:
         juce::uint32 lastAsked = 0;
         return runMessageLoopUntil ([&]
         {
+            // Held once the events of the window's activation have been handled too.
+            if (target != nullptr && target->hasKeyboardFocus (orOneInside))
+                settle();
             if (target == nullptr || target->hasKeyboardFocus (orOneInside))
                 return target != nullptr;
-            // Asked again now and then, not at every turn of the loop: the answer takes a round
-            // trip through the display.
-            auto* peer = window->getPeer();
-            const auto now = juce::Time::getMillisecondCounter();
-            if (peer != nullptr && ! peer->isFocused() && now - lastAsked >= 250)
+            // Asked again now and then, not at every turn of the loop: the answer comes back as
+            // the display's events. (The peer's isFocused is not asked here: its round trip on
+            // JUCE's connection would keep those events from JUCE's loop.)
+            if (const auto now = juce::Time::getMillisecondCounter(); now - lastAsked >= 250)
             {
                 window->toFront (true);
                 lastAsked = now;

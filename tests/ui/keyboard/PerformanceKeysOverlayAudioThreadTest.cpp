@@ -13,8 +13,6 @@ namespace
 namespace performanceKeysOverlayAudioThreadTest
 {
 
-using test::settle;
-
 constexpr int blockSize = 256;
 
 // With capture on, a real processor renders blocks on its own thread under the allocation

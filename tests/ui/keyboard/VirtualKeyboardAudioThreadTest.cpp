@@ -8,8 +8,6 @@ namespace zarvo
 namespace
 {
 
-using test::settle;
-
 constexpr int blockSize = 256;
 
 // The keyboard reaches the audio thread only through the note queue: a real processor renders

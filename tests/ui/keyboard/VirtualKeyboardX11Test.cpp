@@ -205,7 +205,7 @@ TEST_F (VirtualKeyboardX11, AKeyTheLayoutLacksNeverSounds)
         ::Window window;
     } strayBit (x, rig.nativeWindow());
 
-    ASSERT_TRUE (test::runMessageLoopUntil ([] { return juce::KeyPress::isKeyCurrentlyDown (0xf6); })
+    ASSERT_TRUE (test::runMessageLoopUntil ([] { return juce::KeyPress::isKeyCurrentlyDown (0xf6); }))
         << "JUCE's key table reads the key the layout lacks as down";
 
     // The keyboard's own polls of the computer keys run meanwhile, and one more here.
@@ -246,9 +246,9 @@ TEST_F (VirtualKeyboardX11, TheLayoutFollowsKeymapChanges)
     x.mapKey (spare, NoSymbol);
     {
         KeymapEdit edit (x, spare);
-        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return layout.hasKeyFor (0xf6); }) << "mapped";
+        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return layout.hasKeyFor (0xf6); })) << "mapped";
     }
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return ! layout.hasKeyFor (0xf6); }) << "unmapped again";
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return ! layout.hasKeyFor (0xf6); })) << "unmapped again";
 }
 
 } // namespace
