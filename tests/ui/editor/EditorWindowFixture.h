@@ -71,12 +71,14 @@ public:
                 settle();
             if (target == nullptr || target->hasKeyboardFocus (orOneInside))
                 return target != nullptr;
-            // Asked again now and then, not at every turn of the loop: the answer comes back as
-            // the display's events. (The peer's isFocused is not asked here: its round trip on
-            // JUCE's connection would keep those events from JUCE's loop.)
-            if (const auto now = juce::Time::getMillisecondCounter(); now - lastAsked >= 250)
+            // The window asks the display again now and then, not at every turn of the loop: the
+            // answer comes back as the display's events, and JUCE hands the focus back inside the
+            // window (to an open dialog, if one is). (The peer's isFocused is not asked here: its
+            // round trip on JUCE's connection would keep those events from JUCE's loop.)
+            auto* peer = window->getPeer();
+            if (const auto now = juce::Time::getMillisecondCounter(); peer != nullptr && now - lastAsked >= 250)
             {
-                window->toFront (true);
+                peer->toFront (true);
                 lastAsked = now;
             }
             return false;

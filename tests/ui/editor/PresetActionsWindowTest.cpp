@@ -38,6 +38,55 @@ void pressKey (EditorWindow& window, int keyCode, juce::juce_wchar character = 0
 {
     window.window->getPeer()->handleKeyPress (juce::KeyPress (keyCode, juce::ModifierKeys(), character));
 }
+
+// The save-as form, open with the focus in its name field, as it opens in the active window.
+// Another test's window may take the display's focus just then (a window that shows takes it):
+// the form is opened again, in the window active once more. Null when it never took the focus.
+PresetSaveAsOverlay* openSaveAsForm (EditorWindow& window)
+{
+    auto& editor = window.editor();
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        if (! window.waitForEditorFocus())
+            continue;
+        editor.showSaveAsOverlay();
+        const juce::Component::SafePointer<PresetSaveAsOverlay> form (findChild<PresetSaveAsOverlay> (editor.mainLayer));
+        if (form == nullptr)
+            return nullptr;
+        // A window that lost the display's focus has no focused component left.
+        runMessageLoopUntil ([&]
+                             { return form == nullptr || form->nameEditor.hasKeyboardFocus (false) || ! window.window->hasKeyboardFocus (true); });
+        if (form != nullptr && form->nameEditor.hasKeyboardFocus (false))
+            return form.getComponent();
+        if (form != nullptr)
+            form->finish (false);
+        runMessageLoopUntil ([&] { return form == nullptr; });
+    }
+    return nullptr;
+}
+
+// The delete question, open and holding the focus, as it opens in the active window; opened
+// again, as the form above, when another test's window took the display's focus meanwhile.
+juce::AlertWindow* openDeleteQuestion (EditorWindow& window)
+{
+    auto& editor = window.editor();
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        if (! window.waitForEditorFocus())
+            continue;
+        editor.confirmDeletePreset();
+        const juce::Component::SafePointer<juce::AlertWindow> alert (findChild<juce::AlertWindow> (editor.mainLayer));
+        if (alert == nullptr)
+            return nullptr;
+        runMessageLoopUntil ([&] { return alert == nullptr || alert->hasKeyboardFocus (true) || ! window.window->hasKeyboardFocus (true); });
+        if (alert != nullptr && alert->hasKeyboardFocus (true))
+            return alert.getComponent();
+        if (alert != nullptr && alert->isCurrentlyModal())
+            alert->exitModalState (0);
+        runMessageLoopUntil ([&] { return alert == nullptr; });
+    }
+    return nullptr;
+}
 } // namespace
 
 TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
@@ -55,12 +104,10 @@ TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
     editor.refreshPresetBrowser();
 
     // A click outside the card while a list is open only closes the list; then it cancels.
-    editor.showSaveAsOverlay();
     {
-        const juce::Component::SafePointer<PresetSaveAsOverlay> form (findChild<PresetSaveAsOverlay> (editor.mainLayer));
-        ASSERT_NE (form.getComponent(), nullptr);
         // The form's own focus first: taken later, it would close the list.
-        ASSERT_TRUE (window.waitForFocus (form->nameEditor, false)) << "the form's name field took the focus";
+        const juce::Component::SafePointer<PresetSaveAsOverlay> form (openSaveAsForm (window));
+        ASSERT_NE (form.getComponent(), nullptr) << "the form's name field took the focus";
         form->bankBox.showPopup();
         ASSERT_TRUE (waitFor ([&] { return form->bankBox.isPopupActive(); }, "the bank list opened"));
         const auto outside = window.window->getLocalPoint (form.getComponent(), juce::Point<int> (4, 4));
@@ -73,10 +120,8 @@ TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
     }
 
     // The form takes the focus into its name field; typed keys go there, Return saves.
-    editor.showSaveAsOverlay();
-    const juce::Component::SafePointer<PresetSaveAsOverlay> overlay (findChild<PresetSaveAsOverlay> (editor.mainLayer));
-    ASSERT_NE (overlay.getComponent(), nullptr);
-    ASSERT_TRUE (window.waitForFocus (overlay->nameEditor, false));
+    const juce::Component::SafePointer<PresetSaveAsOverlay> overlay (openSaveAsForm (window));
+    ASSERT_NE (overlay.getComponent(), nullptr) << "the form's name field took the focus";
     overlay->nameEditor.selectAll();
     for (const auto character : juce::String ("Night Pad'"))
         pressKey (window, static_cast<int> (character), character);
@@ -95,13 +140,11 @@ TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
                           .getChildFile (identity.presetId + ".xml");
     ASSERT_TRUE (file.existsAsFile());
 
-    editor.confirmDeletePreset();
-    juce::Component::SafePointer<juce::AlertWindow> alert (findChild<juce::AlertWindow> (editor.mainLayer));
-    ASSERT_NE (alert.getComponent(), nullptr);
+    juce::Component::SafePointer<juce::AlertWindow> alert (openDeleteQuestion (window));
+    ASSERT_NE (alert.getComponent(), nullptr) << "the question took the focus";
     EXPECT_TRUE (alert->isCurrentlyModal());
     EXPECT_NEAR (alert->getBounds().getCentre().x, editor.mainLayer.getLocalBounds().getCentre().x, 1);
     EXPECT_NEAR (alert->getBounds().getCentre().y, editor.mainLayer.getLocalBounds().getCentre().y, 1);
-    ASSERT_TRUE (window.waitForFocus (*alert, true));
     EditorWindow::savePng (window.snapshot(), "delete-question");
     pressKey (window, juce::KeyPress::escapeKey);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }));
@@ -122,10 +165,8 @@ TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }));
 
     // Return answers Delete.
-    editor.confirmDeletePreset();
-    alert = findChild<juce::AlertWindow> (editor.mainLayer);
-    ASSERT_NE (alert.getComponent(), nullptr);
-    ASSERT_TRUE (window.waitForFocus (*alert, true));
+    alert = openDeleteQuestion (window);
+    ASSERT_NE (alert.getComponent(), nullptr) << "the question took the focus";
     pressKey (window, juce::KeyPress::returnKey);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }));
     EXPECT_FALSE (file.exists());
