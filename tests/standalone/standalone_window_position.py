@@ -135,6 +135,10 @@ class FramingWindowManager:
         x.XFlush.argtypes = [ctypes.c_void_p]
         x.XGetWMName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(smoke.XTextProperty)]
         x.XFree.argtypes = [ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.POINTER(smoke.XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XDestroyImage.argtypes = [ctypes.POINTER(smoke.XImage)]
 
         # A window gone between its request and the answer must not end the manager.
         handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
@@ -195,15 +199,16 @@ class FramingWindowManager:
         event = Event()
         while self.running:
             with self.lock:
+                # The windows' own requests that came before the test's, first.
+                while self.x.XPending(self.display):
+                    self.x.XNextEvent(self.display, ctypes.byref(event))
+                    self.handle(event)
                 for request in self.requests:
                     if request[0] == "move":
                         self.place(request[1], request[2], request[3], None, None)
                     else:
                         self.ask_to_close(request[1])
                 self.requests.clear()
-                while self.x.XPending(self.display):
-                    self.x.XNextEvent(self.display, ctypes.byref(event))
-                    self.handle(event)
                 self.x.XFlush(self.display)
             time.sleep(0.002)  # how often it looks, not how long it waits
 
@@ -300,6 +305,23 @@ class FramingWindowManager:
         self.log.append("%.3f %x asked to close" % (time.monotonic(), window))
         self.x.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
 
+    def painted(self, window):
+        """Whether the program has drawn into its window: the middle of a window nothing has
+        been drawn into yet is black."""
+        attributes = smoke.XWindowAttributes()
+        with self.lock:
+            if not self.x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)) \
+                    or attributes.map_state != smoke.IS_VIEWABLE:
+                return False
+            size = 16
+            image = self.x.XGetImage(self.display, window, attributes.width // 2 - size // 2,
+                                     attributes.height // 2 - size // 2, size, size, ~0 & 0xFFFFFFFF, 2)
+            if not image:
+                return False
+            pixels = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * size)
+            self.x.XDestroyImage(image)
+        return any(pixels)
+
     def title(self, window):
         name = smoke.XTextProperty()
         with self.lock:
@@ -355,6 +377,10 @@ def run_program(program, display_name, home, manager, move_to=None, settled=None
                 failures.append("no main window (exit code %s)" % process.poll())
             else:
                 if move_to is not None:
+                    # A user drags a window that has shown itself. Until its first paint the
+                    # program (JUCE) may still put its window back where it believed it to be.
+                    if not wait_until(lambda: manager.painted(window)):
+                        failures.append("the window was never drawn")
                     manager.move_frame(window, *move_to)
                     if not wait_until(lambda: manager.positions(window)[-1:] == [move_to]):
                         failures.append("the frame did not move to %s" % (move_to,))
