@@ -235,7 +235,7 @@ def wait_until_no_windows(display):
     while display.product_windows():
         if time.monotonic() > deadline:
             return ["windows of the previous run still there after %.0f s" % QUIT_TIMEOUT]
-        time.sleep(0.02)
+        time.sleep(0.02)  # how often it looks, not how long it waits
     return []
 
 
@@ -260,7 +260,7 @@ def run_case(program, display, name, settings_text, screenshot_folder):
                     if shown_splash(windows) is not None:
                         failures.append("the start-up window was still there when the main window showed: %s" % windows)
                     break
-                time.sleep(0.02)
+                time.sleep(0.02)  # how often it looks, not how long it waits
 
             if shown_after is None:
                 failures.append("no main window within %.0f s (exit code %s)" % (START_TIMEOUT, process.poll()))
@@ -335,7 +335,7 @@ def run_headless_case(program):
             deadline = time.monotonic() + START_TIMEOUT
             while not (takes_keyboard_break(process) and has_thread(process, "JUCE Timer")) \
                     and process.poll() is None and time.monotonic() < deadline:
-                time.sleep(0.02)
+                time.sleep(0.02)  # how often it looks, not how long it waits
             if process.poll() is None and not takes_keyboard_break(process):
                 failures.append("not started within %.0f s" % START_TIMEOUT)
             if process.poll() is not None:
@@ -375,7 +375,7 @@ def run_splash_closed_case(program, display):
                 if splash is not None and not closed:
                     display.close_like_a_window_manager(splash)
                     closed = True
-                time.sleep(0.002)
+                time.sleep(0.002)  # how often it looks, not how long it waits
 
             if not closed:
                 failures.append("the start-up window never showed")

@@ -109,7 +109,7 @@ DisplayConnection::DisplayConnection (int patienceMs)
                       + juce::String (attempt) + " attempts)";
             return;
         }
-        juce::Thread::sleep (50);
+        juce::Thread::sleep (50);  // how often it tries, not how long it waits
     }
    #else
     juce::ignoreUnused (patienceMs);
