@@ -43,6 +43,8 @@ MAP_REQUEST, CONFIGURE_REQUEST, DESTROY_NOTIFY, CONFIGURE_NOTIFY, CLIENT_MESSAGE
 SUBSTRUCTURE_REDIRECT, SUBSTRUCTURE_NOTIFY, STRUCTURE_NOTIFY = 1 << 20, 1 << 19, 1 << 17
 CW_X, CW_Y, CW_WIDTH, CW_HEIGHT = 1, 2, 4, 8
 XA_CARDINAL = 6
+# What a framed window shows until its program draws into it: a colour the program never draws.
+UNDRAWN = 0x00FF00
 
 
 class AnyEvent(ctypes.Structure):
@@ -139,6 +141,7 @@ class FramingWindowManager:
         x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                 ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         x.XDestroyImage.argtypes = [ctypes.POINTER(smoke.XImage)]
+        x.XSetWindowBackground.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
 
         # A window gone between its request and the answer must not end the manager.
         handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
@@ -252,6 +255,7 @@ class FramingWindowManager:
         self.x.XReparentWindow(self.display, window, frame, FRAME_LEFT, FRAME_TOP)
         extents = (ctypes.c_long * 4)(FRAME_LEFT, FRAME_RIGHT, FRAME_TOP, FRAME_BOTTOM)
         self.x.XChangeProperty(self.display, window, self.frame_extents, XA_CARDINAL, 32, 0, extents, 4)
+        self.x.XSetWindowBackground(self.display, window, UNDRAWN)
         self.frames[window] = frame
         self.history[window] = [(attributes.x, attributes.y)]
         self.managed.append(window)
@@ -306,8 +310,8 @@ class FramingWindowManager:
         self.x.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
 
     def painted(self, window):
-        """Whether the program has drawn into its window: the middle of a window nothing has
-        been drawn into yet is black."""
+        """Whether the program has drawn into its window: until then its middle shows the
+        background the manager gave it when it framed it."""
         attributes = smoke.XWindowAttributes()
         with self.lock:
             if not self.x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)) \
@@ -318,9 +322,12 @@ class FramingWindowManager:
                                      attributes.height // 2 - size // 2, size, size, ~0 & 0xFFFFFFFF, 2)
             if not image:
                 return False
-            pixels = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * size)
+            stride = image.contents.bytes_per_line
+            rows = ctypes.string_at(image.contents.data, stride * size)
             self.x.XDestroyImage(image)
-        return any(pixels)
+        pixels = [int.from_bytes(rows[y * stride + 4 * i:y * stride + 4 * i + 3], "little")
+                  for y in range(size) for i in range(size)]
+        return any(pixel != UNDRAWN for pixel in pixels)
 
     def title(self, window):
         name = smoke.XTextProperty()

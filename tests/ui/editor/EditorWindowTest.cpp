@@ -139,18 +139,26 @@ TEST (EditorWindow, PatternMenusOpenAtTheirButtons)
         editor.showPage (page);
         ASSERT_TRUE (waitFor ([button] { return button->isShowing(); }, "the page's button showed"));
 
-        const auto before = editor.getChildren();
-        window.click (window.window->getLocalArea (button, button->getLocalBounds()).getCentre());
+        // A menu stays open only while its window has the focus, which another test's window
+        // may take (every window that shows takes it): then the menu closes, and the click is
+        // made again with the focus back.
         juce::Component::SafePointer<juce::Component> menu;
-        runMessageLoopUntil ([&]
-                             {
-                                 for (auto* child : editor.getChildren())
-                                     if (! before.contains (child) && child->isVisible())
-                                         menu = child;
-                                 return menu != nullptr;
-                             });
+        for (int attempt = 0; attempt < 10 && menu == nullptr; ++attempt)
+        {
+            if (! window.waitForEditorFocus())
+                continue;
+            const auto before = editor.getChildren();
+            window.click (window.window->getLocalArea (button, button->getLocalBounds()).getCentre());
+            runMessageLoopUntil ([&]
+                                 {
+                                     for (auto* child : editor.getChildren())
+                                         if (! before.contains (child) && child->isVisible())
+                                             menu = child;
+                                     return menu != nullptr || ! window.window->hasKeyboardFocus (true);
+                                 });
+            runPostedMessages();
+        }
         ASSERT_NE (menu, nullptr) << "the menu opens inside the editor";
-        runPostedMessages();
         EditorWindow::savePng (window.snapshot(), page == EditorPage::arp ? "arp-mode-menu" : "sequencer-pattern-menu");
 
         const auto buttonArea = editor.getLocalArea (button, button->getLocalBounds());
