@@ -145,7 +145,9 @@ TEST (EditorWindow, PatternMenusOpenAtTheirButtons)
         juce::Component::SafePointer<juce::Component> menu;
         for (int attempt = 0; attempt < 10 && menu == nullptr; ++attempt)
         {
-            if (! window.waitForEditorFocus())
+            // The window's focus is what the menu needs, wherever inside the editor it is (a
+            // closed menu hands it to the page's first child).
+            if (! window.waitForFocus (editor, true))
                 continue;
             const auto before = editor.getChildren();
             window.click (window.window->getLocalArea (button, button->getLocalBounds()).getCentre());
