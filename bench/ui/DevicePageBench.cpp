@@ -16,7 +16,9 @@ void devicePageRebuild (benchmark::State& state)
     eightChannels.outputChannels.clear();
     for (int channel = 1; channel <= 8; ++channel)
         eightChannels.outputChannels.add ("Out " + juce::String (channel));
-    type->specs["Fake Speakers"] = eightChannels;
+    // Not specs[...] = ...: with the map's default-built spec inlined, GCC's optimised build
+    // warns of an uninitialised read that is not there (-Wmaybe-uninitialized).
+    type->specs.insert_or_assign ("Fake Speakers", eightChannels);
     manager.addAudioDeviceType (std::move (type));
     manager.setCurrentAudioDeviceType (zarvo::test::FakeAudioDeviceType::typeName, true);
 

@@ -1,7 +1,38 @@
 #include "standalone/NativeStandaloneFilterWindow.h"
 
+#include "standalone/WindowPlacement.h"
+
 namespace juce
 {
+
+// Looks at the restored frame until its size is known and it has been brought on screen, for
+// a few seconds of the window showing at most (a window manager may never tell the size).
+class NativeStandaloneFilterWindow::RestoredFrameCheck : private Timer
+{
+public:
+    explicit RestoredFrameCheck (NativeStandaloneFilterWindow& windowToCheck) : window (windowToCheck)
+    {
+        startTimer (intervalMs);
+    }
+
+    ~RestoredFrameCheck() override { stopTimer(); }
+
+private:
+    static constexpr int intervalMs = 20;
+    static constexpr int showingTicksAtMost = 250;
+
+    void timerCallback() override
+    {
+        if (! window.isShowing())
+            return;
+
+        if (window.bringRestoredFrameOnScreen() || ++showingTicks >= showingTicksAtMost)
+            stopTimer();
+    }
+
+    NativeStandaloneFilterWindow& window;
+    int showingTicks = 0;
+};
 
 NativeStandaloneFilterWindow::NativeStandaloneFilterWindow (const String& title, Colour backgroundColour,
                                                             PropertySet* settings)
@@ -24,6 +55,8 @@ NativeStandaloneFilterWindow::NativeStandaloneFilterWindow (const String& title,
 
 NativeStandaloneFilterWindow::~NativeStandaloneFilterWindow()
 {
+    restoredFrameCheck.reset();
+
     if (isKioskComponent())
         Desktop::getInstance().setKioskModeComponent (nullptr);
 
@@ -31,16 +64,31 @@ NativeStandaloneFilterWindow::~NativeStandaloneFilterWindow()
     keepFramePositionForRestore();
 }
 
+namespace
+{
+// The window manager's frame around the window, none while it is not known (yet).
+BorderSize<int> knownFrameOf (const ComponentPeer* peer)
+{
+    const auto frame = peer != nullptr ? peer->getFrameSizeIfPresent() : ComponentPeer::OptionalBorderSize();
+    return frame ? *frame : BorderSize<int>();
+}
+} // namespace
+
 Point<int> NativeStandaloneFilterWindow::getFramePosition() const
 {
-    const auto frame = getPeer() != nullptr ? getPeer()->getFrameSize() : BorderSize<int>();
+    const auto frame = knownFrameOf (getPeer());
     return getScreenPosition() - Point<int> (frame.getLeft(), frame.getTop());
 }
 
-// The saved position ("windowX", "windowY") is the frame's (see keepFramePositionForRestore),
-// and JUCE's window restores it as its own. Where the frame is known before the window shows,
-// the window moves inside it; under X11 it is not known yet, and the window manager puts the
-// frame of a window that shows at the position the window asked for.
+// The saved position ("windowX", "windowY") is the frame's (see keepFramePositionForRestore).
+// JUCE's window restores it as its own and keeps the window inside the screen by the size it
+// had before the editor gave it its own, without the frame: a frame closed near the screen's
+// edge came back partly off it, its title bar's buttons out of reach. The whole frame is placed
+// inside the display's work area here, at the nearest position to the one saved, which stays
+// exact where the frame fits there. Where the frame is known before the window shows, the
+// window moves inside it; under X11 it is not known yet, and the window manager puts the frame
+// of a window that shows at the position the window asked for: the frame counts as none until
+// the window manager tells its size, and is looked at again then.
 void NativeStandaloneFilterWindow::placeFrameAtRestoredPosition()
 {
     auto* settings = pluginHolder != nullptr ? pluginHolder->settings.get() : nullptr;
@@ -48,8 +96,34 @@ void NativeStandaloneFilterWindow::placeFrameAtRestoredPosition()
     if (settings == nullptr || peer == nullptr || ! settings->containsKey ("windowX") || ! settings->containsKey ("windowY"))
         return;
 
-    const auto frame = peer->getFrameSize();
-    setTopLeftPosition (getPosition() + Point<int> (frame.getLeft(), frame.getTop()));
+    const auto frame = knownFrameOf (peer);
+    const Point<int> saved (settings->getIntValue ("windowX"), settings->getIntValue ("windowY"));
+    const auto frameBounds = frame.addedTo (getBounds().withPosition (saved + Point<int> (frame.getLeft(), frame.getTop())));
+    const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (frameBounds);
+    const auto position = display != nullptr ? zarvo::framePositionInside (frameBounds, display->userArea) : saved;
+    setTopLeftPosition (position + Point<int> (frame.getLeft(), frame.getTop()));
+
+    restoredFrameCheck = std::make_unique<RestoredFrameCheck> (*this);
+}
+
+bool NativeStandaloneFilterWindow::bringRestoredFrameOnScreen()
+{
+    auto* peer = getPeer();
+    if (peer == nullptr || isFullScreen() || isKioskComponent() || isMinimised())
+        return peer != nullptr;
+
+    const auto frame = peer->getFrameSizeIfPresent();
+    if (! frame)
+        return false;
+
+    const auto frameBounds = frame->addedTo (getScreenBounds());
+    if (const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (frameBounds))
+    {
+        const auto position = zarvo::framePositionInside (frameBounds, display->userArea);
+        if (position != frameBounds.getPosition())
+            setTopLeftPosition (position + Point<int> (frame->getLeft(), frame->getTop()));
+    }
+    return true;
 }
 
 // JUCE's window stores its own top-left when it closes, and restores that as the top-left of

@@ -42,14 +42,22 @@ public:
     Point<int> getFramePosition() const;
 
 private:
+    class RestoredFrameCheck;
+
     void updateAspectRatioForScreenMode();
     void placeFrameAtRestoredPosition();
+    // Once the frame's size is known: true when the restored frame lies wholly inside its
+    // display's work area, moved there if it did not (or when there is nothing to place).
+    bool bringRestoredFrameOnScreen();
     void keepFramePositionForRestore();
     // Whether the content fits inside the window's content area and the window on its display.
     bool keepsSizeAroundContent();
     void centreContent();
 
     bool layingOut = false;
+    // X11 tells the frame's size only once the window shows: until then the restored frame is
+    // placed as if it had none, and looked at again once the size is known.
+    std::unique_ptr<RestoredFrameCheck> restoredFrameCheck;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NativeStandaloneFilterWindow)
 };

@@ -159,6 +159,8 @@ TEST (LibraryLock, ASaveDuringAnImportInAnotherProcessIsNeverLost)
 
             return writePresetXmlVerified (target, element);
         };
+        // A slow commit widens the window the other program's save can fall into; either outcome
+        // of the race is checked, so its length decides nothing.
         const StagedLibraryCommit commit = [] (const juce::File& userFolder, const juce::File& stagingFolder)
         {
             juce::Thread::sleep (300);
@@ -303,6 +305,8 @@ TEST (LibraryLock, EveryLockPathLocksAgainstOtherPrograms)
                 staged.send();
             return writePresetXmlVerified (target, element);
         };
+        // A slow commit widens the window the other program's save can fall into; either outcome
+        // of the race is checked, so its length decides nothing.
         const StagedLibraryCommit commit = [] (const juce::File& userFolder, const juce::File& stagingFolder)
         {
             juce::Thread::sleep (300);

@@ -455,6 +455,7 @@ TEST (LibraryRecovery, ASaveOverKilledAtAnyStepLeavesThePresetOnceAndWhole)
                                          fixture.save ("One", numberedPresetId (1), i % 2 == 0 ? 2.0f : 3.0f);
                                      return 0;
                                  });
+        // A moment drawn at random is the point: the kill falls wherever the saves have got to.
         juce::Thread::sleep (random.nextInt (40));
         saver.kill();
 
@@ -499,6 +500,7 @@ TEST (LibraryRecovery, AnImportKilledAtAnyStepLeavesTheLibraryAsItWasOrImported)
     {
         SCOPED_TRACE (round);
         test::ForkedChild importer ([&fixture] { return fixture.import (fixture.user()).isEmpty() ? 0 : 1; });
+        // A moment drawn at random within an import's length is the point, as above.
         juce::Thread::sleep (static_cast<int> (random.nextDouble() * importSeconds * 1200.0));
         importer.kill();
 

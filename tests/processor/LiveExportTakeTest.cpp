@@ -226,7 +226,9 @@ TEST (LiveExportTake, ARealFullFileSystemKeepsTheEarlierFile)
     {
         auto processor = preparedProcessor();
         ASSERT_EQ (processor->startLiveExportTake (target).result, LiveExportResult::ok);
-        // Paced a little, so the writer thread keeps up and reaches the end of the room.
+        // Paced a little, so the writer thread keeps up and reaches the end of the room. A fixed
+        // pause is enough: however little the writer manages meanwhile, its queue alone holds
+        // more than the file system's room, which the end of the take writes out.
         for (int i = 0; i < 20; ++i)
         {
             play (*processor, 16 * block);

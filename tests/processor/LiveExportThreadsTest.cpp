@@ -6,6 +6,7 @@
 #include "processor/SubtractiveProcessor.h"
 
 #include "presets/PresetTestSupport.h"
+#include "support/Polling.h"
 #include "support/ScopedFileWriteLimit.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ TEST (LiveExportThreads, TakesEndCompleteWhileTheAudioThreadPlays)
     processor.prepareToPlay (48000.0, 128);
 
     std::atomic<bool> playing { true };
+    std::atomic<int> blocks { 0 };
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 128);
@@ -41,9 +43,17 @@ TEST (LiveExportThreads, TakesEndCompleteWhileTheAudioThreadPlays)
             buffer.clear();
             processor.processBlock (buffer, midi);
             midi.clear();
+            blocks.fetch_add (1);
+            // Pacing only, as a device asks for blocks: the blocks counted are what the test waits for.
             std::this_thread::sleep_for (std::chrono::microseconds (500));
         }
     });
+    // Each take records a good many blocks (far more than the full disk's 4096 bytes hold).
+    const auto recordSomeBlocks = [&blocks]
+    {
+        const auto from = blocks.load();
+        ASSERT_TRUE (test::pollUntil ([&] { return blocks.load() >= from + 32; })) << "the audio thread played on";
+    };
 
     const auto first = temp.folder.getChildFile ("first.wav");
     const auto second = temp.folder.getChildFile ("second.wav");
@@ -51,18 +61,18 @@ TEST (LiveExportThreads, TakesEndCompleteWhileTheAudioThreadPlays)
     ASSERT_TRUE (full.replaceWithText ("kept"));
 
     EXPECT_EQ (processor.startLiveExportTake (first).result, LiveExportResult::ok);
-    juce::Thread::sleep (150);
+    recordSomeBlocks();
     const auto secondStart = processor.startLiveExportTake (second);  // ends the first
     EXPECT_EQ (secondStart.result, LiveExportResult::ok);
     EXPECT_EQ (secondStart.ended.value().result, LiveExportResult::ok);
-    juce::Thread::sleep (150);
+    recordSomeBlocks();
     {
         const test::ScopedFileWriteLimit fullDisk (4096);
         const auto fullStart = processor.startLiveExportTake (full);  // ends the second
         EXPECT_EQ (fullStart.result, LiveExportResult::ok);
         EXPECT_EQ (fullStart.ended.value().result, LiveExportResult::ok);
     }
-    juce::Thread::sleep (150);
+    recordSomeBlocks();
     EXPECT_EQ (processor.finishLiveExportTake().value().result, LiveExportResult::diskFull);
 
     playing = false;

@@ -162,7 +162,8 @@ TEST (MidiLearnThreads, LearnedControllersTakeNoLockWhileListenersComeAndGo)
         audioDone.store (true);
     });
 
-    // The processor's timer tells of the audio thread's writes; the loop stands in for it.
+    // The processor's timer tells of the audio thread's writes; the loop stands in for it, the
+    // pause for its period.
     while (! audioDone.load())
     {
         SynthEngineAccess::tellAudioThreadWrites (processor);

@@ -1,4 +1,5 @@
 #include "support/MidiBuilder.h"
+#include "support/Polling.h"
 #include "support/StderrCapture.h"
 
 #include <gtest/gtest.h>
@@ -156,17 +157,15 @@ public:
         (juce::Thread::getCurrentThreadId() == testThread ? onTestThread : fromPluginThread).add (message);
     }
 
-    void waitForPluginThread (int milliseconds)
+    // Until the plug-in's thread has logged: a line that came after finish() would reach the
+    // test runner unmarked.
+    void waitForPluginThread()
     {
-        for (auto waited = 0; waited < milliseconds; waited += 10)
-        {
-            {
-                const std::lock_guard<std::mutex> lock (mutex);
-                if (! fromPluginThread.isEmpty())
-                    return;
-            }
-            juce::Thread::sleep (10);
-        }
+        test::pollUntil ([this]
+                         {
+                             const std::lock_guard<std::mutex> lock (mutex);
+                             return ! fromPluginThread.isEmpty();
+                         });
     }
 
     // Passes the test thread's lines on untouched; the other thread's lines are shown
@@ -207,7 +206,7 @@ TEST (PluginHosting, BypassWithLatencyRunsSilentAndLogsNoAssertion)
     ASSERT_NE (audio.pointer, nullptr);
     EXPECT_EQ (audio->getLatencySamples(), 48u);
     // The latency change reaches JUCE's host from the plug-in's message thread, a moment later.
-    hostLog.waitForPluginThread (2000);
+    hostLog.waitForPluginThread();
 
     auto* bypass = instance->getBypassParameter();
     ASSERT_NE (bypass, nullptr);

@@ -189,6 +189,8 @@ TEST (PluginStateThreads, PresetLoadByIdWhileAnotherThreadRestoresStates)
         {
             restoreState (processor, hostStates[static_cast<std::size_t> (i % 2)]);
             restores.fetch_add (1);
+            // Pacing only, as a host restores now and then: the restores counted are what the
+            // test waits for.
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         }
     });

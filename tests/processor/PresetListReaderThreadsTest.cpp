@@ -7,6 +7,7 @@
 #include "presets/PresetLibraryTestSupport.h"
 #include "presets/PresetScanClockTestSupport.h"
 #include "presets/UserPresetLibrary.h"
+#include "support/Polling.h"
 #include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -38,14 +39,7 @@ void writePresets (const juce::File& folder, const juce::String& prefix, int cou
 
 bool waitForPass (const PresetListReader& reader, std::uint32_t before)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
-    while (reader.finishedPasses() == before)
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return true;
+    return test::pollUntil ([&] { return reader.finishedPasses() != before; }, std::chrono::seconds (60));
 }
 
 TEST (PresetListReader, LargeChangeIsReadAheadWhileTheListStaysAsItWas)
@@ -89,7 +83,10 @@ TEST (PresetListReader, ProcessorEndsWhileAPassIsUnderWay)
     EXPECT_TRUE (processor->getPresetListWithoutWaiting().empty());
     processor.reset();
 
-    // Nothing of the ended processor's pass is left running against the folder.
+    // Nothing of the ended processor's pass is left running against the folder. The reader
+    // ends with the processor, so no later event can show that the moment has passed: the
+    // pause gives a pass that outlived it the time to read on. A busy machine can only make
+    // it miss such a pass, never fail the test wrongly.
     const auto reads = presetListEntryReadCount();
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
     EXPECT_EQ (presetListEntryReadCount(), reads);

@@ -10,6 +10,7 @@
 #include "presets/PresetLibraryTestSupport.h"
 #include "presets/PresetScanClockTestSupport.h"
 #include "presets/UserPresetLibrary.h"
+#include "support/Polling.h"
 #include "ui/editor/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -206,10 +207,8 @@ TEST (PresetListRefresh, ActionsInALibraryNotReadYetParseOnlyTheFilesThatMatter)
     auto& reader = processor.presetListCache.reader;
     const auto waitForReader = [&reader]
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-        while (reader.isReading() && juce::Time::getMillisecondCounter() < deadline)
-            juce::Thread::sleep (2);
-        ASSERT_FALSE (reader.isReading());
+        ASSERT_TRUE (test::pollUntil ([&reader] { return ! reader.isReading(); }, std::chrono::seconds (60)))
+            << "the reader finished reading";
     };
 
     for (const auto& action : actions)

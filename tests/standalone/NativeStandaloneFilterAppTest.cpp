@@ -131,7 +131,7 @@ protected:
     bool pressF11 (juce::ModifierKeys modifiers = {})
     {
         const auto handled = window->keyPressed (juce::KeyPress (juce::KeyPress::F11Key, modifiers, 0));
-        test::runMessageLoopFor (50);
+        test::runPostedMessages();
         return handled;
     }
 
@@ -189,7 +189,7 @@ TEST_F (StandaloneWindowTest, F11TogglesKioskModeAndLeavesFullScreenFirst)
     EXPECT_FALSE (window->keyPressed (juce::KeyPress (juce::KeyPress::F10Key)));
 
     window->setFullScreen (true);
-    test::runMessageLoopFor (50);
+    test::runPostedMessages();
     ASSERT_TRUE (window->isFullScreen());
     EXPECT_TRUE (pressF11());
     EXPECT_FALSE (window->isFullScreen());
@@ -220,10 +220,10 @@ TEST_F (StandaloneWindowTest, FillingTheScreenFreesTheEditorsAspectRatioAndLeavi
 
     editorConstrainer().setFixedAspectRatio (1.5);
     window->setFullScreen (true);
-    test::runMessageLoopFor (50);
+    test::runPostedMessages();
     EXPECT_EQ (editorConstrainer().getFixedAspectRatio(), 0.0);
     window->setFullScreen (false);
-    test::runMessageLoopFor (50);
+    test::runPostedMessages();
     EXPECT_EQ (editorConstrainer().getFixedAspectRatio(), 1.5);
 }
 
@@ -242,7 +242,7 @@ TEST_F (StandaloneWindowTest, ASizeRequestIsAnsweredInsideTheAreaAndTheDisplay)
     {
         SCOPED_TRACE (request.toString());
         window->setSize (request.x, request.y);
-        test::runMessageLoopFor (50);
+        test::runPostedMessages();
         EXPECT_LE (window->getWidth(), juce::jmin (request.x, userArea.getWidth()));
         EXPECT_LE (window->getHeight(), juce::jmin (request.y, userArea.getHeight()));
         EXPECT_NEAR ((double) editor->getWidth() / (double) editor->getHeight(), ratio, 0.01);
@@ -272,7 +272,7 @@ TEST_F (StandaloneWindowTest, AWindowLargerThanTheEditorsShapeCentresTheEditorOn
         SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
         // As the window manager gives a size: straight, not through the window's constrainer.
         window->setBounds (room.getX(), room.getY(), c.width, c.height);
-        test::runMessageLoopFor (50);
+        test::runPostedMessages();
         EXPECT_EQ (window->getWidth(), c.width);
         EXPECT_EQ (window->getHeight(), c.height);
 
@@ -401,13 +401,15 @@ struct CountingApp : juce::NativeStandaloneFilterApp
         app.systemRequestedQuit();
         check (settings->containsKey ("filterState"), "filterState saved");
         check (settings->containsKey ("shouldMuteInput"), "device state saved");
-        test::deliverPendingMessages();
-        check (! dialog.isCurrentlyModal(), "the dialogue is dismissed");
+        // Looked at before the loop runs: the request that comes again later may come at any
+        // turn of it on a busy machine.
         check (app.quitRequests == 1, "no second request at once");
         check (! juce::MessageManager::getInstance()->hasStopMessageBeenSent(), "no quit while a dialogue was open");
+        test::deliverPendingMessages();
+        check (! dialog.isCurrentlyModal(), "the dialogue is dismissed");
 
         // About 100 ms later the request comes again and, nothing being modal, quits.
-        check (test::runMessageLoopUntil ([&] { return app.quitRequests == 2; }, 2000), "the request comes again");
+        check (test::runMessageLoopUntil ([&] { return app.quitRequests == 2; }), "the request comes again");
         check (juce::MessageManager::getInstance()->hasStopMessageBeenSent(), "then the program quits");
     }
 

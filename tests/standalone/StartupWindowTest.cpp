@@ -1,6 +1,8 @@
 #include "standalone/StartupWindow.h"
 
 #include "support/DisplayCheck.h"
+#include "support/DisplayConnection.h"
+#include "support/Polling.h"
 #include "ui/UiTestSupport.h"
 
 // Last: Xlib's macros would clash with the headers above (XlibLibrary.h takes back the worst
@@ -19,30 +21,15 @@ namespace zarvo
 namespace
 {
 
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return condition();
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-    return true;
-}
+// The start-up window lives on a thread of its own: its state is polled, no message loop runs.
+using test::pollUntil;
 
 // A display connection of the test's own, standing in for the window manager and a camera.
 class Observer
 {
 public:
-    Observer() : display (XOpenDisplay (nullptr)) {}
-    ~Observer()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
     bool isReady() const { return display != nullptr; }
+    juce::String problem() const { return connection.getProblem(); }
 
     bool isViewable (unsigned long window) const
     {
@@ -96,7 +83,8 @@ public:
     }
 
 private:
-    ::Display* display;
+    test::DisplayConnection connection;
+    ::Display* display = connection.get();
 };
 
 int countPixelsNear (const juce::Image& image, juce::Colour colour, int tolerance)
@@ -114,7 +102,7 @@ protected:
     void SetUp() override
     {
         ZARVO_SKIP_WITHOUT_DISPLAY();
-        ASSERT_TRUE (observer.isReady());
+        ASSERT_TRUE (observer.isReady()) << observer.problem();
     }
 
     Observer observer;
@@ -124,13 +112,13 @@ TEST_F (StartupWindowTest, ShowsItsTextAndTheProgramsCloseIsNotTheUsers)
 {
     StartupWindow splash ("Zarvo Kestan");
     const auto& state = *splash.getState();
-    ASSERT_TRUE (waitFor ([&] { return state.window != 0 && observer.isViewable (state.window); }));
+    ASSERT_TRUE (pollUntil ([&] { return state.window != 0 && observer.isViewable (state.window); }));
     EXPECT_EQ (observer.title (state.window), "Zarvo Kestan");
 
     const juce::Colour background (25, 30, 33), text (220, 226, 228);
     juce::Image shot;
     // Drawn at the first exposure, on the window thread.
-    EXPECT_TRUE (waitFor ([&]
+    EXPECT_TRUE (pollUntil ([&]
     {
         shot = observer.capture (state.window);
         return shot.isValid() && countPixelsNear (shot, text, 40) > 20;
@@ -168,10 +156,10 @@ TEST_F (StartupWindowTest, TheWindowManagersCloseMarksItClosedByTheUser)
 {
     StartupWindow splash ("Zarvo Kestan");
     const auto& state = *splash.getState();
-    ASSERT_TRUE (waitFor ([&] { return state.window != 0 && observer.isViewable (state.window); }));
+    ASSERT_TRUE (pollUntil ([&] { return state.window != 0 && observer.isViewable (state.window); }));
 
     observer.sendCloseRequest (state.window);
-    EXPECT_TRUE (waitFor ([&] { return state.window == 0; }));
+    EXPECT_TRUE (pollUntil ([&] { return state.window == 0; }));
     // The thread ends by itself once its window is gone.
     splash.close();
     EXPECT_TRUE (splash.wasClosedByUser());

@@ -29,8 +29,10 @@ import zlib
 SETTINGS = pathlib.Path(".Zarvo Kestan") / "Zarvo Kestan.settings"
 TITLE = b"Zarvo Kestan"
 SPLASH_SIZE = (360, 140)
-START_TIMEOUT = 20.0
-QUIT_TIMEOUT = 20.0
+# How long a start or a quit may take on a busy machine before the test gives up on it; a wait
+# ends as soon as what it waits for has happened.
+START_TIMEOUT = 60.0
+QUIT_TIMEOUT = 60.0
 
 # JUCE's own base64 flavour ("size.chars"): bits taken least significant first, six at a time.
 JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
@@ -233,7 +235,7 @@ def wait_until_no_windows(display):
     while display.product_windows():
         if time.monotonic() > deadline:
             return ["windows of the previous run still there after %.0f s" % QUIT_TIMEOUT]
-        time.sleep(0.02)
+        time.sleep(0.02)  # how often it looks, not how long it waits
     return []
 
 
@@ -258,12 +260,14 @@ def run_case(program, display, name, settings_text, screenshot_folder):
                     if shown_splash(windows) is not None:
                         failures.append("the start-up window was still there when the main window showed: %s" % windows)
                     break
-                time.sleep(0.02)
+                time.sleep(0.02)  # how often it looks, not how long it waits
 
             if shown_after is None:
                 failures.append("no main window within %.0f s (exit code %s)" % (START_TIMEOUT, process.poll()))
             else:
                 print("%s: main window after %.2f s" % (name, shown_after))
+                # A picture for a person to look at: the pause lets the first paint land, and
+                # nothing is decided by it.
                 time.sleep(0.5)
                 shot = pathlib.Path(screenshot_folder) / ("standalone-%s.png" % name)
                 display.screenshot_png(shot)
@@ -292,6 +296,31 @@ def kill_if_running(process):
         process.wait()
 
 
+def takes_keyboard_break(process):
+    """Whether the process has its own handler for SIGINT in place (Linux)."""
+    try:
+        status = pathlib.Path("/proc/%d/status" % process.pid).read_text()
+    except OSError:
+        return False
+    caught = re.search(r"^SigCgt:\s*([0-9a-fA-F]+)", status, re.M)
+    return caught is not None and int(caught.group(1), 16) & (1 << (signal.SIGINT - 1)) != 0
+
+
+def has_thread(process, name):
+    """Whether one of the process's threads carries the name (Linux)."""
+    try:
+        tasks = list(pathlib.Path("/proc/%d/task" % process.pid).iterdir())
+    except OSError:
+        return False
+    for task in tasks:
+        try:
+            if (task / "comm").read_text().strip() == name:
+                return True
+        except OSError:
+            pass
+    return False
+
+
 def run_headless_case(program):
     """Without any display the program runs with its devices and no window, and still quits
     cleanly and saves its state."""
@@ -301,7 +330,14 @@ def run_headless_case(program):
         environment.pop("DISPLAY", None)
         process = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         try:
-            time.sleep(2.0)
+            # Up and running: it takes Ctrl+C (its handler is in place), and the holder's device
+            # poll ticks, which starts once the devices are open.
+            deadline = time.monotonic() + START_TIMEOUT
+            while not (takes_keyboard_break(process) and has_thread(process, "JUCE Timer")) \
+                    and process.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.02)  # how often it looks, not how long it waits
+            if process.poll() is None and not takes_keyboard_break(process):
+                failures.append("not started within %.0f s" % START_TIMEOUT)
             if process.poll() is not None:
                 failures.append("ended by itself with exit code %d: %s"
                                 % (process.returncode, process.stderr.read().decode(errors="replace")[-2000:]))
@@ -339,7 +375,7 @@ def run_splash_closed_case(program, display):
                 if splash is not None and not closed:
                     display.close_like_a_window_manager(splash)
                     closed = True
-                time.sleep(0.002)
+                time.sleep(0.002)  # how often it looks, not how long it waits
 
             if not closed:
                 failures.append("the start-up window never showed")

@@ -1,9 +1,18 @@
 #!/usr/bin/env python3
 """Starts the real standalone program again and again on a virtual X display of its own, under a
 small window manager that frames every window (a title bar 20 pixels high, a border of 1) as a
-desktop's does, with one throw-away home folder. The first time the window is moved as a user
-drags it; every later start must show the window's frame exactly where it was when the program
-quit, five restarts in a row.
+desktop's does, each time with the same throw-away home folder.
+
+Where it was closed: the first start's frame is moved as a user drags it; every later start must
+show the window's frame exactly there, from the moment it shows until the program quits, five
+restarts in a row.
+
+Partly off the screen: a frame moved partly past the screen's right and bottom edges comes back
+wholly on the screen, at the nearest position where it fits, and the next start keeps that
+position exactly.
+
+Every program is closed as a window manager closes a window (its close button), through the
+window manager's own connection, after the moves it made: the program sees the moves first.
 
 usage: standalone_window_position.py PROGRAM
 Exits 77 (skipped) when Xvfb cannot be started, unless ZARVO_REQUIRE_DISPLAY=1.
@@ -12,6 +21,7 @@ Exits 77 (skipped) when Xvfb cannot be started, unless ZARVO_REQUIRE_DISPLAY=1.
 import ctypes
 import os
 import pathlib
+import re
 import subprocess
 import sys
 import tempfile
@@ -24,11 +34,17 @@ import standalone_smoke as smoke  # noqa: E402  (the same folder)
 FRAME_LEFT, FRAME_RIGHT, FRAME_TOP, FRAME_BOTTOM = 1, 1, 20, 1
 MOVED_TO = (217, 143)
 RESTARTS = 5
+# Past the right and bottom edges of the 1280 x 800 screen by far more than the frame's borders.
+PARTLY_OFF = (900, 500)
+# How long a step of a program may take on a busy machine before the test gives up on it.
+STEP_TIMEOUT = 60.0
 
-MAP_REQUEST, CONFIGURE_REQUEST, DESTROY_NOTIFY, CONFIGURE_NOTIFY = 20, 23, 17, 22
+MAP_REQUEST, CONFIGURE_REQUEST, DESTROY_NOTIFY, CONFIGURE_NOTIFY, CLIENT_MESSAGE = 20, 23, 17, 22, 33
 SUBSTRUCTURE_REDIRECT, SUBSTRUCTURE_NOTIFY, STRUCTURE_NOTIFY = 1 << 20, 1 << 19, 1 << 17
 CW_X, CW_Y, CW_WIDTH, CW_HEIGHT = 1, 2, 4, 8
 XA_CARDINAL = 6
+# What a framed window shows until its program draws into it: a colour the program never draws.
+UNDRAWN = 0x00FF00
 
 
 class AnyEvent(ctypes.Structure):
@@ -64,7 +80,7 @@ class DestroyEvent(ctypes.Structure):
 class Event(ctypes.Union):
     _fields_ = [("type", ctypes.c_int), ("any", AnyEvent), ("map_request", MapRequestEvent),
                 ("configure_request", ConfigureRequestEvent), ("configure", ConfigureEvent),
-                ("destroy", DestroyEvent), ("pad", ctypes.c_long * 24)]
+                ("destroy", DestroyEvent), ("client", smoke.XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
 class WindowChanges(ctypes.Structure):
@@ -72,12 +88,23 @@ class WindowChanges(ctypes.Structure):
                 ("border_width", ctypes.c_int), ("sibling", ctypes.c_ulong), ("stack_mode", ctypes.c_int)]
 
 
+def wait_until(condition, timeout=STEP_TIMEOUT):
+    """True once the condition holds, False when the time is up first."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            return condition()
+        time.sleep(0.01)  # how often it looks, not how long it waits
+    return True
+
+
 class FramingWindowManager:
     """Frames every window mapped on the display as a desktop's window manager does: the frame's
     top-left goes where the window asked to be (the window's gravity is north-west), the window
     sits inside it below the title bar, _NET_FRAME_EXTENTS tells the window the frame's size, and
-    a moved frame is told to the window in a configure notice. Runs on its own thread and display
-    connection."""
+    a moved frame is told to the window in a configure notice. Keeps every position each window's
+    frame took, in order. Runs on its own thread and display connection; the test's moves and
+    closes go through that connection in the order asked."""
 
     def __init__(self, name):
         self.x = ctypes.CDLL("libX11.so.6")
@@ -96,7 +123,6 @@ class FramingWindowManager:
         x.XAddToSaveSet.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        x.XMoveWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int]
         x.XMoveResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                         ctypes.c_uint]
         x.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
@@ -111,6 +137,11 @@ class FramingWindowManager:
         x.XFlush.argtypes = [ctypes.c_void_p]
         x.XGetWMName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(smoke.XTextProperty)]
         x.XFree.argtypes = [ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.POINTER(smoke.XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XDestroyImage.argtypes = [ctypes.POINTER(smoke.XImage)]
+        x.XSetWindowBackground.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
 
         # A window gone between its request and the answer must not end the manager.
         handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
@@ -120,10 +151,18 @@ class FramingWindowManager:
         if not self.display:
             raise RuntimeError("the window manager cannot open the display")
         self.root = x.XDefaultRootWindow(self.display)
+        screen = smoke.XWindowAttributes()
+        x.XGetWindowAttributes(self.display, self.root, ctypes.byref(screen))
+        self.screen = (screen.width, screen.height)
         self.frame_extents = x.XInternAtom(self.display, b"_NET_FRAME_EXTENTS", 0)
-        self.frames = {}    # window -> frame
+        self.protocols = x.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        self.delete_window = x.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        self.frames = {}     # window -> frame
+        self.history = {}    # window -> [frame position, ...] since it was framed
+        self.managed = []    # windows in the order they were framed
+        self.log = []        # what happened, for a failure's report
         self.lock = threading.Lock()
-        self.requests = []  # (window, x, y) moves asked of the manager's thread, as a user's drag
+        self.requests = []   # ("move", window, x, y) and ("close", window), as a user's drag and click
         self.running = True
         x.XSelectInput(self.display, self.root, SUBSTRUCTURE_REDIRECT | SUBSTRUCTURE_NOTIFY)
         x.XSync(self.display, 0)
@@ -134,36 +173,47 @@ class FramingWindowManager:
         self.running = False
         self.thread.join()
 
-    def framed_windows(self):
+    def framed_count(self):
         with self.lock:
-            return dict(self.frames)
+            return len(self.managed)
 
     def move_frame(self, window, x, y):
         with self.lock:
-            self.requests.append((window, x, y))
+            self.requests.append(("move", window, x, y))
 
-    def frame_position(self, window):
-        frame = self.framed_windows().get(window)
-        if frame is None:
-            return None
-        attributes = smoke.XWindowAttributes()
+    def close_window(self, window):
         with self.lock:
-            if not self.x.XGetWindowAttributes(self.display, frame, ctypes.byref(attributes)):
+            self.requests.append(("close", window))
+
+    def positions(self, window):
+        with self.lock:
+            return list(self.history.get(window, []))
+
+    def frame_geometry(self, window):
+        """(x, y, width, height) of the window's frame, or None."""
+        with self.lock:
+            frame = self.frames.get(window)
+            attributes = smoke.XWindowAttributes()
+            if frame is None or not self.x.XGetWindowAttributes(self.display, frame, ctypes.byref(attributes)):
                 return None
-        return attributes.x, attributes.y
+        return attributes.x, attributes.y, attributes.width, attributes.height
 
     def run(self):
         event = Event()
         while self.running:
             with self.lock:
-                for window, x, y in self.requests:
-                    self.place(window, x, y, None, None)
-                self.requests.clear()
+                # The windows' own requests that came before the test's, first.
                 while self.x.XPending(self.display):
                     self.x.XNextEvent(self.display, ctypes.byref(event))
                     self.handle(event)
+                for request in self.requests:
+                    if request[0] == "move":
+                        self.place(request[1], request[2], request[3], None, None)
+                    else:
+                        self.ask_to_close(request[1])
+                self.requests.clear()
                 self.x.XFlush(self.display)
-            time.sleep(0.002)
+            time.sleep(0.002)  # how often it looks, not how long it waits
 
     def handle(self, event):
         if event.type == MAP_REQUEST:
@@ -175,8 +225,12 @@ class FramingWindowManager:
                 self.manage(window)
         elif event.type == CONFIGURE_REQUEST:
             request = event.configure_request
+            mask = request.value_mask
+            self.log.append("%.3f configure request %x: %s,%s %sx%s%s" % (
+                time.monotonic(), request.window, request.x if mask & CW_X else "-", request.y if mask & CW_Y else "-",
+                request.width if mask & CW_WIDTH else "-", request.height if mask & CW_HEIGHT else "-",
+                "" if request.window in self.frames else " (not framed)"))
             if request.window in self.frames:
-                mask = request.value_mask
                 self.place(request.window,
                            request.x if mask & CW_X else None, request.y if mask & CW_Y else None,
                            request.width if mask & CW_WIDTH else None, request.height if mask & CW_HEIGHT else None)
@@ -187,6 +241,7 @@ class FramingWindowManager:
         elif event.type == DESTROY_NOTIFY:
             frame = self.frames.pop(event.destroy.window, None)
             if frame is not None:
+                self.log.append("%.3f %x destroyed" % (time.monotonic(), event.destroy.window))
                 self.x.XDestroyWindow(self.display, frame)
 
     def manage(self, window):
@@ -200,7 +255,12 @@ class FramingWindowManager:
         self.x.XReparentWindow(self.display, window, frame, FRAME_LEFT, FRAME_TOP)
         extents = (ctypes.c_long * 4)(FRAME_LEFT, FRAME_RIGHT, FRAME_TOP, FRAME_BOTTOM)
         self.x.XChangeProperty(self.display, window, self.frame_extents, XA_CARDINAL, 32, 0, extents, 4)
+        self.x.XSetWindowBackground(self.display, window, UNDRAWN)
         self.frames[window] = frame
+        self.history[window] = [(attributes.x, attributes.y)]
+        self.managed.append(window)
+        self.log.append("%.3f %x framed at %d,%d %dx%d" % (time.monotonic(), window, attributes.x, attributes.y,
+                                                           attributes.width, attributes.height))
         self.x.XMapWindow(self.display, frame)
         self.x.XMapWindow(self.display, window)
         self.tell_position(window, attributes.x, attributes.y, attributes.width, attributes.height)
@@ -220,6 +280,9 @@ class FramingWindowManager:
         self.x.XMoveResizeWindow(self.display, frame, x, y, width + FRAME_LEFT + FRAME_RIGHT,
                                  height + FRAME_TOP + FRAME_BOTTOM)
         self.x.XResizeWindow(self.display, window, width, height)
+        if self.history[window][-1] != (x, y):
+            self.history[window].append((x, y))
+        self.log.append("%.3f %x frame at %d,%d" % (time.monotonic(), window, x, y))
         self.tell_position(window, x, y, width, height)
 
     def tell_position(self, window, frame_x, frame_y, width, height):
@@ -235,6 +298,37 @@ class FramingWindowManager:
         event.configure.height = height
         self.x.XSendEvent(self.display, window, 0, STRUCTURE_NOTIFY, ctypes.byref(event))
 
+    def ask_to_close(self, window):
+        """What a window manager sends when the user clicks the window's close box."""
+        event = Event()
+        event.client.type = CLIENT_MESSAGE
+        event.client.window = window
+        event.client.message_type = self.protocols
+        event.client.format = 32
+        event.client.data[0] = self.delete_window
+        self.log.append("%.3f %x asked to close" % (time.monotonic(), window))
+        self.x.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+
+    def painted(self, window):
+        """Whether the program has drawn into its window: until then its middle shows the
+        background the manager gave it when it framed it."""
+        attributes = smoke.XWindowAttributes()
+        with self.lock:
+            if not self.x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)) \
+                    or attributes.map_state != smoke.IS_VIEWABLE:
+                return False
+            size = 16
+            image = self.x.XGetImage(self.display, window, attributes.width // 2 - size // 2,
+                                     attributes.height // 2 - size // 2, size, size, ~0 & 0xFFFFFFFF, 2)
+            if not image:
+                return False
+            stride = image.contents.bytes_per_line
+            rows = ctypes.string_at(image.contents.data, stride * size)
+            self.x.XDestroyImage(image)
+        pixels = [int.from_bytes(rows[y * stride + 4 * i:y * stride + 4 * i + 3], "little")
+                  for y in range(size) for i in range(size)]
+        return any(pixel != UNDRAWN for pixel in pixels)
+
     def title(self, window):
         name = smoke.XTextProperty()
         with self.lock:
@@ -244,8 +338,11 @@ class FramingWindowManager:
             self.x.XFree(name.value)
         return text
 
-    def main_window(self):
-        for window, frame in self.framed_windows().items():
+    def main_window(self, framed_since):
+        """The program's main window among those framed since then, once it shows; or None."""
+        with self.lock:
+            candidates = [w for w in self.managed[framed_since:] if w in self.frames]
+        for window in candidates:
             attributes = smoke.XWindowAttributes()
             with self.lock:
                 known = self.x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes))
@@ -255,64 +352,137 @@ class FramingWindowManager:
         return None
 
 
-def run_program(program, display_name, home, manager, move_to=None):
-    """Starts the program, waits for its main window, moves its frame if asked, and quits it;
-    returns (the frame's position once shown, failures)."""
+def saved_position(home):
+    """The frame position the program wrote ("windowX", "windowY"), or None."""
+    settings = pathlib.Path(home) / smoke.SETTINGS
+    text = settings.read_text(encoding="utf-8", errors="replace") if settings.exists() else ""
+    values = dict(re.findall(r'<VALUE name="(window[XY])" val="([^"]*)"', text))
+    try:
+        return int(values["windowX"]), int(values["windowY"])
+    except (KeyError, ValueError):
+        return None
+
+
+def run_program(program, display_name, home, manager, move_to=None, settled=None):
+    """Starts the program, waits for its main window, moves its frame if asked (as a user drags
+    it) and closes it as its close box does. `settled(frame geometry)`, when given, is waited for
+    before the close. Returns (every position the main window's frame took, failures, the frame's
+    geometry just before the close)."""
     environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=str(pathlib.Path(home) / ".config"),
                        DISPLAY=display_name)
-    process = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    failures, shown_at = [], None
-    try:
-        started = time.monotonic()
-        window = None
-        while window is None and time.monotonic() - started < smoke.START_TIMEOUT and process.poll() is None:
-            window = manager.main_window()
-            time.sleep(0.02)
-        if window is None:
-            return None, ["no main window within %.0f s (exit code %s)" % (smoke.START_TIMEOUT, process.poll())]
-
-        # The window settles (its first layout passes) before it is looked at.
-        time.sleep(1.0)
-        shown_at = manager.frame_position(window)
-        if move_to is not None:
-            manager.move_frame(window, *move_to)
-            time.sleep(0.5)
-            if manager.frame_position(window) != move_to:
-                failures.append("the frame did not move to %s" % (move_to,))
-
-        failures += smoke.quit_program(process)
-    finally:
-        smoke.kill_if_running(process)
-    return shown_at, failures
+    saved_before = saved_position(home)
+    framed_since = manager.framed_count()
+    failures, window, geometry = [], None, None
+    with tempfile.TemporaryFile() as errors:
+        process = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL, stderr=errors)
+        try:
+            if not wait_until(lambda: process.poll() is not None
+                              or manager.main_window(framed_since) is not None, smoke.START_TIMEOUT * 3):
+                failures.append("no main window within %.0f s" % (smoke.START_TIMEOUT * 3))
+            window = manager.main_window(framed_since)
+            if window is None:
+                failures.append("no main window (exit code %s)" % process.poll())
+            else:
+                if move_to is not None:
+                    # A user drags a window that has shown itself. Until its first paint the
+                    # program (JUCE) may still put its window back where it believed it to be.
+                    if not wait_until(lambda: manager.painted(window)):
+                        failures.append("the window was never drawn")
+                    manager.move_frame(window, *move_to)
+                    if not wait_until(lambda: manager.positions(window)[-1:] == [move_to]):
+                        failures.append("the frame did not move to %s" % (move_to,))
+                if settled is not None and not wait_until(lambda: settled(manager.frame_geometry(window))):
+                    failures.append("the frame never came to rest where expected; at %s"
+                                    % (manager.frame_geometry(window),))
+                geometry = manager.frame_geometry(window)
+                manager.close_window(window)
+            try:
+                code = process.wait(timeout=STEP_TIMEOUT)
+                if code != 0:
+                    failures.append("exit code %d" % code)
+            except subprocess.TimeoutExpired:
+                failures.append("did not quit within %.0f s of the close" % STEP_TIMEOUT)
+        finally:
+            smoke.kill_if_running(process)
+            if failures:
+                errors.seek(0)
+                failures.append("saved before the start: %s; the program's last words: %s"
+                                % (saved_before, errors.read().decode(errors="replace")[-2000:]))
+    return (manager.positions(window) if window is not None else []), failures, geometry
 
 
 def main(argv):
     if len(argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    return smoke.run_on_virtual_display(lambda name: run_restarts(argv[1], name))
+    return smoke.run_on_virtual_display(lambda name: run_all(argv[1], name))
 
 
-def run_restarts(program, display_name):
+def run_all(program, display_name):
     manager = FramingWindowManager(display_name)
-    failures = []
     try:
-        with tempfile.TemporaryDirectory(prefix="zarvo-window-") as home:
-            _, problems = run_program(program, display_name, home, manager, move_to=MOVED_TO)
-            failures += ["first start: " + p for p in problems]
-            for restart in range(1, RESTARTS + 1):
-                shown_at, problems = run_program(program, display_name, home, manager)
-                failures += ["restart %d: %s" % (restart, p) for p in problems]
-                print("restart %d: frame at %s" % (restart, shown_at))
-                if shown_at != MOVED_TO:
-                    failures.append("restart %d: the frame showed at %s, not where it was closed, %s"
-                                    % (restart, shown_at, MOVED_TO))
+        failures = reopens_where_closed(program, display_name, manager)
+        failures += partly_off_screen_comes_back_on_screen(program, display_name, manager)
     finally:
         manager.stop()
 
     for failure in failures:
         print(failure)
+    if failures:
+        print("what the window manager saw:\n" + "\n".join(manager.log))
     return 1 if failures else 0
+
+
+def reopens_where_closed(program, display_name, manager):
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="zarvo-window-") as home:
+        _, problems, _ = run_program(program, display_name, home, manager, move_to=MOVED_TO)
+        failures += ["first start: " + p for p in problems]
+        if saved_position(home) != MOVED_TO:
+            failures.append("first start: saved %s, not the frame's %s" % (saved_position(home), MOVED_TO))
+        for restart in range(1, RESTARTS + 1):
+            shown_at, problems, _ = run_program(program, display_name, home, manager)
+            failures += ["restart %d: %s" % (restart, p) for p in problems]
+            print("restart %d: frame at %s" % (restart, shown_at))
+            if shown_at != [MOVED_TO]:
+                failures.append("restart %d: the frame took %s, not only where it was closed, %s"
+                                % (restart, shown_at, MOVED_TO))
+    return failures
+
+
+def partly_off_screen_comes_back_on_screen(program, display_name, manager):
+    failures = []
+    screen_width, screen_height = manager.screen
+
+    def inside(geometry):
+        return geometry is not None and geometry[0] >= 0 and geometry[1] >= 0 \
+            and geometry[0] + geometry[2] <= screen_width and geometry[1] + geometry[3] <= screen_height
+
+    with tempfile.TemporaryDirectory(prefix="zarvo-window-") as home:
+        _, problems, geometry = run_program(program, display_name, home, manager, move_to=PARTLY_OFF)
+        failures += ["partly off, first start: " + p for p in problems]
+        if saved_position(home) != PARTLY_OFF:
+            failures.append("partly off, first start: saved %s, not %s" % (saved_position(home), PARTLY_OFF))
+        if geometry is None or inside(geometry):
+            return failures + ["partly off, first start: the frame was not partly off the screen: %s" % (geometry,)]
+
+        # The nearest position where the whole frame fits: against the right and bottom edges.
+        nearest = (screen_width - geometry[2], screen_height - geometry[3])
+        shown_at, problems, _ = run_program(program, display_name, home, manager, settled=inside)
+        failures += ["partly off, restart: " + p for p in problems]
+        print("partly off, restart: frame at %s" % (shown_at,))
+        if shown_at[-1:] != [nearest]:
+            failures.append("partly off, restart: the frame came to %s, not to the nearest place wholly on the "
+                            "screen, %s" % (shown_at, nearest))
+        if saved_position(home) != nearest:
+            failures.append("partly off, restart: saved %s, not %s" % (saved_position(home), nearest))
+
+        # From there on it is a position on the screen, which stays exact.
+        shown_at, problems, _ = run_program(program, display_name, home, manager)
+        failures += ["partly off, second restart: " + p for p in problems]
+        if shown_at != [nearest]:
+            failures.append("partly off, second restart: the frame took %s, not only %s" % (shown_at, nearest))
+    return failures
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/DisplayConnection.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -67,7 +69,8 @@ inline bool displayAvailableOrSkip()
         return true;
 
     if (isDisplayRequired())
-        ADD_FAILURE() << "ZARVO_REQUIRE_DISPLAY=1 but no display can be opened (run under xvfb-run)";
+        ADD_FAILURE() << "ZARVO_REQUIRE_DISPLAY=1 but no display can be opened (run under xvfb-run): "
+                      << displayProblemForTheRun();
     return false;
 }
 
@@ -80,7 +83,7 @@ inline bool displayAvailableOrSkip()
         if (! zarvo::test::isDisplayAvailable())                                                                       \
         {                                                                                                              \
             if (zarvo::test::isDisplayRequired())                                                                      \
-                FAIL() << "no display, and ZARVO_REQUIRE_DISPLAY=1";                                                   \
+                FAIL() << "no display, and ZARVO_REQUIRE_DISPLAY=1: " << zarvo::test::displayProblemForTheRun();       \
             GTEST_SKIP() << "needs a display (run under xvfb-run)";                                                    \
         }                                                                                                              \
     } while (false)

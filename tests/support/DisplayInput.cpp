@@ -1,8 +1,22 @@
 #include "support/DisplayInput.h"
 
+#include "support/DisplayConnection.h"
+
 #include <vector>
 
 #if JUCE_LINUX || JUCE_BSD
+
+namespace zarvo::test
+{
+namespace
+{
+// Before Xlib, whose KeyPress macro would take JUCE's class name.
+bool isDownInJucesKeyTable (int juceKeyCode)
+{
+    return juce::KeyPress::isKeyCurrentlyDown (juceKeyCode);
+}
+} // namespace
+} // namespace zarvo::test
 
 // Last: Xlib's macros would clash with the headers above. This source is never batched.
 #include <X11/Xlib.h>
@@ -15,15 +29,10 @@ namespace zarvo::test
 
 struct DisplayInput::Connection
 {
-    ::Display* display = XOpenDisplay (nullptr);
+    DisplayConnection connection;
+    ::Display* display = connection.get();
     ::Window watched = 0;
     bool focusLeft = false;
-
-    ~Connection()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
 };
 
 namespace
@@ -39,11 +48,43 @@ DisplayInput::DisplayInput() : connection (std::make_unique<Connection>()) {}
 
 DisplayInput::~DisplayInput() = default;
 
+bool DisplayInput::isKeyDownInProgram (const char* keyName)
+{
+    const auto symbol = XStringToKeysym (keyName);
+    if (symbol == NoSymbol)
+        return false;
+
+    // JUCE's key codes on X11: the function keys' symbols (0xff..) carry its extended-key bit
+    // instead of their high byte; a character's symbol is its code. JUCE turns the code back
+    // into the symbol and looks the key up in the table it keeps from the key events.
+    constexpr int juceExtendedKey = 0x10000000;
+    const auto code = (symbol & 0xff00) == 0xff00 ? juceExtendedKey | static_cast<int> (symbol & 0xff) : static_cast<int> (symbol);
+    return isDownInJucesKeyTable (code);
+}
+
+juce::String DisplayInput::getProblem() const
+{
+    if (connection->display == nullptr)
+        return connection->connection.getProblem();
+    return isAvailable() ? juce::String() : "the display has no XTest extension";
+}
+
 bool DisplayInput::isAvailable() const
 {
     int event = 0, error = 0, major = 0, minor = 0;
     return connection->display != nullptr
            && XTestQueryExtension (connection->display, &event, &error, &major, &minor) != 0;
+}
+
+bool DisplayInput::holdsFocus (const juce::Component& component) const
+{
+    auto* display = connection->display;
+    if (display == nullptr)
+        return false;
+    ::Window focused = 0;
+    int revert = 0;
+    XGetInputFocus (display, &focused, &revert);
+    return focused != 0 && focused == windowOf (component);
 }
 
 bool DisplayInput::typeKey (const juce::Component& component, const char* keyName,

@@ -19,8 +19,14 @@ public:
     DisplayInput();
     ~DisplayInput();
 
+    // Whether the program (JUCE's own table of keys) holds the key of the X key name down: it
+    // has taken the key's press, and what the press made it do is done.
+    static bool isKeyDownInProgram (const char* keyName);
+
     // Whether the test's own display connection opened and the display has XTest.
     bool isAvailable() const;
+    // Why not; empty when it is.
+    juce::String getProblem() const;
 
     // Presses the key of the X key name ("space", "Left", "r"), with the modifier keys
     // ("Control_L", "Shift_L") held around it, when the component's window holds the display's
@@ -33,6 +39,12 @@ public:
     // the focus cannot change in between.
     bool typeKey (const juce::Component& component, const char* keyName, std::initializer_list<const char*> modifiers,
                   const std::function<void()>& whileDown) const;
+
+    // Whether the component's window holds the display's input focus, as the display tells this
+    // connection of the test's own. (Asking through JUCE's connection, as its peer's isFocused
+    // does, takes the events waiting there off it, where JUCE's loop does not see them until
+    // more arrive: a test that keeps asking so starves the program of its own events.)
+    bool holdsFocus (const juce::Component& component) const;
 
     // From now on, notes each time the display's input focus leaves the component's window
     // (for another window; not for one inside it).

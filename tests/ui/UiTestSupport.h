@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -152,9 +154,11 @@ struct RepaintCounter : juce::CachedComponentImage
     int count = 0;
 };
 
-// Delivers the messages posted so far (asynchronous slider notifications among them).
+// Delivers the messages posted so far (asynchronous slider notifications among them), then
+// what those posted in turn while any is pending.
 inline void deliverPendingMessages()
 {
+    runPostedMessages();
     for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
     {
     }

@@ -2,6 +2,7 @@
 
 #include "effects/catalogue/EffectSlotNormaliser.h"
 #include "support/AllocationGuard.h"
+#include "support/Polling.h"
 #include "support/SynthEngineAccess.h"
 
 #include <gtest/gtest.h>
@@ -737,15 +738,12 @@ TEST (OutputRecorder, HandsOverEveryBlockAndCountsWhatItLoses)
     // Once the thread has written most of the queue, a one-channel block goes out as
     // channel 0 twice.
     setGate (shared, true);
-    while (true)
-    {
-        {
-            const std::lock_guard<std::mutex> lock (shared.mutex);
-            if (shared.left.size() >= 768)
-                break;
-        }
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
+    ASSERT_TRUE (test::pollUntil ([&shared]
+                                  {
+                                      const std::lock_guard<std::mutex> lock (shared.mutex);
+                                      return shared.left.size() >= 768;
+                                  }))
+        << "the writer thread wrote most of the queue";
     recorder.handOver (numberedBlock (1536, 1));
 
     EXPECT_EQ (p.setLiveExportWriter (nullptr), std::nullopt);  // deleting the writer writes what it still holds

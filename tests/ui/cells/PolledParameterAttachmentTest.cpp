@@ -45,7 +45,7 @@ TEST (PolledParameterAttachment, OtherThreadsOnlyRaiseAFlagThatThePollDelivers)
     ParameterTreeProcessor processor (makeLayout());
     auto& cutoff = *processor.tree.getParameter ("cutoff");
     // The message queue drained: JUCE's own attachment would allocate to post now.
-    runMessageLoopFor (20);
+    runPostedMessages();
 
     std::vector<float> seen;
     PolledParameterAttachment attachment (cutoff, [&seen] (float value) { seen.push_back (value); });
@@ -123,7 +123,7 @@ TEST (PolledParameterAttachment, SliderAndButtonFollowAndWriteTheirParameter)
     slider.setValue (80.0, juce::sendNotificationSync);
     EXPECT_NEAR (cutoff.getValue(), 0.8f, 1.0e-6f);
     button.triggerClick();
-    runMessageLoopUntil ([&power] { return power.getValue() < 0.5f; }, 1000);
+    runMessageLoopUntil ([&power] { return power.getValue() < 0.5f; });
     EXPECT_FALSE (button.getToggleState());
     EXPECT_LT (power.getValue(), 0.5f);
 

@@ -37,13 +37,12 @@ TEST (ControlFactoriesWindow, CutoffInfoEffectsTabAndAddButtonThroughTheWindow)
 
     // The Cutoff cell's "i" lives on the Instrument page.
     editor.showPage (EditorPage::instrument);
-    runMessageLoopFor (50);
-    ASSERT_TRUE (editor.cutoffInfoButton.isShowing());
+    ASSERT_TRUE (waitFor ([&editor] { return editor.cutoffInfoButton.isShowing(); }, "the Instrument page showed"));
     window.click (centreInWindow (window, editor.cutoffInfoButton));
-    ASSERT_TRUE (runMessageLoopUntil ([&editor] { return editor.activeToast != nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&editor] { return editor.activeToast != nullptr; }));
     EXPECT_EQ (editor.activeToast->getTitle(), "Filter Cutoff");
     EXPECT_EQ (editor.activeToast->getMessage(), "The filter's cutoff frequency - how bright or dark the sound is.");
-    runMessageLoopFor (50);
+    runPostedMessages();
     EditorWindow::savePng (window.snapshot(), "info-toast-cutoff");
     editor.activeToast.reset();
 
@@ -56,7 +55,7 @@ TEST (ControlFactoriesWindow, CutoffInfoEffectsTabAndAddButtonThroughTheWindow)
     for (const auto& press : presses)
     {
         window.click (centreInWindow (window, *effectsTab));
-        runMessageLoopFor (30);
+        runPostedMessages();
         EXPECT_EQ (editor.currentPage, press.page);
         EXPECT_EQ (enabled->getValue(), press.enabled);
     }
@@ -65,7 +64,7 @@ TEST (ControlFactoriesWindow, CutoffInfoEffectsTabAndAddButtonThroughTheWindow)
     ASSERT_TRUE (editor.effectGroups.empty());
     ASSERT_TRUE (editor.addEffectButton->isShowing());
     window.click (centreInWindow (window, *editor.addEffectButton));
-    ASSERT_TRUE (runMessageLoopUntil ([&editor] { return findOpenPicker (editor) != nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&editor] { return findOpenPicker (editor) != nullptr; }));
     auto* picker = findOpenPicker (editor);
     std::vector<int> offered;
     for (auto type : picker->getTypes())
@@ -73,17 +72,17 @@ TEST (ControlFactoriesWindow, CutoffInfoEffectsTabAndAddButtonThroughTheWindow)
     EXPECT_EQ (offered, (std::vector<int> { 1, 2, 3, 4, 5, 7, 8, 9, 11, 17, 20, 22, 30 }));
     for (auto& button : picker->presetMenuButtons)
         EXPECT_TRUE (button->isEnabled()) << "the preset choice is offered too";
-    runMessageLoopFor (50);
+    runPostedMessages();
     EditorWindow::savePng (window.snapshot(), "effects-add-picker");
 
     // REVERB, the second type, lands in the first slot and is selected.
     window.click (centreInWindow (window, *picker->typeButtons[1]));
-    ASSERT_TRUE (runMessageLoopUntil ([&editor] { return findOpenPicker (editor) == nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&editor] { return findOpenPicker (editor) == nullptr; }));
     EXPECT_EQ (processor.getEffectSlotType (0), static_cast<int> (InstrumentEffectType::Reverb));
     EXPECT_EQ (editor.selectedEffectSlot, 0);
     ASSERT_EQ (editor.effectGroups.size(), 1u);
     EXPECT_FALSE (editor.addEffectButton->isVisible()) << "the button shows only while the rack is empty";
-    runMessageLoopFor (50);
+    runPostedMessages();
     EditorWindow::savePng (window.snapshot(), "effects-after-add");
 }
 

@@ -131,27 +131,37 @@ struct KeysRig
         return true;
     }
 
+    // Whether the window still has the display's focus, which another test's window may take.
+    bool windowFocused() const { return input.holdsFocus (*window.window); }
+
     // Left typed into the window, once the dialog's going has settled: the step it asks for
     // is what shows that the editor's key handling had it. The editor itself holds the focus
     // then, not a neighbour of the dialog, which would take Return for itself.
     Outcome leftReachesEditor()
     {
-        runMessageLoopFor (150);
-        if (! runMessageLoopUntil ([this] { return editor().hasKeyboardFocus (false); }, 1000))
-            return window.window->getPeer()->isFocused() ? Outcome::notReached : Outcome::focusTaken;
+        // What the dialog's going posted (the focus given back among it) has run first.
+        runPostedMessages();
+        if (! runMessageLoopUntil ([this] { return editor().hasKeyboardFocus (false) || ! windowFocused(); })
+            || ! editor().hasKeyboardFocus (false))
+            return windowFocused() ? Outcome::notReached : Outcome::focusTaken;
         editor().pendingPresetStep = 0;
         editor().lastPresetStepTime = clock;
         if (! type ("Left"))
             return Outcome::focusTaken;
-        return runMessageLoopUntil ([this] { return editor().pendingPresetStep == -1; }, 1000) ? Outcome::reached
-                                                                                               : Outcome::notReached;
+        return runMessageLoopUntil ([this] { return editor().pendingPresetStep == -1; }) ? Outcome::reached
+                                                                                         : Outcome::notReached;
     }
 
-    // Types the key into the window, held down while the program takes it; false when another
-    // test process held the display's focus.
+    // Types the key into the window, held down until the program has taken it and done what it
+    // posts for it (a person's key stays down far longer), or until the window lost the focus
+    // meanwhile; false when another test process held the display's focus.
     bool type (const char* keyName, std::initializer_list<const char*> modifiers = {})
     {
-        return input.typeKey (*window.window, keyName, modifiers, [] { runMessageLoopFor (40); });
+        return input.typeKey (*window.window, keyName, modifiers, [this, keyName]
+        {
+            if (runMessageLoopUntil ([this, keyName] { return DisplayInput::isKeyDownInProgram (keyName) || ! windowFocused(); }))
+                runPostedMessages();
+        });
     }
 
     // Types the key while a dialog holds the focus: reached once the component with the focus
@@ -165,8 +175,8 @@ struct KeysRig
             return Outcome::focusTaken;
         KeyWitness witness;
         focused->addKeyListener (&witness);
-        const auto typed = type (keyName, modifiers);
-        runMessageLoopUntil ([&] { return ! witness.seen.empty(); }, typed ? 1000 : 0);
+        if (type (keyName, modifiers))
+            runMessageLoopUntil ([&] { return ! witness.seen.empty() || ! windowFocused(); });
         if (auto* component = focused.getComponent())
             component->removeKeyListener (&witness);
         if (witness.seen.empty())
@@ -180,10 +190,11 @@ struct KeysRig
     juce::AlertWindow* waitForQuestion()
     {
         juce::Component::SafePointer<juce::AlertWindow> alert;
-        runMessageLoopUntil ([&] { return (alert = findDescendant<juce::AlertWindow> (editor().mainLayer)) != nullptr; }, 2000);
-        if (alert == nullptr || ! runMessageLoopUntil ([&] { return alert != nullptr && alert->hasKeyboardFocus (true); }, 2000))
+        runMessageLoopUntil ([&] { return (alert = findDescendant<juce::AlertWindow> (editor().mainLayer)) != nullptr; });
+        if (alert == nullptr)
             return nullptr;
-        return alert.getComponent();
+        runMessageLoopUntil ([&] { return alert == nullptr || alert->hasKeyboardFocus (true) || ! windowFocused(); });
+        return alert != nullptr && alert->hasKeyboardFocus (true) ? alert.getComponent() : nullptr;
     }
 
     // Answers every open question as the program would close it (0, as Cancel does) and waits
@@ -195,7 +206,7 @@ struct KeysRig
             const juce::Component::SafePointer<juce::AlertWindow> alert (question);
             if (alert->isCurrentlyModal())
                 alert->exitModalState (0);
-            if (! runMessageLoopUntil ([&] { return alert == nullptr; }, 2000))
+            if (! runMessageLoopUntil ([&] { return alert == nullptr; }))
                 return;
         }
     }
@@ -208,7 +219,9 @@ struct KeysRig
         const char keyName[] = { key, 0 };
         if (! type (keyName))
             return Outcome::focusTaken;
-        return runMessageLoopUntil ([&] { return notes.played (key); }, 1000) ? Outcome::reached : Outcome::notReached;
+        return runMessageLoopUntil ([&] { return notes.played (key) || ! windowFocused(); }) && notes.played (key)
+                   ? Outcome::reached
+                   : (windowFocused() ? Outcome::notReached : Outcome::focusTaken);
     }
 
     void advanceSeconds (int seconds)
@@ -226,8 +239,8 @@ struct KeysRig
     {
         editor().recordButton->triggerClick();
         juce::Component::SafePointer<juce::AlertWindow> alert;
-        return runMessageLoopUntil ([&] { return (alert = findDescendant<juce::AlertWindow> (editor().mainLayer)) != nullptr; }, 2000)
-               && clickButton (*alert, answer) && runMessageLoopUntil ([&] { return alert == nullptr; }, 2000);
+        return runMessageLoopUntil ([&] { return (alert = findDescendant<juce::AlertWindow> (editor().mainLayer)) != nullptr; })
+               && clickButton (*alert, answer) && runMessageLoopUntil ([&] { return alert == nullptr; });
     }
 
     TemporaryFolder factory;
@@ -258,6 +271,8 @@ Outcome runAttempts (KeysRig& rig, Case&& attempt)
             if (outcome == Outcome::notReached && rig.input.focusLeftWatchedWindow())
                 outcome = Outcome::focusTaken;
         }
+        // A pause before the next try while another test holds the focus: a back-off, which
+        // decides nothing.
         if (outcome == Outcome::focusTaken)
             runMessageLoopFor (250);
     }
@@ -292,7 +307,6 @@ protected:
 TEST_F (EditorKeysWindow, KeysReachTheEditorAfterEveryDialogHoweverItWasAnswered)
 {
     auto& editor = rig->editor();
-    const auto alert = [&] { return findDescendant<juce::AlertWindow> (editor.mainLayer); };
     const auto click = [&] (const char* text) { return [&, text] (juce::Component& dialog) { return rig->clickButton (dialog, text); }; };
     const auto type = [&] (const char* key) { return [&, key] (juce::Component&) { return rig->type (key); }; };
     struct Case
@@ -301,12 +315,15 @@ TEST_F (EditorKeysWindow, KeysReachTheEditorAfterEveryDialogHoweverItWasAnswered
         std::function<juce::Component*()> open;  // the dialog, on screen
         std::function<bool (juce::Component&)> answer;
     };
+    // A question counts as open once it holds the focus.
+    const auto question = [&] (auto open) { return [&, open]() -> juce::Component* { open(); return rig->waitForQuestion(); }; };
+    const auto deleteQuestion = question ([&] { editor.confirmDeletePreset(); });
     const Case cases[] = {
-        { "delete question, Cancel clicked", [&] { editor.confirmDeletePreset(); return alert(); }, click ("Cancel") },
-        { "delete question, Escape", [&] { editor.confirmDeletePreset(); return alert(); }, type ("Escape") },
-        { "delete question, closed by the program", [&] { editor.confirmDeletePreset(); return alert(); },
+        { "delete question, Cancel clicked", deleteQuestion, click ("Cancel") },
+        { "delete question, Escape", deleteQuestion, type ("Escape") },
+        { "delete question, closed by the program", deleteQuestion,
           [] (juce::Component&) { return juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); } },
-        { "edit question, Save clicked", [&] { editor.showEditPresetDialog(); return alert(); }, click ("Save") },
+        { "edit question, Save clicked", question ([&] { editor.showEditPresetDialog(); }), click ("Save") },
         { "save-as form, SAVE clicked", [&]
           {
               editor.showSaveAsOverlay();
@@ -316,13 +333,14 @@ TEST_F (EditorKeysWindow, KeysReachTheEditorAfterEveryDialogHoweverItWasAnswered
               return form;
           },
           click ("SAVE") },
-        { "delete question, Delete clicked", [&] { editor.confirmDeletePreset(); return alert(); }, click ("Delete") },
+        { "delete question, Delete clicked", deleteQuestion, click ("Delete") },
         { "effect picker, a type clicked", [&]
           {
               editor.showPage (EditorPage::effects);
               editor.openEffectPicker();
-              runMessageLoopFor (50);
-              return static_cast<juce::Component*> (findDescendant<EffectPickerPanel> (editor));
+              EffectPickerPanel* picker = nullptr;
+              runMessageLoopUntil ([&] { return (picker = findDescendant<EffectPickerPanel> (editor)) != nullptr; });
+              return static_cast<juce::Component*> (picker);
           },
           click ("DELAY") },
     };
@@ -334,17 +352,21 @@ TEST_F (EditorKeysWindow, KeysReachTheEditorAfterEveryDialogHoweverItWasAnswered
         {
             const juce::Component::SafePointer<juce::Component> dialog (c.open());
             if (dialog == nullptr)
-                return Outcome::notReached;
-            runMessageLoopFor (50);
+            {
+                // A question that never took the focus, or none at all.
+                rig->closeQuestions();
+                return rig->windowFocused() ? Outcome::notReached : Outcome::focusTaken;
+            }
+            runPostedMessages();
             if (! c.answer (*dialog))
             {
                 // The key went nowhere: the question goes before the next attempt.
                 if (auto* open = dialog.getComponent(); open != nullptr && open->isCurrentlyModal())
                     open->exitModalState (0);
-                runMessageLoopUntil ([&] { return dialog == nullptr; }, 2000);
+                runMessageLoopUntil ([&] { return dialog == nullptr; });
                 return Outcome::focusTaken;
             }
-            if (! runMessageLoopUntil ([&] { return dialog == nullptr || ! dialog->isShowing(); }, 2000))
+            if (! runMessageLoopUntil ([&] { return dialog == nullptr || ! dialog->isShowing(); }))
                 return Outcome::notReached;
             return rig->leftReachesEditor();
         });
@@ -365,14 +387,16 @@ TEST_F (EditorKeysWindow, SpaceStopsATakeStartedFromTheReplaceQuestion)
         rig->advanceSeconds (3);
         if (! rig->window.rig.processor->liveExportRecorder.isRecording())
             return Outcome::notReached;
-        runMessageLoopFor (150);
+        // Space goes to the editor once the focus is back there after the question.
+        runPostedMessages();
+        runMessageLoopUntil ([&] { return editor.hasKeyboardFocus (false) || ! rig->windowFocused(); });
         if (! rig->type ("space"))
         {
             editor.liveExport->triggerClick();
             return Outcome::focusTaken;
         }
-        return runMessageLoopUntil ([&] { return ! editor.liveExport->getToggleState(); }, 1000) ? Outcome::reached
-                                                                                                : Outcome::notReached;
+        return runMessageLoopUntil ([&] { return ! editor.liveExport->getToggleState(); }) ? Outcome::reached
+                                                                                          : Outcome::notReached;
     });
     EXPECT_EQ (outcome, Outcome::reached);
 
@@ -507,7 +531,7 @@ TEST_F (EditorKeysWindow, TheDeleteQuestionStepsNoPresetAndDeletesThePresetItNam
     processor.setCurrentPresetIdentity (second);
     ASSERT_NE (open.getComponent(), nullptr);
     ASSERT_TRUE (rig->clickButton (*question, "Delete"));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return open == nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return open == nullptr; }));
     EXPECT_FALSE (first.file.exists());
     EXPECT_TRUE (second.file.existsAsFile());
     ASSERT_NE (editor.activeToast, nullptr);
@@ -545,7 +569,7 @@ TEST_F (EditorKeysWindow, RecorderKeysDoNothingBehindAQuestion)
                }),
                Outcome::reached);
     const juce::Component::SafePointer<juce::AlertWindow> replaceOpen (replace);
-    runMessageLoopFor (100);
+    runPostedMessages();
     EXPECT_NE (replaceOpen.getComponent(), nullptr);
     EXPECT_TRUE (live.getToggleState()) << "still waiting for the answer";
     EXPECT_FALSE (live.isTakeRunning());
@@ -554,7 +578,7 @@ TEST_F (EditorKeysWindow, RecorderKeysDoNothingBehindAQuestion)
 
     // Answered, it starts the take, which another question leaves running.
     ASSERT_TRUE (rig->clickButton (*replace, "Replace"));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return replaceOpen == nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return replaceOpen == nullptr; }));
     rig->advanceSeconds (3);
     ASSERT_TRUE (rig->window.rig.processor->liveExportRecorder.isRecording());
     ASSERT_EQ (runAttempts (*rig, [&]
@@ -587,26 +611,26 @@ TEST_F (EditorKeysWindow, TheRecorderKeyStartsNothingBehindAPickerOrMenu)
               editor.showPage (EditorPage::effects);
               editor.openEffectPicker();
               juce::CallOutBox* picker = nullptr;
-              runMessageLoopUntil ([&] { return (picker = findDescendant<juce::CallOutBox> (editor)) != nullptr; }, 2000);
+              runMessageLoopUntil ([&] { return (picker = findDescendant<juce::CallOutBox> (editor)) != nullptr; });
               return picker;
           },
           [&]
           {
               if (auto* picker = findDescendant<juce::CallOutBox> (editor))
                   picker->dismiss();
-              runMessageLoopUntil ([&] { return findDescendant<juce::CallOutBox> (editor) == nullptr; }, 2000);
+              runMessageLoopUntil ([&] { return findDescendant<juce::CallOutBox> (editor) == nullptr; });
           } },
         { "arpeggiator pattern menu", [&] () -> juce::Component*
           {
               editor.showPage (EditorPage::arp);
               editor.arpPanel->modeButton.triggerClick();
-              runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 2000);
+              runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; });
               return juce::Component::getCurrentlyModalComponent();
           },
           []
           {
               juce::PopupMenu::dismissAllActiveMenus();
-              runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000);
+              runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
           } },
     };
 
@@ -618,9 +642,10 @@ TEST_F (EditorKeysWindow, TheRecorderKeyStartsNothingBehindAPickerOrMenu)
             auto typed = Outcome::focusTaken;
             if (c.open() != nullptr)
             {
-                runMessageLoopFor (50);
+                runPostedMessages();
                 typed = rig->typeIntoDialog ("8", { "Shift_L" });
-                runMessageLoopFor (100);
+                // What the key made the program post, a take's start among it, has run.
+                runPostedMessages();
             }
             c.close();
             return typed == Outcome::reached && rig->lastKeySeen.getTextCharacter() != '*' ? Outcome::notReached : typed;
@@ -662,7 +687,9 @@ TEST_F (EditorKeysWindow, NoteKeysPlayNothingWhileADialogIsOpen)
           {
               editor.showSaveAsOverlay();
               auto* form = findDescendant<PresetSaveAsOverlay> (editor.mainLayer);
-              if (form == nullptr || ! runMessageLoopUntil ([form] { return form->nameEditor.hasKeyboardFocus (false); }, 2000))
+              if (form == nullptr
+                  || ! runMessageLoopUntil ([&] { return form->nameEditor.hasKeyboardFocus (false) || ! rig->windowFocused(); })
+                  || ! form->nameEditor.hasKeyboardFocus (false))
                   return nullptr;
               form->nameEditor.setText ({});
               return form;
@@ -672,7 +699,7 @@ TEST_F (EditorKeysWindow, NoteKeysPlayNothingWhileADialogIsOpen)
               const juce::Component::SafePointer<PresetSaveAsOverlay> form (findDescendant<PresetSaveAsOverlay> (editor.mainLayer));
               if (form != nullptr)
                   form->finish (false);
-              runMessageLoopUntil ([&] { return form == nullptr; }, 2000);
+              runMessageLoopUntil ([&] { return form == nullptr; });
           },
           [] (juce::Component& dialog) { return dynamic_cast<PresetSaveAsOverlay&> (dialog).nameEditor.getText() == "z"; } },
     };
@@ -681,7 +708,7 @@ TEST_F (EditorKeysWindow, NoteKeysPlayNothingWhileADialogIsOpen)
     {
         SCOPED_TRACE (c.name);
         editor.showPage (c.page);
-        runMessageLoopFor (50);
+        runPostedMessages();
         ASSERT_EQ (keyboard.isShowing(), c.page == EditorPage::keyboard);
         auto fieldTyped = false;
         const auto outcome = runAttempts (*rig, [&]
@@ -691,7 +718,7 @@ TEST_F (EditorKeysWindow, NoteKeysPlayNothingWhileADialogIsOpen)
             if (auto* dialog = c.open())
             {
                 typed = rig->typeIntoDialog ("z");
-                runMessageLoopFor (100);
+                runPostedMessages();
                 fieldTyped = c.typedIntoField (*dialog);
             }
             c.close();
@@ -701,7 +728,9 @@ TEST_F (EditorKeysWindow, NoteKeysPlayNothingWhileADialogIsOpen)
         EXPECT_FALSE (playedZ());
         EXPECT_TRUE (fieldTyped);
 
-        runMessageLoopFor (100);
+        // The key held back while the dialog was open must be seen up on the keyboard's polls
+        // before it plays again.
+        runTimersDueWithin (100);
         EXPECT_EQ (runAttempts (*rig, [&] { return rig->playNote (notes, 'z'); }), Outcome::reached);
     }
     editor.showPage (EditorPage::main);
@@ -730,25 +759,27 @@ TEST_F (EditorKeysWindow, CtrlRStartsAndStopsATakeWithoutPlayingTheRNote)
         notes.sent.clear();
         if (! rig->type ("r", { "Control_L" }))
             return Outcome::focusTaken;
-        if (! runMessageLoopUntil ([&] { return editor.liveExport->isTakeRunning(); }, 1000))
+        if (! runMessageLoopUntil ([&] { return editor.liveExport->isTakeRunning(); }))
             return Outcome::notReached;
         rig->advanceSeconds (3);
         if (! rig->window.rig.processor->liveExportRecorder.isRecording())
             return Outcome::notReached;
-        runMessageLoopFor (100);
+        // The keyboard's polls run meanwhile, as between a player's two presses.
+        runTimersDueWithin (100);
         if (! rig->type ("r", { "Control_L" }))
         {
             editor.liveExport->triggerClick();
             return Outcome::focusTaken;
         }
-        return runMessageLoopUntil ([&] { return ! editor.liveExport->getToggleState(); }, 1000) ? Outcome::reached
-                                                                                                : Outcome::notReached;
+        return runMessageLoopUntil ([&] { return ! editor.liveExport->getToggleState(); }) ? Outcome::reached
+                                                                                          : Outcome::notReached;
     });
     ASSERT_EQ (outcome, Outcome::reached);
     ASSERT_NE (editor.activeToast, nullptr);
     EXPECT_EQ (editor.activeToast->getTitle(), "Recording stopped");
     EXPECT_TRUE (fresh.existsAsFile());
-    runMessageLoopFor (100);
+    // Once Ctrl is let go: the keyboard's polls due meanwhile have run.
+    runTimersDueWithin (100);
     EXPECT_FALSE (playedR());
 
     // R alone is a note again.

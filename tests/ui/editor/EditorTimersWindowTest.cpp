@@ -4,6 +4,8 @@
 
 #include "ui/editor/EditorWindowFixture.h"
 
+#include "support/DisplayConnection.h"
+
 #include "ui/rack/SlotNaming.h"
 #include "ui/widgets/OnScreenTimer.h"
 
@@ -25,7 +27,8 @@ namespace
 namespace editorTimersWindowTest
 {
 
-// Long enough for several ticks of every timer the editor might run.
+// Several ticks of every timer the editor might run: a test that shows that nothing more ticks,
+// or that nothing changed, lets the timers due within it run (runTimersDueWithin) first.
 constexpr int severalTicksMs = 150;
 
 int tickingTimers (const juce::Component& root)
@@ -35,7 +38,7 @@ int tickingTimers (const juce::Component& root)
 
 bool waitForTickingTimers (const juce::Component& root, int count)
 {
-    return runMessageLoopUntil ([&root, count] { return tickingTimers (root) == count; }, 2000);
+    return runMessageLoopUntil ([&root, count] { return tickingTimers (root) == count; });
 }
 
 void fillRack (SubtractiveEditor& editor)
@@ -72,7 +75,7 @@ TEST (EditorTimers, OnePollWhileOnScreenNoneWhileHiddenAndACatchUpWhenShown)
     ASSERT_EQ (editor.effectGroups.size(), 8u);
     ASSERT_EQ (editor.currentPage, EditorPage::main);
 
-    runMessageLoopFor (severalTicksMs);
+    runTimersDueWithin (severalTicksMs);
     EXPECT_EQ (tickingTimers (editor), 1) << "the polling timer alone";
     EXPECT_TRUE (editor.isRefreshTimerRunning());
 
@@ -92,15 +95,15 @@ TEST (EditorTimers, OnePollWhileOnScreenNoneWhileHiddenAndACatchUpWhenShown)
     ASSERT_TRUE (firstGroup.slotOn);
     writeFromAnotherThread (cutoff, cutoffValue);
     writeFromAnotherThread (findParameter (editor, makeEffectSlotId (0) + "MixModeOn"), 0.0f);
-    runMessageLoopFor (severalTicksMs);
+    runTimersDueWithin (severalTicksMs);
     EXPECT_EQ (tickingTimers (editor), 0);
     EXPECT_FALSE (knobShowsCutoff()) << "nothing ticked while hidden";
     EXPECT_TRUE (firstGroup.slotOn);
 
     window.window->setVisible (true);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return knobShowsCutoff() && ! firstGroup.slotOn; }, 2000))
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return knobShowsCutoff() && ! firstGroup.slotOn; }))
         << "the first ticks after showing catch up";
-    runMessageLoopFor (severalTicksMs);
+    runTimersDueWithin (severalTicksMs);
     EXPECT_EQ (tickingTimers (editor), 1);
 }
 
@@ -119,14 +122,13 @@ public:
             function = reinterpret_cast<std::remove_reference_t<decltype (function)>> (dlsym (library, name));
             return function != nullptr;
         };
-        if (library == nullptr || ! (found (openDisplay, "XOpenDisplay") && found (closeDisplay, "XCloseDisplay")
-                                     && found (defaultScreen, "XDefaultScreen") && found (rootWindow, "XRootWindow")
+        if (library == nullptr || ! (found (defaultScreen, "XDefaultScreen") && found (rootWindow, "XRootWindow")
                                      && found (createWindow, "XCreateSimpleWindow") && found (destroyWindow, "XDestroyWindow")
                                      && found (mapRaised, "XMapRaised") && found (unmapWindow, "XUnmapWindow")
                                      && found (sync, "XSync")))
             return;
 
-        display = openDisplay (nullptr);
+        display = connection.get();
         if (display == nullptr)
             return;
         window = createWindow (display, rootWindow (display, defaultScreen (display)), area.getX(), area.getY(),
@@ -138,13 +140,12 @@ public:
     {
         if (window != 0)
             destroyWindow (display, window);
-        if (display != nullptr)
-            closeDisplay (display);
         if (library != nullptr)
             dlclose (library);
     }
 
     bool exists() const noexcept { return window != 0; }
+    juce::String problem() const { return library == nullptr ? "no libX11.so.6" : connection.getProblem(); }
     void* handle() const noexcept { return reinterpret_cast<void*> (window); }
 
     // Shown on top, as a host (or its window manager) shows its window again: a window mapped
@@ -157,10 +158,9 @@ public:
 
 private:
     void* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    DisplayConnection connection;
     void* display = nullptr;
     unsigned long window = 0;
-    void* (*openDisplay) (const char*) = nullptr;
-    int (*closeDisplay) (void*) = nullptr;
     int (*defaultScreen) (void*) = nullptr;
     unsigned long (*rootWindow) (void*, int) = nullptr;
     unsigned long (*createWindow) (void*, unsigned long, int, int, unsigned, unsigned, unsigned, unsigned long,
@@ -185,12 +185,12 @@ TEST (EditorTimers, NothingTicksWhileTheHostHidesItsWindow)
     auto& editor = rig.open();
     fillRack (editor);
     HostWindow host ({ 40, 40, editor.getWidth(), editor.getHeight() });
-    ASSERT_TRUE (host.exists());
+    ASSERT_TRUE (host.exists()) << host.problem();
     editor.setTopLeftPosition (0, 0);
     editor.addToDesktop (0, host.handle());
     editor.setVisible (true);
     ASSERT_TRUE (runMessageLoopUntil ([&editor] { return editor.isShowing(); }));
-    runMessageLoopFor (severalTicksMs);
+    runTimersDueWithin (severalTicksMs);
     EXPECT_EQ (tickingTimers (editor), 1);
     EXPECT_NE (editor.tooltipWindow, nullptr);
 
@@ -206,7 +206,7 @@ TEST (EditorTimers, NothingTicksWhileTheHostHidesItsWindow)
         host.setMapped (true);
         EXPECT_TRUE (isOnScreen (editor)) << "a round trip just after the host maps its window";
         EXPECT_TRUE (waitForTickingTimers (editor, 1)) << "shown again by the host";
-        EXPECT_TRUE (runMessageLoopUntil ([&editor] { return editor.tooltipWindow != nullptr; }, 2000));
+        EXPECT_TRUE (runMessageLoopUntil ([&editor] { return editor.tooltipWindow != nullptr; }));
     }
 
     editor.removeFromDesktop();
@@ -230,7 +230,7 @@ TEST (EditorTimers, FullscreenVisualisationStopsWithTheEditor)
     editor.applyVisualisationSettings (settings);
     editor.setVisualisationFullscreen (true);
 
-    runMessageLoopFor (severalTicksMs);
+    runTimersDueWithin (severalTicksMs);
     const auto visualisationOwn = tickingTimers (*editor.oscilloscope);
     EXPECT_LE (visualisationOwn, 1);
     EXPECT_EQ (tickingTimers (editor) - visualisationOwn, 1) << "the polling timer";

@@ -77,7 +77,7 @@ struct TipRig
 
     // Keeps the mouse where it is (tests beside this one may move the display's pointer) until
     // the tip shows the text, or the time is up.
-    bool waitForTip (const juce::String& text, int timeoutMs = 4000)
+    bool waitForTip (const juce::String& text, int timeoutMs = waitLimitMs)
     {
         auto lastMove = juce::Time::getMillisecondCounter();
         return runMessageLoopUntil ([&]
@@ -92,16 +92,18 @@ struct TipRig
                                     timeoutMs);
     }
 
-    bool waitForNoTip (int timeoutMs = 1000)
+    bool waitForNoTip (int timeoutMs = waitLimitMs)
     {
         return runMessageLoopUntil ([this] { return ! tips().isVisible(); }, timeoutMs);
     }
 
-    // Whether any tip shows while the mouse stays for the time (and, when given, while the
-    // condition holds).
+    // Whether any tip shows while the mouse stays (and, when given, while the condition holds)
+    // until the tooltip window's own timer has run through the time, hover delay included.
     bool anyTipWithin (int milliseconds, const std::function<bool()>& whileTrue = [] { return true; })
     {
-        return runMessageLoopUntil ([&] { return whileTrue() && shownTip().isNotEmpty(); }, milliseconds);
+        const TimerMark mark (milliseconds);
+        runMessageLoopUntil ([&] { return mark.passed() || (whileTrue() && shownTip().isNotEmpty()); });
+        return whileTrue() && shownTip().isNotEmpty();
     }
 
     // Makes the rest of a test quicker once the usual delay has been shown to hold.
@@ -115,7 +117,7 @@ struct TipRig
 void showPage (SubtractiveEditor& editor, int page)
 {
     editor.showPage (page);
-    runMessageLoopFor (50);
+    runPostedMessages();
 }
 } // namespace editorTooltipWindowTest
 } // namespace
@@ -139,6 +141,7 @@ TEST (EditorTooltipWindow, ShowsTheControlsTextsAfterTheHoverDelayOnEveryPage)
 
     ASSERT_NE (editor.header.randomSoundButton, nullptr);
     rig.hover (*editor.header.randomSoundButton);
+    // A time is what this checks: however late the loop runs, a tip can only come later.
     runMessageLoopFor (300);
     EXPECT_EQ (rig.shownTip(), "") << "not before the hover delay";
     ASSERT_TRUE (rig.waitForTip ("New random sound"));
@@ -149,7 +152,7 @@ TEST (EditorTooltipWindow, ShowsTheControlsTextsAfterTheHoverDelayOnEveryPage)
     rig.shortenDelay();
 
     editor.setVisualisationFullscreen (true);
-    runMessageLoopFor (50);
+    runPostedMessages();
     ASSERT_EQ (editor.sceneButtons.size(), 12u);
     for (const auto& [button, text] : { std::pair { editor.sceneButtons[2].get(), "Display 3" },
                                         std::pair { editor.sceneButtons.back().get(), "Random display" } })
@@ -159,7 +162,7 @@ TEST (EditorTooltipWindow, ShowsTheControlsTextsAfterTheHoverDelayOnEveryPage)
         EXPECT_TRUE (rig.waitForTip (text));
     }
     editor.setVisualisationFullscreen (false);
-    runMessageLoopFor (50);
+    runPostedMessages();
 
     showPage (editor, EditorPage::browse);
     ASSERT_TRUE (editor.importBankButton->isShowing());
@@ -181,19 +184,23 @@ TEST (EditorTooltipWindow, ShowsTheControlsTextsAfterTheHoverDelayOnEveryPage)
 
     // Inside the effect picker, a call-out that is modal over the editor.
     editor.openEffectPicker();
-    runMessageLoopFor (100);
     EffectPickerPanel* picker = nullptr;
-    for (auto* child : editor.getChildren())
-        if (auto* callout = dynamic_cast<juce::CallOutBox*> (child))
-            for (auto* inside : callout->getChildren())
-                if (auto* panel = dynamic_cast<EffectPickerPanel*> (inside))
-                    picker = panel;
+    runMessageLoopUntil ([&]
+    {
+        for (auto* child : editor.getChildren())
+            if (auto* callout = dynamic_cast<juce::CallOutBox*> (child))
+                for (auto* inside : callout->getChildren())
+                    if (auto* panel = dynamic_cast<EffectPickerPanel*> (inside))
+                        picker = panel;
+        return picker != nullptr;
+    });
     ASSERT_NE (picker, nullptr);
     ASSERT_FALSE (picker->presetMenuButtons.empty());
     rig.hover (*picker->presetMenuButtons.front());
     EXPECT_TRUE (rig.waitForTip ("Choose an effect preset"));
+    const juce::Component::SafePointer<juce::Component> pickerShown (picker);
     picker->dismissCallout();
-    runMessageLoopFor (100);
+    EXPECT_TRUE (waitFor ([&] { return pickerShown == nullptr || ! pickerShown->isShowing(); }, "the picker closed"));
 
     showPage (editor, EditorPage::keyboard);
     auto& lastNote = editor.virtualKeyboard->getWidgets().upper.lastNote;
@@ -237,8 +244,9 @@ TEST (EditorTooltipWindow, NothingShowsUnderTheSaveAsFormOrAMenuAndATipGoesOnLea
     EXPECT_EQ (rig.tips().getTipFor (dice), "");
     rig.hover (dice);
     EXPECT_FALSE (rig.anyTipWithin (800));
+    const juce::Component::SafePointer<juce::Component> formShown (form);
     form->finish (false);
-    runMessageLoopFor (50);
+    EXPECT_TRUE (waitFor ([&] { return formShown == nullptr || ! formShown->isShowing(); }, "the form closed"));
     EXPECT_EQ (rig.tips().getTipFor (dice), "New random sound");
 
     // A click takes the tip away.
@@ -246,7 +254,7 @@ TEST (EditorTooltipWindow, NothingShowsUnderTheSaveAsFormOrAMenuAndATipGoesOnLea
     rig.hover (limiter);
     ASSERT_TRUE (rig.waitForTip ("Adaptive master limiter"));
     rig.window.click (rig.window.window->getLocalArea (&limiter, limiter.getLocalBounds()).getCentre());
-    EXPECT_TRUE (rig.waitForNoTip (400));
+    EXPECT_TRUE (rig.waitForNoTip());
 
     // An open menu leaves the controls beside it silent, and itself gives none.
     showPage (editor, EditorPage::sequencer);
@@ -262,8 +270,9 @@ TEST (EditorTooltipWindow, NothingShowsUnderTheSaveAsFormOrAMenuAndATipGoesOnLea
     {
         rig.window.waitForEditorFocus();
         rig.window.click (rig.window.window->getLocalArea (&pattern, pattern.getLocalBounds()).getCentre());
-        EXPECT_TRUE (rig.waitForNoTip (400));
-        runMessageLoopUntil (menuOpen, 500);
+        EXPECT_TRUE (rig.waitForNoTip());
+        // A window that lost the display's focus has no focused component left.
+        runMessageLoopUntil ([&] { return menuOpen() || ! rig.window.window->hasKeyboardFocus (true); });
     }
     ASSERT_TRUE (menuOpen()) << "the pattern menu opened";
     EXPECT_EQ (rig.tips().getTipFor (dice), "");
@@ -276,7 +285,7 @@ TEST (EditorTooltipWindow, NothingShowsUnderTheSaveAsFormOrAMenuAndATipGoesOnLea
             EXPECT_FALSE (rig.anyTipWithin (400, menuOpen)) << "over the menu: " << rig.shownTip();
         }
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoopFor (100);
+    EXPECT_TRUE (waitFor ([&] { return ! menuOpen(); }, "the menu closed"));
     rig.hover (dice);
     EXPECT_TRUE (rig.waitForTip ("New random sound"));
 }

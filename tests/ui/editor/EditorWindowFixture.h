@@ -3,6 +3,7 @@
 #include "support/DisplayCheck.h"
 #include "support/MessageLoop.h"
 #include "ui/editor/EditorTestSupport.h"
+#include "ui/native/JuceDisplayProbe.h"
 
 #include <memory>
 
@@ -30,8 +31,9 @@ public:
         window->setVisible (true);
         window->toFront (true);
         showing = runMessageLoopUntil ([&editor] { return editor.isShowing(); });
-        // Let the window's first events (exposure, activation, focus) arrive.
-        runMessageLoopFor (100);
+        // The window's first events (exposure, activation, focus) have been handled, and what
+        // they posted: the focus handed on in between would take a key typed meanwhile.
+        settle();
     }
 
     ~EditorWindow()
@@ -44,18 +46,43 @@ public:
 
     SubtractiveEditor& editor() { return *rig.editor; }
 
-    // Whether the editor gets the keyboard focus once the window is active. Tests run side by
-    // side on one display, where another test's window may take the display's focus: the
-    // window is brought to the front again a few times.
-    bool waitForEditorFocus()
+    // JUCE has handled every event the display owes it so far, and what those posted.
+    void settle()
     {
-        for (int attempt = 0; attempt < 5; ++attempt)
+        if (auto* peer = window->getPeer())
+            waitUntilJuceTookDisplayEvents ((unsigned long) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
+        runPostedMessages();
+    }
+
+    // Whether the editor gets the keyboard focus once the window is active.
+    bool waitForEditorFocus() { return waitForFocus (editor(), false); }
+
+    // Whether the component (or, when asked, one inside it) gets the keyboard focus. Tests run
+    // side by side on one display, where every window that shows takes the display's focus: the
+    // window asks for it again whenever it has lost it, until the component holds it.
+    bool waitForFocus (juce::Component& component, bool orOneInside)
+    {
+        const juce::Component::SafePointer<juce::Component> target (&component);
+        juce::uint32 lastAsked = 0;
+        return runMessageLoopUntil ([&]
         {
-            window->toFront (true);
-            if (runMessageLoopUntil ([this] { return editor().hasKeyboardFocus (false); }, 400))
-                return true;
-        }
-        return false;
+            // Held once the events of the window's activation have been handled too.
+            if (target != nullptr && target->hasKeyboardFocus (orOneInside))
+                settle();
+            if (target == nullptr || target->hasKeyboardFocus (orOneInside))
+                return target != nullptr;
+            // The window asks the display again now and then, not at every turn of the loop: the
+            // answer comes back as the display's events, and JUCE hands the focus back inside the
+            // window (to an open dialog, if one is). (The peer's isFocused is not asked here: its
+            // round trip on JUCE's connection would keep those events from JUCE's loop.)
+            auto* peer = window->getPeer();
+            if (const auto now = juce::Time::getMillisecondCounter(); peer != nullptr && now - lastAsked >= 250)
+            {
+                peer->toFront (true);
+                lastAsked = now;
+            }
+            return false;
+        });
     }
 
     // A left click at a point of the window, through the window's peer as the system's mouse

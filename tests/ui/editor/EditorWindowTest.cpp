@@ -80,11 +80,11 @@ TEST (EditorWindow, ToastCardShowsAndTakesClicks)
     beneath.setBounds (editor.mainLayer.getLocalBounds());
 
     editor.showToast ("Preset saved", "\"Warm Pad\" is now in the bank User.");
-    runMessageLoopFor (50);
+    ASSERT_TRUE (waitFor ([&editor] { return editor.activeToast != nullptr && editor.activeToast->isShowing(); },
+                          "the toast showed"));
+    runPostedMessages();
 
     auto* toast = editor.activeToast.get();
-    ASSERT_NE (toast, nullptr);
-    EXPECT_TRUE (toast->isShowing());
     const auto card = window.window->getLocalArea (toast, toast->getLocalBounds());
     EXPECT_EQ (window.window->getComponentAt (card.getCentre()), toast);
 
@@ -93,7 +93,7 @@ TEST (EditorWindow, ToastCardShowsAndTakesClicks)
     EXPECT_TRUE (pixelNear (image, card.getCentreX(), card.getBottom() - 8, getSynthPalette().panelBackground, 3));
 
     window.click (card.getCentre());
-    EXPECT_TRUE (runMessageLoopUntil ([&editor] { return editor.activeToast == nullptr; }, 1000)) << "gone on the next tick";
+    EXPECT_TRUE (waitFor ([&editor] { return editor.activeToast == nullptr; }, "the clicked toast went on the next tick"));
     EXPECT_EQ (beneath.presses, 0);
 
     // With the card gone, the same click reaches what lies beneath.
@@ -137,22 +137,30 @@ TEST (EditorWindow, PatternMenusOpenAtTheirButtons)
     {
         SCOPED_TRACE (page);
         editor.showPage (page);
-        runMessageLoopFor (50);
-        ASSERT_TRUE (button->isShowing());
+        ASSERT_TRUE (waitFor ([button] { return button->isShowing(); }, "the page's button showed"));
 
-        const auto before = editor.getChildren();
-        window.click (window.window->getLocalArea (button, button->getLocalBounds()).getCentre());
-        juce::Component* menu = nullptr;
-        runMessageLoopUntil ([&]
-                             {
-                                 for (auto* child : editor.getChildren())
-                                     if (! before.contains (child) && child->isVisible())
-                                         menu = child;
-                                 return menu != nullptr;
-                             },
-                             2000);
+        // A menu stays open only while its window has the focus, which another test's window
+        // may take (every window that shows takes it): then the menu closes, and the click is
+        // made again with the focus back.
+        juce::Component::SafePointer<juce::Component> menu;
+        for (int attempt = 0; attempt < 10 && menu == nullptr; ++attempt)
+        {
+            // The window's focus is what the menu needs, wherever inside the editor it is (a
+            // closed menu hands it to the page's first child).
+            if (! window.waitForFocus (editor, true))
+                continue;
+            const auto before = editor.getChildren();
+            window.click (window.window->getLocalArea (button, button->getLocalBounds()).getCentre());
+            runMessageLoopUntil ([&]
+                                 {
+                                     for (auto* child : editor.getChildren())
+                                         if (! before.contains (child) && child->isVisible())
+                                             menu = child;
+                                     return menu != nullptr || ! window.window->hasKeyboardFocus (true);
+                                 });
+            runPostedMessages();
+        }
         ASSERT_NE (menu, nullptr) << "the menu opens inside the editor";
-        runMessageLoopFor (50);
         EditorWindow::savePng (window.snapshot(), page == EditorPage::arp ? "arp-mode-menu" : "sequencer-pattern-menu");
 
         const auto buttonArea = editor.getLocalArea (button, button->getLocalBounds());
@@ -161,7 +169,7 @@ TEST (EditorWindow, PatternMenusOpenAtTheirButtons)
         EXPECT_GE (menu->getX(), buttonArea.getX() - 6);
 
         juce::PopupMenu::dismissAllActiveMenus();
-        runMessageLoopFor (50);
+        EXPECT_TRUE (waitFor ([&menu] { return menu == nullptr || ! menu->isVisible(); }, "the menu closed"));
     }
 }
 
@@ -181,8 +189,9 @@ TEST (EditorWindow, KeysStripTakesItsHeightFromThePagesInAFullScreenOrKioskWindo
             juce::Desktop::getInstance().setKioskModeComponent (window.window.get(), false);
         else
             window.window->setFullScreen (true);
-        runMessageLoopFor (100);
-        ASSERT_TRUE (kiosk ? window.window->isKioskMode() : window.window->isFullScreen());
+        ASSERT_TRUE (waitFor ([&] { return kiosk ? window.window->isKioskMode() : window.window->isFullScreen(); },
+                              "the window filled the screen"));
+        runPostedMessages();
 
         const auto height = editor.getHeight();
         editor.performanceKeys->setVisible (true);

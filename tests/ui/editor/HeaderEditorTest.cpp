@@ -210,8 +210,9 @@ TEST (HeaderEditor, HeaderSeamsAndTabsAreWired)
 struct DiceRig
 {
     DiceRig() { rig.open(); }
-    // The rack rebuild hands its old cards to a posted task.
-    ~DiceRig() { runMessageLoopFor (20); }
+    // The rack rebuild hands its old cards to a posted task, which must run while their
+    // parameters still exist.
+    ~DiceRig() { runPostedMessages(); }
     SubtractiveEditor& editor() { return *rig.editor; }
     SubtractiveProcessor& processor() { return *rig.processor; }
 
@@ -303,8 +304,10 @@ TEST (RandomSoundAction, TwoQuickClicksWhileFadingMakeOneSound)
     EXPECT_EQ (d.processor().currentPreset.get().name, "Init") << "nothing happens while the output still sounds";
 
     d.processor().blockTimestamp.store (0);
-    runMessageLoopFor (60);
+    ASSERT_TRUE (waitFor ([&] { return d.processor().currentPreset.get().name != "Init"; },
+                          "a sound rolled once the output fell silent"));
     EXPECT_EQ (d.processor().currentPreset.get().name, oneRollName);
+    // The first click's retry was due no later than the second's, so it has run by now.
     EXPECT_EQ (editor.soundRandom.nextInt64(), afterOneRoll.nextInt64()) << "exactly one sound was drawn";
 }
 
@@ -333,7 +336,7 @@ TEST (HeaderWindow, TabClicksAndHeaderSnapshots)
         window.click (centreOf (*effects, effects->getFaceArea().getCentre()));
         EXPECT_EQ (editor.currentPage, EditorPage::effects);
 
-        runMessageLoopFor (50);
+        runPostedMessages();
         const auto image = window.snapshot();
         const auto headerArea = window.window->getLocalArea (&editor, editor.getLocalBounds())
                                     .withHeight (juce::roundToInt (100.0f * editor.uiScale));

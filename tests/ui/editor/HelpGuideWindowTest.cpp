@@ -17,10 +17,11 @@ juce::Point<int> centreInWindow (EditorWindow& window, juce::Component& componen
     return window.window->getLocalArea (&component, component.getLocalBounds()).getCentre();
 }
 
+// The click's own work is done on the spot or posted; either has run on return.
 void clickAndSettle (EditorWindow& window, juce::Component& component)
 {
     window.click (centreInWindow (window, component));
-    runMessageLoopFor (80);
+    runPostedMessages();
 }
 } // namespace
 
@@ -161,17 +162,17 @@ TEST (HelpGuideWindow, FullscreenVisualisationEnteredByClickAndLeftWithEscape)
     ASSERT_TRUE (editor.visualisationFullscreen);
     EXPECT_TRUE (editor.oscilloscope->isShowing());
     EXPECT_FALSE (editor.mainLayer.isVisible());
+    // Some frames drawn for the picture: the visualisation's own timer ticks in between.
     for (int i = 0; i < 10; ++i)
     {
         editor.pollNow();
-        runMessageLoopFor (20);
+        runTimersDueWithin (20);
     }
     EditorWindow::savePng (window.snapshot(), "visualisation-fullscreen");
 
     ASSERT_TRUE (window.waitForEditorFocus());
     window.window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-    runMessageLoopFor (50);
-    EXPECT_FALSE (editor.visualisationFullscreen);
+    EXPECT_TRUE (waitFor ([&editor] { return ! editor.visualisationFullscreen; }, "Escape left the fullscreen visualisation"));
     EXPECT_TRUE (editor.mainLayer.isVisible());
     EXPECT_FALSE (editor.oscilloscope->isVisible());
     EditorWindow::savePng (window.snapshot(), "visualisation-left");

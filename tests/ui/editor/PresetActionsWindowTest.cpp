@@ -38,6 +38,55 @@ void pressKey (EditorWindow& window, int keyCode, juce::juce_wchar character = 0
 {
     window.window->getPeer()->handleKeyPress (juce::KeyPress (keyCode, juce::ModifierKeys(), character));
 }
+
+// The save-as form, open with the focus in its name field, as it opens in the active window.
+// Another test's window may take the display's focus just then (a window that shows takes it):
+// the form is opened again, in the window active once more. Null when it never took the focus.
+PresetSaveAsOverlay* openSaveAsForm (EditorWindow& window)
+{
+    auto& editor = window.editor();
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        if (! window.waitForEditorFocus())
+            continue;
+        editor.showSaveAsOverlay();
+        const juce::Component::SafePointer<PresetSaveAsOverlay> form (findChild<PresetSaveAsOverlay> (editor.mainLayer));
+        if (form == nullptr)
+            return nullptr;
+        // A window that lost the display's focus has no focused component left.
+        runMessageLoopUntil ([&]
+                             { return form == nullptr || form->nameEditor.hasKeyboardFocus (false) || ! window.window->hasKeyboardFocus (true); });
+        if (form != nullptr && form->nameEditor.hasKeyboardFocus (false))
+            return form.getComponent();
+        if (form != nullptr)
+            form->finish (false);
+        runMessageLoopUntil ([&] { return form == nullptr; });
+    }
+    return nullptr;
+}
+
+// The delete question, open and holding the focus, as it opens in the active window; opened
+// again, as the form above, when another test's window took the display's focus meanwhile.
+juce::AlertWindow* openDeleteQuestion (EditorWindow& window)
+{
+    auto& editor = window.editor();
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        if (! window.waitForEditorFocus())
+            continue;
+        editor.confirmDeletePreset();
+        const juce::Component::SafePointer<juce::AlertWindow> alert (findChild<juce::AlertWindow> (editor.mainLayer));
+        if (alert == nullptr)
+            return nullptr;
+        runMessageLoopUntil ([&] { return alert == nullptr || alert->hasKeyboardFocus (true) || ! window.window->hasKeyboardFocus (true); });
+        if (alert != nullptr && alert->hasKeyboardFocus (true))
+            return alert.getComponent();
+        if (alert != nullptr && alert->isCurrentlyModal())
+            alert->exitModalState (0);
+        runMessageLoopUntil ([&] { return alert == nullptr; });
+    }
+    return nullptr;
+}
 } // namespace
 
 TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
@@ -55,38 +104,34 @@ TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
     editor.refreshPresetBrowser();
 
     // A click outside the card while a list is open only closes the list; then it cancels.
-    editor.showSaveAsOverlay();
     {
-        const juce::Component::SafePointer<PresetSaveAsOverlay> form (findChild<PresetSaveAsOverlay> (editor.mainLayer));
-        ASSERT_NE (form.getComponent(), nullptr);
-        runMessageLoopFor (50);
+        // The form's own focus first: taken later, it would close the list.
+        const juce::Component::SafePointer<PresetSaveAsOverlay> form (openSaveAsForm (window));
+        ASSERT_NE (form.getComponent(), nullptr) << "the form's name field took the focus";
         form->bankBox.showPopup();
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return form->bankBox.isPopupActive(); }, 1000));
+        ASSERT_TRUE (waitFor ([&] { return form->bankBox.isPopupActive(); }, "the bank list opened"));
         const auto outside = window.window->getLocalPoint (form.getComponent(), juce::Point<int> (4, 4));
         window.click (outside);
-        runMessageLoopUntil ([&] { return ! form->bankBox.isPopupActive(); }, 1000);
-        EXPECT_FALSE (form->bankBox.isPopupActive());
+        EXPECT_TRUE (waitFor ([&] { return ! form->bankBox.isPopupActive(); }, "the click outside closed the list"));
         ASSERT_NE (form.getComponent(), nullptr);
         EXPECT_NE (form->getParentComponent(), nullptr) << "the form stays open";
         window.click (outside);
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return form.getComponent() == nullptr; }, 1000));
+        EXPECT_TRUE (waitFor ([&] { return form.getComponent() == nullptr; }, "the second click outside cancelled the form"));
     }
 
     // The form takes the focus into its name field; typed keys go there, Return saves.
-    editor.showSaveAsOverlay();
-    const juce::Component::SafePointer<PresetSaveAsOverlay> overlay (findChild<PresetSaveAsOverlay> (editor.mainLayer));
-    ASSERT_NE (overlay.getComponent(), nullptr);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return overlay->nameEditor.hasKeyboardFocus (false); }, 2000));
+    const juce::Component::SafePointer<PresetSaveAsOverlay> overlay (openSaveAsForm (window));
+    ASSERT_NE (overlay.getComponent(), nullptr) << "the form's name field took the focus";
     overlay->nameEditor.selectAll();
     for (const auto character : juce::String ("Night Pad'"))
         pressKey (window, static_cast<int> (character), character);
-    runMessageLoopUntil ([&] { return overlay->nameCaption.getText() == "NAME  9/64"; }, 1000);
+    EXPECT_TRUE (waitFor ([&] { return overlay->nameCaption.getText() == "NAME  9/64"; }, "the caption counted the name"));
     EXPECT_EQ (overlay->nameEditor.getText(), "Night Pad") << "the apostrophe is refused";
     EXPECT_TRUE (overlay->saveButton->isEnabled());
     EditorWindow::savePng (window.snapshot(), "save-as-form");
 
     pressKey (window, juce::KeyPress::returnKey);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return overlay.getComponent() == nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return overlay.getComponent() == nullptr; }));
     EXPECT_EQ (window.rig.processor->currentPreset.get().name, "Night Pad");
 
     // Escape answers Cancel: the preset stays.
@@ -95,16 +140,14 @@ TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
                           .getChildFile (identity.presetId + ".xml");
     ASSERT_TRUE (file.existsAsFile());
 
-    editor.confirmDeletePreset();
-    juce::Component::SafePointer<juce::AlertWindow> alert (findChild<juce::AlertWindow> (editor.mainLayer));
-    ASSERT_NE (alert.getComponent(), nullptr);
+    juce::Component::SafePointer<juce::AlertWindow> alert (openDeleteQuestion (window));
+    ASSERT_NE (alert.getComponent(), nullptr) << "the question took the focus";
     EXPECT_TRUE (alert->isCurrentlyModal());
     EXPECT_NEAR (alert->getBounds().getCentre().x, editor.mainLayer.getLocalBounds().getCentre().x, 1);
     EXPECT_NEAR (alert->getBounds().getCentre().y, editor.mainLayer.getLocalBounds().getCentre().y, 1);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert->hasKeyboardFocus (true); }, 2000));
     EditorWindow::savePng (window.snapshot(), "delete-question");
     pressKey (window, juce::KeyPress::escapeKey);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }));
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_EQ (editor.activeToast, nullptr);
 
@@ -116,18 +159,16 @@ TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
     EXPECT_EQ (alert->getTextEditor ("name")->getText(), "Night Pad");
     ASSERT_NE (alert->getComboBoxComponent ("category"), nullptr);
     EXPECT_EQ (alert->getComboBoxComponent ("category")->getText(), "EP");
-    runMessageLoopFor (50);
+    runPostedMessages();
     EditorWindow::savePng (window.snapshot(), "edit-question");
     alert->exitModalState (0);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }));
 
     // Return answers Delete.
-    editor.confirmDeletePreset();
-    alert = findChild<juce::AlertWindow> (editor.mainLayer);
-    ASSERT_NE (alert.getComponent(), nullptr);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert->hasKeyboardFocus (true); }, 2000));
+    alert = openDeleteQuestion (window);
+    ASSERT_NE (alert.getComponent(), nullptr) << "the question took the focus";
     pressKey (window, juce::KeyPress::returnKey);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }));
     EXPECT_FALSE (file.exists());
     ASSERT_NE (editor.activeToast, nullptr);
     EXPECT_EQ (editor.activeToast->getTitle(), "Preset deleted");
@@ -174,8 +215,7 @@ TEST (PresetActionsWindow, ExportDialogOpensInTheDocumentsOrElseTheHomeFolder)
 
         editor.exportUserPresets (false);
         juce::Component::SafePointer<juce::FileBrowserComponent> browser;
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return (browser = findAll<juce::FileBrowserComponent> (editor).getFirst()) != nullptr; },
-                                          2000));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return (browser = findAll<juce::FileBrowserComponent> (editor).getFirst()) != nullptr; }));
         EXPECT_EQ (browser->getRoot().getFullPathName(), folder.getFullPathName());
         EXPECT_EQ (browser->getSelectedFile (0).getFullPathName(), folder.getChildFile ("Night Pad.xml").getFullPathName());
 
@@ -190,13 +230,13 @@ TEST (PresetActionsWindow, ExportDialogOpensInTheDocumentsOrElseTheHomeFolder)
                     save = button;
             ASSERT_NE (save, nullptr);
             window.click (window.window->getLocalPoint (save, save->getLocalBounds().getCentre()));
-            ASSERT_TRUE (runMessageLoopUntil ([&] { return browser == nullptr; }, 2000));
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return browser == nullptr; }));
             ASSERT_NE (editor.activeToast, nullptr);
             EXPECT_EQ (editor.activeToast->getTitle(), "Exported");
             EXPECT_TRUE (home.getChildFile ("Night Pad.xml").existsAsFile());
         }
         editor.activeFileChooser.reset();
-        runMessageLoopUntil ([&] { return browser == nullptr; }, 2000);
+        runMessageLoopUntil ([&] { return browser == nullptr; });
     }
 
     documents.deleteRecursively();
@@ -247,16 +287,17 @@ TEST (PresetActionsWindow, NothingOfTheEditorShowsAboveTheSaveAsForm)
         EXPECT_EQ (form->getBounds(), editor.mainLayer.getLocalBounds());
     };
 
-    runMessageLoopFor (50);
+    runPostedMessages();
     expectNothingAbove();
     EditorWindow::savePng (window.snapshot(), "save-as-form-standalone");
 
+    // The window lays the editor out as it takes the size; what that posts runs too.
     window.window->setSize (window.window->getWidth() + 120, window.window->getHeight() + 80);
-    runMessageLoopFor (50);
+    runPostedMessages();
     expectNothingAbove();
 
     form->finish (false);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return form.getComponent() == nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return form.getComponent() == nullptr; }));
     EXPECT_TRUE (editor.scopeFullscreenButton->isVisible());
     EXPECT_TRUE (editor.keysToggleButton->isVisible());
 }
@@ -301,7 +342,7 @@ TEST (PresetActionsWindow, AlertsKeepIconTextAndButtonsApart)
         editor.runPresetDialog (c.dialog, nullptr);
         const juce::Component::SafePointer<juce::AlertWindow> alert (findChild<juce::AlertWindow> (editor.mainLayer));
         ASSERT_NE (alert.getComponent(), nullptr);
-        runMessageLoopFor (50);
+        runPostedMessages();
         EditorWindow::savePng (window.snapshot(), c.name);
 
         EXPECT_TRUE (editor.mainLayer.getLocalBounds().contains (alert->getBounds()));
@@ -326,7 +367,7 @@ TEST (PresetActionsWindow, AlertsKeepIconTextAndButtonsApart)
         }
 
         alert->exitModalState (0);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }, 2000));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.getComponent() == nullptr; }));
     }
 }
 

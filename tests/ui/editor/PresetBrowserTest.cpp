@@ -398,19 +398,23 @@ TEST (PresetBrowser, BrowsePageInAWindowLoadsTheClickedPreset)
             }
         }
         editor.refreshPresetBrowser();
-        runMessageLoopFor (100);
+        PresetActionButton* target = nullptr;
+        ASSERT_TRUE (waitFor ([&]
+                              {
+                                  target = nullptr;
+                                  for (const auto& button : editor.presetButtons)
+                                      if (button->getButtonText() == "My Pad")
+                                          target = button.get();
+                                  return target != nullptr && target->isShowing();
+                              },
+                              "the browser listed \"My Pad\""));
+        runPostedMessages();
         EditorWindow::savePng (window.snapshot(), "browse-page");
 
-        PresetActionButton* target = nullptr;
-        for (const auto& button : editor.presetButtons)
-            if (button->getButtonText() == "My Pad")
-                target = button.get();
-        ASSERT_NE (target, nullptr);
-        ASSERT_TRUE (target->isShowing());
         window.click (window.window->getLocalArea (target, target->getLocalBounds()).getCentre());
-        runMessageLoopFor (50);
-
-        EXPECT_EQ (window.rig.processor->currentPreset.get().name, "My Pad");
+        EXPECT_TRUE (waitFor ([&] { return window.rig.processor->currentPreset.get().name == "My Pad"; },
+                              "the clicked preset loaded"));
+        runPostedMessages();
         EXPECT_EQ (editor.presetDetailCard->detailLabel.getText(), "Pads  /  Mine");
         EditorWindow::savePng (window.snapshot(), "browse-page-after-click");
     }

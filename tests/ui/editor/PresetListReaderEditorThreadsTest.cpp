@@ -5,6 +5,7 @@
 #include "presets/PresetFolderIndex.h"
 #include "presets/PresetLibraryTestSupport.h"
 #include "presets/PresetScanClockTestSupport.h"
+#include "support/Polling.h"
 #include "ui/editor/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,10 +52,8 @@ TEST (PresetListReaderEditor, BrowserShowsTheChangeOnTheTickAfterItIsRead)
     editor.refreshPresetBrowser();
     EXPECT_EQ (listed (editor), "Alpha");
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
-    while (reader.finishedPasses() == passes && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    ASSERT_NE (reader.finishedPasses(), passes);
+    ASSERT_TRUE (pollUntil ([&] { return reader.finishedPasses() != passes; }, std::chrono::seconds (60)))
+        << "the reader finished its pass";
 
     editor.pollNow();
     EXPECT_EQ (listed (editor), "Alpha, Beta, Gamma");
@@ -92,10 +91,8 @@ TEST (PresetListReaderEditor, PresetStepDuringTheFirstReadWaitsForTheList)
 
     const auto passes = reader.finishedPasses();
     held.reset();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
-    while (reader.finishedPasses() == passes && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    ASSERT_NE (reader.finishedPasses(), passes);
+    ASSERT_TRUE (pollUntil ([&] { return reader.finishedPasses() != passes; }, std::chrono::seconds (60)))
+        << "the reader finished its pass";
 
     // The sound in use is not listed: +1 loads the second preset of the list.
     now += 200;

@@ -24,9 +24,8 @@ TEST (SettingsPageWindow, PagePictureAndRecordButtonClickedThroughTheWindow)
         auto& editor = window.editor();
         editor.applyControllerPreset (4);
         editor.showPage (EditorPage::settings);
-        runMessageLoopFor (50);
-
-        ASSERT_TRUE (editor.settingsViewport.isVisible());
+        ASSERT_TRUE (waitFor ([&editor] { return editor.settingsViewport.isShowing(); }, "the Settings page showed"));
+        runPostedMessages();
         const auto image = window.snapshot();
         EXPECT_TRUE (EditorWindow::savePng (image, standalone ? "settings-standalone" : "settings-plugin").existsAsFile());
 
@@ -49,7 +48,7 @@ TEST (SettingsPageWindow, PagePictureAndRecordButtonClickedThroughTheWindow)
         editor.liveExport->chooserLauncher = [&answer] (juce::FileChooser&, std::function<void (const juce::File&)> done)
         { answer = std::move (done); };
         window.click (centreOf (*editor.recordButton));
-        ASSERT_TRUE (runMessageLoopUntil ([&answer] { return answer != nullptr; }, 2000));
+        ASSERT_TRUE (runMessageLoopUntil ([&answer] { return answer != nullptr; }));
 
         const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getChildFile ("zarvo-record-window-" + juce::Uuid().toString());
@@ -60,7 +59,7 @@ TEST (SettingsPageWindow, PagePictureAndRecordButtonClickedThroughTheWindow)
         EXPECT_EQ (EditorWindow::savePng (window.snapshot(), "settings-recording").existsAsFile(), true);
 
         window.click (centreOf (*editor.recordButton));
-        ASSERT_TRUE (runMessageLoopUntil ([&editor] { return ! editor.liveExport->getToggleState(); }, 2000));
+        ASSERT_TRUE (runMessageLoopUntil ([&editor] { return ! editor.liveExport->getToggleState(); }));
         editor.pollNow();
         EXPECT_EQ (editor.recordButton->getButtonText(), "RECORD (* / SPACE STOP)");
         ASSERT_NE (editor.activeToast, nullptr);

@@ -92,7 +92,7 @@ TEST (SoundPagesWindow, EveryPageDrawsAndTheMainBadgeResetsOnDoubleClick)
     {
         editor.currentPage = page;
         editor.resized();
-        runMessageLoopFor (50);
+        runPostedMessages();
         const auto image = window.snapshot();
         EXPECT_TRUE (EditorWindow::savePng (image, juce::String ("sound-page-") + name).existsAsFile());
 
@@ -112,7 +112,7 @@ TEST (SoundPagesWindow, EveryPageDrawsAndTheMainBadgeResetsOnDoubleClick)
 
     editor.currentPage = EditorPage::main;
     editor.resized();
-    runMessageLoopFor (50);
+    runPostedMessages();
 
     auto& volume = *processor.getParameterTree().getParameter ("volumeDb");
     volume.setValueNotifyingHost (volume.convertTo0to1 (-12.0f));
@@ -120,8 +120,9 @@ TEST (SoundPagesWindow, EveryPageDrawsAndTheMainBadgeResetsOnDoubleClick)
     // The knob's face, below the badge's source column and above its value labels.
     const auto face = window.window->getLocalPoint (&knob, juce::Point<int> (knob.getWidth() / 2, knob.getHeight() / 3));
     doubleClick (*window.window, face);
-    runMessageLoopFor (50);
-    EXPECT_NEAR (volume.convertFrom0to1 (volume.getValue()), 0.0f, 1.0e-4f);
+    EXPECT_TRUE (waitFor ([&volume] { return std::abs (volume.convertFrom0to1 (volume.getValue())) < 1.0e-4f; },
+                          "the double click set the level back to 0 dB"))
+        << volume.convertFrom0to1 (volume.getValue());
 }
 
 } // namespace zarvo::test

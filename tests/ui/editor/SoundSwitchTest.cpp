@@ -13,6 +13,10 @@ namespace zarvo::test
 {
 namespace
 {
+// Longer than a few of the editor's load retries: once the timers due within it have run, a
+// retry that was going to load has loaded.
+constexpr int retriesMs = 50;
+
 juce::String factoryPreset (const char* name, const char* category)
 {
     return presetXml (juce::String ("name=\"") + name + "\" category=\"" + category + "\" bank=\"Classics\"");
@@ -56,6 +60,12 @@ struct SwitchRig
 
     // A block has just started: the processor is not safe for the next 0.1 s.
     void audioRunning() { processor().blockTimestamp.store (juce::Time::getHighResolutionTicks()); }
+    // Blocks keep coming for as long as the test needs: the last one, as the clock tells,
+    // starts a minute from now, so the processor stays unsafe however slowly the test runs.
+    void audioKeepsRunning()
+    {
+        processor().blockTimestamp.store (juce::Time::getHighResolutionTicks() + 60 * juce::Time::getHighResolutionTicksPerSecond());
+    }
     void audioStopped() { processor().blockTimestamp.store (0); }
 
     PresetListEntry entry (const juce::String& name)
@@ -112,17 +122,17 @@ TEST (SoundSwitch, OnlyTheLatestRequestLoadsOnceTheProcessorIsSafe)
 
     // Ten requests while the audio runs: none loads until the output is silent, then only the last.
     rig.loads.clear();
-    rig.audioRunning();
+    rig.audioKeepsRunning();
     for (const auto* name : { "A", "B", "A", "B", "A", "C", "A", "B", "C", "B" })
         rig.request (name);
-    runMessageLoopFor (20);
+    runTimersDueWithin (retriesMs);
     EXPECT_TRUE (rig.loads.isEmpty());
     EXPECT_TRUE (processor.fadeRequested.load());
     EXPECT_TRUE (editor.presetLoadPending);
 
     processor.outputSilent.store (true);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! rig.loads.isEmpty(); }, 2000));
-    runMessageLoopFor (30);
+    EXPECT_TRUE (waitFor ([&] { return ! rig.loads.isEmpty(); }, "a load once the output fell silent"));
+    runTimersDueWithin (retriesMs);
     EXPECT_EQ (rig.loads.joinIntoString (","), "B");
     EXPECT_FALSE (processor.fadeRequested.load());
     EXPECT_EQ (processor.currentPreset.get().name, "B");
@@ -136,7 +146,7 @@ TEST (SoundSwitch, AProcessorThatNeverFallsSilentIsSafeAfterItsBlocksStop)
     rig.request ("A");
     EXPECT_TRUE (rig.loads.isEmpty());
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! rig.loads.isEmpty(); }, 3000));
+    EXPECT_TRUE (waitFor ([&] { return ! rig.loads.isEmpty(); }, "a load once the blocks had stopped"));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 90.0);
     EXPECT_EQ (rig.loads.joinIntoString (","), "A");
     EXPECT_FALSE (rig.processor().fadeRequested.load());
@@ -153,7 +163,7 @@ TEST (SoundSwitch, ClosingTheEditorWithARetryPendingLeavesTheOutputUnfaded)
     EXPECT_FALSE (rig.processor().fadeRequested.load());
 
     rig.processor().outputSilent.store (true);
-    runMessageLoopFor (40);
+    runTimersDueWithin (retriesMs);
     EXPECT_TRUE (rig.loads.isEmpty());
     EXPECT_EQ (rig.processor().currentPreset.get().name, "Init");
 }
@@ -387,8 +397,8 @@ TEST (EditorKeys, ShortcutTable)
     EXPECT_TRUE (editor.keyPressed (juce::KeyPress ('8', juce::ModifierKeys::shiftModifier, '*')));
     EXPECT_TRUE (editor.keyPressed (juce::KeyPress ('r', juce::ModifierKeys::ctrlModifier, 0x12)));
     EXPECT_TRUE (editor.keyPressed (juce::KeyPress ('R', ctrlShift, 0)));
-    EXPECT_TRUE (runMessageLoopUntil ([&clicks] { return clicks == 2; }, 1000));
-    runMessageLoopFor (20);
+    EXPECT_TRUE (waitFor ([&clicks] { return clicks == 2; }, "two clicks of the export button"));
+    runPostedMessages();
     EXPECT_EQ (clicks, 2);
     editor.liveExportButton = nullptr;
 }
@@ -401,14 +411,14 @@ TEST (EditorMouse, APressDismissesTheToastShownOnTheNextTurnOnly)
     editor.showToast ("First", "one");
     editor.mouseDown (makeMouseEvent (editor, { 10.0f, 10.0f }));
     ASSERT_NE (editor.activeToast, nullptr);
-    runMessageLoopFor (20);
+    runPostedMessages();
     EXPECT_EQ (editor.activeToast, nullptr);
 
     // A newer toast shown before the posted call runs stays.
     editor.showToast ("First", "one");
     editor.mouseDown (makeMouseEvent (editor, { 10.0f, 10.0f }));
     editor.showToast ("Second", "two");
-    runMessageLoopFor (20);
+    runPostedMessages();
     ASSERT_NE (editor.activeToast, nullptr);
     EXPECT_EQ (editor.activeToast->getTitle(), "Second");
 }

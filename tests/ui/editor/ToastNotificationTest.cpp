@@ -148,7 +148,7 @@ TEST (EditorToasts, OneToastAtATimeInTheMainLayer)
     EXPECT_EQ (firstAlive.getComponent(), nullptr);
     ASSERT_NE (editor.activeToast, nullptr);
     EXPECT_EQ (editor.activeToast->getTitle(), "Second");
-    runMessageLoopFor (20);
+    runPostedMessages();
     EXPECT_EQ (firstDismissals, 0);
 
     // The card keeps the accent it was shown with.
@@ -177,7 +177,7 @@ TEST (EditorToasts, AClickDismissesOnTheNextTickAndGoesNoFurther)
     ASSERT_NE (editor.activeToast, nullptr) << "not inside the mouse handler";
     EXPECT_EQ (editor.activeToast->getWaitMs(), 1);
 
-    EXPECT_TRUE (runMessageLoopUntil ([&editor] { return editor.activeToast == nullptr; }, 2000));
+    EXPECT_TRUE (waitFor ([&editor] { return editor.activeToast == nullptr; }, "the clicked toast went"));
 }
 
 // On the Keyboard page the card stands below the on-screen keyboard's keys, which it would
@@ -211,7 +211,7 @@ TEST (EditorToasts, TheKeysStripLeavesTheResizeGripsCornerFree)
     ASSERT_NE (editor.keysToggleButton, nullptr);
     ASSERT_NE (editor.resizableCorner, nullptr);
     editor.keysToggleButton->triggerClick();
-    ASSERT_TRUE (runMessageLoopUntil ([&editor] { return editor.performanceKeys->isVisible(); }, 1000));
+    ASSERT_TRUE (waitFor ([&editor] { return editor.performanceKeys->isVisible(); }, "the keys strip showed"));
     editor.resized();
 
     auto& strip = *editor.performanceKeys;

@@ -79,6 +79,8 @@ TEST (WholeStateThreads, EverySavedStateIsASoundBeforeOrAfterAChange)
             if (saved.size() < keptSaves)
                 saved.push_back (std::move (state));
             saves.fetch_add (1);
+            // Pacing only, as a host saves now and then: the saves counted above are what the
+            // test waits for.
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     });
@@ -92,7 +94,7 @@ TEST (WholeStateThreads, EverySavedStateIsASoundBeforeOrAfterAChange)
 
     stopping.store (true);
     host.join();
-    runMessageLoopFor (20);  // the rack's rebuilds hand their old cards to posted tasks
+    runPostedMessages();  // the rack's rebuilds hand their old cards to posted tasks
 
     int mixed = 0;
     for (const auto& state : saved)

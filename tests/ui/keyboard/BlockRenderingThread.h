@@ -3,6 +3,9 @@
 #include "processor/SubtractiveProcessor.h"
 
 #include "support/AllocationGuard.h"
+#include "support/Polling.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,8 +14,6 @@
 
 namespace zarvo::test
 {
-
-inline void settle() { std::this_thread::sleep_for (std::chrono::milliseconds (3)); }
 
 // A prepared processor in MPE input, so that each pointer plays on a member channel of its own.
 inline std::unique_ptr<SubtractiveProcessor> makeMpeProcessor (int blockSize)
@@ -56,12 +57,16 @@ public:
 
     ~BlockRenderingThread() { stop(); }
 
+    // Until the thread has rendered that many more blocks: what was queued before has been taken.
     void waitForMoreBlocks (int count)
     {
         const auto target = blocks.load() + count;
-        while (blocks.load() < target)
-            settle();
+        EXPECT_TRUE (pollUntil ([this, target] { return blocks.load() >= target; })) << "the audio thread rendered on";
     }
+
+    // What a player's gesture leaves queued has been taken by a block, and the block after it has
+    // rendered what it started.
+    void settle() { waitForMoreBlocks (2); }
 
     // Lets a few more blocks take what is queued, then ends the thread; the allocations counted.
     std::size_t stop()

@@ -13,8 +13,6 @@ namespace
 namespace performanceKeysOverlayAudioThreadTest
 {
 
-using test::settle;
-
 constexpr int blockSize = 256;
 
 // With capture on, a real processor renders blocks on its own thread under the allocation
@@ -57,14 +55,14 @@ TEST (PerformanceKeysOverlayAudioThread, BlocksAllocateNothingWhileTheOverlayPla
             overlay.pointerPressed (0, onStrip (step % 5, 0.1f * (float) step));
             overlay.pointerDragged (0, onStrip (step % 5, 1.0f - 0.1f * (float) step));
             overlay.pointerReleased (0, {});
-            settle();
+            audio.settle();
             const auto snapshot = readPerformanceVoiceSnapshot (*processor);
             overlay.updateFromProcessor (snapshot);
             mostSounding = juce::jmax (mostSounding, (int) std::count_if (snapshot.voices.begin(), snapshot.voices.end(),
                                                                           [] (const auto& voice) { return voice.level > 0.001f; }));
         }
         overlay.releaseAllNotes();
-        settle();
+        audio.settle();
     }
 
     EXPECT_EQ (audio.stop(), 0u);

@@ -8,8 +8,6 @@ namespace zarvo
 namespace
 {
 
-using test::settle;
-
 constexpr int blockSize = 256;
 
 // The keyboard reaches the audio thread only through the note queue: a real processor renders
@@ -45,7 +43,7 @@ TEST (VirtualKeyboardAudioThread, BlocksAllocateNothingWhileTenPointersAndTheStr
         for (int source = 0; source < 10; ++source)
         {
             keyboard.pointerPressed (source, pointOn (source));
-            settle();
+            audio.settle();
         }
         for (int step = 1; step <= 8; ++step)
         {
@@ -55,13 +53,13 @@ TEST (VirtualKeyboardAudioThread, BlocksAllocateNothingWhileTenPointersAndTheStr
             w.bend.setValue ((double) step / 8.0 - 0.5, juce::sendNotificationSync);
             w.wheel.setValue ((double) step / 8.0, juce::sendNotificationSync);
             w.expression.setValue (1.0 - (double) step / 8.0, juce::sendNotificationSync);
-            settle();
+            audio.settle();
         }
         for (int source = 0; source < 10; source += 2)
             keyboard.pointerReleased (source, pointOn (source));
-        settle();
+        audio.settle();
         keyboard.releaseAllNotes();
-        settle();
+        audio.settle();
     }
 
     EXPECT_EQ (audio.stop(), 0u);

@@ -1,6 +1,7 @@
 #include "ui/keyboard/KeyboardTestSupport.h"
 
 #include "support/DisplayCheck.h"
+#include "support/DisplayConnection.h"
 #include "support/MessageLoop.h"
 #include "ui/native/KeyboardLayout.h"
 
@@ -38,14 +39,8 @@ using x11test::keyReleaseEvent;
 class TestDisplay
 {
 public:
-    TestDisplay() : display (XOpenDisplay (nullptr)) {}
-    ~TestDisplay()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
     ::Display* get() const { return display; }
+    juce::String problem() const { return connection.getProblem(); }
 
     KeyCode keyFor (KeySym symbol) const { return XKeysymToKeycode (display, symbol); }
 
@@ -101,7 +96,8 @@ public:
     }
 
 private:
-    ::Display* display;
+    test::DisplayConnection connection;
+    ::Display* display = connection.get();
 };
 
 // A window on the display holding a switched-on keyboard that records what it sends.
@@ -140,7 +136,7 @@ protected:
     void SetUp() override
     {
         ZARVO_SKIP_WITHOUT_DISPLAY();
-        ASSERT_NE (x.get(), nullptr);
+        ASSERT_NE (x.get(), nullptr) << x.problem();
     }
 
     TestDisplay x;
@@ -161,11 +157,21 @@ TEST_F (VirtualKeyboardX11, RealKeyEventsPlayAndEndANote)
     Messages sent;
     for (int attempt = 0; attempt < 5 && sent.empty(); ++attempt)
     {
-        rig.keyboard.grabKeyboardFocus();
-        test::runMessageLoopFor (20);
+        // The keyboard takes the focus once its window has the display's, which every window
+        // another test shows takes: asked for again now and then.
+        juce::uint32 lastAsked = 0;
+        test::runMessageLoopUntil ([&]
+        {
+            if (const auto now = juce::Time::getMillisecondCounter(); now - lastAsked >= 250)
+            {
+                rig.keyboard.grabKeyboardFocus();
+                lastAsked = now;
+            }
+            return rig.keyboard.hasKeyboardFocus (false);
+        });
         x.typeInto (rig.nativeWindow(), z);
-        test::runMessageLoopUntil ([&] { return rig.sent.size() >= 2; }, 10000);
-        test::runMessageLoopFor (50);
+        test::runMessageLoopUntil ([&] { return rig.sent.size() >= 2; });
+        test::runPostedMessages();
         sent = rig.take();
     }
 
@@ -193,24 +199,25 @@ TEST_F (VirtualKeyboardX11, AKeyTheLayoutLacksNeverSounds)
         ~StrayBit()
         {
             display.sendKeyEvent (window, keyReleaseEvent, 0);
-            test::runMessageLoopUntil ([] { return ! juce::KeyPress::isKeyCurrentlyDown (0xf6); }, 2000);
+            test::runMessageLoopUntil ([] { return ! juce::KeyPress::isKeyCurrentlyDown (0xf6); });
         }
         const TestDisplay& display;
         ::Window window;
     } strayBit (x, rig.nativeWindow());
 
-    ASSERT_TRUE (test::runMessageLoopUntil ([] { return juce::KeyPress::isKeyCurrentlyDown (0xf6); }, 10000))
+    ASSERT_TRUE (test::runMessageLoopUntil ([] { return juce::KeyPress::isKeyCurrentlyDown (0xf6); }))
         << "JUCE's key table reads the key the layout lacks as down";
 
+    // The keyboard's own polls of the computer keys run meanwhile, and one more here.
     rig.take();
-    test::runMessageLoopFor (100);
+    test::runTimersDueWithin (100);
     rig.keyboard.pollComputerKeyboard();
     EXPECT_TRUE (rig.take().empty());
 
     rig.keyboard.setPlayingEnabled (false);
     rig.keyboard.setPlayingEnabled (true);
     rig.take();
-    test::runMessageLoopFor (100);
+    test::runTimersDueWithin (100);
     EXPECT_TRUE (rig.take().empty());
 }
 
@@ -239,9 +246,9 @@ TEST_F (VirtualKeyboardX11, TheLayoutFollowsKeymapChanges)
     x.mapKey (spare, NoSymbol);
     {
         KeymapEdit edit (x, spare);
-        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return layout.hasKeyFor (0xf6); }, 10000)) << "mapped";
+        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return layout.hasKeyFor (0xf6); })) << "mapped";
     }
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return ! layout.hasKeyFor (0xf6); }, 10000)) << "unmapped again";
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return ! layout.hasKeyFor (0xf6); })) << "unmapped again";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // still do.
 
 #include "support/DisplayCheck.h"
+#include "support/DisplayConnection.h"
 #include "support/MessageLoop.h"
 #include "ui/editor/EditorTestSupport.h"
 #include "ui/native/JuceDisplayProbe.h"
@@ -75,20 +76,16 @@ XErrorHandler installedErrorHandler()
 class Host
 {
 public:
-    Host() : display (XOpenDisplay (nullptr))
+    Host()
     {
         seenByHost.clear();
         previousHandler = XSetErrorHandler (hostErrorHandler);
     }
 
-    ~Host()
-    {
-        XSetErrorHandler (previousHandler);
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
+    ~Host() { XSetErrorHandler (previousHandler); }
 
     bool connected() const noexcept { return display != nullptr; }
+    juce::String problem() const { return connection.getProblem(); }
 
     ::Window createWindow (int width, int height)
     {
@@ -135,7 +132,8 @@ public:
     }
 
 private:
-    ::Display* display;
+    DisplayConnection connection;
+    ::Display* display = connection.get();
     XErrorHandler previousHandler = nullptr;
 };
 
@@ -161,12 +159,23 @@ public:
     ~EmbeddedEditor() { close(); }
 
     // The host gives its window the keyboard focus, and the editor takes it inside, as on a
-    // click.
+    // click. Every window another test shows on the display takes the focus: asked again now
+    // and then until the editor holds it.
     bool focusHostWindow()
     {
-        host.focus (window);
-        rig.editor->grabKeyboardFocus();
-        return runMessageLoopUntil ([this] { return rig.editor->hasKeyboardFocus (true); }, 1000);
+        juce::uint32 lastAsked = 0;
+        return runMessageLoopUntil ([&]
+        {
+            if (rig.editor->hasKeyboardFocus (true))
+                return true;
+            if (const auto now = juce::Time::getMillisecondCounter(); now - lastAsked >= 250)
+            {
+                host.focus (window);
+                rig.editor->grabKeyboardFocus();
+                lastAsked = now;
+            }
+            return false;
+        });
     }
 
     void destroyHostWindow()
@@ -203,9 +212,23 @@ private:
     std::unique_ptr<juce::Component> frame;
 };
 
-// Long enough for the editor's timers to touch its window and for JUCE to read what the
-// display sends back.
+// Several ticks of the editor's timers, which touch its window.
 constexpr int pumpMs = 120;
+
+// The editor's timers due meanwhile have run, and JUCE's connection has read every reply and
+// error the display owed it (errors come back some time after their requests; a round trip on
+// the connection hands each to the installed handler before it returns).
+void pump()
+{
+    runTimersDueWithin (pumpMs);
+    if (auto* juceDisplay = static_cast<::Display*> (getJuceDisplay()))
+    {
+        XLockDisplay (juceDisplay);
+        XSync (juceDisplay, False);
+        XUnlockDisplay (juceDisplay);
+    }
+    runPostedMessages();
+}
 
 // The host takes its second handler out again, which leaves the editor's the installed one:
 // the next editor to close takes that out too, and leaves the host's first one installed.
@@ -213,7 +236,7 @@ void takeOutTheSecondHandler (Host& host)
 {
     XSetErrorHandler (handlerBelowTheSecond);
     EmbeddedEditor { host }.close();
-    runMessageLoopFor (pumpMs);
+    pump();
     EXPECT_EQ (installedErrorHandler(), &hostErrorHandler);
 }
 
@@ -222,7 +245,7 @@ TEST (DisplayErrorGuard, HostWindowDestroyedUnderTheEditorNeverReachesTheHostsHa
     if (! displayAvailableOrSkip())
         GTEST_SKIP() << "no display";
     Host host;
-    ASSERT_TRUE (host.connected());
+    ASSERT_TRUE (host.connected()) << host.problem();
 
     constexpr int cycles = 25;
     for (int cycle = 0; cycle < cycles; ++cycle)
@@ -231,16 +254,16 @@ TEST (DisplayErrorGuard, HostWindowDestroyedUnderTheEditorNeverReachesTheHostsHa
         EmbeddedEditor editor (host);
         ASSERT_TRUE (editor.showing);
         EXPECT_TRUE (editor.focusHostWindow());
-        runMessageLoopFor (pumpMs);
+        pump();
 
         editor.destroyHostWindow();
-        runMessageLoopFor (pumpMs);
+        pump();
         editor.askAboutTheFocusedWindowAsJuceDoes();
         editor.provokeHostError();
         EXPECT_EQ (host.errorsOfOwnConnection(), cycle + 1) << "the host still sees its own errors";
 
         editor.close();
-        runMessageLoopFor (pumpMs);
+        pump();
     }
 
     EXPECT_EQ (Host::errorsOfJuceConnection(), std::vector<int>()) << "request codes of JUCE's errors";
@@ -253,20 +276,20 @@ TEST (DisplayErrorGuard, HoldsUntilTheLastEditorCloses)
     if (! displayAvailableOrSkip())
         GTEST_SKIP() << "no display";
     Host host;
-    ASSERT_TRUE (host.connected());
+    ASSERT_TRUE (host.connected()) << host.problem();
 
     auto first = std::make_unique<EmbeddedEditor> (host);
     EmbeddedEditor second (host);
     ASSERT_TRUE (first->showing && second.showing);
     first.reset();
-    runMessageLoopFor (pumpMs);
+    pump();
     EXPECT_NE (installedErrorHandler(), &hostErrorHandler);
 
     EXPECT_TRUE (second.focusHostWindow());
     second.destroyHostWindow();
-    runMessageLoopFor (pumpMs);
+    pump();
     second.close();
-    runMessageLoopFor (pumpMs);
+    pump();
 
     EXPECT_EQ (Host::errorsOfJuceConnection(), std::vector<int>());
     EXPECT_EQ (installedErrorHandler(), &hostErrorHandler);
@@ -282,7 +305,7 @@ void checkAHandlerInstalledOnTopKeepsItsPlace (bool restartJuceInBetween)
     if (! displayAvailableOrSkip())
         GTEST_SKIP() << "no display";
     Host host;
-    ASSERT_TRUE (host.connected());
+    ASSERT_TRUE (host.connected()) << host.problem();
 
     auto first = std::make_unique<EmbeddedEditor> (host);
     ASSERT_TRUE (first->showing);
@@ -290,7 +313,7 @@ void checkAHandlerInstalledOnTopKeepsItsPlace (bool restartJuceInBetween)
     secondHostErrors = 0;
     errorsComeRound = 0;
     first.reset();
-    runMessageLoopFor (pumpMs);
+    pump();
     EXPECT_EQ (installedErrorHandler(), &secondHostErrorHandler);
 
     if (restartJuceInBetween)
@@ -302,11 +325,11 @@ void checkAHandlerInstalledOnTopKeepsItsPlace (bool restartJuceInBetween)
     EmbeddedEditor second (host);
     ASSERT_TRUE (second.showing);
     second.destroyHostWindow();
-    runMessageLoopFor (pumpMs);
+    pump();
     second.askAboutTheFocusedWindowAsJuceDoes();
     second.provokeHostError();
     second.close();
-    runMessageLoopFor (pumpMs);
+    pump();
 
     EXPECT_GE (secondHostErrors, 1) << "the one on top sees every error first";
     EXPECT_EQ (errorsComeRound, 0);
@@ -332,7 +355,7 @@ TEST (DisplayErrorGuard, TheStandaloneEditorLeavesTheHandlerAlone)
     if (! displayAvailableOrSkip())
         GTEST_SKIP() << "no display";
     Host host;
-    ASSERT_TRUE (host.connected());
+    ASSERT_TRUE (host.connected()) << host.problem();
 
     EmbeddedEditor editor (host, true);
     ASSERT_TRUE (editor.showing);

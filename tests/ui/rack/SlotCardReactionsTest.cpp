@@ -244,7 +244,7 @@ TEST_F (SlotCardReactions, LaterModelChangeWaitsForTheRebuild)
     std::thread host ([this] { parameter ("Device").setValueNotifyingHost (parameter ("Device").convertTo0to1 (1.0f)); });
     host.join();
     editor->pollNow();
-    test::runMessageLoopFor (30);
+    test::runPostedMessages();
     expectCaptions (*editor->effectGroups.at (0), "G=|H=|I=");
 
     expectCaptions (rebuildAndLayOut(), "G=AGE|H=WOW/FLUTTER|I=HEAD SPREAD");
@@ -324,10 +324,10 @@ TEST_F (SlotCardReactions, PowerSwitchFromAnotherThread)
     std::thread audio ([this] { parameter ("MixModeOn").setValueNotifyingHost (0.0f); });
     audio.join();
     EXPECT_TRUE (group.slotOn) << "nothing runs on the other thread";
-    test::runMessageLoopFor (30);
+    test::runPostedMessages();
     EXPECT_TRUE (group.slotOn) << "nothing posted";
     editor->pollNow();
-    EXPECT_TRUE (test::runMessageLoopUntil ([&group] { return ! group.slotOn; }, 2000));
+    EXPECT_TRUE (test::waitFor ([&group] { return ! group.slotOn; }, "the polling tick switched the card off"));
     EXPECT_FALSE (group.cells.back().badge->modulationOn);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/editor/EditorTestSupport.h"
 
 #include "support/MessageLoop.h"
+#include "support/Polling.h"
 #include "support/ScopedFileWriteLimit.h"
 #include "support/RenderHelper.h"
 #include "ui/UiTestSupport.h"
@@ -39,7 +40,8 @@ struct RecorderRig
     // The stand-in encoder: after that many seconds, writes its output (or not) and ends with the code.
     void writeEncoder (int exitCode, bool writesOutput = true, int seconds = 0)
     {
-        juce::String script ("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" + encoderLog.getFullPathName() + "\"\n");
+        juce::String script ("#!/bin/sh\nprintf '%s' \"$$\" > \"" + encoderPid.getFullPathName() + "\"\n"
+                             "printf '%s\\n' \"$0\" \"$@\" > \"" + encoderLog.getFullPathName() + "\"\n");
         if (seconds > 0)
             script << "sleep " << seconds << "\n";
         if (writesOutput)
@@ -67,7 +69,20 @@ struct RecorderRig
         return names;
     }
 
-    bool encodersCollected() { return runMessageLoopUntil ([this] { return recorder().encoderProcesses.empty(); }, 5000); }
+    bool encodersCollected() { return runMessageLoopUntil ([this] { return recorder().encoderProcesses.empty(); }); }
+
+    // No encoder was started: the button keeps every one it starts until its timer, which has
+    // not run meanwhile, collects it.
+    bool noEncoderStarted() { return recorder().encoderProcesses.empty() && ! encoderLog.exists(); }
+
+    // Whether the encoder that wrote its process number has ended: gone, or ended and waiting
+    // for a parent that no longer asks (the process's state follows its name in /proc).
+    bool encoderEnded() const
+    {
+        const auto pid = encoderPid.loadFileAsString().trim();
+        const juce::File stat ("/proc/" + pid + "/stat");
+        return pid.isNotEmpty() && (! stat.exists() || stat.loadFileAsString().fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z"));
+    }
 
     // An earlier take and its MP3 where the next recording goes, and the processor at the rate.
     void earlierTakeAndRate (double rate)
@@ -112,6 +127,7 @@ struct RecorderRig
                             .getChildFile ("zarvo-recorder-test-" + juce::Uuid().toString());
     juce::File encoder = folder.getChildFile ("fake-lame");
     juce::File encoderLog = folder.getChildFile ("encoder-arguments.txt");
+    juce::File encoderPid = folder.getChildFile ("encoder.pid");
     juce::File take = folder.getChildFile ("take.wav");
     juce::File takeMp3 = folder.getChildFile ("take.mp3");
     juce::uint32 clock = 100000;
@@ -221,8 +237,7 @@ TEST (LiveRecorder, StopDuringTheCountdownRecordsNothingAndKeepsAnExistingFile)
     r.advanceSeconds (3);
     EXPECT_FALSE (r.rig.processor->liveExportRecorder.isRecording());
     EXPECT_EQ (existing.loadFileAsString(), "an earlier take");
-    juce::Thread::sleep (200);
-    EXPECT_FALSE (r.encoderLog.exists());
+    EXPECT_TRUE (r.noEncoderStarted());
 }
 
 TEST (LiveRecorder, FailedStartTellsAndTurnsOffWithoutStopping)
@@ -247,8 +262,7 @@ TEST (LiveRecorder, FailedStartTellsAndTurnsOffWithoutStopping)
     // Nothing more comes of it: no stop toast, no encoder.
     r.advanceSeconds (2);
     EXPECT_EQ (r.toastTitle(), "Recording failed");
-    juce::Thread::sleep (200);
-    EXPECT_FALSE (r.encoderLog.exists());
+    EXPECT_TRUE (r.noEncoderStarted());
 }
 
 TEST (LiveRecorder, RecordingWritesTheOutputAsSixteenBitStereoAtTheRateAndEncodesIt)
@@ -339,8 +353,7 @@ TEST (LiveRecorder, AFullDiskKeepsTheEarlierTakeAndItsMp3AndSaysSo)
     EXPECT_EQ (target.loadFileAsString(), "an earlier take");
     EXPECT_EQ (mp3.loadFileAsString(), "its MP3");
     EXPECT_TRUE (r.hiddenFiles().isEmpty()) << r.hiddenFiles().joinIntoString (", ");
-    juce::Thread::sleep (200);
-    EXPECT_FALSE (r.encoderLog.exists());
+    EXPECT_TRUE (r.noEncoderStarted());
 }
 
 // A start while a take still records (no button does it yet) ends that take and tells how it
@@ -479,11 +492,15 @@ TEST (LiveRecorder, TheEncodersOutputReplacesTheMp3OnlyOnSuccess)
     ASSERT_TRUE (mp3.deleteRecursively());
     mp3.replaceWithText ("an earlier MP3");
 
+    // The editor closes while the encoder runs (it takes a second), and whatever the encoder
+    // still does comes to nothing.
+    r.encoderPid.deleteFile();
     r.writeEncoder (0, true, 1);
     r.recorder().encodeToMp3 (wav);
     ASSERT_EQ (r.recorder().encoderProcesses.size(), 1u);
+    ASSERT_TRUE (pollUntil ([&r] { return r.encoderPid.loadFileAsString().isNotEmpty(); })) << "the encoder started";
     r.rig.close();
-    juce::Thread::sleep (1500);
+    ASSERT_TRUE (pollUntil ([&r] { return r.encoderEnded(); })) << "the encoder ended";
     EXPECT_EQ (mp3.loadFileAsString(), "an earlier MP3");
     EXPECT_TRUE (r.hiddenFiles().isEmpty()) << r.hiddenFiles().joinIntoString (", ");
 }

@@ -365,7 +365,7 @@ TEST (SynthDeviceSettings, MidiRowsFollowTheDeviceListThroughThePoll)
     rig.settle();
     EXPECT_EQ (page.midiInputButtons.size(), 2u) << "compared every half second";
     tick (1, true);
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return page.midiInputButtons.size() == 3; }, 3000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return page.midiInputButtons.size() == 3; }));
     EXPECT_EQ (buttonTexts (page.midiInputButtons), juce::StringArray ("Keys", "Pads", "Breath"));
 
     // A hidden page compares nothing; shown again, it compares at its first tick.
@@ -374,7 +374,7 @@ TEST (SynthDeviceSettings, MidiRowsFollowTheDeviceListThroughThePoll)
     rig.settle();
     EXPECT_EQ (page.midiInputButtons.size(), 3u) << "hidden";
     tick (1, true);
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return page.midiInputButtons.size() == 2; }, 3000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return page.midiInputButtons.size() == 2; }));
     EXPECT_EQ (buttonTexts (page.midiInputButtons), juce::StringArray ("Pads", "Breath"));
 
     // A click asks the device manager; a made-up input cannot open, so it stays off.

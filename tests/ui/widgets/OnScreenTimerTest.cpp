@@ -23,7 +23,7 @@ TEST (OnScreenTimer, PausesOffScreenUntilWokenAndKeepsTickingOnlyWhenAsked)
 
     timer.start (5);
     EXPECT_TRUE (timer.isTicking());
-    EXPECT_TRUE (test::runMessageLoopUntil ([&timer] { return ! timer.isTicking(); }, 2000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&timer] { return ! timer.isTicking(); }));
     EXPECT_EQ (ticks, 0);
     EXPECT_EQ (pauses, 1);
     EXPECT_EQ (timer.getPeriod(), 5) << "paused, not stopped";
@@ -31,10 +31,10 @@ TEST (OnScreenTimer, PausesOffScreenUntilWokenAndKeepsTickingOnlyWhenAsked)
     auto keep = true;
     timer.keepTickingOffScreen = [&keep] { return keep; };
     timer.wake();
-    EXPECT_TRUE (test::runMessageLoopUntil ([&ticks] { return ticks >= 2; }, 2000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&ticks] { return ticks >= 2; }));
     EXPECT_EQ (pauses, 1);
     keep = false;
-    EXPECT_TRUE (test::runMessageLoopUntil ([&timer] { return ! timer.isTicking(); }, 2000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&timer] { return ! timer.isTicking(); }));
     EXPECT_EQ (pauses, 2);
 
     timer.stop();
