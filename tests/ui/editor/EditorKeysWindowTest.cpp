@@ -433,7 +433,7 @@ TEST_F (EditorKeysWindow, KeysReachTheEditorAfterADeviceListCloses)
         SubtractiveEditor& editor;
     } pageGoesFirst { editor };
     editor.showPage (EditorPage::settings);
-    runMessageLoopFor (50);
+    runPostedMessages();
     auto& page = *editor.deviceSettingsPage;
     ASSERT_TRUE (page.sampleRateBox.isShowing());
 
@@ -441,7 +441,7 @@ TEST_F (EditorKeysWindow, KeysReachTheEditorAfterADeviceListCloses)
     const auto closeMenus = [&]
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        runMessageLoopUntil ([&] { return ! menuOpen(); }, 2000);
+        runMessageLoopUntil ([&] { return ! menuOpen(); });
     };
     const auto deviceSetting = [&] { return manager.getAudioDeviceSetup().outputDeviceName + " "
                                             + juce::String (manager.getAudioDeviceSetup().sampleRate); };
@@ -467,9 +467,9 @@ TEST_F (EditorKeysWindow, KeysReachTheEditorAfterADeviceListCloses)
             closeMenus();
             auto& list = *c.list;
             rig->window.click (rig->window.window->getLocalPoint (&list, list.getLocalBounds().getCentre()));
-            if (! runMessageLoopUntil (menuOpen, 2000))
+            if (! runMessageLoopUntil (menuOpen))
                 return Outcome::notReached;
-            runMessageLoopFor (50);
+            runPostedMessages();
             for (const auto* key : c.keys)
             {
                 if (! rig->type (key))
@@ -478,17 +478,19 @@ TEST_F (EditorKeysWindow, KeysReachTheEditorAfterADeviceListCloses)
                     return Outcome::focusTaken;
                 }
             }
-            if (! runMessageLoopUntil ([&] { return ! menuOpen(); }, 2000))
+            if (! runMessageLoopUntil ([&] { return ! menuOpen(); }))
             {
                 closeMenus();
                 return Outcome::focusTaken;
             }
-            runMessageLoopFor (50);
+            runPostedMessages();
             settingBeforeLeft = deviceSetting();
             return rig->leftReachesEditor();
         });
         EXPECT_EQ (outcome, Outcome::reached);
-        runMessageLoopFor (100);
+        // A list that kept the keys would have stepped its entry, and a list box tells of a
+        // change by a posted message: once what was posted has arrived, the setting is final.
+        runPostedMessages();
         EXPECT_EQ (deviceSetting(), settingBeforeLeft);
     }
     editor.showPage (EditorPage::main);

@@ -282,7 +282,7 @@ TEST (PresetActions, DeleteIsOfferedOnlyForAStoredUserPreset)
           {
               rig.makeCurrent ("My Bass");
               editor.rollRandomSound ({}, ++editor.presetLoadGeneration);
-              runMessageLoopUntil ([&] { return processor.currentPreset.get().presetId.isEmpty(); }, 5000);
+              runMessageLoopUntil ([&] { return processor.currentPreset.get().presetId.isEmpty(); });
           },
           {} },
         { "host state", [&]
