@@ -143,8 +143,11 @@ TEST (PresetListRefresh, TheListAfterASaveIsTheListFromScratch)
                                                                       + "\" bankId=\"" + bankId + "\" bank=\"Mine\""));
     }
 
+    for (const auto* other : { "other1/x.xml", "other2/x.xml", "other3/x.xml" })
+        ScopedPresetLibrary::writeFile (library.userFolder(), other, presetXml ("name=\"Other\""));
+
     auto processor = std::make_unique<SubtractiveProcessor>();
-    ASSERT_EQ (processor->getPresetList().size(), 12u);
+    ASSERT_EQ (processor->getPresetList().size(), 15u);
     const auto fromScratch = [&library]
     {
         forgetPresetFolderScans();
