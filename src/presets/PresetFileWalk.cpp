@@ -9,9 +9,11 @@
  #include <sys/stat.h>
  #include <unistd.h>
 
+ #include <algorithm>
  #include <cstring>
  #include <set>
  #include <string>
+ #include <string_view>
  #include <utility>
 #endif
 
@@ -143,6 +145,50 @@ std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder)
     return found;
 }
 
+namespace
+{
+// The walk's files directly inside the folder: a run that is whole only when the files below
+// the folder's path are all direct children and lie side by side.
+bool isDirectlyInside (const PresetFileInfo& file, const std::string& prefix)
+{
+    const std::string_view path (file.file.getFullPathName().toRawUTF8());
+    return path.size() > prefix.size() && path.compare (0, prefix.size(), prefix) == 0
+        && path.find ('/', prefix.size()) == std::string_view::npos;
+}
+
+bool isBelow (const PresetFileInfo& file, const std::string& prefix)
+{
+    return std::strncmp (file.file.getFullPathName().toRawUTF8(), prefix.data(), prefix.size()) == 0;
+}
+} // namespace
+
+bool rereadPresetFolderInWalk (std::vector<PresetFileInfo>& files, const juce::File& folder)
+{
+    const std::string path (folder.getFullPathName().toRawUTF8());
+
+    if (path.empty() || path == "/")
+        return false;
+
+    const auto prefix = path + "/";
+    const auto first = std::find_if (files.begin(), files.end(), [&prefix] (const PresetFileInfo& file) { return isBelow (file, prefix); });
+    const auto end = std::find_if_not (first, files.end(), [&prefix] (const PresetFileInfo& file) { return isDirectlyInside (file, prefix); });
+
+    // A walk reaches a folder once, so what it met below it lies side by side; anything below
+    // the folder outside that run means sub-folders, whose place only a new walk can tell.
+    if (first == files.end()
+        || std::any_of (end, files.end(), [&prefix] (const PresetFileInfo& file) { return isBelow (file, prefix); }))
+        return false;
+
+    const auto fresh = findPresetFiles (folder);
+
+    if (! std::all_of (fresh.begin(), fresh.end(), [&prefix] (const PresetFileInfo& file) { return isDirectlyInside (file, prefix); }))
+        return false;
+
+    const auto at = files.erase (first, end);
+    files.insert (at, fresh.begin(), fresh.end());
+    return true;
+}
+
 #else
 
 std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder)
@@ -159,6 +205,11 @@ std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder)
     }
 
     return found;
+}
+
+bool rereadPresetFolderInWalk (std::vector<PresetFileInfo>&, const juce::File&)
+{
+    return false;
 }
 
 #endif

@@ -32,4 +32,11 @@ struct PresetFileInfo
 // (isOwnTemporaryFileName). Nothing for a missing folder. Any thread.
 std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder);
 
+// A walk of findPresetFiles brought up to date after a write into one of its folders, without
+// walking the rest again: that folder's files are read anew and put in the walk where a new walk
+// would meet them. False, with the walk as it was, where only a new walk can tell that place:
+// the folder holds sub-folders with preset files, or the walk met none of its files before.
+// Files elsewhere keep what the walk saw of them. Any thread.
+bool rereadPresetFolderInWalk (std::vector<PresetFileInfo>& files, const juce::File& folder);
+
 } // namespace zarvo

@@ -553,11 +553,16 @@ void readPresetFileHeadsAhead (const juce::File& folder, const std::vector<Prese
     visitWithHeads (*indexFor (folder, factory), files, true, [] (std::size_t, const Answer&) {});
 }
 
-std::vector<PresetListEntry> lookUpPresetFolder (const juce::File& folder, bool factory, const PresetLookup& wanted)
+std::vector<PresetListEntry> lookUpPresetFolder (const juce::File& folder, bool factory, const PresetLookup& lookup)
+{
+    return lookUpPresetFiles (folder, findPresetFiles (folder), factory, lookup);
+}
+
+std::vector<PresetListEntry> lookUpPresetFiles (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory,
+                                                const PresetLookup& wanted)
 {
     auto lookup = wanted;
     lookup.presetIds.erase (juce::String());
-    const auto files = findPresetFiles (folder);
     const auto index = indexFor (folder, factory);
     std::vector<std::pair<std::size_t, PresetListEntry>> found;
     std::vector<std::size_t> toParse;

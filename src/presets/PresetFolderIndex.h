@@ -88,6 +88,10 @@ struct PresetLookup
 // are kept until their files change.
 std::vector<PresetListEntry> lookUpPresetFolder (const juce::File& folder, bool factory, const PresetLookup& lookup);
 
+// lookUpPresetFolder over a walk of the folder already made.
+std::vector<PresetListEntry> lookUpPresetFiles (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory,
+                                                const PresetLookup& lookup);
+
 // While one lives, the list's reader (readPresetFilesAhead) starts no parse. JUCE's XML parser
 // takes a lock of the whole process for every element and attribute name it meets, so a reader
 // parsing beside this thread would make each name of this thread's parses wait: a save's few

@@ -66,11 +66,12 @@ bool isAcceptableInput (const juce::ValueTree& state,
 
 // Nothing may collide with the factory content: its bank, its ids, or its names in any case.
 bool collidesWithFactoryContent (const juce::File& factoryFolder,
+                                 const std::vector<PresetFileInfo>& factoryFiles,
                                  const juce::String& name,
                                  const juce::String& bankId,
                                  const juce::String& presetId)
 {
-    return bankId == factoryBankId || ! lookUpPresetFolder (factoryFolder, true, { { presetId }, bankId, name }).empty();
+    return bankId == factoryBankId || ! lookUpPresetFiles (factoryFolder, factoryFiles, true, { { presetId }, bankId, name }).empty();
 }
 } // namespace
 
@@ -146,15 +147,21 @@ int storeUserPreset (const juce::File& userFolder,
                      const juce::String& bankId,
                      const juce::String& presetId,
                      bool overwrite,
-                     PresetListEntry& result)
+                     PresetListEntry& result,
+                     std::optional<PresetLibraryWalks>* walksAfter)
 {
+    if (walksAfter != nullptr)
+        walksAfter->reset();
+
     if (! isAcceptableInput (state, name, category, bankTitle, bankId, presetId))
         return userPresetNotWritten;
 
     // Its looks at the library, its write and its read-back parse on this thread.
     const ScopedPresetReaderPause pause;
 
-    if (collidesWithFactoryContent (factoryFolder, name, bankId, presetId))
+    auto factoryFiles = findPresetFiles (factoryFolder);
+
+    if (collidesWithFactoryContent (factoryFolder, factoryFiles, name, bankId, presetId))
         return userPresetReserved;
 
     const ScopedLibraryLock lock (userFolder);
@@ -164,7 +171,8 @@ int storeUserPreset (const juce::File& userFolder,
 
     // Only the presets that matter: this one, or a new one's namesakes.
     const auto checksName = presetId.isEmpty() && ! overwrite;
-    const auto userEntries = lookUpPresetFolder (userFolder, false, { { presetId }, {}, checksName ? name : juce::String() });
+    auto userFiles = findPresetFiles (userFolder);
+    const auto userEntries = lookUpPresetFiles (userFolder, userFiles, false, { { presetId }, {}, checksName ? name : juce::String() });
     const auto existing = std::find_if (userEntries.begin(), userEntries.end(), [&] (const PresetListEntry& entry)
                                         { return presetId.isNotEmpty() && entry.presetId == presetId && entry.bankId == bankId; });
     const auto found = existing != userEntries.end();
@@ -198,7 +206,14 @@ int storeUserPreset (const juce::File& userFolder,
         return userPresetNotWritten;
 
     // The write read the file back through the reading checks and matched it: no second parse.
-    return fillPresetListEntry (*written, file, result, false) ? userPresetSaved : userPresetNotWritten;
+    if (! fillPresetListEntry (*written, file, result, false))
+        return userPresetNotWritten;
+
+    // Still under the lock: no other save changed the library since its walk.
+    if (walksAfter != nullptr && rereadPresetFolderInWalk (userFiles, file.getParentDirectory()))
+        walksAfter->emplace (PresetLibraryWalks { std::move (factoryFiles), std::move (userFiles) });
+
+    return userPresetSaved;
 }
 
 bool updateUserPreset (const juce::File& userFolder,

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "presets/PresetFileWalk.h"
 #include "presets/PresetFormat.h"
 #include "presets/PresetLibrary.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <optional>
+#include <vector>
 
 namespace zarvo
 {
@@ -42,10 +46,19 @@ enum UserPresetSaveCode : int
     userPresetLibraryNotLockable = 6  // nothing could be opened to lock the library (libraryNotLockableMessage)
 };
 
+// The walks of both preset folders (presets/PresetFileWalk.h) as a save left them: what a list
+// read right after it would walk, so that it need not walk the library again.
+struct PresetLibraryWalks
+{
+    std::vector<PresetFileInfo> factory, user;
+};
+
 // Stores the state as a user preset: a new one when presetId is empty, else the existing
 // preset with these ids. Codes 1 to 3, 5 and 6 write nothing; 4 leaves any previous file
 // unchanged. The file carries no author and no measurements. Holds the library lock
-// (presets/LibraryLock.h) from its look at the library to the write.
+// (presets/LibraryLock.h) from its look at the library to the write. After a save, `walksAfter`
+// (when given) holds the folders' walks brought up to date with the written file, or nothing
+// when only a new walk could tell where it lies.
 int storeUserPreset (const juce::File& userFolder,
                      const juce::File& factoryFolder,
                      const juce::ValueTree& state,
@@ -57,7 +70,8 @@ int storeUserPreset (const juce::File& userFolder,
                      const juce::String& bankId,
                      const juce::String& presetId,
                      bool overwrite,
-                     PresetListEntry& result);
+                     PresetListEntry& result,
+                     std::optional<PresetLibraryWalks>* walksAfter = nullptr);
 
 // Renames and recategorises a stored user preset in place; the file keeps its path and every
 // other attribute. False for an unacceptable name or category, a preset that is not there,

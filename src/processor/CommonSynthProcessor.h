@@ -164,6 +164,8 @@ public:
     // The preset library as the editor sees it (CommonSynthProcessorPresetList.h).
     std::vector<PresetListEntry> getPresetList();
     std::vector<PresetListEntry> getPresetListWithoutWaiting();
+    // getPresetListWithoutWaiting right after saveCurrentStateAsUserPreset, as of that save.
+    std::vector<PresetListEntry> getPresetListAfterSave();
     bool isCurrentPreset (const PresetListEntry& entry) const;
     // The listed presets isCurrentPreset holds for, in the list's order.
     std::vector<PresetListEntry> findCurrentPresetEntries() const;

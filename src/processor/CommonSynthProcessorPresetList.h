@@ -26,6 +26,14 @@ std::vector<PresetListEntry> CommonSynthProcessor<Traits>::getPresetListWithoutW
     return readPresetList (presetListCache, presetLibraryLock, factoryPresetFolder(), userPresetFolder(), false);
 }
 
+// The walks the last save left stand for the folder walks: the save just walked the library
+// under its lock, and walking it again would only find the same files.
+template <typename Traits>
+std::vector<PresetListEntry> CommonSynthProcessor<Traits>::getPresetListAfterSave()
+{
+    return readPresetList (presetListCache, presetLibraryLock, factoryPresetFolder(), userPresetFolder(), false, true);
+}
+
 template <typename Traits>
 bool CommonSynthProcessor<Traits>::isCurrentPreset (const PresetListEntry& entry) const
 {
@@ -109,8 +117,14 @@ int CommonSynthProcessor<Traits>::saveCurrentStateAsUserPreset (const juce::Stri
     }();
 
     PresetListEntry saved;
+    std::optional<PresetLibraryWalks> walks;
     const auto code = storeUserPreset (userPresetFolder(), factoryPresetFolder(), state, getPresetFormat(),
-                                       name, category, description, bankTitle, bankId, presetId, overwrite, saved);
+                                       name, category, description, bankTitle, bankId, presetId, overwrite, saved, &walks);
+
+    {
+        const juce::ScopedLock lock (presetLibraryLock);
+        presetListCache.walksOfSave = std::move (walks);
+    }
 
     if (code == userPresetSaved)
         setCurrentPresetIdentity (saved);

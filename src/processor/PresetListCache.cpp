@@ -105,11 +105,22 @@ std::vector<PresetListEntry> readPresetList (PresetListCache& cache,
                                              juce::CriticalSection& lock,
                                              const juce::File& factoryFolder,
                                              const juce::File& userFolder,
-                                             bool waitForLargeChange)
+                                             bool waitForLargeChange,
+                                             bool takeWalksOfSave)
 {
+    std::optional<PresetLibraryWalks> walks;
+
+    {
+        const juce::ScopedLock scopedLock (lock);
+        walks = std::exchange (cache.walksOfSave, std::nullopt);
+    }
+
     // The folder walks take the time; they are made before any lock.
-    const auto factoryFiles = findPresetFiles (factoryFolder);
-    const auto userFiles = findPresetFiles (userFolder);
+    if (! takeWalksOfSave || ! walks.has_value())
+        walks.emplace (PresetLibraryWalks { findPresetFiles (factoryFolder), findPresetFiles (userFolder) });
+
+    const auto& factoryFiles = walks->factory;
+    const auto& userFiles = walks->user;
     const juce::ScopedLock scopedLock (lock);
 
     if (! waitForLargeChange

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "presets/PresetLibrary.h"
+#include "presets/UserPresetLibrary.h"
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zarvo
@@ -54,6 +56,9 @@ struct PresetListCache
     // show; 0 before the first list.
     std::uint64_t factoryGeneration = 0, userGeneration = 0;
     juce::int64 inlineReadBytes = presetListInlineReadBytes;  // more goes to the reader
+    // The folders' walks as the last save left them, for the list read that follows it at once
+    // (readPresetList's takeWalksOfSave); any list read drops them.
+    std::optional<PresetLibraryWalks> walksOfSave;
     PresetListReader reader;
 };
 
@@ -62,11 +67,14 @@ struct PresetListCache
 // the two folder walks and parses nothing; a change parses the files it touched. Without
 // waitForLargeChange, files to parse beyond the cache's inlineReadBytes go to the reader
 // instead, and the list stays as it was until they are read: the caller then waits only for
-// the walks and for short looks at the records, whatever the reader is doing.
+// the walks and for short looks at the records, whatever the reader is doing. With
+// takeWalksOfSave, the walks a save left (walksOfSave) stand for the folder walks when there are
+// any: the list as of that save, for the caller that made it and reads the list right after.
 std::vector<PresetListEntry> readPresetList (PresetListCache& cache,
                                              juce::CriticalSection& lock,
                                              const juce::File& factoryFolder,
                                              const juce::File& userFolder,
-                                             bool waitForLargeChange = true);
+                                             bool waitForLargeChange = true,
+                                             bool takeWalksOfSave = false);
 
 } // namespace zarvo

@@ -299,6 +299,8 @@ public:
     int selectedEffectSlot = -1;
     juce::uint64 presetLoadGeneration = 0;
     bool presetLoadPending = false;
+    // The next rebuild follows a save at once and lists the library as that save left it.
+    bool browserFollowsSave = false;
     bool shortcutListVisible = false;
     bool helpVisible = false;
     bool noticesShown = false;

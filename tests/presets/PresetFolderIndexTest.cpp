@@ -356,6 +356,63 @@ TEST (PresetFolderScans, LookupsTakeWhatWasReadUntilTheFileChanges)
     EXPECT_EQ (lookFor ("Ruby", 1), "Ruby@p3.xml");
 }
 
+// Paths below the folder with what tells one version of a file from the next, in the walk's order.
+juce::String describeWalk (const std::vector<PresetFileInfo>& files, const juce::File& folder)
+{
+    juce::StringArray texts;
+    for (const auto& file : files)
+        texts.add (file.file.getRelativePathFrom (folder) + " " + juce::String (file.size) + " " + juce::String (file.inode) + " "
+                   + juce::String (file.modifiedNanoseconds) + " " + juce::String (file.changedNanoseconds));
+    return texts.joinIntoString (", ");
+}
+
+TEST (PresetFolderWalks, AFolderReadAgainLiesInTheWalkAsInANewOne)
+{
+    struct Case
+    {
+        const char* what;
+        const char* folder;                                  // read again, below the library
+        std::function<void (const juce::File&)> change;     // made after the first walk
+        bool answered;                                       // else the walk stays as it was
+    };
+
+    const auto write = [] (const char* path) { return [path] (const juce::File& library) { ScopedPresetLibrary::writeFile (library, path, named ("New")); }; };
+    const Case cases[] = {
+        { "a file added", "b", write ("b/new.xml"), true },
+        { "a file replaced by a rename", "b",
+          [] (const juce::File& library)
+          {
+              ScopedPresetLibrary::writeFile (library, "b/.new", named ("Replaced"));
+              ASSERT_TRUE (library.getChildFile ("b/.new").moveFileTo (library.getChildFile ("b/b2.xml")));
+          },
+          true },
+        { "a file removed", "b", [] (const juce::File& library) { library.getChildFile ("b/b1.xml").deleteFile(); }, true },
+        { "the walk's first folder", "a", write ("a/new.xml"), true },
+        { "the walk's last folder", "c", write ("c/new.xml"), true },
+        { "a sub-folder with a preset", "b", write ("b/deeper/new.xml"), false },
+        { "a folder the walk met no file in", "d", write ("d/new.xml"), false },
+        { "a folder holding sub-folders", "", write ("b/new.xml"), false },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        ScopedPresetLibrary library;
+        const auto folder = library.userFolder();
+        for (const auto* path : { "a/a1.xml", "b/b1.xml", "b/b2.xml", "b/b3.xml", "c/c1.xml", "top.xml" })
+            ScopedPresetLibrary::writeFile (folder, path, named (path));
+        folder.getChildFile ("d").createDirectory();
+
+        auto walk = findPresetFiles (folder);
+        const auto before = describeWalk (walk, folder);
+        testCase.change (folder);
+        const auto changed = juce::String (testCase.folder).isEmpty() ? folder : folder.getChildFile (testCase.folder);
+
+        EXPECT_EQ (rereadPresetFolderInWalk (walk, changed), testCase.answered) << testCase.what;
+        EXPECT_EQ (describeWalk (walk, folder), testCase.answered ? describeWalk (findPresetFiles (folder), folder) : before)
+            << testCase.what;
+    }
+}
+
 } // namespace presetFolderIndexTest
 } // namespace
 } // namespace zarvo

@@ -128,6 +128,51 @@ TEST (PresetListRefresh, ListFollowsChangesThatKeepPathSizeAndTime)
     }
 }
 
+// The browser's rebuild right after a save lists the walks the save made under the library lock,
+// brought up to date with the written file: the list a new walk would give. Any other read
+// walks the library itself and sees what changed after the save.
+TEST (PresetListRefresh, TheListAfterASaveIsTheListFromScratch)
+{
+    ScopedPresetLibrary library;
+    ScopedSettledScanClock settled;
+    const auto bank = library.userFolder().getChildFile (bankId);
+
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto id = "aaaaaaaa-aaaa-4aaa-8aaa-" + juce::String::toHexString (0x100000000000LL + i);
+        ScopedPresetLibrary::writeFile (bank, id + ".xml", presetXml ("name=\"P" + juce::String (i) + "\" presetId=\"" + id
+                                                                      + "\" bankId=\"" + bankId + "\" bank=\"Mine\""));
+    }
+
+    for (const auto* other : { "other1/x.xml", "other2/x.xml", "other3/x.xml" })
+        ScopedPresetLibrary::writeFile (library.userFolder(), other, presetXml ("name=\"Other\""));
+
+    auto processor = std::make_unique<SubtractiveProcessor>();
+    ASSERT_EQ (processor->getPresetList().size(), 15u);
+    const auto fromScratch = [&library]
+    {
+        forgetPresetFolderScans();
+        return namesOf (scanPresetFolder (library.userFolder(), false));
+    };
+
+    for (const auto overwrite : { false, true })
+    {
+        SCOPED_TRACE (overwrite ? "overwrite" : "new preset");
+        const auto presetId = overwrite ? processor->currentPreset.get().presetId : juce::String();
+        ASSERT_EQ (processor->saveCurrentStateAsUserPreset (overwrite ? "Again" : "Saved", "Pads", overwrite, "", "Mine", bankId, presetId),
+                   userPresetSaved);
+        const auto listed = namesOf (processor->getPresetListAfterSave());
+        EXPECT_TRUE (listed.contains (overwrite ? "Again@" : "Saved@")) << listed;
+        EXPECT_EQ (listed, fromScratch());
+    }
+
+    // Changed behind the program's back after a save: the next read is no rebuild after a save.
+    ASSERT_EQ (processor->saveCurrentStateAsUserPreset ("Third", "Pads", false, "", "Mine", bankId, ""), userPresetSaved);
+    ScopedPresetLibrary::writeFile (bank, "outside.xml", presetXml ("name=\"Outside\""));
+    EXPECT_EQ (namesOf (processor->getPresetList()), fromScratch());
+    EXPECT_TRUE (namesOf (processor->getPresetListAfterSave()).contains ("Outside@outside.xml"));
+}
+
 // In a library not read yet (the first seconds of a session, a bank another program synced in),
 // the actions on the message thread parse their own files and those whose start could match,
 // never the whole library: a save, a rename and a delete; a load by the ids (a program change,

@@ -5,6 +5,8 @@
 #include "ui/SubtractiveEditor.h"
 #include "ui/editor/EditorControlFactories.h"
 
+#include <utility>
+
 namespace zarvo
 {
 
@@ -123,7 +125,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::addPresetButton (KeptCompo
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
 {
-    const auto list = processor.getPresetListWithoutWaiting();
+    const auto list = std::exchange (browserFollowsSave, false) ? processor.getPresetListAfterSave()
+                                                                : processor.getPresetListWithoutWaiting();
     repairLegacyFavourites (list);
 
     std::vector<PresetListEntry> visible;

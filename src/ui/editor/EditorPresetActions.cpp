@@ -102,6 +102,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::answerPresetSaveCode (int 
     if (code == userPresetSaved)
     {
         refreshPresetNameLabels();
+        browserFollowsSave = true;
         refreshPresetBrowser();
         return;
     }
