@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace zarvo
 {
@@ -115,7 +116,7 @@ juce::ValueTree withValuesAsText (const juce::ValueTree& state)
 }
 
 // The file's bytes, empty when the write was refused.
-juce::MemoryBlock writtenPresetBytes (const juce::ValueTree& state, const juce::String& description)
+std::string writtenPresetBytes (const juce::ValueTree& state, const juce::String& description)
 {
     test::TemporaryFolder temp;
     const auto target = temp.folder.getChildFile ("preset.xml");
@@ -125,7 +126,7 @@ juce::MemoryBlock writtenPresetBytes (const juce::ValueTree& state, const juce::
                              "Bank", "7c9e6679-7425-40de-944b-e07fc1f90ae7", "0f8fad5b-d9cb-469f-a165-70867728950e"))
         target.loadFileAsData (bytes);
 
-    return bytes;
+    return bytes.isEmpty() ? std::string() : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }
 
 void expectSameFileAsThroughText (const juce::ValueTree& state)
@@ -134,10 +135,7 @@ void expectSameFileAsThroughText (const juce::ValueTree& state)
     for (const auto* description : { "", "Given" })
     {
         SCOPED_TRACE (description);
-        const auto direct = writtenPresetBytes (state, description);
-        const auto throughText = writtenPresetBytes (withValuesAsText (state), description);
-        EXPECT_EQ (direct.toString(), throughText.toString());
-        EXPECT_TRUE (direct == throughText);
+        EXPECT_EQ (writtenPresetBytes (state, description), writtenPresetBytes (withValuesAsText (state), description));
     }
 }
 
@@ -185,7 +183,7 @@ TEST (PresetWriting, ValuesFormattedFromTheirNumbersWriteTheBytesOfTheirText)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (! writtenPresetBytes (c.state, {}).isEmpty(), c.written);
+        EXPECT_EQ (! writtenPresetBytes (c.state, {}).empty(), c.written);
         expectSameFileAsThroughText (c.state);
     }
 }
