@@ -222,13 +222,45 @@ void readPresetIdentityAttributes (const juce::XmlElement& root, PresetIdentity&
     readKept ("currentBankId", identity.bankId);
 }
 
+ParameterCellIndex::ParameterCellIndex (juce::AudioProcessorValueTreeState& treeToIndex) : tree (treeToIndex)
+{
+    const auto state = tree.copyState();
+    cells.reserve (static_cast<std::size_t> (state.getNumChildren()));
+
+    for (const auto& child : state)
+    {
+        auto id = child.getProperty (idProperty).toString();
+        auto* cell = tree.getRawParameterValue (id);
+        cells.push_back ({ std::move (id), cell });
+    }
+}
+
+std::atomic<float>* ParameterCellIndex::find (int position, const juce::String& id) const
+{
+    if (position >= 0 && static_cast<std::size_t> (position) < cells.size())
+        if (const auto& [indexedId, cell] = cells[static_cast<std::size_t> (position)]; indexedId == id)
+            return cell;
+
+    return tree.getRawParameterValue (id);
+}
+
 juce::ValueTree copyParameterState (juce::AudioProcessorValueTreeState& tree)
 {
+    return copyParameterState (tree, ParameterCellIndex (tree));
+}
+
+juce::ValueTree copyParameterState (juce::AudioProcessorValueTreeState& tree, const ParameterCellIndex& cells)
+{
+    jassert (&cells.getTree() == &tree);
     auto state = tree.copyState();
 
-    for (auto child : state)
-        if (const auto* cell = tree.getRawParameterValue (child.getProperty (idProperty).toString()))
+    for (int i = 0; i < state.getNumChildren(); ++i)
+    {
+        auto child = state.getChild (i);
+
+        if (const auto* cell = cells.find (i, child.getProperty (idProperty).toString()))
             child.setProperty (valueProperty, static_cast<double> (cell->load()), nullptr);
+    }
 
     return state;
 }

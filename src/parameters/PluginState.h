@@ -4,7 +4,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace zarvo
 {
@@ -41,6 +44,27 @@ void readPresetIdentityAttributes (const juce::XmlElement& root, PresetIdentity&
 // parameter already had leaves the tree with the restored value for good, though the
 // parameter plays the other one.
 juce::ValueTree copyParameterState (juce::AudioProcessorValueTreeState& tree);
+
+// A tree's value cells in the order of its state's children, found once by name. A state
+// holds thousands of parameters, and JUCE finds a cell by comparing names down a tree of
+// them; a child that is not where the index had it is still found by name. Built once the
+// tree has its parameters; the tree must outlive it.
+class ParameterCellIndex
+{
+public:
+    explicit ParameterCellIndex (juce::AudioProcessorValueTreeState& treeToIndex);
+
+    // The cell of the parameter `id`, the state's child at `position`; null for no parameter.
+    std::atomic<float>* find (int position, const juce::String& id) const;
+    const juce::AudioProcessorValueTreeState& getTree() const noexcept { return tree; }
+
+private:
+    juce::AudioProcessorValueTreeState& tree;
+    std::vector<std::pair<juce::String, std::atomic<float>*>> cells;
+};
+
+// copyParameterState, its cells found through the tree's index.
+juce::ValueTree copyParameterState (juce::AudioProcessorValueTreeState& tree, const ParameterCellIndex& cells);
 
 // Hands one parameter tree a new state built from what its parameters play: every "PARAM"
 // that `source` names takes the source's value unconverted (the tree converts and clamps

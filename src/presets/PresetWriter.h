@@ -38,8 +38,8 @@ inline constexpr float presetCpuNotMeasured = -1.0f;
 inline constexpr float presetOutputDbNotMeasured = -1000.0f;
 
 // Stores a state tree ("PARAMETERS" with "PARAM" children) as a user preset, without the
-// settings that belong to the user's setup. The tree is copied first, so the caller's
-// tree is never changed. Empty ids get a new random preset id and the default user bank.
+// settings that belong to the user's setup. The caller's tree is never changed. Empty ids
+// get a new random preset id and the default user bank.
 // `written`, when given, receives the element the file now holds, as its read-back matched it.
 bool writeUserPresetFile (const juce::File& target,
                           juce::ValueTree state,

@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace zarvo
 {
@@ -131,10 +132,16 @@ public:
     // stateLock around the call.
     juce::ValueTree copyCombinedState()
     {
-        auto combined = copyParameterState (parameters);
-        const auto internal = copyParameterState (internalParameters);
+        auto combined = copyParameterState (parameters, parameterCells);
+        auto internal = copyParameterState (internalParameters, internalParameterCells);
+        // The internal copy is deep already and nobody else holds it: its children move over.
+        std::vector<juce::ValueTree> children;
+        children.reserve (static_cast<std::size_t> (internal.getNumChildren()));
         for (const auto& child : internal)
-            combined.appendChild (child.createCopy(), nullptr);
+            children.push_back (child);
+        internal.removeAllChildren (nullptr);
+        for (auto& child : children)
+            combined.appendChild (child, nullptr);
         return combined;
     }
 
@@ -394,6 +401,9 @@ private:
     InternalParameterProcessor internalProcessor;
     juce::AudioProcessorValueTreeState internalParameters;
     juce::AudioProcessorValueTreeState parameters;
+    // Each tree's value cells by the position of their children in its state.
+    ParameterCellIndex internalParameterCells { internalParameters };
+    ParameterCellIndex parameterCells { parameters };
 
     // Every parameter's value cell and every route's cells, resolved once.
     ParameterPointerMap parameterPointers;

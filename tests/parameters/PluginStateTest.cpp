@@ -174,6 +174,65 @@ TEST (PluginState, RoundTripIntoAFreshInstanceRestoresEveryParameterAndTheIdenti
     EXPECT_TRUE (restored->stateLoaded.load());
 }
 
+TEST (PluginState, CopiesHoldEveryCellWhereverItsChildStandsAndShareNothing)
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (const auto* id : { "a", "b", "c" })
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id, 0.0f, 10.0f, 1.0f));
+    test::ParameterTreeProcessor owner (std::move (layout));
+    auto& tree = owner.tree;
+    const ParameterCellIndex cells (tree);
+
+    const auto valuesIn = [] (const juce::ValueTree& state)
+    {
+        juce::StringArray values;
+        for (const auto& child : state)
+            values.add (child["id"].toString() + "=" + child["value"].toString());
+        return values.joinIntoString (" ");
+    };
+
+    // The cells move without the tree hearing, as after a write another thread overtook.
+    const auto setCells = [&tree] (float a, float b, float c)
+    {
+        tree.getRawParameterValue ("a")->store (a);
+        tree.getRawParameterValue ("b")->store (b);
+        tree.getRawParameterValue ("c")->store (c);
+    };
+
+    setCells (2.0f, 3.0f, 4.0f);
+    EXPECT_EQ (valuesIn (copyParameterState (tree, cells)), "a=2.0 b=3.0 c=4.0");
+    EXPECT_EQ (valuesIn (copyParameterState (tree)), "a=2.0 b=3.0 c=4.0");
+
+    // A state in another order, with a child no parameter owns: the index's positions no longer
+    // hold, and each child still gets its own parameter's cell.
+    juce::ValueTree reordered ("PARAMETERS");
+    for (const auto* id : { "c", "x", "a", "b" })
+        reordered.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", 9.0 } }), nullptr);
+    tree.replaceState (reordered);
+    setCells (5.0f, 6.0f, 7.0f);
+
+    auto copy = copyParameterState (tree, cells);
+    EXPECT_EQ (valuesIn (copy), "c=7.0 x=9.0 a=5.0 b=6.0");
+
+    copy.getChild (0).setProperty ("value", 1.0, nullptr);
+    copy.removeChild (1, nullptr);
+    EXPECT_EQ (valuesIn (tree.copyState()), "c=9.0 x=9.0 a=9.0 b=9.0") << "the copy must share nothing with the tree";
+
+    // The whole state: both trees' children, moved into one tree that shares nothing either.
+    Processor processor;
+    setPlain (processor, "filterCutoff", 42.0f);
+    auto combined = processor.copyCombinedState();
+    const auto liveBefore = processor.getInternalParameterTree().copyState().toXmlString() + processor.copyCombinedState().toXmlString();
+    EXPECT_EQ (static_cast<float> (combined.getChildWithProperty ("id", "filterCutoff")["value"]), 42.0f);
+    EXPECT_EQ (combined.getNumChildren(), processor.getParameterTree().copyState().getNumChildren()
+                                              + processor.getInternalParameterTree().copyState().getNumChildren());
+
+    for (auto child : combined)
+        child.setProperty ("value", -1.0, nullptr);
+    combined.removeAllChildren (nullptr);
+    EXPECT_EQ (processor.getInternalParameterTree().copyState().toXmlString() + processor.copyCombinedState().toXmlString(), liveBefore);
+}
+
 TEST (PluginState, DamagedBlocksAreIgnoredWhole)
 {
     auto source = std::make_unique<Processor>();

@@ -3,8 +3,14 @@
 #include "presets/PresetDescription.h"
 #include "presets/PresetTestSupport.h"
 #include "presets/PresetWriter.h"
+#include "processor/SubtractiveProcessor.h"
 
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace zarvo
 {
@@ -93,6 +99,144 @@ TEST (PresetWriting, CanonicalNumbers)
         auto refused = xml (bad);
         EXPECT_FALSE (canonicalisePresetValues (*refused));
     }
+}
+
+// The state with every value turned into JUCE's own text of it. The writer cannot take such
+// a value as a number: it writes the state's XML and canonicalises that text, the route
+// every save took before values were formatted straight from their numbers.
+juce::ValueTree withValuesAsText (const juce::ValueTree& state)
+{
+    auto copy = state.createCopy();
+
+    for (auto child : copy)
+        if (child.hasProperty ("value"))
+            child.setProperty ("value", child.getProperty ("value").toString(), nullptr);
+
+    return copy;
+}
+
+// The file's bytes, empty when the write was refused.
+std::string writtenPresetBytes (const juce::ValueTree& state, const juce::String& description)
+{
+    test::TemporaryFolder temp;
+    const auto target = temp.folder.getChildFile ("preset.xml");
+    juce::MemoryBlock bytes;
+
+    if (writeUserPresetFile (target, state, makeInstrumentPresetFormat(), " Name ", "Pads", description, 12.5f, -3.25f, "Ann",
+                             "Bank", "7c9e6679-7425-40de-944b-e07fc1f90ae7", "0f8fad5b-d9cb-469f-a165-70867728950e"))
+        target.loadFileAsData (bytes);
+
+    return bytes.isEmpty() ? std::string() : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
+}
+
+void expectSameFileAsThroughText (const juce::ValueTree& state)
+{
+    // A blank description is made from the values, so both kinds are compared.
+    for (const auto* description : { "", "Given" })
+    {
+        SCOPED_TRACE (description);
+        EXPECT_EQ (writtenPresetBytes (state, description), writtenPresetBytes (withValuesAsText (state), description));
+    }
+}
+
+TEST (PresetWriting, ValuesFormattedFromTheirNumbersWriteTheBytesOfTheirText)
+{
+    const auto denormal = std::numeric_limits<float>::denorm_min();
+
+    // A double just past the midway between two floats, whose JUCE text reads back as the
+    // midway or below it: the double itself rounds to the upper float, its text to the lower.
+    const auto pastMidway = []
+    {
+        for (auto lower = 1.0f;; lower = std::nextafter (lower, 2.0f))
+        {
+            const auto midway = (static_cast<double> (lower) + static_cast<double> (std::nextafter (lower, 2.0f))) / 2.0;
+            const auto past = std::nextafter (midway, 2.0);
+
+            if (juce::var (past).toString().getDoubleValue() <= midway && static_cast<float> (past) != lower)
+                return past;
+        }
+    }();
+    const struct { const char* name; juce::ValueTree state; bool written; } cases[] = {
+        { "zeros", stateWith ({ { "a", 0.0 }, { "b", -0.0 }, { "c", 0 }, { "d", false } }), true },
+        { "float denormals", stateWith ({ { "a", static_cast<double> (denormal) }, { "b", static_cast<double> (-denormal * 3) },
+                                          { "c", static_cast<double> (FLT_MIN / 2) }, { "d", static_cast<double> (FLT_MIN) } }), true },
+        { "small and large", stateWith ({ { "a", 1e-6 }, { "b", static_cast<double> (1e-6f) }, { "c", 1e7 }, { "d", static_cast<double> (1e-5f) },
+                                          { "e", static_cast<double> (9.99999e5f) }, { "f", 1e6 }, { "g", static_cast<double> (123456.789f) } }), true },
+        { "float range ends", stateWith ({ { "a", static_cast<double> (FLT_MAX) }, { "b", static_cast<double> (-FLT_MAX) },
+                                           { "c", static_cast<double> (1e38f) }, { "d", static_cast<double> (1e-38f) } }), true },
+        { "not floats", stateWith ({ { "a", 0.1 }, { "b", 1.0 / 3.0 }, { "d", 16777217 }, { "e", 3.4028235e38 },
+                                     { "f", static_cast<double> (0.1f) + 1e-17 } }), true },
+        { "choices, switches and integers", stateWith ({ { "aType", 3 }, { "bOn", true }, { "c", -7 }, { "d", 16777216 }, { "e", 2.0 } }), true },
+        { "description thresholds", stateWith ({ { "attackMs", static_cast<double> (std::nextafter (800.0f, 1000.0f)) },
+                                                 { "filterCutoff", static_cast<double> (std::nextafter (35.0f, 0.0f)) },
+                                                 { "drive", static_cast<double> (std::nextafter (60.0f, 100.0f)) },
+                                                 { "filterCutoffModeAt", static_cast<double> (std::nextafter (0.5f, 0.0f)) },
+                                                 { "driveModeWheel", 0.5 } }), true },
+        { "setup settings left out", typicalState(), true },
+        { "a setup setting twice", stateWith ({ { "midiChannel", 1.0 }, { "a", 0.5 }, { "midiChannel", 2.0 } }), true },
+        { "a double past the midway of two floats", stateWith ({ { "a", 0.5 }, { "b", pastMidway } }), true },
+        { "beyond float range", stateWith ({ { "a", 1e39 } }), false },
+        { "a double's denormal", stateWith ({ { "a", 1e-310 } }), false },
+        { "not finite", stateWith ({ { "a", std::numeric_limits<double>::infinity() } }), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (! writtenPresetBytes (c.state, {}).empty(), c.written);
+        expectSameFileAsThroughText (c.state);
+    }
+}
+
+TEST (PresetWriting, RandomStatesWriteTheBytesOfTheirText)
+{
+    std::mt19937 random (20261217);
+    const char* const setupIds[] = { "midiChannel", "slideMode", "volumeDb", "volumeModeWheel", "pitchBendRange" };
+
+    // Any finite float's bits, an integer or a switch, mixed with setup ids; in some states
+    // also doubles no float holds.
+    const auto randomValue = [&random] (bool doubles) -> juce::var
+    {
+        switch (random() % (doubles ? 4 : 3))
+        {
+            case 0:
+            {
+                float single = 0.0f;
+                do
+                {
+                    const auto bits = static_cast<std::uint32_t> (random());
+                    std::memcpy (&single, &bits, sizeof (single));
+                } while (! std::isfinite (single));
+                return static_cast<double> (single);
+            }
+            case 1: return static_cast<int> (random() % 100000) - 50000;
+            case 2: return random() % 2 == 0;
+            default: return std::uniform_real_distribution<double> (-2000.0, 20000.0) (random);
+        }
+    };
+
+    for (int round = 0; round < 40; ++round)
+    {
+        SCOPED_TRACE (round);
+        juce::ValueTree state ("PARAMETERS");
+
+        for (int i = 0; i < 60; ++i)
+        {
+            const auto id = random() % 10 == 0 ? juce::String (setupIds[random() % std::size (setupIds)]) + (round % 2 == 0 ? "" : juce::String (i))
+                                               : "p" + juce::String (i);
+            state.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", randomValue (round % 4 == 3) } }), nullptr);
+        }
+
+        expectSameFileAsThroughText (state);
+    }
+
+    // The instrument's own state, every parameter moved to a random place.
+    SubtractiveProcessor processor;
+
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (random));
+
+    expectSameFileAsThroughText (processor.copyCombinedState());
 }
 
 TEST (PresetWriting, UserPresetFileLayout)
@@ -235,6 +379,8 @@ TEST (PresetWriting, FailedSaveLeavesTargetUntouched)
         { "nothing left to store", stateWith ({ { "midiChannel", 1 }, { "volumeDb", 0 } }), "" },
         { "preset id not in UUID form", stateWith ({ { "filterCutoff", 50 } }), "my-preset" },
         { "more elements than a reader accepts", tooManyParams, "" },
+        { "the same id twice", stateWith ({ { "filterCutoff", 50.0 }, { "drive", 0.25 }, { "filterCutoff", 60.0 } }), "" },
+        { "an empty id", stateWith ({ { "filterCutoff", 50.0 }, { "", 0.25 } }), "" },
     };
 
     for (const auto& c : cases)
