@@ -209,9 +209,21 @@ int storeUserPreset (const juce::File& userFolder,
     if (! fillPresetListEntry (*written, file, result, false))
         return userPresetNotWritten;
 
-    // Still under the lock: no other save changed the library since its walk.
+    // Still under the lock: no other save changed the library since its walk. The written file
+    // is listed as its read-back found it under the attributes this walk took a moment after
+    // the write; a change after this walk shows in them, and the file is read again.
     if (walksAfter != nullptr && rereadPresetFolderInWalk (userFiles, file.getParentDirectory()))
-        walksAfter->emplace (PresetLibraryWalks { std::move (factoryFiles), std::move (userFiles) });
+    {
+        const auto path = file.getFullPathName();
+        const auto walked = std::find_if (userFiles.begin(), userFiles.end(),
+                                          [&path] (const PresetFileInfo& info) { return info.file.getFullPathName() == path; });
+        std::optional<PresetFileReadBack> written;
+
+        if (walked != userFiles.end())
+            written = PresetFileReadBack { *walked, result };
+
+        walksAfter->emplace (PresetLibraryWalks { std::move (factoryFiles), std::move (userFiles), std::move (written) });
+    }
 
     return userPresetSaved;
 }

@@ -130,7 +130,7 @@ std::vector<PresetListEntry> readPresetList (PresetListCache& cache,
         return cache.entries;
 
     auto factory = scanPresetFiles (factoryFolder, factoryFiles, true, cache.factoryGeneration);
-    auto user = scanPresetFiles (userFolder, userFiles, false, cache.userGeneration);
+    auto user = scanPresetFiles (userFolder, userFiles, false, cache.userGeneration, walks->written ? &*walks->written : nullptr);
 
     if (factory.generation == cache.factoryGeneration && user.generation == cache.userGeneration)
         return cache.entries;
