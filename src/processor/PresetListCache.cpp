@@ -117,7 +117,7 @@ std::vector<PresetListEntry> readPresetList (PresetListCache& cache,
 
     // The folder walks take the time; they are made before any lock.
     if (! takeWalksOfSave || ! walks.has_value())
-        walks.emplace (PresetLibraryWalks { findPresetFiles (factoryFolder), findPresetFiles (userFolder) });
+        walks.emplace (PresetLibraryWalks { findPresetFiles (factoryFolder), findPresetFiles (userFolder), std::nullopt });
 
     const auto& factoryFiles = walks->factory;
     const auto& userFiles = walks->user;

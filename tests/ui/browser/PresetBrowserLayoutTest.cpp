@@ -176,11 +176,11 @@ TEST (PresetBrowserLayout, SectionOrderIgnoresCaseAndFallsBackToTheId)
         { "Pad Wide", "Pad", "a", "b", false },
         { "Bass", "bass", "b", "a", false },
         { "bass", "Bass", "a", "b", true },
-        // The same lead byte, the letters differing in case only in a continuation byte.
-        { "Pad Ã©", "Pad Ã", "b", "a", false },
-        { "Pad Ã©", "Pad Ã", "a", "b", true },
-        { "Pad Ã©", "Pad Ã¨", "a", "b", false },
-        { "Pad Ã¨ 2", "Pad Ã 1", "a", "b", false },
+        // Letters of two bytes: the same lead byte, different ones after it; the same letter.
+        { "Pad \xc3\xa9", "Pad \xc3\xa8", "a", "b", false },
+        { "Pad \xc3\xa8", "Pad \xc3\xa9", "b", "a", true },
+        { "Pad \xc3\xa9 1", "Pad \xc3\xa9 2", "b", "a", true },
+        { "Pad \xc3\xa9 b", "Pad \xc3\xa9 A", "a", "b", false },
         { "", "A", "b", "a", true },
         { "Same", "Same", "a", "a", false },
     };
