@@ -217,12 +217,12 @@ int storeUserPreset (const juce::File& userFolder,
         const auto path = file.getFullPathName();
         const auto walked = std::find_if (userFiles.begin(), userFiles.end(),
                                           [&path] (const PresetFileInfo& info) { return info.file.getFullPathName() == path; });
-        std::optional<PresetFileReadBack> written;
+        std::optional<PresetFileReadBack> readBack;
 
         if (walked != userFiles.end())
-            written = PresetFileReadBack { *walked, result };
+            readBack = PresetFileReadBack { *walked, result };
 
-        walksAfter->emplace (PresetLibraryWalks { std::move (factoryFiles), std::move (userFiles), std::move (written) });
+        walksAfter->emplace (PresetLibraryWalks { std::move (factoryFiles), std::move (userFiles), std::move (readBack) });
     }
 
     return userPresetSaved;
