@@ -189,6 +189,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
         keptCaptions.keep (std::move (section.caption));
     presetSections.clear();
     listedPresets.clear();
+    listedPresets.reserve (list.size());
 
     const auto onlyFavourites = browserFilters.contains (favouriteFilter);
     const auto onlyUser = browserFilters.contains (userFilter);
