@@ -8,6 +8,7 @@
 #include "presets/PresetWriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -214,9 +215,10 @@ int storeUserPreset (const juce::File& userFolder,
     // the write; a change after this walk shows in them, and the file is read again.
     if (walksAfter != nullptr && rereadPresetFolderInWalk (userFiles, file.getParentDirectory()))
     {
-        const auto path = file.getFullPathName();
-        const auto walked = std::find_if (userFiles.begin(), userFiles.end(),
-                                          [&path] (const PresetFileInfo& info) { return info.file.getFullPathName() == path; });
+        // Paths compared as bytes: JUCE's comparison decodes the long start they all share.
+        const auto* path = file.getFullPathName().toRawUTF8();
+        const auto walked = std::find_if (userFiles.begin(), userFiles.end(), [path] (const PresetFileInfo& info)
+                                          { return std::strcmp (info.file.getFullPathName().toRawUTF8(), path) == 0; });
         std::optional<PresetFileReadBack> readBack;
 
         if (walked != userFiles.end())
