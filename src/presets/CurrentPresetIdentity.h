@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/PresetLibrary.h"
+
 #include <juce_core/juce_core.h>
 
 namespace zarvo
@@ -15,6 +17,12 @@ struct PresetIdentity
     juce::String author;
     bool factory = false;
 };
+
+// True when the listed entry is the preset the identity names.
+inline bool isPresetOf (const PresetListEntry& entry, const PresetIdentity& identity)
+{
+    return entry.presetId == identity.presetId && entry.bankId == identity.bankId && entry.factory == identity.factory;
+}
 
 // The processor's preset identity. Hosts save and restore state on threads of their own
 // while the editor reads the name, so every access copies the fields under a small lock of

@@ -145,6 +145,13 @@ std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder)
     return found;
 }
 
+PresetFileInfo describePresetFile (const juce::File& file)
+{
+    struct stat info {};
+    const std::string path (file.getFullPathName().toRawUTF8());
+    return stat (path.c_str(), &info) == 0 ? describeFile (path, info) : PresetFileInfo { file };
+}
+
 namespace
 {
 // The walk's files directly inside the folder: a run that is whole only when the files below
@@ -205,6 +212,15 @@ std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder)
     }
 
     return found;
+}
+
+PresetFileInfo describePresetFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return { file };
+
+    const auto modified = file.getLastModificationTime().toMilliseconds();
+    return { file, file.getSize(), modified, modified * 1000000 };
 }
 
 bool rereadPresetFolderInWalk (std::vector<PresetFileInfo>&, const juce::File&)

@@ -32,6 +32,10 @@ struct PresetFileInfo
 // (isOwnTemporaryFileName). Nothing for a missing folder. Any thread.
 std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder);
 
+// The file with the attributes a walk would give it now; only the file when they cannot be
+// read. Any thread.
+PresetFileInfo describePresetFile (const juce::File& file);
+
 // A walk of findPresetFiles brought up to date after a write into one of its folders, without
 // walking the rest again: that folder's files are read anew and put in the walk where a new walk
 // would meet them. False, with the walk as it was, where only a new walk can tell that place:

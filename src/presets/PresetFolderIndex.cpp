@@ -197,19 +197,15 @@ bool isDue (juce::int64 settlesAt, juce::int64 now)
     return settlesAt <= now || settlesAt > now + 2 * presetSettleMilliseconds + 1;
 }
 
-// The one read of a file that every scan makes. The attributes were taken before it, so a
-// change while it reads shows in them at the next scan.
-Record readRecord (const PresetFileInfo& file, bool factory)
+// A record of the file as `read` found it, listed when `read` says so: a user file that calls
+// itself factory is left out; a factory scan marks every entry factory.
+template <typename Read>
+Record recordOf (const PresetFileInfo& file, bool factory, Read&& read)
 {
     Record record;
     record.stamp = stampOf (file);
     record.settlesAt = settlingTime (file, presetScanTime());
-
-    if (const auto* observer = readObserver.load())
-        (*observer) (file.file);
-
-    // A user file that calls itself factory is left out; a factory scan marks every entry factory.
-    record.listed = readPresetListEntry (file.file, record.entry, factory) && (factory || ! record.entry.factory);
+    record.listed = read (record.entry) && (factory || ! record.entry.factory);
 
     if (record.listed)
         record.entry.factory = factory;
@@ -217,6 +213,19 @@ Record readRecord (const PresetFileInfo& file, bool factory)
         record.entry = {};
 
     return record;
+}
+
+// The one read of a file that every scan makes. The attributes were taken before it, so a
+// change while it reads shows in them at the next scan.
+Record readRecord (const PresetFileInfo& file, bool factory)
+{
+    return recordOf (file, factory, [&file, factory] (PresetListEntry& entry)
+                     {
+                         if (const auto* observer = readObserver.load())
+                             (*observer) (file.file);
+
+                         return readPresetListEntry (file.file, entry, factory);
+                     });
 }
 
 bool isUnchanged (const Record& record, const PresetFileInfo& file)
@@ -443,7 +452,7 @@ bool couldMatch (const PresetFileHead& head, const PresetFileInfo& file, bool fa
 } // namespace
 
 PresetFolderList scanPresetFiles (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory,
-                                  std::uint64_t knownGeneration)
+                                  std::uint64_t knownGeneration, const PresetFileReadBack* readBack)
 {
     const auto index = indexFor (folder, factory);
     std::vector<std::size_t> toRead;
@@ -459,13 +468,24 @@ PresetFolderList scanPresetFiles (const juce::File& folder, const std::vector<Pr
     // Parsed without the lock: other callers go on meanwhile.
     std::vector<Record> reads;
     reads.reserve (toRead.size());
+    // Trusted only while the file still is as the walk found it: changed since, it is read.
+    const auto isReadBack = [readBack] (const PresetFileInfo& file)
+    {
+        return readBack != nullptr && stampOf (readBack->file) == stampOf (file) && SamePath {}(pathOf (readBack->file), pathOf (file))
+            && stampOf (describePresetFile (file.file)) == stampOf (file);
+    };
 
     if (! toRead.empty())
     {
         const ScopedPresetReaderPause pause;
 
         for (const auto i : toRead)
-            reads.push_back (readRecord (files[i], factory));
+            reads.push_back (isReadBack (files[i]) ? recordOf (files[i], factory, [readBack] (PresetListEntry& entry)
+                                                               {
+                                                                   entry = readBack->entry;
+                                                                   return true;
+                                                               })
+                                                   : readRecord (files[i], factory));
     }
 
     const std::lock_guard<std::mutex> guard (index->lock);

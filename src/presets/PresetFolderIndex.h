@@ -43,10 +43,21 @@ struct PresetFolderList
     std::vector<PresetListEntry> entries;  // left empty when the caller knew the generation
 };
 
+// What the writer of a preset file read back of it after the write, and the file's attributes
+// as a walk made after the write found them.
+struct PresetFileReadBack
+{
+    PresetFileInfo file;
+    PresetListEntry entry;
+};
+
 // scanPresetFolder over a walk of the folder already made: parses what needs reading, then
-// the entries in the walk's order, unless `knownGeneration` is the folder's generation.
+// the entries in the walk's order, unless `knownGeneration` is the folder's generation. A file
+// of the walk that `readBack` describes under the very attributes the walk holds for it is
+// taken as read back instead of being parsed again, unless it changed since the walk; it is
+// read anew at later scans as any file read then would be.
 PresetFolderList scanPresetFiles (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory,
-                                  std::uint64_t knownGeneration = 0);
+                                  std::uint64_t knownGeneration = 0, const PresetFileReadBack* readBack = nullptr);
 
 // The bytes that scanPresetFiles would read for this walk now, each file counted at least as a
 // few kilobytes.

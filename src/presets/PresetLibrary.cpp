@@ -191,7 +191,9 @@ std::vector<PresetBank> collectPresetBanks (const std::vector<PresetListEntry>& 
 
     for (const auto& entry : entries)
     {
-        const auto known = std::find_if (banks.begin(), banks.end(), [&entry] (const PresetBank& bank) { return bank.bankId == entry.bankId; });
+        // Compared as bytes: JUCE's own comparison decodes every character of every entry's id.
+        const auto known = std::find_if (banks.begin(), banks.end(), [&entry] (const PresetBank& bank)
+                                         { return std::strcmp (bank.bankId.toRawUTF8(), entry.bankId.toRawUTF8()) == 0; });
 
         if (known != banks.end())
             known->factory = known->factory || entry.factory;

@@ -8,6 +8,7 @@
 #include "presets/PresetWriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -209,9 +210,22 @@ int storeUserPreset (const juce::File& userFolder,
     if (! fillPresetListEntry (*written, file, result, false))
         return userPresetNotWritten;
 
-    // Still under the lock: no other save changed the library since its walk.
+    // Still under the lock: no other save changed the library since its walk. The written file
+    // is listed as its read-back found it under the attributes this walk took a moment after
+    // the write; a change after this walk shows in them, and the file is read again.
     if (walksAfter != nullptr && rereadPresetFolderInWalk (userFiles, file.getParentDirectory()))
-        walksAfter->emplace (PresetLibraryWalks { std::move (factoryFiles), std::move (userFiles) });
+    {
+        // Paths compared as bytes: JUCE's comparison decodes the long start they all share.
+        const auto* path = file.getFullPathName().toRawUTF8();
+        const auto walked = std::find_if (userFiles.begin(), userFiles.end(), [path] (const PresetFileInfo& info)
+                                          { return std::strcmp (info.file.getFullPathName().toRawUTF8(), path) == 0; });
+        std::optional<PresetFileReadBack> readBack;
+
+        if (walked != userFiles.end())
+            readBack = PresetFileReadBack { *walked, result };
+
+        walksAfter->emplace (PresetLibraryWalks { std::move (factoryFiles), std::move (userFiles), std::move (readBack) });
+    }
 
     return userPresetSaved;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/PresetFileWalk.h"
+#include "presets/PresetFolderIndex.h"
 #include "presets/PresetFormat.h"
 #include "presets/PresetLibrary.h"
 
@@ -47,10 +48,12 @@ enum UserPresetSaveCode : int
 };
 
 // The walks of both preset folders (presets/PresetFileWalk.h) as a save left them: what a list
-// read right after it would walk, so that it need not walk the library again.
+// read right after it would walk, so that it need not walk the library again; and what the save
+// read back of the file it wrote, so that the list need not read it again either.
 struct PresetLibraryWalks
 {
     std::vector<PresetFileInfo> factory, user;
+    std::optional<PresetFileReadBack> written;  // under its attributes in `user`
 };
 
 // Stores the state as a user preset: a new one when presetId is empty, else the existing

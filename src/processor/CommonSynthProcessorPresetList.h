@@ -37,8 +37,7 @@ std::vector<PresetListEntry> CommonSynthProcessor<Traits>::getPresetListAfterSav
 template <typename Traits>
 bool CommonSynthProcessor<Traits>::isCurrentPreset (const PresetListEntry& entry) const
 {
-    const auto current = currentPreset.get();
-    return entry.presetId == current.presetId && entry.bankId == current.bankId && entry.factory == current.factory;
+    return isPresetOf (entry, currentPreset.get());
 }
 
 // Searched for by the ids rather than in the list: a library not read yet (the first seconds

@@ -117,7 +117,7 @@ std::vector<PresetListEntry> readPresetList (PresetListCache& cache,
 
     // The folder walks take the time; they are made before any lock.
     if (! takeWalksOfSave || ! walks.has_value())
-        walks.emplace (PresetLibraryWalks { findPresetFiles (factoryFolder), findPresetFiles (userFolder) });
+        walks.emplace (PresetLibraryWalks { findPresetFiles (factoryFolder), findPresetFiles (userFolder), std::nullopt });
 
     const auto& factoryFiles = walks->factory;
     const auto& userFiles = walks->user;
@@ -130,7 +130,7 @@ std::vector<PresetListEntry> readPresetList (PresetListCache& cache,
         return cache.entries;
 
     auto factory = scanPresetFiles (factoryFolder, factoryFiles, true, cache.factoryGeneration);
-    auto user = scanPresetFiles (userFolder, userFiles, false, cache.userGeneration);
+    auto user = scanPresetFiles (userFolder, userFiles, false, cache.userGeneration, walks->written ? &*walks->written : nullptr);
 
     if (factory.generation == cache.factoryGeneration && user.generation == cache.userGeneration)
         return cache.entries;

@@ -673,9 +673,9 @@ private:
     // Each takes its button from the last rebuild's where there is one.
     void addBrowserButton (KeptComponents<PresetActionButton>& kept, const juce::String& bankId, const juce::String& text);
     void addFilterButton (KeptComponents<PresetActionButton>& kept, const juce::String& text, bool selected);
-    void addPresetButton (KeptComponents<PresetActionButton>& kept, const PresetListEntry& entry,
+    void addPresetButton (KeptComponents<PresetActionButton>& kept, const PresetListEntry& entry, const PresetIdentity& current,
                           std::vector<PresetActionButton*>* section);
-    void showCurrentPresetDetails (const std::vector<PresetListEntry>& list);
+    void showCurrentPresetDetails (const std::vector<PresetListEntry>& list, const PresetIdentity& current);
     void toggleCurrentPresetFavourite();
     // The four steps every whole-sound change starts with; returns the request's generation.
     juce::uint64 beginSoundSwitch();

@@ -129,8 +129,9 @@ TEST (PresetListRefresh, ListFollowsChangesThatKeepPathSizeAndTime)
 }
 
 // The browser's rebuild right after a save lists the walks the save made under the library lock,
-// brought up to date with the written file: the list a new walk would give. Any other read
-// walks the library itself and sees what changed after the save.
+// brought up to date with the written file: the list a new walk would give. It takes the saved
+// file as the save read it back and parses nothing, unless the file changed since the save's
+// walk. Any other read walks the library itself and sees what changed after the save.
 TEST (PresetListRefresh, TheListAfterASaveIsTheListFromScratch)
 {
     ScopedPresetLibrary library;
@@ -161,8 +162,25 @@ TEST (PresetListRefresh, TheListAfterASaveIsTheListFromScratch)
         const auto presetId = overwrite ? processor->currentPreset.get().presetId : juce::String();
         ASSERT_EQ (processor->saveCurrentStateAsUserPreset (overwrite ? "Again" : "Saved", "Pads", overwrite, "", "Mine", bankId, presetId),
                    userPresetSaved);
+        const auto reads = presetListEntryReadCount();
         const auto listed = namesOf (processor->getPresetListAfterSave());
+        EXPECT_EQ (presetListEntryReadCount() - reads, 0u) << "the saved file is listed as the save read it back";
         EXPECT_TRUE (listed.contains (overwrite ? "Again@" : "Saved@")) << listed;
+        EXPECT_EQ (listed, fromScratch());
+    }
+
+    // The saved file rewritten by another program between the save's walk and the list, its
+    // size and modification time kept: read again, never taken from the save.
+    {
+        ASSERT_EQ (processor->saveCurrentStateAsUserPreset ("Fourth", "Pads", false, "", "Mine", bankId, ""), userPresetSaved);
+        const auto saved = library.userFolder().getChildFile (presetFileFor (bankId, processor->currentPreset.get().presetId));
+        auto text = saved.loadFileAsString();
+        ASSERT_TRUE (text.contains ("name=\"Fourth\""));
+        test::rewritePresetInPlace (saved, text.replace ("name=\"Fourth\"", "name=\"Fifth\""));
+        const auto reads = presetListEntryReadCount();
+        const auto listed = namesOf (processor->getPresetListAfterSave());
+        EXPECT_EQ (presetListEntryReadCount() - reads, 1u);
+        EXPECT_TRUE (listed.contains ("Fifth@")) << listed;
         EXPECT_EQ (listed, fromScratch());
     }
 

@@ -2,6 +2,8 @@
 
 #include "ui/look/Fonts.h"
 
+#include <cstring>
+
 namespace zarvo
 {
 
@@ -46,11 +48,34 @@ HiddenWhileChanging::~HiddenWhileChanging()
     hidden.setVisible (wasVisible);
 }
 
+namespace
+{
+// As juce::String::compareIgnoreCase, which decodes and lowers every character: names of one
+// section often start alike ("Preset 1", "Preset 2"), and the characters both start with
+// byte for byte are passed over first.
+int compareIgnoringCase (const juce::String& first, const juce::String& second)
+{
+    const auto* a = first.toRawUTF8();
+    const auto* b = second.toRawUTF8();
+    std::size_t same = 0;
+
+    while (a[same] != 0 && a[same] == b[same])
+        ++same;
+
+    // Back to the start of the character they differ in: UTF-8's continuation bytes are 10xxxxxx.
+    while (same > 0 && (static_cast<unsigned char> (a[same]) & 0xc0) == 0x80)
+        --same;
+
+    return juce::CharPointer_UTF8 (a + same).compareIgnoreCase (juce::CharPointer_UTF8 (b + same));
+}
+} // namespace
+
 bool comesBeforeInSection (const PresetListEntry& first, const PresetListEntry& second)
 {
-    if (const auto byName = first.name.compareIgnoreCase (second.name); byName != 0)
+    if (const auto byName = compareIgnoringCase (first.name, second.name); byName != 0)
         return byName < 0;
-    return first.presetId.compare (second.presetId) < 0;
+    // UTF-8's byte order is the order of the characters.
+    return std::strcmp (first.presetId.toRawUTF8(), second.presetId.toRawUTF8()) < 0;
 }
 
 int layoutFlowButtons (const std::vector<std::unique_ptr<PresetActionButton>>& buttons, int maxWidth, int rowHeight,

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -22,16 +23,6 @@ struct PresetCategorySection
     std::vector<PresetActionButton*> buttons;
 };
 
-// What a preset button's click needs: the editor and a full copy of the entry. The click
-// rebuilds the browser, which replaces the click that holds this (and may delete its button):
-// copy it before use.
-template <typename Editor>
-struct PresetEntryCapture
-{
-    Editor* editor = nullptr;
-    PresetListEntry entry;
-};
-
 // Components of the browser's last rebuild by their component ids, for the next rebuild to take
 // again: a row that shows again keeps its component, so a rebuild makes, deletes and repaints
 // only what changed. Whatever is not taken again is deleted with the pool.
@@ -42,29 +33,49 @@ public:
     void keep (std::unique_ptr<ComponentType> component)
     {
         if (component != nullptr)
-        {
-            const auto id = component->getComponentID();
-            kept[id] = std::move (component);
-        }
+            inOrder.push_back (std::move (component));
     }
 
     void keep (std::vector<std::unique_ptr<ComponentType>>& components)
     {
+        inOrder.reserve (inOrder.size() + components.size());
+
         for (auto& component : components)
             keep (std::move (component));
         components.clear();
     }
 
-    // The component kept under this id, or null.
+    // The component kept under this id, or null. A rebuild mostly asks for its rows in the order
+    // the last one kept them: the one after the last taken is tried first, and the ids are
+    // looked up only when it is not the one.
     std::unique_ptr<ComponentType> take (const juce::String& id)
     {
-        const auto found = kept.find (id);
-        if (found == kept.end())
-            return nullptr;
+        if (next < inOrder.size() && inOrder[next] != nullptr && SameId {}(inOrder[next]->getComponentID(), id))
+            return std::move (inOrder[next++]);
 
-        auto component = std::move (found->second);
-        kept.erase (found);
-        return component;
+        if (! indexed)
+        {
+            positions.reserve (inOrder.size());
+
+            for (std::size_t i = 0; i < inOrder.size(); ++i)
+                if (inOrder[i] != nullptr)
+                    positions.emplace (inOrder[i]->getComponentID(), i);
+
+            indexed = true;
+        }
+
+        // Ids kept twice: each is taken once.
+        for (auto [at, end] = positions.equal_range (id); at != end; ++at)
+        {
+            if (auto& component = inOrder[at->second]; component != nullptr)
+            {
+                next = at->second + 1;
+                positions.erase (at);
+                return std::move (component);
+            }
+        }
+
+        return nullptr;
     }
 
 private:
@@ -75,7 +86,15 @@ private:
         std::size_t operator() (const juce::String& id) const noexcept { return std::hash<std::string_view> {}(id.toRawUTF8()); }
     };
 
-    std::unordered_map<juce::String, std::unique_ptr<ComponentType>, IdHash> kept;
+    struct SameId
+    {
+        bool operator() (const juce::String& a, const juce::String& b) const noexcept { return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) == 0; }
+    };
+
+    std::vector<std::unique_ptr<ComponentType>> inOrder;  // a taken one leaves null behind
+    std::size_t next = 0;
+    bool indexed = false;
+    std::unordered_multimap<juce::String, std::size_t, IdHash, SameId> positions;
 };
 
 // The kept button of this id brought to the text and the selected look given (repainted only

@@ -5,6 +5,8 @@
 #include "ui/SubtractiveEditor.h"
 #include "ui/editor/EditorControlFactories.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace zarvo
@@ -100,19 +102,21 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::addFilterButton (KeptCompo
     filterButtons.push_back (std::move (button));
 }
 
-// A preset's row is known by its file.
+// A preset's row is known by its file. Its click finds its entry by its place in listedPresets,
+// which only a rebuild changes, and every rebuild gives each row it keeps a new click.
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::addPresetButton (KeptComponents<PresetActionButton>& kept,
                                                                       const PresetListEntry& entry,
+                                                                      const PresetIdentity& current,
                                                                       std::vector<PresetActionButton*>* section)
 {
-    auto button = takeBrowserButton (kept, entry.file.getFullPathName(), entry.name, processor.isCurrentPreset (entry),
+    auto button = takeBrowserButton (kept, entry.file.getFullPathName(), entry.name, isPresetOf (entry, current),
                                      accent.accent, browserListContent);
-    button->onClick = [capture = PresetEntryCapture<CommonPagedSynthEditor> { this, entry }]
+    button->onClick = [this, row = listedPresets.size()]
     {
         // The load rebuilds the browser, which may delete this button and replaces this lambda.
-        const auto request = capture;
-        request.editor->loadPreset (request.entry, request.editor->beginSoundSwitch());
+        const auto entryToLoad = listedPresets[row];
+        loadPreset (entryToLoad, beginSoundSwitch());
     };
 
     if (section != nullptr)
@@ -128,11 +132,16 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
     const auto list = std::exchange (browserFollowsSave, false) ? processor.getPresetListAfterSave()
                                                                 : processor.getPresetListWithoutWaiting();
     repairLegacyFavourites (list);
+    // Read once: each row asks whether it is the current preset.
+    const auto current = processor.currentPreset.get();
 
-    std::vector<PresetListEntry> visible;
-    for (const auto& entry : list)
-        if (! entry.markedForDeletion)
-            visible.push_back (entry);
+    // Presets marked for deletion are neither banks nor filters; the list is copied without
+    // them only when it has any.
+    const auto isMarked = [] (const PresetListEntry& entry) { return entry.markedForDeletion; };
+    std::vector<PresetListEntry> unmarked;
+    if (std::any_of (list.begin(), list.end(), isMarked))
+        std::remove_copy_if (list.begin(), list.end(), std::back_inserter (unmarked), isMarked);
+    const auto& visible = unmarked.empty() ? list : unmarked;
 
     const auto banks = collectPresetBanks (visible);
     const auto selectedBank = std::find_if (banks.begin(), banks.end(),
@@ -180,6 +189,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
         keptCaptions.keep (std::move (section.caption));
     presetSections.clear();
     listedPresets.clear();
+    listedPresets.reserve (list.size());
 
     const auto onlyFavourites = browserFilters.contains (favouriteFilter);
     const auto onlyUser = browserFilters.contains (userFilter);
@@ -198,7 +208,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
     {
         for (const auto& entry : list)
             if (passes (entry))
-                addPresetButton (keptRows, entry, nullptr);
+                addPresetButton (keptRows, entry, current, nullptr);
     }
     else
     {
@@ -228,21 +238,22 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
             }
 
             for (const auto* entry : members)
-                addPresetButton (keptRows, *entry, &section.buttons);
+                addPresetButton (keptRows, *entry, current, &section.buttons);
 
             presetSections.push_back (std::move (section));
         }
     }
 
-    showCurrentPresetDetails (list);
+    showCurrentPresetDetails (list, current);
 }
 
 // The card and the header's strip describe the preset in use, searched in the whole list.
 template <typename Processor, typename EditorTraits>
-void CommonPagedSynthEditor<Processor, EditorTraits>::showCurrentPresetDetails (const std::vector<PresetListEntry>& list)
+void CommonPagedSynthEditor<Processor, EditorTraits>::showCurrentPresetDetails (const std::vector<PresetListEntry>& list,
+                                                                               const PresetIdentity& identity)
 {
     const auto current = std::find_if (list.begin(), list.end(),
-                                       [this] (const PresetListEntry& entry) { return processor.isCurrentPreset (entry); });
+                                       [&identity] (const PresetListEntry& entry) { return isPresetOf (entry, identity); });
 
     if (current != list.end())
     {
@@ -255,7 +266,6 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::showCurrentPresetDetails (
         return;
     }
 
-    const auto identity = processor.currentPreset.get();
     if (presetDetailCard != nullptr)
         presetDetailCard->showPreset (identity.name, identity.category, {}, false, false, false);
     if (headerMeasurementStrip != nullptr)
@@ -414,9 +424,9 @@ template void SubtractivePagedEditor::updateStackedPresetName();
 template void SubtractivePagedEditor::addBrowserButton (KeptComponents<PresetActionButton>&, const juce::String&, const juce::String&);
 template void SubtractivePagedEditor::addFilterButton (KeptComponents<PresetActionButton>&, const juce::String&, bool);
 template void SubtractivePagedEditor::addPresetButton (KeptComponents<PresetActionButton>&, const PresetListEntry&,
-                                                       std::vector<PresetActionButton*>*);
+                                                       const PresetIdentity&, std::vector<PresetActionButton*>*);
 template void SubtractivePagedEditor::rebuildPresetBrowser();
-template void SubtractivePagedEditor::showCurrentPresetDetails (const std::vector<PresetListEntry>&);
+template void SubtractivePagedEditor::showCurrentPresetDetails (const std::vector<PresetListEntry>&, const PresetIdentity&);
 template void SubtractivePagedEditor::toggleCurrentPresetFavourite();
 template void SubtractivePagedEditor::refreshPresetBrowser();
 template int SubtractivePagedEditor::layoutBrowserList (int);

@@ -158,7 +158,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::showSaveAsOverlay()
 
     juce::String description;
     const auto current = std::find_if (list.begin(), list.end(),
-                                       [this] (const PresetListEntry& entry) { return processor.isCurrentPreset (entry); });
+                                       [&identity] (const PresetListEntry& entry) { return isPresetOf (entry, identity); });
     if (current != list.end())
         description = current->description;
 

@@ -18,8 +18,7 @@ std::vector<PresetListEntry> listedPresetEntries (const std::vector<PresetListEn
 int findCurrentPresetIndex (const std::vector<PresetListEntry>& list, const PresetIdentity& current)
 {
     const auto found = std::find_if (list.begin(), list.end(), [&current] (const PresetListEntry& entry)
-                                     { return entry.presetId == current.presetId && entry.bankId == current.bankId
-                                              && entry.factory == current.factory; });
+                                     { return isPresetOf (entry, current); });
     return found == list.end() ? 0 : static_cast<int> (std::distance (list.begin(), found));
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 namespace zarvo
 {
 namespace
@@ -90,6 +93,107 @@ TEST (PresetBrowserLayout, ButtonGroupsInFiveColumns)
     narrow[0].buttons.push_back (buttons[0].get());
     layoutButtonGroups (narrow, 10, 14.0f);
     EXPECT_EQ (buttons[0]->getWidth(), 1) << "a column is at least one pixel";
+}
+
+// Each kept component is taken back once, by its id, in whatever order the next rebuild asks:
+// as kept, with rows new, gone or moved, with an id kept twice.
+TEST (PresetBrowserLayout, KeptComponentsAreTakenBackByTheirIds)
+{
+    const struct
+    {
+        const char* name;
+        juce::StringArray kept;
+        juce::StringArray asked;
+    } cases[] = {
+        { "same order", { "a", "b", "c", "d" }, { "a", "b", "c", "d" } },
+        { "a new row between", { "a", "b", "c", "d" }, { "a", "b", "new", "c", "d" } },
+        { "a row gone", { "a", "b", "c", "d" }, { "a", "c", "d" } },
+        { "moved back and forth", { "a", "b", "c", "d" }, { "c", "a", "d", "b" } },
+        { "reversed", { "a", "b", "c", "d" }, { "d", "c", "b", "a" } },
+        { "asked twice", { "a", "b" }, { "a", "a", "b", "b" } },
+        { "kept twice", { "a", "x", "a" }, { "a", "a", "a", "x" } },
+        { "nothing kept", {}, { "a" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KeptComponents<juce::Component> kept;
+        std::vector<std::unique_ptr<juce::Component>> components;
+        std::map<juce::String, std::set<juce::Component*>> byId;
+
+        for (const auto& id : c.kept)
+        {
+            components.push_back (std::make_unique<juce::Component>());
+            components.back()->setComponentID (id);
+            byId[id].insert (components.back().get());
+        }
+
+        kept.keep (components);
+        EXPECT_TRUE (components.empty());
+
+        for (const auto& id : c.asked)
+        {
+            SCOPED_TRACE (id);
+            const auto taken = kept.take (id);
+            auto& left = byId[id];
+
+            if (left.empty())
+            {
+                EXPECT_EQ (taken, nullptr);
+                continue;
+            }
+
+            ASSERT_NE (taken, nullptr);
+            EXPECT_EQ (left.erase (taken.get()), 1u) << "a component kept under this id, not taken before";
+        }
+    }
+}
+
+// Names by their letters ignoring case, whatever their first bytes share; equal names by the
+// preset id.
+TEST (PresetBrowserLayout, SectionOrderIgnoresCaseAndFallsBackToTheId)
+{
+    const auto entry = [] (const char* name, const char* presetId)
+    {
+        PresetListEntry made;
+        made.name = juce::String::fromUTF8 (name);
+        made.presetId = presetId;
+        return made;
+    };
+
+    const struct
+    {
+        const char* first;
+        const char* second;
+        const char* firstId;
+        const char* secondId;
+        bool before;
+    } cases[] = {
+        { "Preset 10", "Preset 9", "b", "a", true },
+        { "preset 2", "Preset 10", "a", "b", false },
+        { "Pad", "Pad Wide", "b", "a", true },
+        { "Pad Wide", "Pad", "a", "b", false },
+        { "Bass", "bass", "b", "a", false },
+        { "bass", "Bass", "a", "b", true },
+        // Letters of two bytes: the same lead byte, different ones after it; the same letter.
+        { "Pad \xc3\xa9", "Pad \xc3\xa8", "a", "b", false },
+        { "Pad \xc3\xa8", "Pad \xc3\xa9", "b", "a", true },
+        { "Pad \xc3\xa9 1", "Pad \xc3\xa9 2", "b", "a", true },
+        { "Pad \xc3\xa9 b", "Pad \xc3\xa9 A", "a", "b", false },
+        { "", "A", "b", "a", true },
+        { "Same", "Same", "a", "a", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::fromUTF8 (c.first) + " / " + juce::String::fromUTF8 (c.second));
+        const auto first = entry (c.first, c.firstId);
+        const auto second = entry (c.second, c.secondId);
+        EXPECT_EQ (comesBeforeInSection (first, second), c.before);
+        const auto byName = first.name.compareIgnoreCase (second.name);
+        EXPECT_EQ (comesBeforeInSection (first, second), byName != 0 ? byName < 0 : first.presetId.compare (second.presetId) < 0);
+    }
 }
 
 } // namespace
