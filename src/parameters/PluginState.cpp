@@ -224,10 +224,10 @@ void readPresetIdentityAttributes (const juce::XmlElement& root, PresetIdentity&
 
 ParameterCellIndex::ParameterCellIndex (juce::AudioProcessorValueTreeState& treeToIndex) : tree (treeToIndex)
 {
-    const auto state = tree.copyState();
-    cells.reserve (static_cast<std::size_t> (state.getNumChildren()));
+    // Read in place: it is built with its owner, before any other thread can reach the tree.
+    cells.reserve (static_cast<std::size_t> (tree.state.getNumChildren()));
 
-    for (const auto& child : state)
+    for (const auto& child : tree.state)
     {
         auto id = child.getProperty (idProperty).toString();
         auto* cell = tree.getRawParameterValue (id);

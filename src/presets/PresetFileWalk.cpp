@@ -198,22 +198,6 @@ bool rereadPresetFolderInWalk (std::vector<PresetFileInfo>& files, const juce::F
 
 #else
 
-std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder)
-{
-    std::vector<PresetFileInfo> found;
-
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*.xml", juce::File::FollowSymlinks::noCycles))
-    {
-        if (isOwnTemporaryFileName (file.getFileName().toStdString()))
-            continue;
-
-        const auto modified = file.getLastModificationTime().toMilliseconds();
-        found.push_back ({ file, file.getSize(), modified, modified * 1000000 });
-    }
-
-    return found;
-}
-
 PresetFileInfo describePresetFile (const juce::File& file)
 {
     if (! file.existsAsFile())
@@ -221,6 +205,17 @@ PresetFileInfo describePresetFile (const juce::File& file)
 
     const auto modified = file.getLastModificationTime().toMilliseconds();
     return { file, file.getSize(), modified, modified * 1000000 };
+}
+
+std::vector<PresetFileInfo> findPresetFiles (const juce::File& folder)
+{
+    std::vector<PresetFileInfo> found;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*.xml", juce::File::FollowSymlinks::noCycles))
+        if (! isOwnTemporaryFileName (file.getFileName().toStdString()))
+            found.push_back (describePresetFile (file));
+
+    return found;
 }
 
 bool rereadPresetFolderInWalk (std::vector<PresetFileInfo>&, const juce::File&)

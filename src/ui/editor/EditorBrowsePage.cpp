@@ -115,6 +115,9 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::addPresetButton (KeptCompo
     button->onClick = [this, row = listedPresets.size()]
     {
         // The load rebuilds the browser, which may delete this button and replaces this lambda.
+        if (row >= listedPresets.size())
+            return;
+
         const auto entryToLoad = listedPresets[row];
         loadPreset (entryToLoad, beginSoundSwitch());
     };
