@@ -11,12 +11,25 @@ namespace zarvo
 
 struct KeyboardLayout::Connection
 {
-    Connection (const XlibLibrary& xlib, ::Display* d) : x (xlib), display (d) {}
+    // A connection that uses the keyboard extension (Xlib turns it on at the first keysym
+    // question) hears of a keymap change only as that extension's events, and only once it has
+    // asked for them: the core MappingNotify is then withheld, so a connection that waits for
+    // it alone can keep a stale map for good. Both kinds are asked for and followed here.
+    Connection (const XlibLibrary& xlib, ::Display* d) : x (xlib), display (d)
+    {
+        int opcode = 0, errorBase = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (x.xkbQueryExtension (display, &opcode, &xkbEventType, &errorBase, &major, &minor) == 0)
+        {
+            xkbEventType = -1;
+            return;
+        }
+        constexpr unsigned long keymapEvents = XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
+        x.xkbSelectEvents (display, XkbUseCoreKbd, keymapEvents, keymapEvents);
+    }
+
     ~Connection() { x.closeDisplay (display); }
 
-    // The display sends every client the news of a keymap change, wanted or not; a connection
-    // that selects nothing else receives only that. Xlib's own copy of the map is refreshed
-    // as the news is read.
+    // Xlib's own copy of the map is refreshed as the news is read.
     void followLayoutChanges()
     {
         while (x.pending (display) > 0)
@@ -25,11 +38,14 @@ struct KeyboardLayout::Connection
             x.nextEvent (display, &event);
             if (event.type == MappingNotify)
                 x.refreshKeyboardMapping (&event.xmapping);
+            else if (event.type == xkbEventType)
+                x.xkbRefreshKeyboardMapping (&reinterpret_cast<XkbEvent&> (event).map);
         }
     }
 
     const XlibLibrary& x;
     ::Display* display;
+    int xkbEventType = -1;  // the keyboard extension's event code; -1 without it
 };
 
 bool KeyboardLayout::hasKeyFor (int character)

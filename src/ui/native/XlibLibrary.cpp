@@ -48,7 +48,10 @@ std::unique_ptr<XlibLibrary> load()
                           && bind (library, x->freeFont, "XFreeFont")
                           && bind (library, x->textWidth, "XTextWidth")
                           && bind (library, x->keysymToKeycode, "XKeysymToKeycode")
-                          && bind (library, x->refreshKeyboardMapping, "XRefreshKeyboardMapping");
+                          && bind (library, x->refreshKeyboardMapping, "XRefreshKeyboardMapping")
+                          && bind (library, x->xkbQueryExtension, "XkbQueryExtension")
+                          && bind (library, x->xkbSelectEvents, "XkbSelectEvents")
+                          && bind (library, x->xkbRefreshKeyboardMapping, "XkbRefreshKeyboardMapping");
     return complete ? std::move (x) : nullptr;
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 
 // Xlib's macros collide with JUCE's names; only the types and constants above are used.
 #undef Bool
@@ -51,6 +52,9 @@ struct XlibLibrary
     decltype (&::XTextWidth) textWidth = nullptr;
     decltype (&::XKeysymToKeycode) keysymToKeycode = nullptr;
     decltype (&::XRefreshKeyboardMapping) refreshKeyboardMapping = nullptr;
+    decltype (&::XkbQueryExtension) xkbQueryExtension = nullptr;
+    decltype (&::XkbSelectEvents) xkbSelectEvents = nullptr;
+    decltype (&::XkbRefreshKeyboardMapping) xkbRefreshKeyboardMapping = nullptr;
 
     // Null when libX11 or one of the calls above cannot be found.
     static const XlibLibrary* get();

@@ -139,7 +139,12 @@ protected:
         ASSERT_NE (x.get(), nullptr) << x.problem();
     }
 
+    // The keymap tests take turns: one maps a key to "ö" for a while, and the other needs the
+    // display's keymap without it throughout. A turn ends with its test.
+    bool takeKeymapTurn() { return keymapTurn.enter (300000); }
+
     TestDisplay x;
+    juce::InterProcessLock keymapTurn { "zarvo-keymap-" + juce::String (std::getenv ("DISPLAY")).retainCharacters ("0123456789") };
 };
 
 TEST_F (VirtualKeyboardX11, RealKeyEventsPlayAndEndANote)
@@ -184,6 +189,7 @@ TEST_F (VirtualKeyboardX11, RealKeyEventsPlayAndEndANote)
 // with key code 0 sets it here.
 TEST_F (VirtualKeyboardX11, AKeyTheLayoutLacksNeverSounds)
 {
+    ASSERT_TRUE (takeKeymapTurn());
     if (x.keyFor (XK_odiaeresis) != 0)
         GTEST_SKIP() << "this display's layout has o with diaeresis";
 
@@ -223,6 +229,7 @@ TEST_F (VirtualKeyboardX11, AKeyTheLayoutLacksNeverSounds)
 
 TEST_F (VirtualKeyboardX11, TheLayoutFollowsKeymapChanges)
 {
+    ASSERT_TRUE (takeKeymapTurn());
     if (x.keyFor (XK_odiaeresis) != 0)
         GTEST_SKIP() << "this display's layout has o with diaeresis";
     const auto spare = x.unusedKey();
@@ -241,9 +248,6 @@ TEST_F (VirtualKeyboardX11, TheLayoutFollowsKeymapChanges)
         KeyCode key;
     };
 
-    // A virtual display announces no keymap change until it has made one: an edit that
-    // changes nothing goes first.
-    x.mapKey (spare, NoSymbol);
     {
         KeymapEdit edit (x, spare);
         EXPECT_TRUE (test::runMessageLoopUntil ([&] { return layout.hasKeyFor (0xf6); })) << "mapped";
