@@ -541,6 +541,64 @@ TEST_F (EditorKeysWindow, TheDeleteQuestionStepsNoPresetAndDeletesThePresetItNam
     EXPECT_TRUE (editor.activeToast->getMessage().startsWith ("First - Pads"));
 }
 
+// The edit question opens with the keys in its name field, its text selected as the field takes
+// them: a name typed at once replaces the old one, and Return renames the preset to it.
+TEST_F (EditorKeysWindow, ANameTypedIntoTheEditQuestionRenamesThePreset)
+{
+    auto& editor = rig->editor();
+    auto& processor = *rig->window.rig.processor;
+    const auto before = processor.currentPreset.get();
+    ASSERT_EQ (before.name, "First");
+
+    const auto outcome = runAttempts (*rig, [&]
+    {
+        editor.showEditPresetDialog();
+        auto* question = rig->waitForQuestion();
+        if (question == nullptr)
+            return rig->windowFocused() ? Outcome::notReached : Outcome::focusTaken;
+        const juce::Component::SafePointer<juce::AlertWindow> open (question);
+        auto* field = question->getTextEditor ("name");
+        if (field == nullptr || ! field->hasKeyboardFocus (false))
+        {
+            ADD_FAILURE() << "the name field does not hold the keys";
+            rig->closeQuestions();
+            return Outcome::notReached;
+        }
+        EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, field->getTotalNumChars())) << "the name is selected";
+        EditorWindow::savePng (rig->window.snapshot(), "edit-question-focused");
+
+        // Ctrl+A as a player selects before typing; then the new name and Return.
+        auto typed = rig->typeIntoDialog ("a", { "Control_L" });
+        for (const auto* key : { "d", "u", "s", "k", "space", "p", "a", "d" })
+            if (typed == Outcome::reached)
+                typed = rig->typeIntoDialog (key);
+        if (typed == Outcome::reached && field->getText() != "dusk pad")
+        {
+            ADD_FAILURE() << "the field holds \"" << field->getText() << "\"";
+            typed = Outcome::notReached;
+        }
+        if (typed == Outcome::reached)
+            typed = rig->typeIntoDialog ("Return");
+        if (typed != Outcome::reached)
+        {
+            rig->closeQuestions();
+            return typed;
+        }
+        return runMessageLoopUntil ([&] { return open == nullptr; }) ? Outcome::reached : Outcome::notReached;
+    });
+    ASSERT_EQ (outcome, Outcome::reached);
+
+    const auto after = processor.currentPreset.get();
+    EXPECT_EQ (after.name, "dusk pad");
+    EXPECT_EQ (after.presetId, before.presetId);
+    ASSERT_NE (editor.activeToast, nullptr);
+    EXPECT_EQ (editor.activeToast->getTitle(), "Preset updated");
+    const auto list = processor.getPresetList();
+    EXPECT_TRUE (std::any_of (list.begin(), list.end(), [&] (const PresetListEntry& e)
+                              { return e.presetId == before.presetId && e.name == "dusk pad" && e.file.existsAsFile(); }));
+    EXPECT_FALSE (std::any_of (list.begin(), list.end(), [] (const PresetListEntry& e) { return e.name == "First"; }));
+}
+
 // "*" and Space neither start, nor stop, nor answer anything behind a question: the question
 // about an earlier take stays to be answered, and a running take goes on behind another one.
 TEST_F (EditorKeysWindow, RecorderKeysDoNothingBehindAQuestion)
