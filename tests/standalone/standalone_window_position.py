@@ -209,6 +209,11 @@ class FramingWindowManager:
         with self.lock:
             return list(self.history.get(window, []))
 
+    def wholly_on_screen(self, geometry):
+        """Whether a frame's geometry (x, y, width, height) lies wholly on the screen."""
+        return geometry is not None and geometry[0] >= 0 and geometry[1] >= 0 \
+            and geometry[0] + geometry[2] <= self.screen[0] and geometry[1] + geometry[3] <= self.screen[1]
+
     def frame_geometry(self, window):
         """(x, y, width, height) of the window's frame, or None."""
         with self.lock:
@@ -484,11 +489,6 @@ def run_all(program, display_name):
     return 1 if failures else 0
 
 
-def wholly_inside(geometry, screen):
-    return geometry is not None and geometry[0] >= 0 and geometry[1] >= 0 \
-        and geometry[0] + geometry[2] <= screen[0] and geometry[1] + geometry[3] <= screen[1]
-
-
 def reopens_where_closed(program, display_name, manager):
     failures = []
     with tempfile.TemporaryDirectory(prefix="zarvo-window-") as home:
@@ -509,9 +509,7 @@ def reopens_where_closed(program, display_name, manager):
 def partly_off_screen_comes_back_on_screen(program, display_name, manager):
     failures = []
     screen_width, screen_height = manager.screen
-
-    def inside(geometry):
-        return wholly_inside(geometry, manager.screen)
+    inside = manager.wholly_on_screen
 
     with tempfile.TemporaryDirectory(prefix="zarvo-window-") as home:
         _, problems, geometry = run_program(program, display_name, home, manager, move_to=PARTLY_OFF)
@@ -559,9 +557,7 @@ SMALL_SCREEN = "640x480"
 def past_every_edge_and_corner(program, display_name, manager):
     failures = []
     screen_width, screen_height = manager.screen
-
-    def inside(geometry):
-        return wholly_inside(geometry, manager.screen)
+    inside = manager.wholly_on_screen
 
     with tempfile.TemporaryDirectory(prefix="zarvo-window-") as home:
         _, problems, geometry = run_program(program, display_name, home, manager, settled=inside)
@@ -595,9 +591,7 @@ def past_every_edge_and_corner(program, display_name, manager):
 def larger_than_the_screen(program, display_name, failures):
     manager = FramingWindowManager(display_name)
     try:
-        def inside(geometry):
-            return wholly_inside(geometry, manager.screen)
-
+        inside = manager.wholly_on_screen
         with tempfile.TemporaryDirectory(prefix="zarvo-window-") as home:
             shown_at, problems, geometry = run_program(program, display_name, home, manager, settled=inside)
             failures += ["%s screen, first start: %s" % (SMALL_SCREEN, p) for p in problems]
