@@ -1,6 +1,7 @@
 #include "standalone/NativeStandaloneFilterWindow.h"
 
 #include "standalone/WindowPlacement.h"
+#include "ui/native/NativeWindow.h"
 
 namespace juce
 {
@@ -74,10 +75,18 @@ BorderSize<int> knownFrameOf (const ComponentPeer* peer)
 }
 } // namespace
 
+// JUCE hears of the frame's size and of the window's place inside the frame in separate events:
+// a window manager may tell the size before it has framed the window, and JUCE may take the
+// size in before the move that framing made. JUCE's position is then still the one the window
+// asked for, which the window manager gave the frame: taken for the window's own, it put the
+// frame a title bar higher than it was. The window system's own answer counts where there is
+// one.
 Point<int> NativeStandaloneFilterWindow::getFramePosition() const
 {
-    const auto frame = knownFrameOf (getPeer());
-    return getScreenPosition() - Point<int> (frame.getLeft(), frame.getTop());
+    auto* peer = getPeer();
+    const auto frame = knownFrameOf (peer);
+    const auto mapped = peer != nullptr ? zarvo::getMappedWindowPosition (*peer) : std::nullopt;
+    return mapped.value_or (getScreenPosition()) - Point<int> (frame.getLeft(), frame.getTop());
 }
 
 // The saved position ("windowX", "windowY") is the frame's (see keepFramePositionForRestore).
@@ -88,21 +97,28 @@ Point<int> NativeStandaloneFilterWindow::getFramePosition() const
 // exact where the frame fits there. Where the frame is known before the window shows, the
 // window moves inside it; under X11 it is not known yet, and the window manager puts the frame
 // of a window that shows at the position the window asked for: the frame counts as none until
-// the window manager tells its size, and is looked at again then.
+// the window manager tells its size, and is looked at again then. A window without a saved
+// position (JUCE centres it) is looked at then too: on a display smaller than the window it
+// stood partly off the screen.
 void NativeStandaloneFilterWindow::placeFrameAtRestoredPosition()
 {
     auto* settings = pluginHolder != nullptr ? pluginHolder->settings.get() : nullptr;
     auto* peer = getPeer();
-    if (settings == nullptr || peer == nullptr || ! settings->containsKey ("windowX") || ! settings->containsKey ("windowY"))
+    if (peer == nullptr)
         return;
 
     const auto frame = knownFrameOf (peer);
-    const Point<int> saved (settings->getIntValue ("windowX"), settings->getIntValue ("windowY"));
-    const auto frameBounds = frame.addedTo (getBounds().withPosition (saved + Point<int> (frame.getLeft(), frame.getTop())));
-    const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (frameBounds);
-    const auto position = display != nullptr ? zarvo::framePositionInside (frameBounds, display->userArea) : saved;
-    setTopLeftPosition (position + Point<int> (frame.getLeft(), frame.getTop()));
+    const Point<int> frameOffset (frame.getLeft(), frame.getTop());
+    if (settings != nullptr && settings->containsKey ("windowX") && settings->containsKey ("windowY"))
+    {
+        const Point<int> saved (settings->getIntValue ("windowX"), settings->getIntValue ("windowY"));
+        const auto frameBounds = frame.addedTo (getBounds().withPosition (saved + frameOffset));
+        const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (frameBounds);
+        const auto position = display != nullptr ? zarvo::framePositionInside (frameBounds, display->userArea) : saved;
+        setTopLeftPosition (position + frameOffset);
+    }
 
+    placedFramePosition = getScreenPosition() - frameOffset;
     restoredFrameCheck = std::make_unique<RestoredFrameCheck> (*this);
 }
 
@@ -116,14 +132,66 @@ bool NativeStandaloneFilterWindow::bringRestoredFrameOnScreen()
     if (! frame)
         return false;
 
-    const auto frameBounds = frame->addedTo (getScreenBounds());
-    if (const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (frameBounds))
+    const Point<int> frameOffset (frame->getLeft(), frame->getTop());
+    const auto mapped = zarvo::getMappedWindowPosition (*peer);
+    if (! mapped)
     {
-        const auto position = zarvo::framePositionInside (frameBounds, display->userArea);
-        if (position != frameBounds.getPosition())
-            setTopLeftPosition (position + Point<int> (frame->getLeft(), frame->getTop()));
+        // Told the frame's size before it is framed, the window still stands where its frame
+        // will go, and JUCE (which sends its position again as it first paints) would ask for
+        // the frame one title bar higher. The frame's place is set again with its size, and the
+        // window takes its place inside it now.
+        const auto frameBounds = frame->addedTo (getBounds().withPosition (placedFramePosition + frameOffset));
+        if (const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (frameBounds))
+            placedFramePosition = zarvo::framePositionInside (frameBounds, display->userArea);
+        if (getScreenPosition() != placedFramePosition + frameOffset)
+            setTopLeftPosition (placedFramePosition + frameOffset);
+        return false;
     }
+
+    // Only once JUCE's position is the framed window's (see getFramePosition).
+    if (*mapped != getScreenPosition())
+        return false;
+
+    // A frame that stands elsewhere than where it was placed was put there by the window
+    // manager or moved by the user meanwhile, and stays.
+    const auto frameBounds = frame->addedTo (getScreenBounds());
+    const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (frameBounds);
+    if (display == nullptr || frameBounds.getPosition() != placedFramePosition)
+        return true;
+
+    const auto area = display->userArea;
+    if (frameBounds.getWidth() > area.getWidth() || frameBounds.getHeight() > area.getHeight())
+        fitFrameSizeInside (*frame, area);
+
+    const auto fitted = frame->addedTo (getScreenBounds());
+    const auto position = zarvo::framePositionInside (fitted, area);
+    if (position != fitted.getPosition())
+        setTopLeftPosition (position + frameOffset);
     return true;
+}
+
+// A frame larger than the work area leaves part of its title bar, and the buttons on it, off
+// the screen. The window shrinks along each axis where it is too large, keeping the editor's
+// shape where the editor's smallest size allows it; where it does not, the editor takes the
+// shape that fits, as it does when its keys strip cannot grow on the display. The smallest
+// size of all may still be larger than the area.
+void NativeStandaloneFilterWindow::fitFrameSizeInside (BorderSize<int> frame, Rectangle<int> area)
+{
+    const auto room = frame.subtractedFrom (area);
+    const auto target = getBounds().withSize (jmin (getWidth(), room.getWidth()), jmin (getHeight(), room.getHeight()));
+    setBoundsConstrained (target);
+
+    auto* editor = pluginHolder != nullptr && pluginHolder->processor != nullptr ? pluginHolder->processor->getActiveEditor()
+                                                                                    : nullptr;
+    auto* editorConstrainer = editor != nullptr ? editor->getConstrainer() : nullptr;
+    if (editorConstrainer == nullptr || editorConstrainer->getFixedAspectRatio() <= 0.0
+        || (getWidth() <= room.getWidth() && getHeight() <= room.getHeight()))
+        return;
+
+    editorConstrainer->setFixedAspectRatio (0.0);
+    setBoundsConstrained (target);
+    if (editor->getWidth() > 0 && editor->getHeight() > 0)
+        editorConstrainer->setFixedAspectRatio (static_cast<double> (editor->getWidth()) / static_cast<double> (editor->getHeight()));
 }
 
 // JUCE's window stores its own top-left when it closes, and restores that as the top-left of

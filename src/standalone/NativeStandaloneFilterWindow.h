@@ -46,18 +46,25 @@ private:
 
     void updateAspectRatioForScreenMode();
     void placeFrameAtRestoredPosition();
-    // Once the frame's size is known: true when the restored frame lies wholly inside its
-    // display's work area, moved there if it did not (or when there is nothing to place).
+    // Once the frame's size is known and JUCE knows where the window manager framed the window:
+    // true when the frame lies wholly inside its display's work area, brought there if it did
+    // not (or when there is nothing to place, or the frame was moved since it was placed).
     bool bringRestoredFrameOnScreen();
+    // The window's size where its frame is larger than the work area.
+    void fitFrameSizeInside (BorderSize<int> frame, Rectangle<int> area);
     void keepFramePositionForRestore();
     // Whether the content fits inside the window's content area and the window on its display.
     bool keepsSizeAroundContent();
     void centreContent();
 
     bool layingOut = false;
-    // X11 tells the frame's size only once the window shows: until then the restored frame is
-    // placed as if it had none, and looked at again once the size is known.
+    // X11 tells the frame's size only as the window shows, at the earliest a moment before the
+    // window manager frames it: until then the restored frame is placed as if it had none, and
+    // looked at again once the size is known.
     std::unique_ptr<RestoredFrameCheck> restoredFrameCheck;
+    // Where the frame's top-left is placed: as the window was built, and again with the frame's
+    // size where that is told before the window manager framed the window.
+    Point<int> placedFramePosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NativeStandaloneFilterWindow)
 };

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -72,24 +73,54 @@ TEST (PresetListReader, LargeChangeIsReadAheadWhileTheListStaysAsItWas)
     EXPECT_EQ (fromScratch, 43u);
 }
 
+// The threads that parsed a preset file for the test below, and how many of them have ended:
+// a thread's own copy of the record ends with it.
+std::atomic<int> readingThreads { 0 };
+std::atomic<int> endedReadingThreads { 0 };
+
+struct ReadingThreadRecord
+{
+    bool counted = false;
+
+    ~ReadingThreadRecord()
+    {
+        if (counted)
+            ++endedReadingThreads;
+    }
+};
+
+thread_local ReadingThreadRecord readingThreadRecord;
+
 TEST (PresetListReader, ProcessorEndsWhileAPassIsUnderWay)
 {
     ScopedPresetLibrary library;
     writePresets (library.userFolder(), "P", 300);
     forgetPresetFolderScans();
 
+    const auto messageThread = std::this_thread::get_id();
+    const PresetReadObserver countReadingThreads = [messageThread] (const juce::File&)
+    {
+        if (std::this_thread::get_id() == messageThread || readingThreadRecord.counted)
+            return;
+        readingThreadRecord.counted = true;
+        ++readingThreads;
+    };
+    setPresetReadObserver (&countReadingThreads);
+
     auto processor = std::make_unique<SubtractiveProcessor>();
     processor->presetListCache.inlineReadBytes = 0;
     EXPECT_TRUE (processor->getPresetListWithoutWaiting().empty());
+    ASSERT_TRUE (test::pollUntil ([] { return readingThreads.load() > 0; }, std::chrono::seconds (60)))
+        << "the reader's pass started";
     processor.reset();
-
-    // Nothing of the ended processor's pass is left running against the folder. The reader
-    // ends with the processor, so no later event can show that the moment has passed: the
-    // pause gives a pass that outlived it the time to read on. A busy machine can only make
-    // it miss such a pass, never fail the test wrongly.
     const auto reads = presetListEntryReadCount();
-    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    // Nothing of the ended processor's pass is left running against the folder: every thread
+    // that read for it ends, and by then it has read nothing more since the processor ended.
+    EXPECT_TRUE (test::pollUntil ([] { return endedReadingThreads.load() == readingThreads.load(); }, std::chrono::seconds (60)))
+        << readingThreads.load() - endedReadingThreads.load() << " reading thread(s) still running";
     EXPECT_EQ (presetListEntryReadCount(), reads);
+    setPresetReadObserver (nullptr);
 }
 
 // Preset files dated ahead of the clock (a clock set back, a share whose server runs ahead)

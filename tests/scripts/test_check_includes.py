@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """scripts/check_includes on small trees of its own (run by ctest): an include that points up the
-README's layout, or into another folder's inside, is reported however it is written, and
-includes that point down, stay in their folder or lead to nothing under src/ pass."""
+README's layout, or into another folder's inside, is reported however it is written (joined
+lines, comments, links), as is an include whose file the check cannot tell; includes that point
+down, stay in their folder, lead to nothing under src/ or are no includes to the compiler (in a
+comment, in a raw string) pass."""
 
 import pathlib
 import subprocess
@@ -35,8 +37,9 @@ FILES = {
 
 
 class CheckIncludesTest(unittest.TestCase):
-    def check(self, including, line):
-        """check_includes on the tree with `line` added to the file `including`: (exit code, output)."""
+    def check(self, including, line, links=()):
+        """check_includes on the tree with `line` added to the file `including` and the symbolic
+        links (path, target) made: (exit code, output)."""
         with tempfile.TemporaryDirectory() as folder:
             root = pathlib.Path(folder)
             (root / "README.md").write_text(README, encoding="utf-8")
@@ -44,6 +47,8 @@ class CheckIncludesTest(unittest.TestCase):
                 path = root / "src" / name
                 path.parent.mkdir(parents=True, exist_ok=True)
                 path.write_text(text + (line + "\n" if name == including else ""), encoding="utf-8")
+            for link, target in links:
+                (root / "src" / link).symlink_to(target)
             result = subprocess.run([sys.executable, str(CHECK), str(root)], capture_output=True, text=True)
             return result.returncode, result.stdout
 
@@ -64,6 +69,44 @@ class CheckIncludesTest(unittest.TestCase):
                 self.assertEqual(code, 1, output)
                 self.assertIn("src/%s:1:" % including, output)
 
+    def test_includes_fail_as_the_compiler_reads_them(self):
+        """Each form reaches engine/ from base/, and passed where the check read lines as they
+        stand and joined paths lexically. The line named is the one the # stands on."""
+        link_to_engine = [("base/Link.h", "../engine/Engine.h")]
+        link_to_engines_inside = [("base/into", "../engine/core")]
+        cases = [
+            ("a line continuation", '#include \\\n"../engine/Engine.h"', 1, ()),
+            ("a line continuation inside the word", '#inc\\\nlude "../engine/Engine.h"', 1, ()),
+            ("a comment before the #", '/* the engine */ #include "../engine/Engine.h"', 1, ()),
+            ("a comment over lines before the #", '/* the\n   engine */ #include "../engine/Engine.h"', 2, ()),
+            ("a comment inside", '#include /* the engine */ "../engine/Engine.h"', 1, ()),
+            ("a macro", '#define UP "../engine/Engine.h"\n#include UP', 2, ()),
+            ("%:include", '%:include "../engine/Engine.h"', 1, ()),
+            ("#include_next", '#include_next "../engine/Engine.h"', 1, ()),
+            ("a symbolic link to the header", '#include "Link.h"', 1, link_to_engine),
+            ('".." after a linked folder', '#include "into/../Engine.h"', 1, link_to_engines_inside),
+            ("after a string with a comment's start, a digit separator, a raw string",
+             'const char* a = "/*"; int b = 1\'000; const char* c = R"x(")x";\n#include "../engine/Engine.h"', 2, ()),
+        ]
+        for name, line, number, links in cases:
+            with self.subTest(name):
+                code, output = self.check("base/Base.h", line, links)
+                self.assertEqual(code, 1, output)
+                self.assertIn("src/base/Base.h:%d:" % number, output)
+
+    def test_the_report_says_why_an_include_is_not_followed(self):
+        code, output = self.check("app/App.cpp", '#define DOWN "../base/Base.h"\n#include DOWN')
+        self.assertEqual(code, 1)
+        self.assertIn("src/app/App.cpp:2: #include DOWN: names no file this check can follow", output)
+        code, output = self.check("app/App.cpp", '#include_next <base/Base.h>')
+        self.assertEqual(code, 1)
+        self.assertIn("src/app/App.cpp:1: #include_next <base/Base.h>: include_next is not followed here", output)
+        code, output = self.check("app/App.cpp", '%:include "../base/Base.h"')
+        self.assertEqual(code, 1)
+        self.assertIn('src/app/App.cpp:1: %:include "../base/Base.h": %:include is not followed here', output)
+        code, output = self.check("base/Base.h", '#include "Link.h"', [("base/Link.h", "../engine/Engine.h")])
+        self.assertIn('src/base/Base.h:1: #include "Link.h" (src/engine/Engine.h): engine/ is above base/', output)
+
     def test_the_report_names_the_file_a_relative_include_reaches(self):
         code, output = self.check("base/Base.h", '#include "../engine/Engine.h"')
         self.assertEqual(code, 1)
@@ -82,10 +125,28 @@ class CheckIncludesTest(unittest.TestCase):
             ("a library's header", "base/Base.h", "#include <juce_core/juce_core.h>"),
             ("a generated header", "base/Base.h", '#include "Options.h"'),
             ("an angled name that is only a relative one", "base/Base.h", "#include <../engine/Engine.h>"),
+            ("downward, with comments", "app/App.cpp", '/* the engine */ #include /* here */ "engine/Engine.h" // done'),
+            ("downward, joined", "app/App.cpp", '#include \\\n"engine/Engine.h"'),
+            ("#import downward", "app/App.cpp", '#import "engine/Engine.h"'),
+            ("in a block comment", "base/Base.h", '/*\n#include "../engine/Engine.h"\n*/'),
+            ("in a line comment a backslash continues", "base/Base.h", '// the engine \\\n#include "../engine/Engine.h"'),
+            ("in a raw string", "base/Base.h", 'const char* text = R"(\n#include "../engine/Engine.h"\n)";'),
         ]
         for name, including, line in cases:
             with self.subTest(name):
                 code, output = self.check(including, line)
+                self.assertEqual(code, 0, output)
+
+    def test_links_that_keep_the_order_pass(self):
+        cases = [
+            ("a linked header below", "app/App.cpp", '#include "Link.h"', [("app/Link.h", "../base/Base.h")]),
+            ('".." after a linked folder, downward', "app/App.cpp", '#include "into/../Base.h"',
+             [("app/into", "../base/deeper")]),
+            ("a link out of the tree", "base/Base.h", '#include "Outside.h"', [("base/Outside.h", "../../README.md")]),
+        ]
+        for name, including, line, links in cases:
+            with self.subTest(name):
+                code, output = self.check(including, line, links)
                 self.assertEqual(code, 0, output)
 
     def test_the_real_tree_passes(self):

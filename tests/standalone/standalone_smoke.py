@@ -429,11 +429,12 @@ def main(argv):
     return run_on_virtual_display(lambda name: run_all(program, Display(name), screenshot_folder))
 
 
-def run_on_virtual_display(run):
-    """run(display name) with an Xvfb server of the script's own, which goes afterwards; its
-    result, or 77 (skipped) when Xvfb cannot be started, unless ZARVO_REQUIRE_DISPLAY=1."""
+def run_on_virtual_display(run, size="1280x800"):
+    """run(display name) with an Xvfb server of the script's own and a screen of that size, which
+    goes afterwards; its result, or 77 (skipped) when Xvfb cannot be started, unless
+    ZARVO_REQUIRE_DISPLAY=1."""
     try:
-        server, name = start_virtual_display()
+        server, name = start_virtual_display(size)
     except (OSError, RuntimeError) as error:
         if os.environ.get("ZARVO_REQUIRE_DISPLAY") == "1":
             print("ZARVO_REQUIRE_DISPLAY=1 but no virtual display: %s" % error, file=sys.stderr)
@@ -448,10 +449,10 @@ def run_on_virtual_display(run):
         server.wait()
 
 
-def start_virtual_display():
-    """An Xvfb server of this script's own and its display name."""
+def start_virtual_display(size="1280x800"):
+    """An Xvfb server of this script's own, its screen of that size, and its display name."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24", "-nolisten", "tcp"],
                               pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""

@@ -11,6 +11,15 @@ Partly off the screen: a frame moved partly past the screen's right and bottom e
 wholly on the screen, at the nearest position where it fits, and the next start keeps that
 position exactly.
 
+Every edge and corner, under a window manager that tells the window its frame's size a moment
+before it frames it: a frame closed past each edge and each corner comes back at the nearest
+position where it fits wholly on the screen, moved only along the axis that needs it, and stays
+there at the next start; no start moves it further.
+
+Larger than the screen: on a 640 x 480 screen, smaller than the window, the frame comes to lie
+wholly on the screen, its title bar and the buttons on it included, and the next start keeps
+its position.
+
 Every program is closed as a window manager closes a window (its close button), through the
 window manager's own connection, after the moves it made: the program sees the moves first.
 
@@ -38,6 +47,11 @@ RESTARTS = 5
 PARTLY_OFF = (900, 500)
 # How long a step of a program may take on a busy machine before the test gives up on it.
 STEP_TIMEOUT = 60.0
+# How long the window manager that tells the frame's size ahead lets a window know it before it
+# frames the window. A window manager may tell it well before (a window may ask for it before it
+# maps); the pause widens, on purpose, the time in which a program knows the frame's size but
+# not yet where the frame put the window.
+EXTENTS_AHEAD = 0.2
 
 MAP_REQUEST, CONFIGURE_REQUEST, DESTROY_NOTIFY, CONFIGURE_NOTIFY, CLIENT_MESSAGE = 20, 23, 17, 22, 33
 SUBSTRUCTURE_REDIRECT, SUBSTRUCTURE_NOTIFY, STRUCTURE_NOTIFY = 1 << 20, 1 << 19, 1 << 17
@@ -101,16 +115,19 @@ def wait_until(condition, timeout=STEP_TIMEOUT):
 class FramingWindowManager:
     """Frames every window mapped on the display as a desktop's window manager does: the frame's
     top-left goes where the window asked to be (the window's gravity is north-west), the window
-    sits inside it below the title bar, _NET_FRAME_EXTENTS tells the window the frame's size, and
-    a moved frame is told to the window in a configure notice. Keeps every position each window's
+    sits inside it below the title bar, _NET_FRAME_EXTENTS tells the window the frame's size (as
+    it frames the window, or a moment before with `extents_ahead`, see EXTENTS_AHEAD), and a
+    moved frame is told to the window in a configure notice. Keeps every position each window's
     frame took, in order. Runs on its own thread and display connection; the test's moves and
     closes go through that connection in the order asked."""
 
-    def __init__(self, name):
+    def __init__(self, name, extents_ahead=None):
+        self.extents_ahead = extents_ahead
         self.x = ctypes.CDLL("libX11.so.6")
         x = self.x
         x.XOpenDisplay.restype = ctypes.c_void_p
         x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
         x.XDefaultRootWindow.restype = ctypes.c_ulong
         x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
         x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
@@ -163,6 +180,7 @@ class FramingWindowManager:
         self.log = []        # what happened, for a failure's report
         self.lock = threading.Lock()
         self.requests = []   # ("move", window, x, y) and ("close", window), as a user's drag and click
+        self.to_frame = {}   # window -> when it is framed, its frame's size told already
         self.running = True
         x.XSelectInput(self.display, self.root, SUBSTRUCTURE_REDIRECT | SUBSTRUCTURE_NOTIFY)
         x.XSync(self.display, 0)
@@ -170,8 +188,10 @@ class FramingWindowManager:
         self.thread.start()
 
     def stop(self):
+        """Ends the manager and its connection, which lets another manager take the display."""
         self.running = False
         self.thread.join()
+        self.x.XCloseDisplay(self.display)
 
     def framed_count(self):
         with self.lock:
@@ -188,6 +208,11 @@ class FramingWindowManager:
     def positions(self, window):
         with self.lock:
             return list(self.history.get(window, []))
+
+    def wholly_on_screen(self, geometry):
+        """Whether a frame's geometry (x, y, width, height) lies wholly on the screen."""
+        return geometry is not None and geometry[0] >= 0 and geometry[1] >= 0 \
+            and geometry[0] + geometry[2] <= self.screen[0] and geometry[1] + geometry[3] <= self.screen[1]
 
     def frame_geometry(self, window):
         """(x, y, width, height) of the window's frame, or None."""
@@ -206,6 +231,10 @@ class FramingWindowManager:
                 while self.x.XPending(self.display):
                     self.x.XNextEvent(self.display, ctypes.byref(event))
                     self.handle(event)
+                for window, due in list(self.to_frame.items()):
+                    if time.monotonic() >= due:
+                        del self.to_frame[window]
+                        self.manage(window)
                 for request in self.requests:
                     if request[0] == "move":
                         self.place(request[1], request[2], request[3], None, None)
@@ -221,8 +250,11 @@ class FramingWindowManager:
             if window in self.frames:
                 self.x.XMapWindow(self.display, self.frames[window])
                 self.x.XMapWindow(self.display, window)
-            else:
+            elif self.extents_ahead is None:
                 self.manage(window)
+            elif window not in self.to_frame:
+                self.tell_extents(window)
+                self.to_frame[window] = time.monotonic() + self.extents_ahead
         elif event.type == CONFIGURE_REQUEST:
             request = event.configure_request
             mask = request.value_mask
@@ -239,6 +271,7 @@ class FramingWindowManager:
                                         request.above, request.detail)
                 self.x.XConfigureWindow(self.display, request.window, request.value_mask & 0x7f, ctypes.byref(changes))
         elif event.type == DESTROY_NOTIFY:
+            self.to_frame.pop(event.destroy.window, None)
             frame = self.frames.pop(event.destroy.window, None)
             if frame is not None:
                 self.log.append("%.3f %x destroyed" % (time.monotonic(), event.destroy.window))
@@ -253,8 +286,8 @@ class FramingWindowManager:
         self.x.XSelectInput(self.display, frame, SUBSTRUCTURE_REDIRECT | SUBSTRUCTURE_NOTIFY)
         self.x.XAddToSaveSet(self.display, window)
         self.x.XReparentWindow(self.display, window, frame, FRAME_LEFT, FRAME_TOP)
-        extents = (ctypes.c_long * 4)(FRAME_LEFT, FRAME_RIGHT, FRAME_TOP, FRAME_BOTTOM)
-        self.x.XChangeProperty(self.display, window, self.frame_extents, XA_CARDINAL, 32, 0, extents, 4)
+        if self.extents_ahead is None:
+            self.tell_extents(window)
         self.x.XSetWindowBackground(self.display, window, UNDRAWN)
         self.frames[window] = frame
         self.history[window] = [(attributes.x, attributes.y)]
@@ -264,6 +297,11 @@ class FramingWindowManager:
         self.x.XMapWindow(self.display, frame)
         self.x.XMapWindow(self.display, window)
         self.tell_position(window, attributes.x, attributes.y, attributes.width, attributes.height)
+
+    def tell_extents(self, window):
+        extents = (ctypes.c_long * 4)(FRAME_LEFT, FRAME_RIGHT, FRAME_TOP, FRAME_BOTTOM)
+        self.x.XChangeProperty(self.display, window, self.frame_extents, XA_CARDINAL, 32, 0, extents, 4)
+        self.log.append("%.3f %x told its frame's size" % (time.monotonic(), window))
 
     def place(self, window, x, y, width, height):
         """The frame's top-left at (x, y) and the window at the size, where given."""
@@ -425,11 +463,29 @@ def run_all(program, display_name):
         failures += partly_off_screen_comes_back_on_screen(program, display_name, manager)
     finally:
         manager.stop()
+    if failures:
+        failures.append("what the window manager saw:\n" + "\n".join(manager.log))
+
+    # The frame's size told ahead: where the program does not wait for the window manager to
+    # have framed the window, its frame lands a title bar higher, or its place is judged so.
+    manager = FramingWindowManager(display_name, extents_ahead=EXTENTS_AHEAD)
+    try:
+        edge_failures = past_every_edge_and_corner(program, display_name, manager)
+    finally:
+        manager.stop()
+    if edge_failures:
+        edge_failures.append("what the window manager that tells the frame's size ahead saw:\n" + "\n".join(manager.log))
+    failures += edge_failures
+
+    small_screen_failures = []
+    code = smoke.run_on_virtual_display(lambda name: larger_than_the_screen(program, name, small_screen_failures),
+                                        size=SMALL_SCREEN)
+    if code != 0 and not small_screen_failures:
+        small_screen_failures.append("the %s screen could not be started" % SMALL_SCREEN)
+    failures += small_screen_failures
 
     for failure in failures:
         print(failure)
-    if failures:
-        print("what the window manager saw:\n" + "\n".join(manager.log))
     return 1 if failures else 0
 
 
@@ -453,10 +509,7 @@ def reopens_where_closed(program, display_name, manager):
 def partly_off_screen_comes_back_on_screen(program, display_name, manager):
     failures = []
     screen_width, screen_height = manager.screen
-
-    def inside(geometry):
-        return geometry is not None and geometry[0] >= 0 and geometry[1] >= 0 \
-            and geometry[0] + geometry[2] <= screen_width and geometry[1] + geometry[3] <= screen_height
+    inside = manager.wholly_on_screen
 
     with tempfile.TemporaryDirectory(prefix="zarvo-window-") as home:
         _, problems, geometry = run_program(program, display_name, home, manager, move_to=PARTLY_OFF)
@@ -483,6 +536,81 @@ def partly_off_screen_comes_back_on_screen(program, display_name, manager):
         if shown_at != [nearest]:
             failures.append("partly off, second restart: the frame took %s, not only %s" % (shown_at, nearest))
     return failures
+
+
+# Where frames are closed, by the frame's size (width, height) and the screen's: past each edge
+# and each corner, by far more than the frame's borders, or (the bottom) by as much as a title
+# bar.
+PAST_THE_EDGES = [
+    ("left", lambda w, h, sw, sh: (-300, 100)),
+    ("right", lambda w, h, sw, sh: (sw - w + 300, 100)),
+    ("top", lambda w, h, sw, sh: (200, -300)),
+    ("bottom", lambda w, h, sw, sh: (200, sh - h + 20)),
+    ("top-left", lambda w, h, sw, sh: (-300, -300)),
+    ("top-right", lambda w, h, sw, sh: (sw - w + 300, -300)),
+    ("bottom-left", lambda w, h, sw, sh: (-300, sh - h + 300)),
+    ("bottom-right", lambda w, h, sw, sh: (sw - w + 300, sh - h + 300)),
+]
+SMALL_SCREEN = "640x480"
+
+
+def past_every_edge_and_corner(program, display_name, manager):
+    failures = []
+    screen_width, screen_height = manager.screen
+    inside = manager.wholly_on_screen
+
+    with tempfile.TemporaryDirectory(prefix="zarvo-window-") as home:
+        _, problems, geometry = run_program(program, display_name, home, manager, settled=inside)
+    if problems or geometry is None:
+        return ["every edge, the frame's size: %s" % p for p in problems or ["no frame"]]
+    width, height = geometry[2], geometry[3]
+
+    for name, where in PAST_THE_EDGES:
+        closed_at = where(width, height, screen_width, screen_height)
+        # The nearest position where the whole frame fits: each axis on its own.
+        nearest = (min(max(closed_at[0], 0), screen_width - width), min(max(closed_at[1], 0), screen_height - height))
+        with tempfile.TemporaryDirectory(prefix="zarvo-window-") as home:
+            _, problems, _ = run_program(program, display_name, home, manager, move_to=closed_at)
+            failures += ["%s, closed at %s: %s" % (name, closed_at, p) for p in problems]
+            if saved_position(home) != closed_at:
+                failures.append("%s: saved %s, not %s" % (name, saved_position(home), closed_at))
+                continue
+
+            for restart in (1, 2):
+                shown_at, problems, _ = run_program(program, display_name, home, manager, settled=inside)
+                failures += ["%s, restart %d: %s" % (name, restart, p) for p in problems]
+                print("%s, restart %d: frame at %s" % (name, restart, shown_at))
+                # The first restart brings it there; from then on it shows there from the start.
+                if (shown_at[-1:] if restart == 1 else shown_at) != [nearest]:
+                    failures.append("%s, restart %d: the frame took %s, not %s" % (name, restart, shown_at, nearest))
+                if saved_position(home) != nearest:
+                    failures.append("%s, restart %d: saved %s, not %s" % (name, restart, saved_position(home), nearest))
+    return failures
+
+
+def larger_than_the_screen(program, display_name, failures):
+    manager = FramingWindowManager(display_name)
+    try:
+        inside = manager.wholly_on_screen
+        with tempfile.TemporaryDirectory(prefix="zarvo-window-") as home:
+            shown_at, problems, geometry = run_program(program, display_name, home, manager, settled=inside)
+            failures += ["%s screen, first start: %s" % (SMALL_SCREEN, p) for p in problems]
+            print("%s screen, first start: frame at %s, %s" % (SMALL_SCREEN, shown_at, geometry))
+            first = saved_position(home)
+            if geometry is None or first != geometry[:2]:
+                failures.append("%s screen, first start: saved %s for a frame at %s" % (SMALL_SCREEN, first, geometry))
+
+            shown_at, problems, geometry = run_program(program, display_name, home, manager, settled=inside)
+            failures += ["%s screen, restart: %s" % (SMALL_SCREEN, p) for p in problems]
+            print("%s screen, restart: frame at %s, %s" % (SMALL_SCREEN, shown_at, geometry))
+            if shown_at[-1:] != [first] or saved_position(home) != first:
+                failures.append("%s screen, restart: the frame took %s and saved %s, not %s"
+                                % (SMALL_SCREEN, shown_at, saved_position(home), first))
+    finally:
+        manager.stop()
+    if failures:
+        failures.append("what the window manager saw on the %s screen:\n" % SMALL_SCREEN + "\n".join(manager.log))
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":

@@ -195,6 +195,16 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::confirmDeletePreset()
         return;
     }
 
+    // The sound keeps the name and the ids of a preset deleted since (here or by another
+    // program): there is nothing to ask about, and a yes could only fail.
+    if (const auto stored = findPresetEntry (userPresetFolder(), identity.presetId, identity.bankId);
+        stored.presetId.isEmpty() || ! stored.file.existsAsFile())
+    {
+        showToast ("Delete unavailable", "\"" + identity.name
+                                             + "\" is no longer in your presets. It was deleted or moved out of the preset folder.");
+        return;
+    }
+
     const auto dialog = makePresetQuestion ("Delete Preset?",
                                             "Delete your preset \"" + identity.name + "\" from " + identity.category + "?",
                                             juce::MessageBoxIconType::WarningIcon,

@@ -20,11 +20,18 @@ std::unique_ptr<juce::AlertWindow> makePresetAlertWindow (const PresetDialog& di
 {
     auto window = std::make_unique<juce::AlertWindow> (dialog.title, dialog.message, dialog.icon);
 
+    // JUCE gives its buttons the first place in the focus order, so the alert's focus went to
+    // the first button, and a name typed at once went nowhere. The fields share that first
+    // place, where the topmost comes first: the name field takes the alert's focus, and selects
+    // its text as it takes it.
     if (dialog.hasNameField)
     {
         window->addTextEditor (presetDialogNameField, dialog.nameText);
         if (auto* field = window->getTextEditor (presetDialogNameField))
+        {
             field->setInputRestrictions (maximumPresetNameLength, presetNameCharacters);
+            field->setExplicitFocusOrder (1);
+        }
     }
 
     if (! dialog.categories.isEmpty())
@@ -34,6 +41,7 @@ std::unique_ptr<juce::AlertWindow> makePresetAlertWindow (const PresetDialog& di
         {
             const auto index = dialog.categories.indexOf (dialog.category);
             box->setSelectedItemIndex (juce::jmax (0, index), juce::dontSendNotification);
+            box->setExplicitFocusOrder (1);
         }
     }
 

@@ -230,6 +230,9 @@ juce::Rectangle<int> RoundedTextBoxLookAndFeel::getAlertIconArea (const juce::Al
 void RoundedTextBoxLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
                                               juce::TextLayout& textLayout)
 {
+    // The alert draws its fields' labels after this, with the same graphics: the clip below
+    // ends here, or it would hide them ("Category:" of the edit question).
+    const juce::Graphics::ScopedSaveState unclipped (g);
     constexpr float corner = 4.0f;
     g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
     g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), corner, 2.0f);

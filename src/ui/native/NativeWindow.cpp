@@ -40,31 +40,73 @@ void dispatchQueuedWindowEvents()
 } // namespace
 #endif
 
-bool isNativeWindowViewable (const juce::ComponentPeer& peer)
+#if JUCE_LINUX || JUCE_BSD
+namespace
 {
-   #if JUCE_LINUX || JUCE_BSD
-    // JUCE's own connection and lock: the window is one of its windows.
+struct WindowQuery
+{
+    bool answered = false;
+    XWindowAttributes attributes {};
+    int rootX = 0, rootY = 0;
+};
+
+// The window's attributes and its top-left in the root window's coordinates, asked through
+// JUCE's own connection and lock (the window is one of its windows); nothing asked when there
+// is no connection or no window.
+WindowQuery askWindowSystem (const juce::ComponentPeer& peer, bool withPosition)
+{
+    WindowQuery query;
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     const auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()));
     if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || window == 0)
-        return true;
+        return query;
 
-    XWindowAttributes attributes {};
-    Status answered = 0;
+    auto* display = windowSystem->getDisplay();
     auto eventsTakenOff = false;
     {
         const juce::XWindowSystemUtilities::ScopedXLock lock;
         auto* x11 = juce::X11Symbols::getInstance();
-        answered = x11->xGetWindowAttributes (windowSystem->getDisplay(), window, &attributes);
-        eventsTakenOff = x11->xEventsQueued (windowSystem->getDisplay(), QueuedAlready) > 0;
+        query.answered = x11->xGetWindowAttributes (display, window, &query.attributes) != 0;
+        if (query.answered && withPosition)
+        {
+            ::Window child = 0;
+            query.answered = x11->xTranslateCoordinates (display, window, query.attributes.root, 0, 0, &query.rootX,
+                                                         &query.rootY, &child)
+                             != 0;
+        }
+        eventsTakenOff = x11->xEventsQueued (display, QueuedAlready) > 0;
     }
     // Later, not inside the question: what the events do may reach the asker itself.
     if (eventsTakenOff)
         juce::MessageManager::callAsync (dispatchQueuedWindowEvents);
-    return answered == 0 || attributes.map_state == IsViewable;
+    return query;
+}
+} // namespace
+#endif
+
+bool isNativeWindowViewable (const juce::ComponentPeer& peer)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    const auto query = askWindowSystem (peer, false);
+    return ! query.answered || query.attributes.map_state == IsViewable;
    #else
     juce::ignoreUnused (peer);
     return true;
+   #endif
+}
+
+std::optional<juce::Point<int>> getMappedWindowPosition (const juce::ComponentPeer& peer)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    const auto query = askWindowSystem (peer, true);
+    if (! query.answered || query.attributes.map_state != IsViewable)
+        return std::nullopt;
+    // Converted as JUCE converts the bounds it reads from the window system.
+    const juce::Rectangle<int> physical (query.rootX, query.rootY, juce::jmax (1, query.attributes.width),
+                                         juce::jmax (1, query.attributes.height));
+    return juce::Desktop::getInstance().getDisplays().physicalToLogical (physical).getPosition();
+   #else
+    return peer.getBounds().getPosition();
    #endif
 }
 

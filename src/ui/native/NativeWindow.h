@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace zarvo
 {
 
@@ -11,5 +13,13 @@ namespace zarvo
 // Window events the question takes off JUCE's connection are handed to JUCE's loop afterwards.
 // Message thread only.
 bool isNativeWindowViewable (const juce::ComponentPeer& peer);
+
+// Where the peer's native window stands on the screen as the window system has it now (its
+// top-left, in JUCE's logical pixels), once it and all its ancestors are mapped; nothing before
+// then or when the window system cannot be asked. JUCE's own idea of the position follows the
+// window system's events and may lag behind them; on platforms where it cannot lag, that idea
+// is the answer. Window events the question takes off JUCE's connection are handed to JUCE's
+// loop afterwards. Message thread only.
+std::optional<juce::Point<int>> getMappedWindowPosition (const juce::ComponentPeer& peer);
 
 } // namespace zarvo

@@ -333,7 +333,14 @@ TEST_F (EditorKeysWindow, KeysReachTheEditorAfterEveryDialogHoweverItWasAnswered
               return form;
           },
           click ("SAVE") },
-        { "delete question, Delete clicked", deleteQuestion, click ("Delete") },
+        // A preset of its own each time: one deleted by an earlier attempt is asked about no more.
+        { "delete question, Delete clicked", question ([&]
+          {
+              rig->window.rig.processor->saveCurrentStateAsUserPreset ("Doomed " + juce::Uuid().toString().substring (0, 8),
+                                                                       "Pads", false, {}, "User", defaultUserBankId, {});
+              editor.confirmDeletePreset();
+          }),
+          click ("Delete") },
         { "effect picker, a type clicked", [&]
           {
               editor.showPage (EditorPage::effects);
@@ -539,6 +546,125 @@ TEST_F (EditorKeysWindow, TheDeleteQuestionStepsNoPresetAndDeletesThePresetItNam
     ASSERT_NE (editor.activeToast, nullptr);
     EXPECT_EQ (editor.activeToast->getTitle(), "Preset deleted");
     EXPECT_TRUE (editor.activeToast->getMessage().startsWith ("First - Pads"));
+}
+
+// The edit question opens with the keys in its name field, its text selected as the field takes
+// them: a name typed at once replaces the old one, and Return renames the preset to it.
+TEST_F (EditorKeysWindow, ANameTypedIntoTheEditQuestionRenamesThePreset)
+{
+    auto& editor = rig->editor();
+    auto& processor = *rig->window.rig.processor;
+    const auto before = processor.currentPreset.get();
+    ASSERT_EQ (before.name, "First");
+
+    const auto outcome = runAttempts (*rig, [&]
+    {
+        editor.showEditPresetDialog();
+        auto* question = rig->waitForQuestion();
+        if (question == nullptr)
+            return rig->windowFocused() ? Outcome::notReached : Outcome::focusTaken;
+        const juce::Component::SafePointer<juce::AlertWindow> open (question);
+        auto* field = question->getTextEditor ("name");
+        if (field == nullptr || ! field->hasKeyboardFocus (false))
+        {
+            ADD_FAILURE() << "the name field does not hold the keys";
+            rig->closeQuestions();
+            return Outcome::notReached;
+        }
+        EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, field->getTotalNumChars())) << "the name is selected";
+        EditorWindow::savePng (rig->window.snapshot(), "edit-question-focused");
+
+        // Ctrl+A as a player selects before typing; then the new name and Return.
+        auto typed = rig->typeIntoDialog ("a", { "Control_L" });
+        for (const auto* key : { "d", "u", "s", "k", "space", "p", "a", "d" })
+            if (typed == Outcome::reached)
+                typed = rig->typeIntoDialog (key);
+        if (typed == Outcome::reached && field->getText() != "dusk pad")
+        {
+            ADD_FAILURE() << "the field holds \"" << field->getText() << "\"";
+            typed = Outcome::notReached;
+        }
+        if (typed == Outcome::reached)
+            typed = rig->typeIntoDialog ("Return");
+        if (typed != Outcome::reached)
+        {
+            rig->closeQuestions();
+            return typed;
+        }
+        return runMessageLoopUntil ([&] { return open == nullptr; }) ? Outcome::reached : Outcome::notReached;
+    });
+    ASSERT_EQ (outcome, Outcome::reached);
+
+    const auto after = processor.currentPreset.get();
+    EXPECT_EQ (after.name, "dusk pad");
+    EXPECT_EQ (after.presetId, before.presetId);
+    ASSERT_NE (editor.activeToast, nullptr);
+    EXPECT_EQ (editor.activeToast->getTitle(), "Preset updated");
+    const auto list = processor.getPresetList();
+    EXPECT_TRUE (std::any_of (list.begin(), list.end(), [&] (const PresetListEntry& e)
+                              { return e.presetId == before.presetId && e.name == "dusk pad" && e.file.existsAsFile(); }));
+    EXPECT_FALSE (std::any_of (list.begin(), list.end(), [] (const PresetListEntry& e) { return e.name == "First"; }));
+}
+
+// Ctrl+Shift+R deletes the current preset after its question; typed again, it asks nothing and
+// deletes nothing, and says why: the sound's preset is gone.
+TEST_F (EditorKeysWindow, DeleteAfterADeleteAsksNothingAndDeletesNothing)
+{
+    auto& editor = rig->editor();
+    auto& processor = *rig->window.rig.processor;
+    const auto first = processor.currentPreset.get();
+    ASSERT_EQ (first.name, "First");
+    const auto userFolder = rig->window.rig.settings.getRoot().getChildFile ("Zarvo Kestan/Presets");
+    const auto firstFile = userFolder.getChildFile (first.bankId).getChildFile (first.presetId + ".xml");
+    ASSERT_TRUE (firstFile.existsAsFile());
+
+    ASSERT_EQ (runAttempts (*rig, [&]
+               {
+                   if (! firstFile.existsAsFile())
+                       return Outcome::reached;  // an earlier attempt got as far as the delete
+                   if (! rig->type ("r", { "Control_L", "Shift_L" }))
+                       return Outcome::focusTaken;
+                   const juce::Component::SafePointer<juce::AlertWindow> question (rig->waitForQuestion());
+                   if (question == nullptr)
+                   {
+                       rig->closeQuestions();
+                       return rig->windowFocused() ? Outcome::notReached : Outcome::focusTaken;
+                   }
+                   const auto typed = rig->typeIntoDialog ("Return");
+                   if (typed != Outcome::reached)
+                       rig->closeQuestions();
+                   runMessageLoopUntil ([&] { return question == nullptr; });
+                   return typed;
+               }),
+               Outcome::reached);
+    ASSERT_FALSE (firstFile.exists());
+    editor.activeToast.reset();
+
+    juce::StringArray library;
+    for (const auto& file : userFolder.findChildFiles (juce::File::findFiles, true))
+        library.add (file.getFullPathName());
+    library.sort (false);
+    ASSERT_FALSE (library.isEmpty()) << "the other preset stays";
+
+    ASSERT_EQ (runAttempts (*rig, [&]
+               {
+                   editor.activeToast.reset();
+                   if (! rig->type ("r", { "Control_L", "Shift_L" }))
+                       return Outcome::focusTaken;
+                   return runMessageLoopUntil ([&] { return editor.activeToast != nullptr; }) ? Outcome::reached
+                                                                                              : Outcome::notReached;
+               }),
+               Outcome::reached);
+    EXPECT_EQ (findDescendant<juce::AlertWindow> (editor.mainLayer), nullptr) << "nothing asked";
+    EXPECT_EQ (editor.activeToast->getTitle(), "Delete unavailable");
+    EXPECT_EQ (editor.activeToast->getMessage(),
+               "\"First\" is no longer in your presets. It was deleted or moved out of the preset folder.");
+    juce::StringArray after;
+    for (const auto& file : userFolder.findChildFiles (juce::File::findFiles, true))
+        after.add (file.getFullPathName());
+    after.sort (false);
+    EXPECT_EQ (after, library) << "nothing deleted";
+    EXPECT_EQ (processor.currentPreset.get().presetId, first.presetId);
 }
 
 // "*" and Space neither start, nor stop, nor answer anything behind a question: the question

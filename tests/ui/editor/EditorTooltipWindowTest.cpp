@@ -114,6 +114,23 @@ struct TipRig
     juce::Point<int> lastHover;
 };
 
+// The moment, on the millisecond counter, at which the component first shows after this is
+// made; 0 until then.
+struct FirstShowing : juce::ComponentListener
+{
+    explicit FirstShowing (juce::Component& c) : component (c) { component.addComponentListener (this); }
+    ~FirstShowing() override { component.removeComponentListener (this); }
+
+    void componentVisibilityChanged (juce::Component& c) override
+    {
+        if (c.isVisible() && shownAt == 0)
+            shownAt = juce::Time::getMillisecondCounter();
+    }
+
+    juce::Component& component;
+    juce::uint32 shownAt = 0;
+};
+
 void showPage (SubtractiveEditor& editor, int page)
 {
     editor.showPage (page);
@@ -140,11 +157,17 @@ TEST (EditorTooltipWindow, ShowsTheControlsTextsAfterTheHoverDelayOnEveryPage)
     EXPECT_TRUE (rig.tips().isAlwaysOnTop());
 
     ASSERT_NE (editor.header.randomSoundButton, nullptr);
+    ASSERT_FALSE (rig.tips().isVisible());
+    // The tip's own showing is the event: it comes no sooner than the hover delay after the
+    // mouse came. (The tooltip window counts from when its timer first sees the control, which
+    // is later still, by the approximate counter, which the counter read here brings up to now.)
+    const FirstShowing tipShowing (rig.tips());
+    const auto hoveredAt = juce::Time::getMillisecondCounter();
     rig.hover (*editor.header.randomSoundButton);
-    // A time is what this checks: however late the loop runs, a tip can only come later.
-    runMessageLoopFor (300);
-    EXPECT_EQ (rig.shownTip(), "") << "not before the hover delay";
     ASSERT_TRUE (rig.waitForTip ("New random sound"));
+    ASSERT_NE (tipShowing.shownAt, 0u);
+    EXPECT_GE (tipShowing.shownAt - hoveredAt, static_cast<juce::uint32> (EditorTooltipWindow::hoverDelayMs))
+        << "not before the hover delay";
     const auto tipArea = rig.tips().getBounds();
     EXPECT_TRUE (editor.getLocalBounds().contains (tipArea)) << tipArea.toString();
     EditorWindow::savePng (rig.window.snapshot(), "tooltip-header-dice");

@@ -328,6 +328,67 @@ TEST (PresetActions, DeleteIsOfferedOnlyForAStoredUserPreset)
     EXPECT_EQ (rig.takeDialog().dialog.message, "Delete your preset \"My Bass\" from Bass?");
 }
 
+// A sound whose preset is gone from the library keeps the preset's name and ids. Deleted by the
+// action itself or by another program, it is not offered for deletion again: both ways to the
+// action ask nothing, say why and leave the library as it is. Written back under the same ids,
+// it is asked about again.
+TEST (PresetActions, DeleteIsNotOfferedForAPresetNoLongerInTheLibrary)
+{
+    ActionsRig rig;
+    auto& editor = rig.editor();
+    auto& processor = rig.processor();
+    const auto gone = [] (const juce::String& name)
+    {
+        return "Delete unavailable / \"" + name
+               + "\" is no longer in your presets. It was deleted or moved out of the preset folder.";
+    };
+
+    struct Case
+    {
+        const char* name;
+        const char* preset;
+        std::function<void()> removeIt;
+    };
+    const Case cases[] = {
+        { "deleted by the action", "My Bass", [&]
+          {
+              editor.confirmDeletePreset();
+              rig.takeDialog().answer (1, {}, {});
+              EXPECT_EQ (rig.takeToast(), "Preset deleted / My Bass - Bass");
+          } },
+        { "deleted by another program", "My Lead", [&] { ASSERT_TRUE (rig.entry ("My Lead").file.deleteFile()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig.makeCurrent (c.preset);
+        const auto current = processor.currentPreset.get();
+        c.removeIt();
+        const auto library = folderContents (rig.userFolder());
+
+        editor.confirmDeletePreset();
+        EXPECT_TRUE (rig.asked.empty());
+        EXPECT_EQ (rig.takeToast(), gone (c.preset));
+
+        EXPECT_TRUE (editor.keyPressed (juce::KeyPress ('R', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0)));
+        EXPECT_TRUE (rig.asked.empty());
+        EXPECT_EQ (rig.takeToast(), gone (c.preset));
+
+        EXPECT_TRUE (folderContents (rig.userFolder()) == library);
+        const auto after = processor.currentPreset.get();
+        EXPECT_EQ (after.name, current.name);
+        EXPECT_EQ (after.presetId, current.presetId);
+    }
+
+    // Back under the same ids (a backup put back), it is asked about again.
+    rig.writeUserPreset ("bass.xml", "My Bass", "Bass", myBassId);
+    processor.getPresetList();
+    rig.makeCurrent ("My Bass");
+    editor.confirmDeletePreset();
+    EXPECT_EQ (rig.takeDialog().dialog.message, "Delete your preset \"My Bass\" from Bass?");
+}
+
 // The deleted preset's mark cannot be taken out of a favourites file that cannot be read: that
 // file is kept beside under a new name, a fresh one is started, and the toast says where.
 TEST (PresetActions, DeleteWithAnUnreadableFavouritesFileSaysWhereItWasKept)

@@ -173,9 +173,13 @@ TEST (PresetActionsWindow, SaveAsFormAndDeleteQuestionTakeKeys)
     ASSERT_NE (editor.activeToast, nullptr);
     EXPECT_EQ (editor.activeToast->getTitle(), "Preset deleted");
 
-    // An open question goes with the editor.
+    // An open question goes with the editor. (The deleted preset is asked about no more: the
+    // question is about a new one.)
+    ASSERT_EQ (window.rig.processor->saveCurrentStateAsUserPreset ("Day Pad", "Pads", false, {}, "User", defaultUserBankId, {}),
+               userPresetSaved);
     editor.confirmDeletePreset();
     alert = findChild<juce::AlertWindow> (editor.mainLayer);
+    ASSERT_NE (alert.getComponent(), nullptr);
     window.window->clearContentComponent();
     window.rig.close();
     EXPECT_EQ (alert.getComponent(), nullptr);
