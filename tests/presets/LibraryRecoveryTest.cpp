@@ -382,7 +382,9 @@ TEST (LibraryRecovery, TakesAndExportsInTheLibrarysFoldersSurviveEveryTidying)
 
 // Where the file system refuses locks, every program counts the lock as held but none holds it
 // alone: another program may start, or start and save, while an import stages its copy. Neither
-// loses anything, and the import reports presets as imported only when they are.
+// loses anything, and the import reports presets as imported only when they are: a new preset
+// saved meanwhile is carried into the new library, while one saved over a copied preset makes
+// the import refuse to commit.
 TEST (LibraryRecovery, WhereLocksAreRefusedAnImportLosesNothingOfAnotherProgram)
 {
     const test::Watchdog watchdog ("imports beside another program", std::chrono::seconds (120));
@@ -390,11 +392,13 @@ TEST (LibraryRecovery, WhereLocksAreRefusedAnImportLosesNothingOfAnotherProgram)
     {
         const char* what;
         bool saves;
+        const char* savedOver;  // the id of the preset saved over, nullptr for a new one
         int importResult;  // 0 imported, 2 refused as busy
         const char* names;
     } cases[] = {
-        { "another program starts", false, 0, "Four|One|Three|Two" },
-        { "another program starts and saves", true, 2, "Night|One|Two" },
+        { "another program starts", false, nullptr, 0, "Four|One|Three|Two" },
+        { "another program starts and saves", true, nullptr, 0, "Four|Night|One|Three|Two" },
+        { "another program starts and saves over a copied preset", true, "1", 2, "Night|Two" },
     };
 
     for (const auto& c : cases)
@@ -425,7 +429,8 @@ TEST (LibraryRecovery, WhereLocksAreRefusedAnImportLosesNothingOfAnotherProgram)
                                  {
                                      if (userPresetFolder() != fixture.user() || ScopedLibraryLock (fixture.user()).isExclusive())
                                          return 1;
-                                     return c.saves ? fixture.save ("Night", {}, 5.0f) : userPresetSaved;
+                                     const auto over = c.savedOver != nullptr ? numberedPresetId (juce::String (c.savedOver).getIntValue()) : juce::String();
+                                     return c.saves ? fixture.save ("Night", over, 5.0f) : userPresetSaved;
                                  });
         EXPECT_EQ (other.wait(), userPresetSaved);
         go.send();
