@@ -346,15 +346,6 @@ FolderEntryStamp stampOf (const std::string& path, const struct stat& info)
              nanosecondsOf (changedTime (info)), static_cast<juce::uint64> (info.st_ino) };
 }
 
-void snapshotBelow (int folder, std::vector<FolderEntryStamp>& entries)
-{
-    walkBelow (folder, [&entries] (const std::string& path, const struct stat& info)
-               {
-                   entries.push_back (stampOf (path, info));
-                   return false;
-               });
-}
-
 // The entries below the folder whose paths the set lacks, the topmost of each branch only: a
 // folder the set lacks stands for everything in it.
 void findEntriesNotIn (int folder, const std::set<std::string>& paths, std::vector<std::string>& found, const std::string& prefix = {})
@@ -562,18 +553,6 @@ void removeTemporariesDirectlyIn (const juce::File& folder, TemporaryNameTest is
         removeTemporariesIn (opened.get(), isLeftover, false);
 }
 
-std::vector<FolderEntryStamp> snapshotFolder (const juce::File& folder)
-{
-    std::vector<FolderEntryStamp> entries;
-
-    if (const Descriptor opened (open (pathBytes (folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); opened.isOpen())
-        snapshotBelow (opened.get(), entries);
-
-    // A folder listed twice may list its names in another order.
-    std::sort (entries.begin(), entries.end(), [] (const FolderEntryStamp& a, const FolderEntryStamp& b) { return a.path < b.path; });
-    return entries;
-}
-
 juce::String folderIdentity (const juce::File& folder)
 {
     struct stat info {};
@@ -737,17 +716,6 @@ void removeTemporariesDirectlyIn (const juce::File& folder, TemporaryNameTest is
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
         if (isLeftover (file.getFileName().toStdString()))
             file.deleteFile();
-}
-
-std::vector<FolderEntryStamp> snapshotFolder (const juce::File& folder)
-{
-    std::vector<FolderEntryStamp> entries;
-
-    for (const auto& item : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
-        entries.push_back (stampOfItem (folder, item));
-
-    std::sort (entries.begin(), entries.end(), [] (const FolderEntryStamp& a, const FolderEntryStamp& b) { return a.path < b.path; });
-    return entries;
 }
 
 juce::String folderIdentity (const juce::File&)

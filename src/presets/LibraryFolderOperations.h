@@ -20,26 +20,6 @@ namespace zarvo
 // True when anything below the folder is a symbolic link.
 bool hasSymbolicLinkBelow (const juce::File& folder);
 
-// Deletes every regular file below the folder whose name the test accepts. Only for names that
-// no writer still at work can hold (presets/LibraryRecovery.h).
-using TemporaryNameTest = bool (*) (std::string_view name) noexcept;
-
-struct FolderEntryStamp;
-
-// Creates the target (it must not exist) and copies every file and folder below the source
-// into it under the same names, each file checked to have been written whole, and the copy
-// put on the disk. False on any failure, a link or another special file included; the target
-// may then be incomplete. A file or folder whose name `skip` accepts is left out with all it
-// holds; `copied`, when given, gets every entry copied as it was looked at just before.
-bool copyFolderExactly (const juce::File& source, const juce::File& target, TemporaryNameTest skip = nullptr,
-                        std::vector<FolderEntryStamp>* copied = nullptr);
-
-// Deletes the folder with everything below it; true when it is gone (or was never there).
-bool deleteFolderExactly (const juce::File& folder);
-void removeTemporariesBelow (const juce::File& folder, TemporaryNameTest isLeftover);
-// The same in the folder itself only, never in a folder below it.
-void removeTemporariesDirectlyIn (const juce::File& folder, TemporaryNameTest isLeftover);
-
 // One entry below a folder as the disk describes it.
 struct FolderEntryStamp
 {
@@ -53,10 +33,25 @@ struct FolderEntryStamp
     bool operator== (const FolderEntryStamp& other) const noexcept;
 };
 
-// Everything below the folder, never following a link, in a fixed order: equal snapshots of a
-// folder taken at two moments mean that nothing below it was added, removed, replaced or
-// written in between. Empty for a folder that cannot be read.
-std::vector<FolderEntryStamp> snapshotFolder (const juce::File& folder);
+// Tells a name that some writer gives its temporary files.
+using TemporaryNameTest = bool (*) (std::string_view name) noexcept;
+
+// Creates the target (it must not exist) and copies every file and folder below the source
+// into it under the same names, each file checked to have been written whole, and the copy
+// put on the disk. False on any failure, a link or another special file included; the target
+// may then be incomplete. A file or folder whose name `skip` accepts is left out with all it
+// holds; `copied`, when given, gets every entry copied as it was looked at just before.
+bool copyFolderExactly (const juce::File& source, const juce::File& target, TemporaryNameTest skip = nullptr,
+                        std::vector<FolderEntryStamp>* copied = nullptr);
+
+// Deletes the folder with everything below it; true when it is gone (or was never there).
+bool deleteFolderExactly (const juce::File& folder);
+
+// Deletes every regular file below the folder whose name the test accepts. Only for names that
+// no writer still at work can hold (presets/LibraryRecovery.h).
+void removeTemporariesBelow (const juce::File& folder, TemporaryNameTest isLeftover);
+// The same in the folder itself only, never in a folder below it.
+void removeTemporariesDirectlyIn (const juce::File& folder, TemporaryNameTest isLeftover);
 
 // True when every entry a copy of the folder took (copyFolderExactly) is still there as it was
 // then: a file neither written, replaced nor removed, a folder still a folder. What was added

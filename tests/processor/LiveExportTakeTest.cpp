@@ -230,6 +230,30 @@ TEST (LiveExportTake, ATakeRecordingIntoTheLibraryOutlastsAnImport)
         const auto import = [&] (const PresetWriteOperation& write)
         { return importPresetsIntoLibrary (presets, user, library.factoryFolder(), false, write, commitStagedLibrary); };
 
+        // The other program is started before this one records: forked while the take's thread
+        // runs, it could inherit a lock of the allocator that thread held at that moment.
+        test::ChildSignal startImport, between, go;
+        std::unique_ptr<test::ForkedChild> importer;
+
+        if (c.endsWhileAnotherProgramCommits)
+        {
+            importer = std::make_unique<test::ForkedChild> ([&]
+                                                            {
+                                                                setLibraryCommitStepObserver ([&] (LibraryCommitStep step)
+                                                                                              {
+                                                                                                  if (step == LibraryCommitStep::libraryMovedAside)
+                                                                                                  {
+                                                                                                      between.send();
+                                                                                                      go.receive();
+                                                                                                  }
+                                                                                              });
+                                                                if (! startImport.receive())
+                                                                    return 2;
+                                                                return import (writePresetXmlVerified).isEmpty() ? 0 : 1;
+                                                            });
+            between.closeSending();
+        }
+
         const auto target = user.getChildFile ("take.wav");
         auto processor = preparedProcessor();
         ASSERT_EQ (processor->startLiveExportTake (target).result, LiveExportResult::ok);
@@ -254,20 +278,7 @@ TEST (LiveExportTake, ATakeRecordingIntoTheLibraryOutlastsAnImport)
         }
         else
         {
-            test::ChildSignal between, go;
-            test::ForkedChild importer ([&]
-                                        {
-                                            setLibraryCommitStepObserver ([&] (LibraryCommitStep step)
-                                                                          {
-                                                                              if (step == LibraryCommitStep::libraryMovedAside)
-                                                                              {
-                                                                                  between.send();
-                                                                                  go.receive();
-                                                                              }
-                                                                          });
-                                            return import (writePresetXmlVerified).isEmpty() ? 0 : 1;
-                                        });
-            between.closeSending();
+            startImport.send();
             ASSERT_TRUE (between.receive());
 
             // The library is aside: the take's file with it.
@@ -275,7 +286,7 @@ TEST (LiveExportTake, ATakeRecordingIntoTheLibraryOutlastsAnImport)
             play (*processor, 40 * block);
             go.send();
             ended = processor->finishLiveExportTake();
-            EXPECT_EQ (importer.wait(), 0);
+            EXPECT_EQ (importer->wait(), 0);
         }
 
         ASSERT_TRUE (ended.has_value());
