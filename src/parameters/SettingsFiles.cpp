@@ -1,11 +1,14 @@
 #include "parameters/SettingsFiles.h"
 
 #include "presets/FileReplacement.h"
+#include "presets/LibraryFolderOperations.h"
+#include "presets/LibraryLock.h"
 #include "presets/RegularFileRead.h"
 
 #include <array>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace zarvo
@@ -77,6 +80,64 @@ int readExpressionField (const ExpressionField& field, const juce::String& part)
     return juce::jlimit (field.minimum, field.maximum, value);
 }
 
+// The text as its file holds it: LF written as CR LF. Nothing when it would make a file larger
+// than `maximumBytes`, which its reader would refuse.
+std::optional<juce::MemoryBlock> settingsFileBytes (const juce::String& text, juce::int64 maximumBytes)
+{
+    juce::MemoryOutputStream bytes;
+
+    if (! bytes.writeText (text, false, false, lineEnd) || static_cast<juce::int64> (bytes.getDataSize()) > maximumBytes)
+        return std::nullopt;
+
+    return bytes.getMemoryBlock();
+}
+
+bool replaceWithBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    const auto write = [&bytes] (juce::OutputStream& out) { return out.write (bytes.getData(), bytes.getSize()); };
+    return replaceFileVerified (file, write) == FileReplaceResult::replaced;
+}
+
+// A write into the settings folder: the folder made where it is missing, then its lock taken
+// within the wait. Held alone, the lock proves that no writer of a settings file is at work, so
+// the temporaries that only such a writer names are left by one that died, and go.
+class SettingsFolderWrite
+{
+public:
+    SettingsFolderWrite (const juce::File& file, std::optional<int> waitMilliseconds)
+    {
+        const auto folder = file.getParentDirectory();
+
+        if (file == juce::File() || ! folder.createDirectory().wasOk())
+            return;
+
+        ready = true;
+        lock = std::make_unique<ScopedSettingsLock> (folder, waitMilliseconds);
+
+        if (lock->isExclusive())
+            removeTemporariesDirectlyIn (folder, isSettingsTemporaryFileName);
+    }
+
+    // The folder is there to write into.
+    bool isReady() const noexcept { return ready; }
+    // ... and no other program writes into it meanwhile, as far as the file system can tell.
+    bool isLocked() const noexcept { return ready && lock->isHeld(); }
+
+private:
+    bool ready = false;
+    std::unique_ptr<ScopedSettingsLock> lock;
+};
+
+// The MIDI-learn file's text: one line per entry with a controller and an id, in order.
+juce::String midiLearnText (const std::vector<MidiLearnEntry>& entries)
+{
+    juce::String text;
+    for (const auto& entry : entries)
+        if (entry.cc >= 0 && entry.parameterId.isNotEmpty())
+            text << entry.cc << "|" << entry.parameterId << "|" << (entry.enabled ? "1" : "0") << "|" << entry.modeId << "\n";
+    return text;
+}
+
 // The plain value goes through the parameter's range, so a value past either end selects
 // that end; listeners and the host hear of the change.
 void setPlainValueNotifyingHost (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, int value)
@@ -142,16 +203,15 @@ std::optional<juce::String> readSettingsText (const juce::File& file, juce::int6
 
 bool replaceSettingsFile (const juce::File& file, const juce::String& text, juce::int64 maximumBytes)
 {
-    juce::MemoryOutputStream bytes;
+    const auto bytes = settingsFileBytes (text, maximumBytes);
 
-    if (! bytes.writeText (text, false, false, lineEnd) || static_cast<juce::int64> (bytes.getDataSize()) > maximumBytes)
+    if (! bytes)
         return false;
 
-    if (file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
-        return false;
-
-    const auto write = [&bytes] (juce::OutputStream& out) { return out.write (bytes.getData(), bytes.getDataSize()); };
-    return replaceFileVerified (file, write) == FileReplaceResult::replaced;
+    // The whole file is replaced by one rename, so a write while another program holds the lock
+    // loses nothing of it: the last writer wins, as without the lock.
+    const SettingsFolderWrite write (file, std::nullopt);
+    return write.isReady() && replaceWithBytes (file, *bytes);
 }
 
 bool ExpressionInputSettings::operator== (const ExpressionInputSettings& other) const
@@ -264,12 +324,56 @@ std::vector<MidiLearnEntry> readMidiLearnSettings (std::size_t maximumEntries)
 
 bool writeMidiLearnSettings (const std::vector<MidiLearnEntry>& entries)
 {
-    juce::String text;
-    for (const auto& entry : entries)
-        if (entry.cc >= 0 && entry.parameterId.isNotEmpty())
-            text << entry.cc << "|" << entry.parameterId << "|" << (entry.enabled ? "1" : "0") << "|" << entry.modeId << "\n";
+    return replaceSettingsFile (getMidiLearnSettingsFile(), midiLearnText (entries), maximumMidiLearnFileBytes);
+}
 
-    return replaceSettingsFile (getMidiLearnSettingsFile(), text, maximumMidiLearnFileBytes);
+std::vector<MidiLearnEntry> mergeMidiLearnEntries (const std::vector<MidiLearnEntry>& stored,
+                                                   const std::set<juce::String>& changedIds,
+                                                   const std::vector<MidiLearnEntry>& entries)
+{
+    std::vector<MidiLearnEntry> merged;
+    merged.reserve (stored.size() + entries.size());
+    std::set<juce::String> placed;
+
+    const auto place = [&] (const juce::String& parameterId)
+    {
+        if (! placed.insert (parameterId).second)
+            return;
+
+        for (const auto& entry : entries)
+            if (entry.parameterId == parameterId)
+                merged.push_back (entry);
+    };
+
+    for (const auto& entry : stored)
+    {
+        if (changedIds.count (entry.parameterId) == 0)
+            merged.push_back (entry);
+        else
+            place (entry.parameterId);
+    }
+
+    // Changed parameters the file did not hold, in the order their entries come.
+    for (const auto& entry : entries)
+        if (changedIds.count (entry.parameterId) > 0)
+            place (entry.parameterId);
+
+    return merged;
+}
+
+bool updateMidiLearnSettings (const std::set<juce::String>& changedIds, const std::vector<MidiLearnEntry>& entries,
+                              std::optional<int> lockWaitMilliseconds)
+{
+    const auto file = getMidiLearnSettingsFile();
+    const SettingsFolderWrite write (file, lockWaitMilliseconds);
+
+    // From the read to the rename: another program's binding written in between would be lost.
+    if (! write.isLocked())
+        return false;
+
+    const auto bytes = settingsFileBytes (midiLearnText (mergeMidiLearnEntries (readMidiLearnSettings(), changedIds, entries)),
+                                          maximumMidiLearnFileBytes);
+    return bytes && replaceWithBytes (file, *bytes);
 }
 
 ExpressionInputSettings readExpressionInputSettings()

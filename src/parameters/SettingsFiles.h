@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace zarvo
@@ -85,7 +86,9 @@ std::optional<juce::String> readSettingsText (const juce::File& file, juce::int6
 // must reach the disk whole (presets/FileReplacement.h): a failed or short write leaves the
 // old file as it was and answers false. Creates the parent folder when it is missing; false
 // when the path is unknown. A text that would make the file larger than `maximumBytes`, which
-// its reader would refuse, is refused before anything is touched.
+// its reader would refuse, is refused before anything is touched. Takes the settings folder's
+// lock (presets/LibraryLock.h) for the write, and writes also when another program holds it;
+// held alone, what settings writes that died left in the folder goes first.
 bool replaceSettingsFile (const juce::File& file, const juce::String& text, juce::int64 maximumBytes = maximumSettingsFileBytes);
 
 juce::File getMidiChannelSettingsFile();
@@ -109,6 +112,25 @@ std::vector<MidiLearnEntry> readMidiLearnSettings (std::size_t maximumEntries = 
 // False, and nothing written, when the entries would make a file larger than its reader takes
 // (ids read from a hand-made file may be that long).
 bool writeMidiLearnSettings (const std::vector<MidiLearnEntry>& entries);
+
+// The MIDI-learn file is one map of the user's, which every instance of the plug-in and the
+// standalone program adds to: an instance writes only what it changed, on top of the file as
+// it is now.
+//
+// The stored entries with those of every parameter in `changedIds` replaced by the parameter's
+// entries in `entries`, in their order, where the parameter's first stored entry stood (at the
+// end for a parameter not stored); a changed parameter without entries loses its stored ones.
+// Other stored entries stay as they are; entries of parameters not in `changedIds` are ignored.
+std::vector<MidiLearnEntry> mergeMidiLearnEntries (const std::vector<MidiLearnEntry>& stored,
+                                                   const std::set<juce::String>& changedIds,
+                                                   const std::vector<MidiLearnEntry>& entries);
+
+// Reads the file, merges the changes into it as above and writes it back, all under the settings
+// folder's lock. False, with the file as it was, when the lock was not taken within the wait
+// (another program writes the settings) or the write failed. Nothing changed writes the file as
+// read (an empty one when there was none).
+bool updateMidiLearnSettings (const std::set<juce::String>& changedIds, const std::vector<MidiLearnEntry>& entries,
+                              std::optional<int> lockWaitMilliseconds = std::nullopt);
 
 ExpressionInputSettings readExpressionInputSettings();
 

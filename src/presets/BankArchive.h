@@ -98,9 +98,12 @@ using StagedLibraryCommit = std::function<bool (const juce::File& userFolder, co
 // The list itself is not changed, so a refused import can be retried. The whole import holds
 // the library lock (presets/LibraryLock.h); when another program holds it, nothing is done.
 // With the lock held exclusively, what imports and saves that died left in and beside the
-// library goes first (presets/LibraryRecovery.h). Where the file system refuses locks, another
-// program may write meanwhile: a library that changed while it was copied, or a staged copy
-// that is no longer the one made, is not committed (libraryBusyMessage, or the staging text).
+// library goes first (presets/LibraryRecovery.h); while an interrupted commit's record still
+// stands, nothing is done (libraryBusyMessage). No temporary file is copied. A writer that takes
+// no lock (a recording, another program where the file system refuses locks) may write
+// meanwhile: what it adds the commit carries over, but a library whose copied files changed
+// while it was copied, or a staged copy that is no longer the one made, is not committed
+// (libraryBusyMessage, or the staging text).
 juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& presets,
                                        const juce::File& userFolder,
                                        const juce::File& factoryFolder,
@@ -110,10 +113,12 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
 
 // Moves the user folder aside, moves the staging folder into its place and deletes the old
 // library. True: the user folder holds what the staging folder held, which is gone. False: the
-// user folder is as it was (a failed move is undone). A record of the commit beside the library
-// lives from before the first move until the old library is gone; killed before that, it tells
-// the next holder of the lock to put the library back or to finish the deletion
-// (presets/LibraryRecovery.h).
+// user folder is as it was (a failed move is undone). Called by an import, it first carries
+// into the new library everything of the old one that the import did not copy, under its own
+// name (a name the copy holds too is kept twice, the carried one renamed). A record of the
+// commit beside the library lives from before the first move until the old library is gone;
+// killed before that, it tells the next holder of the lock to put the library back or to
+// finish the carrying and the deletion (presets/LibraryRecovery.h).
 bool commitStagedLibrary (const juce::File& userFolder, const juce::File& stagingFolder);
 
 // The points between a commit's moves.

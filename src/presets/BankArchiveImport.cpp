@@ -10,6 +10,9 @@
 #include "presets/UserPresetLibrary.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace zarvo
 {
@@ -138,6 +141,38 @@ struct StagingFolderRemover
     ~StagingFolderRemover() { deleteFolderExactly (folder); }
 };
 
+// What the import under way copied into its staging folder, for as long as it commits. The
+// commit comes as a function of the two folders (tests hand in their own, around
+// commitStagedLibrary), so this is how commitStagedLibrary learns what of the library the
+// copy holds, and carries the rest over.
+struct StagedCopy
+{
+    juce::File stagingFolder;
+    std::set<std::string> copiedPaths;
+};
+
+thread_local const StagedCopy* stagedCopyInCommit = nullptr;
+
+class ScopedStagedCopy
+{
+public:
+    ScopedStagedCopy (const juce::File& stagingFolder, const std::vector<FolderEntryStamp>& copied)
+    {
+        copy.stagingFolder = stagingFolder;
+        for (const auto& entry : copied)
+            copy.copiedPaths.insert (entry.path);
+        stagedCopyInCommit = &copy;
+    }
+
+    ~ScopedStagedCopy() { stagedCopyInCommit = nullptr; }
+
+    ScopedStagedCopy (const ScopedStagedCopy&) = delete;
+    ScopedStagedCopy& operator= (const ScopedStagedCopy&) = delete;
+
+private:
+    StagedCopy copy;
+};
+
 juce::File stagedCopyOf (const juce::File& file, const juce::File& userFolder, const juce::File& stagingFolder)
 {
     return stagingFolder.getChildFile (file.getRelativePathFrom (userFolder));
@@ -237,6 +272,11 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
     if (lock.isExclusive())
         removeLibraryLeftovers (userFolder);
 
+    // A commit's record still standing: another import's library may be aside, and must come
+    // back before this one copies anything.
+    if (! settleLibraryCommit (userFolder, lock))
+        return libraryBusyMessage;
+
     if (hasSymbolicLinkBelow (userFolder))
         return text::linkInLibrary;
 
@@ -254,9 +294,11 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
     // as the disk holds it, whether JUCE could list it or not.
     const auto stagingFolder = makeTemporaryFileBeside (userFolder);
     const StagingFolderRemover remover { stagingFolder };
-    const auto copied = snapshotFolder (userFolder);
+    std::vector<FolderEntryStamp> copied;
 
-    if (! copyFolderExactly (userFolder, stagingFolder))
+    // A temporary of any writer is never copied: one of a writer at work (a take recording into
+    // the library) is carried over by the commit, where that writer finds it again.
+    if (! copyFolderExactly (userFolder, stagingFolder, isOwnTemporaryFileName, &copied))
         return text::notStaged;
 
     const auto staged = folderIdentity (stagingFolder);
@@ -276,15 +318,17 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
             return error;
 
     // With the lock held, only a writer that takes none changes the library meanwhile: another
-    // program where the file system refuses locks, or the user. What it changed would be lost
-    // with the folder the commit replaces; and a staged copy removed meanwhile, and made again
-    // by the writes above, would hold the imported presets alone.
-    if (snapshotFolder (userFolder) != copied)
+    // program where the file system refuses locks, a recording, or the user. What it added the
+    // commit carries over; but a copied file it wrote or removed would come back as copied. And
+    // a staged copy removed meanwhile, and made again by the writes above, would hold the
+    // imported presets alone.
+    if (! isStillAsCopied (userFolder, copied))
         return libraryBusyMessage;
 
     if (folderIdentity (stagingFolder) != staged)
         return text::notStaged;
 
+    const ScopedStagedCopy inCommit (stagingFolder, copied);
     return commit (userFolder, stagingFolder) ? juce::String() : juce::String (text::notCommitted);
 }
 
@@ -308,6 +352,22 @@ bool commitStagedLibrary (const juce::File& userFolder, const juce::File& stagin
 
     observeCommitStep (LibraryCommitStep::libraryMovedAside);
 
+    // What the library held that the import did not copy (a take still recording into it, a
+    // file added since the copy) goes into the new library under its own name: a writer's open
+    // file stays writable through a move, and its final rename lands there. The record names it
+    // first, so that a commit that stops before it moved still carries it over.
+    std::vector<std::string> carried;
+
+    if (const auto* copy = stagedCopyInCommit; copy != nullptr && copy->stagingFolder == stagingFolder)
+        carried = findEntriesNotIn (aside, copy->copiedPaths);
+
+    if (! carried.empty() && ! recordLibraryCommit (userFolder, aside, stagingFolder, carried))
+    {
+        if (aside.moveFileTo (userFolder))
+            removeLibraryCommitRecord (userFolder);
+        return false;
+    }
+
     if (! stagingFolder.moveFileTo (userFolder))
     {
         // Should even this fail, the library stays complete in the aside folder, and the
@@ -318,6 +378,10 @@ bool commitStagedLibrary (const juce::File& userFolder, const juce::File& stagin
     }
 
     observeCommitStep (LibraryCommitStep::copyMovedIn);
+
+    // Should a file not move, the record stays, and the next holder of the lock moves it.
+    if (! moveEntriesInto (aside, userFolder, carried))
+        return true;
 
     // The commit has happened. The old library goes under a library temporary's name first: a
     // program that dies while deleting it leaves what the next import or start removes, never

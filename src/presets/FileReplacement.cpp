@@ -52,6 +52,7 @@ private:
 
 constexpr std::string_view temporaryPrefix = ".zarvo-";
 constexpr std::string_view libraryTemporaryPrefix = ".zarvo-library-";
+constexpr std::string_view settingsTemporaryPrefix = ".zarvo-settings-";
 constexpr std::string_view temporarySuffix = ".tmp";
 constexpr std::size_t temporaryDigits = 16;
 constexpr std::string_view hexDigits = "0123456789abcdef";
@@ -110,7 +111,9 @@ FileReplaceResult replaceFileVerified (const juce::File& target, const FileConte
 
 juce::File makeTemporaryFileBeside (const juce::File& target)
 {
-    const auto prefix = holdsLibraryLockExclusively() ? libraryTemporaryPrefix : temporaryPrefix;
+    const auto prefix = holdsLibraryLockExclusively()                                    ? libraryTemporaryPrefix
+                        : holdsSettingsLockExclusively (target.getParentDirectory()) ? settingsTemporaryPrefix
+                                                                                     : temporaryPrefix;
     // Drawn from the system's entropy: programs started in the same instant pick apart.
     std::random_device entropy;
 
@@ -141,6 +144,11 @@ bool isLibraryTemporaryFileName (std::string_view name) noexcept
     return isTemporaryNameWith (name, libraryTemporaryPrefix);
 }
 
+bool isSettingsTemporaryFileName (std::string_view name) noexcept
+{
+    return isTemporaryNameWith (name, settingsTemporaryPrefix);
+}
+
 bool isEarlierPresetTemporaryFileName (std::string_view name) noexcept
 {
     // "." + stem + "_temp" + hexadecimal digits + ".xml".
@@ -157,7 +165,8 @@ bool isEarlierPresetTemporaryFileName (std::string_view name) noexcept
 
 bool isOwnTemporaryFileName (std::string_view name) noexcept
 {
-    return isTemporaryNameWith (name, temporaryPrefix) || isLibraryTemporaryFileName (name) || isEarlierPresetTemporaryFileName (name);
+    return isTemporaryNameWith (name, temporaryPrefix) || isLibraryTemporaryFileName (name) || isSettingsTemporaryFileName (name)
+        || isEarlierPresetTemporaryFileName (name);
 }
 
 FileReplaceResult replaceFileWithCopyOf (const juce::File& source, const juce::File& target)

@@ -32,7 +32,8 @@ using WrittenFileCheck = std::function<bool (const juce::File&)>;
 
 // A fresh hidden name beside the target for a file that will take the target's place:
 // ".zarvo-", sixteen random hexadecimal digits, ".tmp"; or, while the calling thread holds the
-// library lock exclusively (presets/LibraryLock.h), ".zarvo-library-" and the digits. It is as
+// library lock exclusively (presets/LibraryLock.h), ".zarvo-library-" and the digits; or, while
+// it holds the settings lock of the target's folder exclusively, ".zarvo-settings-" and the digits. It is as
 // short whatever the target is called, so a file whose name takes all the room the file system
 // allows can still be replaced, and it never ends in ".xml", so no walk of the presets meets it
 // as a preset.
@@ -49,6 +50,10 @@ bool isOwnTemporaryFileName (std::string_view name) noexcept;
 // So one found by a holder of the lock was left by a writer that is gone, and only one of these
 // may be removed for that reason.
 bool isLibraryTemporaryFileName (std::string_view name) noexcept;
+
+// The same for the names makeTemporaryFileBeside gives an exclusive holder of a settings
+// folder's lock, in that folder: one found there by a holder of that lock is a dead writer's.
+bool isSettingsTemporaryFileName (std::string_view name) noexcept;
 
 // The earlier version's name above alone, which it gave only the presets it wrote into the
 // library under its lock.

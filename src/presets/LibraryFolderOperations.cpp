@@ -3,6 +3,7 @@
 #include "presets/FileReplacement.h"
 
 #include <algorithm>
+#include <set>
 #include <tuple>
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
@@ -12,6 +13,7 @@
  #include <unistd.h>
 
  #include <cerrno>
+ #include <cstdio>
  #include <cstring>
  #include <string>
  #include <vector>
@@ -175,7 +177,16 @@ bool flushFileSystemOf (int folder)
    #endif
 }
 
-bool copyContents (int sourceFolder, int targetFolder)
+FolderEntryStamp stampOf (const std::string& path, const struct stat& info);
+
+// What the copy holds, with each entry as it was looked at just before it was copied.
+struct CopiedEntries
+{
+    TemporaryNameTest skip = nullptr;
+    std::vector<FolderEntryStamp>* stamps = nullptr;
+};
+
+bool copyContents (int sourceFolder, int targetFolder, const CopiedEntries& copied = {}, const std::string& prefix = {})
 {
     std::vector<std::string> names;
 
@@ -184,10 +195,16 @@ bool copyContents (int sourceFolder, int targetFolder)
 
     for (const auto& name : names)
     {
+        if (copied.skip != nullptr && copied.skip (name))
+            continue;
+
         struct stat info {};
 
         if (fstatat (sourceFolder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             return false;
+
+        if (copied.stamps != nullptr)
+            copied.stamps->push_back (stampOf (prefix + name, info));
 
         if (S_ISREG (info.st_mode))
         {
@@ -202,7 +219,7 @@ bool copyContents (int sourceFolder, int targetFolder)
             const auto from = openFolder (sourceFolder, name.c_str());
             const auto to = openFolder (targetFolder, name.c_str());
 
-            if (! from.isOpen() || ! to.isOpen() || ! copyContents (from.get(), to.get()))
+            if (! from.isOpen() || ! to.isOpen() || ! copyContents (from.get(), to.get(), copied, prefix + name + "/"))
                 return false;
         }
         else
@@ -285,7 +302,7 @@ bool hasLinkIn (int folder)
 // Runs at every save: only a name that may go and a folder to walk into are looked at closely.
 // The listing tells a folder from a file where the file system keeps the kind, so a library
 // of thousands of presets costs a read of each folder, not a look at each file.
-void removeTemporariesIn (int folder, TemporaryNameTest isLeftover)
+void removeTemporariesIn (int folder, TemporaryNameTest isLeftover, bool alsoBelow = true)
 {
     std::vector<std::string> names;
     std::vector<unsigned char> kinds;
@@ -302,7 +319,7 @@ void removeTemporariesIn (int folder, TemporaryNameTest isLeftover)
             if (look() && S_ISREG (info.st_mode))
                 unlinkat (folder, name, 0);
         }
-        else if (kinds[i] == DT_DIR || (kinds[i] == DT_UNKNOWN && look() && S_ISDIR (info.st_mode)))
+        else if (alsoBelow && (kinds[i] == DT_DIR || (kinds[i] == DT_UNKNOWN && look() && S_ISDIR (info.st_mode))))
         {
             if (const auto child = openFolder (folder, name); child.isOpen())
                 removeTemporariesIn (child.get(), isLeftover);
@@ -323,15 +340,129 @@ const timespec& modifiedTime (const struct stat& info) { return info.st_mtim; }
 const timespec& changedTime (const struct stat& info) { return info.st_ctim; }
  #endif
 
-void snapshotBelow (int folder, std::vector<FolderEntryStamp>& entries)
+FolderEntryStamp stampOf (const std::string& path, const struct stat& info)
 {
-    walkBelow (folder, [&entries] (const std::string& path, const struct stat& info)
-               {
-                   entries.push_back ({ path, static_cast<juce::uint32> (info.st_mode), static_cast<juce::int64> (info.st_size),
-                                        nanosecondsOf (modifiedTime (info)), nanosecondsOf (changedTime (info)),
-                                        static_cast<juce::uint64> (info.st_ino) });
-                   return false;
-               });
+    return { path, static_cast<juce::uint32> (info.st_mode), static_cast<juce::int64> (info.st_size), nanosecondsOf (modifiedTime (info)),
+             nanosecondsOf (changedTime (info)), static_cast<juce::uint64> (info.st_ino) };
+}
+
+// The entries below the folder whose paths the set lacks, the topmost of each branch only: a
+// folder the set lacks stands for everything in it.
+void findEntriesNotIn (int folder, const std::set<std::string>& paths, std::vector<std::string>& found, const std::string& prefix = {})
+{
+    std::vector<std::string> names;
+    std::vector<unsigned char> kinds;
+    listNames (folder, names, &kinds);
+
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        const auto path = prefix + names[i];
+
+        if (paths.count (path) == 0)
+        {
+            found.push_back (path);
+            continue;
+        }
+
+        struct stat info {};
+        const auto isFolder = kinds[i] == DT_DIR || (kinds[i] == DT_UNKNOWN && fstatat (folder, names[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (info.st_mode));
+
+        if (isFolder)
+            if (const auto child = openFolder (folder, names[i].c_str()); child.isOpen())
+                findEntriesNotIn (child.get(), paths, found, path + "/");
+    }
+}
+
+// "<stem> (n)<extension>" of a name, the extension being what follows its last dot, unless
+// that dot starts the name (a hidden file's name has no extension then).
+std::string numberedName (const std::string& name, int n)
+{
+    const auto dot = name.find_last_of ('.');
+    const auto split = dot == std::string::npos || dot == 0 ? name.size() : dot;
+    return name.substr (0, split) + " (" + std::to_string (n) + ")" + name.substr (split);
+}
+
+// Moves without ever replacing what stands at the target: false with EEXIST when something does.
+bool renameWithoutReplacing (const std::string& from, const std::string& to)
+{
+   #if JUCE_LINUX
+    if (renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+
+    // A file system that knows no such rename.
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+   #endif
+
+    struct stat info {};
+
+    if (lstat (to.c_str(), &info) == 0)
+    {
+        errno = EEXIST;
+        return false;
+    }
+
+    return rename (from.c_str(), to.c_str()) == 0;
+}
+
+// Parent folders of the path below the root that are missing are made.
+bool makeParentFolders (const std::string& root, const std::string& relativePath)
+{
+    for (auto slash = relativePath.find ('/'); slash != std::string::npos; slash = relativePath.find ('/', slash + 1))
+        if (const auto folder = root + "/" + relativePath.substr (0, slash); mkdir (folder.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+
+    return true;
+}
+
+bool moveEntryInto (const std::string& source, const std::string& target, const std::string& path)
+{
+    const auto from = source + "/" + path;
+    const auto to = target + "/" + path;
+    struct stat moving {}, standing {};
+
+    if (lstat (from.c_str(), &moving) != 0)
+        return errno == ENOENT;  // moved already
+
+    if (! makeParentFolders (target, path))
+        return false;
+
+    if (renameWithoutReplacing (from, to))
+        return true;
+
+    if (errno != EEXIST && errno != ENOTEMPTY)
+        return false;
+
+    // Two folders of one name become one, what each holds kept.
+    if (S_ISDIR (moving.st_mode) && lstat (to.c_str(), &standing) == 0 && S_ISDIR (standing.st_mode))
+    {
+        const Descriptor opened (open (from.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        std::vector<std::string> names;
+
+        if (! opened.isOpen() || ! listNames (opened.get(), names))
+            return false;
+
+        auto movedAll = true;
+        for (const auto& name : names)
+            movedAll = moveEntryInto (source, target, path + "/" + name) && movedAll;
+
+        return movedAll && rmdir (from.c_str()) == 0;
+    }
+
+    const auto slash = path.find_last_of ('/');
+    const auto folder = slash == std::string::npos ? std::string() : path.substr (0, slash + 1);
+    const auto name = path.substr (folder.size());
+
+    for (int n = 2; n < 10000; ++n)
+    {
+        if (renameWithoutReplacing (from, target + "/" + folder + numberedName (name, n)))
+            return true;
+
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            return false;
+    }
+
+    return false;
 }
 } // namespace
 
@@ -341,7 +472,7 @@ bool hasSymbolicLinkBelow (const juce::File& folder)
     return opened.isOpen() && hasLinkIn (opened.get());
 }
 
-bool copyFolderExactly (const juce::File& source, const juce::File& target)
+bool copyFolderExactly (const juce::File& source, const juce::File& target, TemporaryNameTest skip, std::vector<FolderEntryStamp>* copied)
 {
     const auto sourcePath = pathBytes (source);
     const auto targetPath = pathBytes (target);
@@ -353,7 +484,61 @@ bool copyFolderExactly (const juce::File& source, const juce::File& target)
 
     const Descriptor from (open (sourcePath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     const Descriptor to (open (targetPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    return from.isOpen() && to.isOpen() && copyContents (from.get(), to.get()) && flushFileSystemOf (to.get());
+    return from.isOpen() && to.isOpen() && copyContents (from.get(), to.get(), { skip, copied }) && flushFileSystemOf (to.get());
+}
+
+bool isStillAsCopied (const juce::File& folder, const std::vector<FolderEntryStamp>& copied)
+{
+    const Descriptor opened (open (pathBytes (folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+    if (! opened.isOpen())
+        return false;
+
+    for (const auto& entry : copied)
+    {
+        struct stat info {};
+
+        if (fstatat (opened.get(), entry.path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+
+        // A folder's own times change as files come and go in it.
+        if (S_ISDIR (entry.mode) ? ! S_ISDIR (info.st_mode) : ! (stampOf (entry.path, info) == entry))
+            return false;
+    }
+
+    return true;
+}
+
+std::vector<std::string> findEntriesNotIn (const juce::File& folder, const std::set<std::string>& paths)
+{
+    std::vector<std::string> found;
+
+    if (const Descriptor opened (open (pathBytes (folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); opened.isOpen())
+        findEntriesNotIn (opened.get(), paths, found);
+
+    return found;
+}
+
+bool moveEntriesInto (const juce::File& source, const juce::File& target, const std::vector<std::string>& relativePaths)
+{
+    const auto from = pathBytes (source);
+    const auto to = pathBytes (target);
+    auto movedAll = ! from.empty() && ! to.empty();
+
+    for (const auto& path : relativePaths)
+        movedAll = movedAll && moveEntryInto (from, to, path);
+
+    return movedAll;
+}
+
+std::vector<std::string> listFolderNames (const juce::File& folder)
+{
+    std::vector<std::string> names;
+
+    if (const Descriptor opened (open (pathBytes (folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); opened.isOpen())
+        listNames (opened.get(), names);
+
+    return names;
 }
 
 void removeTemporariesBelow (const juce::File& folder, TemporaryNameTest isLeftover)
@@ -362,16 +547,10 @@ void removeTemporariesBelow (const juce::File& folder, TemporaryNameTest isLefto
         removeTemporariesIn (opened.get(), isLeftover);
 }
 
-std::vector<FolderEntryStamp> snapshotFolder (const juce::File& folder)
+void removeTemporariesDirectlyIn (const juce::File& folder, TemporaryNameTest isLeftover)
 {
-    std::vector<FolderEntryStamp> entries;
-
     if (const Descriptor opened (open (pathBytes (folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); opened.isOpen())
-        snapshotBelow (opened.get(), entries);
-
-    // A folder listed twice may list its names in another order.
-    std::sort (entries.begin(), entries.end(), [] (const FolderEntryStamp& a, const FolderEntryStamp& b) { return a.path < b.path; });
-    return entries;
+        removeTemporariesIn (opened.get(), isLeftover, false);
 }
 
 juce::String folderIdentity (const juce::File& folder)
@@ -409,6 +588,16 @@ bool deleteFolderExactly (const juce::File& folder)
 
 #else
 
+namespace
+{
+// A folder's mode is 1, a file's 0: all that JUCE tells of either here.
+FolderEntryStamp stampOfItem (const juce::File& folder, const juce::File& item)
+{
+    return { item.getRelativePathFrom (folder).toStdString(), item.isDirectory() ? 1u : 0u, item.getSize(),
+             item.getLastModificationTime().toMilliseconds() * 1000000, 0, 0 };
+}
+} // namespace
+
 bool hasSymbolicLinkBelow (const juce::File& folder)
 {
     for (const auto& item : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
@@ -418,9 +607,96 @@ bool hasSymbolicLinkBelow (const juce::File& folder)
     return false;
 }
 
-bool copyFolderExactly (const juce::File& source, const juce::File& target)
+bool copyFolderExactly (const juce::File& source, const juce::File& target, TemporaryNameTest skip, std::vector<FolderEntryStamp>* copied)
 {
-    return ! target.exists() && source.copyDirectoryTo (target);
+    if (target.exists() || ! source.copyDirectoryTo (target))
+        return false;
+
+    for (const auto& item : target.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+        if (skip != nullptr && skip (item.getFileName().toStdString()))
+            item.deleteRecursively();
+
+    if (copied != nullptr)
+        for (const auto& item : target.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+            if (item.exists())
+                copied->push_back (stampOfItem (source, source.getChildFile (item.getRelativePathFrom (target))));
+
+    return true;
+}
+
+bool isStillAsCopied (const juce::File& folder, const std::vector<FolderEntryStamp>& copied)
+{
+    for (const auto& entry : copied)
+    {
+        const auto item = folder.getChildFile (juce::String (entry.path));
+
+        if (! item.exists() || (entry.mode == 1u ? ! item.isDirectory() : ! (stampOfItem (folder, item) == entry)))
+            return false;
+    }
+
+    return true;
+}
+
+std::vector<std::string> findEntriesNotIn (const juce::File& folder, const std::set<std::string>& paths)
+{
+    std::vector<std::string> found;
+    juce::Array<juce::File> pending { folder };
+
+    while (! pending.isEmpty())
+    {
+        for (const auto& item : pending.removeAndReturn (0).findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        {
+            const auto path = item.getRelativePathFrom (folder).replaceCharacter ('\\', '/').toStdString();
+
+            if (paths.count (path) == 0)
+                found.push_back (path);
+            else if (item.isDirectory())
+                pending.add (item);
+        }
+    }
+
+    return found;
+}
+
+bool moveEntriesInto (const juce::File& source, const juce::File& target, const std::vector<std::string>& relativePaths)
+{
+    auto movedAll = true;
+
+    for (const auto& path : relativePaths)
+    {
+        const auto from = source.getChildFile (juce::String (path));
+
+        if (! from.exists())
+            continue;
+
+        auto to = target.getChildFile (juce::String (path));
+        to.getParentDirectory().createDirectory();
+
+        if (from.isDirectory() && to.isDirectory())
+        {
+            std::vector<std::string> below;
+            for (const auto& item : from.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+                below.push_back (path + "/" + item.getFileName().toStdString());
+
+            movedAll = moveEntriesInto (source, target, below) && from.deleteFile() && movedAll;
+            continue;
+        }
+
+        if (to.exists())
+            to = to.getNonexistentSibling (true);
+
+        movedAll = from.moveFileTo (to) && movedAll;
+    }
+
+    return movedAll;
+}
+
+std::vector<std::string> listFolderNames (const juce::File& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& item : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        names.push_back (item.getFileName().toStdString());
+    return names;
 }
 
 bool deleteFolderExactly (const juce::File& folder)
@@ -435,16 +711,11 @@ void removeTemporariesBelow (const juce::File& folder, TemporaryNameTest isLefto
             file.deleteFile();
 }
 
-std::vector<FolderEntryStamp> snapshotFolder (const juce::File& folder)
+void removeTemporariesDirectlyIn (const juce::File& folder, TemporaryNameTest isLeftover)
 {
-    std::vector<FolderEntryStamp> entries;
-
-    for (const auto& item : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
-        entries.push_back ({ item.getRelativePathFrom (folder).toStdString(), item.isDirectory() ? 1u : 0u, item.getSize(),
-                             item.getLastModificationTime().toMilliseconds() * 1000000, 0, 0 });
-
-    std::sort (entries.begin(), entries.end(), [] (const FolderEntryStamp& a, const FolderEntryStamp& b) { return a.path < b.path; });
-    return entries;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+        if (isLeftover (file.getFileName().toStdString()))
+            file.deleteFile();
 }
 
 juce::String folderIdentity (const juce::File&)

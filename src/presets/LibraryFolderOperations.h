@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,20 +20,6 @@ namespace zarvo
 // True when anything below the folder is a symbolic link.
 bool hasSymbolicLinkBelow (const juce::File& folder);
 
-// Creates the target (it must not exist) and copies every file and folder below the source
-// into it under the same names, each file checked to have been written whole, and the copy
-// put on the disk. False on any failure, a link or another special file included; the target
-// may then be incomplete.
-bool copyFolderExactly (const juce::File& source, const juce::File& target);
-
-// Deletes the folder with everything below it; true when it is gone (or was never there).
-bool deleteFolderExactly (const juce::File& folder);
-
-// Deletes every regular file below the folder whose name the test accepts. Only for names that
-// no writer still at work can hold (presets/LibraryRecovery.h).
-using TemporaryNameTest = bool (*) (std::string_view name) noexcept;
-void removeTemporariesBelow (const juce::File& folder, TemporaryNameTest isLeftover);
-
 // One entry below a folder as the disk describes it.
 struct FolderEntryStamp
 {
@@ -46,10 +33,45 @@ struct FolderEntryStamp
     bool operator== (const FolderEntryStamp& other) const noexcept;
 };
 
-// Everything below the folder, never following a link, in a fixed order: equal snapshots of a
-// folder taken at two moments mean that nothing below it was added, removed, replaced or
-// written in between. Empty for a folder that cannot be read.
-std::vector<FolderEntryStamp> snapshotFolder (const juce::File& folder);
+// Tells a name that some writer gives its temporary files.
+using TemporaryNameTest = bool (*) (std::string_view name) noexcept;
+
+// Creates the target (it must not exist) and copies every file and folder below the source
+// into it under the same names, each file checked to have been written whole, and the copy
+// put on the disk. False on any failure, a link or another special file included; the target
+// may then be incomplete. A file or folder whose name `skip` accepts is left out with all it
+// holds; `copied`, when given, gets every entry copied as it was looked at just before.
+bool copyFolderExactly (const juce::File& source, const juce::File& target, TemporaryNameTest skip = nullptr,
+                        std::vector<FolderEntryStamp>* copied = nullptr);
+
+// Deletes the folder with everything below it; true when it is gone (or was never there).
+bool deleteFolderExactly (const juce::File& folder);
+
+// Deletes every regular file below the folder whose name the test accepts. Only for names that
+// no writer still at work can hold (presets/LibraryRecovery.h).
+void removeTemporariesBelow (const juce::File& folder, TemporaryNameTest isLeftover);
+// The same in the folder itself only, never in a folder below it.
+void removeTemporariesDirectlyIn (const juce::File& folder, TemporaryNameTest isLeftover);
+
+// True when every entry a copy of the folder took (copyFolderExactly) is still there as it was
+// then: a file neither written, replaced nor removed, a folder still a folder. What was added
+// since does not count.
+bool isStillAsCopied (const juce::File& folder, const std::vector<FolderEntryStamp>& copied);
+
+// The paths below the folder, relative to it, that the set lacks: for each branch the topmost
+// one only, as a folder the set lacks stands for everything in it.
+std::vector<std::string> findEntriesNotIn (const juce::File& folder, const std::set<std::string>& paths);
+
+// Moves each entry at a path below the source to the same path below the target, making the
+// folders on the way; a moved file that a writer still holds open stays its file. Where the
+// target holds the name already, two folders become one (each entry of the moving one moved
+// as here), and anything else moves under a free name beside it, "<stem> (2)<extension>",
+// (3), ...: nothing at the target is ever replaced. An entry no longer in the source counts
+// as moved. True when every entry moved.
+bool moveEntriesInto (const juce::File& source, const juce::File& target, const std::vector<std::string>& relativePaths);
+
+// The names in the folder, as the disk holds them.
+std::vector<std::string> listFolderNames (const juce::File& folder);
 
 // The folder's identity on its file system ("<device>:<inode>"), which a move on that file
 // system keeps; empty when the folder cannot be looked at, or the system keeps none.

@@ -1,6 +1,8 @@
 #include "presets/LibraryLock.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <fcntl.h>
@@ -21,9 +23,10 @@ std::optional<int>& lockWaitOverride()
     return milliseconds;
 }
 
-int lockWaitMilliseconds()
+// The wait given, else the tests' override, else the lock's own default.
+juce::uint32 waitWithin (std::optional<int> given, int defaultMilliseconds)
 {
-    return lockWaitOverride().value_or (libraryLockWaitMilliseconds);
+    return static_cast<juce::uint32> (juce::jmax (0, given.value_or (lockWaitOverride().value_or (defaultMilliseconds))));
 }
 
 std::atomic<bool> locksRefused { false };
@@ -31,6 +34,8 @@ std::atomic<juce::uint32> clockOffset { 0 };
 
 // The locks this thread holds exclusively; a lock is released on the thread that took it.
 thread_local int exclusiveHolds = 0;
+// The settings folders among them, once for each lock held.
+thread_local std::vector<juce::String> settingsFoldersHeld;
 
 // Wraps around every 2^32 milliseconds: only differences of it are compared.
 juce::uint32 lockClock()
@@ -64,6 +69,17 @@ bool holdsLibraryLockExclusively() noexcept
     return exclusiveHolds > 0;
 }
 
+bool holdsSettingsLockExclusively (const juce::File& settingsFolder)
+{
+    const auto path = settingsFolder.getFullPathName();
+    return std::find (settingsFoldersHeld.begin(), settingsFoldersHeld.end(), path) != settingsFoldersHeld.end();
+}
+
+ScopedSettingsLock::ScopedSettingsLock (const juce::File& settingsFolder, std::optional<int> waitMilliseconds)
+    : lock (ScopedLibraryLock::Guarded::settingsFolder, settingsFolder, waitMilliseconds)
+{
+}
+
 juce::String ScopedLibraryLock::refusal() const
 {
     switch (state)
@@ -79,7 +95,52 @@ juce::String ScopedLibraryLock::refusal() const
 void ScopedLibraryLock::holdExclusively()
 {
     exclusive = true;
-    ++exclusiveHolds;
+
+    if (guarded == Guarded::library)
+        ++exclusiveHolds;
+    else
+        settingsFoldersHeld.push_back (guardedFolder);
+}
+
+void ScopedLibraryLock::releaseExclusiveHold()
+{
+    if (! exclusive)
+        return;
+
+    exclusive = false;
+
+    if (guarded == Guarded::library)
+        --exclusiveHolds;
+    else if (const auto held = std::find (settingsFoldersHeld.begin(), settingsFoldersHeld.end(), guardedFolder); held != settingsFoldersHeld.end())
+        settingsFoldersHeld.erase (held);
+}
+
+ScopedLibraryLock::ScopedLibraryLock (const juce::File& userFolder, std::optional<int> waitMilliseconds)
+    : guardedFolder (userFolder.getFullPathName())
+{
+    if (userFolder == juce::File())
+    {
+        state = State::held;
+        return;
+    }
+
+    // The folder holding the library is the lock: it opens whatever stands at the lock file's
+    // path and whether or not that folder may be written.
+    const auto parent = userFolder.getParentDirectory();
+    parent.createDirectory();
+    lock (parent, libraryLockFile (userFolder), waitWithin (waitMilliseconds, libraryLockWaitMilliseconds));
+}
+
+ScopedLibraryLock::ScopedLibraryLock (Guarded kind, const juce::File& folder, std::optional<int> waitMilliseconds)
+    : guarded (kind), guardedFolder (folder.getFullPathName())
+{
+    if (folder == juce::File())
+    {
+        state = State::held;
+        return;
+    }
+
+    lock (folder, {}, waitWithin (waitMilliseconds, settingsLockWaitMilliseconds));
 }
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
@@ -180,26 +241,17 @@ int openLockFile (const char* path)
 }
 } // namespace
 
-ScopedLibraryLock::ScopedLibraryLock (const juce::File& userFolder, std::optional<int> waitMilliseconds)
+void ScopedLibraryLock::lock (const juce::File& folder, const juce::File& lockFile, juce::uint32 waitMilliseconds)
 {
-    if (userFolder == juce::File())
-    {
-        state = State::held;
-        return;
-    }
-
     // flock, not fcntl: its lock belongs to the open file, so two instances in one process keep
     // each other out as two programs do, and closing another descriptor of the file elsewhere
-    // never drops it. It takes a read-only descriptor and a folder alike, so the folder holding
-    // the library is the lock: it opens whatever stands at the lock file's path (a folder, a
-    // link, a file of another user) and whether or not that folder may be written.
-    const auto parent = userFolder.getParentDirectory();
-    parent.createDirectory();
-    folderDescriptor = open (parent.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // never drops it. It takes a read-only descriptor and a folder alike.
+    folderDescriptor = open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
-    // Earlier versions lock the lock file alone: it is taken as well wherever it opens, and is
-    // all there is when the folder cannot be opened.
-    fileDescriptor = openLockFile (libraryLockFile (userFolder).getFullPathName().toRawUTF8());
+    // Earlier versions lock the library's lock file alone: it is taken as well wherever it
+    // opens, and is all there is when the folder cannot be opened.
+    if (lockFile != juce::File())
+        fileDescriptor = openLockFile (lockFile.getFullPathName().toRawUTF8());
 
     // Nothing to lock: writing unlocked could lose another program's save.
     if (folderDescriptor < 0 && fileDescriptor < 0)
@@ -209,7 +261,6 @@ ScopedLibraryLock::ScopedLibraryLock (const juce::File& userFolder, std::optiona
     }
 
     const auto startedAt = lockClock();
-    const auto wait = static_cast<juce::uint32> (juce::jmax (0, waitMilliseconds.value_or (lockWaitMilliseconds())));
     auto refused = false;
 
     // Always the folder first: two programs never each hold one half and wait for the other.
@@ -218,7 +269,7 @@ ScopedLibraryLock::ScopedLibraryLock (const juce::File& userFolder, std::optiona
         if (*descriptor < 0)
             continue;
 
-        switch (lockWithin (*descriptor, startedAt, wait))
+        switch (lockWithin (*descriptor, startedAt, waitMilliseconds))
         {
             case LockAttempt::taken:
                 break;
@@ -245,25 +296,19 @@ ScopedLibraryLock::ScopedLibraryLock (const juce::File& userFolder, std::optiona
 
 ScopedLibraryLock::~ScopedLibraryLock()
 {
-    if (exclusive)
-        --exclusiveHolds;
-
+    releaseExclusiveHold();
     closeDescriptor (fileDescriptor);
     closeDescriptor (folderDescriptor);
 }
 
 #else
 
-ScopedLibraryLock::ScopedLibraryLock (const juce::File& userFolder, std::optional<int> waitMilliseconds)
+void ScopedLibraryLock::lock (const juce::File&, const juce::File&, juce::uint32 waitMilliseconds)
 {
-    if (userFolder == juce::File())
-    {
-        state = State::held;
-        return;
-    }
-
-    processLock = std::make_unique<juce::InterProcessLock> ("ZarvoPresetLibrary" + juce::String::toHexString (userFolder.getFullPathName().hashCode64()));
-    state = processLock->enter (waitMilliseconds.value_or (lockWaitMilliseconds())) ? State::held : State::busy;
+    // Named after the library's own folder, as earlier versions name it.
+    const juce::String kind (guarded == Guarded::library ? "ZarvoPresetLibrary" : "ZarvoSettings");
+    processLock = std::make_unique<juce::InterProcessLock> (kind + juce::String::toHexString (guardedFolder.hashCode64()));
+    state = processLock->enter (static_cast<int> (waitMilliseconds)) ? State::held : State::busy;
 
     if (state == State::held)
         holdExclusively();
@@ -271,8 +316,7 @@ ScopedLibraryLock::ScopedLibraryLock (const juce::File& userFolder, std::optiona
 
 ScopedLibraryLock::~ScopedLibraryLock()
 {
-    if (exclusive)
-        --exclusiveHolds;
+    releaseExclusiveHold();
 
     if (state == State::held && processLock != nullptr)
         processLock->exit();

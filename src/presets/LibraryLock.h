@@ -51,6 +51,8 @@ public:
     ScopedLibraryLock& operator= (const ScopedLibraryLock&) = delete;
 
 private:
+    friend class ScopedSettingsLock;
+
     enum class State
     {
         held,
@@ -58,8 +60,25 @@ private:
         notLockable
     };
 
-    void holdExclusively();
+    // What the lock keeps to one writer at a time, which decides the names its holder's
+    // temporaries take (presets/FileReplacement.h).
+    enum class Guarded
+    {
+        library,
+        settingsFolder
+    };
 
+    // The settings folder's lock: the folder itself, as the library's lock takes the folder
+    // holding the library.
+    ScopedLibraryLock (Guarded kind, const juce::File& folder, std::optional<int> waitMilliseconds);
+
+    // Takes the folder's lock and then, where given, the lock file's, both within the wait.
+    void lock (const juce::File& folder, const juce::File& lockFile, juce::uint32 waitMilliseconds);
+    void holdExclusively();
+    void releaseExclusiveHold();
+
+    Guarded guarded = Guarded::library;
+    juce::String guardedFolder;  // the library's folder, or the settings folder
     State state = State::busy;
     bool exclusive = false;
    #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
@@ -69,6 +88,31 @@ private:
     std::unique_ptr<juce::InterProcessLock> processLock;
    #endif
 };
+
+// The per-user settings folder's files are shared as the library is: an instance that reads a
+// file, changes it and writes it back (the MIDI-learn map) holds this lock from the read to the
+// write, so that another program's change in between is never written over. It is a lock of the
+// same kind as the library's, on the settings folder itself, which must exist; nothing is made
+// for it. The settings files' writes are short: the wait is settingsLockWaitMilliseconds unless
+// one is given (or the tests' override of the library's wait is set). Message thread only.
+inline constexpr int settingsLockWaitMilliseconds = 1000;
+
+class ScopedSettingsLock
+{
+public:
+    explicit ScopedSettingsLock (const juce::File& settingsFolder, std::optional<int> waitMilliseconds = std::nullopt);
+
+    bool isHeld() const noexcept { return lock.isHeld(); }
+    // As ScopedLibraryLock::isExclusive: only then may what a writer that died left be removed.
+    bool isExclusive() const noexcept { return lock.isExclusive(); }
+
+private:
+    ScopedLibraryLock lock;
+};
+
+// True while the calling thread holds the settings lock of this folder exclusively: a temporary
+// written into it then takes a name that only such a holder gives (presets/FileReplacement.h).
+bool holdsSettingsLockExclusively (const juce::File& settingsFolder);
 
 // True while the calling thread holds a library lock exclusively. What it writes then is the
 // library's own work, which no other program can be doing at the same time: its temporaries
@@ -80,7 +124,7 @@ bool holdsLibraryLockExclusively() noexcept;
 // the folder takes it along.
 juce::File libraryLockFile (const juce::File& userFolder);
 
-// Tests shorten the wait; nothing goes back to the default.
+// Tests shorten the wait, the settings lock's as well; nothing goes back to the defaults.
 void setLibraryLockWaitOverride (std::optional<int> milliseconds);
 
 // Tests stand in for a file system that refuses locks: every lock asked for from then on is

@@ -8,13 +8,15 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace zarvo
 {
 namespace
 {
-// A record is two short lines.
-constexpr juce::int64 maximumRecordBytes = 4096;
+// A record is two short lines, and a line for each file the commit carries over.
+constexpr juce::int64 maximumRecordBytes = 1024 * 1024;
 
 juce::String replacedPrefix (const juce::File& userFolder)
 {
@@ -57,7 +59,31 @@ struct CommitRecord
 {
     juce::File aside;        // none when the record names no folder a commit moves aside
     juce::String committed;  // the staged copy's identity (folderIdentity), empty when unknown
+    std::vector<std::string> carried;  // what goes from the old library into the copy, relative paths
 };
+
+// A path as one line of hexadecimal digits: a name on the disk may hold a line break, or bytes
+// that are no UTF-8.
+juce::String asRecordLine (const std::string& path)
+{
+    return juce::String::toHexString (path.data(), static_cast<int> (path.size()), 0);
+}
+
+std::optional<std::string> fromRecordLine (const juce::String& line)
+{
+    if (line.isEmpty() || line.length() % 2 != 0 || ! line.containsOnly ("0123456789abcdef"))
+        return std::nullopt;
+
+    std::string path;
+    for (int i = 0; i < line.length(); i += 2)
+        path.push_back (static_cast<char> (line.substring (i, i + 2).getHexValue32()));
+
+    // A path below the library, never one that climbs out of it.
+    if (path.front() == '/' || ("/" + path + "/").find ("/../") != std::string::npos || path.find ('\0') != std::string::npos)
+        return std::nullopt;
+
+    return path;
+}
 
 // Nothing when there is no record; a record that cannot be read names nothing.
 std::optional<CommitRecord> readCommitRecord (const juce::File& userFolder)
@@ -80,6 +106,11 @@ std::optional<CommitRecord> readCommitRecord (const juce::File& userFolder)
         record.aside = userFolder.getSiblingFile (name);
 
     record.committed = lines[1];
+
+    for (int i = 2; i < lines.size(); ++i)
+        if (const auto path = fromRecordLine (lines[i]))
+            record.carried.push_back (*path);
+
     return record;
 }
 
@@ -97,10 +128,16 @@ void finishInterruptedCommit (const juce::File& userFolder)
 
     if (record->committed.isNotEmpty() && folderIdentity (userFolder) == record->committed)
     {
-        // The copy is in place: the old library is what the commit would have deleted. Should
-        // some of it stay, it is no library put aside any more.
+        // The copy is in place. What the commit was to carry over from the old library goes
+        // into it first; the rest of the old library is what the commit would have deleted.
+        // Should some of it stay, it is no library put aside any more.
         if (isRealFolder (aside))
-            deleteFolderExactly (aside);
+        {
+            settled = moveEntriesInto (aside, userFolder, record->carried);
+
+            if (settled)
+                deleteFolderExactly (aside);
+        }
     }
     else if (isRealFolder (aside) && isMissingOrEmpty (userFolder))
     {
@@ -108,9 +145,19 @@ void finishInterruptedCommit (const juce::File& userFolder)
         // meanwhile by an earlier version, which never looked for the library aside.
         settled = aside.moveFileTo (userFolder);
     }
+    else if (isRealFolder (aside) && record->committed.isNotEmpty() && isRealFolder (userFolder))
+    {
+        // Moved aside, and a library that is not the copy made in its place since: a preset
+        // added by hand, or saved by an earlier version or where the lock is refused. Its own
+        // files stay, and everything aside comes back beside them; a name both hold is kept
+        // twice, the one coming back under a new name. The record stays until nothing is left
+        // aside.
+        settled = moveEntriesInto (aside, userFolder, listFolderNames (aside)) && deleteFolderExactly (aside);
+    }
 
-    // Otherwise the commit stopped before its first move, and the library is as it was; a
-    // folder aside beside a library that is not the copy may be the user's only one: it stays.
+    // Otherwise the commit stopped before its first move, and the library is as it was. Where
+    // the system keeps no folder identity, a folder aside beside a library that may or may not be
+    // the copy may be the user's only one: it stays.
     if (settled)
         commitRecordFile (userFolder).deleteFile();
 }
@@ -149,9 +196,12 @@ juce::File makeReplacedLibraryFolder (const juce::File& userFolder)
     return userFolder.getSiblingFile (replacedPrefix (userFolder)).getNonexistentSibling (false);
 }
 
-bool recordLibraryCommit (const juce::File& userFolder, const juce::File& aside, const juce::File& stagingFolder)
+bool recordLibraryCommit (const juce::File& userFolder, const juce::File& aside, const juce::File& stagingFolder,
+                          const std::vector<std::string>& carried)
 {
-    const auto text = aside.getFileName() + "\n" + folderIdentity (stagingFolder) + "\n";
+    auto text = aside.getFileName() + "\n" + folderIdentity (stagingFolder) + "\n";
+    for (const auto& path : carried)
+        text << asRecordLine (path) << "\n";
     const auto write = [&text] (juce::OutputStream& output) { return output.writeText (text, false, false, nullptr); };
     return replaceFileVerified (commitRecordFile (userFolder), write) == FileReplaceResult::replaced;
 }
@@ -159,6 +209,17 @@ bool recordLibraryCommit (const juce::File& userFolder, const juce::File& aside,
 void removeLibraryCommitRecord (const juce::File& userFolder)
 {
     commitRecordFile (userFolder).deleteFile();
+}
+
+bool settleLibraryCommit (const juce::File& userFolder, const ScopedLibraryLock& lock)
+{
+    if (userFolder == juce::File() || ! commitRecordFile (userFolder).exists())
+        return true;
+
+    if (lock.isExclusive())
+        finishInterruptedCommit (userFolder);
+
+    return ! commitRecordFile (userFolder).exists();
 }
 
 bool recoverUserPresetLibrary (const juce::File& userFolder)

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+#include <vector>
+
 namespace zarvo
 {
 
@@ -23,15 +26,26 @@ juce::File makeReplacedLibraryFolder (const juce::File& userFolder);
 
 // The commit's record, beside the library: written before the library moves aside, naming
 // the folder it moves to and the staged copy that takes its place, and removed once the copy
-// is in place and the old library gone. False when it could not be written; then nothing may
-// move. The caller holds the library lock.
-bool recordLibraryCommit (const juce::File& userFolder, const juce::File& aside, const juce::File& stagingFolder);
+// is in place and the old library gone. Written again, before the copy moves in, with what the
+// commit carries over from the old library into the copy (paths relative to the library).
+// False when it could not be written; then nothing may move. The caller holds the library lock.
+bool recordLibraryCommit (const juce::File& userFolder, const juce::File& aside, const juce::File& stagingFolder,
+                          const std::vector<std::string>& carried = {});
 void removeLibraryCommitRecord (const juce::File& userFolder);
+
+class ScopedLibraryLock;
+
+// For a writer that holds the library lock, before it makes anything in the library: false
+// while a commit's record stands (the library is busy, and nothing may be written: the folder
+// made now would hide the library that commit put aside). With the lock held exclusively, an
+// interrupted commit is finished first, as at a start.
+bool settleLibraryCommit (const juce::File& userFolder, const ScopedLibraryLock& lock);
 
 // Run at every access to the user folder, before it is read or made. A commit's record there
 // means a commit is under way or was interrupted: this waits for the library lock (the commit
 // ends in a moment), and once it holds it exclusively puts back the library the interrupted
-// commit had moved aside, or removes the one a finished commit left. Once per process the
+// commit had moved aside (its presets beside those of a library made in its place since), or
+// carries over what a finished commit had still to carry and removes the old library it left. Once per process the
 // leftovers below go too, when the lock can be taken at once. False while a commit is still
 // recorded: the library folder must not be made then, as its copy is about to take that place.
 bool recoverUserPresetLibrary (const juce::File& userFolder);

@@ -89,7 +89,7 @@ void setFactoryPresetFolderOverride (std::optional<juce::File> folder)
     factoryPresetFolderOverride() = std::move (folder);
 }
 
-juce::File userPresetFolder()
+juce::File userPresetFolderLocation()
 {
     const auto applicationData = getApplicationDataFolder();
 
@@ -97,7 +97,16 @@ juce::File userPresetFolder()
     if (applicationData == juce::File())
         return {};
 
-    auto folder = applicationData.getChildFile (presetProductName).getChildFile ("Presets");
+    return applicationData.getChildFile (presetProductName).getChildFile ("Presets");
+}
+
+juce::File userPresetFolder()
+{
+    const auto folder = userPresetFolderLocation();
+
+    if (folder == juce::File())
+        return {};
+
     // Before anything reads it, or an empty one is made: an import that died may have left it
     // aside, and one under way in another program is about to move its copy into this place.
     if (recoverUserPresetLibrary (folder))

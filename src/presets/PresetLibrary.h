@@ -67,6 +67,9 @@ void setFactoryPresetFolderOverride (std::optional<juce::File> folder);
 // another program's import is moving its copy into place, after a wait, nothing is created.
 juce::File userPresetFolder();
 
+// Where userPresetFolder lies, with nothing looked at, recovered or made.
+juce::File userPresetFolderLocation();
+
 // Fills `entry` from a preset file; false when the file is unreadable, fails the reading
 // checks or has ids that are not in UUID form. Fields the file does not set keep their
 // values (a non-FM preset leaves the engine label as it was).

@@ -170,6 +170,11 @@ int storeUserPreset (const juce::File& userFolder,
     if (! lock.isHeld())
         return lock.isBusy() ? userPresetLibraryBusy : userPresetLibraryNotLockable;
 
+    // While a commit's record stands, the library folder may be aside: a save would make a new
+    // one in its place.
+    if (! settleLibraryCommit (userFolder, lock))
+        return userPresetLibraryBusy;
+
     // Only the presets that matter: this one, or a new one's namesakes.
     const auto checksName = presetId.isEmpty() && ! overwrite;
     auto userFiles = findPresetFiles (userFolder);

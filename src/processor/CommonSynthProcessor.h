@@ -275,6 +275,7 @@ public:
     std::atomic<int> midiLearnSlot { -1 };         // -1 idle, else the row that takes the next controller
     std::atomic<bool> midiLearnChanged { false };  // a learned controller moved a value
     std::array<int, numMidiLearnMappings> lastSavedMidiLearnCc {};  // message thread: as last written
+    MidiLearnFileState midiLearnFile;  // message thread: changes not written yet, a failed write
 
     // The preset library's list and the sound in use; message thread only.
     juce::CriticalSection presetLibraryLock;

@@ -53,7 +53,7 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor (EngineFactory makeEngine)
 
     // A controller captured on the audio thread is written down on the next tick, whether an
     // editor is open, hidden or gone: many hosts destroy the editor with its window.
-    audioThreadWrites.afterEachTell = [this] { saveMidiLearnIfChanged(); };
+    audioThreadWrites.afterEachTell = [this] { saveMidiLearnOnTick (*this, juce::Time::getMillisecondCounter()); };
 }
 
 template <typename Traits>

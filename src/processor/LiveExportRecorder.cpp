@@ -1,6 +1,10 @@
 #include "processor/LiveExportRecorder.h"
 
+#include "presets/LibraryLock.h"
+#include "presets/PresetLibrary.h"
 #include "presets/StreamedFileReplacement.h"
+
+#include <optional>
 
 namespace zarvo
 {
@@ -64,6 +68,14 @@ public:
             return reader != nullptr && reader->numChannels == recordingChannels && reader->bitsPerSample == recordingBits
                 && reader->lengthInSamples == framesWritten;
         };
+
+        // A take recording into the preset library moves with it when an import in any program
+        // commits: the library goes aside, the new one comes in, and the take's file is carried
+        // into it under its own name. The import holds the library lock throughout, so the
+        // final rename waits for it rather than meet the file away for that moment.
+        std::optional<ScopedLibraryLock> libraryLock;
+        if (const auto library = userPresetFolderLocation(); library != juce::File() && target.isAChildOf (library))
+            libraryLock.emplace (library);
 
         switch (file.install (complete))
         {

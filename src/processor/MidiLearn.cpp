@@ -59,15 +59,6 @@ std::atomic<float>* findMidiLearnRouteLevel (ModulationRouteCache& routes, const
     return nullptr;
 }
 
-std::vector<MidiLearnEntry> collectMidiLearnEntries (const MidiLearnTable& table)
-{
-    std::vector<MidiLearnEntry> entries;
-    for (const auto& row : table)
-        if (const auto cc = row.cc.load(); row.parameterId.isNotEmpty() && cc >= 0)
-            entries.push_back ({ cc, row.parameterId, row.enabled.load(), row.modeId });
-    return entries;
-}
-
 void applyMidiLearnControllerToTable (MidiLearnTable& table, std::atomic<int>& slot, std::atomic<bool>& changed,
                                       AudioThreadParameterWrites& writes, int controllerNumber, int value) noexcept
 {

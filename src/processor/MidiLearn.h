@@ -7,6 +7,8 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace zarvo
@@ -22,6 +24,27 @@ namespace zarvo
 // Threads: the id strings are written on the message thread only (and at construction);
 // the audio thread touches only the rows' atomics, `pressed`, the slot and the route cells.
 
+// The table and the MIDI-learn file. The file is one map of the user's that every instance
+// adds to (parameters/SettingsFiles.h): an instance writes only the bindings it changed since
+// it last read or wrote the file, on top of the file as it is then, so another instance's
+// bindings stay. A binding another instance learns meanwhile is taken up at the next start,
+// as the table is filled only when the processor is built. Arming a control that had a
+// controller clears its binding in the table at once, and so in the file too: a learning that
+// never gets a controller leaves the control unbound in both.
+
+// Message thread: what of the table the file does not hold yet.
+struct MidiLearnFileState
+{
+    // Parameters whose binding was cleared by an arm or switched on or off since the last write.
+    // A captured controller is found by its row's number instead (lastSavedMidiLearnCc).
+    std::set<juce::String> changedIds;
+    // The millisecond counter at the last failed write, while writes fail.
+    std::optional<juce::uint32> failedAt;
+};
+
+// A failed write is tried again by the timer after this long, not on every tick.
+inline constexpr juce::uint32 midiLearnRetryMilliseconds = 1000;
+
 // Message thread. The first row bound to the id (exact, case-sensitive), or null; an empty
 // id names no row.
 MidiLearnMapping* findMidiLearnRow (MidiLearnTable& table, const juce::String& parameterId) noexcept;
@@ -34,9 +57,6 @@ MidiLearnMapping* findFreeMidiLearnRow (MidiLearnTable& table) noexcept;
 // else the envelope stages' own route, else the id without a unit suffix plus "Mode".
 std::atomic<float>* findMidiLearnRouteLevel (ModulationRouteCache& routes, const juce::String& parameterId,
                                              const juce::String& modeId);
-
-// Message thread. The bound rows with a learned controller, in row order.
-std::vector<MidiLearnEntry> collectMidiLearnEntries (const MidiLearnTable& table);
 
 // Audio thread: one controller message of any channel. Captures it into the armed row, then
 // lets every enabled row bound to it act. Raises `changed` when a value or route level moved.
@@ -80,6 +100,56 @@ MidiLearnMapping* assignMidiLearnSlot (Processor& processor, const juce::String&
     return row;
 }
 
+namespace detail
+{
+enum class MidiLearnWrite
+{
+    nothingToWrite,
+    written,
+    failed
+};
+
+// Writes this instance's changes into the file as it is now: the bindings of every parameter it
+// changed, learned or cleared since the last write; with `evenUnchanged` the file is written
+// back as read when there are none. A failed write keeps the changes for the next one.
+template <typename Processor>
+MidiLearnWrite writeMidiLearnChanges (Processor& processor, bool evenUnchanged, std::optional<int> lockWaitMilliseconds, juce::uint32 now)
+{
+    auto& table = processor.midiLearnMappings;
+    auto& file = processor.midiLearnFile;
+    std::array<int, numMidiLearnMappings> controllers {};
+    auto changedIds = file.changedIds;
+
+    for (std::size_t i = 0; i < table.size(); ++i)
+    {
+        controllers[i] = table[i].cc.load();
+        if (controllers[i] != processor.lastSavedMidiLearnCc[i] && table[i].parameterId.isNotEmpty())
+            changedIds.insert (table[i].parameterId);
+    }
+
+    if (changedIds.empty() && ! evenUnchanged)
+        return MidiLearnWrite::nothingToWrite;
+
+    // Built from the numbers just compared, so a capture in between is seen by the next tick.
+    std::vector<MidiLearnEntry> entries;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (controllers[i] >= 0 && changedIds.count (table[i].parameterId) > 0)
+            entries.push_back ({ controllers[i], table[i].parameterId, table[i].enabled.load(), table[i].modeId });
+
+    if (! updateMidiLearnSettings (changedIds, entries, lockWaitMilliseconds))
+    {
+        file.failedAt = now;
+        return MidiLearnWrite::failed;
+    }
+
+    for (std::size_t i = 0; i < table.size(); ++i)
+        processor.lastSavedMidiLearnCc[i] = controllers[i];
+    file.changedIds.clear();
+    file.failedAt.reset();
+    return MidiLearnWrite::written;
+}
+} // namespace detail
+
 // Fills the table from the settings file; entries beyond 64 rows are dropped. Every row's
 // controller counts as saved afterwards.
 template <typename Processor>
@@ -106,43 +176,36 @@ void restoreMidiLearnMappings (Processor& processor)
         processor.lastSavedMidiLearnCc[i] = processor.midiLearnMappings[i].cc.load();
 }
 
-// Writes the file whatever changed.
+// Writes the file now, with whatever this instance changed merged in; true when it was written.
 template <typename Processor>
 bool saveMidiLearnMappings (Processor& processor)
 {
-    return writeMidiLearnSettings (collectMidiLearnEntries (processor.midiLearnMappings));
+    return detail::writeMidiLearnChanges (processor, true, std::nullopt, juce::Time::getMillisecondCounter())
+        == detail::MidiLearnWrite::written;
 }
 
-// The processor's timer: writes the file when a row's controller changed since the last
-// successful write. A failed write leaves the saved numbers alone, so the next tick retries.
+// Writes the file when this instance changed a binding since the last successful write (a
+// controller captured, a binding cleared, switched on or off); true when it was written. A
+// failed write keeps the changes, so a later call writes them. The processor's destructor
+// calls it, waiting the settings lock's usual time.
 template <typename Processor>
 bool saveMidiLearnIfChanged (Processor& processor)
 {
-    auto& table = processor.midiLearnMappings;
-    std::array<int, numMidiLearnMappings> controllers {};
-    auto changed = false;
+    return detail::writeMidiLearnChanges (processor, false, std::nullopt, juce::Time::getMillisecondCounter())
+        == detail::MidiLearnWrite::written;
+}
 
-    for (std::size_t i = 0; i < table.size(); ++i)
-    {
-        controllers[i] = table[i].cc.load();
-        changed = changed || controllers[i] != processor.lastSavedMidiLearnCc[i];
-    }
+// The processor's timer, `now` being the millisecond counter: writes what changed, as above.
+// It never waits for another program that holds the settings lock: that counts as a failed
+// write. After a failed write it tries again once midiLearnRetryMilliseconds have passed.
+template <typename Processor>
+void saveMidiLearnOnTick (Processor& processor, juce::uint32 now)
+{
+    // Compared as a difference: the counter wraps around.
+    if (const auto failedAt = processor.midiLearnFile.failedAt; failedAt && now - *failedAt < midiLearnRetryMilliseconds)
+        return;
 
-    if (! changed)
-        return false;
-
-    // Built from the numbers just compared, so a capture in between is seen by the next tick.
-    std::vector<MidiLearnEntry> entries;
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (table[i].parameterId.isNotEmpty() && controllers[i] >= 0)
-            entries.push_back ({ controllers[i], table[i].parameterId, table[i].enabled.load(), table[i].modeId });
-
-    if (! writeMidiLearnSettings (entries))
-        return false;
-
-    for (std::size_t i = 0; i < table.size(); ++i)
-        processor.lastSavedMidiLearnCc[i] = controllers[i];
-    return true;
+    detail::writeMidiLearnChanges (processor, false, 0, now);
 }
 
 // Arms learning for a control: the next controller message binds it. Null when the control
@@ -166,6 +229,10 @@ MidiLearnMapping* armMidiLearn (Processor& processor, const juce::String& parame
         row->modeId = modeId;
         row->routeLevel.store (processor.findMidiLearnTargetValue (parameterId, modeId));
     }
+
+    // The binding it had is gone from the table now, and goes from the file with the next write.
+    if (row->cc.load() >= 0)
+        processor.midiLearnFile.changedIds.insert (parameterId);
 
     const auto index = static_cast<int> (row - processor.midiLearnMappings.data());
     row->cc.store (-1);
@@ -212,6 +279,7 @@ void setMidiLearnEnabled (Processor& processor, const juce::String& parameterId,
     if (auto* level = row->routeLevel.load(); row->cc.load() == 64 && level != nullptr)
         level->store (enabled ? row->pedalValue.load() : -1.0f);
     processor.midiLearnChanged.store (true);
+    processor.midiLearnFile.changedIds.insert (parameterId);
     saveMidiLearnMappings (processor);
 }
 

@@ -4,6 +4,7 @@
 #include "presets/LibraryLock.h"
 #include "presets/PresetReader.h"
 #include "presets/PresetWriter.h"
+#include "presets/StreamedFileReplacement.h"
 #include "presets/UserPresetLibrary.h"
 #include "support/ScopedFileWriteLimit.h"
 
@@ -256,6 +257,84 @@ TEST (BankArchiveImport, NamesThatAreNotTextSurviveByteForByte)
     }
     EXPECT_TRUE (test::exactContents (user) == committed);
     EXPECT_EQ (test::exactContents (user.parent_path()).size(), committed.size() + 2) << "only the library and its lock file";
+}
+
+// Temporaries of every kind in the library, each a whole preset: one a save under the lock left
+// as it died, one an earlier version's save left, one of a writer that takes no library lock, and
+// the file of a take still recording into the library. None reaches the staged copy; the take
+// goes on writing through the import and ends where it was put; nothing is there twice after.
+// Where the lock is held alone, what dead writers left goes first; where locks are refused, it
+// stays as it was.
+TEST (BankArchiveImport, AnImportCopiesNoTemporary)
+{
+    for (const bool refused : { false, true })
+    {
+        SCOPED_TRACE (refused ? "locks refused" : "locks taken");
+        ImportFixture fixture;
+        const auto user = fixture.library.userFolder();
+        const auto bank = user.getChildFile (test::archiveBankId);
+        const auto whole = importablePreset (numberedPresetId (9), "Left");
+
+        std::vector<juce::File> temporaries;
+        {
+            const ScopedLibraryLock lock (user);
+            temporaries.push_back (makeTemporaryFileBeside (bank.getChildFile ("x.xml")));
+        }
+        temporaries.push_back (bank.getChildFile (".One_temp1a2b3c.xml"));
+        temporaries.push_back (makeTemporaryFileBeside (user.getChildFile ("x.xml")));
+        for (const auto& temporary : temporaries)
+            ASSERT_TRUE (temporary.replaceWithText (whole, false, false, "\n"));
+
+        StreamedFileReplacement take (bank.getChildFile ("take.wav"));
+        auto stream = take.createStream (16);
+        ASSERT_NE (stream, nullptr);
+        stream->writeText ("before, ", false, false, nullptr);
+        stream->flush();
+
+        juce::StringArray staged;
+        const PresetWriteOperation write = [&] (const juce::File& target, juce::XmlElement& element)
+        {
+            auto staging = target;
+            while (staging.getParentDirectory() != user.getParentDirectory())
+                staging = staging.getParentDirectory();
+
+            for (const auto& item : staging.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+                if (isOwnTemporaryFileName (item.getFileName().toStdString()))
+                    staged.add (item.getRelativePathFrom (staging));
+
+            stream->writeText ("during, ", false, false, nullptr);
+            stream->flush();
+            return writePresetXmlVerified (target, element);
+        };
+
+        setLibraryLockRefusedOverride (refused);
+        const auto imported = fixture.import ({ importablePreset (numberedPresetId (6), "Six") }, false, write);
+        setLibraryLockRefusedOverride (false);
+        ASSERT_EQ (imported, "");
+        EXPECT_TRUE (staged.isEmpty()) << staged.joinIntoString (", ");
+
+        stream->writeText ("after", false, false, nullptr);
+        stream.reset();
+        EXPECT_EQ (take.install(), FileReplaceResult::replaced);
+        EXPECT_EQ (bank.getChildFile ("take.wav").loadFileAsString(), "before, during, after");
+
+        for (std::size_t i = 0; i < temporaries.size(); ++i)
+        {
+            SCOPED_TRACE (temporaries[i].getFileName());
+            const auto leftByTheDead = i < 2 && ! refused;
+            EXPECT_EQ (temporaries[i].existsAsFile(), ! leftByTheDead);
+            if (! leftByTheDead)
+            {
+                EXPECT_EQ (temporaries[i].loadFileAsString(), whole);
+            }
+        }
+
+        auto ownTemporaries = 0;
+        for (const auto& item : user.findChildFiles (juce::File::findFiles, true, "*"))
+            ownTemporaries += isOwnTemporaryFileName (item.getFileName().toStdString()) ? 1 : 0;
+        EXPECT_EQ (ownTemporaries, refused ? 3 : 1);
+        EXPECT_EQ (scanPresetFolder (user, false).size(), 5u);
+    }
 }
 
 TEST (BankArchiveImport, CommitReplacesTheFolderOrLeavesItAsItWas)

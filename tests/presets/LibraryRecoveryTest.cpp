@@ -304,6 +304,149 @@ TEST (LibraryRecovery, AStartDuringAnotherProgramsCommitMakesNoEmptyLibrary)
     EXPECT_EQ (fixture.besideTheLibrary(), juce::StringArray ("Presets"));
 }
 
+// An import killed between its moves, and then a library made where the old one was before a
+// start could put the old one back: by a save in an earlier version (which knows nothing of a
+// commit's record), by hand, or by a save once another program had held the lock through the
+// start's wait. The next start lists every preset of both; a file name both hold is kept twice,
+// the returning one under a new name. Where locks are refused, recovery cannot run, and a save
+// says the library is busy and makes nothing until it has.
+TEST (LibraryRecovery, ALibraryMadeWhileACommitsRecordStandsKeepsThePresetsOfBoth)
+{
+    const test::Watchdog watchdog ("libraries made while a record stands", std::chrono::seconds (120));
+    const auto addByHand = [] (const juce::File& user, int n, const juce::String& name, const juce::String& fileName = {})
+    {
+        ScopedPresetLibrary::writeFile (user, archiveBankId + juce::String ("/") + (fileName.isNotEmpty() ? fileName : numberedPresetId (n) + ".xml"),
+                                        importablePreset (numberedPresetId (n), name));
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<void (RecoveryFixture&)> makeLibrary;
+        const char* names;
+        const char* keptTwice;  // the returning file's new name, or nullptr
+    } cases[] = {
+        { "an earlier version's save",
+          [] (RecoveryFixture& fixture)
+          {
+              auto night = juce::parseXML (importablePreset (numberedPresetId (7), "Night"));
+              ASSERT_TRUE (writePresetXmlVerified (fixture.user().getChildFile (presetFileFor (archiveBankId, numberedPresetId (7))), *night));
+          },
+          "Night|One|Two", nullptr },
+        { "presets added by hand, one under a file name the library aside holds",
+          [&addByHand] (RecoveryFixture& fixture)
+          {
+              addByHand (fixture.user(), 8, "Extra");
+              addByHand (fixture.user(), 9, "Other One", numberedPresetId (1) + ".xml");
+          },
+          "Extra|One|Other One|Two", " (2).xml" },
+        { "a save once another program had held the lock through the start's wait",
+          [] (RecoveryFixture& fixture)
+          {
+              test::ChildSignal holding, done;
+              test::ForkedChild holder ([&]
+                                        {
+                                            const ScopedLibraryLock lock (fixture.user());
+                                            holding.send();
+                                            done.receive();
+                                            return lock.isExclusive() ? 0 : 1;
+                                        });
+              holding.closeSending();
+              ASSERT_TRUE (holding.receive());
+
+              setLibraryLockWaitOverride (50);
+              EXPECT_EQ (userPresetFolder(), fixture.user());
+              EXPECT_EQ (fixture.save ("Night", {}, 5.0f), userPresetLibraryBusy);
+              setLibraryLockWaitOverride (std::nullopt);
+              EXPECT_FALSE (fixture.user().exists()) << "no library made while the record stands";
+
+              done.send();
+              ASSERT_EQ (holder.wait(), 0);
+              EXPECT_EQ (fixture.save ("Night", {}, 5.0f), userPresetSaved);
+          },
+          "Night|One|Two", nullptr },
+        { "a save where locks are refused",
+          [] (RecoveryFixture& fixture)
+          {
+              setLibraryLockRefusedOverride (true);
+              EXPECT_EQ (userPresetFolder(), fixture.user());
+              EXPECT_EQ (fixture.save ("Night", {}, 5.0f), userPresetLibraryBusy);
+              setLibraryLockRefusedOverride (false);
+              EXPECT_FALSE (fixture.user().exists()) << "no library made while the record stands";
+          },
+          "One|Two", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RecoveryFixture fixture;
+        const auto one = fixture.presetFile (1);
+        const auto oneBytes = one.loadFileAsString();
+
+        test::ForkedChild importer ([&fixture]
+                                    {
+                                        dieAt (LibraryCommitStep::libraryMovedAside);
+                                        fixture.import (fixture.user());
+                                        return 1;
+                                    });
+        ASSERT_EQ (importer.wait(), 0);
+        ASSERT_FALSE (fixture.user().exists());
+
+        c.makeLibrary (fixture);
+
+        // The next start.
+        ASSERT_EQ (userPresetFolder(), fixture.user());
+        EXPECT_EQ (fixture.listedNames(), c.names);
+        EXPECT_EQ (fixture.besideTheLibrary(), juce::StringArray ("Presets")) << "nothing aside, and no record";
+
+        if (c.keptTwice != nullptr)
+        {
+            const auto returned = one.getSiblingFile (one.getFileNameWithoutExtension() + c.keptTwice);
+            EXPECT_EQ (returned.loadFileAsString(), oneBytes);
+            EXPECT_NE (one.loadFileAsString(), oneBytes);
+        }
+        else
+        {
+            EXPECT_EQ (one.loadFileAsString(), oneBytes);
+        }
+    }
+}
+
+// An import whose library met a file added after the copy (by hand, or by another program where
+// locks are refused): the file is carried into the new library, also when the program died
+// after the copy moved in and before it carried the file, which the next start then does.
+TEST (LibraryRecovery, WhatAnImportDidNotCopyIsCarriedIntoTheNewLibrary)
+{
+    for (const bool killed : { false, true })
+    {
+        SCOPED_TRACE (killed ? "killed once the copy was in" : "to its end");
+        RecoveryFixture fixture;
+        const auto addedMeanwhile = [&fixture] (const juce::File& target, juce::XmlElement& element)
+        {
+            if (! fixture.user().getChildFile ("notes.txt").exists())
+            {
+                ScopedPresetLibrary::writeFile (fixture.user(), "notes.txt", "mine");
+                ScopedPresetLibrary::writeFile (fixture.user(), "Added/added.xml", importablePreset (numberedPresetId (8), "Added"));
+            }
+            return writePresetXmlVerified (target, element);
+        };
+
+        test::ForkedChild importer ([&]
+                                    {
+                                        if (killed)
+                                            dieAt (LibraryCommitStep::copyMovedIn);
+                                        return fixture.import (fixture.user(), commitStagedLibrary, addedMeanwhile).isEmpty() && ! killed ? 0 : 1;
+                                    });
+        EXPECT_EQ (importer.wait(), 0);
+
+        ASSERT_EQ (userPresetFolder(), fixture.user());
+        EXPECT_EQ (fixture.listedNames(), "Added|Four|One|Three|Two");
+        EXPECT_EQ (fixture.user().getChildFile ("notes.txt").loadFileAsString(), "mine");
+        EXPECT_EQ (fixture.besideTheLibrary(), juce::StringArray ("Presets"));
+    }
+}
+
 // Writers that take no library lock, a recording and an export, may put their temporaries in
 // any folder the user picks, the library's included. What tidies after writers that died (a
 // save, a star, another program's first look) runs meanwhile and removes only what writes
@@ -382,7 +525,9 @@ TEST (LibraryRecovery, TakesAndExportsInTheLibrarysFoldersSurviveEveryTidying)
 
 // Where the file system refuses locks, every program counts the lock as held but none holds it
 // alone: another program may start, or start and save, while an import stages its copy. Neither
-// loses anything, and the import reports presets as imported only when they are.
+// loses anything, and the import reports presets as imported only when they are: a new preset
+// saved meanwhile is carried into the new library, while one saved over a copied preset makes
+// the import refuse to commit.
 TEST (LibraryRecovery, WhereLocksAreRefusedAnImportLosesNothingOfAnotherProgram)
 {
     const test::Watchdog watchdog ("imports beside another program", std::chrono::seconds (120));
@@ -390,11 +535,13 @@ TEST (LibraryRecovery, WhereLocksAreRefusedAnImportLosesNothingOfAnotherProgram)
     {
         const char* what;
         bool saves;
+        const char* savedOver;  // the id of the preset saved over, nullptr for a new one
         int importResult;  // 0 imported, 2 refused as busy
         const char* names;
     } cases[] = {
-        { "another program starts", false, 0, "Four|One|Three|Two" },
-        { "another program starts and saves", true, 2, "Night|One|Two" },
+        { "another program starts", false, nullptr, 0, "Four|One|Three|Two" },
+        { "another program starts and saves", true, nullptr, 0, "Four|Night|One|Three|Two" },
+        { "another program starts and saves over a copied preset", true, "1", 2, "Night|Two" },
     };
 
     for (const auto& c : cases)
@@ -425,7 +572,8 @@ TEST (LibraryRecovery, WhereLocksAreRefusedAnImportLosesNothingOfAnotherProgram)
                                  {
                                      if (userPresetFolder() != fixture.user() || ScopedLibraryLock (fixture.user()).isExclusive())
                                          return 1;
-                                     return c.saves ? fixture.save ("Night", {}, 5.0f) : userPresetSaved;
+                                     const auto over = c.savedOver != nullptr ? numberedPresetId (juce::String (c.savedOver).getIntValue()) : juce::String();
+                                     return c.saves ? fixture.save ("Night", over, 5.0f) : userPresetSaved;
                                  });
         EXPECT_EQ (other.wait(), userPresetSaved);
         go.send();

@@ -1,13 +1,20 @@
 #include "processor/SubtractiveProcessor.h"
 
+#include "presets/BankArchiveTestSupport.h"
 #include "presets/FileReplacement.h"
+#include "presets/LibraryLock.h"
 #include "presets/PresetTestSupport.h"
+#include "presets/PresetWriter.h"
+#include "presets/UserPresetLibrary.h"
 #include "support/RenderHelper.h"
 #include "support/ScopedFileWriteLimit.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #if JUCE_LINUX
+ #include "support/ForkedChild.h"
+
  #include <sys/mount.h>
  #include <unistd.h>
 #endif
@@ -190,6 +197,107 @@ TEST (LiveExportTake, ATakeStillRecordingEndsCompleteWithTheProcessor)
 }
 
 #if JUCE_LINUX
+// A take recording into the preset library while an import commits, in this program or in
+// another: the library goes aside and its new copy comes in, the take's file carried over into
+// it. The take goes on recording meanwhile, and ends whole where it was put, beside the imported
+// preset; also where locks are refused, and when it ends while the commit is between its moves.
+TEST (LiveExportTake, ATakeRecordingIntoTheLibraryOutlastsAnImport)
+{
+    const test::Watchdog watchdog ("takes beside imports", std::chrono::seconds (120));
+    const struct
+    {
+        const char* what;
+        bool locksRefused;
+        bool endsWhileAnotherProgramCommits;
+    } cases[] = {
+        { "locks taken", false, false },
+        { "locks refused", true, false },
+        { "the take ends while another program's commit is between its moves", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const test::ScopedPresetLibrary library;
+        const auto user = userPresetFolder();
+        ASSERT_TRUE (user.isDirectory());
+        test::ScopedPresetLibrary::writeFile (user, presetFileFor (test::archiveBankId, test::numberedPresetId (1)),
+                                              test::importablePreset (test::numberedPresetId (1), "One"));
+
+        std::vector<ImportedPreset> presets;
+        auto element = juce::parseXML (test::importablePreset (test::numberedPresetId (2), "Two"));
+        presets.push_back ({ "Two", "Pads", std::move (element) });
+        const auto import = [&] (const PresetWriteOperation& write)
+        { return importPresetsIntoLibrary (presets, user, library.factoryFolder(), false, write, commitStagedLibrary); };
+
+        // The other program is started before this one records: forked while the take's thread
+        // runs, it could inherit a lock of the allocator that thread held at that moment.
+        test::ChildSignal startImport, between, go;
+        std::unique_ptr<test::ForkedChild> importer;
+
+        if (c.endsWhileAnotherProgramCommits)
+        {
+            importer = std::make_unique<test::ForkedChild> ([&]
+                                                            {
+                                                                setLibraryCommitStepObserver ([&] (LibraryCommitStep step)
+                                                                                              {
+                                                                                                  if (step == LibraryCommitStep::libraryMovedAside)
+                                                                                                  {
+                                                                                                      between.send();
+                                                                                                      go.receive();
+                                                                                                  }
+                                                                                              });
+                                                                if (! startImport.receive())
+                                                                    return 2;
+                                                                return import (writePresetXmlVerified).isEmpty() ? 0 : 1;
+                                                            });
+            between.closeSending();
+        }
+
+        const auto target = user.getChildFile ("take.wav");
+        auto processor = preparedProcessor();
+        ASSERT_EQ (processor->startLiveExportTake (target).result, LiveExportResult::ok);
+        play (*processor, 20 * block);
+        std::optional<LiveExportTakeEnd> ended;
+
+        if (! c.endsWhileAnotherProgramCommits)
+        {
+            setLibraryLockRefusedOverride (c.locksRefused);
+            // Between the copy and the commit, the take records on.
+            const PresetWriteOperation write = [&processor] (const juce::File& file, juce::XmlElement& preset)
+            {
+                play (*processor, 20 * block);
+                return writePresetXmlVerified (file, preset);
+            };
+            const auto imported = import (write);
+            setLibraryLockRefusedOverride (false);
+            ASSERT_EQ (imported, "");
+
+            play (*processor, 20 * block);
+            ended = processor->finishLiveExportTake();
+        }
+        else
+        {
+            startImport.send();
+            ASSERT_TRUE (between.receive());
+
+            // The library is aside: the take's file with it.
+            EXPECT_FALSE (user.exists());
+            play (*processor, 40 * block);
+            go.send();
+            ended = processor->finishLiveExportTake();
+            EXPECT_EQ (importer->wait(), 0);
+        }
+
+        ASSERT_TRUE (ended.has_value());
+        EXPECT_EQ (ended->result, LiveExportResult::ok);
+        EXPECT_EQ (ended->droppedFrames, 0);
+        EXPECT_EQ (framesIn (target), 60 * block);
+        EXPECT_EQ (namesIn (user), juce::StringArray ({ test::archiveBankId, "take.wav" }));
+        EXPECT_EQ (scanPresetFolder (user, false).size(), 2u);
+    }
+}
+
 // A small tmpfs of the test's own, unmounted again whatever happens; only root can mount it.
 struct SmallFileSystem
 {

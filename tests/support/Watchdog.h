@@ -20,6 +20,8 @@ public:
         : thread ([this, what, limit]
                   {
                       std::unique_lock<std::mutex> lock (mutex);
+                      watching = true;
+                      finishedChanged.notify_all();
                       if (! finishedChanged.wait_for (lock, limit, [this] { return finished; }))
                       {
                           std::fprintf (stderr, "Watchdog: %s did not finish within %lld s (deadlock?)\n", what,
@@ -29,6 +31,11 @@ public:
                       }
                   })
     {
+        // Returns once the thread waits: a test may fork next, and a thread still starting up
+        // (allocating its own state) at that moment can leave the child a lock that nobody in
+        // it will release, as the sanitizers' allocator has no fork handlers.
+        std::unique_lock<std::mutex> lock (mutex);
+        finishedChanged.wait (lock, [this] { return watching; });
     }
 
     ~Watchdog()
@@ -48,6 +55,7 @@ private:
     std::mutex mutex;
     std::condition_variable finishedChanged;
     bool finished = false;
+    bool watching = false;
     std::thread thread;
 };
 
