@@ -5,8 +5,14 @@
 #include "presets/LibraryFolderOperations.h"
 #include "presets/LibraryLock.h"
 #include "presets/RegularFileRead.h"
+#include "presets/XmlTextSink.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace zarvo
 {
@@ -55,14 +61,51 @@ bool sameIds (const juce::XmlElement& record, const juce::String& presetId, cons
     return record.getStringAttribute ("presetId") == presetId && record.getStringAttribute ("bankId") == bankId;
 }
 
+// Takes every record of the preset out, and the number of records left. JUCE reaches a child
+// by its index, and removes one, by walking its list from the front: one by one, a list at its
+// largest would take seconds. Only the first child is taken out in one step, and put back in
+// front of the others in one step.
+int removeRecords (juce::XmlElement& root, const juce::String& presetId, const juce::String& bankId)
+{
+    auto records = 0;
+    auto found = false;
+
+    for (const auto* record : root.getChildIterator())
+    {
+        found = found || sameIds (*record, presetId, bankId);
+        ++records;
+    }
+
+    if (! found)
+        return records;
+
+    std::vector<std::unique_ptr<juce::XmlElement>> kept;
+    kept.reserve (static_cast<std::size_t> (records));
+
+    while (auto* record = root.getFirstChildElement())
+    {
+        root.removeChildElement (record, false);
+        std::unique_ptr<juce::XmlElement> owned (record);
+
+        if (! sameIds (*owned, presetId, bankId))
+            kept.push_back (std::move (owned));
+    }
+
+    for (auto record = kept.rbegin(); record != kept.rend(); ++record)
+        root.prependChildElement (record->release());
+
+    return static_cast<int> (kept.size());
+}
+
 // JUCE's default text format (declaration, two-space indent, wrap at 60, CR LF). Written only
 // when the text would read back, else favouritesFullMessage; empty when written.
 juce::String writeFavourites (const juce::XmlElement& root)
 {
-    juce::MemoryOutputStream text;
-    root.writeTo (text, juce::XmlElement::TextFormat());
+    XmlTextSink sink;
+    root.writeTo (sink, juce::XmlElement::TextFormat());
+    const auto& text = sink.getText();
 
-    if (! passesXmlTextGuard (static_cast<const char*> (text.getData()), text.getDataSize(), favouritesLimits))
+    if (! passesXmlTextGuard (text.data(), text.size(), favouritesLimits))
         return favouritesFullMessage;
 
     const auto file = favouritesFile();
@@ -70,38 +113,75 @@ juce::String writeFavourites (const juce::XmlElement& root)
     if (file.getParentDirectory().createDirectory().failed())
         return favouriteNotSavedMessage;
 
-    const auto write = [&text] (juce::OutputStream& output) { return output.write (text.getData(), text.getDataSize()); };
+    const auto write = [&text] (juce::OutputStream& output) { return output.write (text.data(), text.size()); };
     return replaceFileVerified (file, write) == FileReplaceResult::replaced ? juce::String() : juce::String (favouriteNotSavedMessage);
 }
 
+// A preset as a legacy record names it: name, category and factory flag, compared exactly, as
+// the bytes of texts that outlive the key.
+struct LegacyName
+{
+    std::string_view name, category;
+    bool factory = false;
+
+    bool operator== (const LegacyName& other) const noexcept
+    {
+        return name == other.name && category == other.category && factory == other.factory;
+    }
+};
+
+struct LegacyNameHash
+{
+    std::size_t operator() (const LegacyName& key) const noexcept
+    {
+        const std::hash<std::string_view> hash;
+        return (hash (key.name) * 31 + hash (key.category)) * 2 + (key.factory ? 1 : 0);
+    }
+};
+
+LegacyName legacyName (const juce::String& name, const juce::String& category, bool factory)
+{
+    return { name.toRawUTF8(), category.toRawUTF8(), factory };
+}
+
 // Gives each legacy record the ids of the one preset it matches; true when any record changed.
+// The presets are looked up by what a record names, not searched for each record.
 bool repairLegacyRecords (juce::XmlElement& root, const std::vector<PresetListEntry>& presets)
 {
+    const auto isLegacy = [] (const juce::XmlElement& record) { return ! record.hasAttribute ("presetId"); };
+    auto anyLegacy = false;
+
+    for (const auto* record : root.getChildIterator())
+        anyLegacy = anyLegacy || isLegacy (*record);
+
+    if (! anyLegacy)
+        return false;
+
+    // Each named preset with its number of matches.
+    std::unordered_map<LegacyName, std::pair<const PresetListEntry*, int>, LegacyNameHash> named;
+    named.reserve (presets.size());
+
+    for (const auto& preset : presets)
+    {
+        auto& [match, matches] = named[legacyName (preset.name, preset.category, preset.factory)];
+        match = &preset;
+        ++matches;
+    }
+
     auto changed = false;
 
     for (auto* record : root.getChildIterator())
     {
-        if (record->hasAttribute ("presetId"))
+        if (! isLegacy (*record))
             continue;
 
-        const auto name = record->getStringAttribute ("name");
-        const auto category = record->getStringAttribute ("category");
-        const auto factory = record->getBoolAttribute ("factory", false);
-        const PresetListEntry* match = nullptr;
-        auto matches = 0;
+        const auto found = named.find (legacyName (record->getStringAttribute ("name"), record->getStringAttribute ("category"),
+                                                   record->getBoolAttribute ("factory", false)));
 
-        for (const auto& preset : presets)
-        {
-            if (preset.name == name && preset.category == category && preset.factory == factory)
-            {
-                match = &preset;
-                ++matches;
-            }
-        }
-
-        if (matches != 1)
+        if (found == named.end() || found->second.second != 1)
             continue;
 
+        const auto* match = found->second.first;
         record->setAttribute ("presetId", match->presetId);
         record->setAttribute ("bankId", match->bankId);
         record->removeAttribute ("name");
@@ -111,6 +191,17 @@ bool repairLegacyRecords (juce::XmlElement& root, const std::vector<PresetListEn
     }
 
     return changed;
+}
+
+// Every child is a record, whatever its tag or its root's; a missing attribute reads as "".
+bool holdsRecord (const juce::XmlElement* root, const juce::String& presetId, const juce::String& bankId)
+{
+    if (root != nullptr)
+        for (const auto* record : root->getChildIterator())
+            if (sameIds (*record, presetId, bankId))
+                return true;
+
+    return false;
 }
 
 } // namespace
@@ -126,30 +217,53 @@ juce::File favouritesFile()
     return ratings.getParentDirectory().getParentDirectory().getChildFile ("Preset Favourites").getChildFile (ratings.getFileName());
 }
 
+std::size_t FavouritePresets::IdsHash::operator() (const std::pair<std::string_view, std::string_view>& pair) const noexcept
+{
+    const std::hash<std::string_view> hash;
+    return hash (pair.first) * 31 + hash (pair.second);
+}
+
 bool FavouritePresets::contains (const juce::String& presetId, const juce::String& bankId) const
 {
-    return ids.count ({ presetId, bankId }) > 0;
+    return ids.count ({ presetId.toRawUTF8(), bankId.toRawUTF8() }) > 0;
 }
 
-FavouritePresets readFavouritePresets()
+class FavouritesFile
 {
-    FavouritePresets favourites;
-    const auto document = readFavourites();
+public:
+    static FavouritePresets favouritesIn (const juce::XmlElement* root)
+    {
+        FavouritePresets favourites;
 
-    // Every child is a record, whatever its tag or its root's; a missing attribute reads as "".
-    if (document.root != nullptr)
-        for (const auto* record : document.root->getChildIterator())
-            favourites.ids.emplace (record->getStringAttribute ("presetId"), record->getStringAttribute ("bankId"));
+        if (root == nullptr)
+            return favourites;
 
-    return favourites;
-}
+        const auto records = static_cast<std::size_t> (root->getNumChildElements());
+        favourites.texts.reserve (2 * records);
+        favourites.ids.reserve (records);
 
-bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId)
+        for (const auto* record : root->getChildIterator())
+        {
+            // Copies of the records' own texts: no bytes are copied.
+            const auto& presetId = favourites.texts.emplace_back (record->getStringAttribute ("presetId"));
+            const auto& bankId = favourites.texts.emplace_back (record->getStringAttribute ("bankId"));
+            favourites.ids.insert ({ presetId.toRawUTF8(), bankId.toRawUTF8() });
+        }
+
+        return favourites;
+    }
+};
+
+namespace
 {
-    return readFavouritePresets().contains (presetId, bankId);
+FavouritePresets favouritesIn (const juce::XmlElement* root)
+{
+    return FavouritesFile::favouritesIn (root);
 }
 
-juce::String setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite, juce::File* keptAside)
+// Marks or unmarks the preset as setFavouritePreset says; with no `favourite`, the other way
+// round from what the list holds when it is read under the lock.
+juce::String changeFavourite (const juce::String& presetId, const juce::String& bankId, std::optional<bool> wanted, juce::File* keptAside)
 {
     if (presetId.isEmpty() || bankId.isEmpty())
         return favouriteNotSavedMessage;
@@ -166,6 +280,8 @@ juce::String setFavouritePreset (const juce::String& presetId, const juce::Strin
         removeTemporariesBelow (favouritesFile().getParentDirectory(), isLibraryTemporaryFileName);
 
     auto document = readFavourites();
+    // As isFavouritePreset finds it: any record, under any root.
+    const auto favourite = wanted.value_or (! holdsRecord (document.root.get(), presetId, bankId));
 
     // Nothing to unmark, and no file is made for it.
     if (! favourite && document.state == FavouritesRead::missing)
@@ -187,14 +303,10 @@ juce::String setFavouritePreset (const juce::String& presetId, const juce::Strin
         document.root = std::make_unique<juce::XmlElement> (rootTag);
 
     auto& root = *document.root;
-
-    for (auto index = root.getNumChildElements(); --index >= 0;)
-        if (sameIds (*root.getChildElement (index), presetId, bankId))
-            root.removeChildElement (root.getChildElement (index), true);
-
+    const auto records = removeRecords (root, presetId, bankId);
     juce::String refusal;
 
-    if (favourite && root.getNumChildElements() >= maximumFavouritePresets)
+    if (favourite && records >= maximumFavouritePresets)
     {
         refusal = favouritesFullMessage;
     }
@@ -225,20 +337,60 @@ juce::String setFavouritePreset (const juce::String& presetId, const juce::Strin
     return {};
 }
 
-void repairLegacyFavourites (const std::vector<PresetListEntry>& presets)
+bool isRepairable (const FavouritesDocument& document)
 {
-    const auto repaired = [&presets] (FavouritesDocument& document)
-    { return document.root != nullptr && hasRootTag (*document.root) && repairLegacyRecords (*document.root, presets); };
+    return document.root != nullptr && hasRootTag (*document.root);
+}
+} // namespace
 
+FavouritePresets readFavouritePresets()
+{
+    return favouritesIn (readFavourites().root.get());
+}
+
+bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId)
+{
+    return holdsRecord (readFavourites().root.get(), presetId, bankId);
+}
+
+juce::String setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite, juce::File* keptAside)
+{
+    return changeFavourite (presetId, bankId, favourite, keptAside);
+}
+
+juce::String toggleFavouritePreset (const juce::String& presetId, const juce::String& bankId, juce::File* keptAside)
+{
+    return changeFavourite (presetId, bankId, std::nullopt, keptAside);
+}
+
+FavouritePresets readRepairedFavouritePresets (const std::vector<PresetListEntry>& presets)
+{
     // Most calls find nothing to repair, and take no lock for it.
-    if (auto unlocked = readFavourites(); ! repaired (unlocked))
-        return;
+    auto unlocked = readFavourites();
+    auto favourites = favouritesIn (unlocked.root.get());
+
+    if (! isRepairable (unlocked) || ! repairLegacyRecords (*unlocked.root, presets))
+        return favourites;
 
     // The browser calls this at every refresh; it never waits for another program.
     const ScopedLibraryLock lock (userPresetFolder(), 0);
 
-    if (auto document = readFavourites(); lock.isHeld() && repaired (document))
-        writeFavourites (*document.root);
+    if (! lock.isHeld())
+        return favourites;
+
+    // What the file holds now, repaired where that could be written.
+    auto document = readFavourites();
+    favourites = favouritesIn (document.root.get());
+
+    if (isRepairable (document) && repairLegacyRecords (*document.root, presets) && writeFavourites (*document.root).isEmpty())
+        favourites = favouritesIn (document.root.get());
+
+    return favourites;
+}
+
+void repairLegacyFavourites (const std::vector<PresetListEntry>& presets)
+{
+    readRepairedFavouritePresets (presets);
 }
 
 juce::String describeKeptFavourites (const juce::File& keptAside)

@@ -4,7 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include <set>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -37,11 +38,24 @@ public:
     bool contains (const juce::String& presetId, const juce::String& bankId) const;
 
 private:
-    friend FavouritePresets readFavouritePresets();
-    std::set<std::pair<juce::String, juce::String>> ids;
+    friend class FavouritesFile;
+
+    struct IdsHash
+    {
+        std::size_t operator() (const std::pair<std::string_view, std::string_view>& ids) const noexcept;
+    };
+
+    // Each record's ids as their bytes, looked up in constant time: the list holds thousands.
+    // The views point into the texts, which share their bytes with the records they came from.
+    std::vector<juce::String> texts;
+    std::unordered_set<std::pair<std::string_view, std::string_view>, IdsHash> ids;
 };
 
 FavouritePresets readFavouritePresets();
+
+// What the browser reads at each rebuild: the favourites after repairLegacyFavourites, in the
+// one read the repair makes (two when it writes).
+FavouritePresets readRepairedFavouritePresets (const std::vector<PresetListEntry>& presets);
 
 // False when the file is missing, unreadable or malformed.
 bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId);
@@ -54,6 +68,10 @@ bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId
 // refuses, or whose root is not a favourites list is never overwritten: it is moved to a new
 // name beside it, which `keptAside` receives, and a fresh list is started.
 juce::String setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite, juce::File* keptAside = nullptr);
+
+// The star's click: setFavouritePreset with the other way round from what the list holds, as
+// read under the same lock as the change (isFavouritePreset's rule).
+juce::String toggleFavouritePreset (const juce::String& presetId, const juce::String& bankId, juce::File* keptAside = nullptr);
 
 // What the user is told, once, about a favourites file that was kept aside.
 juce::String describeKeptFavourites (const juce::File& keptAside);

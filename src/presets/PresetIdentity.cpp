@@ -1,7 +1,10 @@
 #include "presets/PresetIdentity.h"
 
+#include "presets/XmlTextSink.h"
+
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace zarvo
 {
@@ -20,11 +23,42 @@ juce::String makeRandomPresetUuid()
     return juce::Uuid().toDashedString();
 }
 
+namespace
+{
+// JUCE's 64-bit string hash: each character, as JUCE decodes UTF-8, times 101 to the power of
+// the characters after it, summed with wrap-around.
+constexpr std::uint64_t legacyHashMultiplier = 101;
+
+struct LegacyTextHash
+{
+    std::uint64_t hash = 0;
+    std::uint64_t scale = 1;  // the multiplier to the power of the characters hashed
+};
+
+LegacyTextHash hashLegacyText (const std::string& text)
+{
+    LegacyTextHash result;
+
+    // The text ends at its first zero byte, as the JUCE string made of it would.
+    for (juce::CharPointer_UTF8 character (text.c_str()); ! character.isEmpty();)
+    {
+        result.hash = result.hash * legacyHashMultiplier + static_cast<std::uint64_t> (character.getAndAdvance());
+        result.scale *= legacyHashMultiplier;
+    }
+
+    return result;
+}
+} // namespace
+
 juce::String makeLegacyPresetId (const juce::XmlElement& element)
 {
-    const auto text = element.toString (juce::XmlElement::TextFormat());
-    const auto h1 = static_cast<std::uint64_t> (text.hashCode64());
-    const auto h2 = static_cast<std::uint64_t> (("legacy-preset:" + text).hashCode64());
+    // The two hashes of JUCE's string hash, of the text and of "legacy-preset:" and the text,
+    // in one pass over the text: the second is the first plus the hash of the prefix shifted
+    // past every character of the text. A preset's text runs to megabytes.
+    XmlTextSink text;
+    element.writeTo (text, juce::XmlElement::TextFormat());
+    const auto [h1, scale] = hashLegacyText (text.getText());
+    const auto h2 = static_cast<std::uint64_t> (juce::String ("legacy-preset:").hashCode64()) * scale + h1;
 
     std::array<std::uint8_t, 16> bytes {};
 

@@ -1,6 +1,7 @@
 #include "presets/XmlTextGuard.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,9 +43,23 @@ class TreeBuilder
 public:
     void open (const juce::Identifier& tag) { openElements.push_back ({ std::make_unique<juce::XmlElement> (tag), {} }); }
 
-    void attribute (const juce::Identifier& name, std::string_view value)
+    // `number` tells the attribute's name from the others. Records repeat their values (a bank
+    // id, a category, a flag) from one element to the next: such a value is shared with the
+    // last element's, as a copy of a JUCE string is, instead of being made anew.
+    void attribute (std::size_t number, const juce::Identifier& name, std::string_view value)
     {
-        openElements.back().element->setAttribute (name, fromUtf8 (value));
+        if (number >= lastValues.size())
+            lastValues.resize (number + 1);
+
+        auto& [bytes, text] = lastValues[number];
+
+        if (bytes != value)
+        {
+            bytes.assign (value.data(), value.size());
+            text = fromUtf8 (value);
+        }
+
+        openElements.back().element->setAttribute (name, text);
     }
 
     void text (std::string_view content)
@@ -77,6 +92,7 @@ private:
 
     std::vector<OpenElement> openElements;
     std::unique_ptr<juce::XmlElement> root;
+    std::vector<std::pair<std::string, juce::String>> lastValues;
 };
 
 // One pass over the document in the order JUCE's parser reads it, accepting only the plain
@@ -448,7 +464,7 @@ private:
             if (builder != nullptr && lastElementWithAttribute[attribute] != elements)
             {
                 lastElementWithAttribute[attribute] = elements;
-                builder->attribute (identifiers[attribute], decoded);
+                builder->attribute (attribute, identifiers[attribute], decoded);
             }
         }
     }
@@ -629,6 +645,21 @@ bool isWellFormedUtf8 (const char* text, std::size_t numBytes) noexcept
 
     while (i < size)
     {
+        // The files are almost all ASCII (JUCE's writer stores every other character as a
+        // reference): eight bytes at a time while none of them is zero or above 0x7f.
+        if (size - i >= sizeof (std::uint64_t))
+        {
+            constexpr std::uint64_t ones = 0x0101010101010101u, highBits = 0x8080808080808080u;
+            std::uint64_t word = 0;
+            std::memcpy (&word, text + i, sizeof (word));
+
+            if ((word & highBits) == 0 && ((word - ones) & ~word & highBits) == 0)
+            {
+                i += sizeof (word);
+                continue;
+            }
+        }
+
         const auto lead = static_cast<unsigned char> (text[i]);
 
         if (lead == 0)
