@@ -5,8 +5,11 @@
 #include "presets/LibraryFolderOperations.h"
 #include "presets/LibraryLock.h"
 #include "presets/RegularFileRead.h"
-#include "presets/XmlTextSink.h"
+#include "presets/XmlTextWriter.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,9 +104,7 @@ int removeRecords (juce::XmlElement& root, const juce::String& presetId, const j
 // when the text would read back, else favouritesFullMessage; empty when written.
 juce::String writeFavourites (const juce::XmlElement& root)
 {
-    XmlTextSink sink;
-    root.writeTo (sink, juce::XmlElement::TextFormat());
-    const auto& text = sink.getText();
+    const auto text = xmlText (root);
 
     if (! passesXmlTextGuard (text.data(), text.size(), favouritesLimits))
         return favouritesFullMessage;
@@ -144,44 +145,64 @@ LegacyName legacyName (const juce::String& name, const juce::String& category, b
     return { name.toRawUTF8(), category.toRawUTF8(), factory };
 }
 
+// The presets by what a legacy record names, each name with the one preset it names, if one.
+class LegacyNames
+{
+public:
+    explicit LegacyNames (const std::vector<PresetListEntry>& presets)
+    {
+        named.reserve (presets.size());
+
+        for (const auto& preset : presets)
+        {
+            auto& [match, matches] = named[legacyName (preset.name, preset.category, preset.factory)];
+            match = &preset;
+            ++matches;
+        }
+    }
+
+    // The one preset of this name, or null for none or several.
+    const PresetListEntry* onlyMatch (const LegacyName& name) const
+    {
+        const auto found = named.find (name);
+        return found != named.end() && found->second.second == 1 ? found->second.first : nullptr;
+    }
+
+private:
+    std::unordered_map<LegacyName, std::pair<const PresetListEntry*, int>, LegacyNameHash> named;
+};
+
+bool isLegacyRecord (const juce::XmlElement& record)
+{
+    return ! record.hasAttribute ("presetId");
+}
+
 // Gives each legacy record the ids of the one preset it matches; true when any record changed.
 // The presets are looked up by what a record names, not searched for each record.
 bool repairLegacyRecords (juce::XmlElement& root, const std::vector<PresetListEntry>& presets)
 {
-    const auto isLegacy = [] (const juce::XmlElement& record) { return ! record.hasAttribute ("presetId"); };
     auto anyLegacy = false;
 
     for (const auto* record : root.getChildIterator())
-        anyLegacy = anyLegacy || isLegacy (*record);
+        anyLegacy = anyLegacy || isLegacyRecord (*record);
 
     if (! anyLegacy)
         return false;
 
-    // Each named preset with its number of matches.
-    std::unordered_map<LegacyName, std::pair<const PresetListEntry*, int>, LegacyNameHash> named;
-    named.reserve (presets.size());
-
-    for (const auto& preset : presets)
-    {
-        auto& [match, matches] = named[legacyName (preset.name, preset.category, preset.factory)];
-        match = &preset;
-        ++matches;
-    }
-
+    const LegacyNames names (presets);
     auto changed = false;
 
     for (auto* record : root.getChildIterator())
     {
-        if (! isLegacy (*record))
+        if (! isLegacyRecord (*record))
             continue;
 
-        const auto found = named.find (legacyName (record->getStringAttribute ("name"), record->getStringAttribute ("category"),
-                                                   record->getBoolAttribute ("factory", false)));
+        const auto* match = names.onlyMatch (legacyName (record->getStringAttribute ("name"), record->getStringAttribute ("category"),
+                                                         record->getBoolAttribute ("factory", false)));
 
-        if (found == named.end() || found->second.second != 1)
+        if (match == nullptr)
             continue;
 
-        const auto* match = found->second.first;
         record->setAttribute ("presetId", match->presetId);
         record->setAttribute ("bankId", match->bankId);
         record->removeAttribute ("name");
@@ -193,16 +214,118 @@ bool repairLegacyRecords (juce::XmlElement& root, const std::vector<PresetListEn
     return changed;
 }
 
-// Every child is a record, whatever its tag or its root's; a missing attribute reads as "".
-bool holdsRecord (const juce::XmlElement* root, const juce::String& presetId, const juce::String& bankId)
+// One read of the favourites file that makes none of its elements: each child of the root (a
+// text among them) is handed over with the attributes the lists and the repair look at, once
+// they are read. A rebuild of the browser reads the file; making thousands of elements only to
+// look at two texts of each cost most of that read.
+class FavouritesScan : public XmlEventReader
 {
-    if (root != nullptr)
-        for (const auto* record : root->getChildIterator())
-            if (sameIds (*record, presetId, bankId))
-                return true;
+public:
+    struct Record
+    {
+        // Each ended by a zero byte; none when absent.
+        std::optional<std::string_view> presetId, bankId, name, category, factory;
+    };
 
-    return false;
-}
+    // False when the file is missing or cannot be read, whatever was handed over before the
+    // reading stopped.
+    bool read()
+    {
+        juce::MemoryBlock bytes;
+
+        if (readRegularFile (favouritesFile(), static_cast<juce::int64> (favouritesLimits.maximumBytes), bytes) != RegularFileRead::read)
+            return false;
+
+        std::string_view text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+
+        if (text.substr (0, 3) == "\xef\xbb\xbf")
+            text.remove_prefix (3);
+
+        const auto read = readGuardedXml (text.data(), text.size(), favouritesLimits, *this);
+        finishRecord();
+        return read;
+    }
+
+    bool isList() const noexcept { return rootIsList; }
+
+    // JUCE's reading of a flag: its first character past white space is 1, t, T, y or Y.
+    static bool isSetFlag (std::optional<std::string_view> text)
+    {
+        if (! text.has_value())
+            return false;
+
+        const auto first = *juce::CharPointer_UTF8 (text->data()).findEndOfWhitespace();
+        return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
+    }
+
+protected:
+    virtual void recordRead (const Record& record) = 0;
+
+private:
+    // The attributes looked at, in Record's order.
+    static constexpr std::array<std::string_view, 5> fieldNames { "presetId", "bankId", "name", "category", "factory" };
+
+    void element (int depth, std::string_view tag) override
+    {
+        if (depth <= 1)
+            finishRecord();
+
+        current = depth;
+
+        if (depth == 0)
+            rootIsList = juce::String::fromUTF8 (tag.data(), static_cast<int> (tag.size())).equalsIgnoreCase (rootTag);
+        else if (depth == 1)
+            pending = true;
+    }
+
+    void attribute (std::string_view attributeName, std::string_view value) override
+    {
+        if (current != 1)
+            return;
+
+        const auto field = static_cast<std::size_t> (std::find (fieldNames.begin(), fieldNames.end(), attributeName) - fieldNames.begin());
+
+        if (field == fieldNames.size())
+            return;
+
+        texts[field].assign (value.data(), value.size());
+        present[field] = true;
+    }
+
+    void finishRecord()
+    {
+        if (! pending)
+            return;
+
+        const auto at = [this] (std::size_t field) { return present[field] ? std::optional<std::string_view> (texts[field]) : std::nullopt; };
+        recordRead ({ at (0), at (1), at (2), at (3), at (4) });
+        present = {};
+        pending = false;
+    }
+
+    std::array<std::string, fieldNames.size()> texts;
+    std::array<bool, fieldNames.size()> present {};
+    int current = -1;
+    bool pending = false;
+    bool rootIsList = false;
+};
+
+// Whether a record of the file names the preset; as isFavouritePreset finds it.
+class FindRecord final : public FavouritesScan
+{
+public:
+    FindRecord (const juce::String& presetId, const juce::String& bankId) : wanted { presetId.toRawUTF8(), bankId.toRawUTF8() } {}
+
+    bool found = false;
+
+private:
+    void recordRead (const Record& record) override
+    {
+        found = found || (record.presetId.value_or ("") == wanted[0] && record.bankId.value_or ("") == wanted[1]);
+    }
+
+    const std::string_view wanted[2];
+};
 
 } // namespace
 
@@ -228,38 +351,132 @@ bool FavouritePresets::contains (const juce::String& presetId, const juce::Strin
     return ids.count ({ presetId.toRawUTF8(), bankId.toRawUTF8() }) > 0;
 }
 
+std::string_view TextBlocks::keep (std::string_view text)
+{
+    // A few kilobytes a block: well below the size the allocator maps pages for.
+    constexpr std::size_t blockBytes = 16 * 1024;
+
+    if (text.empty())
+        return {};
+
+    if (blocks.empty() || size - used < text.size())
+    {
+        size = std::max (blockBytes, text.size());
+        blocks.push_back (std::make_unique<char[]> (size));
+        used = 0;
+    }
+
+    auto* kept = blocks.back().get() + used;
+    std::memcpy (kept, text.data(), text.size());
+    used += text.size();
+    return { kept, text.size() };
+}
+
 class FavouritesFile
 {
 public:
-    static FavouritePresets favouritesIn (const juce::XmlElement* root)
+    static void add (FavouritePresets& favourites, std::string_view presetId, std::string_view bankId)
     {
-        FavouritePresets favourites;
-
-        if (root == nullptr)
-            return favourites;
-
-        const auto records = static_cast<std::size_t> (root->getNumChildElements());
-        favourites.texts.reserve (2 * records);
-        favourites.ids.reserve (records);
-
-        for (const auto* record : root->getChildIterator())
-        {
-            // Copies of the records' own texts: no bytes are copied.
-            const auto& presetId = favourites.texts.emplace_back (record->getStringAttribute ("presetId"));
-            const auto& bankId = favourites.texts.emplace_back (record->getStringAttribute ("bankId"));
-            favourites.ids.insert ({ presetId.toRawUTF8(), bankId.toRawUTF8() });
-        }
-
-        return favourites;
+        favourites.ids.insert ({ favourites.texts.keep (presetId), favourites.texts.keep (bankId) });
     }
 };
 
 namespace
 {
+// Every child is a record, whatever its tag or its root's; a missing attribute reads as "".
+bool holdsRecord (const juce::XmlElement* root, const juce::String& presetId, const juce::String& bankId)
+{
+    if (root != nullptr)
+        for (const auto* record : root->getChildIterator())
+            if (sameIds (*record, presetId, bankId))
+                return true;
+
+    return false;
+}
+
 FavouritePresets favouritesIn (const juce::XmlElement* root)
 {
-    return FavouritesFile::favouritesIn (root);
+    FavouritePresets favourites;
+
+    if (root != nullptr)
+        for (const auto* record : root->getChildIterator())
+            FavouritesFile::add (favourites, record->getStringAttribute ("presetId").toRawUTF8(), record->getStringAttribute ("bankId").toRawUTF8());
+
+    return favourites;
 }
+
+using IdViews = std::pair<std::string_view, std::string_view>;
+
+struct IdViewsHash
+{
+    std::size_t operator() (const IdViews& ids) const noexcept
+    {
+        const std::hash<std::string_view> hash;
+        return hash (ids.first) * 31 + hash (ids.second);
+    }
+};
+
+// Every record's ids, kept from a read of the file that made none of its elements.
+class AllFavourites final : public FavouritesScan
+{
+public:
+    FavouritePresets favourites;
+
+private:
+    void recordRead (const Record& record) override { FavouritesFile::add (favourites, record.presetId.value_or (""), record.bankId.value_or ("")); }
+};
+
+// Which of the presets the file's records name, and whether repairLegacyRecords would change a
+// record, in one read: only the presets' ids are looked up and kept, never the whole list.
+class FavouritesAmong final : public FavouritesScan
+{
+public:
+    explicit FavouritesAmong (const std::vector<PresetListEntry>& presetsToFind)
+        : presets (presetsToFind), favourite (presetsToFind.size(), false)
+    {
+        positions.reserve (presets.size());
+
+        for (std::size_t i = 0; i < presets.size(); ++i)
+            positions.emplace (IdViews { presets[i].presetId.toRawUTF8(), presets[i].bankId.toRawUTF8() }, i);
+    }
+
+    bool needsRepair() const noexcept { return repairable && isList(); }
+
+    FavouritePresets favourites() const
+    {
+        FavouritePresets found;
+
+        for (std::size_t i = 0; i < presets.size(); ++i)
+            if (favourite[i])
+                FavouritesFile::add (found, presets[i].presetId.toRawUTF8(), presets[i].bankId.toRawUTF8());
+
+        return found;
+    }
+
+private:
+    void recordRead (const Record& record) override
+    {
+        // The same ids may stand at several places of the list: each of them is a favourite.
+        const auto [first, last] = positions.equal_range ({ record.presetId.value_or (""), record.bankId.value_or ("") });
+
+        for (auto at = first; at != last; ++at)
+            favourite[at->second] = true;
+
+        if (record.presetId.has_value() || repairable)
+            return;
+
+        if (! names.has_value())
+            names.emplace (presets);
+
+        repairable = names->onlyMatch ({ record.name.value_or (""), record.category.value_or (""), isSetFlag (record.factory) }) != nullptr;
+    }
+
+    const std::vector<PresetListEntry>& presets;
+    std::unordered_multimap<IdViews, std::size_t, IdViewsHash> positions;
+    std::vector<bool> favourite;
+    std::optional<LegacyNames> names;
+    bool repairable = false;
+};
 
 // Marks or unmarks the preset as setFavouritePreset says; with no `favourite`, the other way
 // round from what the list holds when it is read under the lock.
@@ -345,12 +562,14 @@ bool isRepairable (const FavouritesDocument& document)
 
 FavouritePresets readFavouritePresets()
 {
-    return favouritesIn (readFavourites().root.get());
+    AllFavourites all;
+    return all.read() ? std::move (all.favourites) : FavouritePresets();
 }
 
 bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId)
 {
-    return holdsRecord (readFavourites().root.get(), presetId, bankId);
+    FindRecord find (presetId, bankId);
+    return find.read() && find.found;
 }
 
 juce::String setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite, juce::File* keptAside)
@@ -366,21 +585,23 @@ juce::String toggleFavouritePreset (const juce::String& presetId, const juce::St
 FavouritePresets readRepairedFavouritePresets (const std::vector<PresetListEntry>& presets)
 {
     // Most calls find nothing to repair, and take no lock for it.
-    auto unlocked = readFavourites();
-    auto favourites = favouritesIn (unlocked.root.get());
+    FavouritesAmong unlocked (presets);
 
-    if (! isRepairable (unlocked) || ! repairLegacyRecords (*unlocked.root, presets))
-        return favourites;
+    if (! unlocked.read())
+        return {};
+
+    if (! unlocked.needsRepair())
+        return unlocked.favourites();
 
     // The browser calls this at every refresh; it never waits for another program.
     const ScopedLibraryLock lock (userPresetFolder(), 0);
 
     if (! lock.isHeld())
-        return favourites;
+        return unlocked.favourites();
 
     // What the file holds now, repaired where that could be written.
     auto document = readFavourites();
-    favourites = favouritesIn (document.root.get());
+    auto favourites = favouritesIn (document.root.get());
 
     if (isRepairable (document) && repairLegacyRecords (*document.root, presets) && writeFavourites (*document.root).isEmpty())
         favourites = favouritesIn (document.root.get());

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -30,6 +31,19 @@ juce::File presetRatingsFile();
 // <application data>/Zarvo Audio/Preset Favourites/Zarvo Kestan.xml
 juce::File favouritesFile();
 
+// Texts kept side by side in blocks of a few kilobytes, each where it was put for the life of
+// the store. One block for thousands of texts would be large enough for the allocator to map
+// fresh pages for it at every use, which cost more than the rest of a read of the favourites.
+class TextBlocks
+{
+public:
+    std::string_view keep (std::string_view text);
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::size_t used = 0, size = 0;
+};
+
 // The favourites as one read of the file found them: for a list of presets, one read instead
 // of one per preset. Empty when the file is missing, unreadable or malformed.
 class FavouritePresets
@@ -45,16 +59,16 @@ private:
         std::size_t operator() (const std::pair<std::string_view, std::string_view>& ids) const noexcept;
     };
 
-    // Each record's ids as their bytes, looked up in constant time: the list holds thousands.
-    // The views point into the texts, which share their bytes with the records they came from.
-    std::vector<juce::String> texts;
+    // Each favourite's ids as their bytes, looked up in constant time.
+    TextBlocks texts;
     std::unordered_set<std::pair<std::string_view, std::string_view>, IdsHash> ids;
 };
 
 FavouritePresets readFavouritePresets();
 
-// What the browser reads at each rebuild: the favourites after repairLegacyFavourites, in the
-// one read the repair makes (two when it writes).
+// What the browser reads at each rebuild: which of the presets are favourites, after
+// repairLegacyFavourites with them, in the one read of the file the repair makes when it
+// finds nothing to repair. A preset that is not among them is not asked about.
 FavouritePresets readRepairedFavouritePresets (const std::vector<PresetListEntry>& presets);
 
 // False when the file is missing, unreadable or malformed.

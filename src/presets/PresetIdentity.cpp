@@ -1,6 +1,6 @@
 #include "presets/PresetIdentity.h"
 
-#include "presets/XmlTextSink.h"
+#include "presets/XmlTextWriter.h"
 
 #include <array>
 #include <cstdint>
@@ -55,9 +55,7 @@ juce::String makeLegacyPresetId (const juce::XmlElement& element)
     // The two hashes of JUCE's string hash, of the text and of "legacy-preset:" and the text,
     // in one pass over the text: the second is the first plus the hash of the prefix shifted
     // past every character of the text. A preset's text runs to megabytes.
-    XmlTextSink text;
-    element.writeTo (text, juce::XmlElement::TextFormat());
-    const auto [h1, scale] = hashLegacyText (text.getText());
+    const auto [h1, scale] = hashLegacyText (xmlText (element));
     const auto h2 = static_cast<std::uint64_t> (juce::String ("legacy-preset:").hashCode64()) * scale + h1;
 
     std::array<std::uint8_t, 16> bytes {};

@@ -7,7 +7,7 @@
 #include "presets/PresetReader.h"
 #include "presets/RegularFileRead.h"
 #include "presets/SettingsParameterStrippers.h"
-#include "presets/XmlTextSink.h"
+#include "presets/XmlTextWriter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -34,9 +34,7 @@ bool isVolumeParameterId (const juce::String& id)
 
 std::string presetText (const juce::XmlElement& element, const juce::XmlElement::TextFormat& format)
 {
-    XmlTextSink text;
-    element.writeTo (text, format);
-    return text.getText();
+    return xmlText (element, format);
 }
 
 bool readsBackAs (const juce::XmlElement& element, const std::string& text)

@@ -569,5 +569,57 @@ TEST (PresetFavourites, LegacyRecordsGetTheIdsOfTheirOnlyMatch)
     EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), before);
 }
 
+// The browser's one read at a rebuild tells of each listed preset what isFavouritePreset tells
+// after the repair, whatever the file holds: records under any tag, text and nested elements
+// among them, a name given twice, a root of another kind, records only a repair gives ids.
+TEST (PresetFavourites, TheBrowsersReadAnswersAsEachQueryAfterTheRepair)
+{
+    ScopedSettingsFolder folder;
+    const char* presetC = "33333333-3333-4333-8333-333333333333";
+    const char* presetD = "44444444-4444-4444-8444-444444444444";
+    const std::vector<PresetListEntry> library {
+        preset ("Rhodes", "Keys", true, presetA, bankA),
+        preset ("Twin", "Pads", false, presetB, bankB),
+        preset ("Twin", "Pads", false, presetC, bankB),
+        preset ("Mine", "Lead", false, presetD, bankA),
+        preset ("Mine again", "Lead", false, presetD, bankA),
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool written;  // by the repair
+    };
+    const Case cases[] = {
+        { "records of every tag", document (record (presetA, bankA, "Star") + "text<x><FAVOURITE presetId=\"" + presetB + "\" bankId=\"" + bankB + "\"/></x>"
+                                            + record (presetD, bankA)), false },
+        { "a name given twice", document ("<F presetId=\"" + juce::String (presetC) + "\" presetId=\"" + presetA + "\" bankId=\"" + bankB + "\"/>"), false },
+        { "records a repair gives ids", document (R"(<F name="Rhodes" category="Keys" factory=" yes"/><F name="Twin" category="Pads"/><F name="Mine" category="Lead"/>)"), true },
+        { "another root", document (record (presetB, bankB) + R"(<F name="Rhodes" category="Keys" factory="1"/>)", "FAVOURITES"), false },
+        { "unreadable", "<PRESET_FAVOURITES>" + record (presetA, bankA), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedSettingsFolder::writeRaw (favouritesFile(), c.text);
+        const auto favourites = readRepairedFavouritePresets (library);
+        EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()) != c.text, c.written);
+
+        auto marked = 0;
+        const auto all = readFavouritePresets();
+        for (const auto& entry : library)
+        {
+            const auto favourite = isFavouritePreset (entry.presetId, entry.bankId);
+            EXPECT_EQ (favourites.contains (entry.presetId, entry.bankId), favourite) << entry.name;
+            EXPECT_EQ (all.contains (entry.presetId, entry.bankId), favourite) << entry.name;
+            marked += favourite ? 1 : 0;
+        }
+
+        EXPECT_EQ (marked > 0, juce::String (c.name) != "unreadable");
+    }
+}
+
 } // namespace
 } // namespace zarvo

@@ -1,0 +1,218 @@
+#include "presets/XmlTextWriter.h"
+
+#include <array>
+#include <cstdint>
+
+namespace zarvo
+{
+namespace
+{
+// The characters JUCE's writer writes as they are; every other one becomes a reference.
+constexpr bool isPlainCharacter (std::uint32_t c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+        || c == ' ' || c == '.' || c == ',' || c == ';' || c == ':' || c == '-' || c == '(' || c == ')'
+        || c == '_' || c == '+' || c == '=' || c == '?' || c == '!' || c == '$' || c == '#' || c == '@'
+        || c == '[' || c == ']' || c == '/' || c == '|' || c == '*' || c == '%' || c == '~' || c == '{'
+        || c == '}' || c == '\'' || c == '\\';
+}
+
+constexpr std::array<bool, 256> plainBytes = []
+{
+    std::array<bool, 256> table {};
+    for (std::uint32_t c = 0; c < 128; ++c)
+        table[c] = isPlainCharacter (c);
+    return table;
+}();
+
+class TextWriter
+{
+public:
+    TextWriter (std::string& output, int wrapLength, const char* lineEnd) : out (output), lineWrapLength (wrapLength), newLine (lineEnd) {}
+
+    void write (const juce::String& text) { out.append (text.toRawUTF8(), text.getNumBytesAsUTF8()); }
+
+    void writeNewLine()
+    {
+        // JUCE's writer never writes a line end where the format has none.
+        if (newLine != nullptr)
+            out.append (newLine);
+    }
+
+    // As JUCE's writer escapes a value (line ends too) or a text (line ends as they are): each
+    // character as JUCE's string decodes it, the plain ones as themselves.
+    void writeEscaped (const juce::String& text, bool changeNewLines)
+    {
+        const auto* bytes = text.toRawUTF8();
+
+        for (;;)
+        {
+            const auto* run = bytes;
+
+            while (plainBytes[static_cast<unsigned char> (*bytes)])
+                ++bytes;
+
+            out.append (run, static_cast<std::size_t> (bytes - run));
+
+            if (*bytes == 0)
+                return;
+
+            juce::CharPointer_UTF8 character (bytes);
+            const auto code = static_cast<std::uint32_t> (character.getAndAdvance());
+            bytes = character.getAddress();
+
+            if (code == 0)
+                return;
+
+            switch (code)
+            {
+                case '&':  out.append ("&amp;"); break;
+                case '"':  out.append ("&quot;"); break;
+                case '>':  out.append ("&gt;"); break;
+                case '<':  out.append ("&lt;"); break;
+
+                case '\n':
+                case '\r':
+                    if (! changeNewLines)
+                    {
+                        out.push_back (static_cast<char> (code));
+                        break;
+                    }
+                    [[fallthrough]];
+
+                default:
+                    out.append ("&#").append (std::to_string (static_cast<int> (code))).push_back (';');
+                    break;
+            }
+        }
+    }
+
+    // juce::XmlElement::writeElementAsText's layout: a negative indentation for none.
+    void writeElement (const juce::XmlElement& element, int indentation)
+    {
+        if (indentation >= 0)
+            out.append (static_cast<std::size_t> (indentation), ' ');
+
+        if (element.isTextElement())
+        {
+            writeEscaped (element.getText(), false);
+            return;
+        }
+
+        const auto& tag = element.getTagName();
+        out.push_back ('<');
+        write (tag);
+
+        const auto attributeIndentation = static_cast<std::size_t> (indentation + tag.length() + 1);
+        auto lineLength = 0;
+
+        for (int i = 0, attributes = element.getNumAttributes(); i < attributes; ++i)
+        {
+            if (lineLength > lineWrapLength && indentation >= 0)
+            {
+                writeNewLine();
+                out.append (attributeIndentation, ' ');
+                lineLength = 0;
+            }
+
+            const auto start = out.size();
+            out.push_back (' ');
+            write (element.getAttributeName (i));
+            out.append ("=\"");
+            writeEscaped (element.getAttributeValue (i), true);
+            out.push_back ('"');
+            lineLength += static_cast<int> (out.size() - start);
+        }
+
+        const auto* child = element.getFirstChildElement();
+
+        if (child == nullptr)
+        {
+            out.append ("/>");
+            return;
+        }
+
+        out.push_back ('>');
+        auto lastWasText = false;
+
+        for (; child != nullptr; child = child->getNextElement())
+        {
+            if (child->isTextElement())
+            {
+                writeEscaped (child->getText(), false);
+                lastWasText = true;
+                continue;
+            }
+
+            if (indentation >= 0 && ! lastWasText)
+                writeNewLine();
+
+            writeElement (*child, lastWasText ? 0 : indentation + (indentation >= 0 ? 2 : 0));
+            lastWasText = false;
+        }
+
+        if (indentation >= 0 && ! lastWasText)
+        {
+            writeNewLine();
+            out.append (static_cast<std::size_t> (indentation), ' ');
+        }
+
+        out.append ("</");
+        write (tag);
+        out.push_back ('>');
+    }
+
+private:
+    std::string& out;
+    int lineWrapLength;
+    const char* newLine;
+};
+} // namespace
+
+std::string xmlText (const juce::XmlElement& element, const juce::XmlElement::TextFormat& format)
+{
+    std::string text;
+    TextWriter writer (text, format.lineWrapLength, format.newLineChars);
+
+    // juce::XmlElement::writeTo's header: a blank after it on a single line, else two line ends.
+    const auto endHeader = [&]
+    {
+        if (format.newLineChars == nullptr)
+        {
+            text.push_back (' ');
+            return;
+        }
+
+        writer.writeNewLine();
+        writer.writeNewLine();
+    };
+
+    if (format.customHeader.isNotEmpty())
+    {
+        writer.write (format.customHeader);
+        endHeader();
+    }
+    else if (format.addDefaultHeader)
+    {
+        text.append ("<?xml version=\"1.0\" encoding=\"");
+        writer.write (format.customEncoding.isNotEmpty() ? format.customEncoding : juce::String ("UTF-8"));
+        text.append ("\"?>");
+        endHeader();
+    }
+
+    if (format.dtd.isNotEmpty())
+    {
+        writer.write (format.dtd);
+
+        if (format.newLineChars == nullptr)
+            text.push_back (' ');
+        else
+            writer.writeNewLine();
+    }
+
+    writer.writeElement (element, format.newLineChars == nullptr ? -1 : 0);
+    writer.writeNewLine();
+    return text;
+}
+
+} // namespace zarvo
