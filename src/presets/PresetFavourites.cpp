@@ -340,10 +340,10 @@ juce::File favouritesFile()
     return ratings.getParentDirectory().getParentDirectory().getChildFile ("Preset Favourites").getChildFile (ratings.getFileName());
 }
 
-std::size_t FavouritePresets::IdsHash::operator() (const std::pair<std::string_view, std::string_view>& pair) const noexcept
+std::size_t FavouritePresets::IdsHash::operator() (const std::pair<std::string_view, std::string_view>& ids) const noexcept
 {
     const std::hash<std::string_view> hash;
-    return hash (pair.first) * 31 + hash (pair.second);
+    return hash (ids.first) * 31 + hash (ids.second);
 }
 
 bool FavouritePresets::contains (const juce::String& presetId, const juce::String& bankId) const
@@ -375,6 +375,8 @@ std::string_view TextBlocks::keep (std::string_view text)
 class FavouritesFile
 {
 public:
+    using IdsHash = FavouritePresets::IdsHash;
+
     static void add (FavouritePresets& favourites, std::string_view presetId, std::string_view bankId)
     {
         favourites.ids.insert ({ favourites.texts.keep (presetId), favourites.texts.keep (bankId) });
@@ -406,15 +408,6 @@ FavouritePresets favouritesIn (const juce::XmlElement* root)
 }
 
 using IdViews = std::pair<std::string_view, std::string_view>;
-
-struct IdViewsHash
-{
-    std::size_t operator() (const IdViews& ids) const noexcept
-    {
-        const std::hash<std::string_view> hash;
-        return hash (ids.first) * 31 + hash (ids.second);
-    }
-};
 
 // Every record's ids, kept from a read of the file that made none of its elements.
 class AllFavourites final : public FavouritesScan
@@ -472,7 +465,7 @@ private:
     }
 
     const std::vector<PresetListEntry>& presets;
-    std::unordered_multimap<IdViews, std::size_t, IdViewsHash> positions;
+    std::unordered_multimap<IdViews, std::size_t, FavouritesFile::IdsHash> positions;
     std::vector<bool> favourite;
     std::optional<LegacyNames> names;
     bool repairable = false;
