@@ -3,8 +3,8 @@
 #include "presets/XmlTextWriter.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace zarvo
 {
@@ -25,38 +25,63 @@ juce::String makeRandomPresetUuid()
 
 namespace
 {
-// JUCE's 64-bit string hash: each character, as JUCE decodes UTF-8, times 101 to the power of
-// the characters after it, summed with wrap-around.
-constexpr std::uint64_t legacyHashMultiplier = 101;
-
-struct LegacyTextHash
+// JUCE's 64-bit string hash of a text handed over piece by piece: each character, as JUCE
+// decodes UTF-8, times 101 to the power of the characters after it, summed with wrap-around.
+class LegacyTextHash final : public XmlTextOutput
 {
-    std::uint64_t hash = 0;
-    std::uint64_t scale = 1;  // the multiplier to the power of the characters hashed
-};
+public:
+    static constexpr std::uint64_t multiplier = 101;
 
-LegacyTextHash hashLegacyText (const std::string& text)
-{
-    LegacyTextHash result;
-
-    // The text ends at its first zero byte, as the JUCE string made of it would.
-    for (juce::CharPointer_UTF8 character (text.c_str()); ! character.isEmpty();)
+    void append (const char* bytes, std::size_t size) override
     {
-        result.hash = result.hash * legacyHashMultiplier + static_cast<std::uint64_t> (character.getAndAdvance());
-        result.scale *= legacyHashMultiplier;
+        const auto* end = bytes + size;
+
+        for (const auto* at = bytes; at < end && ! ended;)
+        {
+            // ASCII as it stands; anything else as JUCE's string decodes it (a piece holds
+            // whole characters).
+            auto character = static_cast<std::uint64_t> (static_cast<unsigned char> (*at));
+
+            if (character < 0x80)
+            {
+                ++at;
+            }
+            else
+            {
+                juce::CharPointer_UTF8 decoded (at);
+                character = static_cast<std::uint64_t> (decoded.getAndAdvance());
+                at = decoded.getAddress();
+            }
+
+            // JUCE's string of the text would end at a character that decodes to zero.
+            if (character == 0)
+            {
+                ended = true;
+                return;
+            }
+
+            hash = hash * multiplier + character;
+            scale *= multiplier;
+        }
     }
 
-    return result;
-}
+    std::uint64_t hash = 0;
+    std::uint64_t scale = 1;  // the multiplier to the power of the characters hashed
+
+private:
+    bool ended = false;
+};
 } // namespace
 
 juce::String makeLegacyPresetId (const juce::XmlElement& element)
 {
     // The two hashes of JUCE's string hash, of the text and of "legacy-preset:" and the text,
-    // in one pass over the text: the second is the first plus the hash of the prefix shifted
-    // past every character of the text. A preset's text runs to megabytes.
-    const auto [h1, scale] = hashLegacyText (xmlText (element));
-    const auto h2 = static_cast<std::uint64_t> (juce::String ("legacy-preset:").hashCode64()) * scale + h1;
+    // as the text is written and in one pass over it: the second is the first plus the hash of
+    // the prefix shifted past every character of the text. A preset's text runs to megabytes.
+    LegacyTextHash text;
+    writeXmlText (element, juce::XmlElement::TextFormat(), text);
+    const auto h1 = text.hash;
+    const auto h2 = static_cast<std::uint64_t> (juce::String ("legacy-preset:").hashCode64()) * text.scale + h1;
 
     std::array<std::uint8_t, 16> bytes {};
 

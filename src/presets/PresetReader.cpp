@@ -242,8 +242,7 @@ std::unique_ptr<juce::XmlElement> loadPresetXmlFile (const juce::File& file)
     if (readRegularFile (file, maximumPresetFileBytes, bytes) != RegularFileRead::read)
         return {};
 
-    juce::MemoryInputStream input (bytes, false);
-    return readPresetFileBytes (input);
+    return readPresetBytes (bytes.getData(), bytes.getSize());
 }
 
 std::unique_ptr<juce::XmlElement> readPresetFileBytes (juce::InputStream& input)
@@ -251,14 +250,19 @@ std::unique_ptr<juce::XmlElement> readPresetFileBytes (juce::InputStream& input)
     juce::MemoryBlock bytes;
     const auto count = input.readIntoMemoryBlock (bytes, static_cast<ssize_t> (maximumPresetFileBytes + 1));
 
-    if (count < 1 || count > static_cast<size_t> (maximumPresetFileBytes))
+    return readPresetBytes (bytes.getData(), count);
+}
+
+std::unique_ptr<juce::XmlElement> readPresetBytes (const void* data, std::size_t count)
+{
+    if (data == nullptr || count < 1 || count > static_cast<size_t> (maximumPresetFileBytes))
         return {};
 
     // A leading byte-order mark (as Windows editors write it) is dropped, just as JUCE's file
     // parser drops it. The bytes go to the checks as they are, with no string made of them: the
     // XML guard refuses NUL bytes and every byte sequence that is not UTF-8, JUCE's own test's
     // refusals among them.
-    std::string_view raw (static_cast<const char*> (bytes.getData()), count);
+    std::string_view raw (static_cast<const char*> (data), count);
 
     if (raw.substr (0, 3) == "\xef\xbb\xbf")
         raw.remove_prefix (3);

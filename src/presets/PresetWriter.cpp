@@ -39,8 +39,7 @@ std::string presetText (const juce::XmlElement& element, const juce::XmlElement:
 
 bool readsBackAs (const juce::XmlElement& element, const std::string& text)
 {
-    juce::MemoryInputStream input (text.data(), text.size(), false);
-    const auto readBack = readPresetFileBytes (input);
+    const auto readBack = readPresetBytes (text.data(), text.size());
     return readBack != nullptr && element.isEquivalentTo (readBack.get(), true);
 }
 

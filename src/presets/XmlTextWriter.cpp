@@ -1,7 +1,11 @@
 #include "presets/XmlTextWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <utility>
 
 namespace zarvo
 {
@@ -25,10 +29,40 @@ constexpr std::array<bool, 256> plainBytes = []
     return table;
 }();
 
+// The output with the count of the bytes written, by which the writer wraps its lines.
+class CountedOutput
+{
+public:
+    explicit CountedOutput (XmlTextOutput& outputToFill) : output (outputToFill) {}
+
+    void append (const char* bytes, std::size_t size)
+    {
+        output.append (bytes, size);
+        written += size;
+    }
+
+    void append (const char* text) { append (text, std::strlen (text)); }
+    void append (const std::string& text) { append (text.data(), text.size()); }
+
+    void appendSpaces (std::size_t count)
+    {
+        for (; count > 0; count -= std::min (count, spaces.size()))
+            append (spaces.data(), std::min (count, spaces.size()));
+    }
+
+    void push_back (char c) { append (&c, 1); }
+    std::size_t size() const noexcept { return written; }
+
+private:
+    static constexpr std::string_view spaces { "                                                                " };
+    XmlTextOutput& output;
+    std::size_t written = 0;
+};
+
 class TextWriter
 {
 public:
-    TextWriter (std::string& output, int wrapLength, const char* lineEnd) : out (output), lineWrapLength (wrapLength), newLine (lineEnd) {}
+    TextWriter (CountedOutput& output, int wrapLength, const char* lineEnd) : out (output), lineWrapLength (wrapLength), newLine (lineEnd) {}
 
     void write (const juce::String& text) { out.append (text.toRawUTF8(), text.getNumBytesAsUTF8()); }
 
@@ -81,7 +115,9 @@ public:
                     [[fallthrough]];
 
                 default:
-                    out.append ("&#").append (std::to_string (static_cast<int> (code))).push_back (';');
+                    out.append ("&#");
+                    out.append (std::to_string (static_cast<int> (code)));
+                    out.push_back (';');
                     break;
             }
         }
@@ -91,7 +127,7 @@ public:
     void writeElement (const juce::XmlElement& element, int indentation)
     {
         if (indentation >= 0)
-            out.append (static_cast<std::size_t> (indentation), ' ');
+            out.appendSpaces (static_cast<std::size_t> (indentation));
 
         if (element.isTextElement())
         {
@@ -111,7 +147,7 @@ public:
             if (lineLength > lineWrapLength && indentation >= 0)
             {
                 writeNewLine();
-                out.append (attributeIndentation, ' ');
+                out.appendSpaces (attributeIndentation);
                 lineLength = 0;
             }
 
@@ -154,7 +190,7 @@ public:
         if (indentation >= 0 && ! lastWasText)
         {
             writeNewLine();
-            out.append (static_cast<std::size_t> (indentation), ' ');
+            out.appendSpaces (static_cast<std::size_t> (indentation));
         }
 
         out.append ("</");
@@ -163,15 +199,29 @@ public:
     }
 
 private:
-    std::string& out;
+    CountedOutput& out;
     int lineWrapLength;
     const char* newLine;
+};
+
+class StringOutput final : public XmlTextOutput
+{
+public:
+    void append (const char* bytes, std::size_t size) override { text.append (bytes, size); }
+    std::string text;
 };
 } // namespace
 
 std::string xmlText (const juce::XmlElement& element, const juce::XmlElement::TextFormat& format)
 {
-    std::string text;
+    StringOutput output;
+    writeXmlText (element, format, output);
+    return std::move (output.text);
+}
+
+void writeXmlText (const juce::XmlElement& element, const juce::XmlElement::TextFormat& format, XmlTextOutput& output)
+{
+    CountedOutput text (output);
     TextWriter writer (text, format.lineWrapLength, format.newLineChars);
 
     // juce::XmlElement::writeTo's header: a blank after it on a single line, else two line ends.
@@ -212,7 +262,6 @@ std::string xmlText (const juce::XmlElement& element, const juce::XmlElement::Te
 
     writer.writeElement (element, format.newLineChars == nullptr ? -1 : 0);
     writer.writeNewLine();
-    return text;
 }
 
 } // namespace zarvo

@@ -253,8 +253,31 @@ std::unique_ptr<juce::XmlElement> parsedByJuce (const std::string& text, XmlBlan
     return document.getDocumentElement();
 }
 
+// What a reader of the guard's events hears: each element's depth and tag (none for a text),
+// each attribute's name and value.
+struct HeardEvents final : XmlEventReader
+{
+    std::vector<std::string> events;
+
+    void element (int depth, std::string_view tag) override { events.push_back (std::to_string (depth) + "<" + std::string (tag)); }
+    void attribute (std::string_view name, std::string_view value) override { events.push_back (std::string (name) + "=" + std::string (value)); }
+};
+
+// The same told of a built element.
+void tellAsEvents (const juce::XmlElement& element, int depth, std::vector<std::string>& events)
+{
+    events.push_back (std::to_string (depth) + "<" + (element.isTextElement() ? std::string() : element.getTagName().toStdString()));
+
+    for (int i = 0; ! element.isTextElement() && i < element.getNumAttributes(); ++i)
+        events.push_back (element.getAttributeName (i).toStdString() + "=" + element.getAttributeValue (i).toStdString());
+
+    for (const auto* child : element.getChildIterator())
+        tellAsEvents (*child, depth + 1, events);
+}
+
 // The guard passes the text exactly when the build gives an element, and the element is JUCE's,
-// tag, attribute and text for byte, in the same order.
+// tag, attribute and text for byte, in the same order; a reader of events hears of the same
+// texts what the build holds.
 void expectBuiltAsJuceParses (const std::string& text)
 {
     SCOPED_TRACE (text);
@@ -265,8 +288,15 @@ void expectBuiltAsJuceParses (const std::string& text)
         const auto built = parseGuardedXml (text.data(), text.size(), {}, {}, blankText);
         ASSERT_EQ (built != nullptr, passed);
 
+        HeardEvents heard;
+        ASSERT_EQ (readGuardedXml (text.data(), text.size(), {}, heard, blankText), passed);
+
         if (! passed)
             continue;
+
+        std::vector<std::string> told;
+        tellAsEvents (*built, 0, told);
+        EXPECT_EQ (heard.events, told);
 
         const auto parsed = parsedByJuce (text, blankText);
         ASSERT_NE (parsed, nullptr);
