@@ -29,16 +29,35 @@ constexpr std::array<bool, 256> plainBytes = []
     return table;
 }();
 
-// The output with the count of the bytes written, by which the writer wraps its lines.
+// The output with the count of the bytes written, by which the writer wraps its lines. The
+// pieces gather in a buffer of its own and go on to the output a few kilobytes at a time, never
+// a piece split: the writer makes tens of thousands of pieces of a few bytes.
 class CountedOutput
 {
 public:
     explicit CountedOutput (XmlTextOutput& outputToFill) : output (outputToFill) {}
+    ~CountedOutput() { flush(); }
+
+    CountedOutput (const CountedOutput&) = delete;
+    CountedOutput& operator= (const CountedOutput&) = delete;
 
     void append (const char* bytes, std::size_t size)
     {
-        output.append (bytes, size);
         written += size;
+
+        if (size > buffer.size() - used)
+        {
+            flush();
+
+            if (size > buffer.size())
+            {
+                output.append (bytes, size);
+                return;
+            }
+        }
+
+        std::memcpy (buffer.data() + used, bytes, size);
+        used += size;
     }
 
     void append (const char* text) { append (text, std::strlen (text)); }
@@ -53,10 +72,19 @@ public:
     void push_back (char c) { append (&c, 1); }
     std::size_t size() const noexcept { return written; }
 
+    void flush()
+    {
+        if (used > 0)
+            output.append (buffer.data(), used);
+
+        used = 0;
+    }
+
 private:
     static constexpr std::string_view spaces { "                                                                " };
     XmlTextOutput& output;
-    std::size_t written = 0;
+    std::array<char, 8192> buffer;
+    std::size_t used = 0, written = 0;
 };
 
 class TextWriter
@@ -64,7 +92,8 @@ class TextWriter
 public:
     TextWriter (CountedOutput& output, int wrapLength, const char* lineEnd) : out (output), lineWrapLength (wrapLength), newLine (lineEnd) {}
 
-    void write (const juce::String& text) { out.append (text.toRawUTF8(), text.getNumBytesAsUTF8()); }
+    // A JUCE string's bytes, all of them UTF-8: JUCE's own count of them decodes each character.
+    void write (const juce::String& text) { out.append (text.toRawUTF8()); }
 
     void writeNewLine()
     {
@@ -139,15 +168,15 @@ public:
         out.push_back ('<');
         write (tag);
 
-        const auto attributeIndentation = static_cast<std::size_t> (indentation + tag.length() + 1);
         auto lineLength = 0;
 
         for (int i = 0, attributes = element.getNumAttributes(); i < attributes; ++i)
         {
             if (lineLength > lineWrapLength && indentation >= 0)
             {
+                // Under the tag's first character after the '<': the tag's length in characters.
                 writeNewLine();
-                out.appendSpaces (attributeIndentation);
+                out.appendSpaces (static_cast<std::size_t> (indentation + tag.length() + 1));
                 lineLength = 0;
             }
 
@@ -221,6 +250,7 @@ std::string xmlText (const juce::XmlElement& element, const juce::XmlElement::Te
 
 void writeXmlText (const juce::XmlElement& element, const juce::XmlElement::TextFormat& format, XmlTextOutput& output)
 {
+    // Hands its last pieces over when it goes, at the end of the text.
     CountedOutput text (output);
     TextWriter writer (text, format.lineWrapLength, format.newLineChars);
 
