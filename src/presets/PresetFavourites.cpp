@@ -340,10 +340,10 @@ juce::File favouritesFile()
     return ratings.getParentDirectory().getParentDirectory().getChildFile ("Preset Favourites").getChildFile (ratings.getFileName());
 }
 
-std::size_t FavouritePresets::IdsHash::operator() (const std::pair<std::string_view, std::string_view>& ids) const noexcept
+std::size_t FavouritePresets::IdsHash::operator() (const std::pair<std::string_view, std::string_view>& pair) const noexcept
 {
     const std::hash<std::string_view> hash;
-    return hash (ids.first) * 31 + hash (ids.second);
+    return hash (pair.first) * 31 + hash (pair.second);
 }
 
 bool FavouritePresets::contains (const juce::String& presetId, const juce::String& bankId) const

@@ -56,7 +56,7 @@ private:
 
     struct IdsHash
     {
-        std::size_t operator() (const std::pair<std::string_view, std::string_view>& ids) const noexcept;
+        std::size_t operator() (const std::pair<std::string_view, std::string_view>& pair) const noexcept;
     };
 
     // Each favourite's ids as their bytes, looked up in constant time.
