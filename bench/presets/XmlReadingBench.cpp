@@ -533,6 +533,97 @@ static void XmlReadCraftedHostStateMovingParameters (benchmark::State& state)
 }
 BENCHMARK (XmlReadCraftedHostStateMovingParameters)->Unit (benchmark::kMillisecond)->Iterations (6);
 
+namespace
+{
+// What fills a host state at its element limit, every element as long as the byte limit lets
+// it be: ids no parameter has; the parameters named again and again, each time at the other end
+// of its range, with a value written in as many digits as there is room for; or the parameters
+// once, moved, and after them long unknown ids.
+enum class StateFiller
+{
+    longUnknownIds,
+    longValues,
+    movesThenLongIds
+};
+
+juce::String stateAtElementLimit (const std::vector<ParameterEnds>& ends, bool high, StateFiller filler)
+{
+    constexpr int elements = 8192 - 1;
+    const auto room = static_cast<int> (maximumXmlTextBytes) - 256;
+    juce::MemoryOutputStream text;
+    text << "<PARAMETERS>";
+
+    const auto parameters = filler == StateFiller::longUnknownIds ? 0
+                          : filler == StateFiller::longValues     ? elements
+                                                                  : static_cast<int> (ends.size());
+
+    for (int i = 0; i < parameters; ++i)
+    {
+        const auto& parameter = ends[static_cast<std::size_t> (i) % ends.size()];
+        const auto atEnd = high != ((static_cast<std::size_t> (i) / ends.size()) % 2 != 0);
+        auto value = juce::String (atEnd ? parameter.end : parameter.start);
+        if (filler == StateFiller::longValues)
+        {
+            value = juce::String (atEnd ? parameter.end : parameter.start, 6);
+            value << juce::String::repeatedString ("0", room / elements - 32 - parameter.id.length() - value.length());
+        }
+        text << "<PARAM id=\"" << parameter.id << "\" value=\"" << value << "\"/>";
+    }
+
+    const auto fillers = elements - parameters;
+    const auto idLength = fillers > 0 ? (room - static_cast<int> (text.getDataSize())) / fillers - 32 : 0;
+
+    for (int i = 0; i < fillers; ++i)
+    {
+        const auto number = juce::String (i);
+        text << "<PARAM id=\"p" << number << juce::String::repeatedString ("x", idLength - number.length()) << "\" value=\"0.5\"/>";
+    }
+
+    text << "</PARAMETERS>";
+    return text.toString();
+}
+
+const char* stateFillerLabel (StateFiller filler)
+{
+    switch (filler)
+    {
+        case StateFiller::longUnknownIds:   return "8191 elements, long unknown ids";
+        case StateFiller::longValues:       return "8191 elements, each a move with a long value";
+        case StateFiller::movesThenLongIds: return "8191 elements, every parameter moved, then long unknown ids";
+    }
+    return "";
+}
+} // namespace
+
+// A host's restore of a state at its element limit and near its byte limit, the two texts
+// taken in turn so that every pass moves what it names. Budget 100 ms of the thread's time.
+static void XmlReadHostStateAtElementLimit (benchmark::State& state, StateFiller filler)
+{
+    SubtractiveProcessor processor;
+    const auto ends = parameterEndsOf (processor);
+    const juce::MemoryBlock data[] { inBinaryWrapper (bytesOf (stateAtElementLimit (ends, false, filler))),
+                                     inBinaryWrapper (bytesOf (stateAtElementLimit (ends, true, filler))) };
+    auto pass = 0;
+
+    if (readPluginStateXml (data[0].getData(), static_cast<int> (data[0].getSize())) == nullptr)
+    {
+        state.SkipWithError ("refused");
+        return;
+    }
+
+    timeReads (
+        state,
+        [&]
+        {
+            const auto& block = data[pass++ % 2];
+            processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        },
+        data[1].getSize(), stateFillerLabel (filler));
+}
+BENCHMARK_CAPTURE (XmlReadHostStateAtElementLimit, longUnknownIds, StateFiller::longUnknownIds)->Unit (benchmark::kMillisecond)->Iterations (6);
+BENCHMARK_CAPTURE (XmlReadHostStateAtElementLimit, longValues, StateFiller::longValues)->Unit (benchmark::kMillisecond)->Iterations (6);
+BENCHMARK_CAPTURE (XmlReadHostStateAtElementLimit, movesThenLongIds, StateFiller::movesThenLongIds)->Unit (benchmark::kMillisecond)->Iterations (6);
+
 // One entry of an import as crafted as its checks let through: the crafted preset with no
 // preset id (the import makes one from the whole text). Timed apart: the validation of an
 // archive of that one entry, with the editor's checks, and the write of the validated preset

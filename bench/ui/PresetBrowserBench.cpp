@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -216,5 +217,111 @@ void editorFavouriteStarInUnreadLibrary (benchmark::State& state)
     rig.close();
 }
 BENCHMARK (editorFavouriteStarInUnreadLibrary)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (20);
+
+// Favourites files as large as the list gets: the program's own records (the listed presets
+// first, then presets that are not in the library), or records of an earlier version, which
+// name a preset by its name, category and factory flag, each of them a name that 40 presets of
+// the library share, so that no repair ever gives it ids.
+enum class FavouritesLayout
+{
+    own,
+    older,
+    olderAtReaderLimit
+};
+
+juce::String favouritesText (const std::vector<PresetListEntry>& list, FavouritesLayout layout, const PresetListEntry& current,
+                             bool withCurrent)
+{
+    // The reader takes 16,384 elements, the root among them; the program's list holds 10,000.
+    const auto records = layout == FavouritesLayout::olderAtReaderLimit ? 16383 : maximumFavouritePresets;
+    const auto others = layout == FavouritesLayout::olderAtReaderLimit && ! withCurrent ? records : records - 1;
+    std::vector<std::unique_ptr<juce::XmlElement>> children;
+
+    for (int i = 0; i < others; ++i)
+    {
+        auto record = std::make_unique<juce::XmlElement> ("FAVOURITE");
+
+        if (layout == FavouritesLayout::own)
+        {
+            const auto listed = i < static_cast<int> (list.size()) && list[(size_t) i].presetId != current.presetId;
+            record->setAttribute ("presetId", listed ? list[(size_t) i].presetId : makeRandomPresetUuid());
+            record->setAttribute ("bankId", listed ? list[(size_t) i].bankId : makeRandomPresetUuid());
+        }
+        else
+        {
+            record->setAttribute ("name", "Preset " + juce::String (i % bench::benchPresetsPerBank));
+            record->setAttribute ("category", "Pads");
+            record->setAttribute ("factory", 0);
+        }
+
+        children.push_back (std::move (record));
+    }
+
+    if (withCurrent)
+    {
+        auto record = std::make_unique<juce::XmlElement> ("FAVOURITE");
+        record->setAttribute ("presetId", current.presetId);
+        record->setAttribute ("bankId", current.bankId);
+        children.push_back (std::move (record));
+    }
+
+    // Put in from the back: JUCE's append walks the whole list each time.
+    juce::XmlElement root ("PRESET_FAVOURITES");
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        root.prependChildElement (child->release());
+
+    juce::MemoryOutputStream text;
+    root.writeTo (text);
+    return text.toString();
+}
+
+// The detail card's star on the current preset of a settled 2,000-preset library, with the
+// "Favourite" filter on and a favourites list at its largest: `star` marks the preset (the
+// list holds the others), else it unmarks it (the list holds it among the others), each pass
+// from the same file. At the reader's limit the list is over full, and the star is refused.
+void editorFavouriteStarAtTheLimit (benchmark::State& state, FavouritesLayout layout, bool star)
+{
+    auto& rig = library (2000);
+    const auto& current = rig.list[rig.list.size() / 2];
+    const auto text = favouritesText (rig.list, layout, current, ! star);
+    auto& editor = rig.open();
+    rig.rig.processor->setCurrentPresetIdentity (current);
+    editor.browserFilters = { "Favourite" };
+    favouritesFile().getParentDirectory().createDirectory();
+    bench::WorstPass worst;
+    auto wrong = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        favouritesFile().replaceWithText (text);
+        editor.refreshPresetBrowser();
+        state.ResumeTiming();
+
+        worst.start();
+        editor.presetDetailCard->onFavourite();
+        worst.stop();
+
+        state.PauseTiming();
+        const auto marked = isFavouritePreset (current.presetId, current.bankId);
+        wrong += marked != (star && layout != FavouritesLayout::olderAtReaderLimit) ? 1 : 0;
+        state.ResumeTiming();
+    }
+
+    if (wrong > 0)
+        state.SkipWithError ("the star did not do what it should");
+    worst.report (state);
+    if (const auto root = juce::parseXML (favouritesFile()))
+        state.counters["records"] = static_cast<double> (root->getNumChildElements());
+    state.SetLabel (rig.label());
+    editor.browserFilters.clear();
+    rig.close();
+}
+BENCHMARK_CAPTURE (editorFavouriteStarAtTheLimit, ownStar, FavouritesLayout::own, true)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
+BENCHMARK_CAPTURE (editorFavouriteStarAtTheLimit, ownUnstar, FavouritesLayout::own, false)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
+BENCHMARK_CAPTURE (editorFavouriteStarAtTheLimit, olderStar, FavouritesLayout::older, true)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
+BENCHMARK_CAPTURE (editorFavouriteStarAtTheLimit, olderUnstar, FavouritesLayout::older, false)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
+BENCHMARK_CAPTURE (editorFavouriteStarAtTheLimit, olderAtReaderLimitStar, FavouritesLayout::olderAtReaderLimit, true)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
+BENCHMARK_CAPTURE (editorFavouriteStarAtTheLimit, olderAtReaderLimitUnstar, FavouritesLayout::olderAtReaderLimit, false)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
 
 } // namespace

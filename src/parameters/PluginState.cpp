@@ -230,18 +230,18 @@ ParameterCellIndex::ParameterCellIndex (juce::AudioProcessorValueTreeState& tree
     for (const auto& child : tree.state)
     {
         auto id = child.getProperty (idProperty).toString();
-        auto* cell = tree.getRawParameterValue (id);
+        const Cell cell { tree.getParameter (id), tree.getRawParameterValue (id) };
         cells.push_back ({ std::move (id), cell });
     }
 }
 
-std::atomic<float>* ParameterCellIndex::find (int position, const juce::String& id) const
+ParameterCellIndex::Cell ParameterCellIndex::findCell (int position, const juce::String& id) const
 {
     if (position >= 0 && static_cast<std::size_t> (position) < cells.size())
         if (const auto& [indexedId, cell] = cells[static_cast<std::size_t> (position)]; indexedId == id)
             return cell;
 
-    return tree.getRawParameterValue (id);
+    return { tree.getParameter (id), tree.getRawParameterValue (id) };
 }
 
 juce::ValueTree copyParameterState (juce::AudioProcessorValueTreeState& tree)
@@ -265,70 +265,108 @@ juce::ValueTree copyParameterState (juce::AudioProcessorValueTreeState& tree, co
     return state;
 }
 
-void applyCombinedStateToTree (const juce::ValueTree& source, juce::AudioProcessorValueTreeState& tree)
+CombinedStateValues::CombinedStateValues (const juce::ValueTree& source)
 {
-    // From what the parameters hold: a parameter the source leaves out keeps its value, not
-    // one the tree may have kept from an earlier restore that another thread's write overtook.
-    auto state = copyParameterState (tree);
-
-    // One pass over each side instead of a search per parameter: the trees hold thousands.
-    std::unordered_map<juce::String, juce::ValueTree> ownChildren;
-    ownChildren.reserve (static_cast<std::size_t> (state.getNumChildren()));
-
-    for (auto child : state)
-        ownChildren.emplace (child.getProperty (idProperty).toString(), child);
-
-    std::unordered_map<juce::String, juce::ValueTree> sourceChildren;
-    sourceChildren.reserve (static_cast<std::size_t> (source.getNumChildren()));
+    children.reserve (static_cast<std::size_t> (source.getNumChildren()));
 
     for (const auto& child : source)
-        if (! holdsUnusableValue (child))
-            sourceChildren.emplace (child.getProperty (idProperty).toString(), child);
-
-    for (auto& [id, child] : ownChildren)
     {
-        if (! isSequencerLaneId (id) || sourceChildren.count (id) != 0)
-            continue;
+        Child read { child.getProperty (idProperty).toString(), child.getProperty (valueProperty) };
+        read.hasValue = child.hasProperty (valueProperty);
 
-        if (auto* parameter = tree.getParameter (id))
-            child.setProperty (valueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+        if (read.hasValue)
+        {
+            read.number = static_cast<double> (read.value);
+            read.applies = isUsableValue (read.number);
+        }
+
+        children.push_back (std::move (read));
     }
 
-    for (const auto& child : source)
+    // The ids' bytes are the children's own, which stay where they are from here on.
+    byId.reserve (children.size());
+
+    for (std::size_t i = 0; i < children.size(); ++i)
     {
-        if (! child.hasProperty (valueProperty) || holdsUnusableValue (child))
-            continue;
+        const auto& child = children[i];
+        auto& named = byId[std::string_view (child.id.toRawUTF8())];
+        named.named = named.named || ! child.hasValue || child.applies;
 
+        if (child.applies)
+        {
+            named.applied = &child;
+            named.position = i;
+        }
+    }
+}
+
+CombinedStateValues::Named CombinedStateValues::find (const juce::String& id) const
+{
+    const auto found = byId.find (std::string_view (id.toRawUTF8()));
+    return found != byId.end() ? found->second : Named {};
+}
+
+void applyCombinedStateToTree (const juce::ValueTree& source, juce::AudioProcessorValueTreeState& tree)
+{
+    applyCombinedStateToTree (CombinedStateValues (source), tree, ParameterCellIndex (tree));
+}
+
+void applyCombinedStateToTree (const CombinedStateValues& source, juce::AudioProcessorValueTreeState& tree,
+                               const ParameterCellIndex& cells)
+{
+    jassert (&cells.getTree() == &tree);
+
+    // From what the parameters hold: a parameter the source leaves out keeps its value, not
+    // one the tree may have kept from an earlier restore that another thread's write overtook.
+    auto state = copyParameterState (tree, cells);
+
+    // One pass over the tree's own parameters, each looked up once in the source: the source
+    // may name thousands of ids, each as long as the text's size lets it be.
+    struct Landing
+    {
+        std::size_t position;
+        ParameterCellIndex::Cell cell;
+        double stored;
+    };
+
+    std::vector<Landing> landings;
+
+    for (int i = 0; i < state.getNumChildren(); ++i)
+    {
+        auto child = state.getChild (i);
         const auto id = child.getProperty (idProperty).toString();
+        const auto cell = cells.findCell (i, id);
 
-        if (tree.getParameter (id) == nullptr)
+        if (cell.parameter == nullptr)
             continue;
 
-        const auto own = ownChildren.find (id);
+        const auto named = source.find (id);
 
-        if (own != ownChildren.end())
-            own->second.setProperty (valueProperty, child.getProperty (valueProperty), nullptr);
+        if (isSequencerLaneId (id) && ! named.named)
+            child.setProperty (valueProperty, cell.parameter->convertFrom0to1 (cell.parameter->getDefaultValue()), nullptr);
+
+        if (named.applied != nullptr)
+        {
+            child.setProperty (valueProperty, named.applied->value, nullptr);
+            landings.push_back ({ named.position, cell, named.applied->number });
+        }
     }
 
     tree.replaceState (state);
 
-    for (const auto& child : source)
+    // In the source's order, each parameter once, at the last value the source gives it: the
+    // host hears of no value that a later one of the same state replaces.
+    std::sort (landings.begin(), landings.end(), [] (const Landing& a, const Landing& b) { return a.position < b.position; });
+
+    for (const auto& landing : landings)
     {
-        if (! child.hasProperty (valueProperty))
+        if (landing.cell.value == nullptr)
             continue;
 
-        const auto id = child.getProperty (idProperty).toString();
-        auto* parameter = tree.getParameter (id);
-        auto* cell = tree.getRawParameterValue (id);
-        const auto stored = static_cast<double> (child.getProperty (valueProperty));
-
-        if (parameter == nullptr || cell == nullptr || ! isUsableValue (stored))
-            continue;
-
-        if (isSwitchOrChoice (*parameter))
-            landOnPosition (*parameter, static_cast<float> (stored));
+        if (isSwitchOrChoice (*landing.cell.parameter))
+            landOnPosition (*landing.cell.parameter, static_cast<float> (landing.stored));
         else
-            landExactly (*parameter, *cell, static_cast<float> (stored));
+            landExactly (*landing.cell.parameter, *landing.cell.value, static_cast<float> (landing.stored));
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,13 +56,23 @@ class ParameterCellIndex
 public:
     explicit ParameterCellIndex (juce::AudioProcessorValueTreeState& treeToIndex);
 
+    // The parameter `id`, the state's child at `position`, and its value cell; nulls for no
+    // parameter.
+    struct Cell
+    {
+        juce::RangedAudioParameter* parameter = nullptr;
+        std::atomic<float>* value = nullptr;
+    };
+
+    Cell findCell (int position, const juce::String& id) const;
+
     // The cell of the parameter `id`, the state's child at `position`; null for no parameter.
-    std::atomic<float>* find (int position, const juce::String& id) const;
+    std::atomic<float>* find (int position, const juce::String& id) const { return findCell (position, id).value; }
     const juce::AudioProcessorValueTreeState& getTree() const noexcept { return tree; }
 
 private:
     juce::AudioProcessorValueTreeState& tree;
-    std::vector<std::pair<juce::String, std::atomic<float>*>> cells;
+    std::vector<std::pair<juce::String, Cell>> cells;
 };
 
 // copyParameterState, its cells found through the tree's index.
@@ -74,5 +86,45 @@ juce::ValueTree copyParameterState (juce::AudioProcessorValueTreeState& tree, co
 // value between positions it held before. Host and listeners hear of every value that
 // changes, and of no other.
 void applyCombinedStateToTree (const juce::ValueTree& source, juce::AudioProcessorValueTreeState& tree);
+
+// A combined tree as a restore reads it, read once for both parameter trees: each child's id,
+// found by its bytes, and its value as JUCE reads it. A state may hold thousands of children,
+// with ids and values of hundreds of characters each.
+class CombinedStateValues
+{
+public:
+    explicit CombinedStateValues (const juce::ValueTree& source);
+
+    CombinedStateValues (const CombinedStateValues&) = delete;
+    CombinedStateValues& operator= (const CombinedStateValues&) = delete;
+
+    struct Child
+    {
+        juce::String id;
+        juce::var value;        // as the source holds it, for the tree's own conversion
+        double number = 0.0;    // the value as JUCE reads it
+        bool hasValue = false;
+        bool applies = false;   // a value that is a finite number a float holds
+    };
+
+    // What the source says of one id: whether it names it (a child whose value is not a usable
+    // number counts as leaving it out), and its last child whose value applies, if any.
+    struct Named
+    {
+        bool named = false;
+        const Child* applied = nullptr;
+        std::size_t position = 0;  // of `applied` among the source's children
+    };
+
+    Named find (const juce::String& id) const;
+
+private:
+    std::vector<Child> children;
+    std::unordered_map<std::string_view, Named> byId;
+};
+
+// applyCombinedStateToTree of a source read once, the tree's parameters found through its index.
+void applyCombinedStateToTree (const CombinedStateValues& source, juce::AudioProcessorValueTreeState& tree,
+                               const ParameterCellIndex& cells);
 
 } // namespace zarvo

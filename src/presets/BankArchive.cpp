@@ -321,8 +321,7 @@ juce::String readImportedPreset (PresetImportState& state, juce::InputStream& in
     if (count > maximumPresetFileBytes || state.totalBytes > state.byteLimit)
         return text::presetSize;
 
-    juce::MemoryInputStream stream (bytes, false);
-    auto preset = readPresetFileBytes (stream);
+    auto preset = readPresetBytes (bytes.getData(), static_cast<std::size_t> (count));
 
     if (preset == nullptr || ! preset->getTagName().equalsIgnoreCase (state.expectedTag) || ! addNamesWithinLimit (state, *preset))
         return text::presetXml;

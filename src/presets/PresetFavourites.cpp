@@ -5,8 +5,17 @@
 #include "presets/LibraryFolderOperations.h"
 #include "presets/LibraryLock.h"
 #include "presets/RegularFileRead.h"
+#include "presets/XmlTextWriter.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace zarvo
 {
@@ -55,14 +64,49 @@ bool sameIds (const juce::XmlElement& record, const juce::String& presetId, cons
     return record.getStringAttribute ("presetId") == presetId && record.getStringAttribute ("bankId") == bankId;
 }
 
+// Takes every record of the preset out, and the number of records left. JUCE reaches a child
+// by its index, and removes one, by walking its list from the front: one by one, a list at its
+// largest would take seconds. Only the first child is taken out in one step, and put back in
+// front of the others in one step.
+int removeRecords (juce::XmlElement& root, const juce::String& presetId, const juce::String& bankId)
+{
+    auto records = 0;
+    auto found = false;
+
+    for (const auto* record : root.getChildIterator())
+    {
+        found = found || sameIds (*record, presetId, bankId);
+        ++records;
+    }
+
+    if (! found)
+        return records;
+
+    std::vector<std::unique_ptr<juce::XmlElement>> kept;
+    kept.reserve (static_cast<std::size_t> (records));
+
+    while (auto* record = root.getFirstChildElement())
+    {
+        root.removeChildElement (record, false);
+        std::unique_ptr<juce::XmlElement> owned (record);
+
+        if (! sameIds (*owned, presetId, bankId))
+            kept.push_back (std::move (owned));
+    }
+
+    for (auto record = kept.rbegin(); record != kept.rend(); ++record)
+        root.prependChildElement (record->release());
+
+    return static_cast<int> (kept.size());
+}
+
 // JUCE's default text format (declaration, two-space indent, wrap at 60, CR LF). Written only
 // when the text would read back, else favouritesFullMessage; empty when written.
 juce::String writeFavourites (const juce::XmlElement& root)
 {
-    juce::MemoryOutputStream text;
-    root.writeTo (text, juce::XmlElement::TextFormat());
+    const auto text = xmlText (root);
 
-    if (! passesXmlTextGuard (static_cast<const char*> (text.getData()), text.getDataSize(), favouritesLimits))
+    if (! passesXmlTextGuard (text.data(), text.size(), favouritesLimits))
         return favouritesFullMessage;
 
     const auto file = favouritesFile();
@@ -70,36 +114,93 @@ juce::String writeFavourites (const juce::XmlElement& root)
     if (file.getParentDirectory().createDirectory().failed())
         return favouriteNotSavedMessage;
 
-    const auto write = [&text] (juce::OutputStream& output) { return output.write (text.getData(), text.getDataSize()); };
+    const auto write = [&text] (juce::OutputStream& output) { return output.write (text.data(), text.size()); };
     return replaceFileVerified (file, write) == FileReplaceResult::replaced ? juce::String() : juce::String (favouriteNotSavedMessage);
 }
 
+// A preset as a legacy record names it: name, category and factory flag, compared exactly, as
+// the bytes of texts that outlive the key.
+struct LegacyName
+{
+    std::string_view name, category;
+    bool factory = false;
+
+    bool operator== (const LegacyName& other) const noexcept
+    {
+        return name == other.name && category == other.category && factory == other.factory;
+    }
+};
+
+struct LegacyNameHash
+{
+    std::size_t operator() (const LegacyName& key) const noexcept
+    {
+        const std::hash<std::string_view> hash;
+        return (hash (key.name) * 31 + hash (key.category)) * 2 + (key.factory ? 1 : 0);
+    }
+};
+
+LegacyName legacyName (const juce::String& name, const juce::String& category, bool factory)
+{
+    return { name.toRawUTF8(), category.toRawUTF8(), factory };
+}
+
+// The presets by what a legacy record names, each name with the one preset it names, if one.
+class LegacyNames
+{
+public:
+    explicit LegacyNames (const std::vector<PresetListEntry>& presets)
+    {
+        named.reserve (presets.size());
+
+        for (const auto& preset : presets)
+        {
+            auto& [match, matches] = named[legacyName (preset.name, preset.category, preset.factory)];
+            match = &preset;
+            ++matches;
+        }
+    }
+
+    // The one preset of this name, or null for none or several.
+    const PresetListEntry* onlyMatch (const LegacyName& name) const
+    {
+        const auto found = named.find (name);
+        return found != named.end() && found->second.second == 1 ? found->second.first : nullptr;
+    }
+
+private:
+    std::unordered_map<LegacyName, std::pair<const PresetListEntry*, int>, LegacyNameHash> named;
+};
+
+bool isLegacyRecord (const juce::XmlElement& record)
+{
+    return ! record.hasAttribute ("presetId");
+}
+
 // Gives each legacy record the ids of the one preset it matches; true when any record changed.
+// The presets are looked up by what a record names, not searched for each record.
 bool repairLegacyRecords (juce::XmlElement& root, const std::vector<PresetListEntry>& presets)
 {
+    auto anyLegacy = false;
+
+    for (const auto* record : root.getChildIterator())
+        anyLegacy = anyLegacy || isLegacyRecord (*record);
+
+    if (! anyLegacy)
+        return false;
+
+    const LegacyNames names (presets);
     auto changed = false;
 
     for (auto* record : root.getChildIterator())
     {
-        if (record->hasAttribute ("presetId"))
+        if (! isLegacyRecord (*record))
             continue;
 
-        const auto name = record->getStringAttribute ("name");
-        const auto category = record->getStringAttribute ("category");
-        const auto factory = record->getBoolAttribute ("factory", false);
-        const PresetListEntry* match = nullptr;
-        auto matches = 0;
+        const auto* match = names.onlyMatch (legacyName (record->getStringAttribute ("name"), record->getStringAttribute ("category"),
+                                                         record->getBoolAttribute ("factory", false)));
 
-        for (const auto& preset : presets)
-        {
-            if (preset.name == name && preset.category == category && preset.factory == factory)
-            {
-                match = &preset;
-                ++matches;
-            }
-        }
-
-        if (matches != 1)
+        if (match == nullptr)
             continue;
 
         record->setAttribute ("presetId", match->presetId);
@@ -112,6 +213,119 @@ bool repairLegacyRecords (juce::XmlElement& root, const std::vector<PresetListEn
 
     return changed;
 }
+
+// One read of the favourites file that makes none of its elements: each child of the root (a
+// text among them) is handed over with the attributes the lists and the repair look at, once
+// they are read. A rebuild of the browser reads the file; making thousands of elements only to
+// look at two texts of each cost most of that read.
+class FavouritesScan : public XmlEventReader
+{
+public:
+    struct Record
+    {
+        // Each ended by a zero byte; none when absent.
+        std::optional<std::string_view> presetId, bankId, name, category, factory;
+    };
+
+    // False when the file is missing or cannot be read, whatever was handed over before the
+    // reading stopped.
+    bool read()
+    {
+        juce::MemoryBlock bytes;
+
+        if (readRegularFile (favouritesFile(), static_cast<juce::int64> (favouritesLimits.maximumBytes), bytes) != RegularFileRead::read)
+            return false;
+
+        std::string_view text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+
+        if (text.substr (0, 3) == "\xef\xbb\xbf")
+            text.remove_prefix (3);
+
+        const auto read = readGuardedXml (text.data(), text.size(), favouritesLimits, *this);
+        finishRecord();
+        return read;
+    }
+
+    bool isList() const noexcept { return rootIsList; }
+
+    // JUCE's reading of a flag: its first character past white space is 1, t, T, y or Y.
+    static bool isSetFlag (std::optional<std::string_view> text)
+    {
+        if (! text.has_value())
+            return false;
+
+        const auto first = *juce::CharPointer_UTF8 (text->data()).findEndOfWhitespace();
+        return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
+    }
+
+protected:
+    virtual void recordRead (const Record& record) = 0;
+
+private:
+    // The attributes looked at, in Record's order.
+    static constexpr std::array<std::string_view, 5> fieldNames { "presetId", "bankId", "name", "category", "factory" };
+
+    void element (int depth, std::string_view tag) override
+    {
+        if (depth <= 1)
+            finishRecord();
+
+        current = depth;
+
+        if (depth == 0)
+            rootIsList = juce::String::fromUTF8 (tag.data(), static_cast<int> (tag.size())).equalsIgnoreCase (rootTag);
+        else if (depth == 1)
+            pending = true;
+    }
+
+    void attribute (std::string_view attributeName, std::string_view value) override
+    {
+        if (current != 1)
+            return;
+
+        const auto field = static_cast<std::size_t> (std::find (fieldNames.begin(), fieldNames.end(), attributeName) - fieldNames.begin());
+
+        if (field == fieldNames.size())
+            return;
+
+        texts[field].assign (value.data(), value.size());
+        present[field] = true;
+    }
+
+    void finishRecord()
+    {
+        if (! pending)
+            return;
+
+        const auto at = [this] (std::size_t field) { return present[field] ? std::optional<std::string_view> (texts[field]) : std::nullopt; };
+        recordRead ({ at (0), at (1), at (2), at (3), at (4) });
+        present = {};
+        pending = false;
+    }
+
+    std::array<std::string, fieldNames.size()> texts;
+    std::array<bool, fieldNames.size()> present {};
+    int current = -1;
+    bool pending = false;
+    bool rootIsList = false;
+};
+
+// Whether a record of the file names the preset; as isFavouritePreset finds it.
+class FindRecord final : public FavouritesScan
+{
+public:
+    FindRecord (const juce::String& presetId, const juce::String& bankId) : wanted { presetId.toRawUTF8(), bankId.toRawUTF8() } {}
+
+    bool found = false;
+
+private:
+    void recordRead (const Record& record) override
+    {
+        found = found || (record.presetId.value_or ("") == wanted[0] && record.bankId.value_or ("") == wanted[1]);
+    }
+
+    const std::string_view wanted[2];
+};
 
 } // namespace
 
@@ -126,30 +340,140 @@ juce::File favouritesFile()
     return ratings.getParentDirectory().getParentDirectory().getChildFile ("Preset Favourites").getChildFile (ratings.getFileName());
 }
 
-bool FavouritePresets::contains (const juce::String& presetId, const juce::String& bankId) const
+std::size_t FavouritePresets::IdsHash::operator() (const std::pair<std::string_view, std::string_view>& pair) const noexcept
 {
-    return ids.count ({ presetId, bankId }) > 0;
+    const std::hash<std::string_view> hash;
+    return hash (pair.first) * 31 + hash (pair.second);
 }
 
-FavouritePresets readFavouritePresets()
+bool FavouritePresets::contains (const juce::String& presetId, const juce::String& bankId) const
+{
+    return ids.count ({ presetId.toRawUTF8(), bankId.toRawUTF8() }) > 0;
+}
+
+std::string_view TextBlocks::keep (std::string_view text)
+{
+    // A few kilobytes a block: well below the size the allocator maps pages for.
+    constexpr std::size_t blockBytes = 16 * 1024;
+
+    if (text.empty())
+        return {};
+
+    if (blocks.empty() || size - used < text.size())
+    {
+        size = std::max (blockBytes, text.size());
+        blocks.push_back (std::make_unique<char[]> (size));
+        used = 0;
+    }
+
+    auto* kept = blocks.back().get() + used;
+    std::memcpy (kept, text.data(), text.size());
+    used += text.size();
+    return { kept, text.size() };
+}
+
+class FavouritesFile
+{
+public:
+    using IdsHash = FavouritePresets::IdsHash;
+
+    static void add (FavouritePresets& favourites, std::string_view presetId, std::string_view bankId)
+    {
+        favourites.ids.insert ({ favourites.texts.keep (presetId), favourites.texts.keep (bankId) });
+    }
+};
+
+namespace
+{
+// Every child is a record, whatever its tag or its root's; a missing attribute reads as "".
+bool holdsRecord (const juce::XmlElement* root, const juce::String& presetId, const juce::String& bankId)
+{
+    if (root != nullptr)
+        for (const auto* record : root->getChildIterator())
+            if (sameIds (*record, presetId, bankId))
+                return true;
+
+    return false;
+}
+
+FavouritePresets favouritesIn (const juce::XmlElement* root)
 {
     FavouritePresets favourites;
-    const auto document = readFavourites();
 
-    // Every child is a record, whatever its tag or its root's; a missing attribute reads as "".
-    if (document.root != nullptr)
-        for (const auto* record : document.root->getChildIterator())
-            favourites.ids.emplace (record->getStringAttribute ("presetId"), record->getStringAttribute ("bankId"));
+    if (root != nullptr)
+        for (const auto* record : root->getChildIterator())
+            FavouritesFile::add (favourites, record->getStringAttribute ("presetId").toRawUTF8(), record->getStringAttribute ("bankId").toRawUTF8());
 
     return favourites;
 }
 
-bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId)
-{
-    return readFavouritePresets().contains (presetId, bankId);
-}
+using IdViews = std::pair<std::string_view, std::string_view>;
 
-juce::String setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite, juce::File* keptAside)
+// Every record's ids, kept from a read of the file that made none of its elements.
+class AllFavourites final : public FavouritesScan
+{
+public:
+    FavouritePresets favourites;
+
+private:
+    void recordRead (const Record& record) override { FavouritesFile::add (favourites, record.presetId.value_or (""), record.bankId.value_or ("")); }
+};
+
+// Which of the presets the file's records name, and whether repairLegacyRecords would change a
+// record, in one read: only the presets' ids are looked up and kept, never the whole list.
+class FavouritesAmong final : public FavouritesScan
+{
+public:
+    explicit FavouritesAmong (const std::vector<PresetListEntry>& presetsToFind)
+        : presets (presetsToFind), favourite (presetsToFind.size(), false)
+    {
+        positions.reserve (presets.size());
+
+        for (std::size_t i = 0; i < presets.size(); ++i)
+            positions.emplace (IdViews { presets[i].presetId.toRawUTF8(), presets[i].bankId.toRawUTF8() }, i);
+    }
+
+    bool needsRepair() const noexcept { return repairable && isList(); }
+
+    FavouritePresets favourites() const
+    {
+        FavouritePresets found;
+
+        for (std::size_t i = 0; i < presets.size(); ++i)
+            if (favourite[i])
+                FavouritesFile::add (found, presets[i].presetId.toRawUTF8(), presets[i].bankId.toRawUTF8());
+
+        return found;
+    }
+
+private:
+    void recordRead (const Record& record) override
+    {
+        // The same ids may stand at several places of the list: each of them is a favourite.
+        const auto [first, last] = positions.equal_range ({ record.presetId.value_or (""), record.bankId.value_or ("") });
+
+        for (auto at = first; at != last; ++at)
+            favourite[at->second] = true;
+
+        if (record.presetId.has_value() || repairable)
+            return;
+
+        if (! names.has_value())
+            names.emplace (presets);
+
+        repairable = names->onlyMatch ({ record.name.value_or (""), record.category.value_or (""), isSetFlag (record.factory) }) != nullptr;
+    }
+
+    const std::vector<PresetListEntry>& presets;
+    std::unordered_multimap<IdViews, std::size_t, FavouritesFile::IdsHash> positions;
+    std::vector<bool> favourite;
+    std::optional<LegacyNames> names;
+    bool repairable = false;
+};
+
+// Marks or unmarks the preset as setFavouritePreset says; with no `favourite`, the other way
+// round from what the list holds when it is read under the lock.
+juce::String changeFavourite (const juce::String& presetId, const juce::String& bankId, std::optional<bool> wanted, juce::File* keptAside)
 {
     if (presetId.isEmpty() || bankId.isEmpty())
         return favouriteNotSavedMessage;
@@ -166,6 +490,8 @@ juce::String setFavouritePreset (const juce::String& presetId, const juce::Strin
         removeTemporariesBelow (favouritesFile().getParentDirectory(), isLibraryTemporaryFileName);
 
     auto document = readFavourites();
+    // As isFavouritePreset finds it: any record, under any root.
+    const auto favourite = wanted.value_or (! holdsRecord (document.root.get(), presetId, bankId));
 
     // Nothing to unmark, and no file is made for it.
     if (! favourite && document.state == FavouritesRead::missing)
@@ -187,14 +513,10 @@ juce::String setFavouritePreset (const juce::String& presetId, const juce::Strin
         document.root = std::make_unique<juce::XmlElement> (rootTag);
 
     auto& root = *document.root;
-
-    for (auto index = root.getNumChildElements(); --index >= 0;)
-        if (sameIds (*root.getChildElement (index), presetId, bankId))
-            root.removeChildElement (root.getChildElement (index), true);
-
+    const auto records = removeRecords (root, presetId, bankId);
     juce::String refusal;
 
-    if (favourite && root.getNumChildElements() >= maximumFavouritePresets)
+    if (favourite && records >= maximumFavouritePresets)
     {
         refusal = favouritesFullMessage;
     }
@@ -225,20 +547,64 @@ juce::String setFavouritePreset (const juce::String& presetId, const juce::Strin
     return {};
 }
 
-void repairLegacyFavourites (const std::vector<PresetListEntry>& presets)
+bool isRepairable (const FavouritesDocument& document)
 {
-    const auto repaired = [&presets] (FavouritesDocument& document)
-    { return document.root != nullptr && hasRootTag (*document.root) && repairLegacyRecords (*document.root, presets); };
+    return document.root != nullptr && hasRootTag (*document.root);
+}
+} // namespace
 
+FavouritePresets readFavouritePresets()
+{
+    AllFavourites all;
+    return all.read() ? std::move (all.favourites) : FavouritePresets();
+}
+
+bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId)
+{
+    FindRecord find (presetId, bankId);
+    return find.read() && find.found;
+}
+
+juce::String setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite, juce::File* keptAside)
+{
+    return changeFavourite (presetId, bankId, favourite, keptAside);
+}
+
+juce::String toggleFavouritePreset (const juce::String& presetId, const juce::String& bankId, juce::File* keptAside)
+{
+    return changeFavourite (presetId, bankId, std::nullopt, keptAside);
+}
+
+FavouritePresets readRepairedFavouritePresets (const std::vector<PresetListEntry>& presets)
+{
     // Most calls find nothing to repair, and take no lock for it.
-    if (auto unlocked = readFavourites(); ! repaired (unlocked))
-        return;
+    FavouritesAmong unlocked (presets);
+
+    if (! unlocked.read())
+        return {};
+
+    if (! unlocked.needsRepair())
+        return unlocked.favourites();
 
     // The browser calls this at every refresh; it never waits for another program.
     const ScopedLibraryLock lock (userPresetFolder(), 0);
 
-    if (auto document = readFavourites(); lock.isHeld() && repaired (document))
-        writeFavourites (*document.root);
+    if (! lock.isHeld())
+        return unlocked.favourites();
+
+    // What the file holds now, repaired where that could be written.
+    auto document = readFavourites();
+    auto favourites = favouritesIn (document.root.get());
+
+    if (isRepairable (document) && repairLegacyRecords (*document.root, presets) && writeFavourites (*document.root).isEmpty())
+        favourites = favouritesIn (document.root.get());
+
+    return favourites;
+}
+
+void repairLegacyFavourites (const std::vector<PresetListEntry>& presets)
+{
+    readRepairedFavouritePresets (presets);
 }
 
 juce::String describeKeptFavourites (const juce::File& keptAside)

@@ -4,7 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
-#include <set>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,19 @@ juce::File presetRatingsFile();
 // <application data>/Zarvo Audio/Preset Favourites/Zarvo Kestan.xml
 juce::File favouritesFile();
 
+// Texts kept side by side in blocks of a few kilobytes, each where it was put for the life of
+// the store. One block for thousands of texts would be large enough for the allocator to map
+// fresh pages for it at every use, which cost more than the rest of a read of the favourites.
+class TextBlocks
+{
+public:
+    std::string_view keep (std::string_view text);
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::size_t used = 0, size = 0;
+};
+
 // The favourites as one read of the file found them: for a list of presets, one read instead
 // of one per preset. Empty when the file is missing, unreadable or malformed.
 class FavouritePresets
@@ -37,11 +52,24 @@ public:
     bool contains (const juce::String& presetId, const juce::String& bankId) const;
 
 private:
-    friend FavouritePresets readFavouritePresets();
-    std::set<std::pair<juce::String, juce::String>> ids;
+    friend class FavouritesFile;
+
+    struct IdsHash
+    {
+        std::size_t operator() (const std::pair<std::string_view, std::string_view>& pair) const noexcept;
+    };
+
+    // Each favourite's ids as their bytes, looked up in constant time.
+    TextBlocks texts;
+    std::unordered_set<std::pair<std::string_view, std::string_view>, IdsHash> ids;
 };
 
 FavouritePresets readFavouritePresets();
+
+// What the browser reads at each rebuild: which of the presets are favourites, after
+// repairLegacyFavourites with them, in the one read of the file the repair makes when it
+// finds nothing to repair. A preset that is not among them is not asked about.
+FavouritePresets readRepairedFavouritePresets (const std::vector<PresetListEntry>& presets);
 
 // False when the file is missing, unreadable or malformed.
 bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId);
@@ -54,6 +82,10 @@ bool isFavouritePreset (const juce::String& presetId, const juce::String& bankId
 // refuses, or whose root is not a favourites list is never overwritten: it is moved to a new
 // name beside it, which `keptAside` receives, and a fresh list is started.
 juce::String setFavouritePreset (const juce::String& presetId, const juce::String& bankId, bool favourite, juce::File* keptAside = nullptr);
+
+// The star's click: setFavouritePreset with the other way round from what the list holds, as
+// read under the same lock as the change (isFavouritePreset's rule).
+juce::String toggleFavouritePreset (const juce::String& presetId, const juce::String& bankId, juce::File* keptAside = nullptr);
 
 // What the user is told, once, about a favourites file that was kept aside.
 juce::String describeKeptFavourites (const juce::File& keptAside);

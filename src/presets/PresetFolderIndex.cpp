@@ -633,6 +633,36 @@ std::vector<PresetListEntry> lookUpPresetFiles (const juce::File& folder, const 
     return entries;
 }
 
+std::optional<PresetListEntry> lookUpPresetFile (const juce::File& folder, bool factory, const juce::File& file)
+{
+    const auto info = describePresetFile (file);
+
+    // Nothing stands at the path, or nothing that can be described: no walk would list it.
+    if (info.inode == 0 && info.modifiedNanoseconds == 0)
+        return std::nullopt;
+
+    const auto index = indexFor (folder, factory);
+    const auto listedEntry = [] (const Record& record) { return record.listed ? std::optional (record.entry) : std::nullopt; };
+
+    {
+        const std::lock_guard<std::mutex> guard (index->lock);
+
+        if (const auto* record = find (index->records, pathOf (info)); answersLookup (record, info))
+            return listedEntry (*record);
+    }
+
+    auto read = [&]
+    {
+        const ScopedPresetReaderPause pause;
+        return readRecord (info, factory);
+    }();
+
+    auto entry = listedEntry (read);
+    const std::lock_guard<std::mutex> guard (index->lock);
+    store (*index, pathOf (info), std::move (read));
+    return entry;
+}
+
 ScopedPresetReaderPause::ScopedPresetReaderPause()
 {
     auto& pause = readerPause();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -102,6 +103,13 @@ std::vector<PresetListEntry> lookUpPresetFolder (const juce::File& folder, bool 
 // lookUpPresetFolder over a walk of the folder already made.
 std::vector<PresetListEntry> lookUpPresetFiles (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory,
                                                 const PresetLookup& lookup);
+
+// The entry a scan of the folder would list for this one file below it, as lookUpPresetFolder
+// finds it: its record when the file is as that record read it, else a read of the file now,
+// kept for the scans to come. Nothing when the file cannot be described, or lists nothing.
+// No other file of the folder is looked at, so whether this is the first entry of its ids in
+// the walk's order is not known.
+std::optional<PresetListEntry> lookUpPresetFile (const juce::File& folder, bool factory, const juce::File& file);
 
 // While one lives, the list's reader (readPresetFilesAhead) starts no parse. JUCE's XML parser
 // takes a lock of the whole process for every element and attribute name it meets, so a reader

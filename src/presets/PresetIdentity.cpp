@@ -1,6 +1,9 @@
 #include "presets/PresetIdentity.h"
 
+#include "presets/XmlTextWriter.h"
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace zarvo
@@ -20,11 +23,65 @@ juce::String makeRandomPresetUuid()
     return juce::Uuid().toDashedString();
 }
 
+namespace
+{
+// JUCE's 64-bit string hash of a text handed over piece by piece: each character, as JUCE
+// decodes UTF-8, times 101 to the power of the characters after it, summed with wrap-around.
+class LegacyTextHash final : public XmlTextOutput
+{
+public:
+    static constexpr std::uint64_t multiplier = 101;
+
+    void append (const char* bytes, std::size_t size) override
+    {
+        const auto* end = bytes + size;
+
+        for (const auto* at = bytes; at < end && ! ended;)
+        {
+            // ASCII as it stands; anything else as JUCE's string decodes it (a piece holds
+            // whole characters).
+            auto character = static_cast<std::uint64_t> (static_cast<unsigned char> (*at));
+
+            if (character < 0x80)
+            {
+                ++at;
+            }
+            else
+            {
+                juce::CharPointer_UTF8 decoded (at);
+                character = static_cast<std::uint64_t> (decoded.getAndAdvance());
+                at = decoded.getAddress();
+            }
+
+            // JUCE's string of the text would end at a character that decodes to zero.
+            if (character == 0)
+            {
+                ended = true;
+                return;
+            }
+
+            hash = hash * multiplier + character;
+            scale *= multiplier;
+        }
+    }
+
+    std::uint64_t hash = 0;
+    std::uint64_t scale = 1;  // the multiplier to the power of the characters hashed
+
+private:
+    bool ended = false;
+};
+} // namespace
+
 juce::String makeLegacyPresetId (const juce::XmlElement& element)
 {
-    const auto text = element.toString (juce::XmlElement::TextFormat());
-    const auto h1 = static_cast<std::uint64_t> (text.hashCode64());
-    const auto h2 = static_cast<std::uint64_t> (("legacy-preset:" + text).hashCode64());
+    // The two hashes of JUCE's string hash, of the text and of "legacy-preset:" and the text,
+    // as the text is written and in one pass over it: the second is the first plus the hash of
+    // the prefix shifted past every character of the text. A preset's text runs to megabytes.
+    LegacyTextHash text;
+    writeXmlText (element, juce::XmlElement::TextFormat(), text);
+    const auto h1 = text.hash;
+    const auto h2 = static_cast<std::uint64_t> (juce::String ("legacy-preset:").hashCode64()) * text.scale + h1;
 
     std::array<std::uint8_t, 16> bytes {};
 

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 namespace zarvo
 {
@@ -197,15 +199,14 @@ bool presetNamesMatch (const juce::String& a, const juce::String& b)
 std::vector<PresetBank> collectPresetBanks (const std::vector<PresetListEntry>& entries)
 {
     std::vector<PresetBank> banks;
+    // Each bank's place, by its id's bytes: JUCE's own comparison decodes every character, and a
+    // search of the banks for every entry takes the number of banks times the entries.
+    std::unordered_map<std::string_view, std::size_t> places;
 
     for (const auto& entry : entries)
     {
-        // Compared as bytes: JUCE's own comparison decodes every character of every entry's id.
-        const auto known = std::find_if (banks.begin(), banks.end(), [&entry] (const PresetBank& bank)
-                                         { return std::strcmp (bank.bankId.toRawUTF8(), entry.bankId.toRawUTF8()) == 0; });
-
-        if (known != banks.end())
-            known->factory = known->factory || entry.factory;
+        if (const auto [place, isNew] = places.try_emplace (entry.bankId.toRawUTF8(), banks.size()); ! isNew)
+            banks[place->second].factory = banks[place->second].factory || entry.factory;
         else
             banks.push_back ({ entry.bankId, entry.bank, entry.factory });
     }

@@ -230,6 +230,9 @@ juce::String unsupportedChoiceMessage (const juce::String& id)
 {
     return "Unsupported parameter choice: " + id + ". This preset may require a newer instrument version.";
 }
+
+// parsePresetXmlText of the text's bytes.
+std::unique_ptr<juce::XmlElement> parsePresetXmlBytes (std::string_view raw);
 } // namespace
 
 std::unique_ptr<juce::XmlElement> loadPresetXmlFile (const juce::File& file)
@@ -239,8 +242,7 @@ std::unique_ptr<juce::XmlElement> loadPresetXmlFile (const juce::File& file)
     if (readRegularFile (file, maximumPresetFileBytes, bytes) != RegularFileRead::read)
         return {};
 
-    juce::MemoryInputStream input (bytes, false);
-    return readPresetFileBytes (input);
+    return readPresetBytes (bytes.getData(), bytes.getSize());
 }
 
 std::unique_ptr<juce::XmlElement> readPresetFileBytes (juce::InputStream& input)
@@ -248,29 +250,36 @@ std::unique_ptr<juce::XmlElement> readPresetFileBytes (juce::InputStream& input)
     juce::MemoryBlock bytes;
     const auto count = input.readIntoMemoryBlock (bytes, static_cast<ssize_t> (maximumPresetFileBytes + 1));
 
-    if (count < 1 || count > static_cast<size_t> (maximumPresetFileBytes))
+    return readPresetBytes (bytes.getData(), count);
+}
+
+std::unique_ptr<juce::XmlElement> readPresetBytes (const void* data, std::size_t count)
+{
+    if (data == nullptr || count < 1 || count > static_cast<size_t> (maximumPresetFileBytes))
         return {};
 
-    const auto* data = static_cast<const char*> (bytes.getData());
+    // A leading byte-order mark (as Windows editors write it) is dropped, just as JUCE's file
+    // parser drops it. The bytes go to the checks as they are, with no string made of them: the
+    // XML guard refuses NUL bytes and every byte sequence that is not UTF-8, JUCE's own test's
+    // refusals among them.
+    std::string_view raw (static_cast<const char*> (data), count);
 
-    // The UTF-8 test stops at the first NUL, so NULs are looked for over the whole buffer first.
-    for (size_t i = 0; i < count; ++i)
-        if (data[i] == 0)
-            return {};
+    if (raw.substr (0, 3) == "\xef\xbb\xbf")
+        raw.remove_prefix (3);
 
-    if (! juce::CharPointer_UTF8::isValidString (data, static_cast<int> (count)))
-        return {};
-
-    // UTF-8, with a leading byte-order mark (as Windows editors write it) dropped, just as
-    // JUCE's file parser drops it.
-    return parsePresetXmlText (textFromFileBytes (data, count));
+    return parsePresetXmlBytes (raw);
 }
 
 std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)
 {
     // The bytes end at the string's only zero byte; JUCE's own count decodes every character.
-    const std::string_view raw (text.toRawUTF8());
+    return parsePresetXmlBytes (text.toRawUTF8());
+}
 
+namespace
+{
+std::unique_ptr<juce::XmlElement> parsePresetXmlBytes (std::string_view raw)
+{
     if (raw.empty() || raw.size() > static_cast<size_t> (maximumPresetFileBytes))
         return {};
 
@@ -286,6 +295,7 @@ std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)
 
     return element;
 }
+} // namespace
 
 bool isPresetParamElement (const juce::XmlElement& element)
 {

@@ -45,6 +45,9 @@ std::unique_ptr<juce::XmlElement> loadPresetXmlFile (const juce::File& file);
 // and invalid UTF-8, then hands the text to parsePresetXmlText.
 std::unique_ptr<juce::XmlElement> readPresetFileBytes (juce::InputStream& input);
 
+// readPresetFileBytes of bytes already in memory, read where they lie.
+std::unique_ptr<juce::XmlElement> readPresetBytes (const void* data, std::size_t size);
+
 // Structural pre-scan (no declarations, no character data, depth 2, element count, no
 // element but "PARAMETERS" and "PARAM"), then the XML guard (at most 64 distinct names), which
 // builds the element as JUCE's parser would in time linear in the text's size

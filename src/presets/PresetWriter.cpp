@@ -7,10 +7,13 @@
 #include "presets/PresetReader.h"
 #include "presets/RegularFileRead.h"
 #include "presets/SettingsParameterStrippers.h"
+#include "presets/XmlTextWriter.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace zarvo
@@ -29,17 +32,14 @@ bool isVolumeParameterId (const juce::String& id)
     return false;
 }
 
-juce::MemoryBlock presetText (const juce::XmlElement& element, const juce::XmlElement::TextFormat& format)
+std::string presetText (const juce::XmlElement& element, const juce::XmlElement::TextFormat& format)
 {
-    juce::MemoryOutputStream text;
-    element.writeTo (text, format);
-    return text.getMemoryBlock();
+    return xmlText (element, format);
 }
 
-bool readsBackAs (const juce::XmlElement& element, const juce::MemoryBlock& text)
+bool readsBackAs (const juce::XmlElement& element, const std::string& text)
 {
-    juce::MemoryInputStream input (text, false);
-    const auto readBack = readPresetFileBytes (input);
+    const auto readBack = readPresetBytes (text.data(), text.size());
     return readBack != nullptr && element.isEquivalentTo (readBack.get(), true);
 }
 
@@ -124,13 +124,14 @@ bool writeCanonicalPresetXmlVerified (const juce::File& target, const juce::XmlE
     if (! parent.isDirectory() && ! parent.createDirectory().wasOk())
         return false;
 
-    const auto write = [&text] (juce::OutputStream& output) { return output.write (text.getData(), text.getSize()); };
+    const auto write = [&text] (juce::OutputStream& output) { return output.write (text.data(), text.size()); };
     // The text was read back above: the file, read back from the disk, must hold it byte for
     // byte, and then reads back as the element too.
     const auto readsBackTheSame = [&text] (const juce::File& written)
     {
         juce::MemoryBlock bytes;
-        return readRegularFile (written, static_cast<juce::int64> (text.getSize()), bytes) == RegularFileRead::read && bytes == text;
+        return readRegularFile (written, static_cast<juce::int64> (text.size()), bytes) == RegularFileRead::read
+            && bytes.getSize() == text.size() && std::memcmp (bytes.getData(), text.data(), text.size()) == 0;
     };
 
     return replaceFileVerified (target, write, readsBackTheSame) == FileReplaceResult::replaced;

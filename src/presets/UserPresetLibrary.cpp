@@ -137,6 +137,19 @@ juce::String presetFileFor (const juce::String& bankId, const juce::String& pres
     return bankId + "/" + presetId + ".xml";
 }
 
+std::optional<PresetListEntry> findListedPreset (const juce::File& folder, bool factory, const juce::String& presetId,
+                                                 const juce::String& bankId)
+{
+    // Only ids in UUID form name a file below the folder.
+    if (isPresetUuid (presetId) && isPresetUuid (bankId))
+        if (auto entry = lookUpPresetFile (folder, factory, folder.getChildFile (presetFileFor (bankId, presetId)));
+            entry.has_value() && entry->presetId == presetId && entry->bankId == bankId)
+            return entry;
+
+    auto found = findPresetEntries (folder, factory, presetId, bankId);
+    return found.empty() ? std::nullopt : std::optional (std::move (found.front()));
+}
+
 int storeUserPreset (const juce::File& userFolder,
                      const juce::File& factoryFolder,
                      const juce::ValueTree& state,

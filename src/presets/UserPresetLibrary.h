@@ -35,6 +35,15 @@ bool isInsideFolderNoLinks (const juce::File& folder, const juce::File& file);
 // "<bankId>/<presetId>.xml", relative to the user folder.
 juce::String presetFileFor (const juce::String& bankId, const juce::String& presetId);
 
+// A listed preset of the folder with exactly these ids, for a caller that wants one: the file
+// at presetFileFor (bankId, presetId) below the folder when a scan lists it with these ids,
+// found without looking at any other file; else the first of findPresetEntries. Where the
+// program saves or imports a preset, that file alone answers; only a preset kept elsewhere (an
+// older layout, a file placed by hand) costs a look through the folder. Where two files hold
+// the same ids, the one at that path is taken, whatever the walk's order.
+std::optional<PresetListEntry> findListedPreset (const juce::File& folder, bool factory, const juce::String& presetId,
+                                                 const juce::String& bankId);
+
 // Results of storeUserPreset; the save flow answers each one differently.
 enum UserPresetSaveCode : int
 {

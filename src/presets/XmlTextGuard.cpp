@@ -1,6 +1,7 @@
 #include "presets/XmlTextGuard.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,26 +34,57 @@ void appendUtf8 (std::string& out, char32_t codePoint)
         out += static_cast<char> (0x80u | (codePoint >> shift & 0x3fu));
 }
 
+// What the scanner tells of the document it reads, in order: each element's start, the attributes
+// kept of it (each name's first), each text element JUCE's parser would make, each element's end.
+// Names come with their number among the document's distinct names and their identifier in
+// JUCE's pool; texts are decoded, and live only during the call.
+class ReadDocument
+{
+public:
+    virtual ~ReadDocument() = default;
+    virtual void open (const juce::Identifier& tag, std::string_view tagText, int depth) = 0;
+    virtual void attribute (std::size_t number, const juce::Identifier& name, std::string_view nameText, std::string_view value) = 0;
+    virtual void text (std::string_view content, int depth) = 0;
+    virtual void close() = 0;
+};
+
 // The elements as JUCE's parser links them: children, text elements among them, and attributes
 // in document order. Children wait beside their open element and are linked when it closes:
 // XmlElement appends a child by walking its list to the end, so thousands of children appended
 // one by one would cost time with the square of their number; prepending is one step.
-class TreeBuilder
+class TreeBuilder final : public ReadDocument
 {
 public:
-    void open (const juce::Identifier& tag) { openElements.push_back ({ std::make_unique<juce::XmlElement> (tag), {} }); }
-
-    void attribute (const juce::Identifier& name, std::string_view value)
+    void open (const juce::Identifier& tag, std::string_view, int) override
     {
-        openElements.back().element->setAttribute (name, fromUtf8 (value));
+        openElements.push_back ({ std::make_unique<juce::XmlElement> (tag), {} });
     }
 
-    void text (std::string_view content)
+    // `number` tells the attribute's name from the others. Records repeat their values (a bank
+    // id, a category, a flag) from one element to the next: such a value is shared with the
+    // last element's, as a copy of a JUCE string is, instead of being made anew.
+    void attribute (std::size_t number, const juce::Identifier& name, std::string_view, std::string_view value) override
+    {
+        if (number >= lastValues.size())
+            lastValues.resize (number + 1);
+
+        auto& [bytes, text] = lastValues[number];
+
+        if (bytes != value)
+        {
+            bytes.assign (value.data(), value.size());
+            text = fromUtf8 (value);
+        }
+
+        openElements.back().element->setAttribute (name, text);
+    }
+
+    void text (std::string_view content, int) override
     {
         openElements.back().children.emplace_back (juce::XmlElement::createTextElement (fromUtf8 (content)));
     }
 
-    void close()
+    void close() override
     {
         auto closed = std::move (openElements.back());
         openElements.pop_back();
@@ -77,6 +109,22 @@ private:
 
     std::vector<OpenElement> openElements;
     std::unique_ptr<juce::XmlElement> root;
+    std::vector<std::pair<std::string, juce::String>> lastValues;
+};
+
+// A reader's events, as XmlEventReader takes them.
+class EventForwarder final : public ReadDocument
+{
+public:
+    explicit EventForwarder (XmlEventReader& eventReader) : reader (eventReader) {}
+
+    void open (const juce::Identifier&, std::string_view tagText, int depth) override { reader.element (depth, tagText); }
+    void attribute (std::size_t, const juce::Identifier&, std::string_view nameText, std::string_view value) override { reader.attribute (nameText, value); }
+    void text (std::string_view, int depth) override { reader.element (depth, {}); }
+    void close() override {}
+
+private:
+    XmlEventReader& reader;
 };
 
 // One pass over the document in the order JUCE's parser reads it, accepting only the plain
@@ -87,7 +135,7 @@ public:
     DocumentScanner (std::string_view textToScan,
                      const XmlTextLimits& textLimits,
                      const XmlAttributeFilter* attributeFilter = nullptr,
-                     TreeBuilder* treeBuilder = nullptr,
+                     ReadDocument* treeBuilder = nullptr,
                      XmlBlankText blankTextElements = XmlBlankText::kept)
         : text (textToScan), limits (textLimits), filter (attributeFilter), builder (treeBuilder), blankText (blankTextElements)
     {
@@ -116,7 +164,7 @@ private:
     std::size_t pos = 0;
     const XmlTextLimits& limits;
     const XmlAttributeFilter* filter;
-    TreeBuilder* builder;
+    ReadDocument* builder;
     XmlBlankText blankText;
     int elements = 0;
     int attributes = 0;
@@ -398,7 +446,7 @@ private:
             return false;
 
         if (builder != nullptr)
-            builder->open (identifiers[tag]);
+            builder->open (identifiers[tag], text.substr (tagStart, pos - tagStart), depth);
 
         for (;;)
         {
@@ -448,7 +496,7 @@ private:
             if (builder != nullptr && lastElementWithAttribute[attribute] != elements)
             {
                 lastElementWithAttribute[attribute] = elements;
-                builder->attribute (identifiers[attribute], decoded);
+                builder->attribute (attribute, identifiers[attribute], name, decoded);
             }
         }
     }
@@ -472,8 +520,9 @@ private:
 
     // Text inside an element, up to the next markup that is not a comment, as JUCE's parser
     // reads it: references decoded, CR LF and a lone CR as LF, comments left out. It becomes a
-    // text element unless it is white space alone and such text is ignored.
-    bool readText()
+    // text element unless it is white space alone and such text is ignored. `depth` is the text
+    // element's, one below its element's.
+    bool readText (int depth)
     {
         bool kept = blankText == XmlBlankText::kept;
         decoded.clear();
@@ -531,7 +580,7 @@ private:
         }
 
         if (builder != nullptr && kept)
-            builder->text (decoded);
+            builder->text (decoded, depth);
 
         return true;
     }
@@ -573,7 +622,7 @@ private:
                 {
                     pos = contentStart;
 
-                    if (! readText())
+                    if (! readText (depth))
                         return false;
 
                     continue;
@@ -608,6 +657,15 @@ bool passesXmlTextGuard (const char* text, std::size_t numBytes, const XmlTextLi
     return isWellFormedUtf8 (view.data(), view.size()) && DocumentScanner (view, limits).scan();
 }
 
+bool readGuardedXml (const char* text, std::size_t numBytes, const XmlTextLimits& limits, XmlEventReader& reader, XmlBlankText blankText)
+{
+    if (text == nullptr || numBytes == 0 || numBytes > limits.maximumBytes || ! isWellFormedUtf8 (text, numBytes))
+        return false;
+
+    EventForwarder forwarder (reader);
+    return DocumentScanner ({ text, numBytes }, limits, nullptr, &forwarder, blankText).scan();
+}
+
 std::unique_ptr<juce::XmlElement> parseGuardedXml (const char* text, std::size_t numBytes, const XmlTextLimits& limits,
                                                    const XmlAttributeFilter& keep, XmlBlankText blankText)
 {
@@ -629,6 +687,21 @@ bool isWellFormedUtf8 (const char* text, std::size_t numBytes) noexcept
 
     while (i < size)
     {
+        // The files are almost all ASCII (JUCE's writer stores every other character as a
+        // reference): eight bytes at a time while none of them is zero or above 0x7f.
+        if (size - i >= sizeof (std::uint64_t))
+        {
+            constexpr std::uint64_t ones = 0x0101010101010101u, highBits = 0x8080808080808080u;
+            std::uint64_t word = 0;
+            std::memcpy (&word, text + i, sizeof (word));
+
+            if ((word & highBits) == 0 && ((word - ones) & ~word & highBits) == 0)
+            {
+                i += sizeof (word);
+                continue;
+            }
+        }
+
         const auto lead = static_cast<unsigned char> (text[i]);
 
         if (lead == 0)

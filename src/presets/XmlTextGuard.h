@@ -100,6 +100,28 @@ enum class XmlBlankText
 std::unique_ptr<juce::XmlElement> parseGuardedXml (const char* text, std::size_t numBytes, const XmlTextLimits& limits = {},
                                                    const XmlAttributeFilter& keep = {}, XmlBlankText blankText = XmlBlankText::kept);
 
+// What a reader that makes no elements is told of a text the guard passes, in document order.
+// Names and values are decoded, and live only during the call.
+class XmlEventReader
+{
+public:
+    virtual ~XmlEventReader() = default;
+
+    // An element at `depth` (0 for the root) starts; a text element that parseGuardedXml would
+    // make is told as an element without a tag.
+    virtual void element (int depth, std::string_view tag) = 0;
+
+    // An attribute of the element told last, of those parseGuardedXml keeps.
+    virtual void attribute (std::string_view name, std::string_view value) = 0;
+};
+
+// parseGuardedXml for a reader that keeps what it needs of the elements instead: the same
+// texts pass, under the same limits, and the reader hears of what the built element would
+// hold; false, with the reader told of a part of the text or nothing, when the guard refuses
+// the text. Any thread.
+bool readGuardedXml (const char* text, std::size_t numBytes, const XmlTextLimits& limits, XmlEventReader& reader,
+                     XmlBlankText blankText = XmlBlankText::kept);
+
 // Well-formed UTF-8 as the standard defines it (no overlong forms, no surrogates, nothing
 // above U+10FFFF) and no NUL. JUCE 7 turns anything else into a string that its own text
 // functions read past or before, so outside bytes must pass this before a string is made.

@@ -176,6 +176,8 @@ public:
     bool isCurrentPreset (const PresetListEntry& entry) const;
     // The listed presets isCurrentPreset holds for, in the list's order.
     std::vector<PresetListEntry> findCurrentPresetEntries() const;
+    // Whether any listed preset is the current one (findListedPreset).
+    bool isCurrentPresetListed() const;
     void setCurrentPresetIdentity (const PresetListEntry& entry);
     // Empty when the preset was loaded, else the message why it was refused.
     juce::String loadPresetById (const juce::String& presetId, const juce::String& bankId);

@@ -50,6 +50,15 @@ std::vector<PresetListEntry> CommonSynthProcessor<Traits>::findCurrentPresetEntr
                               current.bankId);
 }
 
+// The one file where the program keeps the current preset answers, when it lists it.
+template <typename Traits>
+bool CommonSynthProcessor<Traits>::isCurrentPresetListed() const
+{
+    const auto current = currentPreset.get();
+    return findListedPreset (current.factory ? factoryPresetFolder() : userPresetFolder(), current.factory, current.presetId,
+                             current.bankId).has_value();
+}
+
 template <typename Traits>
 void CommonSynthProcessor<Traits>::setCurrentPresetIdentity (const PresetListEntry& entry)
 {
@@ -72,16 +81,17 @@ juce::String CommonSynthProcessor<Traits>::loadPresetById (const juce::String& p
     // Its parses on this thread do not wait behind the list's reader.
     const ScopedPresetReaderPause pause;
 
-    // The first in the list's order, factory presets first; found without reading the library.
-    auto found = findPresetEntries (factoryPresetFolder(), true, presetId, bankId);
+    // Factory presets first; of a folder, the file where the program keeps presets of these
+    // ids, else the first in the list's order: found without reading the library.
+    auto found = findListedPreset (factoryPresetFolder(), true, presetId, bankId);
 
-    if (found.empty())
-        found = findPresetEntries (userPresetFolder(), false, presetId, bankId);
+    if (! found.has_value())
+        found = findListedPreset (userPresetFolder(), false, presetId, bankId);
 
-    if (found.empty())
+    if (! found.has_value())
         return presetMessages::invalidFormat;
 
-    const auto& entry = found.front();
+    const auto& entry = *found;
     const auto preset = loadPresetXmlFile (entry.file);
 
     if (preset == nullptr || ! preset->getTagName().equalsIgnoreCase (mainTreeType))

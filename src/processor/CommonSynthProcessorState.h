@@ -43,8 +43,9 @@ void CommonSynthProcessor<Traits>::applyStateTree (const juce::ValueTree& source
 {
     const juce::ScopedLock lock (stateLock);
     stateLoaded.exchange (true);
-    applyCombinedStateToTree (source, parameters);
-    applyCombinedStateToTree (source, internalParameters);
+    const CombinedStateValues values (source);
+    applyCombinedStateToTree (values, parameters, parameterCells);
+    applyCombinedStateToTree (values, internalParameters, internalParameterCells);
 }
 
 // Message thread. False leaves the processor untouched; the caller records the new preset

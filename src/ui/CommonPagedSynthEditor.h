@@ -46,6 +46,8 @@
 namespace zarvo
 {
 
+class FavouritePresets;
+
 // The paged editor: header, page bar, pages, overlays and (in the standalone program) the
 // visualisation, laid out in 726-unit layout space inside mainLayer and scaled to the window.
 //
@@ -675,7 +677,8 @@ private:
     void addFilterButton (KeptComponents<PresetActionButton>& kept, const juce::String& text, bool selected);
     void addPresetButton (KeptComponents<PresetActionButton>& kept, const PresetListEntry& entry, const PresetIdentity& current,
                           std::vector<PresetActionButton*>* section);
-    void showCurrentPresetDetails (const std::vector<PresetListEntry>& list, const PresetIdentity& current);
+    void showCurrentPresetDetails (const std::vector<PresetListEntry>& list, const PresetIdentity& current,
+                                   const FavouritePresets& favourites);
     void toggleCurrentPresetFavourite();
     // The four steps every whole-sound change starts with; returns the request's generation.
     juce::uint64 beginSoundSwitch();

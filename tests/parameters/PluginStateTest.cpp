@@ -399,6 +399,62 @@ TEST (PluginState, AStateOfMoreThan8192ElementsIsIgnoredWhole)
     }
 }
 
+// A state at its element limit restores every value it holds: every parameter of both trees,
+// each named first with a value a later element replaces, and ids no parameter has, long ones,
+// up to 8,192 elements. A value written with as many digits as there is room for reads as its
+// number.
+TEST (PluginState, AStateAtTheElementLimitRestoresEveryValue)
+{
+    auto source = std::make_unique<Processor>();
+    std::mt19937 random (4321);
+    std::uniform_real_distribution<float> normalised (0.0f, 1.0f);
+
+    for (auto* tree : { &source->getParameterTree(), &source->getInternalParameterTree() })
+        for (auto* parameter : tree->processor.getParameters())
+            parameter->setValueNotifyingHost (normalised (random));
+
+    const auto identity = makeIdentity ("Limit", false);
+    source->currentPreset.set (identity);
+    const auto block = saveState (*source);
+    const auto saved = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, static_cast<int> (block.getSize() - 9)));
+    ASSERT_NE (saved, nullptr);
+    const auto parameters = saved->getNumChildElements();
+
+    std::string text = "<PARAMETERS";
+    for (int i = 0; i < saved->getNumAttributes(); ++i)
+        text += " " + saved->getAttributeName (i).toStdString() + "=\"" + saved->getAttributeValue (i).toStdString() + "\"";
+    text += ">";
+
+    // First the values that the saved ones replace, as long as the room lets them be.
+    for (const auto* child : saved->getChildIterator())
+        text += "<PARAM id=\"" + child->getStringAttribute ("id").toStdString() + "\" value=\"0." + std::string (200, '7') + "\"/>";
+    for (const auto* child : saved->getChildIterator())
+    {
+        const auto& value = child->getStringAttribute ("value");
+        const auto padded = value.containsChar ('.') && ! value.containsAnyOf ("eE");
+        text += "<PARAM id=\"" + child->getStringAttribute ("id").toStdString() + "\" value=\"" + value.toStdString()
+              + std::string (padded ? 100 : 0, '0') + "\"/>";
+    }
+    for (int i = 2 * parameters + 1; i < 8192; ++i)
+        text += "<PARAM id=\"unknown" + std::to_string (i) + std::string (300, 'x') + "\" value=\"1\"/>";
+    text += "</PARAMETERS>";
+    ASSERT_LT (text.size(), maximumXmlTextBytes);
+
+    auto restored = std::make_unique<Processor>();
+    restoreState (*restored, makeRawBlock (text));
+
+    int compared = 0;
+    for (const auto& child : source->copyCombinedState())
+    {
+        const auto id = child.getProperty ("id").toString();
+        EXPECT_EQ (plain (*restored, id), plain (*source, id)) << id;
+        ++compared;
+    }
+
+    EXPECT_EQ (compared, parameters);
+    expectIdentity (restored->currentPreset.get(), identity);
+}
+
 // JUCE's writer stores every character of the identity's texts outside ASCII, and < > and line
 // ends among others, as a reference; a state with the same texts as they stand reads alike.
 TEST (PluginState, ReferencedAndStandingIdentityTextsReadAlike)

@@ -309,6 +309,133 @@ TEST (PresetFavourites, EveryRecordUpToTheLimitReadsBackAndTheNextIsRefused)
     EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), large);
 }
 
+// The text JUCE's writer makes of a list of these records, in this order.
+std::string listText (const std::vector<std::unique_ptr<juce::XmlElement>>& records)
+{
+    juce::XmlElement root ("PRESET_FAVOURITES");
+    // Put in from the back: JUCE's append walks the whole list each time.
+    for (auto record = records.rbegin(); record != records.rend(); ++record)
+        root.prependChildElement (new juce::XmlElement (**record));
+    juce::MemoryOutputStream text;
+    root.writeTo (text);
+    return text.toString().toStdString();
+}
+
+std::unique_ptr<juce::XmlElement> favouriteRecord (const juce::String& presetId, const juce::String& bankId)
+{
+    auto record = std::make_unique<juce::XmlElement> ("FAVOURITE");
+    record->setAttribute ("presetId", presetId);
+    record->setAttribute ("bankId", bankId);
+    return record;
+}
+
+// A list as long as it gets, of the program's records or of an earlier version's (which name a
+// preset by name, category and factory flag), up to the reader's limit: a star and an unstar
+// change the records of that one preset, keep every other record as and where it was, and
+// write the list so changed as JUCE's writer writes it. At the reader's limit the list is over
+// full: the star is refused and the file stays as it was.
+TEST (PresetFavourites, StarAndUnstarAtTheLimitKeepEveryOtherRecord)
+{
+    ScopedSettingsFolder folder;
+    ASSERT_TRUE (favouritesFile().getParentDirectory().createDirectory().wasOk());
+
+    const struct
+    {
+        const char* what;
+        int others;
+        bool older;
+    } cases[] = {
+        { "the program's records, at the list's limit", maximumFavouritePresets - 1, false },
+        { "an earlier version's records, as many", maximumFavouritePresets - 1, true },
+        // With its two records, the root and 16,383 records: as many elements as the reader takes.
+        { "an earlier version's records, at the reader's limit", 16383 - 2, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<std::unique_ptr<juce::XmlElement>> others;
+
+        for (int n = 0; n < c.others; ++n)
+        {
+            if (! c.older)
+            {
+                others.push_back (favouriteRecord (numberedId (n), bankA));
+                continue;
+            }
+
+            auto record = std::make_unique<juce::XmlElement> ("FAVOURITE");
+            record->setAttribute ("name", "Old " + juce::String (n));
+            record->setAttribute ("category", "Pads");
+            record->setAttribute ("factory", n % 2);
+            others.push_back (std::move (record));
+        }
+
+        const auto full = c.others >= maximumFavouritePresets;
+        const auto withoutIt = listText (others);
+        std::vector<std::unique_ptr<juce::XmlElement>> withIt;
+        for (std::size_t n = 0; n < others.size(); ++n)
+        {
+            // Its record twice, the second under another tag: both are its records.
+            if (n == others.size() / 3 || n == 2 * others.size() / 3)
+                withIt.push_back (favouriteRecord (presetB, bankB));
+            if (n == 2 * others.size() / 3)
+                withIt.back()->setTagName ("Star");
+            withIt.push_back (std::make_unique<juce::XmlElement> (*others[n]));
+        }
+        const auto starred = [&]
+        {
+            std::vector<std::unique_ptr<juce::XmlElement>> records;
+            for (const auto& record : others)
+                records.push_back (std::make_unique<juce::XmlElement> (*record));
+            records.push_back (favouriteRecord (presetB, bankB));
+            return listText (records);
+        }();
+
+        ScopedSettingsFolder::writeRaw (favouritesFile(), listText (withIt));
+        ASSERT_EQ (setFavouritePreset (presetB, bankB, false), "");
+        EXPECT_TRUE (ScopedSettingsFolder::readRaw (favouritesFile()).toStdString() == withoutIt) << "unstarred";
+
+        ASSERT_EQ (setFavouritePreset (presetB, bankB, true), full ? favouritesFullMessage : "");
+        EXPECT_TRUE (ScopedSettingsFolder::readRaw (favouritesFile()).toStdString() == (full ? withoutIt : starred)) << "starred";
+
+        // The star's click reads the list once, under the lock, and goes the other way.
+        ScopedSettingsFolder::writeRaw (favouritesFile(), listText (withIt));
+        ASSERT_EQ (toggleFavouritePreset (presetB, bankB), "");
+        EXPECT_TRUE (ScopedSettingsFolder::readRaw (favouritesFile()).toStdString() == withoutIt) << "toggled off";
+        ASSERT_EQ (toggleFavouritePreset (presetB, bankB), full ? favouritesFullMessage : "");
+        EXPECT_TRUE (ScopedSettingsFolder::readRaw (favouritesFile()).toStdString() == (full ? withoutIt : starred)) << "toggled on";
+    }
+}
+
+// The star's click marks a preset the list does not hold, and unmarks one it holds, however
+// many records it has and under whatever root (as isFavouritePreset finds it).
+TEST (PresetFavourites, ToggleGoesTheOtherWayFromWhatTheListHolds)
+{
+    ScopedSettingsFolder folder;
+    ASSERT_EQ (toggleFavouritePreset (presetA, bankA), "");
+    EXPECT_TRUE (isFavouritePreset (presetA, bankA));
+    ASSERT_EQ (toggleFavouritePreset (presetB, bankB), "");
+    ASSERT_EQ (toggleFavouritePreset (presetA, bankA), "");
+    EXPECT_FALSE (isFavouritePreset (presetA, bankA));
+    EXPECT_TRUE (isFavouritePreset (presetB, bankB));
+
+    // Held under a root of another kind: unmarked, the file kept aside and a fresh list started.
+    const auto otherRoot = document (record (presetA, bankA), "FAVOURITES");
+    ScopedSettingsFolder::writeRaw (favouritesFile(), otherRoot);
+    juce::File keptAside;
+    ASSERT_EQ (toggleFavouritePreset (presetA, bankA, &keptAside), "");
+    EXPECT_EQ (ScopedSettingsFolder::readRaw (keptAside), otherRoot);
+    EXPECT_FALSE (isFavouritePreset (presetA, bankA));
+    EXPECT_EQ (readBack()->getNumChildElements(), 0);
+
+    // Empty ids are refused, and nothing is written.
+    const auto before = ScopedSettingsFolder::readRaw (favouritesFile());
+    EXPECT_EQ (toggleFavouritePreset ("", bankA), favouriteNotSavedMessage);
+    EXPECT_EQ (toggleFavouritePreset (presetA, ""), favouriteNotSavedMessage);
+    EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), before);
+}
+
 #if JUCE_LINUX
 
 // Two programs star presets at the same moments: each change is made on the list as the other
@@ -440,6 +567,58 @@ TEST (PresetFavourites, LegacyRecordsGetTheIdsOfTheirOnlyMatch)
     const auto before = ScopedSettingsFolder::readRaw (favouritesFile());
     repairLegacyFavourites (library);
     EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()), before);
+}
+
+// The browser's one read at a rebuild tells of each listed preset what isFavouritePreset tells
+// after the repair, whatever the file holds: records under any tag, text and nested elements
+// among them, a name given twice, a root of another kind, records only a repair gives ids.
+TEST (PresetFavourites, TheBrowsersReadAnswersAsEachQueryAfterTheRepair)
+{
+    ScopedSettingsFolder folder;
+    const char* presetC = "33333333-3333-4333-8333-333333333333";
+    const char* presetD = "44444444-4444-4444-8444-444444444444";
+    const std::vector<PresetListEntry> library {
+        preset ("Rhodes", "Keys", true, presetA, bankA),
+        preset ("Twin", "Pads", false, presetB, bankB),
+        preset ("Twin", "Pads", false, presetC, bankB),
+        preset ("Mine", "Lead", false, presetD, bankA),
+        preset ("Mine again", "Lead", false, presetD, bankA),
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool written;  // by the repair
+    };
+    const Case cases[] = {
+        { "records of every tag", document (record (presetA, bankA, "Star") + "text<x><FAVOURITE presetId=\"" + presetB + "\" bankId=\"" + bankB + "\"/></x>"
+                                            + record (presetD, bankA)), false },
+        { "a name given twice", document ("<F presetId=\"" + juce::String (presetC) + "\" presetId=\"" + presetA + "\" bankId=\"" + bankB + "\"/>"), false },
+        { "records a repair gives ids", document (R"(<F name="Rhodes" category="Keys" factory=" yes"/><F name="Twin" category="Pads"/><F name="Mine" category="Lead"/>)"), true },
+        { "another root", document (record (presetB, bankB) + R"(<F name="Rhodes" category="Keys" factory="1"/>)", "FAVOURITES"), false },
+        { "unreadable", "<PRESET_FAVOURITES>" + record (presetA, bankA), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedSettingsFolder::writeRaw (favouritesFile(), c.text);
+        const auto favourites = readRepairedFavouritePresets (library);
+        EXPECT_EQ (ScopedSettingsFolder::readRaw (favouritesFile()) != c.text, c.written);
+
+        auto marked = 0;
+        const auto all = readFavouritePresets();
+        for (const auto& entry : library)
+        {
+            const auto favourite = isFavouritePreset (entry.presetId, entry.bankId);
+            EXPECT_EQ (favourites.contains (entry.presetId, entry.bankId), favourite) << entry.name;
+            EXPECT_EQ (all.contains (entry.presetId, entry.bankId), favourite) << entry.name;
+            marked += favourite ? 1 : 0;
+        }
+
+        EXPECT_EQ (marked > 0, juce::String (c.name) != "unreadable");
+    }
 }
 
 } // namespace

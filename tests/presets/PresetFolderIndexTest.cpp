@@ -3,6 +3,7 @@
 #include "presets/PresetLibrary.h"
 #include "presets/PresetLibraryTestSupport.h"
 #include "presets/PresetScanClockTestSupport.h"
+#include "presets/UserPresetLibrary.h"
 
 #include <algorithm>
 #include <functional>
@@ -317,6 +318,71 @@ TEST (PresetFolderScans, LookupsFindWhatAScanFindsAndParseOnlyWhatCouldMatch)
         // What was parsed is remembered, what is up to date answers without a parse.
         EXPECT_EQ (describe (lookUpPresetFolder (folder, false, look.lookup), folder), describe (expected, folder));
         EXPECT_EQ (presetListEntryReadCount() - reads, look.parsed);
+    }
+}
+
+// A preset looked for by its ids where the program keeps it (bank id/preset id.xml) is found in
+// that one file, with no look at the rest of the library; where that file is missing, lists
+// nothing or holds other ids, the preset is found as a lookup finds it, the first in the walk's
+// order. Only ids in UUID form make a path.
+TEST (PresetFolderScans, APresetWhereTheProgramKeepsItIsFoundInItsOwnFile)
+{
+    ScopedPresetLibrary library;
+    ScopedSettledScanClock settled;
+    const auto folder = library.userFolder();
+    const juce::String bankA = "44444444-4444-4444-8444-444444444444", bankB = "55555555-5555-4555-8555-555555555555";
+    const auto id = [] (int n) { return juce::String (n).paddedLeft ('0', 8) + "-1111-4111-8111-111111111111"; };
+    const auto write = [&] (const juce::String& path, const juce::String& name, int n, const juce::String& bank, const juce::String& more = {})
+    { ScopedPresetLibrary::writeFile (folder, path, presetXml ("name=\"" + name + "\" presetId=\"" + id (n) + "\" bankId=\"" + bank + "\"" + more)); };
+    const auto at = [&] (int n, const juce::String& bank) { return bank + "/" + id (n) + ".xml"; };
+
+    write (at (1, bankA), "Kept", 1, bankA);
+    write ("old/Kept elsewhere.xml", "Elsewhere", 2, bankA);
+    write (at (3, bankA), "Other ids", 4, bankA);
+    write ("old/Four.xml", "Four", 3, bankA);
+    write (at (5, bankB), "Calls itself factory", 5, bankB, " factory=\"1\"");
+    write ("old/Five.xml", "Five", 5, bankB);
+    write ("copy/Six.xml", "Copy", 6, bankB);
+    write (at (6, bankB), "Own file", 6, bankB);
+
+    for (int n = 0; n < 20; ++n)
+        write ("filler/" + juce::String (n) + ".xml", "Filler", 100 + n, bankB);
+
+    const struct
+    {
+        const char* what;
+        juce::String presetId, bankId;
+        juce::String expected;  // name@path, empty for none
+        std::uint64_t parsed;   // no more than its own file where that answers
+    } cases[] = {
+        { "in its own file", id (1), bankA, "Kept@" + at (1, bankA), 1 },
+        { "kept elsewhere", id (2), bankA, "Elsewhere@old/Kept elsewhere.xml", 1 },
+        { "its own file holds other ids", id (3), bankA, "Four@old/Four.xml", 2 },
+        { "its own file lists nothing", id (5), bankB, "Five@old/Five.xml", 2 },
+        { "a copy elsewhere", id (6), bankB, "Own file@" + at (6, bankB), 1 },
+        { "in another bank", id (1), bankB, "", 1 },
+        { "ids not in UUID form", "../" + bankA + "/" + id (1), bankA, "", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        forgetPresetFolderScans();
+        const auto reads = presetListEntryReadCount();
+        const auto found = findListedPreset (folder, false, c.presetId, c.bankId);
+        EXPECT_EQ (found.has_value() ? describe ({ *found }, folder) : juce::String(), c.expected);
+        EXPECT_EQ (presetListEntryReadCount() - reads, c.parsed);
+
+        // As a scan lists it, and once read it is not read again.
+        if (found.has_value())
+        {
+            const auto scanned = scanPresetFolder (folder, false);
+            EXPECT_NE (std::find (scanned.begin(), scanned.end(), *found), scanned.end());
+        }
+
+        const auto again = presetListEntryReadCount();
+        EXPECT_EQ (findListedPreset (folder, false, c.presetId, c.bankId), found);
+        EXPECT_EQ (presetListEntryReadCount(), again);
     }
 }
 

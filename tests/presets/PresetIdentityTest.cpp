@@ -1,6 +1,10 @@
 #include "presets/PresetIdentity.h"
 #include "presets/PresetTestSupport.h"
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 namespace zarvo
 {
 namespace
@@ -61,6 +65,53 @@ TEST (PresetIdentity, LegacyIdFollowsTheParsedElement)
         EXPECT_TRUE (isPresetUuid (derived));
         EXPECT_EQ (derived[14], '5');
         EXPECT_TRUE (juce::String ("89ab").containsChar (derived[19]));
+    }
+}
+
+// As earlier versions made the id: JUCE's 64-bit hash of the element's default text, and of
+// "legacy-preset:" and that text, in the bytes of a name-based UUID.
+juce::String legacyIdAsMadeBefore (const juce::XmlElement& element)
+{
+    const auto text = element.toString (juce::XmlElement::TextFormat());
+    const auto h1 = static_cast<std::uint64_t> (text.hashCode64());
+    const auto h2 = static_cast<std::uint64_t> (("legacy-preset:" + text).hashCode64());
+    juce::String hex;
+
+    for (int i = 0; i < 16; ++i)
+    {
+        auto byte = static_cast<std::uint8_t> ((i < 8 ? h1 : h2) >> (8 * (i % 8)));
+        byte = i == 6 ? static_cast<std::uint8_t> (0x50 | (byte & 0x0f)) : i == 8 ? static_cast<std::uint8_t> (0x80 | (byte & 0x3f)) : byte;
+        hex << (i == 4 || i == 6 || i == 8 || i == 10 ? "-" : "") << juce::String::toHexString (byte).paddedLeft ('0', 2);
+    }
+
+    return hex;
+}
+
+// Every preset stored without an id keeps the one earlier versions gave it, whatever its texts
+// hold: characters of every size, line ends, text elements, a text of megabytes.
+TEST (PresetIdentity, LegacyIdsAreTheIdsEarlierVersionsMade)
+{
+    const auto wide = juce::String::charToString (0x10fffd) + juce::String::charToString (0xe9) + juce::String::charToString (0x4e2d);
+    std::vector<std::unique_ptr<juce::XmlElement>> elements;
+    elements.push_back (xml ("<PARAMETERS/>"));
+    elements.push_back (xml ("<PARAMETERS name=\"Warm\" category=\"Pads\"><PARAM id=\"a\" value=\"1\"/></PARAMETERS>"));
+    elements.push_back (xml ("<PARAMETERS name=\"a&#10;b&#13;&amp;&lt;&quot;\">text<PARAM id=\"x\" value=\"0.5\"/>more</PARAMETERS>"));
+
+    auto large = std::make_unique<juce::XmlElement> ("PARAMETERS");
+    large->setAttribute ("name", wide + "\r\n\t\x01");
+    large->setAttribute ("description", juce::String::repeatedString (wide + " <&> ", 60000));
+    for (int i = 0; i < 3000; ++i)
+    {
+        auto* param = large->createNewChildElement ("PARAM");
+        param->setAttribute ("id", "p" + juce::String (i) + wide);
+        param->setAttribute ("value", i * 0.25);
+    }
+    elements.push_back (std::move (large));
+
+    for (const auto& element : elements)
+    {
+        ASSERT_NE (element, nullptr);
+        EXPECT_EQ (makeLegacyPresetId (*element), legacyIdAsMadeBefore (*element));
     }
 }
 

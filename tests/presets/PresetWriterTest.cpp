@@ -3,11 +3,13 @@
 #include "presets/PresetDescription.h"
 #include "presets/PresetTestSupport.h"
 #include "presets/PresetWriter.h"
+#include "presets/XmlTextWriter.h"
 #include "processor/SubtractiveProcessor.h"
 
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -60,6 +62,79 @@ juce::StringArray childIds (const juce::XmlElement& element)
         ids.add (child->getStringAttribute ("id"));
 
     return ids;
+}
+
+// The text JUCE's own writer makes of an element in a format.
+std::string writtenByJuce (const juce::XmlElement& element, const juce::XmlElement::TextFormat& format)
+{
+    juce::MemoryOutputStream text;
+    element.writeTo (text, format);
+    return { static_cast<const char*> (text.getData()), text.getDataSize() };
+}
+
+// The program's own XML text writer makes JUCE's writer's text byte for byte, in every format
+// the program writes and in the rest of JUCE's: elements of every kind of content made at
+// random, texts of every character JUCE writes as itself or as a reference, attributes long
+// and short enough to wrap and not, text elements among the children.
+TEST (PresetWriting, XmlTextsAreJucesWritersByteForByte)
+{
+    std::mt19937 random (20261218u);
+    const auto pick = [&random] (const std::vector<juce::String>& pieces) { return pieces[random() % pieces.size()]; };
+    const std::vector<juce::String> names { "PARAMETERS", "PARAM", "a", "x:y", "b.c", "_d", "e-f", "FAVOURITE" };
+    const std::vector<juce::String> pieces { "v", " ", "0.5", "&", "<", ">", "\"", "'", "\r\n", "\r", "\n", "\t", "\\", "~",
+                                             "\x01", "\x7f", juce::String::charToString (0xe9), juce::String::charToString (0x4e2d),
+                                             juce::String::charToString (0x10fffd), juce::String::charToString (0xfeff),
+                                             juce::String::repeatedString ("long value ", 8), "]]>", "&amp;" };
+    const auto text = [&] (int maximumPieces)
+    {
+        juce::String result;
+        for (auto piece = random() % static_cast<unsigned> (maximumPieces + 1); piece > 0; --piece)
+            result << pick (pieces);
+        return result;
+    };
+
+    std::function<std::unique_ptr<juce::XmlElement> (int, bool)> element = [&] (int depth, bool withTexts)
+    {
+        auto made = std::make_unique<juce::XmlElement> (pick (names));
+        for (auto attribute = random() % 7; attribute > 0; --attribute)
+            made->setAttribute (pick (names) + juce::String (attribute), text (6));
+        for (auto child = depth >= 3 ? 0u : random() % 5; child > 0; --child)
+            made->addChildElement (withTexts && random() % 3 == 0 ? juce::XmlElement::createTextElement (text (4))
+                                                                  : element (depth + 1, withTexts).release());
+        return made;
+    };
+
+    std::vector<juce::XmlElement::TextFormat> formats { juce::XmlElement::TextFormat(), presetFileTextFormat(),
+                                                        juce::XmlElement::TextFormat().singleLine().withoutHeader(),
+                                                        juce::XmlElement::TextFormat().withoutHeader() };
+    formats.emplace_back().lineWrapLength = 0;
+    formats.emplace_back().newLineChars = "\n";
+    formats.emplace_back().customHeader = "<?xml version=\"1.0\"?>";
+    formats.emplace_back().customEncoding = "ISO-8859-1";
+    formats.emplace_back().dtd = "<!DOCTYPE PARAMETERS>";
+    formats.emplace_back (juce::XmlElement::TextFormat().singleLine()).dtd = "<!DOCTYPE x>";
+
+    for (int i = 0; i < 1500; ++i)
+    {
+        // On a single line, JUCE's writer writes an element after a text as on lines of their
+        // own, with no line end to write: only elements without texts are written so.
+        const auto made = element (0, true);
+        const auto withoutTexts = element (0, false);
+
+        for (std::size_t f = 0; f < formats.size(); ++f)
+        {
+            const auto& written = formats[f].newLineChars == nullptr ? *withoutTexts : *made;
+            const auto expected = writtenByJuce (written, formats[f]);
+            ASSERT_TRUE (xmlText (written, formats[f]) == expected) << "format " << f << ":\n" << expected;
+        }
+    }
+
+    // The largest things the program writes: a preset of every parameter, a list of favourites.
+    SubtractiveProcessor processor;
+    const auto preset = processor.copyCombinedState().createXml();
+    preset->setAttribute ("description", juce::String::repeatedString (juce::String::charToString (0x10fffd), 4096) + "\r\n");
+    for (const auto& format : formats)
+        EXPECT_TRUE (xmlText (*preset, format) == writtenByJuce (*preset, format));
 }
 
 TEST (PresetWriting, CanonicalNumbers)

@@ -253,8 +253,31 @@ std::unique_ptr<juce::XmlElement> parsedByJuce (const std::string& text, XmlBlan
     return document.getDocumentElement();
 }
 
+// What a reader of the guard's events hears: each element's depth and tag (none for a text),
+// each attribute's name and value.
+struct HeardEvents final : XmlEventReader
+{
+    std::vector<std::string> events;
+
+    void element (int depth, std::string_view tag) override { events.push_back (std::to_string (depth) + "<" + std::string (tag)); }
+    void attribute (std::string_view name, std::string_view value) override { events.push_back (std::string (name) + "=" + std::string (value)); }
+};
+
+// The same told of a built element.
+void tellAsEvents (const juce::XmlElement& element, int depth, std::vector<std::string>& events)
+{
+    events.push_back (std::to_string (depth) + "<" + (element.isTextElement() ? std::string() : element.getTagName().toStdString()));
+
+    for (int i = 0; ! element.isTextElement() && i < element.getNumAttributes(); ++i)
+        events.push_back (element.getAttributeName (i).toStdString() + "=" + element.getAttributeValue (i).toStdString());
+
+    for (const auto* child : element.getChildIterator())
+        tellAsEvents (*child, depth + 1, events);
+}
+
 // The guard passes the text exactly when the build gives an element, and the element is JUCE's,
-// tag, attribute and text for byte, in the same order.
+// tag, attribute and text for byte, in the same order; a reader of events hears of the same
+// texts what the build holds.
 void expectBuiltAsJuceParses (const std::string& text)
 {
     SCOPED_TRACE (text);
@@ -265,8 +288,15 @@ void expectBuiltAsJuceParses (const std::string& text)
         const auto built = parseGuardedXml (text.data(), text.size(), {}, {}, blankText);
         ASSERT_EQ (built != nullptr, passed);
 
+        HeardEvents heard;
+        ASSERT_EQ (readGuardedXml (text.data(), text.size(), {}, heard, blankText), passed);
+
         if (! passed)
             continue;
+
+        std::vector<std::string> told;
+        tellAsEvents (*built, 0, told);
+        EXPECT_EQ (heard.events, told);
 
         const auto parsed = parsedByJuce (text, blankText);
         ASSERT_NE (parsed, nullptr);
@@ -388,6 +418,67 @@ TEST (XmlTextGuard, BuildsWhatJucesParserMakesOfRandomDocuments)
     }
 
     EXPECT_GT (built, 500) << "most documents must reach the comparison";
+}
+
+// UTF-8 as the standard defines it, one character at a time: the check's reference.
+bool isUtf8ByTheStandard (const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const auto lead = static_cast<unsigned char> (text[i]);
+        const auto length = lead == 0 ? 0 : lead < 0x80 ? 1 : lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3
+                          : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+
+        if (length == 0 || i + static_cast<std::size_t> (length) > text.size())
+            return false;
+
+        char32_t code = length == 1 ? lead : lead & (0x7fu >> length);
+
+        for (int k = 1; k < length; ++k)
+        {
+            const auto next = static_cast<unsigned char> (text[i + static_cast<std::size_t> (k)]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3fu);
+        }
+
+        const char32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+
+        i += static_cast<std::size_t> (length);
+    }
+
+    return true;
+}
+
+// The check takes runs of ASCII eight bytes at a time: a zero byte, a byte above ASCII and a
+// broken or forbidden sequence are found wherever they stand in or across such a run.
+TEST (XmlTextGuard, Utf8CheckFindsEveryFaultWhereverItStands)
+{
+    const std::string inserts[] = { std::string (1, '\0'), "\x80", "\xc3\xa9", "\xc3", "\xc0\xaf", "\xe0\x80\x80", "\xed\xa0\x80",
+                                    "\xe4\xb8\xad", "\xf0\x9f\x8e\xb9", "\xf4\x90\x80\x80", "\xf0\x9f\x8e", "\xff", "\x7f" };
+
+    for (const auto& insert : inserts)
+    {
+        for (std::size_t at = 0; at <= 24; ++at)
+        {
+            auto text = std::string (32, 'a');
+            text.insert (at, insert);
+
+            for (const auto& shown : { text, text.substr (0, at + insert.size()), text.substr (at) })
+                EXPECT_EQ (isWellFormedUtf8 (shown.data(), shown.size()), isUtf8ByTheStandard (shown)) << at << " " << shown.size();
+        }
+    }
+
+    std::mt19937 random (77u);
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string text;
+        for (auto length = random() % 40; length > 0; --length)
+            text += static_cast<char> (random() % 8 == 0 ? random() % 256 : 'a' + random() % 26);
+        ASSERT_EQ (isWellFormedUtf8 (text.data(), text.size()), isUtf8ByTheStandard (text)) << text;
+    }
 }
 
 // JUCE keeps an attribute named twice in a tag; the build keeps the first, which every look-up

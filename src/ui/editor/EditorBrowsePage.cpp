@@ -134,7 +134,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
 {
     const auto list = std::exchange (browserFollowsSave, false) ? processor.getPresetListAfterSave()
                                                                 : processor.getPresetListWithoutWaiting();
-    repairLegacyFavourites (list);
+    // Read once, repaired first: the filter and the card ask of it.
+    const auto favourites = readRepairedFavouritePresets (list);
     // Read once: each row asks whether it is the current preset.
     const auto current = processor.currentPreset.get();
 
@@ -199,8 +200,6 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
     const auto byCategory = std::any_of (categories.begin(), categories.end(), [this] (const juce::String& category)
                                          { return category != allFilter && browserFilters.contains (category); });
 
-    // The favourites file is read once, and only while its filter is on.
-    const auto favourites = onlyFavourites ? readFavouritePresets() : FavouritePresets();
     const auto passes = [&] (const PresetListEntry& entry)
     {
         return ! entry.markedForDeletion && (selectedBankId.isEmpty() || selectedBankId == entry.bankId)
@@ -247,13 +246,14 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
         }
     }
 
-    showCurrentPresetDetails (list, current);
+    showCurrentPresetDetails (list, current, favourites);
 }
 
 // The card and the header's strip describe the preset in use, searched in the whole list.
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::showCurrentPresetDetails (const std::vector<PresetListEntry>& list,
-                                                                               const PresetIdentity& identity)
+                                                                               const PresetIdentity& identity,
+                                                                               const FavouritePresets& favourites)
 {
     const auto current = std::find_if (list.begin(), list.end(),
                                        [&identity] (const PresetListEntry& entry) { return isPresetOf (entry, identity); });
@@ -262,7 +262,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::showCurrentPresetDetails (
     {
         if (presetDetailCard != nullptr)
             presetDetailCard->showPreset (current->name, current->category, current->bank, current->factory,
-                                          isFavouritePreset (current->presetId, current->bankId), true);
+                                          favourites.contains (current->presetId, current->bankId), true);
         if (headerMeasurementStrip != nullptr)
             headerMeasurementStrip->showPresetMaxima (current->presetId, current->bankId, current->maximumCpuPercent,
                                                       current->maximumOutputDb);
@@ -281,12 +281,11 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::toggleCurrentPresetFavouri
     const auto identity = processor.currentPreset.get();
 
     // Only a listed preset is marked.
-    if (! processor.findCurrentPresetEntries().empty())
+    if (processor.isCurrentPresetListed())
     {
         juce::File keptAside;
-        const auto favourite = isFavouritePreset (identity.presetId, identity.bankId);
 
-        if (const auto refusal = setFavouritePreset (identity.presetId, identity.bankId, ! favourite, &keptAside); refusal.isNotEmpty())
+        if (const auto refusal = toggleFavouritePreset (identity.presetId, identity.bankId, &keptAside); refusal.isNotEmpty())
             showToast ("Favourite", refusal);
         else if (keptAside != juce::File())
             showToast ("Favourite", describeKeptFavourites (keptAside));
@@ -429,7 +428,7 @@ template void SubtractivePagedEditor::addFilterButton (KeptComponents<PresetActi
 template void SubtractivePagedEditor::addPresetButton (KeptComponents<PresetActionButton>&, const PresetListEntry&,
                                                        const PresetIdentity&, std::vector<PresetActionButton*>*);
 template void SubtractivePagedEditor::rebuildPresetBrowser();
-template void SubtractivePagedEditor::showCurrentPresetDetails (const std::vector<PresetListEntry>&, const PresetIdentity&);
+template void SubtractivePagedEditor::showCurrentPresetDetails (const std::vector<PresetListEntry>&, const PresetIdentity&, const FavouritePresets&);
 template void SubtractivePagedEditor::toggleCurrentPresetFavourite();
 template void SubtractivePagedEditor::refreshPresetBrowser();
 template int SubtractivePagedEditor::layoutBrowserList (int);
