@@ -196,9 +196,9 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::confirmDeletePreset()
     }
 
     // The sound keeps the name and the ids of a preset deleted since (here or by another
-    // program): there is nothing to ask about, and a yes could only fail.
-    if (const auto stored = findPresetEntry (userPresetFolder(), identity.presetId, identity.bankId);
-        stored.presetId.isEmpty() || ! stored.file.existsAsFile())
+    // program): there is nothing to ask about, and a yes could only fail. Asked of the file
+    // where the program keeps the preset, so the question costs no read of the whole library.
+    if (! processor.isCurrentPresetListed())
     {
         showToast ("Delete unavailable", "\"" + identity.name
                                              + "\" is no longer in your presets. It was deleted or moved out of the preset folder.");
