@@ -452,7 +452,10 @@ def run_on_virtual_display(run, size="1280x800"):
 def start_virtual_display(size="1280x800"):
     """An Xvfb server of this script's own, its screen of that size, and its display name."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24", "-nolisten", "tcp"],
+    # -noreset: a bare server resets whenever its last client leaves and refuses the clients
+    # that connect meanwhile, such as a window manager that takes over from one just stopped.
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24", "-nolisten", "tcp",
+                               "-noreset"],
                               pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
