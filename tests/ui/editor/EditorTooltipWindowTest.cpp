@@ -291,7 +291,8 @@ TEST (EditorTooltipWindow, NothingShowsUnderTheSaveAsFormOrAMenuAndATipGoesOnLea
     const auto menuOpen = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; };
     for (int attempt = 0; attempt < 5 && ! menuOpen(); ++attempt)
     {
-        rig.window.waitForEditorFocus();
+        // The page's viewport, not the editor, holds the focus once the page shows.
+        rig.window.waitForFocus (rig.editor(), true);
         rig.window.click (rig.window.window->getLocalArea (&pattern, pattern.getLocalBounds()).getCentre());
         EXPECT_TRUE (rig.waitForNoTip());
         // A window that lost the display's focus has no focused component left.
