@@ -322,11 +322,6 @@ std::vector<MidiLearnEntry> readMidiLearnSettings (std::size_t maximumEntries)
     return entries;
 }
 
-bool writeMidiLearnSettings (const std::vector<MidiLearnEntry>& entries)
-{
-    return replaceSettingsFile (getMidiLearnSettingsFile(), midiLearnText (entries), maximumMidiLearnFileBytes);
-}
-
 std::vector<MidiLearnEntry> mergeMidiLearnEntries (const std::vector<MidiLearnEntry>& stored,
                                                    const std::set<juce::String>& changedIds,
                                                    const std::vector<MidiLearnEntry>& entries)

@@ -109,9 +109,6 @@ bool writeMidiChannelSetting (int choiceIndex);
 
 // The entries in file order, at most `maximumEntries` of them (the first ones).
 std::vector<MidiLearnEntry> readMidiLearnSettings (std::size_t maximumEntries = std::numeric_limits<std::size_t>::max());
-// False, and nothing written, when the entries would make a file larger than its reader takes
-// (ids read from a hand-made file may be that long).
-bool writeMidiLearnSettings (const std::vector<MidiLearnEntry>& entries);
 
 // The MIDI-learn file is one map of the user's, which every instance of the plug-in and the
 // standalone program adds to: an instance writes only what it changed, on top of the file as
@@ -127,8 +124,9 @@ std::vector<MidiLearnEntry> mergeMidiLearnEntries (const std::vector<MidiLearnEn
 
 // Reads the file, merges the changes into it as above and writes it back, all under the settings
 // folder's lock. False, with the file as it was, when the lock was not taken within the wait
-// (another program writes the settings) or the write failed. Nothing changed writes the file as
-// read (an empty one when there was none).
+// (another program writes the settings), the file would be larger than its reader takes (ids
+// read from a hand-made file may be that long), or the write failed. Nothing changed writes the
+// file as read (an empty one when there was none).
 bool updateMidiLearnSettings (const std::set<juce::String>& changedIds, const std::vector<MidiLearnEntry>& entries,
                               std::optional<int> lockWaitMilliseconds = std::nullopt);
 

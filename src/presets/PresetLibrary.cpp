@@ -172,12 +172,6 @@ std::vector<PresetListEntry> findPresetEntries (const juce::File& folder, bool f
     return entries;
 }
 
-PresetListEntry findPresetEntry (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId)
-{
-    auto entries = findPresetEntries (userFolder, false, presetId, bankId);
-    return entries.empty() ? PresetListEntry() : std::move (entries.front());
-}
-
 bool operator== (const PresetListEntry& a, const PresetListEntry& b)
 {
     return a.name == b.name && a.category == b.category && a.description == b.description && a.engineLabel == b.engineLabel

@@ -95,9 +95,6 @@ std::vector<PresetListEntry> scanPresetFolder (const juce::File& folder, bool fa
 std::vector<PresetListEntry> findPresetEntries (const juce::File& folder, bool factory, const juce::String& presetId,
                                                const juce::String& bankId);
 
-// The first user preset with exactly these ids, or an empty entry (no file).
-PresetListEntry findPresetEntry (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId);
-
 // Banks in the order of their first entry.
 std::vector<PresetBank> collectPresetBanks (const std::vector<PresetListEntry>& entries);
 

@@ -150,6 +150,11 @@ std::optional<PresetListEntry> findListedPreset (const juce::File& folder, bool 
     return found.empty() ? std::nullopt : std::optional (std::move (found.front()));
 }
 
+PresetListEntry findPresetEntry (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId)
+{
+    return findListedPreset (userFolder, false, presetId, bankId).value_or (PresetListEntry());
+}
+
 int storeUserPreset (const juce::File& userFolder,
                      const juce::File& factoryFolder,
                      const juce::ValueTree& state,

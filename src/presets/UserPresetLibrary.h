@@ -44,6 +44,10 @@ juce::String presetFileFor (const juce::String& bankId, const juce::String& pres
 std::optional<PresetListEntry> findListedPreset (const juce::File& folder, bool factory, const juce::String& presetId,
                                                  const juce::String& bankId);
 
+// The user preset findListedPreset finds, or an empty entry (no file): the one that loads by
+// these ids is the one an edit or a delete acts on.
+PresetListEntry findPresetEntry (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId);
+
 // Results of storeUserPreset; the save flow answers each one differently.
 enum UserPresetSaveCode : int
 {

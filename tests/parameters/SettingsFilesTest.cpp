@@ -233,12 +233,13 @@ TEST (SettingsFiles, WrittenFilesReadBack)
     written.insert (written.begin() + 1, { -1, "attackMs", true, {} });
     written.push_back ({ 5, {}, true, "x" });
 
-    ASSERT_TRUE (writeMidiLearnSettings (written));
+    ASSERT_TRUE (test::writeMidiLearnBindings (written));
     EXPECT_EQ (ScopedSettingsFolder::readRaw (getMidiLearnSettingsFile()),
                "21|filterCutoff|1|filterCutoffMode\r\n64|volumeDb|0|\r\n0|echoOn|1|\r\n");
     EXPECT_EQ (readMidiLearnSettings(), kept);
 
-    ASSERT_TRUE (writeMidiLearnSettings ({}));
+    // Every binding of those parameters cleared.
+    ASSERT_TRUE (updateMidiLearnSettings ({ "filterCutoff", "volumeDb", "echoOn", "attackMs" }, {}));
     EXPECT_EQ (getMidiLearnSettingsFile().getSize(), 0);
 
     ASSERT_TRUE (writeMidiChannelSetting (12));
@@ -275,7 +276,7 @@ TEST (SettingsFiles, FailedWritesReportAndKeepTheOldFile)
     ScopedSettingsFolder::writeRaw (folder.getSettingsFolder(), "in the way");
 
     EXPECT_FALSE (writeMidiChannelSetting (5));
-    EXPECT_FALSE (writeMidiLearnSettings ({ { 21, "filterCutoff", true, {} } }));
+    EXPECT_FALSE (test::writeMidiLearnBindings ({ { 21, "filterCutoff", true, {} } }));
     EXPECT_FALSE (ExpressionInputSettings().write());
     EXPECT_EQ (ScopedSettingsFolder::readRaw (folder.getSettingsFolder()), "in the way");
 
@@ -299,7 +300,7 @@ TEST (SettingsFiles, UnknownFolderReadsAndWritesNothing)
 
     EXPECT_EQ (getSettingsFile ("x.txt"), juce::File());
     EXPECT_FALSE (writeMidiChannelSetting (5));
-    EXPECT_FALSE (writeMidiLearnSettings ({ { 21, "filterCutoff", true, {} } }));
+    EXPECT_FALSE (test::writeMidiLearnBindings ({ { 21, "filterCutoff", true, {} } }));
     EXPECT_FALSE (ExpressionInputSettings().write());
     EXPECT_EQ (readMidiChannelSetting(), std::nullopt);
     EXPECT_TRUE (readMidiLearnSettings().empty());

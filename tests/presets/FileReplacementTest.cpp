@@ -154,7 +154,7 @@ TEST (FileReplacement, EveryWriterKeepsTheEarlierFileOnAFullDisk)
         juce::File target;
         std::function<bool()> write;
     } cases[] = {
-        { "settings file", getMidiLearnSettingsFile(), [&] { return writeMidiLearnSettings (learned); } },
+        { "settings file", getMidiLearnSettingsFile(), [&] { return test::writeMidiLearnBindings (learned); } },
         { "favourites", favouritesFile(), [] { return setFavouritePreset (test::numberedPresetId (1), test::archiveBankId, true).isEmpty(); } },
         { "preset", temp.folder.getChildFile ("out/preset.xml"), [&] { return writePresetXmlVerified (temp.folder.getChildFile ("out/preset.xml"), *preset); } },
         { "bank archive", temp.folder.getChildFile ("out/backup.zip"),

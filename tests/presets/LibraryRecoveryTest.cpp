@@ -109,6 +109,18 @@ void dieAt (LibraryCommitStep where)
                                           _exit (0);
                                   });
 }
+
+// The fixture's import in another program, killed at the step; 0 once it died there.
+int importKilledAt (const RecoveryFixture& fixture, LibraryCommitStep where)
+{
+    test::ForkedChild importer ([&fixture, where]
+                                {
+                                    dieAt (where);
+                                    fixture.import (fixture.user());
+                                    return 1;
+                                });
+    return importer.wait();
+}
 #endif
 
 int countOwnTemporaries (const juce::File& folder)
@@ -187,13 +199,7 @@ TEST (LibraryRecovery, ALibraryWhoseCommitStoppedBetweenItsMovesIsWholeAtTheNext
         RecoveryFixture fixture;
         const auto before = test::folderContents (fixture.user());
 
-        test::ForkedChild importer ([&fixture]
-                                    {
-                                        dieAt (LibraryCommitStep::libraryMovedAside);
-                                        fixture.import (fixture.user());
-                                        return 1;
-                                    });
-        ASSERT_EQ (importer.wait(), 0);
+        ASSERT_EQ (importKilledAt (fixture, LibraryCommitStep::libraryMovedAside), 0);
         ASSERT_FALSE (fixture.user().exists());
         ASSERT_EQ (fixture.besideTheLibrary().size(), 3) << "the library put aside, the staged copy and the commit's record";
 
@@ -235,13 +241,7 @@ TEST (LibraryRecovery, ALibraryEmptiedOrDeletedByHandStaysSoAtTheNextStart)
 
         if (c.killedAfterTheCommit)
         {
-            test::ForkedChild importer ([&fixture]
-                                        {
-                                            dieAt (LibraryCommitStep::copyMovedIn);
-                                            fixture.import (fixture.user());
-                                            return 1;
-                                        });
-            ASSERT_EQ (importer.wait(), 0);
+            ASSERT_EQ (importKilledAt (fixture, LibraryCommitStep::copyMovedIn), 0);
             ASSERT_TRUE (aside.isDirectory());
 
             // The next start finds the commit done, and deletes what it replaced.
@@ -384,13 +384,7 @@ TEST (LibraryRecovery, ALibraryMadeWhileACommitsRecordStandsKeepsThePresetsOfBot
         const auto one = fixture.presetFile (1);
         const auto oneBytes = one.loadFileAsString();
 
-        test::ForkedChild importer ([&fixture]
-                                    {
-                                        dieAt (LibraryCommitStep::libraryMovedAside);
-                                        fixture.import (fixture.user());
-                                        return 1;
-                                    });
-        ASSERT_EQ (importer.wait(), 0);
+        ASSERT_EQ (importKilledAt (fixture, LibraryCommitStep::libraryMovedAside), 0);
         ASSERT_FALSE (fixture.user().exists());
 
         c.makeLibrary (fixture);

@@ -2,6 +2,7 @@
 #include "presets/PresetIdentity.h"
 #include "presets/PresetLibrary.h"
 #include "presets/PresetLibraryTestSupport.h"
+#include "presets/UserPresetLibrary.h"
 
 #include <functional>
 

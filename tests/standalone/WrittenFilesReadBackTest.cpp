@@ -20,6 +20,7 @@
 #include "presets/PresetWriter.h"
 #include "presets/UserPresetLibrary.h"
 #include "processor/SubtractiveProcessor.h"
+#include "support/ScopedSettingsFolder.h"
 #include "ui/visualisation/VisualizationSettings.h"
 
 #include <gtest/gtest.h>
@@ -256,7 +257,7 @@ TEST (WrittenFilesReadBack, LargestContentReadsBackAndOneStepBeyondIsRefusedUpFr
         { "MIDI learn",
           [&]
           {
-              ASSERT_TRUE (writeMidiLearnSettings (largestMidiLearn));
+              ASSERT_TRUE (test::writeMidiLearnBindings (largestMidiLearn));
               EXPECT_EQ (getMidiLearnSettingsFile().getSize(), maximumMidiLearnFileBytes);
               EXPECT_TRUE (readMidiLearnSettings() == largestMidiLearn);
           },
@@ -265,7 +266,7 @@ TEST (WrittenFilesReadBack, LargestContentReadsBackAndOneStepBeyondIsRefusedUpFr
           {
               auto longer = largestMidiLearn;
               longer.back().parameterId << "a";
-              return juce::String (writeMidiLearnSettings (longer) ? "written" : "refused");
+              return juce::String (test::writeMidiLearnBindings (longer) ? "written" : "refused");
           },
           "refused" },
 

@@ -2,8 +2,21 @@
 
 #include "parameters/SettingsFiles.h"
 
+#include <set>
+#include <vector>
+
 namespace zarvo::test
 {
+
+// Writes the MIDI-learn file as an instance writes every binding of the entries' parameters
+// that it changed: over no file, the file holds these entries alone.
+inline bool writeMidiLearnBindings (const std::vector<MidiLearnEntry>& entries)
+{
+    std::set<juce::String> changed;
+    for (const auto& entry : entries)
+        changed.insert (entry.parameterId);
+    return updateMidiLearnSettings (changed, entries);
+}
 
 // Points the per-user settings at a fresh temporary folder for the life of the object, so a
 // test starts with no settings files and never sees the user's. The folder stands in for the

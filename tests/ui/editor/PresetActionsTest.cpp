@@ -7,6 +7,7 @@
 #include "presets/LibraryLock.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetIdentity.h"
+#include "presets/UserPresetLibrary.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedFileWriteLimit.h"
 #include "ui/UiTestSupport.h"
@@ -523,6 +524,37 @@ TEST (PresetActions, EditRenamesOrRecategorises)
     EXPECT_EQ (rig.takeToast(), "Preset updated / Keys / Sub Bass");
     EXPECT_EQ (rig.processor().currentPreset.get().name, "My Lead");
     EXPECT_EQ (rig.entry ("Sub Bass").presetId, myBassId);
+}
+
+// A preset kept twice under one pair of ids, as a library brought back from aside beside one
+// made in its place keeps a name both held: a load by those ids takes the file where the
+// program keeps them, and the edit and the delete of that sound act on that same file, the
+// other one as it was.
+TEST (PresetActions, EditAndDeleteActOnTheFileALoadByIdTakes)
+{
+    ActionsRig rig;
+    auto& editor = rig.editor();
+    auto& processor = rig.processor();
+    // The rig's own file of these ids is the copy here, the one a walk meets first.
+    const auto copy = rig.entry ("My Bass").file;
+    const auto own = rig.writeUserPreset (presetFileFor (mineBankId, myBassId), "My Bass", "Bass", myBassId);
+    const auto copyBytes = copy.loadFileAsString();
+    processor.getPresetList();
+
+    ASSERT_EQ (processor.loadPresetById (myBassId, mineBankId), "");
+    ASSERT_EQ (processor.currentPreset.get().name, "My Bass");
+
+    editor.showEditPresetDialog();
+    rig.takeDialog().answer (1, "Deep Bass", "Bass");
+    EXPECT_EQ (rig.takeToast(), "Preset updated / Bass / Deep Bass");
+    EXPECT_TRUE (own.loadFileAsString().contains ("name=\"Deep Bass\""));
+    EXPECT_EQ (copy.loadFileAsString(), copyBytes);
+
+    editor.confirmDeletePreset();
+    rig.takeDialog().answer (1, {}, {});
+    EXPECT_EQ (rig.takeToast(), "Preset deleted / Deep Bass - Bass");
+    EXPECT_FALSE (own.exists());
+    EXPECT_EQ (copy.loadFileAsString(), copyBytes);
 }
 
 TEST (PresetActions, SaveAsOverlayOpensOnTheCurrentPreset)
