@@ -33,6 +33,8 @@ namespace text
     constexpr const char* bankNotRewritten = "Could not stage bank metadata.";
     constexpr const char* replacementNotStaged = "Could not stage preset replacement.";
     constexpr const char* notCommitted = "Could not commit the preset library. Nothing was imported.";
+    constexpr const char* notSettled =
+        "An earlier import could not be finished: the folder holding the preset library cannot be changed. Nothing was imported.";
 } // namespace text
 
 // One imported preset after the checks: a working copy of its element (the caller's list stays
@@ -273,9 +275,12 @@ juce::String importPresetsIntoLibrary (const std::vector<ImportedPreset>& preset
         removeLibraryLeftovers (userFolder);
 
     // A commit's record still standing: another import's library may be aside, and must come
-    // back before this one copies anything.
+    // back before this one copies anything; this commit's record would take the other's place.
     if (! settleLibraryCommit (userFolder, lock))
-        return libraryBusyMessage;
+        return lock.isExclusive() ? text::notSettled : libraryBusyMessage;
+
+    if (isLibraryCommitRecorded (userFolder))
+        return text::notSettled;
 
     if (hasSymbolicLinkBelow (userFolder))
         return text::linkInLibrary;
@@ -379,9 +384,15 @@ bool commitStagedLibrary (const juce::File& userFolder, const juce::File& stagin
 
     observeCommitStep (LibraryCommitStep::copyMovedIn);
 
-    // Should a file not move, the record stays, and the next holder of the lock moves it.
-    if (! moveEntriesInto (aside, userFolder, carried))
+    // What cannot move is kept beside the library, in a folder the user is told of; the rest of
+    // the old library goes, as below. Should even that fail, the record stays, and the next
+    // holder of the lock tries again.
+    if (std::vector<std::string> stayed; ! moveEntriesInto (aside, userFolder, carried, &stayed))
+    {
+        if (keepLibraryLeftoversAside (userFolder, aside, stayed))
+            removeLibraryCommitRecord (userFolder);
         return true;
+    }
 
     // The commit has happened. The old library goes under a library temporary's name first: a
     // program that dies while deleting it leaves what the next import or start removes, never

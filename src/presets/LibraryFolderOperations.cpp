@@ -28,6 +28,63 @@ bool FolderEntryStamp::operator== (const FolderEntryStamp& other) const noexcept
         == std::tie (other.path, other.mode, other.size, other.modifiedNanoseconds, other.changedNanoseconds, other.inode);
 }
 
+namespace
+{
+std::function<bool (const std::string&)>& entryMoveRefused()
+{
+    static std::function<bool (const std::string&)> refused;
+    return refused;
+}
+
+bool isMoveRefusedByTest (const std::string& path)
+{
+    const auto& refused = entryMoveRefused();
+    return refused && refused (path);
+}
+
+// The paths of the folders on the way to each kept path, below the folder they are relative to.
+std::set<std::string> foldersOnTheWay (const std::vector<std::string>& keptPaths)
+{
+    std::set<std::string> folders;
+    for (const auto& path : keptPaths)
+        for (auto slash = path.find ('/'); slash != std::string::npos; slash = path.find ('/', slash + 1))
+            folders.insert (path.substr (0, slash));
+    return folders;
+}
+} // namespace
+
+std::string makeNumberedName (const std::string& name, int n, std::size_t maximumBytes)
+{
+    const auto suffix = " (" + std::to_string (n) + ")";
+    const auto dot = name.find_last_of ('.');
+    auto split = dot == std::string::npos || dot == 0 ? name.size() : dot;
+
+    // An extension that leaves no room for the number and a stem is no extension to keep.
+    if (name.size() - split + suffix.size() >= maximumBytes)
+        split = name.size();
+
+    const auto extension = name.substr (split);
+
+    if (suffix.size() + extension.size() >= maximumBytes)
+        return {};
+
+    auto stemBytes = std::min (split, maximumBytes - suffix.size() - extension.size());
+
+    // Cut before the sequence the first byte left out continues, never inside it.
+    while (stemBytes > 0 && stemBytes < split && (static_cast<unsigned char> (name[stemBytes]) & 0xc0) == 0x80)
+        --stemBytes;
+
+    if (stemBytes == 0 && split > 0)
+        return {};
+
+    return name.substr (0, stemBytes) + suffix + extension;
+}
+
+void setEntryMoveRefusedOverride (std::function<bool (const std::string& relativePath)> refused)
+{
+    entryMoveRefused() = std::move (refused);
+}
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 namespace
 {
@@ -373,15 +430,6 @@ void findEntriesNotIn (int folder, const std::set<std::string>& paths, std::vect
     }
 }
 
-// "<stem> (n)<extension>" of a name, the extension being what follows its last dot, unless
-// that dot starts the name (a hidden file's name has no extension then).
-std::string numberedName (const std::string& name, int n)
-{
-    const auto dot = name.find_last_of ('.');
-    const auto split = dot == std::string::npos || dot == 0 ? name.size() : dot;
-    return name.substr (0, split) + " (" + std::to_string (n) + ")" + name.substr (split);
-}
-
 // Moves without ever replacing what stands at the target: false with EEXIST when something does.
 bool renameWithoutReplacing (const std::string& from, const std::string& to)
 {
@@ -415,23 +463,36 @@ bool makeParentFolders (const std::string& root, const std::string& relativePath
     return true;
 }
 
-bool moveEntryInto (const std::string& source, const std::string& target, const std::string& path)
+// The longest name the file system of the folder takes.
+std::size_t longestNameIn (const std::string& folder)
 {
+    const auto limit = pathconf (folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t> (limit) : 255;
+}
+
+bool moveEntryInto (const std::string& source, const std::string& target, const std::string& path, std::vector<std::string>& notMoved)
+{
+    const auto stays = [&notMoved, &path]
+    {
+        notMoved.push_back (path);
+        return false;
+    };
+
     const auto from = source + "/" + path;
     const auto to = target + "/" + path;
     struct stat moving {}, standing {};
 
     if (lstat (from.c_str(), &moving) != 0)
-        return errno == ENOENT;  // moved already
+        return errno == ENOENT || stays();  // moved already
 
-    if (! makeParentFolders (target, path))
-        return false;
+    if (isMoveRefusedByTest (path) || ! makeParentFolders (target, path))
+        return stays();
 
     if (renameWithoutReplacing (from, to))
         return true;
 
     if (errno != EEXIST && errno != ENOTEMPTY)
-        return false;
+        return stays();
 
     // Two folders of one name become one, what each holds kept.
     if (S_ISDIR (moving.st_mode) && lstat (to.c_str(), &standing) == 0 && S_ISDIR (standing.st_mode))
@@ -440,29 +501,83 @@ bool moveEntryInto (const std::string& source, const std::string& target, const 
         std::vector<std::string> names;
 
         if (! opened.isOpen() || ! listNames (opened.get(), names))
-            return false;
+            return stays();
 
         auto movedAll = true;
         for (const auto& name : names)
-            movedAll = moveEntryInto (source, target, path + "/" + name) && movedAll;
+            movedAll = moveEntryInto (source, target, path + "/" + name, notMoved) && movedAll;
 
-        return movedAll && rmdir (from.c_str()) == 0;
+        // What stayed below it keeps the folder; an entry that came meanwhile stays with it.
+        return movedAll && (rmdir (from.c_str()) == 0 || stays());
     }
 
     const auto slash = path.find_last_of ('/');
     const auto folder = slash == std::string::npos ? std::string() : path.substr (0, slash + 1);
     const auto name = path.substr (folder.size());
+    const auto longest = longestNameIn (target + "/" + folder);
 
     for (int n = 2; n < 10000; ++n)
     {
-        if (renameWithoutReplacing (from, target + "/" + folder + numberedName (name, n)))
+        const auto numbered = makeNumberedName (name, n, longest);
+
+        if (numbered.empty())
+            return stays();
+
+        if (renameWithoutReplacing (from, target + "/" + folder + numbered))
             return true;
 
         if (errno != EEXIST && errno != ENOTEMPTY)
-            return false;
+            return stays();
     }
 
-    return false;
+    return stays();
+}
+
+// Deletes what is below the folder but the kept paths and the folders on their way.
+bool deleteContentsExcept (int folder, const std::set<std::string>& kept, const std::set<std::string>& onTheWay, const std::string& prefix = {})
+{
+    std::vector<std::string> names;
+
+    if (! listNames (folder, names))
+        return false;
+
+    auto deletedAll = true;
+
+    for (const auto& name : names)
+    {
+        const auto path = prefix + name;
+
+        if (kept.count (path) > 0)
+            continue;
+
+        struct stat info {};
+
+        if (fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        {
+            deletedAll = false;
+            continue;
+        }
+
+        if (S_ISDIR (info.st_mode))
+        {
+            const auto child = openFolder (folder, name.c_str());
+
+            if (onTheWay.count (path) > 0)
+            {
+                deletedAll = child.isOpen() && deleteContentsExcept (child.get(), kept, onTheWay, path + "/") && deletedAll;
+                continue;
+            }
+
+            deletedAll = child.isOpen() && deleteContents (child.get()) && deletedAll;
+            deletedAll = unlinkat (folder, name.c_str(), AT_REMOVEDIR) == 0 && deletedAll;
+        }
+        else
+        {
+            deletedAll = unlinkat (folder, name.c_str(), 0) == 0 && deletedAll;
+        }
+    }
+
+    return deletedAll;
 }
 } // namespace
 
@@ -519,16 +634,56 @@ std::vector<std::string> findEntriesNotIn (const juce::File& folder, const std::
     return found;
 }
 
-bool moveEntriesInto (const juce::File& source, const juce::File& target, const std::vector<std::string>& relativePaths)
+bool moveEntriesInto (const juce::File& source, const juce::File& target, const std::vector<std::string>& relativePaths,
+                      std::vector<std::string>* notMoved)
 {
     const auto from = pathBytes (source);
     const auto to = pathBytes (target);
-    auto movedAll = ! from.empty() && ! to.empty();
+    std::vector<std::string> stayed;
 
     for (const auto& path : relativePaths)
-        movedAll = movedAll && moveEntryInto (from, to, path);
+    {
+        if (from.empty() || to.empty())
+            stayed.push_back (path);
+        else
+            moveEntryInto (from, to, path, stayed);
+    }
 
-    return movedAll;
+    if (notMoved != nullptr)
+        notMoved->insert (notMoved->end(), stayed.begin(), stayed.end());
+
+    return stayed.empty();
+}
+
+juce::File moveFileUnderFreeName (const juce::File& file, const juce::File& target)
+{
+    const auto from = pathBytes (file);
+    const auto folder = target.getParentDirectory();
+    const auto name = std::string (target.getFileName().toRawUTF8());
+    const auto longest = longestNameIn (pathBytes (folder));
+
+    for (int n = 1; n < 10000 && ! from.empty(); ++n)
+    {
+        const auto free = n == 1 ? name : makeNumberedName (name, n, longest);
+
+        if (free.empty())
+            break;
+
+        if (renameWithoutReplacing (from, pathBytes (folder) + "/" + free))
+            return folder.getChildFile (juce::String::fromUTF8 (free.data(), static_cast<int> (free.size())));
+
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            break;
+    }
+
+    return {};
+}
+
+bool deleteEntriesExcept (const juce::File& folder, const std::vector<std::string>& keptPaths)
+{
+    const Descriptor opened (open (pathBytes (folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const std::set<std::string> kept (keptPaths.begin(), keptPaths.end());
+    return opened.isOpen() && deleteContentsExcept (opened.get(), kept, foldersOnTheWay (keptPaths));
 }
 
 std::vector<std::string> listFolderNames (const juce::File& folder)
@@ -658,9 +813,12 @@ std::vector<std::string> findEntriesNotIn (const juce::File& folder, const std::
     return found;
 }
 
-bool moveEntriesInto (const juce::File& source, const juce::File& target, const std::vector<std::string>& relativePaths)
+bool moveEntriesInto (const juce::File& source, const juce::File& target, const std::vector<std::string>& relativePaths,
+                      std::vector<std::string>* notMoved)
 {
-    auto movedAll = true;
+    // The longest name most file systems take, in bytes of UTF-8 or in UTF-16 units.
+    constexpr std::size_t longestName = 255;
+    std::vector<std::string> stayed;
 
     for (const auto& path : relativePaths)
     {
@@ -668,6 +826,12 @@ bool moveEntriesInto (const juce::File& source, const juce::File& target, const 
 
         if (! from.exists())
             continue;
+
+        if (isMoveRefusedByTest (path))
+        {
+            stayed.push_back (path);
+            continue;
+        }
 
         auto to = target.getChildFile (juce::String (path));
         to.getParentDirectory().createDirectory();
@@ -678,17 +842,72 @@ bool moveEntriesInto (const juce::File& source, const juce::File& target, const 
             for (const auto& item : from.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
                 below.push_back (path + "/" + item.getFileName().toStdString());
 
-            movedAll = moveEntriesInto (source, target, below) && from.deleteFile() && movedAll;
+            if (moveEntriesInto (source, target, below, &stayed) && ! from.deleteFile())
+                stayed.push_back (path);
             continue;
         }
 
-        if (to.exists())
-            to = to.getNonexistentSibling (true);
+        for (int n = 2; to.exists() && n < 10000; ++n)
+        {
+            const auto numbered = makeNumberedName (from.getFileName().toStdString(), n, longestName);
+            to = numbered.empty() ? juce::File() : to.getSiblingFile (juce::String (numbered));
 
-        movedAll = from.moveFileTo (to) && movedAll;
+            if (to == juce::File())
+                break;
+        }
+
+        if (to == juce::File() || to.exists() || ! from.moveFileTo (to))
+            stayed.push_back (path);
     }
 
-    return movedAll;
+    if (notMoved != nullptr)
+        notMoved->insert (notMoved->end(), stayed.begin(), stayed.end());
+
+    return stayed.empty();
+}
+
+juce::File moveFileUnderFreeName (const juce::File& file, const juce::File& target)
+{
+    const auto name = target.getFileName().toStdString();
+
+    for (int n = 1; n < 10000 && file.existsAsFile(); ++n)
+    {
+        const auto free = n == 1 ? name : makeNumberedName (name, n, 255);
+
+        if (free.empty())
+            break;
+
+        if (const auto to = target.getSiblingFile (juce::String (free)); ! to.exists())
+            return file.moveFileTo (to) ? to : juce::File();
+    }
+
+    return {};
+}
+
+bool deleteEntriesExcept (const juce::File& folder, const std::vector<std::string>& keptPaths)
+{
+    const std::set<std::string> kept (keptPaths.begin(), keptPaths.end());
+    const auto onTheWay = foldersOnTheWay (keptPaths);
+    auto deletedAll = true;
+    juce::Array<juce::File> pending { folder };
+
+    while (! pending.isEmpty())
+    {
+        for (const auto& item : pending.removeAndReturn (0).findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        {
+            const auto path = item.getRelativePathFrom (folder).replaceCharacter ('\\', '/').toStdString();
+
+            if (kept.count (path) > 0)
+                continue;
+
+            if (onTheWay.count (path) > 0 && item.isDirectory())
+                pending.add (item);
+            else
+                deletedAll = item.deleteRecursively() && deletedAll;
+        }
+    }
+
+    return deletedAll;
 }
 
 std::vector<std::string> listFolderNames (const juce::File& folder)

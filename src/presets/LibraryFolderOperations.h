@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -66,9 +67,31 @@ std::vector<std::string> findEntriesNotIn (const juce::File& folder, const std::
 // folders on the way; a moved file that a writer still holds open stays its file. Where the
 // target holds the name already, two folders become one (each entry of the moving one moved
 // as here), and anything else moves under a free name beside it, "<stem> (2)<extension>",
-// (3), ...: nothing at the target is ever replaced. An entry no longer in the source counts
-// as moved. True when every entry moved.
-bool moveEntriesInto (const juce::File& source, const juce::File& target, const std::vector<std::string>& relativePaths);
+// (3), ... (makeNumberedName, within the target file system's longest name): nothing at the
+// target is ever replaced. An entry no longer in the source counts as moved. An entry that
+// cannot move stays where it is, and the others move all the same; `notMoved`, when given,
+// gets the path of each one that stayed (of a folder merged in part, the entries below it
+// that stayed). True when every entry moved.
+bool moveEntriesInto (const juce::File& source, const juce::File& target, const std::vector<std::string>& relativePaths,
+                      std::vector<std::string>* notMoved = nullptr);
+
+// "<stem> (n)<extension>" of a name as the disk holds it, the extension being what follows its
+// last dot unless that dot starts the name. Longer than maximumBytes, the stem is shortened
+// (never in the middle of a UTF-8 sequence) and the extension kept; where even that cannot
+// fit, the name is shortened as a whole. Empty when not even " (n)" fits.
+std::string makeNumberedName (const std::string& name, int n, std::size_t maximumBytes);
+
+// Moves the file to the target's place, or, where something stands there, under a free name
+// beside it (makeNumberedName): nothing is ever replaced. Where it went; none when it stayed.
+juce::File moveFileUnderFreeName (const juce::File& file, const juce::File& target);
+
+// Deletes everything below the folder but the entries at the paths given and the folders on
+// their way; true when nothing else is left.
+bool deleteEntriesExcept (const juce::File& folder, const std::vector<std::string>& keptPaths);
+
+// Tests stand in for a move the system refuses to anyone (root included): while set, moving an
+// entry whose path below its source the function accepts fails as a refused rename does.
+void setEntryMoveRefusedOverride (std::function<bool (const std::string& relativePath)> refused);
 
 // The names in the folder, as the disk holds them.
 std::vector<std::string> listFolderNames (const juce::File& folder);

@@ -5,10 +5,12 @@
 #include "presets/LibraryLock.h"
 #include "presets/RegularFileRead.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarvo
@@ -114,6 +116,55 @@ std::optional<CommitRecord> readCommitRecord (const juce::File& userFolder)
     return record;
 }
 
+// What the latest commit or recovery in this process could not put into the library, for the
+// user, until a window takes it.
+class KeptAsideNotice
+{
+public:
+    void note (const juce::String& text)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        notice = notice.isEmpty() ? text : notice + "\n\n" + text;
+        pending = true;
+    }
+
+    juce::String take()
+    {
+        if (! pending.load())
+            return {};
+
+        const std::lock_guard<std::mutex> lock (mutex);
+        pending = false;
+        return std::exchange (notice, {});
+    }
+
+private:
+    std::mutex mutex;
+    juce::String notice;
+    std::atomic<bool> pending { false };
+};
+
+KeptAsideNotice& keptAsideNotice()
+{
+    static KeptAsideNotice notice;
+    return notice;
+}
+
+juce::String describeKeptAside (const juce::File& kept, const std::vector<std::string>& stayed)
+{
+    constexpr std::size_t namedAtMost = 3;
+    juce::StringArray named;
+
+    for (std::size_t i = 0; i < stayed.size() && i < namedAtMost; ++i)
+        named.add ("\"" + juce::String::fromUTF8 (stayed[i].data(), static_cast<int> (stayed[i].size())) + "\"");
+
+    if (stayed.size() > namedAtMost)
+        named.add ("and " + juce::String (static_cast<int> (stayed.size() - namedAtMost)) + " more");
+
+    return "Some files could not be moved into your preset library (" + named.joinIntoString (", ")
+         + "). Nothing was deleted: they are kept in \"" + kept.getFullPathName() + "\".";
+}
+
 // With the library lock held exclusively: no commit is under way, so a record is one that was
 // interrupted. The record goes once the library is as that commit left it or as it was before.
 void finishInterruptedCommit (const juce::File& userFolder)
@@ -130,29 +181,43 @@ void finishInterruptedCommit (const juce::File& userFolder)
     {
         // The copy is in place. What the commit was to carry over from the old library goes
         // into it first; the rest of the old library is what the commit would have deleted.
-        // Should some of it stay, it is no library put aside any more.
+        // What cannot come is kept aside under a name the user is told of.
         if (isRealFolder (aside))
         {
-            settled = moveEntriesInto (aside, userFolder, record->carried);
-
-            if (settled)
+            if (std::vector<std::string> stayed; ! moveEntriesInto (aside, userFolder, record->carried, &stayed))
+                settled = keepLibraryLeftoversAside (userFolder, aside, stayed);
+            else
                 deleteFolderExactly (aside);
         }
     }
-    else if (isRealFolder (aside) && isMissingOrEmpty (userFolder))
+    else if (isRealFolder (aside))
     {
-        // Moved aside, and the copy never moved in. An empty folder in its place was made
-        // meanwhile by an earlier version, which never looked for the library aside.
-        settled = aside.moveFileTo (userFolder);
-    }
-    else if (isRealFolder (aside) && record->committed.isNotEmpty() && isRealFolder (userFolder))
-    {
-        // Moved aside, and a library that is not the copy made in its place since: a preset
-        // added by hand, or saved by an earlier version or where the lock is refused. Its own
-        // files stay, and everything aside comes back beside them; a name both hold is kept
-        // twice, the one coming back under a new name. The record stays until nothing is left
-        // aside.
-        settled = moveEntriesInto (aside, userFolder, listFolderNames (aside)) && deleteFolderExactly (aside);
+        const auto nothingInItsPlace = isMissingOrEmpty (userFolder);
+
+        if (nothingInItsPlace && aside.moveFileTo (userFolder))
+        {
+            // Moved aside, and the copy never moved in. An empty folder in its place was made
+            // meanwhile by an earlier version, which never looked for the library aside.
+        }
+        else if ((nothingInItsPlace || record->committed.isNotEmpty()) && isRealFolder (userFolder))
+        {
+            // Moved aside, and a library that is not the copy made in its place since: a preset
+            // added by hand, or saved by an earlier version or where the lock is refused; or an
+            // empty folder that cannot be replaced (another file system mounted there). Its own
+            // files stay, and everything aside comes back beside them; a name both hold is kept
+            // twice, the one coming back under a new name. What cannot come back is kept aside,
+            // all of it as it was, under a name the user is told of.
+            std::vector<std::string> stayed;
+            moveEntriesInto (aside, userFolder, listFolderNames (aside), &stayed);
+
+            if (! stayed.empty() || ! deleteFolderExactly (aside))
+                settled = keepLibraryLeftoversAside (userFolder, aside, stayed.empty() ? listFolderNames (aside) : stayed, false);
+        }
+        else if (nothingInItsPlace)
+        {
+            // Neither back nor anywhere else: the record stays, and the next holder tries again.
+            settled = false;
+        }
     }
 
     // Otherwise the commit stopped before its first move, and the library is as it was. Where
@@ -213,13 +278,60 @@ void removeLibraryCommitRecord (const juce::File& userFolder)
 
 bool settleLibraryCommit (const juce::File& userFolder, const ScopedLibraryLock& lock)
 {
-    if (userFolder == juce::File() || ! commitRecordFile (userFolder).exists())
+    if (! isLibraryCommitRecorded (userFolder))
         return true;
 
-    if (lock.isExclusive())
-        finishInterruptedCommit (userFolder);
+    if (! lock.isExclusive())
+        return false;
 
-    return ! commitRecordFile (userFolder).exists();
+    finishInterruptedCommit (userFolder);
+
+    // A record that could not be settled (nothing beside the library can be changed) is tried
+    // again by the next holder of the lock; none of the library moves meanwhile.
+    return ! isLibraryCommitRecorded (userFolder) || isRealFolder (userFolder);
+}
+
+bool isLibraryCommitRecorded (const juce::File& userFolder)
+{
+    return userFolder != juce::File() && commitRecordFile (userFolder).exists();
+}
+
+juce::File keptAsideFolderFor (const juce::File& userFolder)
+{
+    return userFolder.getSiblingFile (userFolder.getFileName() + " kept aside");
+}
+
+bool keepLibraryLeftoversAside (const juce::File& userFolder, const juce::File& aside, const std::vector<std::string>& stayed,
+                                bool deleteTheRest)
+{
+    if (deleteTheRest)
+        deleteEntriesExcept (aside, stayed);
+
+    // A folder of that name the user still has is never merged into.
+    const auto kept = keptAsideFolderFor (userFolder).getNonexistentSibling (true);
+
+    if (! aside.moveFileTo (kept))
+        return false;
+
+    keptAsideNotice().note (describeKeptAside (kept, stayed));
+    return true;
+}
+
+juce::String takeLibraryKeptAsideNotice()
+{
+    return keptAsideNotice().take();
+}
+
+juce::File locateLibraryFile (const juce::File& userFolder, const juce::File& file)
+{
+    if (file.exists() || userFolder == juce::File() || ! file.isAChildOf (userFolder))
+        return file.exists() ? file : juce::File();
+
+    if (const auto record = readCommitRecord (userFolder); record.has_value() && isRealFolder (record->aside))
+        if (const auto moved = record->aside.getChildFile (file.getRelativePathFrom (userFolder)); moved.exists())
+            return moved;
+
+    return {};
 }
 
 bool recoverUserPresetLibrary (const juce::File& userFolder)

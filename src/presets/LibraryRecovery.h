@@ -35,11 +35,37 @@ void removeLibraryCommitRecord (const juce::File& userFolder);
 
 class ScopedLibraryLock;
 
-// For a writer that holds the library lock, before it makes anything in the library: false
-// while a commit's record stands (the library is busy, and nothing may be written: the folder
-// made now would hide the library that commit put aside). With the lock held exclusively, an
-// interrupted commit is finished first, as at a start.
+// For a writer that holds the library lock, before it makes anything in the library. With the
+// lock held exclusively, an interrupted commit is finished first, as at a start: what cannot be
+// put back into the library is kept aside (keepLibraryLeftoversAside), so a record that stands
+// after that is one where nothing beside the library can be changed. False while a record
+// stands and the lock is not exclusive (another program may be committing: the library is
+// busy), or the library folder is not there (the folder made now would hide the library that
+// commit put aside); nothing may be written then.
 bool settleLibraryCommit (const juce::File& userFolder, const ScopedLibraryLock& lock);
+
+// True while a commit's record stands beside the library.
+bool isLibraryCommitRecorded (const juce::File& userFolder);
+
+// Where what a commit or a recovery could not move into the library is kept: "<folder> kept
+// aside" beside it, or "<folder> kept aside (2)", ... when a folder of that name is there.
+juce::File keptAsideFolderFor (const juce::File& userFolder);
+
+// The end of a commit (or of its recovery) that could not move the entries at the paths given
+// from the folder aside into the library: with deleteTheRest, everything else goes from the
+// folder aside, as the commit would have deleted it; then the folder takes a free name of
+// keptAsideFolderFor, which the next takeLibraryKeptAsideNotice tells. False when it could not
+// (the folder aside stays, and so must the record). The caller holds the library lock exclusively.
+bool keepLibraryLeftoversAside (const juce::File& userFolder, const juce::File& aside, const std::vector<std::string>& stayed,
+                                bool deleteTheRest = true);
+
+// What the commits and recoveries of this process have kept aside since it was last asked, for
+// the user: what stayed and where it is; empty when nothing was. Any thread.
+juce::String takeLibraryKeptAsideNotice();
+
+// Where a file below the library stands now: at its own path, or, while a commit's record
+// stands, at the same place in the library that commit put aside. None when it is in neither.
+juce::File locateLibraryFile (const juce::File& userFolder, const juce::File& file);
 
 // Run at every access to the user folder, before it is read or made. A commit's record there
 // means a commit is under way or was interrupted: this waits for the library lock (the commit

@@ -189,9 +189,9 @@ int storeUserPreset (const juce::File& userFolder,
         return lock.isBusy() ? userPresetLibraryBusy : userPresetLibraryNotLockable;
 
     // While a commit's record stands, the library folder may be aside: a save would make a new
-    // one in its place.
+    // one in its place. Busy only when another program may be at it.
     if (! settleLibraryCommit (userFolder, lock))
-        return userPresetLibraryBusy;
+        return lock.isExclusive() ? userPresetNotWritten : userPresetLibraryBusy;
 
     // Only the presets that matter: this one, or a new one's namesakes.
     const auto checksName = presetId.isEmpty() && ! overwrite;

@@ -56,8 +56,8 @@ enum UserPresetSaveCode : int
     userPresetExists = 2,          // a preset with these ids exists; save again with overwrite
     userPresetNameTaken = 3,       // a new preset's name is in use; save again with overwrite
     userPresetNotWritten = 4,      // invalid input, or the file could not be written or read back
-    userPresetLibraryBusy = 5,     // another program held the library lock throughout the wait, or an
-                                   // interrupted import's library is not back in place yet
+    userPresetLibraryBusy = 5,     // another program held the library lock throughout the wait, or, where
+                                   // locks are refused, an interrupted import's library is not back in place yet
     userPresetLibraryNotLockable = 6  // nothing could be opened to lock the library (libraryNotLockableMessage)
 };
 

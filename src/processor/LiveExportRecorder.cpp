@@ -1,6 +1,8 @@
 #include "processor/LiveExportRecorder.h"
 
+#include "presets/LibraryFolderOperations.h"
 #include "presets/LibraryLock.h"
+#include "presets/LibraryRecovery.h"
 #include "presets/PresetLibrary.h"
 #include "presets/StreamedFileReplacement.h"
 
@@ -14,6 +16,8 @@ constexpr int streamBufferBytes = 32768;
 constexpr int writerQueueFrames = 32768;
 constexpr int recordingChannels = 2;
 constexpr int recordingBits = 16;
+// How many of the library lock's usual waits a take's end waits at most.
+constexpr int libraryLockWaitsOfATake = 4;
 } // namespace
 
 // One recording: its file beside the target until it ends, and the WAV it must read back as.
@@ -59,7 +63,7 @@ public:
     }
 
     // Once the writer is deleted (its queue written out and the file closed).
-    LiveExportResult finish (juce::int64 framesWritten)
+    LiveExportTakeEnd finish (juce::int64 framesWritten, juce::int64 droppedFrames)
     {
         const auto complete = [framesWritten] (const juce::File& written)
         {
@@ -69,25 +73,72 @@ public:
                 && reader->lengthInSamples == framesWritten;
         };
 
+        LiveExportTakeEnd ended { LiveExportResult::ok, target, droppedFrames, false };
+
         // A take recording into the preset library moves with it when an import in any program
         // commits: the library goes aside, the new one comes in, and the take's file is carried
-        // into it under its own name. The import holds the library lock throughout, so the
-        // final rename waits for it rather than meet the file away for that moment.
+        // into it under its own name. So the final rename happens only under the library lock,
+        // once an interrupted commit is settled, as a save does: never while a commit moves the
+        // folders, which the rename could meet away. A commit's moves are over in a moment, but
+        // its import holds the lock while it copies a large library, so the take waits longer
+        // than a save; should it still not be had, the take goes beside the library, visibly.
         std::optional<ScopedLibraryLock> libraryLock;
+
         if (const auto library = userPresetFolderLocation(); library != juce::File() && target.isAChildOf (library))
-            libraryLock.emplace (library);
+        {
+            for (int wait = 0; wait < libraryLockWaitsOfATake && (! libraryLock.has_value() || libraryLock->isBusy()); ++wait)
+            {
+                libraryLock.reset();
+                libraryLock.emplace (library);
+            }
+
+            if (! libraryLock->isHeld() || ! settleLibraryCommit (library, *libraryLock))
+            {
+                ended.result = keepAside (library, complete, ended.file);
+                ended.keptAside = ended.result == LiveExportResult::ok;
+                return ended;
+            }
+        }
 
         switch (file.install (complete))
         {
-            case FileReplaceResult::replaced: return LiveExportResult::ok;
-            case FileReplaceResult::notVerified: return LiveExportResult::notVerified;
-            case FileReplaceResult::notReplaced: return LiveExportResult::notReplaced;
+            case FileReplaceResult::replaced: return ended;
+            case FileReplaceResult::notVerified: ended.result = LiveExportResult::notVerified; return ended;
+            case FileReplaceResult::notReplaced: ended.result = LiveExportResult::notReplaced; return ended;
             case FileReplaceResult::notWritten: break;
         }
-        return failureCause();
+
+        ended.result = failureCause();
+        return ended;
     }
 
 private:
+    // The take's file, wherever the library's commit left it, goes to the folder kept aside beside
+    // the library under the target's name (or a free one beside it); none of the library's
+    // writers ever moves or deletes what is there. Where it went is `placed`.
+    LiveExportResult keepAside (const juce::File& library, const WrittenFileCheck& complete, juce::File& placed)
+    {
+        if (file.hasFailed())
+            return failureCause();
+
+        const auto written = locateLibraryFile (library, file.getTemporaryFile());
+
+        if (written == juce::File())
+            return LiveExportResult::notWritten;
+
+        if (! complete (written))
+            return LiveExportResult::notVerified;
+
+        const auto folder = keptAsideFolderFor (library);
+        const auto moved = folder.createDirectory().wasOk() ? moveFileUnderFreeName (written, folder.getChildFile (target.getFileName())) : juce::File();
+
+        if (moved == juce::File())
+            return LiveExportResult::notReplaced;
+
+        placed = moved;
+        return LiveExportResult::ok;
+    }
+
     LiveExportResult failureCause() const
     {
         return file.ranOutOfSpace() ? LiveExportResult::diskFull : LiveExportResult::notWritten;
@@ -143,7 +194,7 @@ std::optional<LiveExportTakeEnd> LiveExportRecorder::install (std::unique_ptr<Wr
     auto ended = std::exchange (take, std::move (newTake));
     if (ended == nullptr)
         return std::nullopt;
-    return LiveExportTakeEnd { ended->finish (previousFrames), ended->target, previousDropped };
+    return ended->finish (previousFrames, previousDropped);
 }
 
 void LiveExportRecorder::handOver (const juce::AudioBuffer<float>& buffer) noexcept

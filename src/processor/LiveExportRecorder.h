@@ -25,8 +25,11 @@ enum class LiveExportResult
 struct LiveExportTakeEnd
 {
     LiveExportResult result = LiveExportResult::ok;
-    juce::File file;
+    juce::File file;  // the target; for a take kept aside, where it was put instead
     juce::int64 droppedFrames = 0;
+    // A take into the preset library that ended while the library was being replaced and could
+    // not be put right: it stands, whole and visible, in the folder kept aside beside the library.
+    bool keptAside = false;
 };
 
 // What a start did: the new take's result, and how the take it ended went, when one was

@@ -4,6 +4,7 @@
 #include "presets/BankArchiveTestSupport.h"
 
 #include "presets/FileReplacement.h"
+#include "presets/LibraryFolderOperations.h"
 #include "presets/LibraryLock.h"
 #include "presets/LibraryRecovery.h"
 #include "presets/PresetFavourites.h"
@@ -129,6 +130,84 @@ int countOwnTemporaries (const juce::File& folder)
     for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
         count += isOwnTemporaryFileName (file.getFileName().toStdString()) ? 1 : 0;
     return count;
+}
+
+// A folder whose move out of its parent the system refuses: read-only, which stops a user;
+// root, whom permissions never stop, meets the tests' refusal of the move instead. Writable again
+// at the end, wherever it went, so that the test's folders can go.
+class UnmovableFolder
+{
+public:
+    UnmovableFolder (const juce::File& folder, const std::string& relativePath) : path (relativePath)
+    {
+        setReadOnly (folder, true);
+        setEntryMoveRefusedOverride ([this] (const std::string& moving) { return moving == path; });
+    }
+
+    ~UnmovableFolder()
+    {
+        setEntryMoveRefusedOverride (nullptr);
+        for (const auto& folder : placesToRestore)
+            setReadOnly (folder, false);
+    }
+
+    void alsoRestore (const juce::File& folder) { placesToRestore.push_back (folder); }
+
+    static void setReadOnly (const juce::File& folder, bool readOnly)
+    {
+        if (folder.isDirectory())
+            folder.setReadOnly (readOnly, false);
+    }
+
+private:
+    std::string path;
+    std::vector<juce::File> placesToRestore;
+};
+
+// The import of one more preset, n, into the archive's bank: refused as busy only while another
+// program holds the library.
+juce::String importOneMore (const RecoveryFixture& fixture, int n)
+{
+    std::vector<ImportedPreset> presets;
+    auto element = juce::parseXML (importablePreset (numberedPresetId (n), "More " + juce::String (n)));
+    presets.push_back ({ element->getStringAttribute ("name"), "Pads", std::move (element) });
+    return importPresetsIntoLibrary (presets, fixture.user(), fixture.library.factoryFolder(), false, writePresetXmlVerified,
+                                     commitStagedLibrary);
+}
+
+// A numbered name fits the file system's longest name: the stem gives way, the extension stays,
+// and no UTF-8 sequence is cut in half.
+TEST (LibraryRecovery, NumberedNamesFitTheLongestNameAndKeepEveryCharacterWhole)
+{
+    std::string e125;
+    for (int i = 0; i < 125; ++i)
+        e125 += "\xc3\xa9";  // "é", two bytes
+
+    const struct
+    {
+        const char* what;
+        std::string name;
+        int n;
+        std::size_t longest;
+        std::string expected;
+    } cases[] = {
+        { "a short name", "pad.xml", 2, 255, "pad (2).xml" },
+        { "a hidden file has no extension", ".notes", 3, 255, ".notes (3)" },
+        { "255 bytes of ASCII", std::string (251, 'x') + ".xml", 2, 255, std::string (247, 'x') + " (2).xml" },
+        { "255 bytes whose cut falls inside a character", e125 + "a.xml", 2, 255, e125.substr (0, 246) + " (2).xml" },
+        { "255 bytes whose cut falls before a character", e125 + "a.xml", 10, 255, e125.substr (0, 246) + " (10).xml" },
+        { "an extension too long to keep", "a." + std::string (252, 'x'), 2, 255, ("a." + std::string (252, 'x')).substr (0, 251) + " (2)" },
+        { "not even the number fits", "abc", 2, 4, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto numbered = makeNumberedName (c.name, c.n, c.longest);
+        EXPECT_EQ (numbered, c.expected);
+        EXPECT_LE (numbered.size(), c.longest);
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (numbered.c_str(), static_cast<int> (numbered.size())));
+    }
 }
 
 TEST (LibraryRecovery, ALeftoverTemporaryIsNotListedAndBreaksNeitherExportNorDelete)
@@ -659,6 +738,115 @@ TEST (LibraryRecovery, AnImportKilledAtAnyStepLeavesTheLibraryAsItWasOrImported)
 
     ASSERT_EQ (fixture.import (fixture.user()), "");
     EXPECT_EQ (countOwnTemporaries (fixture.user().getParentDirectory()), 0);
+}
+
+// An import whose commit cannot carry a folder added during it into the new library: the
+// import is done, the folder is kept beside the library where the user is told to find it, the
+// rest of the old library goes, and no record is left: saves and imports go on. Also when the
+// import died once its copy was in, and the next start carries.
+TEST (LibraryRecovery, AnImportWhoseCarryOverFailsKeepsWhatStayedWhereTheUserIsTold)
+{
+    const test::Watchdog watchdog ("carry-overs that fail", std::chrono::seconds (120));
+
+    for (const bool killed : { false, true })
+    {
+        SCOPED_TRACE (killed ? "killed once the copy was in" : "to its end");
+        RecoveryFixture fixture;
+        std::unique_ptr<UnmovableFolder> unmovable;
+        const auto kept = fixture.user().getSiblingFile ("Presets kept aside");
+        const auto addedMeanwhile = [&] (const juce::File& target, juce::XmlElement& element)
+        {
+            if (unmovable == nullptr)
+            {
+                ScopedPresetLibrary::writeFile (fixture.user(), "notes.txt", "mine");
+                ScopedPresetLibrary::writeFile (fixture.user(), "Added/added.xml", importablePreset (numberedPresetId (8), "Added"));
+                unmovable = std::make_unique<UnmovableFolder> (fixture.user().getChildFile ("Added"), "Added");
+                unmovable->alsoRestore (kept.getChildFile ("Added"));
+            }
+            return writePresetXmlVerified (target, element);
+        };
+
+        (void) takeLibraryKeptAsideNotice();
+
+        if (killed)
+        {
+            test::ForkedChild importer ([&]
+                                        {
+                                            dieAt (LibraryCommitStep::copyMovedIn);
+                                            fixture.import (fixture.user(), commitStagedLibrary, addedMeanwhile);
+                                            return 1;
+                                        });
+            ASSERT_EQ (importer.wait(), 0);
+            // This program's refusal of the move, for the next start.
+            unmovable = std::make_unique<UnmovableFolder> (juce::File(), "Added");
+            unmovable->alsoRestore (kept.getChildFile ("Added"));
+            ASSERT_EQ (userPresetFolder(), fixture.user());
+        }
+        else
+        {
+            ASSERT_EQ (fixture.import (fixture.user(), commitStagedLibrary, addedMeanwhile), "");
+        }
+
+        EXPECT_EQ (fixture.listedNames(), "Four|One|Three|Two");
+        EXPECT_EQ (fixture.user().getChildFile ("notes.txt").loadFileAsString(), "mine");
+        EXPECT_EQ (fixture.besideTheLibrary(), juce::StringArray ({ "Presets", "Presets kept aside" }));
+        EXPECT_EQ (test::childNames (kept), juce::StringArray ("Added")) << "what stayed, and nothing of the old library";
+        EXPECT_EQ (namesOf (scanPresetFolder (kept, false)), "Added");
+
+        const auto notice = takeLibraryKeptAsideNotice();
+        EXPECT_TRUE (notice.contains (kept.getFullPathName())) << notice;
+        EXPECT_TRUE (notice.contains ("\"Added\"")) << notice;
+
+        EXPECT_FALSE (isLibraryCommitRecorded (fixture.user()));
+        EXPECT_EQ (fixture.save ("Night", {}, 5.0f), userPresetSaved);
+        EXPECT_EQ (importOneMore (fixture, 5), "");
+        EXPECT_EQ (fixture.listedNames(), "Four|More 5|Night|One|Three|Two");
+    }
+}
+
+// An import killed between its moves, and a library made in the old one's place meanwhile that
+// holds a name of 255 bytes the old one holds too; the old one also holds a folder that cannot
+// move. The bring-back goes on past that folder, brings the returning file back under a numbered
+// name the file system takes, and keeps the folder beside the library, where the user is told to
+// find it; the record goes, and saves go on.
+TEST (LibraryRecovery, ABringBackGoesOnPastWhatCannotMoveAndNumbersALongNameWithinTheLimit)
+{
+    const test::Watchdog watchdog ("bring-backs that meet failures", std::chrono::seconds (60));
+    RecoveryFixture fixture;
+    juce::String e125;
+    for (int i = 0; i < 125; ++i)
+        e125 += juce::String::fromUTF8 ("\xc3\xa9");
+    const auto longName = e125 + "a.xml";
+    ASSERT_EQ (longName.getNumBytesAsUTF8(), 255u);
+
+    const auto bank = juce::String (archiveBankId) + "/";
+    const auto returning = ScopedPresetLibrary::writeFile (fixture.user(), bank + longName, importablePreset (numberedPresetId (9), "Long"));
+    const auto returningBytes = returning.loadFileAsString();
+    ScopedPresetLibrary::writeFile (fixture.user(), "Stuck/stuck.xml", importablePreset (numberedPresetId (10), "Stuck"));
+
+    ASSERT_EQ (importKilledAt (fixture, LibraryCommitStep::libraryMovedAside), 0);
+    ASSERT_FALSE (fixture.user().exists());
+
+    const auto aside = fixture.user().getSiblingFile ("Presets_replaced");
+    const auto kept = fixture.user().getSiblingFile ("Presets kept aside");
+    UnmovableFolder unmovable (aside.getChildFile ("Stuck"), "Stuck");
+    unmovable.alsoRestore (kept.getChildFile ("Stuck"));
+    ScopedPresetLibrary::writeFile (fixture.user(), bank + longName, importablePreset (numberedPresetId (11), "Long Too"));
+    (void) takeLibraryKeptAsideNotice();
+
+    // The next start.
+    ASSERT_EQ (userPresetFolder(), fixture.user());
+    EXPECT_EQ (fixture.listedNames(), "Long|Long Too|One|Two");
+    const auto numbered = fixture.user().getChildFile (bank + e125.substring (0, 123) + " (2).xml");
+    EXPECT_EQ (numbered.loadFileAsString(), returningBytes);
+    EXPECT_EQ (fixture.besideTheLibrary(), juce::StringArray ({ "Presets", "Presets kept aside" }));
+    EXPECT_EQ (namesOf (scanPresetFolder (kept, false)), "Stuck");
+
+    const auto notice = takeLibraryKeptAsideNotice();
+    EXPECT_TRUE (notice.contains (kept.getFullPathName()) && notice.contains ("\"Stuck\"")) << notice;
+    EXPECT_FALSE (isLibraryCommitRecorded (fixture.user()));
+    EXPECT_EQ (fixture.save ("Night", {}, 5.0f), userPresetSaved);
+    EXPECT_EQ (importOneMore (fixture, 5), "");
 }
 
 #endif

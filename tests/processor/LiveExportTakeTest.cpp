@@ -298,6 +298,101 @@ TEST (LiveExportTake, ATakeRecordingIntoTheLibraryOutlastsAnImport)
     }
 }
 
+// A take recording into the preset library ends at each step of another program's commit:
+// killed there, the take's end puts the library right first, as a save does, and the take is
+// whole and listed where it was put; held there for longer than the take waits for the library,
+// the take is never installed into a library on the move, but whole and visible in the folder
+// kept aside beside it, and the commit leaves nothing of it hidden in the library.
+TEST (LiveExportTake, ATakeEndingAtEachStepOfACommitIsWholeAndListed)
+{
+    const test::Watchdog watchdog ("takes ending inside commits", std::chrono::seconds (120));
+    const struct
+    {
+        const char* what;
+        LibraryCommitStep step;
+        bool held;
+        std::size_t presetsAfter;
+    } cases[] = {
+        { "killed once the library was aside", LibraryCommitStep::libraryMovedAside, false, 1 },
+        { "killed once the copy was in", LibraryCommitStep::copyMovedIn, false, 2 },
+        { "held once the library was aside", LibraryCommitStep::libraryMovedAside, true, 2 },
+        { "held once the copy was in", LibraryCommitStep::copyMovedIn, true, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const test::ScopedPresetLibrary library;
+        const auto user = userPresetFolder();
+        ASSERT_TRUE (user.isDirectory());
+        test::ScopedPresetLibrary::writeFile (user, presetFileFor (test::archiveBankId, test::numberedPresetId (1)),
+                                              test::importablePreset (test::numberedPresetId (1), "One"));
+
+        // Started before this program records, as above.
+        test::ChildSignal startImport, atStep, go;
+        test::ForkedChild importer ([&]
+                                    {
+                                        setLibraryCommitStepObserver ([&] (LibraryCommitStep step)
+                                                                      {
+                                                                          if (step != c.step)
+                                                                              return;
+                                                                          if (! c.held)
+                                                                              _exit (0);
+                                                                          atStep.send();
+                                                                          go.receive();
+                                                                      });
+                                        if (! startImport.receive())
+                                            return 2;
+                                        std::vector<ImportedPreset> presets;
+                                        auto element = juce::parseXML (test::importablePreset (test::numberedPresetId (2), "Two"));
+                                        presets.push_back ({ "Two", "Pads", std::move (element) });
+                                        return importPresetsIntoLibrary (presets, user, library.factoryFolder(), false, writePresetXmlVerified,
+                                                                         commitStagedLibrary)
+                                                       .isEmpty()
+                                                   ? 0
+                                                   : 1;
+                                    });
+        atStep.closeSending();
+
+        const auto target = user.getChildFile ("take.wav");
+        auto processor = preparedProcessor();
+        ASSERT_EQ (processor->startLiveExportTake (target).result, LiveExportResult::ok);
+        play (*processor, 20 * block);
+        startImport.send();
+
+        if (c.held)
+            ASSERT_TRUE (atStep.receive());
+        else
+            ASSERT_EQ (importer.wait(), 0);
+
+        // The take records on wherever its file went.
+        play (*processor, 20 * block);
+
+        setLibraryLockWaitOverride (c.held ? std::optional<int> (100) : std::nullopt);
+        const auto ended = processor->finishLiveExportTake();
+        setLibraryLockWaitOverride (std::nullopt);
+
+        if (c.held)
+        {
+            go.send();
+            EXPECT_EQ (importer.wait(), 0);
+        }
+
+        ASSERT_TRUE (ended.has_value());
+        EXPECT_EQ (ended->result, LiveExportResult::ok);
+        EXPECT_EQ (ended->droppedFrames, 0);
+        EXPECT_EQ (ended->keptAside, c.held);
+        EXPECT_EQ (ended->file, c.held ? user.getSiblingFile ("Presets kept aside").getChildFile ("take.wav") : target);
+        EXPECT_EQ (framesIn (ended->file), 40 * block);
+
+        // The next start, and what it lists.
+        ASSERT_EQ (userPresetFolder(), user);
+        EXPECT_EQ (namesIn (user), c.held ? juce::StringArray (test::archiveBankId) : juce::StringArray ({ test::archiveBankId, "take.wav" }))
+            << "nothing of the take hidden in the library";
+        EXPECT_EQ (scanPresetFolder (user, false).size(), c.presetsAfter);
+    }
+}
+
 // A small tmpfs of the test's own, unmounted again whatever happens; only root can mount it.
 struct SmallFileSystem
 {

@@ -24,6 +24,8 @@ RecorderNotice describeEndedTake (const LiveExportTakeEnd& ended)
         return { "Recording failed", describeLiveExportFailure (ended.result, ended.file) };
 
     auto message = ended.file.getFullPathName();
+    if (ended.keptAside)
+        message << "\nThe preset library was being replaced when the recording ended, so it was kept in this folder beside the library.";
     if (ended.droppedFrames > 0)
         message << "\n" << juce::String (ended.droppedFrames) << " sample frames were lost (the recording could not keep up).";
     return { "Recording stopped", message };

@@ -2,6 +2,7 @@
 
 #include "presets/FileReplacement.h"
 #include "presets/LibraryLock.h"
+#include "presets/LibraryRecovery.h"
 #include "presets/PresetCategories.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetFolderIndex.h"
@@ -470,8 +471,14 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::importPresets (std::shared
 
     refreshPresetBrowser();
 
+    // What the import's commit could not carry into the new library, and where it was kept.
+    const auto keptAside = takeLibraryKeptAsideNotice();
+
     if (error.isNotEmpty())
-        showToast ("Import failed", error);
+        showToast ("Import failed", error + (keptAside.isNotEmpty() ? "\n" + keptAside : juce::String()));
+    else if (keptAside.isNotEmpty())
+        showToast ("Imported, some files kept aside",
+                   countOf (static_cast<int> (presets->size()), "user preset") + " imported. " + keptAside);
     else
         showToast ("Imported", countOf (static_cast<int> (presets->size()), "user preset") + ". Current sound unchanged.");
 }

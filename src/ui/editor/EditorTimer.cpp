@@ -4,6 +4,7 @@
 // other threads mark, the device page's MIDI list) rides on it, and it ticks only while the
 // editor is on screen.
 
+#include "presets/LibraryRecovery.h"
 #include "processor/ScopeSnapshotReader.h"
 #include "ui/cells/PolledChange.h"
 #include "ui/SubtractiveEditor.h"
@@ -114,6 +115,11 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
         shownPresetListPasses = passes;
         refreshPresetBrowser();
     }
+
+    // 7b. What a recovery of the preset library (at a start, a save or a list's read) could not
+    // put back, and where it keeps it: told once, by the first editor that ticks.
+    if (const auto keptAside = takeLibraryKeptAsideNotice(); keptAside.isNotEmpty())
+        showToast ("Presets kept aside", keptAside);
 
     // 8. CPU label.
     if (headerCpuLabel != nullptr)
