@@ -820,7 +820,15 @@ TEST (LibraryRecovery, ABringBackGoesOnPastWhatCannotMoveAndNumbersALongNameWith
     ASSERT_EQ (longName.getNumBytesAsUTF8(), 255u);
 
     const auto bank = juce::String (archiveBankId) + "/";
-    const auto returning = ScopedPresetLibrary::writeFile (fixture.user(), bank + longName, importablePreset (numberedPresetId (9), "Long"));
+    // Straight into the file: a temporary beside a name this long could have no longer one.
+    const auto writeLong = [&] (const juce::String& text)
+    {
+        const auto file = fixture.user().getChildFile (bank + longName);
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (out.openedOk() && out.writeText (text, false, false, nullptr));
+        return file;
+    };
+    const auto returning = writeLong (importablePreset (numberedPresetId (9), "Long"));
     const auto returningBytes = returning.loadFileAsString();
     ScopedPresetLibrary::writeFile (fixture.user(), "Stuck/stuck.xml", importablePreset (numberedPresetId (10), "Stuck"));
 
@@ -831,7 +839,8 @@ TEST (LibraryRecovery, ABringBackGoesOnPastWhatCannotMoveAndNumbersALongNameWith
     const auto kept = fixture.user().getSiblingFile ("Presets kept aside");
     UnmovableFolder unmovable (aside.getChildFile ("Stuck"), "Stuck");
     unmovable.alsoRestore (kept.getChildFile ("Stuck"));
-    ScopedPresetLibrary::writeFile (fixture.user(), bank + longName, importablePreset (numberedPresetId (11), "Long Too"));
+    ASSERT_TRUE (fixture.user().getChildFile (bank).createDirectory().wasOk());
+    writeLong (importablePreset (numberedPresetId (11), "Long Too"));
     (void) takeLibraryKeptAsideNotice();
 
     // The next start.
