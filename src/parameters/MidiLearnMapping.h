@@ -27,7 +27,12 @@ struct MidiLearnMapping
     bool pressed = false;
 };
 
-constexpr int numMidiLearnMappings = 64;
+// One row for every control the editor can learn, with room to spare: the editor offers
+// learning on its knobs, each the control of one modulation route (numModeIds of them), and the
+// MIDI-learn file holds one binding per parameter, however many instances learned them. So
+// every binding learned in any instance comes back in the next one. The audio thread scans
+// the rows for every controller message: a few hundred atomic reads.
+constexpr int numMidiLearnMappings = 256;
 
 using MidiLearnTable = std::array<MidiLearnMapping, numMidiLearnMappings>;
 

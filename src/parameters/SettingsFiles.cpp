@@ -145,6 +145,73 @@ void setPlainValueNotifyingHost (juce::AudioProcessorValueTreeState& tree, const
     if (auto* parameter = tree.getParameter (parameterId))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (value)));
 }
+// The entries of the MIDI-learn file's text, in file order, at most `maximumEntries` of them.
+std::vector<MidiLearnEntry> midiLearnEntriesIn (const juce::String& text, std::size_t maximumEntries)
+{
+    std::vector<MidiLearnEntry> entries;
+
+    // One walk over the text, its lines and fields found in place: a file at its size limit may
+    // hold a hundred thousand lines, and only the entries kept make strings of their own. A
+    // line ends at CR, LF or CR LF; "|" is never part of a longer UTF-8 sequence.
+    for (const auto* p = text.toRawUTF8(); entries.size() < maximumEntries;)
+    {
+        const auto* line = p;
+        while (*p != 0 && *p != '\r' && *p != '\n')
+            ++p;
+
+        // The first four fields; those after the fourth are ignored.
+        std::array<std::pair<const char*, const char*>, 4> fields;
+        std::size_t count = 0;
+        for (auto* field = line, *q = line; count < fields.size(); ++q)
+        {
+            if (q == p || *q == '|')
+            {
+                fields[count++] = { field, q };
+                field = q + 1;
+                if (q == p)
+                    break;
+            }
+        }
+
+        const auto cc = count >= 2 ? parseLeadingInteger (juce::CharPointer_UTF8 (fields[0].first), fields[0].second) : -1;
+
+        if (cc >= 0 && fields[1].first != fields[1].second)
+        {
+            const auto textOf = [] (const std::pair<const char*, const char*>& field)
+            { return juce::String (juce::CharPointer_UTF8 (field.first), juce::CharPointer_UTF8 (field.second)); };
+
+            MidiLearnEntry entry;
+            entry.cc = cc;
+            entry.parameterId = textOf (fields[1]);
+            entry.enabled = count < 3 || parseLeadingInteger (juce::CharPointer_UTF8 (fields[2].first), fields[2].second) != 0;
+            entry.modeId = count > 3 ? textOf (fields[3]) : juce::String();
+            entries.push_back (std::move (entry));
+        }
+
+        if (*p == 0)
+            break;
+        p += p[0] == '\r' && p[1] == '\n' ? 2 : 1;
+    }
+    return entries;
+}
+
+// The MIDI-learn file as it stands: missing, read (`entries` its entries), or refused: there,
+// but not a regular file, over its reader's limit, or not readable by this user.
+RegularFileRead readMidiLearnFile (std::vector<MidiLearnEntry>& entries, std::size_t maximumEntries)
+{
+    const auto file = getMidiLearnSettingsFile();
+    juce::MemoryBlock bytes;
+
+    if (file == juce::File())
+        return RegularFileRead::missing;
+
+    const auto read = readRegularFile (file, maximumMidiLearnFileBytes, bytes);
+
+    if (read == RegularFileRead::read)
+        entries = midiLearnEntriesIn (textFromFileBytes (bytes.getData(), bytes.getSize()), maximumEntries);
+
+    return read;
+}
 } // namespace
 
 int parseLeadingInteger (const juce::String& text)
@@ -273,52 +340,7 @@ bool writeMidiChannelSetting (int choiceIndex)
 std::vector<MidiLearnEntry> readMidiLearnSettings (std::size_t maximumEntries)
 {
     std::vector<MidiLearnEntry> entries;
-    const auto text = readSettingsText (getMidiLearnSettingsFile(), maximumMidiLearnFileBytes);
-    if (! text)
-        return entries;
-
-    // One walk over the text, its lines and fields found in place: a file at its size limit may
-    // hold a hundred thousand lines, and only the entries kept make strings of their own. A
-    // line ends at CR, LF or CR LF; "|" is never part of a longer UTF-8 sequence.
-    for (const auto* p = text->toRawUTF8(); entries.size() < maximumEntries;)
-    {
-        const auto* line = p;
-        while (*p != 0 && *p != '\r' && *p != '\n')
-            ++p;
-
-        // The first four fields; those after the fourth are ignored.
-        std::array<std::pair<const char*, const char*>, 4> fields;
-        std::size_t count = 0;
-        for (auto* field = line, *q = line; count < fields.size(); ++q)
-        {
-            if (q == p || *q == '|')
-            {
-                fields[count++] = { field, q };
-                field = q + 1;
-                if (q == p)
-                    break;
-            }
-        }
-
-        const auto cc = count >= 2 ? parseLeadingInteger (juce::CharPointer_UTF8 (fields[0].first), fields[0].second) : -1;
-
-        if (cc >= 0 && fields[1].first != fields[1].second)
-        {
-            const auto textOf = [] (const std::pair<const char*, const char*>& field)
-            { return juce::String (juce::CharPointer_UTF8 (field.first), juce::CharPointer_UTF8 (field.second)); };
-
-            MidiLearnEntry entry;
-            entry.cc = cc;
-            entry.parameterId = textOf (fields[1]);
-            entry.enabled = count < 3 || parseLeadingInteger (juce::CharPointer_UTF8 (fields[2].first), fields[2].second) != 0;
-            entry.modeId = count > 3 ? textOf (fields[3]) : juce::String();
-            entries.push_back (std::move (entry));
-        }
-
-        if (*p == 0)
-            break;
-        p += p[0] == '\r' && p[1] == '\n' ? 2 : 1;
-    }
+    readMidiLearnFile (entries, maximumEntries);
     return entries;
 }
 
@@ -357,7 +379,7 @@ std::vector<MidiLearnEntry> mergeMidiLearnEntries (const std::vector<MidiLearnEn
 }
 
 bool updateMidiLearnSettings (const std::set<juce::String>& changedIds, const std::vector<MidiLearnEntry>& entries,
-                              std::optional<int> lockWaitMilliseconds)
+                              std::optional<int> lockWaitMilliseconds, juce::File* keptAside)
 {
     const auto file = getMidiLearnSettingsFile();
     const SettingsFolderWrite write (file, lockWaitMilliseconds);
@@ -366,9 +388,39 @@ bool updateMidiLearnSettings (const std::set<juce::String>& changedIds, const st
     if (! write.isLocked())
         return false;
 
-    const auto bytes = settingsFileBytes (midiLearnText (mergeMidiLearnEntries (readMidiLearnSettings(), changedIds, entries)),
-                                          maximumMidiLearnFileBytes);
-    return bytes && replaceWithBytes (file, *bytes);
+    std::vector<MidiLearnEntry> stored;
+    juce::File aside;
+
+    // A file this program cannot read may still hold bindings the user wants back: merged as
+    // empty, it would be replaced by this instance's changes alone. It goes aside untouched.
+    if (readMidiLearnFile (stored, std::numeric_limits<std::size_t>::max()) == RegularFileRead::refused)
+    {
+        aside = keepUnreadableFileAside (file);
+
+        if (aside == juce::File())
+            return false;
+    }
+
+    const auto bytes = settingsFileBytes (midiLearnText (mergeMidiLearnEntries (stored, changedIds, entries)), maximumMidiLearnFileBytes);
+
+    if (! bytes || ! replaceWithBytes (file, *bytes))
+    {
+        // Nothing new stands in its place: the unreadable file goes back where it was.
+        if (aside != juce::File())
+            aside.moveFileTo (file);
+
+        return false;
+    }
+
+    if (keptAside != nullptr)
+        *keptAside = aside;
+
+    return true;
+}
+
+juce::String describeKeptMidiLearnFile (const juce::File& keptAside)
+{
+    return "The MIDI-learn file could not be read. It was kept as " + keptAside.getFullPathName() + " and a new one was started.";
 }
 
 ExpressionInputSettings readExpressionInputSettings()

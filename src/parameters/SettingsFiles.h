@@ -126,9 +126,15 @@ std::vector<MidiLearnEntry> mergeMidiLearnEntries (const std::vector<MidiLearnEn
 // folder's lock. False, with the file as it was, when the lock was not taken within the wait
 // (another program writes the settings), the file would be larger than its reader takes (ids
 // read from a hand-made file may be that long), or the write failed. Nothing changed writes the
-// file as read (an empty one when there was none).
+// file as read (an empty one when there was none). A file that is there but cannot be read (not
+// a regular file, over its reader's limit, not readable by this user) is never written over: it
+// is moved to a new name beside it (keepUnreadableFileAside), which `keptAside` receives, and
+// the changes start a new file; false, with the file where it was, when it cannot be moved.
 bool updateMidiLearnSettings (const std::set<juce::String>& changedIds, const std::vector<MidiLearnEntry>& entries,
-                              std::optional<int> lockWaitMilliseconds = std::nullopt);
+                              std::optional<int> lockWaitMilliseconds = std::nullopt, juce::File* keptAside = nullptr);
+
+// What the user is told, once, about a MIDI-learn file that was kept aside.
+juce::String describeKeptMidiLearnFile (const juce::File& keptAside);
 
 ExpressionInputSettings readExpressionInputSettings();
 

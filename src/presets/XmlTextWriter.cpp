@@ -102,6 +102,19 @@ public:
             out.append (newLine);
     }
 
+    // A line break inside an element, which JUCE's writer writes unasked: with no line end in
+    // the format, where JUCE's writer would read one through a null pointer.
+    void writeElementLineBreak()
+    {
+        if (newLine == nullptr)
+            missedLineEnd = true;
+
+        writeNewLine();
+    }
+
+    // A line break was due where the format has no line end (juceWriterCanWrite).
+    bool missedALineEnd() const noexcept { return missedLineEnd; }
+
     // As JUCE's writer escapes a value (line ends too) or a text (line ends as they are): each
     // character as JUCE's string decodes it, the plain ones as themselves.
     void writeEscaped (const juce::String& text, bool changeNewLines)
@@ -175,7 +188,7 @@ public:
             if (lineLength > lineWrapLength && indentation >= 0)
             {
                 // Under the tag's first character after the '<': the tag's length in characters.
-                writeNewLine();
+                writeElementLineBreak();
                 out.appendSpaces (static_cast<std::size_t> (indentation + tag.length() + 1));
                 lineLength = 0;
             }
@@ -210,7 +223,7 @@ public:
             }
 
             if (indentation >= 0 && ! lastWasText)
-                writeNewLine();
+                writeElementLineBreak();
 
             writeElement (*child, lastWasText ? 0 : indentation + (indentation >= 0 ? 2 : 0));
             lastWasText = false;
@@ -218,7 +231,7 @@ public:
 
         if (indentation >= 0 && ! lastWasText)
         {
-            writeNewLine();
+            writeElementLineBreak();
             out.appendSpaces (static_cast<std::size_t> (indentation));
         }
 
@@ -231,6 +244,7 @@ private:
     CountedOutput& out;
     int lineWrapLength;
     const char* newLine;
+    bool missedLineEnd = false;
 };
 
 class StringOutput final : public XmlTextOutput
@@ -238,6 +252,12 @@ class StringOutput final : public XmlTextOutput
 public:
     void append (const char* bytes, std::size_t size) override { text.append (bytes, size); }
     std::string text;
+};
+
+class DiscardedOutput final : public XmlTextOutput
+{
+public:
+    void append (const char*, std::size_t) override {}
 };
 } // namespace
 
@@ -292,6 +312,16 @@ void writeXmlText (const juce::XmlElement& element, const juce::XmlElement::Text
 
     writer.writeElement (element, format.newLineChars == nullptr ? -1 : 0);
     writer.writeNewLine();
+}
+
+bool juceWriterCanWrite (const juce::XmlElement& element, const juce::XmlElement::TextFormat& format)
+{
+    // The element alone: JUCE's header and trailing line end test the format before they write.
+    DiscardedOutput discarded;
+    CountedOutput text (discarded);
+    TextWriter writer (text, format.lineWrapLength, format.newLineChars);
+    writer.writeElement (element, format.newLineChars == nullptr ? -1 : 0);
+    return ! writer.missedALineEnd();
 }
 
 } // namespace zarvo

@@ -27,4 +27,13 @@ public:
 // xmlText, handed over piece by piece instead of kept.
 void writeXmlText (const juce::XmlElement& element, const juce::XmlElement::TextFormat& format, XmlTextOutput& output);
 
+// Whether JUCE's own writer can write the element in the format at all. In a format without
+// line ends (TextFormat::singleLine) JUCE's writer lays an element that follows a text inside
+// its parent out as if indented, and at that element's first line break (before a child
+// element, after its last one, or where its attributes wrap) it writes the format's null line
+// end: it reads through a null pointer. JUCE's settings reader writes values that way, so a
+// tree read from outside goes through it only after this check. xmlText writes such a tree
+// without the line ends, where JUCE's writer would write nothing else. Any thread.
+bool juceWriterCanWrite (const juce::XmlElement& element, const juce::XmlElement::TextFormat& format);
+
 } // namespace zarvo

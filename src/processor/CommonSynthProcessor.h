@@ -277,7 +277,9 @@ public:
     std::atomic<int> midiLearnSlot { -1 };         // -1 idle, else the row that takes the next controller
     std::atomic<bool> midiLearnChanged { false };  // a learned controller moved a value
     std::array<int, numMidiLearnMappings> lastSavedMidiLearnCc {};  // message thread: as last written
-    MidiLearnFileState midiLearnFile;  // message thread: changes not written yet, a failed write
+    MidiLearnFileState midiLearnFile;  // message thread: changes not written yet, a failed write, a notice
+    // Audio thread: the block being walked holds a host's reset, whose controllers answer no learn.
+    bool midiLearnBlockIsHostReset = false;
 
     // The preset library's list and the sound in use; message thread only.
     juce::CriticalSection presetLibraryLock;
@@ -351,6 +353,9 @@ protected:
     // A controller message on any channel, before the channel filter: learning and the
     // learned bindings.
     virtual void applyMidiLearnController (int controllerNumber, int value) noexcept;
+    // Before the block's messages: a block that holds a host's reset answers no learn
+    // (processor/MidiLearn.h); looked for only while a learn is armed.
+    void beginMidiLearnBlock (const juce::MidiBuffer& blockMidi) noexcept;
 
     // One message at its sample position, the voices rendered up to it; MIDI and MPE input
     // (processor/engine/MidiInput.h).

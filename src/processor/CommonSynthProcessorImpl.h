@@ -61,8 +61,9 @@ CommonSynthProcessor<Traits>::~CommonSynthProcessor()
 {
     watchGeneratorSwitches (false);
 
-    // A controller captured since the last tick is kept too.
+    // A controller captured since the last tick is kept too; a learn still armed ends unanswered.
     audioThreadWrites.afterEachTell = nullptr;
+    endArmedMidiLearn (*this);
     saveMidiLearnIfChanged();
 
     // A take still recording ends complete; no editor is left to tell.
@@ -145,6 +146,9 @@ void CommonSynthProcessor<Traits>::prepareToPlay (double sampleRate, int)
 template <typename Traits>
 void CommonSynthProcessor<Traits>::releaseResources()
 {
+    // A host releases a plug-in it stops or closes, and resets it first: nothing it sends then
+    // or after is the user's answer to a learn.
+    endArmedMidiLearn (*this);
     blockTimestamp.store (0);
     synthEngine->resetVoices();
     synthEngine->limiter.reset();
@@ -169,10 +173,16 @@ void CommonSynthProcessor<Traits>::renderSubBlock (juce::AudioBuffer<float>& buf
 }
 
 template <typename Traits>
+void CommonSynthProcessor<Traits>::beginMidiLearnBlock (const juce::MidiBuffer& blockMidi) noexcept
+{
+    midiLearnBlockIsHostReset = midiLearnSlot.load() >= 0 && holdsChannelModeMessage (blockMidi);
+}
+
+template <typename Traits>
 void CommonSynthProcessor<Traits>::applyMidiLearnController (int controllerNumber, int value) noexcept
 {
     applyMidiLearnControllerToTable (midiLearnMappings, midiLearnSlot, midiLearnChanged, audioThreadWrites,
-                                     controllerNumber, value);
+                                     controllerNumber, value, ! midiLearnBlockIsHostReset);
 }
 
 template <typename Traits>

@@ -8,6 +8,8 @@ namespace
 {
 constexpr int sustainPedalController = 64;
 constexpr int pressThreshold = 64;
+// Controllers from here on are channel-mode messages, never a control the user moved.
+constexpr int firstChannelModeController = 120;
 
 // Tried in this order when a knob's id carries a unit its route's Mode id leaves out.
 constexpr const char* unitSuffixes[] = { "Db", "Ms", "Hz", "Level", "Time" };
@@ -59,11 +61,21 @@ std::atomic<float>* findMidiLearnRouteLevel (ModulationRouteCache& routes, const
     return nullptr;
 }
 
+bool holdsChannelModeMessage (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto event : midi)
+        if (event.numBytes >= 3 && (event.data[0] & 0xf0) == 0xb0 && event.data[1] >= firstChannelModeController)
+            return true;
+
+    return false;
+}
+
 void applyMidiLearnControllerToTable (MidiLearnTable& table, std::atomic<int>& slot, std::atomic<bool>& changed,
-                                      AudioThreadParameterWrites& writes, int controllerNumber, int value) noexcept
+                                      AudioThreadParameterWrites& writes, int controllerNumber, int value, bool mayCapture) noexcept
 {
     // Claimed by exchange, so the editor's cancel and this capture cannot both win.
-    if (auto armed = slot.load(); armed >= 0 && armed < numMidiLearnMappings && slot.compare_exchange_strong (armed, -1))
+    if (auto armed = slot.load(); mayCapture && controllerNumber < firstChannelModeController && armed >= 0
+                                  && armed < numMidiLearnMappings && slot.compare_exchange_strong (armed, -1))
         table[static_cast<std::size_t> (armed)].cc.store (controllerNumber);
 
     const auto pressed = value >= pressThreshold;
@@ -71,12 +83,16 @@ void applyMidiLearnControllerToTable (MidiLearnTable& table, std::atomic<int>& s
     for (auto& row : table)
     {
         const auto cc = row.cc.load();
-        if (controllerNumber == sustainPedalController && cc == sustainPedalController)
+        // Most rows are free or bound elsewhere: they cost one read.
+        if (cc != controllerNumber)
+            continue;
+
+        if (controllerNumber == sustainPedalController)
             row.pedalValue.store (pressed ? 1.0f : 0.0f);
 
         auto* parameter = row.parameter.load();
         auto* cell = row.valueCell.load();
-        if (! row.enabled.load() || cc != controllerNumber || parameter == nullptr || cell == nullptr
+        if (! row.enabled.load() || parameter == nullptr || cell == nullptr
             || row.parameter.load() != parameter)
             continue;
 

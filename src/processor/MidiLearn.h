@@ -3,23 +3,29 @@
 #include "parameters/AudioThreadParameterWrites.h"
 #include "parameters/MidiLearnMapping.h"
 #include "parameters/ModulationRouteCache.h"
+#include "parameters/ParameterLayout.h"
 #include "parameters/SettingsFiles.h"
 
 #include <array>
 #include <atomic>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace zarvo
 {
 
-// Controller learning: a table of 64 bindings of a MIDI controller to a parameter, kept in
-// the MIDI-learn settings file. The editor arms a row, the audio thread stores the next
+// Controller learning: a table of bindings of a MIDI controller to a parameter (one row for
+// every control the editor can learn, parameters/MidiLearnMapping.h), kept in the MIDI-learn
+// settings file. The editor arms a row, the audio thread stores the next
 // controller number into it, and from then on that controller sets the parameter. Bound to
 // a knob, the sustain pedal (controller 64) leaves the knob alone and holds the knob's
 // modulation route fully on while it is down; bound to a switch, any controller toggles it
 // on each press.
+//
+// A learn is answered only by a controller the user moved (applyMidiLearnControllerToTable),
+// and ends unanswered when the processor is released or destroyed.
 //
 // Threads: the id strings are written on the message thread only (and at construction);
 // the audio thread touches only the rows' atomics, `pressed`, the slot and the route cells.
@@ -40,7 +46,21 @@ struct MidiLearnFileState
     std::set<juce::String> changedIds;
     // The millisecond counter at the last failed write, while writes fail.
     std::optional<juce::uint32> failedAt;
+    // What the user is to be told when an editor next looks (takeMidiLearnNotice): a learn the
+    // table could not hold, a file kept aside. Empty when there is nothing.
+    juce::String notice;
 };
+
+static_assert (numModeIds <= numMidiLearnMappings, "every control the editor can learn needs a row of its own");
+
+// What the user is told when a control cannot learn because every row holds a binding; only a
+// file made or grown by hand, or with bindings of parameters this version lacks, gets there.
+inline juce::String midiLearnTableFullMessage()
+{
+    return "All " + juce::String (numMidiLearnMappings)
+         + " MIDI-learn bindings are in use, so this control cannot learn a controller. To free one, start learning on a "
+           "learned control and cancel it.";
+}
 
 // A failed write is tried again by the timer after this long, not on every tick.
 inline constexpr juce::uint32 midiLearnRetryMilliseconds = 1000;
@@ -58,12 +78,27 @@ MidiLearnMapping* findFreeMidiLearnRow (MidiLearnTable& table) noexcept;
 std::atomic<float>* findMidiLearnRouteLevel (ModulationRouteCache& routes, const juce::String& parameterId,
                                              const juce::String& modeId);
 
-// Audio thread: one controller message of any channel. Captures it into the armed row, then
-// lets every enabled row bound to it act. Raises `changed` when a value or route level moved.
-// Values go through writes: the parameters' listeners and the host hear of them later, on
-// the message thread, and no lock is taken here.
+// Whether a block's MIDI holds a channel-mode message (controllers 120 to 127: all sound off,
+// reset all controllers, all notes off, ...) on any channel. Audio thread.
+bool holdsChannelModeMessage (const juce::MidiBuffer& midi) noexcept;
+
+// Audio thread: one controller message of any channel. Captures it into the armed row when
+// `mayCapture` and it is no channel-mode message, then lets every enabled row bound to it act.
+// Raises `changed` when a value or route level moved. Values go through writes: the
+// parameters' listeners and the host hear of them later, on the message thread, and no lock is
+// taken here.
+//
+// A host resets its instruments on stop, on mute and before it closes them with a burst in one
+// block: all-notes-off or all-sound-off on every channel, with the sustain pedal (controller
+// 64 = 0), often the modulation wheel and a reset of all controllers among them. A controller of
+// such a block is the host's, not the user's: block processing passes `mayCapture` false for a
+// block that holds a channel-mode message, and the learn waits on. No knob, fader or pedal sends
+// a channel-mode message, and a user's move that falls into a reset's block is followed by the
+// rest of the move. Judged by the block, not by a controller's value, so a button that sends
+// the same value at every press still binds.
 void applyMidiLearnControllerToTable (MidiLearnTable& table, std::atomic<int>& slot, std::atomic<bool>& changed,
-                                      AudioThreadParameterWrites& writes, int controllerNumber, int value) noexcept;
+                                      AudioThreadParameterWrites& writes, int controllerNumber, int value,
+                                      bool mayCapture = true) noexcept;
 
 //==============================================================================
 // The processor's side; Processor is CommonSynthProcessor. Message thread only.
@@ -82,7 +117,7 @@ void bindMidiLearnRow (Processor& processor, MidiLearnMapping& row, const juce::
 }
 } // namespace detail
 
-// Binds the first free row to the parameter; null when all 64 rows are in use. The row's
+// Binds the first free row to the parameter; null when every row is in use. The row's
 // controller and press state stay as they were.
 template <typename Processor>
 MidiLearnMapping* assignMidiLearnSlot (Processor& processor, const juce::String& parameterId, const juce::String& modeId)
@@ -136,11 +171,16 @@ MidiLearnWrite writeMidiLearnChanges (Processor& processor, bool evenUnchanged, 
         if (controllers[i] >= 0 && changedIds.count (table[i].parameterId) > 0)
             entries.push_back ({ controllers[i], table[i].parameterId, table[i].enabled.load(), table[i].modeId });
 
-    if (! updateMidiLearnSettings (changedIds, entries, lockWaitMilliseconds))
+    juce::File keptAside;
+
+    if (! updateMidiLearnSettings (changedIds, entries, lockWaitMilliseconds, &keptAside))
     {
         file.failedAt = now;
         return MidiLearnWrite::failed;
     }
+
+    if (keptAside != juce::File())
+        file.notice = describeKeptMidiLearnFile (keptAside);
 
     for (std::size_t i = 0; i < table.size(); ++i)
         processor.lastSavedMidiLearnCc[i] = controllers[i];
@@ -150,8 +190,8 @@ MidiLearnWrite writeMidiLearnChanges (Processor& processor, bool evenUnchanged, 
 }
 } // namespace detail
 
-// Fills the table from the settings file; entries beyond 64 rows are dropped. Every row's
-// controller counts as saved afterwards.
+// Fills the table from the settings file; entries beyond the table's rows are dropped. Every
+// row's controller counts as saved afterwards.
 template <typename Processor>
 void restoreMidiLearnMappings (Processor& processor)
 {
@@ -208,8 +248,9 @@ void saveMidiLearnOnTick (Processor& processor, juce::uint32 now)
     detail::writeMidiLearnChanges (processor, false, 0, now);
 }
 
-// Arms learning for a control: the next controller message binds it. Null when the control
-// has no row and all 64 are in use; then nothing changes.
+// Arms learning for a control: the next controller message the user sends binds it. Null when
+// the control has no row and every row is in use; then nothing changes but the notice, which
+// tells the user why.
 template <typename Processor>
 MidiLearnMapping* armMidiLearn (Processor& processor, const juce::String& parameterId, const juce::String& modeId)
 {
@@ -217,7 +258,11 @@ MidiLearnMapping* armMidiLearn (Processor& processor, const juce::String& parame
     if (row == nullptr)
         row = assignMidiLearnSlot (processor, parameterId, modeId);
     if (row == nullptr)
+    {
+        if (parameterId.isNotEmpty())
+            processor.midiLearnFile.notice = midiLearnTableFullMessage();
         return nullptr;
+    }
 
     // The old binding stops driving its route before the row is rebound.
     if (auto* level = row->routeLevel.load())
@@ -240,6 +285,25 @@ MidiLearnMapping* armMidiLearn (Processor& processor, const juce::String& parame
     processor.lastSavedMidiLearnCc[static_cast<std::size_t> (index)] = -1;
     processor.midiLearnSlot.store (index);
     return row;
+}
+
+// Ends an armed learning unanswered, whichever control it was for: the processor is released or
+// goes, and a controller sent meanwhile (a host's reset as it stops the plug-in, the first
+// message after it resumes) is not the user's answer. The row keeps its parameter without a
+// controller, as the arm left it, so its cleared binding still leaves the file at the next write.
+// Only the slot changes, by an exchange: any thread.
+template <typename Processor>
+void endArmedMidiLearn (Processor& processor) noexcept
+{
+    processor.midiLearnSlot.store (-1);
+}
+
+// What the user is to be told about MIDI learn (MidiLearnFileState::notice), once: empty when
+// there is nothing new.
+template <typename Processor>
+juce::String takeMidiLearnNotice (Processor& processor)
+{
+    return std::exchange (processor.midiLearnFile.notice, {});
 }
 
 // Takes back an armed learning for the control and frees its row. Fails, changing nothing,

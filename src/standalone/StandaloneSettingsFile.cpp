@@ -2,6 +2,7 @@
 
 #include "presets/FileReplacement.h"
 #include "presets/RegularFileRead.h"
+#include "presets/XmlTextWriter.h"
 
 namespace zarvo
 {
@@ -17,22 +18,42 @@ const XmlTextLimits settingsLimits { static_cast<std::size_t> (maximumStandalone
 // What JUCE's reader makes of a text the guard has passed. Under another root it starts empty
 // and its next save replaces the file. Each value's text is parsed again whenever it begins
 // with '<' after white space (the device setup at start-up, every value at a save). A value
-// held as an element is kept as that element written out anew, where every '>' and every
-// character outside ASCII in its attributes has become a reference: its text is checked as
-// JUCE will parse it, not as the file holds it.
+// held as an element is kept as that element written out anew on a single line, where every
+// '>' and every character outside ASCII in its attributes has become a reference: its text is
+// checked as JUCE will parse it, not as the file holds it.
+//
+// JUCE's single-line writer fails on an element that follows a text inside its parent and
+// itself holds an element or long attributes (juceWriterCanWrite): JUCE's reader would crash
+// on such a value at every start, and the device setup, parsed from its text and kept by the
+// device manager, is written that way again at every save. So neither a value held as an
+// element nor the tree its text makes may hold one.
 bool readsAsSettings (const juce::XmlElement& root)
 {
     if (! root.getTagName().equalsIgnoreCase ("PROPERTIES"))
         return false;
 
+    const auto singleLine = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+
     for (const auto* value : root.getChildWithTagNameIterator ("VALUE"))
     {
         const auto* element = value->getFirstChildElement();
-        const auto valueText = element != nullptr ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+
+        if (element != nullptr && ! juceWriterCanWrite (*element, singleLine))
+            return false;
+
+        const auto valueText = element != nullptr ? juce::String::fromUTF8 (xmlText (*element, singleLine).c_str())
                                                   : value->getStringAttribute ("val");
 
-        if (valueText.trimStart().startsWithChar ('<')
-            && ! passesXmlTextGuard (valueText.toRawUTF8(), valueText.getNumBytesAsUTF8(), settingsLimits))
+        if (! valueText.trimStart().startsWithChar ('<'))
+            continue;
+
+        const auto* bytes = valueText.toRawUTF8();
+        const auto size = valueText.getNumBytesAsUTF8();
+
+        if (! passesXmlTextGuard (bytes, size, settingsLimits))
+            return false;
+
+        if (const auto parsed = parseGuardedXml (bytes, size, settingsLimits); parsed != nullptr && ! juceWriterCanWrite (*parsed, singleLine))
             return false;
     }
 

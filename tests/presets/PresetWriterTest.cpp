@@ -64,6 +64,14 @@ juce::StringArray childIds (const juce::XmlElement& element)
     return ids;
 }
 
+bool holdsText (const juce::XmlElement& element)
+{
+    for (const auto* child : element.getChildIterator())
+        if (child->isTextElement() || holdsText (*child))
+            return true;
+    return false;
+}
+
 // The text JUCE's own writer makes of an element in a format.
 std::string writtenByJuce (const juce::XmlElement& element, const juce::XmlElement::TextFormat& format)
 {
@@ -114,20 +122,43 @@ TEST (PresetWriting, XmlTextsAreJucesWritersByteForByte)
     formats.emplace_back().dtd = "<!DOCTYPE PARAMETERS>";
     formats.emplace_back (juce::XmlElement::TextFormat().singleLine()).dtd = "<!DOCTYPE x>";
 
+    auto mixedOnOneLine = 0, refusedOnOneLine = 0;
+
     for (int i = 0; i < 1500; ++i)
     {
         // On a single line, JUCE's writer writes an element after a text as on lines of their
-        // own, with no line end to write: only elements without texts are written so.
+        // own, with no line end to write: it fails where that element holds an element or
+        // wrapping attributes, and juceWriterCanWrite must say so before it is asked.
         const auto made = element (0, true);
         const auto withoutTexts = element (0, false);
 
         for (std::size_t f = 0; f < formats.size(); ++f)
         {
-            const auto& written = formats[f].newLineChars == nullptr ? *withoutTexts : *made;
-            const auto expected = writtenByJuce (written, formats[f]);
-            ASSERT_TRUE (xmlText (written, formats[f]) == expected) << "format " << f << ":\n" << expected;
+            EXPECT_TRUE (juceWriterCanWrite (*withoutTexts, formats[f]));
+
+            if (formats[f].newLineChars != nullptr)
+            {
+                EXPECT_TRUE (juceWriterCanWrite (*made, formats[f]));
+            }
+
+            const auto safe = juceWriterCanWrite (*made, formats[f]);
+            refusedOnOneLine += safe ? 0 : 1;
+            mixedOnOneLine += safe && formats[f].newLineChars == nullptr && holdsText (*made) ? 1 : 0;
+
+            for (const auto* written : { withoutTexts.get(), safe ? made.get() : nullptr })
+            {
+                if (written == nullptr)
+                    continue;
+
+                const auto expected = writtenByJuce (*written, formats[f]);
+                ASSERT_TRUE (xmlText (*written, formats[f]) == expected) << "format " << f << ":\n" << expected;
+            }
         }
     }
+
+    // Both kinds met, mixed content among what JUCE's single-line writer takes.
+    EXPECT_GT (mixedOnOneLine, 100);
+    EXPECT_GT (refusedOnOneLine, 100);
 
     // The largest things the program writes: a preset of every parameter, a list of favourites.
     SubtractiveProcessor processor;

@@ -1,6 +1,7 @@
 // Several instances on one user's MIDI-learn file, in one program or in two: each adds what it
-// learned and never undoes what another learned; the file and the table agree after a learning
-// that never got its controller; a write that fails is not tried on every tick.
+// learned and never undoes what another learned; every binding they learned together comes
+// back; the file and the table agree after a learning that never got its controller; a write
+// that fails is not tried on every tick; a file that cannot be read is kept, never replaced.
 
 #include "presets/LibraryLock.h"
 #include "processor/MidiLearn.h"
@@ -13,11 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #if JUCE_LINUX
  #include "support/ForkedChild.h"
+
+ #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 namespace zarvo
@@ -322,6 +328,192 @@ TEST (MidiLearnSharedFile, AFailingWriteIsTriedAgainOnlyAfterASecond)
             processor.reset();
             EXPECT_TRUE (written());
         }
+    }
+}
+
+// The controls the editor offers to learn: its knobs, each the control of a modulation route.
+std::vector<juce::String> learnableIds (SubtractiveProcessor& processor)
+{
+    std::vector<juce::String> ids;
+    for (const auto& [id, cell] : test::pointersOf (processor).entries())
+        if (test::routesOf (processor).find (id + "Mode") != nullptr)
+            ids.push_back (id);
+    std::sort (ids.begin(), ids.end());
+    return ids;
+}
+
+// Two instances learn forty controls each, more than a table of 64 rows held: a third instance
+// binds all eighty, and each of the three can still learn another control.
+TEST (MidiLearnSharedFile, EveryBindingTwoInstancesLearnedComesBack)
+{
+    ScopedSettingsFolder folder;
+    auto first = std::make_unique<SubtractiveProcessor>();
+    auto second = std::make_unique<SubtractiveProcessor>();
+    const auto ids = learnableIds (*first);
+    ASSERT_GE (ids.size(), 83u);
+
+    // Controllers 0 to 79, none of them a channel-mode message.
+    for (int i = 0; i < 40; ++i)
+    {
+        learn (*first, ids[(std::size_t) i], i);
+        learn (*second, ids[(std::size_t) i + 40], i + 40);
+    }
+
+    saveMidiLearnOnTick (*first, juce::Time::getMillisecondCounter());
+    saveMidiLearnOnTick (*second, juce::Time::getMillisecondCounter());
+    EXPECT_EQ (learnFileLines().size(), 80);
+
+    SubtractiveProcessor third;
+    for (int i = 0; i < 80; ++i)
+        EXPECT_EQ (learnedController (third, ids[(std::size_t) i]), i) << ids[(std::size_t) i];
+
+    learn (*first, ids[80], 80);
+    learn (*second, ids[81], 81);
+    learn (third, ids[82], 82);
+    EXPECT_EQ (takeMidiLearnNotice (third), juce::String()) << "nothing refused";
+
+    first.reset();
+    second.reset();
+    saveMidiLearnMappings (third);
+    SubtractiveProcessor fourth;
+    for (int i = 0; i < 83; ++i)
+        EXPECT_EQ (learnedController (fourth, ids[(std::size_t) i]), i) << ids[(std::size_t) i];
+}
+
+// Only a file made by hand, or one with bindings of parameters this version lacks, fills every
+// row: a control that has no row then cannot learn, and the user is told why, once.
+TEST (MidiLearnSharedFile, ALearnTheTableCannotHoldIsRefusedWithAMessage)
+{
+    ScopedSettingsFolder folder;
+    juce::String text;
+    for (int i = 0; i < numMidiLearnMappings + 5; ++i)
+        text << (i % 120) << "|gone" << i << "|1|\r\n";
+    ScopedSettingsFolder::writeRaw (getMidiLearnSettingsFile(), text);
+
+    SubtractiveProcessor processor;
+    EXPECT_NE (processor.findMidiLearnMapping ("gone" + juce::String (numMidiLearnMappings - 1)), nullptr);
+    EXPECT_EQ (processor.findMidiLearnMapping ("gone" + juce::String (numMidiLearnMappings)), nullptr);
+
+    EXPECT_EQ (armMidiLearn (processor, "filterCutoff", {}), nullptr);
+    EXPECT_EQ (processor.midiLearnSlot.load(), -1);
+    EXPECT_EQ (takeMidiLearnNotice (processor), midiLearnTableFullMessage());
+    EXPECT_EQ (takeMidiLearnNotice (processor), juce::String()) << "told once";
+
+    // Freed as the message says, the row takes the control.
+    ASSERT_NE (armMidiLearn (processor, "gone0", {}), nullptr);
+    ASSERT_TRUE (cancelMidiLearn (processor, "gone0"));
+    learn (processor, "filterCutoff", 21);
+    EXPECT_EQ (takeMidiLearnNotice (processor), juce::String());
+}
+
+// A MIDI-learn file that cannot be read is moved aside untouched at the first write, which starts
+// a new file with the instance's binding; the user is told where it went, once. One that cannot
+// be moved either (a folder) is left where it is and nothing is written. Tests run as root, which
+// reads a file of mode 000: that case runs only for other users.
+TEST (MidiLearnSharedFile, AFileThatCannotBeReadIsKeptAsideNotReplaced)
+{
+    enum class Kind
+    {
+        overTheLimit,
+        fifo,
+        unreadableMode,
+        folder
+    };
+    const struct
+    {
+        const char* what;
+        Kind kind;
+    } cases[] = {
+        { "over its reader's limit", Kind::overTheLimit },
+       #if JUCE_LINUX
+        { "a FIFO", Kind::fifo },
+        { "mode 000", Kind::unreadableMode },
+       #endif
+        { "a folder", Kind::folder },
+    };
+
+    for (const auto& c : cases)
+    {
+       #if JUCE_LINUX
+        if (c.kind == Kind::unreadableMode && geteuid() == 0)
+            continue;
+       #endif
+
+        SCOPED_TRACE (c.what);
+        ScopedSettingsFolder folder;
+        const auto file = getMidiLearnSettingsFile();
+        const auto aside = file.getSiblingFile ("Zarvo Kestan-midi-learn - unreadable.txt");
+        juce::String content;
+
+        switch (c.kind)
+        {
+            case Kind::overTheLimit:
+            case Kind::unreadableMode:
+                for (int i = 0; content.getNumBytesAsUTF8() <= (std::size_t) maximumMidiLearnFileBytes; ++i)
+                    content << (i % 120) << "|filterResonance|1|\r\n";
+                if (c.kind == Kind::unreadableMode)
+                    content = "22|filterResonance|1|\r\n";
+                ScopedSettingsFolder::writeRaw (file, content);
+               #if JUCE_LINUX
+                if (c.kind == Kind::unreadableMode)
+                {
+                    ASSERT_EQ (chmod (file.getFullPathName().toRawUTF8(), 0), 0);
+                }
+               #endif
+                break;
+
+            case Kind::fifo:
+               #if JUCE_LINUX
+                folder.getSettingsFolder().createDirectory();
+                ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0644), 0);
+               #endif
+                break;
+
+            case Kind::folder:
+                ASSERT_TRUE (file.getChildFile ("inside").create().wasOk());
+                break;
+        }
+
+        SubtractiveProcessor processor;
+        learn (processor, "filterCutoff", 21);
+
+        if (c.kind == Kind::folder)
+        {
+            EXPECT_FALSE (processor.saveMidiLearnIfChanged());
+            EXPECT_TRUE (file.getChildFile ("inside").existsAsFile()) << "left where it is";
+            EXPECT_FALSE (aside.exists());
+            EXPECT_EQ (takeMidiLearnNotice (processor), juce::String());
+            continue;
+        }
+
+        ASSERT_TRUE (processor.saveMidiLearnIfChanged());
+        EXPECT_EQ (ScopedSettingsFolder::readRaw (file), "21|filterCutoff|1|\r\n") << "a new file";
+        ASSERT_TRUE (aside.exists());
+
+        if (c.kind == Kind::fifo)
+        {
+           #if JUCE_LINUX
+            struct stat info {};
+            EXPECT_TRUE (lstat (aside.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode));
+           #endif
+        }
+        else
+        {
+           #if JUCE_LINUX
+            if (c.kind == Kind::unreadableMode)
+                chmod (aside.getFullPathName().toRawUTF8(), 0644);
+           #endif
+            EXPECT_TRUE (ScopedSettingsFolder::readRaw (aside) == content) << "kept as it was";
+        }
+
+        EXPECT_EQ (takeMidiLearnNotice (processor), describeKeptMidiLearnFile (aside));
+
+        // The new file is read and merged from now on: nothing more goes aside, nothing is said.
+        learn (processor, "filterResonance", 22);
+        ASSERT_TRUE (processor.saveMidiLearnIfChanged());
+        EXPECT_EQ (ScopedSettingsFolder::readRaw (file), "21|filterCutoff|1|\r\n22|filterResonance|1|\r\n");
+        EXPECT_EQ (takeMidiLearnNotice (processor), juce::String());
+        EXPECT_EQ (folder.getSettingsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
     }
 }
 

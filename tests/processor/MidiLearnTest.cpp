@@ -319,7 +319,7 @@ TEST_F (MidiLearn, RestoredTable)
     juce::String text = "64|filterCutoff|1|filterCutoffMode\r\n"
                         "21|echoOn|0|\r\n"
                         "22|noSuchParameter|1|\r\n";
-    for (int i = 3; i < 70; ++i)
+    for (int i = 3; i < numMidiLearnMappings + 6; ++i)
         text << (i % 120) << "|extra" << i << "|1|\r\n";
     ScopedSettingsFolder::writeRaw (getMidiLearnSettingsFile(), text);
     makeProcessor();
@@ -337,8 +337,8 @@ TEST_F (MidiLearn, RestoredTable)
     EXPECT_EQ (unknown->parameter.load(), nullptr);
     sendController (22, 127);  // acts on nothing, harms nothing
 
-    EXPECT_NE (processor->findMidiLearnMapping ("extra63"), nullptr);
-    EXPECT_EQ (processor->findMidiLearnMapping ("extra64"), nullptr);
+    EXPECT_NE (processor->findMidiLearnMapping ("extra" + juce::String (numMidiLearnMappings - 1)), nullptr);
+    EXPECT_EQ (processor->findMidiLearnMapping ("extra" + juce::String (numMidiLearnMappings)), nullptr);
 
     // Full: a new control cannot be armed, and the table stays idle.
     EXPECT_EQ (armMidiLearn (*processor, "filterResonance", {}), nullptr);
@@ -427,7 +427,7 @@ TEST_F (MidiLearn, FailedSaveIsRetried)
     EXPECT_EQ (learnFile(), "21|filterCutoff|1|\r\n");
 }
 
-// All 64 rows bound, every kind among them, and a block full of controllers: no allocation.
+// All rows bound, every kind among them, and a block full of controllers: no allocation.
 TEST_F (MidiLearn, BusyBlockDoesNotAllocate)
 {
     const char* ids[] = { "filterCutoff", "filterResonance", "echoOn", "arpOn", "seqOn", "volumeDb", "attackMs", "tuneLock" };
@@ -443,6 +443,101 @@ TEST_F (MidiLearn, BusyBlockDoesNotAllocate)
         midi.controller (1 + i % 16, i % 2 == 0 ? 64 : 20 + i % 5, (i * 37) % 128, i % blockSize);
     play (midi);
     play (midi);
+}
+
+// What hosts send as they stop, mute or close an instrument, in one block: the sustain pedal
+// released ahead of all-notes-off on every channel, with all-sound-off, a reset of all
+// controllers or the modulation wheel among them, at the block's start or its end. None of it
+// answers an armed learn, which still waits for the user: the next controller the user moves, in
+// a block of its own, binds.
+TEST_F (MidiLearn, AHostsResetAnswersNoLearn)
+{
+    const auto burst = [] (std::initializer_list<std::pair<int, int>> controllers, int sample)
+    {
+        MidiBuilder midi;
+        for (int channel = 1; channel <= 16; ++channel)
+            for (const auto& [number, value] : controllers)
+                midi.controller (channel, number, value, sample);
+        return midi;
+    };
+
+    const struct
+    {
+        const char* what;
+        juce::MidiBuffer midi;
+    } cases[] = {
+        { "stop: pedal up, then all notes off", burst ({ { 64, 0 }, { 123, 0 } }, 0) },
+        { "mute: pedal up, all notes off, all sound off", burst ({ { 64, 0 }, { 123, 0 }, { 120, 0 } }, 17) },
+        { "close: pedal and wheel reset, all controllers reset, all notes off",
+          burst ({ { 64, 0 }, { 1, 0 }, { 121, 0 }, { 123, 0 } }, blockSize - 1) },
+        { "all sound off first, the pedal later", MidiBuilder().controller (1, 120, 0, 0).controller (1, 64, 0, 40) },
+        { "a channel-mode message alone", MidiBuilder().controller (3, 121, 0, 5) },
+        { "the pedal on one channel with all notes off", MidiBuilder().controller (1, 64, 0, 0).controller (1, 123, 0, 0) },
+    };
+
+    learn ("filterCutoff", "filterCutoffMode", 30);
+    ASSERT_TRUE (processor->saveMidiLearnIfChanged());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* row = armMidiLearn (*processor, "filterCutoff", "filterCutoffMode");
+        ASSERT_NE (row, nullptr);
+        const auto armed = processor->midiLearnSlot.load();
+
+        play (c.midi);
+        play (c.midi);
+        EXPECT_EQ (row->cc.load(), -1) << "nothing bound";
+        EXPECT_EQ (processor->midiLearnSlot.load(), armed) << "still waiting";
+
+        // The user's move.
+        sendController (21, 5);
+        EXPECT_EQ (row->cc.load(), 21);
+        EXPECT_EQ (processor->midiLearnSlot.load(), -1);
+        ASSERT_TRUE (processor->saveMidiLearnIfChanged());
+        EXPECT_EQ (learnFile(), "21|filterCutoff|1|filterCutoffMode\r\n");
+    }
+
+    // The channel-mode controllers never bind, in whatever block they come.
+    for (int number = 120; number < 128; ++number)
+    {
+        ASSERT_NE (armMidiLearn (*processor, "filterResonance", {}), nullptr);
+        SynthEngineAccess::applyMidiLearnController (*processor, number, 0);
+        EXPECT_EQ (processor->findMidiLearnMapping ("filterResonance")->cc.load(), -1) << number;
+        EXPECT_TRUE (cancelMidiLearn (*processor, "filterResonance"));
+    }
+}
+
+// A learn still armed when the host releases the instrument (it stops or closes it, or the
+// session ends with the editor hidden) or destroys it ends unanswered: what comes afterwards
+// binds nothing, and the control is left without a controller in the table and the file, as a
+// learn that never got one leaves it.
+TEST_F (MidiLearn, ALearnEndsUnansweredWhenTheInstrumentIsReleasedOrDestroyed)
+{
+    learn ("filterCutoff", "filterCutoffMode", 30);
+    learn ("filterResonance", {}, 31);
+    ASSERT_TRUE (processor->saveMidiLearnIfChanged());
+
+    // Released, then prepared and played again.
+    auto* row = armMidiLearn (*processor, "filterCutoff", "filterCutoffMode");
+    ASSERT_NE (row, nullptr);
+    processor->releaseResources();
+    EXPECT_EQ (processor->midiLearnSlot.load(), -1);
+    processor->prepareToPlay (48000.0, blockSize);
+    sendController (64, 0);
+    sendController (21, 5);
+    EXPECT_EQ (row->cc.load(), -1);
+    EXPECT_EQ (processor->findMidiLearnMapping ("filterResonance")->cc.load(), 31);
+    ASSERT_TRUE (processor->saveMidiLearnIfChanged());
+    EXPECT_EQ (learnFile(), "31|filterResonance|1|\r\n");
+
+    // Destroyed while armed: the binding the arm cleared is gone from the file too.
+    ASSERT_NE (armMidiLearn (*processor, "filterResonance", {}), nullptr);
+    processor.reset();
+    EXPECT_EQ (learnFile(), "");
+    makeProcessor();
+    EXPECT_EQ (processor->findMidiLearnMapping ("filterResonance"), nullptr);
+    EXPECT_EQ (processor->findMidiLearnMapping ("filterCutoff"), nullptr);
 }
 
 TEST (MidiLearnRouteLookUp, FindsTheRouteOfAControl)

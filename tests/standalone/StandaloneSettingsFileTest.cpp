@@ -182,6 +182,18 @@ TEST_F (StandaloneSettingsFileTest, AHostileFileIsKeptAsideAndTheProgramStartsWi
         // JUCE keeps a value held as an element written out anew, each '>' in it now a reference.
         { "a value element with many '>'", header + "<VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\""
                                                + std::string (1000000, '>') + "\"/></VALUE>" + footer },
+        // JUCE's reader writes a value held as an element on a single line, and its writer fails
+        // on an element that follows a text inside its parent and holds an element or long
+        // attributes; the device setup's text, parsed and kept by the device manager, is
+        // written that way at every save.
+        { "an element after a text, holding an element", header + "<VALUE name=\"audioSetup\"><X>t<Y><Z/></Y></X></VALUE>" + footer },
+        { "an element after a text, ending with an element", header + "<VALUE name=\"audioSetup\"><X>t<Y>u<Z/></Y>v</X></VALUE>"
+                                                                 + footer },
+        { "an element after a text, its attributes wrapping", header + "<VALUE name=\"windowX\"><X>t<Y a=\"" + std::string (70, 'a')
+                                                                   + "\" b=\"1\"/>u</X></VALUE>" + footer },
+        { "deep inside another value", header + "<VALUE name=\"other\"><A><B>t<C><D/></C>u</B></A></VALUE>" + footer },
+        { "the device setup's text making such a tree", header + "<VALUE name=\"audioSetup\" val=\"&lt;X&gt;t&lt;Y&gt;&lt;Z/&gt;"
+                                                                 "&lt;/Y&gt;&lt;/X&gt;\"/>" + footer },
         { "one byte over the limit", settingsOfSize (limit + 1) },
         { "garbage", std::string (garbage, sizeof (garbage) - 1) },
         // JUCE's conversion reads a byte past these.
@@ -315,6 +327,9 @@ TEST_F (StandaloneSettingsFileTest, AFileTheProgramWroteReadsExactlyAsBefore)
                                                             writtenWithLongestPath.getSize()) },
         { "as many references as JUCE's reader may copy", header + "  <VALUE name=\"lastStateFile\" val=\"" + repeated ("&amp;", 8192)
                                                                + "\"/>\n" + footer },
+        // Texts and elements mixed as JUCE's single-line writer can write them.
+        { "an element after a text, holding texts alone", header + "  <VALUE name=\"audioSetup\"><X>t<Y a=\"1\">u</Y>v<Z/></X></VALUE>\n"
+                                                               + footer },
     };
 
     for (const auto& c : cases)

@@ -497,6 +497,10 @@ def run_all(program, display, screenshot_folder):
         "missing-device": settings_file([("audioSetup", "&lt;DEVICESETUP deviceType=&quot;ALSA&quot; "
                                                         "audioOutputDeviceName=&quot;No Such Device&quot;/&gt;")]),
         "bad-state": settings_file([("filterState", "!!! not base64 at all !!!")]),
+        # An element after a text inside a value held as an element: JUCE's single-line writer,
+        # which its settings reader uses, fails on it.
+        "mixed-content": '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n'
+                         '  <VALUE name="audioSetup"><X>t<Y><Z/></Y></X></VALUE>\n</PROPERTIES>\n',
     }
     for name, text in bad_files.items():
         failures[name], _ = run_case(program, display, name, text, screenshot_folder)

@@ -130,6 +130,9 @@ void SynthEngine<Traits>::walkBlockMidi (juce::AudioBuffer<float>& buffer, int n
     auto renderPosition = 0;
     const auto end = blockMidi.cend();
 
+    // Whether a controller of this block may answer a learn, before any of them arrives.
+    owner.beginMidiLearnBlock (blockMidi);
+
     for (auto groupStart = blockMidi.cbegin(); groupStart != end;)
     {
         const auto position = clampedPosition (*groupStart);

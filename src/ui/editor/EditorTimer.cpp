@@ -226,6 +226,10 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::refreshKnobCells (juce::ui
         return;
     lastModulationRefresh = now;
 
+    // A learn the table could not hold, or a MIDI-learn file kept aside: told once.
+    if (const auto notice = takeMidiLearnNotice (processor); notice.isNotEmpty())
+        showToast ("MIDI Learn", notice);
+
     const SynthProcessorRef ref (processor);
     const auto levels = readSourceLevels (processor);
     const auto ownCells = getOwnKnobCells();
