@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <sys/stat.h>
@@ -137,22 +138,101 @@ juce::String presetFileFor (const juce::String& bankId, const juce::String& pres
     return bankId + "/" + presetId + ".xml";
 }
 
+namespace
+{
+// Whether the entry lies where the program keeps presets of its ids. Only ids in UUID form name
+// a file below the folder.
+bool isAtOwnPath (const PresetListEntry& entry, const juce::File& folder)
+{
+    // Compared as bytes: JUCE's comparison decodes the long start all paths share.
+    return isPresetUuid (entry.presetId) && isPresetUuid (entry.bankId)
+        && std::strcmp (entry.file.getFullPathName().toRawUTF8(),
+                        folder.getChildFile (presetFileFor (entry.bankId, entry.presetId)).getFullPathName().toRawUTF8()) == 0;
+}
+} // namespace
+
+const PresetListEntry* choosePresetByIds (const std::vector<PresetListEntry>& entries, const juce::File& folder, bool factory,
+                                          const juce::String& presetId, const juce::String& bankId)
+{
+    if (presetId.isEmpty())
+        return nullptr;
+
+    const PresetListEntry* first = nullptr;
+
+    for (const auto& entry : entries)
+    {
+        if (entry.presetId != presetId || entry.bankId != bankId || entry.factory != factory)
+            continue;
+
+        if (isAtOwnPath (entry, folder))
+            return &entry;
+
+        if (first == nullptr)
+            first = &entry;
+    }
+
+    return first;
+}
+
 std::optional<PresetListEntry> findListedPreset (const juce::File& folder, bool factory, const juce::String& presetId,
                                                  const juce::String& bankId)
 {
-    // Only ids in UUID form name a file below the folder.
+    // The file the rule takes first, read alone.
     if (isPresetUuid (presetId) && isPresetUuid (bankId))
         if (auto entry = lookUpPresetFile (folder, factory, folder.getChildFile (presetFileFor (bankId, presetId)));
             entry.has_value() && entry->presetId == presetId && entry->bankId == bankId)
             return entry;
 
-    auto found = findPresetEntries (folder, factory, presetId, bankId);
-    return found.empty() ? std::nullopt : std::optional (std::move (found.front()));
+    const auto found = findPresetEntries (folder, factory, presetId, bankId);
+    const auto* chosen = choosePresetByIds (found, folder, factory, presetId, bankId);
+    return chosen != nullptr ? std::optional (*chosen) : std::nullopt;
 }
 
 PresetListEntry findPresetEntry (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId)
 {
     return findListedPreset (userFolder, false, presetId, bankId).value_or (PresetListEntry());
+}
+
+const PresetListEntry* findListedPresetOf (const std::vector<PresetListEntry>& list, const PresetIdentity& identity)
+{
+    return choosePresetByIds (list, identity.factory ? factoryPresetFolder() : userPresetFolderLocation(), identity.factory,
+                              identity.presetId, identity.bankId);
+}
+
+std::vector<PresetListEntry> findListedBank (const juce::File& folder, bool factory, const juce::String& bankId)
+{
+    auto entries = lookUpPresetFolder (folder, factory, { {}, bankId, {} });
+
+    // Each preset id's place in `entries` of the entry taken so far; one that lies at its own
+    // path takes the place of an earlier one that does not. A look per id, not per pair.
+    std::unordered_map<std::string, std::size_t> taken;
+    std::vector<bool> keep (entries.size(), false);
+
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        if (entries[i].bankId != bankId || entries[i].factory != factory)
+            continue;
+
+        const auto [place, isNew] = taken.try_emplace (entries[i].presetId.toStdString(), i);
+
+        if (isNew)
+            keep[i] = true;
+        else if (! isAtOwnPath (entries[place->second], folder) && isAtOwnPath (entries[i], folder))
+        {
+            keep[place->second] = false;
+            keep[i] = true;
+            place->second = i;
+        }
+    }
+
+    std::vector<PresetListEntry> bank;
+    bank.reserve (taken.size());
+
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (keep[i])
+            bank.push_back (std::move (entries[i]));
+
+    return bank;
 }
 
 int storeUserPreset (const juce::File& userFolder,
@@ -197,9 +277,9 @@ int storeUserPreset (const juce::File& userFolder,
     const auto checksName = presetId.isEmpty() && ! overwrite;
     auto userFiles = findPresetFiles (userFolder);
     const auto userEntries = lookUpPresetFiles (userFolder, userFiles, false, { { presetId }, {}, checksName ? name : juce::String() });
-    const auto existing = std::find_if (userEntries.begin(), userEntries.end(), [&] (const PresetListEntry& entry)
-                                        { return presetId.isNotEmpty() && entry.presetId == presetId && entry.bankId == bankId; });
-    const auto found = existing != userEntries.end();
+    // The file a load by these ids takes, whatever copies of it the library holds.
+    const auto* existing = choosePresetByIds (userEntries, userFolder, false, presetId, bankId);
+    const auto found = existing != nullptr;
 
     if (presetId.isNotEmpty() && ! found)
         return userPresetNotWritten;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/CurrentPresetIdentity.h"
 #include "presets/PresetFileWalk.h"
 #include "presets/PresetFolderIndex.h"
 #include "presets/PresetFormat.h"
@@ -35,18 +36,37 @@ bool isInsideFolderNoLinks (const juce::File& folder, const juce::File& file);
 // "<bankId>/<presetId>.xml", relative to the user folder.
 juce::String presetFileFor (const juce::String& bankId, const juce::String& presetId);
 
-// A listed preset of the folder with exactly these ids, for a caller that wants one: the file
-// at presetFileFor (bankId, presetId) below the folder when a scan lists it with these ids,
-// found without looking at any other file; else the first of findPresetEntries. Where the
-// program saves or imports a preset, that file alone answers; only a preset kept elsewhere (an
-// older layout, a file placed by hand) costs a look through the folder. Where two files hold
-// the same ids, the one at that path is taken, whatever the walk's order.
+// Which of several files holding one pair of ids is the preset of those ids: the one at
+// presetFileFor (bankId, presetId) below its folder, where the program saves and imports it;
+// else the first in the walk's order. A copy made by hand inside the library, or the numbered
+// twin that a library brought back keeps beside a file of the same name, is never taken while
+// the program's own file lists. Every action on a preset by its ids (load, save over it, edit,
+// delete, export, the star, the card) takes the one this rule names, so each acts on the file
+// the next load reads.
+//
+// Of entries listed in the folder's walk order (any others among them are passed over), the
+// one the rule takes; null when none has these ids and this factory flag.
+const PresetListEntry* choosePresetByIds (const std::vector<PresetListEntry>& entries, const juce::File& folder, bool factory,
+                                          const juce::String& presetId, const juce::String& bankId);
+
+// The folder's preset of these ids by that rule. The file at presetFileFor answers without a
+// look at any other file when a scan lists it with these ids; only a preset kept elsewhere (an
+// older layout, a file placed by hand) costs a look through the folder.
 std::optional<PresetListEntry> findListedPreset (const juce::File& folder, bool factory, const juce::String& presetId,
                                                  const juce::String& bankId);
 
 // The user preset findListedPreset finds, or an empty entry (no file): the one that loads by
 // these ids is the one an edit or a delete acts on.
 PresetListEntry findPresetEntry (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId);
+
+// Of the preset list (both folders' entries, each folder's in its walk's order), the entry of
+// the preset the identity names by that rule; null when it is not listed. Nothing is read: the
+// folders' places alone are asked.
+const PresetListEntry* findListedPresetOf (const std::vector<PresetListEntry>& list, const PresetIdentity& identity);
+
+// The listed presets of one bank of the folder in the walk's order, each pair of ids once, as
+// findListedPreset takes it: what a bank's export writes.
+std::vector<PresetListEntry> findListedBank (const juce::File& folder, bool factory, const juce::String& bankId);
 
 // Results of storeUserPreset; the save flow answers each one differently.
 enum UserPresetSaveCode : int

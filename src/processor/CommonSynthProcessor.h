@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zarvo
@@ -174,9 +175,10 @@ public:
     // getPresetListWithoutWaiting right after saveCurrentStateAsUserPreset, as of that save.
     std::vector<PresetListEntry> getPresetListAfterSave();
     bool isCurrentPreset (const PresetListEntry& entry) const;
-    // The listed presets isCurrentPreset holds for, in the list's order.
-    std::vector<PresetListEntry> findCurrentPresetEntries() const;
-    // Whether any listed preset is the current one (findListedPreset).
+    // The current preset's file as a load by its ids takes it (findListedPreset): the one every
+    // action on the current preset acts on. Nothing when it is no longer listed.
+    std::optional<PresetListEntry> findCurrentPreset() const;
+    // Whether findCurrentPreset finds it.
     bool isCurrentPresetListed() const;
     void setCurrentPresetIdentity (const PresetListEntry& entry);
     // Empty when the preset was loaded, else the message why it was refused.

@@ -41,22 +41,20 @@ bool CommonSynthProcessor<Traits>::isCurrentPreset (const PresetListEntry& entry
 }
 
 // Searched for by the ids rather than in the list: a library not read yet (the first seconds
-// of a session, a library another program touched) is not parsed on the message thread.
+// of a session, a library another program touched) is not parsed on the message thread. The
+// one file where the program keeps the current preset answers, when it lists it.
 template <typename Traits>
-std::vector<PresetListEntry> CommonSynthProcessor<Traits>::findCurrentPresetEntries() const
-{
-    const auto current = currentPreset.get();
-    return findPresetEntries (current.factory ? factoryPresetFolder() : userPresetFolder(), current.factory, current.presetId,
-                              current.bankId);
-}
-
-// The one file where the program keeps the current preset answers, when it lists it.
-template <typename Traits>
-bool CommonSynthProcessor<Traits>::isCurrentPresetListed() const
+std::optional<PresetListEntry> CommonSynthProcessor<Traits>::findCurrentPreset() const
 {
     const auto current = currentPreset.get();
     return findListedPreset (current.factory ? factoryPresetFolder() : userPresetFolder(), current.factory, current.presetId,
-                             current.bankId).has_value();
+                             current.bankId);
+}
+
+template <typename Traits>
+bool CommonSynthProcessor<Traits>::isCurrentPresetListed() const
+{
+    return findCurrentPreset().has_value();
 }
 
 template <typename Traits>

@@ -695,6 +695,9 @@ private:
     // Whether a dialog, alert, form, picker or menu the editor opened is open. The keys are its
     // own then: neither the editor's shortcuts nor the computer keyboard's notes take any.
     bool hasOpenDialog() const;                    // EditorInputAndPaint.cpp
+    // Gives the keys back to the component that held them before a shortcut, unless a dialog
+    // opened since or that component no longer shows.
+    void keepFocusUnlessAsked (const juce::Component::SafePointer<juce::Component>& focused);  // EditorInputAndPaint.cpp
     // Whether a form the dialog host opened covers the whole main layer.
     bool isMainLayerCovered() const;               // EditorVisualisation.cpp
     // The standalone buttons in the tab rows stand above the main layer: hidden while a form

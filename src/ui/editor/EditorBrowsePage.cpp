@@ -2,6 +2,7 @@
 
 #include "presets/PresetCategories.h"
 #include "presets/PresetFavourites.h"
+#include "presets/UserPresetLibrary.h"
 #include "ui/SubtractiveEditor.h"
 #include "ui/editor/EditorControlFactories.h"
 
@@ -249,16 +250,16 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
     showCurrentPresetDetails (list, current, favourites);
 }
 
-// The card and the header's strip describe the preset in use, searched in the whole list.
+// The card and the header's strip describe the preset in use, searched in the whole list: of
+// copies under its ids, the file a load by them takes.
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::showCurrentPresetDetails (const std::vector<PresetListEntry>& list,
                                                                                const PresetIdentity& identity,
                                                                                const FavouritePresets& favourites)
 {
-    const auto current = std::find_if (list.begin(), list.end(),
-                                       [&identity] (const PresetListEntry& entry) { return isPresetOf (entry, identity); });
+    const auto* current = findListedPresetOf (list, identity);
 
-    if (current != list.end())
+    if (current != nullptr)
     {
         if (presetDetailCard != nullptr)
             presetDetailCard->showPreset (current->name, current->category, current->bank, current->factory,

@@ -132,7 +132,16 @@ bool CommonPagedSynthEditor<Processor, EditorTraits>::keyPressed (const juce::Ke
     }
     if (code == 'R' && key.getModifiers().isCtrlDown() && key.getModifiers().isShiftDown())
     {
+        // A delete that asks nothing (only says why it is unavailable) leaves the keys where they
+        // were: no Return after it may reach a button that took them meanwhile.
+        const juce::Component::SafePointer<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
         confirmDeletePreset();
+        keepFocusUnlessAsked (focused);
+        juce::MessageManager::callAsync ([safeEditor = juce::Component::SafePointer<CommonPagedSynthEditor> (this), focused]
+                                         {
+                                             if (auto* editor = safeEditor.getComponent())
+                                                 editor->keepFocusUnlessAsked (focused);
+                                         });
         return true;
     }
     if (code == juce::KeyPress::spaceKey && liveExport != nullptr && liveExport->isTakeRunning())
@@ -143,6 +152,18 @@ bool CommonPagedSynthEditor<Processor, EditorTraits>::keyPressed (const juce::Ke
     if (virtualKeyboard != nullptr && ! virtualKeyboard->isVisible())
         return virtualKeyboard->handlePlayingKey (key);
     return false;
+}
+
+// Gives the keys back to the component that held them, unless a dialog opened meanwhile (it
+// holds them on purpose) or that component is gone from the screen.
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::keepFocusUnlessAsked (const juce::Component::SafePointer<juce::Component>& focused)
+{
+    auto* previous = focused.getComponent();
+    if (previous == nullptr || hasOpenDialog() || ! previous->isShowing()
+        || juce::Component::getCurrentlyFocusedComponent() == previous)
+        return;
+    previous->grabKeyboardFocus();
 }
 
 template <typename Processor, typename EditorTraits>
@@ -200,6 +221,7 @@ template void SubtractivePagedEditor::visibilityChanged();
 template void SubtractivePagedEditor::paint (juce::Graphics&);
 template void SubtractivePagedEditor::paintOverChildren (juce::Graphics&);
 template bool SubtractivePagedEditor::keyPressed (const juce::KeyPress&);
+template void SubtractivePagedEditor::keepFocusUnlessAsked (const juce::Component::SafePointer<juce::Component>&);
 template bool SubtractivePagedEditor::keyStateChanged (bool);
 template bool SubtractivePagedEditor::hasOpenDialog() const;
 template std::unique_ptr<juce::ComponentTraverser> SubtractivePagedEditor::createKeyboardFocusTraverser();

@@ -158,9 +158,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::showSaveAsOverlay()
     const auto identity = processor.currentPreset.get();
 
     juce::String description;
-    const auto current = std::find_if (list.begin(), list.end(),
-                                       [&identity] (const PresetListEntry& entry) { return isPresetOf (entry, identity); });
-    if (current != list.end())
+    if (const auto* current = findListedPresetOf (list, identity))
         description = current->description;
 
     auto onSave = [safeEditor = juce::Component::SafePointer<CommonPagedSynthEditor> (this)] (
@@ -201,8 +199,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::confirmDeletePreset()
     // where the program keeps the preset, so the question costs no read of the whole library.
     if (! processor.isCurrentPresetListed())
     {
-        showToast ("Delete unavailable", "\"" + identity.name
-                                             + "\" is no longer in your presets. It was deleted or moved out of the preset folder.");
+        showToast ("Delete unavailable", describePresetNoLongerListed (identity.name));
         return;
     }
 
@@ -267,6 +264,14 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::showEditPresetDialog()
 {
     const auto identity = processor.currentPreset.get();
 
+    // As the delete: a preset deleted or moved away since the card last showed it has nothing
+    // left to rename, and a Save could only fail.
+    if (! identity.factory && identity.presetId.isNotEmpty() && ! processor.isCurrentPresetListed())
+    {
+        showToast ("Edit unavailable", describePresetNoLongerListed (identity.name));
+        return;
+    }
+
     auto dialog = makePresetQuestion ("Edit Preset", "Preset name:", juce::MessageBoxIconType::NoIcon,
                                       { { "Save", 1, returnKey }, { "Cancel", 0, escapeKey } });
     dialog.hasNameField = true;
@@ -315,7 +320,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::applyPresetEdit (int resul
 
     if (! done)
     {
-        showToast ("Preset update failed", describePresetUpdateFailure (findPresetEntry (userPresetFolder(), presetId, bankId).file));
+        showToast ("Preset update failed", describePresetUpdateFailure (findPresetEntry (userPresetFolder(), presetId, bankId).file, oldName));
         return;
     }
 
@@ -491,12 +496,14 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::exportUserPresets (bool as
         return;
 
     // Looked up rather than taken from the list: a library not read yet is not parsed beyond the
-    // presets exported.
+    // presets exported. Each preset is the file a load by its ids takes, once, whatever copies
+    // of it the library holds.
     std::vector<PresetListEntry> collected;
     if (asArchive)
-        collected = lookUpPresetFolder (userPresetFolder(), false, { {}, selectedBankId, {} });
+        collected = findListedBank (userPresetFolder(), false, selectedBankId);
     else if (! processor.currentPreset.get().factory)
-        collected = processor.findCurrentPresetEntries();
+        if (auto current = processor.findCurrentPreset())
+            collected.push_back (std::move (*current));
 
     if (collected.empty())
     {

@@ -44,9 +44,16 @@ juce::String describeExportFailure (FileReplaceResult result, const juce::File& 
     return describeFileNotReplaced (cause, target);
 }
 
-juce::String describePresetUpdateFailure (const juce::File& presetFile)
+juce::String describePresetNoLongerListed (const juce::String& name)
 {
-    if (presetFile.existsAsFile() && ! presetFile.getParentDirectory().hasWriteAccess())
+    return "\"" + name + "\" is no longer in your presets. It was deleted or moved out of the preset folder.";
+}
+
+juce::String describePresetUpdateFailure (const juce::File& presetFile, const juce::String& name)
+{
+    if (presetFile == juce::File() || ! presetFile.existsAsFile())
+        return describePresetNoLongerListed (name);
+    if (! presetFile.getParentDirectory().hasWriteAccess())
         return presetNotWrittenMessage;
     return "The name already exists or the user preset could not be moved.";
 }

@@ -112,10 +112,16 @@ juce::String describeExportFailure (FileReplaceResult result, const juce::File& 
 
 inline constexpr const char* presetNotWrittenMessage = "The preset file could not be written. The previous preset was left unchanged.";
 
-// What the toast of a rename or recategorisation that failed says about the preset's file: that
-// it could not be written where its folder may not be written (a read-only mount, another
-// user's folder), else that the name may be taken or the preset could not be moved.
-juce::String describePresetUpdateFailure (const juce::File& presetFile);
+// What is said of a sound whose preset is no longer in the library (deleted here or by another
+// program, or moved out of the preset folder): "<name>" in double quotes, and why.
+juce::String describePresetNoLongerListed (const juce::String& name);
+
+// What the toast of a rename or recategorisation of the named preset that failed says about the
+// preset's file, as the library lists it now (an empty file when it lists none): that it is no
+// longer there; that it could not be written where its folder may not be written (a read-only
+// mount, another user's folder); else that the name may be taken or the preset could not be
+// moved.
+juce::String describePresetUpdateFailure (const juce::File& presetFile, const juce::String& name);
 
 // "1 preset", "12 presets": a count with its noun.
 juce::String countOf (int count, const juce::String& noun);

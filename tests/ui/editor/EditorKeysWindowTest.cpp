@@ -915,6 +915,98 @@ TEST_F (EditorKeysWindow, CtrlRStartsAndStopsATakeWithoutPlayingTheRNote)
     EXPECT_FALSE (editor.liveExport->getToggleState());
 }
 
+// Return after the "Delete unavailable" of a preset just deleted does nothing the player did not
+// ask for: the keys stay with the editor, where they were before Ctrl+Shift+R, and nothing
+// opens. On the Browse page too, whose card offers Save As once the preset is gone.
+TEST_F (EditorKeysWindow, ReturnAfterDeleteUnavailableOpensNothing)
+{
+    auto& editor = rig->editor();
+    auto& processor = *rig->window.rig.processor;
+    const auto userFolder = rig->window.rig.settings.getRoot().getChildFile ("Zarvo Kestan/Presets");
+
+    // The preset deleted by its shortcut and Return, or by clicks on the card's bin and on Delete.
+    const struct
+    {
+        const char* how;
+        EditorPage page;
+        bool byClicks;
+    } cases[] = {
+        { "keys, main page", EditorPage::main, false },
+        { "keys, browse page", EditorPage::browse, false },
+        { "clicks, browse page", EditorPage::browse, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        editor.showPage (c.page);
+        // A preset of its own each time, current and shown.
+        processor.saveCurrentStateAsUserPreset ("Doomed " + juce::Uuid().toString().substring (0, 8), "Pads", false, {}, "User",
+                                                defaultUserBankId, {});
+        editor.refreshPresetBrowser();
+        const auto doomed = processor.currentPreset.get();
+        const auto file = userFolder.getChildFile (doomed.bankId).getChildFile (doomed.presetId + ".xml");
+        ASSERT_TRUE (file.existsAsFile());
+
+        ASSERT_EQ (runAttempts (*rig, [&]
+                   {
+                       if (! file.existsAsFile())
+                           return Outcome::reached;  // an earlier attempt got as far as the delete
+                       if (c.byClicks)
+                       {
+                           auto& bin = editor.presetDetailCard->deleteButton;
+                           rig->window.click (rig->window.window->getLocalPoint (&bin, bin.getLocalBounds().getCentre()));
+                       }
+                       else if (! rig->type ("r", { "Control_L", "Shift_L" }))
+                           return Outcome::focusTaken;
+                       const juce::Component::SafePointer<juce::AlertWindow> question (rig->waitForQuestion());
+                       if (question == nullptr)
+                       {
+                           rig->closeQuestions();
+                           return rig->windowFocused() ? Outcome::notReached : Outcome::focusTaken;
+                       }
+                       const auto answered = c.byClicks ? (rig->clickButton (*question, "Delete") ? Outcome::reached : Outcome::notReached)
+                                                        : rig->typeIntoDialog ("Return");
+                       if (answered != Outcome::reached)
+                           rig->closeQuestions();
+                       runMessageLoopUntil ([&] { return question == nullptr; });
+                       return answered;
+                   }),
+                   Outcome::reached);
+        ASSERT_FALSE (file.exists());
+
+        const auto outcome = runAttempts (*rig, [&]
+        {
+            // Where the keys are before Ctrl+Shift+R, once what the question's going posted ran.
+            runPostedMessages();
+            rig->advanceSeconds (2);
+            runPostedMessages();
+            const juce::Component::SafePointer<juce::Component> before (juce::Component::getCurrentlyFocusedComponent());
+            if (! rig->type ("r", { "Control_L", "Shift_L" }))
+                return Outcome::focusTaken;
+            if (! runMessageLoopUntil ([&] { return editor.activeToast != nullptr && editor.activeToast->getTitle() == "Delete unavailable"; }))
+                return rig->windowFocused() ? Outcome::notReached : Outcome::focusTaken;
+            EXPECT_EQ (editor.activeToast->getTitle(), "Delete unavailable");
+            runPostedMessages();
+            const auto* after = juce::Component::getCurrentlyFocusedComponent();
+            EXPECT_EQ (after, before.getComponent()) << "focus moved to "
+                                                     << (after != nullptr ? after->getName() + " " + typeid (*after).name() : "nothing");
+            if (! rig->type ("Return"))
+                return Outcome::focusTaken;
+            runPostedMessages();
+            return rig->windowFocused() ? Outcome::reached : Outcome::focusTaken;
+        });
+        ASSERT_EQ (outcome, Outcome::reached);
+        EXPECT_EQ (findDescendant<PresetSaveAsOverlay> (editor.mainLayer), nullptr) << "Save As opened";
+        EXPECT_EQ (findDescendant<juce::AlertWindow> (editor.mainLayer), nullptr) << "something asked";
+        EXPECT_TRUE (editor.hasKeyboardFocus (false));
+        EXPECT_EQ (processor.currentPreset.get().presetId, doomed.presetId) << "nothing saved";
+        if (auto* form = findDescendant<PresetSaveAsOverlay> (editor.mainLayer))
+            form->finish (false);
+        runPostedMessages();
+    }
+}
+
 } // namespace EditorKeysWindowTest
 } // namespace zarvo::test
 

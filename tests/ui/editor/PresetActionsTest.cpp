@@ -159,6 +159,13 @@ struct ActionsRig
     std::function<void (const juce::FileChooser&)> chooserDone;
 };
 
+// The name a preset file's text gives itself; empty when it is no preset.
+juce::String presetNameIn (const juce::String& text)
+{
+    const auto preset = juce::parseXML (text);
+    return preset != nullptr ? preset->getStringAttribute ("name") : juce::String();
+}
+
 const juce::String reservedText { "Factory preset names and banks are reserved. Choose a different name and a user bank." };
 } // namespace
 
@@ -390,6 +397,50 @@ TEST (PresetActions, DeleteIsNotOfferedForAPresetNoLongerInTheLibrary)
     EXPECT_EQ (rig.takeDialog().dialog.message, "Delete your preset \"My Bass\" from Bass?");
 }
 
+// Edit on a sound whose preset another program removed (the card still offers it until the list
+// is read again) asks nothing and says why, as the delete does; a removal while the question is
+// open is told for what it is when the answer comes. Nothing is written either way.
+TEST (PresetActions, EditIsNotOfferedForAPresetNoLongerInTheLibrary)
+{
+    ActionsRig rig;
+    auto& editor = rig.editor();
+    const auto gone = [] (const juce::String& title, const juce::String& name)
+    {
+        return title + " / \"" + name + "\" is no longer in your presets. It was deleted or moved out of the preset folder.";
+    };
+
+    rig.makeCurrent ("My Bass");
+    editor.rebuildPresetBrowser();
+    ASSERT_TRUE (rig.entry ("My Bass").file.deleteFile());
+    const auto library = folderContents (rig.userFolder());
+    ASSERT_TRUE (editor.presetDetailCard->editButton.isVisible()) << "the card as it was shown";
+
+    editor.presetDetailCard->editButton.triggerClick();
+    deliverPendingMessages();
+    EXPECT_TRUE (rig.asked.empty());
+    EXPECT_EQ (rig.takeToast(), gone ("Edit unavailable", "My Bass"));
+    EXPECT_TRUE (folderContents (rig.userFolder()) == library);
+
+    // Asked while it was there, removed before the answer.
+    rig.makeCurrent ("My Lead");
+    editor.showEditPresetDialog();
+    auto question = rig.takeDialog();
+    EXPECT_EQ (question.dialog.title, "Edit Preset");
+    ASSERT_TRUE (rig.entry ("My Lead").file.deleteFile());
+    const auto withoutLead = folderContents (rig.userFolder());
+    question.answer (1, "Lead Two", "Lead");
+    EXPECT_EQ (rig.takeToast(), gone ("Preset update failed", "My Lead"));
+
+    EXPECT_TRUE (folderContents (rig.userFolder()) == withoutLead);
+    EXPECT_EQ (rig.processor().currentPreset.get().name, "My Lead");
+
+    // Back under the same ids, it is asked about again.
+    rig.writeUserPreset ("bass.xml", "My Bass", "Bass", myBassId);
+    rig.makeCurrent ("My Bass");
+    editor.showEditPresetDialog();
+    EXPECT_EQ (rig.takeDialog().dialog.title, "Edit Preset");
+}
+
 // The deleted preset's mark cannot be taken out of a favourites file that cannot be read: that
 // file is kept beside under a new name, a fresh one is started, and the toast says where.
 TEST (PresetActions, DeleteWithAnUnreadableFavouritesFileSaysWhereItWasKept)
@@ -526,35 +577,133 @@ TEST (PresetActions, EditRenamesOrRecategorises)
     EXPECT_EQ (rig.entry ("Sub Bass").presetId, myBassId);
 }
 
-// A preset kept twice under one pair of ids, as a library brought back from aside beside one
-// made in its place keeps a name both held: a load by those ids takes the file where the
-// program keeps them, and the edit and the delete of that sound act on that same file, the
-// other one as it was.
-TEST (PresetActions, EditAndDeleteActOnTheFileALoadByIdTakes)
+// A preset kept three times under one pair of ids: the file where the program keeps them, a copy
+// made by hand at the library's top, and the numbered twin that a library brought back from
+// aside beside one made in its place keeps. A load by those ids takes the program's own file,
+// and every action on that sound acts on that same file, or shows it, whatever the walk meets
+// first; the copies stay as they were.
+TEST (PresetActions, EveryActionOnAPresetActsOnTheFileALoadByIdTakes)
 {
-    ActionsRig rig;
-    auto& editor = rig.editor();
-    auto& processor = rig.processor();
-    // The rig's own file of these ids is the copy here, the one a walk meets first.
-    const auto copy = rig.entry ("My Bass").file;
-    const auto own = rig.writeUserPreset (presetFileFor (mineBankId, myBassId), "My Bass", "Bass", myBassId);
-    const auto copyBytes = copy.loadFileAsString();
-    processor.getPresetList();
+    struct Case
+    {
+        const char* action;
+        // Acts on the current sound; returns what it made that tells which file it took.
+        std::function<juce::String (ActionsRig&)> act;
+        // What it says when it took the program's own file ("Own Bass").
+        juce::String expected;
+        // Whether it changes the own file.
+        bool changesOwn;
+    };
 
-    ASSERT_EQ (processor.loadPresetById (myBassId, mineBankId), "");
-    ASSERT_EQ (processor.currentPreset.get().name, "My Bass");
+    const auto stagedText = [] (ActionsRig& rig) -> juce::String
+    {
+        auto& editor = rig.editor();
+        if (editor.exportStagedFile == nullptr)
+            return "nothing staged: " + rig.takeToast();
+        return editor.exportStagedFile->getFile().loadFileAsString();
+    };
 
-    editor.showEditPresetDialog();
-    rig.takeDialog().answer (1, "Deep Bass", "Bass");
-    EXPECT_EQ (rig.takeToast(), "Preset updated / Bass / Deep Bass");
-    EXPECT_TRUE (own.loadFileAsString().contains ("name=\"Deep Bass\""));
-    EXPECT_EQ (copy.loadFileAsString(), copyBytes);
+    const Case cases[] = {
+        { "load", [] (ActionsRig& rig) { return rig.processor().currentPreset.get().name; }, "Own Bass", false },
+        { "save over it", [] (ActionsRig& rig)
+          {
+              rig.editor().savePresetAs ("Own Bass", "Bass", false, "saved over", "Mine", mineBankId, myBassId);
+              rig.takeDialog().answer (1, {}, {});
+              rig.processor().loadPresetById (myBassId, mineBankId);
+              return rig.processor().findCurrentPreset().value_or (PresetListEntry()).description;
+          },
+          "saved over", true },
+        { "edit", [] (ActionsRig& rig)
+          {
+              rig.editor().showEditPresetDialog();
+              rig.takeDialog().answer (1, "Deep Bass", "Bass");
+              return rig.takeToast();
+          },
+          "Preset updated / Bass / Deep Bass", true },
+        { "delete", [] (ActionsRig& rig)
+          {
+              rig.editor().confirmDeletePreset();
+              rig.takeDialog().answer (1, {}, {});
+              return rig.takeToast();
+          },
+          "Preset deleted / Own Bass - Bass", true },
+        { "export the preset", [stagedText] (ActionsRig& rig)
+          {
+              rig.editor().exportUserPresets (false);
+              return presetNameIn (stagedText (rig));
+          },
+          "Own Bass", false },
+        { "export the bank", [] (ActionsRig& rig)
+          {
+              auto& editor = rig.editor();
+              editor.selectedBankId = mineBankId;
+              editor.exportUserPresets (true);
+              if (editor.exportStagedFile == nullptr)
+                  return "nothing staged: " + rig.takeToast();
+              juce::ZipFile zip (editor.exportStagedFile->getFile());
+              juce::StringArray names;
+              for (int i = 0; i < zip.getNumEntries(); ++i)
+                  if (std::unique_ptr<juce::InputStream> entry (zip.createStreamForEntry (i)); entry != nullptr)
+                      names.add (presetNameIn (entry->readEntireStreamAsString()));
+              names.sort (false);
+              return names.joinIntoString (", ");
+          },
+          "My Lead, Own Bass", false },
+        { "the card", [] (ActionsRig& rig)
+          {
+              auto& card = *rig.editor().presetDetailCard;
+              rig.editor().rebuildPresetBrowser();
+              return card.nameLabel.getText() + " / " + card.detailLabel.getText();
+          },
+          "Own Bass / Bass  /  Mine", false },
+        { "the star", [] (ActionsRig& rig)
+          {
+              auto& card = *rig.editor().presetDetailCard;
+              rig.editor().rebuildPresetBrowser();
+              card.favouriteButton.triggerClick();
+              deliverPendingMessages();
+              return card.nameLabel.getText() + (card.favouriteButton.on && isFavouritePreset (myBassId, mineBankId) ? " starred" : "");
+          },
+          "Own Bass starred", false },
+    };
 
-    editor.confirmDeletePreset();
-    rig.takeDialog().answer (1, {}, {});
-    EXPECT_EQ (rig.takeToast(), "Preset deleted / Deep Bass - Bass");
-    EXPECT_FALSE (own.exists());
-    EXPECT_EQ (copy.loadFileAsString(), copyBytes);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.action);
+        ActionsRig rig;
+        // The rig's own "bass.xml" is the copy at the top; the twin lies beside the own file.
+        const auto topCopy = rig.userFolder().getChildFile ("bass.xml");
+        ScopedPresetLibrary::writeFile (rig.userFolder(), "bass.xml",
+                                        presetXml (juce::String ("name=\"Copy Bass\" category=\"Keys\" bank=\"Mine\" presetId=\"")
+                                                   + myBassId + "\" bankId=\"" + mineBankId + "\""));
+        const auto own = rig.writeUserPreset (presetFileFor (mineBankId, myBassId), "Own Bass", "Bass", myBassId);
+
+        // Twins until the walk meets one before the own file, as a folder's order may.
+        juce::File twin;
+        const auto walkMeetsACopyFirst = [&]
+        {
+            for (const auto& found : findPresetFiles (rig.userFolder()))
+                if (found.file == own || found.file == twin || found.file == topCopy)
+                    return found.file != own;
+            return false;
+        };
+        for (auto n = 2; n < 40 && (twin == juce::File() || ! walkMeetsACopyFirst()); ++n)
+            twin = rig.writeUserPreset (mineBankId + juce::String ("/") + myBassId + " (" + juce::String (n) + ").xml", "Twin Bass",
+                                        "Keys", myBassId);
+        ASSERT_TRUE (walkMeetsACopyFirst());
+
+        const auto topBytes = topCopy.loadFileAsString();
+        const auto twinBytes = twin.loadFileAsString();
+        const auto ownBytes = own.loadFileAsString();
+        rig.processor().getPresetList();
+        ASSERT_EQ (rig.processor().loadPresetById (myBassId, mineBankId), "");
+
+        EXPECT_EQ (c.act (rig), c.expected);
+
+        EXPECT_EQ (topCopy.loadFileAsString(), topBytes);
+        EXPECT_EQ (twin.loadFileAsString(), twinBytes);
+        EXPECT_EQ (own.loadFileAsString() != ownBytes, c.changesOwn);
+    }
 }
 
 TEST (PresetActions, SaveAsOverlayOpensOnTheCurrentPreset)
@@ -851,7 +1000,7 @@ TEST (PresetActions, ARenameThatCannotWriteItsFileSaysSo)
     const auto file = ScopedPresetLibrary::writeFile (library.userFolder(), "Mine/bass.xml",
                                                       presetXml (juce::String ("name=\"My Bass\" category=\"Bass\" presetId=\"") + myBassId
                                                                  + "\" bankId=\"" + mineBankId + "\""));
-    EXPECT_EQ (describePresetUpdateFailure (file), "The name already exists or the user preset could not be moved.");
+    EXPECT_EQ (describePresetUpdateFailure (file, "My Bass"), "The name already exists or the user preset could not be moved.");
 
     const auto bank = file.getParentDirectory().getFullPathName().toStdString();
     ASSERT_EQ (chmod (bank.c_str(), 0555), 0);
@@ -861,7 +1010,7 @@ TEST (PresetActions, ARenameThatCannotWriteItsFileSaysSo)
                              if (updateUserPreset (library.userFolder(), makeInstrumentPresetFormat(), myBassId, mineBankId, "Deep Bass",
                                                    "Bass", updated))
                                  return 1;
-                             const auto message = describePresetUpdateFailure (findPresetEntry (library.userFolder(), myBassId, mineBankId).file);
+                             const auto message = describePresetUpdateFailure (findPresetEntry (library.userFolder(), myBassId, mineBankId).file, "My Bass");
                              return message == presetNotWrittenMessage ? 0 : 2;
                          },
                          ForkedChild::User::unprivileged);
