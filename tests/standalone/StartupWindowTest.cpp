@@ -99,6 +99,10 @@ int countPixelsNear (const juce::Image& image, juce::Colour colour, int toleranc
 class StartupWindowTest : public ::testing::Test
 {
 protected:
+    // The observer's connection is made with the fixture, before SetUp: the program moves to a
+    // display of its own first, where the splash will be.
+    static void SetUpTestSuite() { test::moveToDisplayOfOwn(); }
+
     void SetUp() override
     {
         ZARVO_SKIP_WITHOUT_DISPLAY();

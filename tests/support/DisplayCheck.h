@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/DisplayConnection.h"
+#include "support/OwnDisplay.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -42,9 +43,12 @@ inline void ignoreXErrors()
 }
 } // namespace detail
 
-// Whether windows can be put on screen here (an X display, real or virtual).
+// Whether windows can be put on screen here (an X display, real or virtual). The first time,
+// the program moves to a display of its own (support/OwnDisplay.h): a test asks this before
+// it puts anything on screen.
 inline bool isDisplayAvailable()
 {
+    moveToDisplayOfOwn();
     const auto* display = std::getenv ("DISPLAY");
     if (display == nullptr || *display == 0 || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return false;

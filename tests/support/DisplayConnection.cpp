@@ -70,6 +70,13 @@ std::unique_ptr<DisplayConnection>& connectionForTheRun()
     static std::unique_ptr<DisplayConnection> connection;
     return connection;
 }
+
+// The first display's connection once the program moved to another.
+std::unique_ptr<DisplayConnection>& connectionLeftBehind()
+{
+    static std::unique_ptr<DisplayConnection> connection;
+    return connection;
+}
 } // namespace
 
 DisplayConnection::DisplayConnection (int patienceMs)
@@ -136,6 +143,14 @@ void holdDisplayForTheRun()
 void releaseDisplayForTheRun()
 {
     connectionForTheRun().reset();
+    connectionLeftBehind().reset();
+}
+
+void moveDisplayForTheRun()
+{
+    if (connectionLeftBehind() == nullptr)
+        connectionLeftBehind() = std::move (connectionForTheRun());
+    connectionForTheRun() = std::make_unique<DisplayConnection>();
 }
 
 _XDisplay* displayForTheRun()

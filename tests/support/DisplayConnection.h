@@ -40,6 +40,9 @@ private:
 // without DISPLAY.
 void holdDisplayForTheRun();
 void releaseDisplayForTheRun();
+// After DISPLAY changed (support/OwnDisplay.h): the program's own connection goes to the display
+// it names now; the one made first is still held, so that the first display cannot reset.
+void moveDisplayForTheRun();
 // That connection, for requests of the test's own that must not wait for a connection of
 // their own; null when there is none. Message thread only.
 _XDisplay* displayForTheRun();

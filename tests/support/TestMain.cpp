@@ -1,4 +1,5 @@
 #include "support/DisplayConnection.h"
+#include "support/OwnDisplay.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -63,6 +64,7 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
     }
+    zarvo::test::endDisplayOfOwn();
     zarvo::test::releaseDisplayForTheRun();
     return result;
 }

@@ -279,8 +279,10 @@ Outcome runAttempts (KeysRig& rig, Case&& attempt)
     return outcome;
 }
 
-// The tests of this file take turns on the display: each needs its window to keep the
-// display's focus for a while, and they would take it from one another.
+// Each test needs its window to keep the display's focus for a while. The program moves to a
+// display of its own for that (support/OwnDisplay.h); where it shares one (no Xvfb, or JUCE
+// opened its connection before, as when one program runs every test), the tests of this file
+// take turns on it.
 class EditorKeysWindow : public ::testing::Test
 {
 protected:
@@ -288,7 +290,10 @@ protected:
     {
         if (! displayAvailableOrSkip())
             GTEST_SKIP() << "no display";
-        ASSERT_TRUE (displayTurn.enter (300000));
+        // Named after the display the program is on now.
+        displayTurn = std::make_unique<juce::InterProcessLock> (
+            "zarvo-editor-keys-" + juce::String (std::getenv ("DISPLAY")).retainCharacters ("0123456789"));
+        ASSERT_TRUE (displayTurn->enter (300000));
         rig = std::make_unique<KeysRig>();
         ASSERT_TRUE (rig->window.showing);
         ASSERT_TRUE (rig->input.isAvailable());
@@ -297,10 +302,11 @@ protected:
     void TearDown() override
     {
         rig.reset();
-        displayTurn.exit();
+        if (displayTurn != nullptr)
+            displayTurn->exit();
     }
 
-    juce::InterProcessLock displayTurn { "zarvo-editor-keys-" + juce::String (std::getenv ("DISPLAY")).retainCharacters ("0123456789") };
+    std::unique_ptr<juce::InterProcessLock> displayTurn;
     std::unique_ptr<KeysRig> rig;
 };
 

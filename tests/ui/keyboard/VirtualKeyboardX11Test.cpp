@@ -133,6 +133,10 @@ struct X11Rig
 class VirtualKeyboardX11 : public ::testing::Test
 {
 protected:
+    // The test's connection below is made with the fixture, before SetUp: the program moves
+    // to a display of its own first, where its windows will be.
+    static void SetUpTestSuite() { test::moveToDisplayOfOwn(); }
+
     void SetUp() override
     {
         ZARVO_SKIP_WITHOUT_DISPLAY();
@@ -140,7 +144,8 @@ protected:
     }
 
     // The keymap tests take turns: one maps a key to "ö" for a while, and the other needs the
-    // display's keymap without it throughout. A turn ends with its test.
+    // display's keymap without it throughout. A turn ends with its test. (On a display of the
+    // program's own, the turn is the display's own too.)
     bool takeKeymapTurn() { return keymapTurn.enter (300000); }
 
     TestDisplay x;
