@@ -934,7 +934,7 @@ TEST_F (EditorKeysWindow, ReturnAfterDeleteUnavailableOpensNothing)
     const struct
     {
         const char* how;
-        EditorPage page;
+        int page;
         bool byClicks;
     } cases[] = {
         { "keys, main page", EditorPage::main, false },
