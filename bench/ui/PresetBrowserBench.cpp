@@ -324,4 +324,90 @@ BENCHMARK_CAPTURE (editorFavouriteStarAtTheLimit, olderUnstar, FavouritesLayout:
 BENCHMARK_CAPTURE (editorFavouriteStarAtTheLimit, olderAtReaderLimitStar, FavouritesLayout::olderAtReaderLimit, true)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
 BENCHMARK_CAPTURE (editorFavouriteStarAtTheLimit, olderAtReaderLimitUnstar, FavouritesLayout::olderAtReaderLimit, false)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
 
+// The whole click on screen as the editor does it: its action, then a paint of the editor (all
+// of which the action repaints) into an image of its size.
+template <typename Action>
+void clickAndPaint (SubtractiveEditor& editor, juce::Image& image, Action&& action)
+{
+    action();
+    juce::Graphics g (image);
+    editor.paintEntireComponent (g, true);
+}
+
+// The header's next or previous preset on the Browse page of a settled 2,000-preset library
+// with 10,000 favourites (the listed presets among them): the step, the load, the list's and
+// the browser's update and the paint after them.
+void editorPresetStepAtTheLimit (benchmark::State& state, int step)
+{
+    auto& rig = library (2000);
+    const auto& start = rig.list[rig.list.size() / 2];
+    favouritesFile().getParentDirectory().createDirectory();
+    favouritesFile().replaceWithText (favouritesText (rig.list, FavouritesLayout::own, start, true));
+    auto& editor = rig.open();
+    rig.rig.processor->setCurrentPresetIdentity (start);
+    editor.refreshPresetBrowser();
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    clickAndPaint (editor, image, [] {});
+    bench::WorstPass worst;
+    auto wrong = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const auto before = rig.rig.processor->currentPreset.get().presetId;
+        // A click a step's spacing after the last.
+        editor.lastPresetStepTime = juce::Time::getMillisecondCounter() - 1000;
+        state.ResumeTiming();
+
+        worst.start();
+        clickAndPaint (editor, image, [&editor, step] { editor.stepPreset (step); });
+        worst.stop();
+
+        state.PauseTiming();
+        wrong += rig.rig.processor->currentPreset.get().presetId == before ? 1 : 0;
+        state.ResumeTiming();
+    }
+
+    if (wrong > 0)
+        state.SkipWithError ("a step loaded nothing");
+    worst.report (state);
+    state.counters["listed"] = static_cast<double> (editor.listedPresets.size());
+    state.SetLabel (rig.label());
+    rig.close();
+}
+BENCHMARK_CAPTURE (editorPresetStepAtTheLimit, next, 1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (20);
+BENCHMARK_CAPTURE (editorPresetStepAtTheLimit, previous, -1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (20);
+
+// The detail card's star in a program just started, in a library of 20 presets, with the paint
+// after it: what a first use costs (a first read and write of the favourites, a first paint of
+// the marked star). One pass a run: only a run of this line alone starts from a fresh process
+// (--benchmark_filter=editorFirstStarInFreshProgram), as the figures are taken.
+void editorFirstStarInFreshProgram (benchmark::State& state)
+{
+    auto& rig = library (20);
+    favouritesFile().deleteFile();
+    rig.restart();
+    auto& editor = rig.open();
+    rig.rig.processor->setCurrentPresetIdentity (rig.list[rig.list.size() / 2]);
+    editor.refreshPresetBrowser();
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    // The window showed the editor before the click.
+    clickAndPaint (editor, image, [] {});
+    bench::WorstPass worst;
+
+    for (auto _ : state)
+    {
+        worst.start();
+        clickAndPaint (editor, image, [&editor] { editor.presetDetailCard->onFavourite(); });
+        worst.stop();
+    }
+
+    if (! isFavouritePreset (rig.list[rig.list.size() / 2].presetId, rig.list[rig.list.size() / 2].bankId))
+        state.SkipWithError ("the star marked nothing");
+    worst.report (state);
+    state.SetLabel (rig.label());
+    rig.close();
+}
+BENCHMARK (editorFirstStarInFreshProgram)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
+
 } // namespace

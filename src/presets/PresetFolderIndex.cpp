@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -228,9 +229,31 @@ Record readRecord (const PresetFileInfo& file, bool factory)
                      });
 }
 
+const juce::String& pathOf (const PresetFileInfo& file)
+{
+    return file.file.getFullPathName();
+}
+
 bool isUnchanged (const Record& record, const PresetFileInfo& file)
 {
     return record.stamp == stampOf (file);
+}
+
+// What a writer read back of its file, trusted only while the file still is as the walk found
+// it: changed since, it is read.
+bool isReadBack (const PresetFileReadBack* readBack, const PresetFileInfo& file)
+{
+    return readBack != nullptr && stampOf (readBack->file) == stampOf (file) && SamePath {}(pathOf (readBack->file), pathOf (file))
+        && stampOf (describePresetFile (file.file)) == stampOf (file);
+}
+
+Record readBackRecord (const PresetFileReadBack& readBack, bool factory)
+{
+    return recordOf (readBack.file, factory, [&readBack] (PresetListEntry& entry)
+                     {
+                         entry = readBack.entry;
+                         return true;
+                     });
 }
 
 // The rule of what needs reading, shared by the scans, the byte count, the reader and the
@@ -238,11 +261,6 @@ bool isUnchanged (const Record& record, const PresetFileInfo& file)
 bool needsReading (const Record* record, const PresetFileInfo& file)
 {
     return record == nullptr || ! isUnchanged (*record, file) || record->settlesAt != 0;
-}
-
-const juce::String& pathOf (const PresetFileInfo& file)
-{
-    return file.file.getFullPathName();
 }
 
 const Record* find (const Records& records, const juce::String& path)
@@ -468,24 +486,13 @@ PresetFolderList scanPresetFiles (const juce::File& folder, const std::vector<Pr
     // Parsed without the lock: other callers go on meanwhile.
     std::vector<Record> reads;
     reads.reserve (toRead.size());
-    // Trusted only while the file still is as the walk found it: changed since, it is read.
-    const auto isReadBack = [readBack] (const PresetFileInfo& file)
-    {
-        return readBack != nullptr && stampOf (readBack->file) == stampOf (file) && SamePath {}(pathOf (readBack->file), pathOf (file))
-            && stampOf (describePresetFile (file.file)) == stampOf (file);
-    };
 
     if (! toRead.empty())
     {
         const ScopedPresetReaderPause pause;
 
         for (const auto i : toRead)
-            reads.push_back (isReadBack (files[i]) ? recordOf (files[i], factory, [readBack] (PresetListEntry& entry)
-                                                               {
-                                                                   entry = readBack->entry;
-                                                                   return true;
-                                                               })
-                                                   : readRecord (files[i], factory));
+            reads.push_back (isReadBack (readBack, files[i]) ? readBackRecord (*readBack, factory) : readRecord (files[i], factory));
     }
 
     const std::lock_guard<std::mutex> guard (index->lock);
@@ -494,6 +501,59 @@ PresetFolderList scanPresetFiles (const juce::File& folder, const std::vector<Pr
         store (*index, pathOf (files[toRead[k]]), std::move (reads[k]));
 
     return listWalk (*index, files, knownGeneration);
+}
+
+std::vector<PresetListEntry> listKnownPresetFiles (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory,
+                                                   const PresetListEntry* earlier, std::size_t earlierCount,
+                                                   const PresetFileReadBack* readBack)
+{
+    const auto index = indexFor (folder, factory);
+    std::unordered_map<juce::String, const PresetListEntry*, PathHash, SamePath> shown;
+    shown.reserve (earlierCount);
+
+    for (std::size_t i = 0; i < earlierCount; ++i)
+        shown.try_emplace (earlier[i].file.getFullPathName(), earlier + i);
+
+    // The writer's file stands in the walk at most once worth taking in.
+    std::optional<Record> written;
+
+    if (readBack != nullptr)
+        for (const auto& file : files)
+            if (isReadBack (readBack, file))
+            {
+                written = readBackRecord (*readBack, factory);
+                break;
+            }
+
+    std::vector<PresetListEntry> entries;
+    entries.reserve (files.size());
+    const std::lock_guard<std::mutex> guard (index->lock);
+
+    if (written.has_value())
+    {
+        const auto& path = pathOf (readBack->file);
+        const auto* record = find (index->records, path);
+
+        if (record == nullptr || ! isUnchanged (*record, readBack->file))
+            store (*index, path, std::move (*written));
+    }
+
+    for (const auto& file : files)
+    {
+        const auto& path = pathOf (file);
+
+        if (const auto* record = find (index->records, path); record != nullptr && isUnchanged (*record, file))
+        {
+            if (record->listed)
+                entries.push_back (record->entry);
+        }
+        else if (const auto before = shown.find (path); before != shown.end())
+        {
+            entries.push_back (*before->second);
+        }
+    }
+
+    return entries;
 }
 
 juce::int64 presetBytesToRead (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory)

@@ -3,6 +3,7 @@
 #include "presets/PresetFileWalk.h"
 #include "presets/PresetLibrary.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -59,6 +60,15 @@ struct PresetFileReadBack
 // read anew at later scans as any file read then would be.
 PresetFolderList scanPresetFiles (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory,
                                   std::uint64_t knownGeneration = 0, const PresetFileReadBack* readBack = nullptr);
+
+// The walk's files as far as they are known without parsing any, in the walk's order, for a
+// list to show while the rest is read: a file listed by its record when that was read under
+// the file's present attributes (settled or not), else by the entry of the same path among the `earlierCount` from `earlier`
+// (what the list showed of it before), else left out until it is read. `readBack` is taken in
+// as scanPresetFiles takes it. Nothing is parsed.
+std::vector<PresetListEntry> listKnownPresetFiles (const juce::File& folder, const std::vector<PresetFileInfo>& files, bool factory,
+                                                   const PresetListEntry* earlier, std::size_t earlierCount,
+                                                   const PresetFileReadBack* readBack = nullptr);
 
 // The bytes that scanPresetFiles would read for this walk now, each file counted at least as a
 // few kilobytes.

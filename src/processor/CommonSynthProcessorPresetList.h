@@ -130,6 +130,9 @@ int CommonSynthProcessor<Traits>::saveCurrentStateAsUserPreset (const juce::Stri
 
     {
         const juce::ScopedLock lock (presetLibraryLock);
+        presetListCache.savedUnread = code == userPresetSaved && ! (walks.has_value() && walks->written.has_value())
+                                        ? saved.file
+                                        : juce::File();
         presetListCache.walksOfSave = std::move (walks);
     }
 

@@ -72,6 +72,8 @@ void PresetListReader::run()
 
         if (complete)
             ++finished;
+
+        ++readThrough;
     }
 }
 
@@ -93,6 +95,9 @@ bool PresetListReader::readFolder (const juce::File& folder, bool factory)
         if (ahead.settlesAt == 0)
             return true;
 
+        // What was read shows while the rest settles.
+        ++readThrough;
+
         // Files read too soon after their last change are read again once it lies further back.
         if (const auto delay = ahead.settlesAt - presetScanTime(); delay > 0)
             wait (static_cast<int> (delay));
@@ -110,9 +115,12 @@ std::vector<PresetListEntry> readPresetList (PresetListCache& cache,
 {
     std::optional<PresetLibraryWalks> walks;
 
+    juce::File savedUnread;
+
     {
         const juce::ScopedLock scopedLock (lock);
         walks = std::exchange (cache.walksOfSave, std::nullopt);
+        savedUnread = std::exchange (cache.savedUnread, juce::File());
     }
 
     // The folder walks take the time; they are made before any lock.
@@ -127,7 +135,21 @@ std::vector<PresetListEntry> readPresetList (PresetListCache& cache,
         && presetBytesToRead (factoryFolder, factoryFiles, true) + presetBytesToRead (userFolder, userFiles, false)
                > cache.inlineReadBytes
         && cache.reader.readAhead (factoryFolder, userFolder))
-        return cache.entries;
+    {
+        // Until the reader is through, what is known already: the list as it was where its files
+        // did not change, what was read since (by a lookup, an import, the reader so far) and the
+        // file a save just wrote. The cache keeps the list it had; the full scan replaces it.
+        if (savedUnread != juce::File())
+            lookUpPresetFile (userFolder, false, savedUnread);
+
+        const auto* shown = cache.entries.data();
+        auto known = listKnownPresetFiles (factoryFolder, factoryFiles, true, shown, cache.factoryEntries);
+        auto knownUser = listKnownPresetFiles (userFolder, userFiles, false, shown + cache.factoryEntries,
+                                               cache.entries.size() - cache.factoryEntries,
+                                               walks->written ? &*walks->written : nullptr);
+        known.insert (known.end(), std::make_move_iterator (knownUser.begin()), std::make_move_iterator (knownUser.end()));
+        return known;
+    }
 
     auto factory = scanPresetFiles (factoryFolder, factoryFiles, true, cache.factoryGeneration);
     auto user = scanPresetFiles (userFolder, userFiles, false, cache.userGeneration, walks->written ? &*walks->written : nullptr);

@@ -28,6 +28,11 @@ public:
     // Passes completed; the editor shows the list again when this moves. Any thread.
     std::uint32_t finishedPasses() const noexcept { return finished.load(); }
 
+    // Moves at every end of a pass and whenever the reader has read through a folder whose
+    // files it must read once more when they settle: the list then holds more than it showed,
+    // and the editor shows it again. Any thread.
+    std::uint32_t readThroughs() const noexcept { return readThrough.load(); }
+
     // True from a request until its pass ended. Any thread.
     bool isReading() const noexcept { return busy.load(); }
 
@@ -39,7 +44,7 @@ private:
     juce::File requestedFactoryFolder, requestedUserFolder;
     bool requested = false;
     std::atomic<bool> busy { false };
-    std::atomic<std::uint32_t> finished { 0 };
+    std::atomic<std::uint32_t> finished { 0 }, readThrough { 0 };
 };
 
 // Parsing up to this much in the caller's thread keeps a list refresh within a few frames: a
@@ -59,6 +64,10 @@ struct PresetListCache
     // The folders' walks as the last save left them, for the list read that follows it at once
     // (readPresetList's takeWalksOfSave); any list read drops them.
     std::optional<PresetLibraryWalks> walksOfSave;
+    // The file of the last save when that save had nothing read back to hand over (the first
+    // preset of a bank, in a folder of its own): a list that leaves a large change to the reader
+    // reads it first, so that it still shows the preset saved. Any list read drops it.
+    juce::File savedUnread;
     PresetListReader reader;
 };
 

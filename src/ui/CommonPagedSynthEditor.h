@@ -149,6 +149,9 @@ public:
     // Switches the sound to the entry unless a newer request (generation) came since; while
     // the processor still sounds, retries every 5 ms until it is safe or superseded.
     void loadPreset (const PresetListEntry& entry, juce::uint64 generation);
+    // The next (+1) or previous (-1) listed preset, as the header's arrows and the arrow keys
+    // ask for it: taken at once, or by the timer a step's spacing after the last step.
+    void stepPreset (int step);
     // The first preset of the next (+1) or previous (-1) category among the listed presets.
     void stepPresetCategory (int step);
     // Any listed preset but the current one (the only one when it is alone).
@@ -293,7 +296,7 @@ public:
     int currentPage = EditorPage::main;
     int pendingPresetStep = 0;
     juce::uint32 lastPresetStepTime = 0;       // millisecond counter
-    std::uint32_t shownPresetListPasses = 0;   // the preset list reader's passes when last seen
+    std::uint32_t shownPresetListPasses = 0;   // the preset list reader's read-throughs when last seen
     juce::uint32 lastModulationRefresh = 0;    // millisecond counter
     juce::File recordFile;
     int recordCountdown = 0;

@@ -190,7 +190,8 @@ TEST (PresetListReader, MessageThreadNeverWaitsForTheReadersParse)
         const test::Watchdog watchdog ("the message thread beside a parse of the reader", std::chrono::seconds (60));
         EXPECT_EQ (processor->getPresetListWithoutWaiting().size(), 2u);
         EXPECT_EQ (processor->saveCurrentStateAsUserPreset ("Saved", "Pads", false, "", "Mine", bankId, ""), userPresetSaved);
-        EXPECT_EQ (processor->getPresetListWithoutWaiting().size(), 2u);
+        // The preset saved is listed at once beside what was listed before.
+        EXPECT_EQ (processor->getPresetListWithoutWaiting().size(), 3u);
         EXPECT_EQ (processor->loadPresetById (old.back().presetId, old.back().bankId), juce::String());
         EXPECT_EQ (processor->currentPreset.get().name, old.back().name);
     }

@@ -9,7 +9,9 @@
 #include "presets/PresetIdentity.h"
 #include "presets/PresetLibraryTestSupport.h"
 #include "presets/PresetScanClockTestSupport.h"
+#include "presets/PresetWriter.h"
 #include "presets/UserPresetLibrary.h"
+#include "support/ForkedChild.h"
 #include "support/Polling.h"
 #include "ui/editor/EditorTestSupport.h"
 
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zarvo
 {
@@ -83,6 +86,121 @@ juce::String namesOf (const std::vector<PresetListEntry>& list)
     for (const auto& entry : list)
         names.add (entry.name + "@" + entry.file.getFileName());
     return names.joinIntoString (", ");
+}
+
+juce::String sortedNamesOf (const std::vector<PresetListEntry>& list)
+{
+    juce::StringArray names;
+    for (const auto& entry : list)
+        names.add (entry.name);
+    names.sort (false);
+    return names.joinIntoString ("|");
+}
+
+std::vector<ImportedPreset> importedBank (int count)
+{
+    std::vector<ImportedPreset> presets;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto name = "Imported " + juce::String (i).paddedLeft ('0', 2);
+        presets.push_back ({ name, "Pads", juce::parseXML (test::importablePreset (test::numberedPresetId (i), name, newBankId, "New")) });
+    }
+    return presets;
+}
+
+// Another program imports a bank, which copies the whole library anew, while this one's list
+// shows the library as it was. A save here, with the list's reader still at its first parse,
+// lists the saved preset beside the presets listed before, and the current preset is found
+// in the list (the card shows it saved, not "UNSAVED"); the imported presets join once the
+// reader has read them, before they settle.
+TEST (PresetListRefresh, ASaveAfterAnotherProgramsImportIsListedAndShownSavedAtOnce)
+{
+    ScopedPresetLibrary library;
+    ScopedPresetLibrary::writeFile (library.userFolder(), "bank/old.xml", presetXml ("name=\"Old\" category=\"Pads\""));
+    auto processor = std::make_unique<SubtractiveProcessor>();
+    ASSERT_EQ (sortedNamesOf (processor->getPresetList()), "Old");
+    // Whatever a refresh finds to read goes to the reader, as a large import's files do.
+    processor->presetListCache.inlineReadBytes = 0;
+
+    // A program of its own, with its own records of the library.
+    test::ForkedChild other ([&library]() -> int
+    {
+        const auto presets = importedBank (12);
+        return importPresetsIntoLibrary (presets, library.userFolder(), library.factoryFolder(), false, writePresetXmlVerified,
+                                         commitStagedLibrary)
+                       .isEmpty()
+                   ? 0
+                   : 1;
+    });
+    ASSERT_EQ (other.wait(), 0);
+
+    std::optional<ScopedPresetReaderPause> readerHeld (std::in_place);
+    auto& reader = processor->presetListCache.reader;
+    const auto readThroughs = reader.readThroughs();
+
+    // The first preset of a bank, in a folder of its own, and a second beside it, which the save
+    // lists as it read it back.
+    for (const auto* name : { "Mine", "Mine 2" })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_EQ (processor->saveCurrentStateAsUserPreset (name, "Pads", false, "", "Mine", bankId, ""), userPresetSaved);
+
+        for (const auto& list : { processor->getPresetListAfterSave(), processor->getPresetListWithoutWaiting() })
+        {
+            EXPECT_EQ (sortedNamesOf (list), juce::String (name) == "Mine" ? "Mine|Old" : "Mine|Mine 2|Old");
+            EXPECT_TRUE (std::any_of (list.begin(), list.end(), [&processor] (const PresetListEntry& entry)
+                                      { return processor->isCurrentPreset (entry); }));
+        }
+    }
+
+    EXPECT_TRUE (reader.isReading());
+    readerHeld.reset();
+    ASSERT_TRUE (test::pollUntil ([&] { return reader.readThroughs() != readThroughs; }, std::chrono::seconds (60)));
+    const auto list = processor->getPresetListWithoutWaiting();
+    EXPECT_EQ (list.size(), 15u);
+    EXPECT_TRUE (sortedNamesOf (list).startsWith ("Imported 00|")) << sortedNamesOf (list);
+    EXPECT_TRUE (sortedNamesOf (list).endsWith ("|Imported 11|Mine|Mine 2|Old")) << sortedNamesOf (list);
+}
+
+// The importing program lists what it imported when its toast says so, the presets it had
+// beside them, while its reader has not read the rest of the library copied anew.
+TEST (PresetListRefresh, TheImportingProgramListsItsImportWithItsToast)
+{
+    test::TemporaryFolder factory;
+    setFactoryPresetFolderOverride (factory.folder);
+    test::EditorRig rig;
+    const auto userFolder = rig.settings.getRoot().getChildFile ("Zarvo Kestan").getChildFile ("Presets");
+
+    for (int i = 0; i < 10; ++i)
+        ScopedPresetLibrary::writeFile (userFolder, "bank/p" + juce::String (i) + ".xml",
+                                        presetXml ("name=\"P" + juce::String (i) + "\" category=\"Pads\""));
+
+    auto& editor = rig.open();
+    auto& processor = *rig.processor;
+    editor.presetDialogRunner = [] (const PresetDialog&, PresetDialogAnswer answer) { answer (1, {}, {}); };
+    ASSERT_EQ (processor.getPresetList().size(), 10u);
+    processor.presetListCache.inlineReadBytes = 0;
+
+    std::vector<std::pair<juce::String, juce::String>> entries;
+    for (int i = 0; i < 12; ++i)
+        entries.emplace_back ("Pads/" + juce::String (i) + ".xml",
+                              test::importablePreset (test::numberedPresetId (i), "Imported " + juce::String (i).paddedLeft ('0', 2), newBankId, "New"));
+    const test::CraftedArchive bytes (entries);
+    const auto archive = factory.folder.getSiblingFile ("bank.zip");
+    archive.replaceWithData (bytes.bytes.getData(), bytes.bytes.getSize());
+
+    const ScopedPresetReaderPause readerHeld;
+    editor.importChosenPresetFile (juce::URL (archive));
+    archive.deleteFile();
+    ASSERT_TRUE (editor.activeToast != nullptr && editor.activeToast->getTitle() == "Imported");
+
+    // The browser shows the imported bank, chosen by the import.
+    EXPECT_EQ (sortedNamesOf (editor.listedPresets), sortedNamesOf (lookUpPresetFolder (userFolder, false, { {}, newBankId, {} })));
+    EXPECT_EQ (editor.listedPresets.size(), 12u);
+    EXPECT_EQ (processor.getPresetListWithoutWaiting().size(), 22u);
+
+    rig.close();
+    setFactoryPresetFolderOverride (std::nullopt);
 }
 
 // The list keys on the folder index's judgement alone: a change that leaves path, size and
@@ -263,8 +381,9 @@ TEST (PresetListRefresh, ActionsInALibraryNotReadYetParseOnlyTheFilesThatMatter)
         { "export of a bank", [&] { editor.selectedBankId = otherBankId;
                                     editor.exportUserPresets (true);
                                     return editor.exportStagedFile != nullptr && editor.exportStagedFile->getFile().existsAsFile(); }, 10 },
-        { "import of a new bank", [&] { return import ("new.zip", newBankId, makeRandomPresetUuid()); }, 0 },
-        { "import into a bank", [&] { return import ("update.zip", otherBankId, q0.presetId); }, 10 },
+        // An import reads the bank it wrote once it is in, so that the list shows it with the toast.
+        { "import of a new bank", [&] { return import ("new.zip", newBankId, makeRandomPresetUuid()); }, 2 },
+        { "import into a bank", [&] { return import ("update.zip", otherBankId, q0.presetId); }, 10 + 11 },
     };
 
     auto& reader = processor.presetListCache.reader;

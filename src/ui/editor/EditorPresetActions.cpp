@@ -472,7 +472,12 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::importPresets (std::shared
                                                  writePresetXmlVerified, commitStagedLibrary);
 
     if (error.isEmpty() && ! presets->empty())
+    {
         selectedBankId = presets->front().preset->getStringAttribute ("bankId");
+        // The bank's presets are read now, so that the list shows them with the toast: the import
+        // copied the whole library anew, and the list's reader takes the rest in afterwards.
+        lookUpPresetFolder (userPresetFolder(), false, { {}, selectedBankId, {} });
+    }
 
     refreshPresetBrowser();
 

@@ -110,7 +110,7 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::timerCallback()
     // 7. Preset step; a large change of the library, read off this thread, shown once it is in.
     takePresetStep (now);
 
-    if (const auto passes = processor.presetListCache.reader.finishedPasses(); passes != shownPresetListPasses)
+    if (const auto passes = processor.presetListCache.reader.readThroughs(); passes != shownPresetListPasses)
     {
         shownPresetListPasses = passes;
         refreshPresetBrowser();
@@ -190,6 +190,13 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::runRecordCountdown (juce::
 
     // Tells the player how it went; a start that failed turns the recorder off.
     startLiveExport (recordFile);
+}
+
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::stepPreset (int step)
+{
+    pendingPresetStep = step;
+    takePresetStep (millisecondCounter());
 }
 
 template <typename Processor, typename EditorTraits>
@@ -279,6 +286,7 @@ int CommonPagedSynthEditor<Processor, EditorTraits>::drawRandomScene()
 template void SubtractivePagedEditor::timerCallback();
 template void SubtractivePagedEditor::runRecordCountdown (juce::uint32);
 template void SubtractivePagedEditor::takePresetStep (juce::uint32);
+template void SubtractivePagedEditor::stepPreset (int);
 template void SubtractivePagedEditor::refreshKnobCells (juce::uint32);
 template std::vector<KnobCell*> SubtractivePagedEditor::getOwnKnobCells();
 template void SubtractivePagedEditor::updateScopeCapture();
