@@ -6,8 +6,10 @@
 namespace juce
 {
 
-// Looks at the restored frame until its size is known and it has been brought on screen, for
-// a few seconds of the window showing at most (a window manager may never tell the size).
+// Looks at the restored frame until it has been judged wholly on screen as the window system
+// has it, however long the window system takes to show and frame the window: a deadline would
+// judge a busy machine's window before its frame exists. It looks often while the window
+// shows for the first time and seldom once that takes long, and only while the window shows.
 class NativeStandaloneFilterWindow::RestoredFrameCheck : private Timer
 {
 public:
@@ -20,19 +22,22 @@ public:
 
 private:
     static constexpr int intervalMs = 20;
-    static constexpr int showingTicksAtMost = 250;
+    static constexpr int slowIntervalMs = 250;
+    static constexpr int quickTicks = 500;
 
     void timerCallback() override
     {
         if (! window.isShowing())
             return;
 
-        if (window.bringRestoredFrameOnScreen() || ++showingTicks >= showingTicksAtMost)
+        if (window.bringRestoredFrameOnScreen())
             stopTimer();
+        else if (++ticks == quickTicks)
+            startTimer (slowIntervalMs);
     }
 
     NativeStandaloneFilterWindow& window;
-    int showingTicks = 0;
+    int ticks = 0;
 };
 
 NativeStandaloneFilterWindow::NativeStandaloneFilterWindow (const String& title, Colour backgroundColour,
@@ -94,12 +99,12 @@ Point<int> NativeStandaloneFilterWindow::getFramePosition() const
 // had before the editor gave it its own, without the frame: a frame closed near the screen's
 // edge came back partly off it, its title bar's buttons out of reach. The whole frame is placed
 // inside the display's work area here, at the nearest position to the one saved, which stays
-// exact where the frame fits there. Where the frame is known before the window shows, the
-// window moves inside it; under X11 it is not known yet, and the window manager puts the frame
-// of a window that shows at the position the window asked for: the frame counts as none until
-// the window manager tells its size, and is looked at again then. A window without a saved
-// position (JUCE centres it) is looked at then too: on a display smaller than the window it
-// stood partly off the screen.
+// exact where the frame fits there; a window larger than the work area shrinks to it before it
+// shows. Where the frame is known before the window shows, the window moves inside it; under X11
+// it is not known yet, and the window manager puts the frame of a window that shows at the
+// position the window asked for: the frame counts as none until the window manager tells its
+// size, and is looked at again then. A window without a saved position (JUCE centres it) is
+// placed so too: on a display smaller than the window it stood partly off the screen.
 void NativeStandaloneFilterWindow::placeFrameAtRestoredPosition()
 {
     auto* settings = pluginHolder != nullptr ? pluginHolder->settings.get() : nullptr;
@@ -109,65 +114,124 @@ void NativeStandaloneFilterWindow::placeFrameAtRestoredPosition()
 
     const auto frame = knownFrameOf (peer);
     const Point<int> frameOffset (frame.getLeft(), frame.getTop());
-    if (settings != nullptr && settings->containsKey ("windowX") && settings->containsKey ("windowY"))
+    restoredFramePosition = settings != nullptr && settings->containsKey ("windowX") && settings->containsKey ("windowY")
+                                ? Point<int> (settings->getIntValue ("windowX"), settings->getIntValue ("windowY"))
+                                : getScreenPosition() - frameOffset;
+
+    const auto frameAt = [&] { return frame.addedTo (getBounds().withPosition (restoredFramePosition + frameOffset)); };
+    if (const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (frameAt()))
     {
-        const Point<int> saved (settings->getIntValue ("windowX"), settings->getIntValue ("windowY"));
-        const auto frameBounds = frame.addedTo (getBounds().withPosition (saved + frameOffset));
-        const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (frameBounds);
-        const auto position = display != nullptr ? zarvo::framePositionInside (frameBounds, display->userArea) : saved;
-        setTopLeftPosition (position + frameOffset);
+        const auto area = display->userArea;
+        if (frameAt().getWidth() > area.getWidth() || frameAt().getHeight() > area.getHeight())
+            fitFrameSizeInside (frame, area, getScreenPosition());
+        setTopLeftPosition (zarvo::framePositionInside (frameAt(), area) + frameOffset);
     }
 
-    placedFramePosition = getScreenPosition() - frameOffset;
+    placedFramePositions.addIfNotAlreadyThere (getScreenPosition() - frameOffset);
+    // JUCE may have learnt of the frame while it moved the window.
+    if (frame.isEmpty())
+        placeBeforeFraming();
     restoredFrameCheck = std::make_unique<RestoredFrameCheck> (*this);
+}
+
+// JUCE paints its window for the first time after it tells the window system once more where
+// the window stands, from its own idea of the window and of the frame around it, and again after
+// a few seconds without painting. Between the moment the window manager tells the frame's size
+// and the moment it frames the window, that idea is a title bar off unless the window was placed
+// with the frame (placeBeforeFraming): the window still stands where its frame will go. Told
+// then, it put the frame a title bar higher than it was placed. The first paint is done before
+// the window shows, with the window placed as the frame known by then asks.
+void NativeStandaloneFilterWindow::visibilityChanged()
+{
+    StandaloneFilterWindow::visibilityChanged();
+
+    if (auto* peer = getPeer(); peer != nullptr && isVisible())
+    {
+        if (! zarvo::getMappedWindowPosition (*peer))
+            placeBeforeFraming();
+        peer->repaint (peer->getBounds().withZeroOrigin());
+        peer->performAnyPendingRepaintsNow();
+    }
+}
+
+// Told the frame's size before it is framed, the window still stands where its frame will go,
+// and JUCE (whose idea is that the frame stands a frame's offset off the window) would ask for
+// the frame one title bar higher at its next move. The frame's place is set again with its
+// size, a window too large with it shrinks, and the window takes its place inside the frame
+// now, before the window manager shows it.
+void NativeStandaloneFilterWindow::placeBeforeFraming()
+{
+    auto* peer = getPeer();
+    const auto knownFrame = peer != nullptr ? peer->getFrameSizeIfPresent() : ComponentPeer::OptionalBorderSize();
+    if (! knownFrame)
+        return;
+
+    const Point<int> frameOffset (knownFrame->getLeft(), knownFrame->getTop());
+    const auto frameAt = [&] { return knownFrame->addedTo (getBounds().withPosition (restoredFramePosition + frameOffset)); };
+    if (const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (frameAt()))
+    {
+        const auto area = display->userArea;
+        if (frameAt().getWidth() > area.getWidth() || frameAt().getHeight() > area.getHeight())
+            fitFrameSizeInside (*knownFrame, area, zarvo::framePositionInside (frameAt(), area) + frameOffset);
+        placeFrameAt (zarvo::framePositionInside (frameAt(), area), frameOffset);
+    }
+}
+
+void NativeStandaloneFilterWindow::placeFrameAt (Point<int> framePosition, Point<int> frameOffset)
+{
+    placedFramePositions.addIfNotAlreadyThere (framePosition);
+    if (getScreenPosition() != framePosition + frameOffset)
+        setTopLeftPosition (framePosition + frameOffset);
 }
 
 bool NativeStandaloneFilterWindow::bringRestoredFrameOnScreen()
 {
     auto* peer = getPeer();
     if (peer == nullptr || isFullScreen() || isKioskComponent() || isMinimised())
-        return peer != nullptr;
+        return true;
 
-    const auto frame = peer->getFrameSizeIfPresent();
-    if (! frame)
-        return false;
+    const auto frameAt = [this] (BorderSize<int> frame, Point<int> framePosition)
+    { return frame.addedTo (getBounds().withPosition (framePosition + Point<int> (frame.getLeft(), frame.getTop()))); };
 
-    const Point<int> frameOffset (frame->getLeft(), frame->getTop());
+    const auto knownFrame = peer->getFrameSizeIfPresent();
     const auto mapped = zarvo::getMappedWindowPosition (*peer);
     if (! mapped)
     {
-        // Told the frame's size before it is framed, the window still stands where its frame
-        // will go, and JUCE (which sends its position again as it first paints) would ask for
-        // the frame one title bar higher. The frame's place is set again with its size, and the
-        // window takes its place inside it now.
-        const auto frameBounds = frame->addedTo (getBounds().withPosition (placedFramePosition + frameOffset));
-        if (const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (frameBounds))
-            placedFramePosition = zarvo::framePositionInside (frameBounds, display->userArea);
-        if (getScreenPosition() != placedFramePosition + frameOffset)
-            setTopLeftPosition (placedFramePosition + frameOffset);
+        placeBeforeFraming();
         return false;
     }
 
-    // Only once JUCE's position is the framed window's (see getFramePosition).
-    if (*mapped != getScreenPosition())
+    // Judged only once JUCE has taken in every event that placed the window: its position is the
+    // framed window's (see getFramePosition), and it knows the frame's size where it was told.
+    if (*mapped != getScreenPosition() || (! knownFrame && zarvo::hasFrameSizeBeenTold (*peer)))
         return false;
 
-    // A frame that stands elsewhere than where it was placed was put there by the window
-    // manager or moved by the user meanwhile, and stays.
-    const auto frameBounds = frame->addedTo (getScreenBounds());
+    const auto frame = knownFrame ? *knownFrame : BorderSize<int>();
+    const Point<int> frameOffset (frame.getLeft(), frame.getTop());
+    const auto frameBounds = frame.addedTo (getScreenBounds());
     const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (frameBounds);
-    if (display == nullptr || frameBounds.getPosition() != placedFramePosition)
+    if (display == nullptr)
         return true;
 
+    // A frame wholly on screen stays. So does one that stands elsewhere than where it was placed
+    // or where JUCE's stale idea of it (a frame's offset off) put it: the window manager or the
+    // user moved it meanwhile.
     const auto area = display->userArea;
-    if (frameBounds.getWidth() > area.getWidth() || frameBounds.getHeight() > area.getHeight())
-        fitFrameSizeInside (*frame, area);
+    const auto at = frameBounds.getPosition();
+    if (area.contains (frameBounds) || ! (placedFramePositions.contains (at) || placedFramePositions.contains (at + frameOffset)))
+        return true;
 
-    const auto fitted = frame->addedTo (getScreenBounds());
-    const auto position = zarvo::framePositionInside (fitted, area);
-    if (position != fitted.getPosition())
-        setTopLeftPosition (position + frameOffset);
-    return true;
+    // A window manager that keeps the frame elsewhere is not fought for ever.
+    if (++frameCorrections > correctionsAtMost)
+        return true;
+
+    if (frameBounds.getWidth() > area.getWidth() || frameBounds.getHeight() > area.getHeight())
+        fitFrameSizeInside (frame, area, getScreenPosition());
+
+    // The nearest place to the saved one where the whole frame fits: where JUCE's stale idea of
+    // the window put the frame is no place to start from.
+    placeFrameAt (zarvo::framePositionInside (frameAt (frame, restoredFramePosition), area), frameOffset);
+    return false;
 }
 
 // A frame larger than the work area leaves part of its title bar, and the buttons on it, off
@@ -175,10 +239,10 @@ bool NativeStandaloneFilterWindow::bringRestoredFrameOnScreen()
 // shape where the editor's smallest size allows it; where it does not, the editor takes the
 // shape that fits, as it does when its keys strip cannot grow on the display. The smallest
 // size of all may still be larger than the area.
-void NativeStandaloneFilterWindow::fitFrameSizeInside (BorderSize<int> frame, Rectangle<int> area)
+void NativeStandaloneFilterWindow::fitFrameSizeInside (BorderSize<int> frame, Rectangle<int> area, Point<int> windowPosition)
 {
     const auto room = frame.subtractedFrom (area);
-    const auto target = getBounds().withSize (jmin (getWidth(), room.getWidth()), jmin (getHeight(), room.getHeight()));
+    const auto target = getBounds().withPosition (windowPosition).withSize (jmin (getWidth(), room.getWidth()), jmin (getHeight(), room.getHeight()));
     setBoundsConstrained (target);
 
     auto* editor = pluginHolder != nullptr && pluginHolder->processor != nullptr ? pluginHolder->processor->getActiveEditor()

@@ -23,6 +23,7 @@ public:
     // F11 without Shift, Ctrl or Alt toggles kiosk mode (leaving JUCE's full screen first).
     bool keyPressed (const KeyPress& key) override;
     void resized() override;
+    void visibilityChanged() override;
     // The content (JUCE's component around the editor) takes the editor's size, and the window
     // follows it, except while the window lays itself out at a size it keeps.
     void childBoundsChanged (Component* child) override;
@@ -46,12 +47,17 @@ private:
 
     void updateAspectRatioForScreenMode();
     void placeFrameAtRestoredPosition();
-    // Once the frame's size is known and JUCE knows where the window manager framed the window:
-    // true when the frame lies wholly inside its display's work area, brought there if it did
-    // not (or when there is nothing to place, or the frame was moved since it was placed).
+    // Once the window shows framed and JUCE has taken in the window system's events about it:
+    // true when the frame lies wholly inside its display's work area (or there is nothing to
+    // place), else asks for it to be brought to the nearest place to the saved one that is
+    // wholly inside, to be looked at again.
     bool bringRestoredFrameOnScreen();
-    // The window's size where its frame is larger than the work area.
-    void fitFrameSizeInside (BorderSize<int> frame, Rectangle<int> area);
+    // The window's size where its frame is larger than the work area, its top-left put there.
+    void fitFrameSizeInside (BorderSize<int> frame, Rectangle<int> area, Point<int> windowPosition);
+    // While the window is not framed yet: placed as the frame's size asks, where that is known.
+    void placeBeforeFraming();
+    // The window placed so that its frame's top-left is there (if it is not already).
+    void placeFrameAt (Point<int> framePosition, Point<int> frameOffset);
     void keepFramePositionForRestore();
     // Whether the content fits inside the window's content area and the window on its display.
     bool keepsSizeAroundContent();
@@ -62,9 +68,13 @@ private:
     // window manager frames it: until then the restored frame is placed as if it had none, and
     // looked at again once the size is known.
     std::unique_ptr<RestoredFrameCheck> restoredFrameCheck;
-    // Where the frame's top-left is placed: as the window was built, and again with the frame's
-    // size where that is told before the window manager framed the window.
-    Point<int> placedFramePosition;
+    // Where the frame's top-left was saved (or JUCE first put it where nothing was saved), and
+    // every place it was put since: as the window was built, again with the frame's size where
+    // that is told before the window manager framed the window, and wherever it was brought.
+    Point<int> restoredFramePosition;
+    Array<Point<int>> placedFramePositions;
+    static constexpr int correctionsAtMost = 4;
+    int frameCorrections = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NativeStandaloneFilterWindow)
 };

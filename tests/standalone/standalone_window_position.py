@@ -12,13 +12,18 @@ wholly on the screen, at the nearest position where it fits, and the next start 
 position exactly.
 
 Every edge and corner, under a window manager that tells the window its frame's size a moment
-before it frames it: a frame closed past each edge and each corner comes back at the nearest
-position where it fits wholly on the screen, moved only along the axis that needs it, and stays
-there at the next start; no start moves it further.
+before it frames it, and again under one that tells it as soon as the window exists (as one that
+answers the window's request for it does): a frame closed past each edge and each corner comes
+back at the nearest position where it fits wholly on the screen, moved only along the axis that
+needs it, and stays there at the next start; no start moves it further.
 
-Larger than the screen: on a 640 x 480 screen, smaller than the window, the frame comes to lie
-wholly on the screen, its title bar and the buttons on it included, and the next start keeps
-its position.
+Larger than the screen: on a 640 x 480 screen, smaller than the window, under a window manager
+that tells the frame's size as soon as the window exists, the frame comes to lie wholly on the
+screen, its title bar and the buttons on it included, and the next start keeps its position.
+
+The last two run under a window manager that also answers every request late, by a random while
+(LATE_ANSWERS), and lets time pass between framing a window, mapping it and telling it where it
+stands, as one on a busy machine does.
 
 Every program is closed as a window manager closes a window (its close button), through the
 window manager's own connection, after the moves it made: the program sees the moves first.
@@ -30,6 +35,7 @@ Exits 77 (skipped) when Xvfb cannot be started, unless ZARVO_REQUIRE_DISPLAY=1.
 import ctypes
 import os
 import pathlib
+import random
 import re
 import subprocess
 import sys
@@ -52,8 +58,14 @@ STEP_TIMEOUT = 60.0
 # maps); the pause widens, on purpose, the time in which a program knows the frame's size but
 # not yet where the frame put the window.
 EXTENTS_AHEAD = 0.2
+# At most how long the window manager that answers late lets pass before each answer (a random
+# while, the same random sequence when ZARVO_WINDOW_SEED gives its seed): long beside the
+# program's own pace, so that any judgement the program makes before the window system has
+# answered meets a window not yet framed, mapped or told where it stands.
+LATE_ANSWERS = 0.6
 
 MAP_REQUEST, CONFIGURE_REQUEST, DESTROY_NOTIFY, CONFIGURE_NOTIFY, CLIENT_MESSAGE = 20, 23, 17, 22, 33
+CREATE_NOTIFY = 16
 SUBSTRUCTURE_REDIRECT, SUBSTRUCTURE_NOTIFY, STRUCTURE_NOTIFY = 1 << 20, 1 << 19, 1 << 17
 CW_X, CW_Y, CW_WIDTH, CW_HEIGHT = 1, 2, 4, 8
 XA_CARDINAL = 6
@@ -86,6 +98,11 @@ class ConfigureEvent(ctypes.Structure):
                 ("border_width", ctypes.c_int), ("above", ctypes.c_ulong), ("override_redirect", ctypes.c_int)]
 
 
+class CreateEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("parent", ctypes.c_ulong), ("window", ctypes.c_ulong)]
+
+
 class DestroyEvent(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                 ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong)]
@@ -94,7 +111,7 @@ class DestroyEvent(ctypes.Structure):
 class Event(ctypes.Union):
     _fields_ = [("type", ctypes.c_int), ("any", AnyEvent), ("map_request", MapRequestEvent),
                 ("configure_request", ConfigureRequestEvent), ("configure", ConfigureEvent),
-                ("destroy", DestroyEvent), ("client", smoke.XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+                ("destroy", DestroyEvent), ("create", CreateEvent), ("client", smoke.XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
 class WindowChanges(ctypes.Structure):
@@ -116,13 +133,20 @@ class FramingWindowManager:
     """Frames every window mapped on the display as a desktop's window manager does: the frame's
     top-left goes where the window asked to be (the window's gravity is north-west), the window
     sits inside it below the title bar, _NET_FRAME_EXTENTS tells the window the frame's size (as
-    it frames the window, or a moment before with `extents_ahead`, see EXTENTS_AHEAD), and a
-    moved frame is told to the window in a configure notice. Keeps every position each window's
+    it frames the window, a moment before with `extents_ahead`, see EXTENTS_AHEAD, or as soon as
+    the window exists with `extents_at_once`, as a window manager that answers a window's request
+    for it does), and a
+    moved frame is told to the window in a configure notice. With `late` (see LATE_ANSWERS) it
+    answers each request that long after it came, in the order they came, and lets as long pass
+    between reparenting a window, mapping it and telling it where it stands, as a busy machine's
+    window manager does. Keeps every position each window's
     frame took, in order. Runs on its own thread and display connection; the test's moves and
     closes go through that connection in the order asked."""
 
-    def __init__(self, name, extents_ahead=None):
+    def __init__(self, name, extents_ahead=None, late=None, extents_at_once=False):
         self.extents_ahead = extents_ahead
+        self.extents_at_once = extents_at_once
+        self.late = late
         self.x = ctypes.CDLL("libX11.so.6")
         x = self.x
         x.XOpenDisplay.restype = ctypes.c_void_p
@@ -181,6 +205,7 @@ class FramingWindowManager:
         self.lock = threading.Lock()
         self.requests = []   # ("move", window, x, y) and ("close", window), as a user's drag and click
         self.to_frame = {}   # window -> when it is framed, its frame's size told already
+        self.answers = []    # [(when, what to do)], in the order the requests came
         self.running = True
         x.XSelectInput(self.display, self.root, SUBSTRUCTURE_REDIRECT | SUBSTRUCTURE_NOTIFY)
         x.XSync(self.display, 0)
@@ -230,22 +255,40 @@ class FramingWindowManager:
                 # The windows' own requests that came before the test's, first.
                 while self.x.XPending(self.display):
                     self.x.XNextEvent(self.display, ctypes.byref(event))
-                    self.handle(event)
+                    if self.late is None or (event.type == CREATE_NOTIFY and self.extents_at_once):
+                        self.handle(event)
+                    else:
+                        self.answer_later(lambda copy=Event.from_buffer_copy(event): self.handle(copy))
+                # The first answer not due yet holds back those behind it.
+                while self.answers and time.monotonic() >= self.answers[0][0]:
+                    self.answers.pop(0)[1]()
                 for window, due in list(self.to_frame.items()):
                     if time.monotonic() >= due:
                         del self.to_frame[window]
                         self.manage(window)
                 for request in self.requests:
                     if request[0] == "move":
-                        self.place(request[1], request[2], request[3], None, None)
+                        act = lambda r=request: self.place(r[1], r[2], r[3], None, None)
                     else:
-                        self.ask_to_close(request[1])
+                        act = lambda r=request: self.ask_to_close(r[1])
+                    # After every request of the program's that came before, as the user's own.
+                    if self.late is None:
+                        act()
+                    else:
+                        self.answers.append((time.monotonic(), act))
                 self.requests.clear()
                 self.x.XFlush(self.display)
             time.sleep(0.002)  # how often it looks, not how long it waits
 
+    def answer_later(self, answer):
+        """The answer queued to be given a random while from now, after those queued before."""
+        self.answers.append((time.monotonic() + self.late.uniform(0, LATE_ANSWERS), answer))
+
     def handle(self, event):
-        if event.type == MAP_REQUEST:
+        if event.type == CREATE_NOTIFY:
+            if self.extents_at_once and event.create.parent == self.root:
+                self.tell_extents(event.create.window)
+        elif event.type == MAP_REQUEST:
             window = event.map_request.window
             if window in self.frames:
                 self.x.XMapWindow(self.display, self.frames[window])
@@ -294,9 +337,23 @@ class FramingWindowManager:
         self.managed.append(window)
         self.log.append("%.3f %x framed at %d,%d %dx%d" % (time.monotonic(), window, attributes.x, attributes.y,
                                                            attributes.width, attributes.height))
-        self.x.XMapWindow(self.display, frame)
-        self.x.XMapWindow(self.display, window)
-        self.tell_position(window, attributes.x, attributes.y, attributes.width, attributes.height)
+
+        def show():
+            if self.frames.get(window) == frame:
+                self.x.XMapWindow(self.display, frame)
+                self.x.XMapWindow(self.display, window)
+                self.log.append("%.3f %x mapped" % (time.monotonic(), window))
+
+        def tell():
+            if self.frames.get(window) == frame:
+                self.tell_current_position(window)
+
+        if self.late is None:
+            show()
+            tell()
+        else:
+            self.answer_later(show)
+            self.answer_later(tell)
 
     def tell_extents(self, window):
         extents = (ctypes.c_long * 4)(FRAME_LEFT, FRAME_RIGHT, FRAME_TOP, FRAME_BOTTOM)
@@ -321,7 +378,20 @@ class FramingWindowManager:
         if self.history[window][-1] != (x, y):
             self.history[window].append((x, y))
         self.log.append("%.3f %x frame at %d,%d" % (time.monotonic(), window, x, y))
-        self.tell_position(window, x, y, width, height)
+        if self.late is None:
+            self.tell_position(window, x, y, width, height)
+        else:
+            self.answer_later(lambda: self.tell_current_position(window))
+
+    def tell_current_position(self, window):
+        """The configure notice for where the window's frame stands now."""
+        frame = self.frames.get(window)
+        frame_attributes, window_attributes = smoke.XWindowAttributes(), smoke.XWindowAttributes()
+        if frame is None or not self.x.XGetWindowAttributes(self.display, frame, ctypes.byref(frame_attributes)) \
+                or not self.x.XGetWindowAttributes(self.display, window, ctypes.byref(window_attributes)):
+            return
+        self.tell_position(window, frame_attributes.x, frame_attributes.y, window_attributes.width,
+                           window_attributes.height)
 
     def tell_position(self, window, frame_x, frame_y, width, height):
         """The configure notice a window manager owes a window it moved: where the window now is
@@ -466,19 +536,28 @@ def run_all(program, display_name):
     if failures:
         failures.append("what the window manager saw:\n" + "\n".join(manager.log))
 
-    # The frame's size told ahead: where the program does not wait for the window manager to
-    # have framed the window, its frame lands a title bar higher, or its place is judged so.
-    manager = FramingWindowManager(display_name, extents_ahead=EXTENTS_AHEAD)
-    try:
-        edge_failures = past_every_edge_and_corner(program, display_name, manager)
-    finally:
-        manager.stop()
-    if edge_failures:
-        edge_failures.append("what the window manager that tells the frame's size ahead saw:\n" + "\n".join(manager.log))
-    failures += edge_failures
+    # The frame's size told ahead of framing, a moment before or as soon as the window exists,
+    # and every answer late: where the program judges its frame before the window manager has
+    # framed the window, or lets JUCE tell the window system where it stands from JUCE's idea
+    # of it meanwhile, its frame lands a title bar off, or its place is judged so.
+    seed = int(os.environ.get("ZARVO_WINDOW_SEED", random.randrange(1 << 30)))
+    print("late answers: ZARVO_WINDOW_SEED=%d" % seed)
+    for told, options in (("a moment before framing", dict(extents_ahead=EXTENTS_AHEAD)),
+                          ("as the window exists", dict(extents_at_once=True))):
+        print("frame's size told %s:" % told)
+        manager = FramingWindowManager(display_name, late=random.Random(seed), **options)
+        try:
+            edge_failures = ["frame's size told %s: %s" % (told, f)
+                             for f in past_every_edge_and_corner(program, display_name, manager)]
+        finally:
+            manager.stop()
+        if edge_failures:
+            edge_failures.append("what the window manager saw:\n" + "\n".join(manager.log))
+        failures += edge_failures
 
     small_screen_failures = []
-    code = smoke.run_on_virtual_display(lambda name: larger_than_the_screen(program, name, small_screen_failures),
+    code = smoke.run_on_virtual_display(lambda name: larger_than_the_screen(program, name, small_screen_failures,
+                                                                            random.Random(seed + 1)),
                                         size=SMALL_SCREEN)
     if code != 0 and not small_screen_failures:
         small_screen_failures.append("the %s screen could not be started" % SMALL_SCREEN)
@@ -588,8 +667,8 @@ def past_every_edge_and_corner(program, display_name, manager):
     return failures
 
 
-def larger_than_the_screen(program, display_name, failures):
-    manager = FramingWindowManager(display_name)
+def larger_than_the_screen(program, display_name, failures, late):
+    manager = FramingWindowManager(display_name, extents_at_once=True, late=late)
     try:
         inside = manager.wholly_on_screen
         with tempfile.TemporaryDirectory(prefix="zarvo-window-") as home:

@@ -110,4 +110,43 @@ std::optional<juce::Point<int>> getMappedWindowPosition (const juce::ComponentPe
    #endif
 }
 
+bool hasFrameSizeBeenTold (const juce::ComponentPeer& peer)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    const auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()));
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || window == 0)
+        return false;
+
+    auto* display = windowSystem->getDisplay();
+    auto told = false;
+    auto eventsTakenOff = false;
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        auto* x11 = juce::X11Symbols::getInstance();
+        const auto extents = x11->xInternAtom (display, "_NET_FRAME_EXTENTS", True);
+        if (extents != None)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            if (x11->xGetWindowProperty (display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &items,
+                                         &remaining, &data)
+                == Success)
+                told = type == XA_CARDINAL && format == 32 && items == 4;
+            if (data != nullptr)
+                x11->xFree (data);
+        }
+        eventsTakenOff = x11->xEventsQueued (display, QueuedAlready) > 0;
+    }
+    if (eventsTakenOff)
+        juce::MessageManager::callAsync (dispatchQueuedWindowEvents);
+    return told;
+   #else
+    juce::ignoreUnused (peer);
+    return false;
+   #endif
+}
+
 } // namespace zarvo

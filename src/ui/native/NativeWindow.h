@@ -22,4 +22,9 @@ bool isNativeWindowViewable (const juce::ComponentPeer& peer);
 // loop afterwards. Message thread only.
 std::optional<juce::Point<int>> getMappedWindowPosition (const juce::ComponentPeer& peer);
 
+// Whether the window manager has told the peer's native window the size of the frame it puts
+// around it (as the window system has it now, which JUCE learns of later, from an event). False
+// where nothing can be asked or no such thing is told. Message thread only.
+bool hasFrameSizeBeenTold (const juce::ComponentPeer& peer);
+
 } // namespace zarvo
