@@ -63,7 +63,7 @@ public:
     }
 
     // Once the writer is deleted (its queue written out and the file closed).
-    LiveExportTakeEnd finish (juce::int64 framesWritten, juce::int64 droppedFrames)
+    LiveExportTakeEnd finish (juce::int64 framesWritten, juce::int64 framesDropped)
     {
         const auto complete = [framesWritten] (const juce::File& written)
         {
@@ -73,7 +73,7 @@ public:
                 && reader->lengthInSamples == framesWritten;
         };
 
-        LiveExportTakeEnd ended { LiveExportResult::ok, target, droppedFrames, false };
+        LiveExportTakeEnd ended { LiveExportResult::ok, target, framesDropped, false };
 
         // A take recording into the preset library moves with it when an import in any program
         // commits: the library goes aside, the new one comes in, and the take's file is carried
