@@ -306,6 +306,9 @@ public:
     bool presetLoadPending = false;
     // The next rebuild follows a save at once and lists the library as that save left it.
     bool browserFollowsSave = false;
+    // The next rebuild follows an action that changed nothing in the library (a star, a load):
+    // it shows shownPresetList again rather than walk the library's folders once more.
+    bool browserKeepsList = false;
     bool shortcutListVisible = false;
     bool helpVisible = false;
     bool noticesShown = false;
@@ -415,6 +418,7 @@ public:
     juce::StringArray browserFilters;     // "Favourite", "User" and categories; empty: "All"
     juce::String selectedBankId;          // empty: all banks
     std::vector<PresetListEntry> listedPresets;  // in display order; the preset steps walk it
+    std::vector<PresetListEntry> shownPresetList;  // the library as the browser's last rebuild read it
     std::vector<std::unique_ptr<PresetActionButton>> presetButtons;
     std::vector<PresetCategorySection> presetSections;
     std::vector<std::unique_ptr<PresetActionButton>> filterButtons;
