@@ -149,9 +149,6 @@ public:
     // Switches the sound to the entry unless a newer request (generation) came since; while
     // the processor still sounds, retries every 5 ms until it is safe or superseded.
     void loadPreset (const PresetListEntry& entry, juce::uint64 generation);
-    // The next (+1) or previous (-1) listed preset, as the header's arrows and the arrow keys
-    // ask for it: taken at once, or by the timer a step's spacing after the last step.
-    void stepPreset (int step);
     // The first preset of the next (+1) or previous (-1) category among the listed presets.
     void stepPresetCategory (int step);
     // Any listed preset but the current one (the only one when it is alone).
