@@ -335,8 +335,8 @@ void clickAndPaint (SubtractiveEditor& editor, juce::Image& image, Action&& acti
 }
 
 // The header's next or previous preset on the Browse page of a settled 2,000-preset library
-// with 10,000 favourites (the listed presets among them): the step, the load, the list's and
-// the browser's update and the paint after them.
+// with 10,000 favourites (the listed presets among them): the arrow's click, the timer's tick
+// that takes the step, the load, the browser's update and the paint after them.
 void editorPresetStepAtTheLimit (benchmark::State& state, int step)
 {
     auto& rig = library (2000);
@@ -360,7 +360,13 @@ void editorPresetStepAtTheLimit (benchmark::State& state, int step)
         state.ResumeTiming();
 
         worst.start();
-        clickAndPaint (editor, image, [&editor, step] { editor.stepPreset (step); });
+        clickAndPaint (editor, image, [&editor, step]
+                       {
+                           // The arrow's click asks for the step; the timer's next tick takes it.
+                           auto& arrow = step > 0 ? editor.header.nextPresetButton : editor.header.previousPresetButton;
+                           arrow->onClick();
+                           editor.pollNow();
+                       });
         worst.stop();
 
         state.PauseTiming();

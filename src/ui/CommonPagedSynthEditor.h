@@ -149,9 +149,6 @@ public:
     // Switches the sound to the entry unless a newer request (generation) came since; while
     // the processor still sounds, retries every 5 ms until it is safe or superseded.
     void loadPreset (const PresetListEntry& entry, juce::uint64 generation);
-    // The next (+1) or previous (-1) listed preset, as the header's arrows and the arrow keys
-    // ask for it: taken at once, or by the timer a step's spacing after the last step.
-    void stepPreset (int step);
     // The first preset of the next (+1) or previous (-1) category among the listed presets.
     void stepPresetCategory (int step);
     // Any listed preset but the current one (the only one when it is alone).
@@ -306,6 +303,9 @@ public:
     bool presetLoadPending = false;
     // The next rebuild follows a save at once and lists the library as that save left it.
     bool browserFollowsSave = false;
+    // The next rebuild follows an action that changed nothing in the library (a star, a load):
+    // it shows shownPresetList again rather than walk the library's folders once more.
+    bool browserKeepsList = false;
     bool shortcutListVisible = false;
     bool helpVisible = false;
     bool noticesShown = false;
@@ -415,6 +415,7 @@ public:
     juce::StringArray browserFilters;     // "Favourite", "User" and categories; empty: "All"
     juce::String selectedBankId;          // empty: all banks
     std::vector<PresetListEntry> listedPresets;  // in display order; the preset steps walk it
+    std::vector<PresetListEntry> shownPresetList;  // the library as the browser's last rebuild read it
     std::vector<std::unique_ptr<PresetActionButton>> presetButtons;
     std::vector<PresetCategorySection> presetSections;
     std::vector<std::unique_ptr<PresetActionButton>> filterButtons;

@@ -133,8 +133,10 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::addPresetButton (KeptCompo
 template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::rebuildPresetBrowser()
 {
-    const auto list = std::exchange (browserFollowsSave, false) ? processor.getPresetListAfterSave()
-                                                                : processor.getPresetListWithoutWaiting();
+    const auto followsSave = std::exchange (browserFollowsSave, false);
+    if (! std::exchange (browserKeepsList, false) || shownPresetList.empty())
+        shownPresetList = followsSave ? processor.getPresetListAfterSave() : processor.getPresetListWithoutWaiting();
+    const auto& list = shownPresetList;
     // Read once, repaired first: the filter and the card ask of it.
     const auto favourites = readRepairedFavouritePresets (list);
     // Read once: each row asks whether it is the current preset.
@@ -290,6 +292,9 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::toggleCurrentPresetFavouri
             showToast ("Favourite", refusal);
         else if (keptAside != juce::File())
             showToast ("Favourite", describeKeptFavourites (keptAside));
+
+        // A star changes the favourites only; an unlisted preset means the list shown is behind.
+        browserKeepsList = true;
     }
 
     refreshPresetBrowser();

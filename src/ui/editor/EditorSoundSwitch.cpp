@@ -72,6 +72,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::loadPreset (const PresetLi
         sequencerPanel->updateLaneMode();
         sequencerPanel->stepGrid.repaint();
     }
+    // A load changes nothing in the library; a refused one may mean the list shown is behind it.
+    browserKeepsList = refusal.isEmpty();
     rebuildPresetBrowser();
     resized();
     this->repaint();

@@ -193,13 +193,6 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::runRecordCountdown (juce::
 }
 
 template <typename Processor, typename EditorTraits>
-void CommonPagedSynthEditor<Processor, EditorTraits>::stepPreset (int step)
-{
-    pendingPresetStep = step;
-    takePresetStep (millisecondCounter());
-}
-
-template <typename Processor, typename EditorTraits>
 void CommonPagedSynthEditor<Processor, EditorTraits>::takePresetStep (juce::uint32 now)
 {
     if (pendingPresetStep == 0 || now - lastPresetStepTime < presetStepSpacingMs)
@@ -286,7 +279,6 @@ int CommonPagedSynthEditor<Processor, EditorTraits>::drawRandomScene()
 template void SubtractivePagedEditor::timerCallback();
 template void SubtractivePagedEditor::runRecordCountdown (juce::uint32);
 template void SubtractivePagedEditor::takePresetStep (juce::uint32);
-template void SubtractivePagedEditor::stepPreset (int);
 template void SubtractivePagedEditor::refreshKnobCells (juce::uint32);
 template std::vector<KnobCell*> SubtractivePagedEditor::getOwnKnobCells();
 template void SubtractivePagedEditor::updateScopeCapture();
