@@ -305,8 +305,10 @@ public:
     // The next rebuild follows a save at once and lists the library as that save left it.
     bool browserFollowsSave = false;
     bool shortcutListVisible = false;
-    // The switching shortcut whose key is still held since it acted (invalid when none).
+    // The switching shortcut whose key is still held since it acted (invalid when none), and
+    // whether a key went down since the last press the editor saw.
     juce::KeyPress heldShortcut;
+    bool keyDownSeen = false;
     bool helpVisible = false;
     bool noticesShown = false;
     int noticesTab = 0;

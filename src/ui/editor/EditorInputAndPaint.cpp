@@ -4,6 +4,8 @@
 #include "ui/editor/LiveExportShortcut.h"
 #include "ui/look/DrawingIdioms.h"
 
+#include <utility>
+
 namespace zarvo
 {
 namespace
@@ -104,6 +106,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::paintOverChildren (juce::G
 template <typename Processor, typename EditorTraits>
 bool CommonPagedSynthEditor<Processor, EditorTraits>::keyPressed (const juce::KeyPress& key)
 {
+    // Whether the window delivered this press as a key going down (it tells of that first).
+    const auto typed = std::exchange (keyDownSeen, false);
     if (hasOpenDialog())
         return false;
 
@@ -112,12 +116,13 @@ bool CommonPagedSynthEditor<Processor, EditorTraits>::keyPressed (const juce::Ke
 
     // A key held down repeats its press (the window system's auto-repeat) without a release in
     // between: a shortcut that switches something acts on the first press only, or a held Ctrl+R
-    // would start and stop the take again and again. Any key going up ends the hold.
+    // would start and stop the take again and again. Any key going up ends the hold. A press
+    // handed over by other means than the window's keys counts as a press of its own.
     if (isSwitchingShortcut (key))
     {
-        if (heldShortcut.isValid() && heldShortcut == key)
+        if (typed && heldShortcut.isValid() && heldShortcut == key)
             return true;
-        heldShortcut = key;
+        heldShortcut = typed ? key : juce::KeyPress();
     }
 
     if (code == juce::KeyPress::escapeKey && visualisationFullscreen)
@@ -193,7 +198,9 @@ bool CommonPagedSynthEditor<Processor, EditorTraits>::isSwitchingShortcut (const
 template <typename Processor, typename EditorTraits>
 bool CommonPagedSynthEditor<Processor, EditorTraits>::keyStateChanged (bool isKeyDown)
 {
-    if (! isKeyDown)
+    if (isKeyDown)
+        keyDownSeen = true;
+    else
         heldShortcut = {};
     return ! hasOpenDialog() && virtualKeyboard != nullptr && ! virtualKeyboard->isVisible()
            && virtualKeyboard->handlePlayingKeyState (isKeyDown);
