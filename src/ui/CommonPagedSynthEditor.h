@@ -90,6 +90,7 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool isKeyDown) override;
+    void focusLost (juce::Component::FocusChangeType cause) override;
     // The focus keeper's: a dialog that closes hands the focus back to the editor.
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     // The one layout pass of the editor.
@@ -307,6 +308,10 @@ public:
     // it shows shownPresetList again rather than walk the library's folders once more.
     bool browserKeepsList = false;
     bool shortcutListVisible = false;
+    // The switching shortcut whose key is still held since it acted (invalid when none), and
+    // whether a key went down since the last press the editor saw.
+    juce::KeyPress heldShortcut;
+    bool keyDownSeen = false;
     bool helpVisible = false;
     bool noticesShown = false;
     int noticesTab = 0;
@@ -699,6 +704,8 @@ private:
     // Whether a dialog, alert, form, picker or menu the editor opened is open. The keys are its
     // own then: neither the editor's shortcuts nor the computer keyboard's notes take any.
     bool hasOpenDialog() const;                    // EditorInputAndPaint.cpp
+    // Whether the key is a shortcut that acts once per press, not again on the held key's repeats.
+    bool isSwitchingShortcut (const juce::KeyPress& key) const;  // EditorInputAndPaint.cpp
     // Gives the keys back to the component that held them before a shortcut, unless a dialog
     // opened since or that component no longer shows.
     void keepFocusUnlessAsked (const juce::Component::SafePointer<juce::Component>& focused);  // EditorInputAndPaint.cpp

@@ -327,7 +327,11 @@ def run_headless_case(program):
     failures = []
     with tempfile.TemporaryDirectory(prefix="zarvo-smoke-") as home:
         environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=str(pathlib.Path(home) / ".config"))
-        environment.pop("DISPLAY", None)
+        # Without DISPLAY, JUCE tries ":0", which another test's virtual server may hold (one
+        # started with -displayfd takes the lowest free number): the program would show its
+        # window there and end with exit code 1 when that server goes. A name that is no
+        # display (no colon) leaves it without any.
+        environment["DISPLAY"] = "no-display"
         process = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         try:
             # Up and running: it takes Ctrl+C (its handler is in place), and the holder's device

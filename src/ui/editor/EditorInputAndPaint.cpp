@@ -4,6 +4,8 @@
 #include "ui/editor/LiveExportShortcut.h"
 #include "ui/look/DrawingIdioms.h"
 
+#include <utility>
+
 namespace zarvo
 {
 namespace
@@ -104,11 +106,24 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::paintOverChildren (juce::G
 template <typename Processor, typename EditorTraits>
 bool CommonPagedSynthEditor<Processor, EditorTraits>::keyPressed (const juce::KeyPress& key)
 {
+    // Whether the window delivered this press as a key going down (it tells of that first).
+    const auto typed = std::exchange (keyDownSeen, false);
     if (hasOpenDialog())
         return false;
 
     const auto code = key.getKeyCode();
     const auto character = key.getTextCharacter();
+
+    // A key held down repeats its press (the window system's auto-repeat) without a release in
+    // between: a shortcut that switches something acts on the first press only, or a held Ctrl+R
+    // would start and stop the take again and again. Any key going up ends the hold. A press
+    // handed over by other means than the window's keys counts as a press of its own.
+    if (isSwitchingShortcut (key))
+    {
+        if (typed && heldShortcut.isValid() && heldShortcut == key)
+            return true;
+        heldShortcut = typed ? key : juce::KeyPress();
+    }
 
     if (code == juce::KeyPress::escapeKey && visualisationFullscreen)
     {
@@ -166,15 +181,41 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::keepFocusUnlessAsked (cons
     previous->grabKeyboardFocus();
 }
 
+// The shortcuts that switch something on or off, or open a question: "§", the live export's
+// "*" and Ctrl+R, Ctrl+Shift+R, and Space while it stops a take (its repeats after the stop
+// included). The preset steps repeat on purpose.
+template <typename Processor, typename EditorTraits>
+bool CommonPagedSynthEditor<Processor, EditorTraits>::isSwitchingShortcut (const juce::KeyPress& key) const
+{
+    const auto code = key.getKeyCode();
+    const auto modifiers = key.getModifiers();
+    return key.getTextCharacter() == sectionSign || (liveExportButton != nullptr && isLiveExportShortcut (key))
+           || (code == 'R' && modifiers.isCtrlDown() && modifiers.isShiftDown())
+           || (code == juce::KeyPress::spaceKey && liveExport != nullptr
+               && (liveExport->isTakeRunning() || (heldShortcut.isValid() && heldShortcut == key)));
+}
+
 template <typename Processor, typename EditorTraits>
 bool CommonPagedSynthEditor<Processor, EditorTraits>::keyStateChanged (bool isKeyDown)
 {
+    if (isKeyDown)
+        keyDownSeen = true;
+    else
+        heldShortcut = {};
     return ! hasOpenDialog() && virtualKeyboard != nullptr && ! virtualKeyboard->isVisible()
            && virtualKeyboard->handlePlayingKeyState (isKeyDown);
 }
 
 // The alerts, the menus and the effect picker are modal; the save-as form is not, but it is
 // among the dialogs the editor remembers.
+// A key released while the keys were elsewhere (a question the shortcut opened) never says so
+// here: a press after the focus came back is a new one.
+template <typename Processor, typename EditorTraits>
+void CommonPagedSynthEditor<Processor, EditorTraits>::focusLost (juce::Component::FocusChangeType)
+{
+    heldShortcut = {};
+}
+
 template <typename Processor, typename EditorTraits>
 bool CommonPagedSynthEditor<Processor, EditorTraits>::hasOpenDialog() const
 {
@@ -222,7 +263,9 @@ template void SubtractivePagedEditor::paint (juce::Graphics&);
 template void SubtractivePagedEditor::paintOverChildren (juce::Graphics&);
 template bool SubtractivePagedEditor::keyPressed (const juce::KeyPress&);
 template void SubtractivePagedEditor::keepFocusUnlessAsked (const juce::Component::SafePointer<juce::Component>&);
+template bool SubtractivePagedEditor::isSwitchingShortcut (const juce::KeyPress&) const;
 template bool SubtractivePagedEditor::keyStateChanged (bool);
+template void SubtractivePagedEditor::focusLost (juce::Component::FocusChangeType);
 template bool SubtractivePagedEditor::hasOpenDialog() const;
 template std::unique_ptr<juce::ComponentTraverser> SubtractivePagedEditor::createKeyboardFocusTraverser();
 template void SubtractivePagedEditor::toggleShortcutList();

@@ -921,6 +921,68 @@ TEST_F (EditorKeysWindow, CtrlRStartsAndStopsATakeWithoutPlayingTheRNote)
     EXPECT_FALSE (editor.liveExport->getToggleState());
 }
 
+// A Ctrl+R held past the display's auto-repeat delay arrives as a row of presses with no release
+// between them: it starts one take, which the repeats neither stop nor start again, and the R
+// note stays silent; the next press stops the take. (A busy machine holds the test's own key
+// that long.)
+TEST_F (EditorKeysWindow, AHeldCtrlRStartsOneTake)
+{
+    auto& editor = rig->editor();
+    const auto fresh = rig->take.getSiblingFile ("held.wav");
+    // Asked once per take started.
+    auto destinationsAsked = 0;
+    editor.liveExport->chooserLauncher = [fresh, &destinationsAsked] (juce::FileChooser&,
+                                                                      std::function<void (const juce::File&)> done)
+    {
+        ++destinationsAsked;
+        done (fresh);
+    };
+    KeyboardNotes notes (*editor.virtualKeyboard);
+
+    auto presses = 0;
+    const auto outcome = runAttempts (*rig, [&]
+    {
+        rig->closeQuestions();
+        if (editor.liveExport->getToggleState())
+            editor.liveExport->triggerClick();
+        runPostedMessages();
+        fresh.deleteFile();
+        notes.sent.clear();
+        destinationsAsked = 0;
+        KeyWitness witness;
+        editor.addKeyListener (&witness);
+        // Held until the editor has had the key three times: the first press and two repeats.
+        const auto typed = rig->input.typeKey (*rig->window.window, "r", { "Control_L" }, [&]
+        {
+            runMessageLoopUntil ([&] { return witness.seen.size() >= 3 || ! rig->windowFocused(); });
+            runPostedMessages();
+        });
+        editor.removeKeyListener (&witness);
+        presses = static_cast<int> (witness.seen.size());
+        if (! typed || presses < 3)
+            return rig->windowFocused() ? Outcome::notReached : Outcome::focusTaken;
+        runPostedMessages();
+        return Outcome::reached;
+    });
+    ASSERT_EQ (outcome, Outcome::reached);
+    EXPECT_EQ (destinationsAsked, 1) << presses << " presses";
+    EXPECT_TRUE (editor.liveExport->getToggleState()) << presses << " presses";
+    EXPECT_TRUE (editor.liveExport->isTakeRunning());
+    runTimersDueWithin (100);
+    EXPECT_FALSE (notes.played ('r'));
+
+    // A new press stops it.
+    ASSERT_EQ (runAttempts (*rig, [&]
+               {
+                   if (! rig->type ("r", { "Control_L" }))
+                       return Outcome::focusTaken;
+                   return runMessageLoopUntil ([&] { return ! editor.liveExport->getToggleState(); }) ? Outcome::reached
+                                                                                                     : Outcome::notReached;
+               }),
+               Outcome::reached);
+    EXPECT_FALSE (editor.liveExport->isTakeRunning());
+}
+
 // Return after the "Delete unavailable" of a preset just deleted does nothing the player did not
 // ask for: the keys stay with the editor, where they were before Ctrl+Shift+R, and nothing
 // opens. On the Browse page too, whose card offers Save As once the preset is gone.
@@ -1012,6 +1074,7 @@ TEST_F (EditorKeysWindow, ReturnAfterDeleteUnavailableOpensNothing)
         runPostedMessages();
     }
 }
+
 
 } // namespace EditorKeysWindowTest
 } // namespace zarvo::test
