@@ -289,40 +289,6 @@ bool copyContents (int sourceFolder, int targetFolder, const CopiedEntries& copi
     return true;
 }
 
-bool deleteContents (int folder)
-{
-    std::vector<std::string> names;
-
-    if (! listNames (folder, names))
-        return false;
-
-    auto deletedAll = true;
-
-    for (const auto& name : names)
-    {
-        struct stat info {};
-
-        if (fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        {
-            deletedAll = false;
-            continue;
-        }
-
-        if (S_ISDIR (info.st_mode))
-        {
-            const auto child = openFolder (folder, name.c_str());
-            deletedAll = child.isOpen() && deleteContents (child.get()) && deletedAll;
-            deletedAll = unlinkat (folder, name.c_str(), AT_REMOVEDIR) == 0 && deletedAll;
-        }
-        else
-        {
-            deletedAll = unlinkat (folder, name.c_str(), 0) == 0 && deletedAll;
-        }
-    }
-
-    return deletedAll;
-}
-
 // Visits every entry below the folder, a folder before what it holds, never following a link,
 // with its path relative to the folder; stops, and gives true, as soon as `visit` does.
 template <typename Visit>
@@ -568,7 +534,7 @@ bool deleteContentsExcept (int folder, const std::set<std::string>& kept, const 
                 continue;
             }
 
-            deletedAll = child.isOpen() && deleteContents (child.get()) && deletedAll;
+            deletedAll = child.isOpen() && deleteContentsExcept (child.get(), {}, {}) && deletedAll;
             deletedAll = unlinkat (folder, name.c_str(), AT_REMOVEDIR) == 0 && deletedAll;
         }
         else
@@ -578,6 +544,11 @@ bool deleteContentsExcept (int folder, const std::set<std::string>& kept, const 
     }
 
     return deletedAll;
+}
+
+bool deleteContents (int folder)
+{
+    return deleteContentsExcept (folder, {}, {});
 }
 } // namespace
 
