@@ -1,6 +1,7 @@
 #include "presets/XmlTextGuard.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <gtest/gtest.h>
 
