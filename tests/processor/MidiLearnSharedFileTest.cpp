@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #if JUCE_LINUX
@@ -449,8 +450,13 @@ TEST (MidiLearnSharedFile, AFileThatCannotBeReadIsKeptAsideNotReplaced)
         {
             case Kind::overTheLimit:
             case Kind::unreadableMode:
-                for (int i = 0; content.getNumBytesAsUTF8() <= (std::size_t) maximumMidiLearnFileBytes; ++i)
-                    content << (i % 120) << "|filterResonance|1|\r\n";
+            {
+                // Counted as it grows: measuring the whole text at every line costs minutes under ASan.
+                std::string lines;
+                for (int i = 0; lines.size() <= (std::size_t) maximumMidiLearnFileBytes; ++i)
+                    lines += std::to_string (i % 120) + "|filterResonance|1|\r\n";
+                content = juce::String (lines);
+            }
                 if (c.kind == Kind::unreadableMode)
                     content = "22|filterResonance|1|\r\n";
                 ScopedSettingsFolder::writeRaw (file, content);
