@@ -128,6 +128,7 @@ void NativeStandaloneFilterWindow::placeFrameAtRestoredPosition()
     }
 
     placedFramePositions.addIfNotAlreadyThere (getScreenPosition() - frameOffset);
+    lastPlacedFramePosition = getScreenPosition() - frameOffset;
     // JUCE may have learnt of the frame while it moved the window.
     if (frame.isEmpty())
         placeBeforeFraming();
@@ -180,6 +181,7 @@ void NativeStandaloneFilterWindow::placeBeforeFraming()
 void NativeStandaloneFilterWindow::placeFrameAt (Point<int> framePosition, Point<int> frameOffset)
 {
     placedFramePositions.addIfNotAlreadyThere (framePosition);
+    lastPlacedFramePosition = framePosition;
     if (getScreenPosition() != framePosition + frameOffset)
         setTopLeftPosition (framePosition + frameOffset);
 }
@@ -272,6 +274,32 @@ void NativeStandaloneFilterWindow::keepFramePositionForRestore()
     setTopLeftPosition (framePosition);
 }
 
+// X11 creates the window 1x1 at the screen's top-left, and the window manager passes on the
+// bounds the window asks for before it shows it. On a busy machine it does so late, and JUCE,
+// told of any change to the window meanwhile, takes the window system's bounds for the window's
+// own: the window became 1x1 at the top-left again, the editor shrank to its smallest, and the
+// window asked for that size there, where its frame then showed and which it kept. Until the
+// window shows, that size is only such a late answer: the window keeps the bounds it had, and
+// asks for them again, which the window system's next answers follow.
+bool NativeStandaloneFilterWindow::undoesLateCreationSize()
+{
+    if (getWidth() > 1 || getHeight() > 1)
+    {
+        sizePastCreation = getLocalBounds();
+        return false;
+    }
+
+    auto* peer = getPeer();
+    if (peer == nullptr || sizePastCreation.isEmpty() || zarvo::getMappedWindowPosition (*peer))
+        return false;
+
+    // Where the frame was last placed, by the frame known now: a late answer may have moved
+    // the window since.
+    const auto frame = knownFrameOf (peer);
+    setBounds (sizePastCreation + lastPlacedFramePosition + Point<int> (frame.getLeft(), frame.getTop()));
+    return true;
+}
+
 bool NativeStandaloneFilterWindow::isKioskComponent() const
 {
     return Desktop::getInstance().getKioskModeComponent() == this;
@@ -294,8 +322,17 @@ bool NativeStandaloneFilterWindow::keyPressed (const KeyPress& key)
     return true;
 }
 
+void NativeStandaloneFilterWindow::moved()
+{
+    StandaloneFilterWindow::moved();
+    undoesLateCreationSize();
+}
+
 void NativeStandaloneFilterWindow::resized()
 {
+    if (undoesLateCreationSize())
+        return;
+
     updateAspectRatioForScreenMode();
     {
         const ScopedValueSetter<bool> inLayout (layingOut, true);

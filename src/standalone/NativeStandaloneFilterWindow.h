@@ -22,6 +22,7 @@ public:
 
     // F11 without Shift, Ctrl or Alt toggles kiosk mode (leaving JUCE's full screen first).
     bool keyPressed (const KeyPress& key) override;
+    void moved() override;
     void resized() override;
     void visibilityChanged() override;
     // The content (JUCE's component around the editor) takes the editor's size, and the window
@@ -59,11 +60,18 @@ private:
     // The window placed so that its frame's top-left is there (if it is not already).
     void placeFrameAt (Point<int> framePosition, Point<int> frameOffset);
     void keepFramePositionForRestore();
+    // Whether the window's bounds are the window system's late answer of the size it was
+    // created with, taken back for the bounds it had before.
+    bool undoesLateCreationSize();
     // Whether the content fits inside the window's content area and the window on its display.
     bool keepsSizeAroundContent();
     void centreContent();
 
     bool layingOut = false;
+    // The window's size (at 0, 0) when it was last larger than the size it was created with,
+    // and where its frame was last placed.
+    Rectangle<int> sizePastCreation;
+    Point<int> lastPlacedFramePosition;
     // X11 tells the frame's size only as the window shows, at the earliest a moment before the
     // window manager frames it: until then the restored frame is placed as if it had none, and
     // looked at again once the size is known.

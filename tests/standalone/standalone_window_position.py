@@ -656,8 +656,12 @@ def past_every_edge_and_corner(program, display_name, manager):
                 continue
 
             for restart in (1, 2):
-                shown_at, problems, _ = run_program(program, display_name, home, manager, settled=inside)
+                shown_at, problems, shown = run_program(program, display_name, home, manager, settled=inside)
                 failures += ["%s, restart %d: %s" % (name, restart, p) for p in problems]
+                # A late answer of the size the window was created with shrank it to its smallest.
+                if shown is not None and shown[2:] != (width, height):
+                    failures.append("%s, restart %d: the frame is %dx%d, not %dx%d"
+                                    % (name, restart, shown[2], shown[3], width, height))
                 print("%s, restart %d: frame at %s" % (name, restart, shown_at))
                 # The first restart brings it there; from then on it shows there from the start.
                 if (shown_at[-1:] if restart == 1 else shown_at) != [nearest]:
