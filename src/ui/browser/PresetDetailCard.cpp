@@ -42,8 +42,15 @@ PresetDetailCard::PresetDetailCard (juce::uint32 accentArgb)
         button->plain = true;
     saveAsButton.plain = true;
 
+    // Clicked, never typed at: the keys stay with the editor, which plays them. A button that
+    // held them when its preset left the library (and the button with it) could hand them on
+    // to the one button left, Save As, which the next Return opened.
     for (auto* button : getIconRow())
+    {
+        button->setWantsKeyboardFocus (false);
+        button->setMouseClickGrabsKeyboardFocus (false);
         addAndMakeVisible (*button);
+    }
 
     exportButton.onClick = [this] { callIfSet (onExport); };
     favouriteButton.onClick = [this] { callIfSet (onFavourite); };

@@ -997,11 +997,13 @@ TEST_F (EditorKeysWindow, ReturnAfterDeleteUnavailableOpensNothing)
     {
         const char* how;
         int page;
-        bool byClicks;
+        bool clickBin;
+        bool clickDelete;
     } cases[] = {
-        { "keys, main page", EditorPage::main, false },
-        { "keys, browse page", EditorPage::browse, false },
-        { "clicks, browse page", EditorPage::browse, true },
+        { "keys, main page", EditorPage::main, false, false },
+        { "keys, browse page", EditorPage::browse, false, false },
+        { "clicks, browse page", EditorPage::browse, true, true },
+        { "a click on the bin, Return on the question", EditorPage::browse, true, false },
     };
 
     for (const auto& c : cases)
@@ -1020,7 +1022,7 @@ TEST_F (EditorKeysWindow, ReturnAfterDeleteUnavailableOpensNothing)
                    {
                        if (! file.existsAsFile())
                            return Outcome::reached;  // an earlier attempt got as far as the delete
-                       if (c.byClicks)
+                       if (c.clickBin)
                        {
                            auto& bin = editor.presetDetailCard->deleteButton;
                            rig->window.click (rig->window.window->getLocalPoint (&bin, bin.getLocalBounds().getCentre()));
@@ -1033,7 +1035,7 @@ TEST_F (EditorKeysWindow, ReturnAfterDeleteUnavailableOpensNothing)
                            rig->closeQuestions();
                            return rig->windowFocused() ? Outcome::notReached : Outcome::focusTaken;
                        }
-                       const auto answered = c.byClicks ? (rig->clickButton (*question, "Delete") ? Outcome::reached : Outcome::notReached)
+                       const auto answered = c.clickDelete ? (rig->clickButton (*question, "Delete") ? Outcome::reached : Outcome::notReached)
                                                         : rig->typeIntoDialog ("Return");
                        if (answered != Outcome::reached)
                            rig->closeQuestions();
@@ -1069,6 +1071,64 @@ TEST_F (EditorKeysWindow, ReturnAfterDeleteUnavailableOpensNothing)
         EXPECT_EQ (findDescendant<juce::AlertWindow> (editor.mainLayer), nullptr) << "something asked";
         EXPECT_TRUE (editor.hasKeyboardFocus (false));
         EXPECT_EQ (processor.currentPreset.get().presetId, doomed.presetId) << "nothing saved";
+        if (auto* form = findDescendant<PresetSaveAsOverlay> (editor.mainLayer))
+            form->finish (false);
+        runPostedMessages();
+    }
+}
+
+// The card's buttons are clicked, never typed at: one that held the keys when its preset left
+// the library, and with it the card's buttons, could hand them on to the card's one button
+// left, Save As, which the next Return opened.
+TEST_F (EditorKeysWindow, ACardButtonClickedBeforeItsPresetLeftLeavesReturnWithTheEditor)
+{
+    auto& editor = rig->editor();
+    auto& processor = *rig->window.rig.processor;
+    const auto userFolder = rig->window.rig.settings.getRoot().getChildFile ("Zarvo Kestan/Presets");
+    editor.showPage (EditorPage::browse);
+
+    auto& card = *editor.presetDetailCard;
+    const struct
+    {
+        const char* name;
+        juce::Button& button;
+    } cases[] = { { "star", card.favouriteButton }, { "pencil", card.editButton }, { "bin", card.deleteButton } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor.saveCurrentStateAsUserPreset ("Leaving " + juce::Uuid().toString().substring (0, 8), "Pads", false, {},
+                                                "User", defaultUserBankId, {});
+        editor.refreshPresetBrowser();
+        const auto leaving = processor.currentPreset.get();
+        ASSERT_TRUE (c.button.isShowing() && c.button.isEnabled());
+
+        rig->window.click (rig->window.window->getLocalPoint (&c.button, c.button.getLocalBounds().getCentre()));
+        runPostedMessages();
+        EXPECT_FALSE (card.isParentOf (juce::Component::getCurrentlyFocusedComponent())) << "the click took the keys";
+        if (auto* question = findDescendant<juce::AlertWindow> (editor.mainLayer))
+            question->exitModalState (0);
+        if (auto* form = findDescendant<PresetSaveAsOverlay> (editor.mainLayer))
+            form->finish (false);
+        runMessageLoopUntil ([&] { return findDescendant<juce::AlertWindow> (editor.mainLayer) == nullptr; });
+        runPostedMessages();
+
+        // Another program removes the preset; the browser follows.
+        ASSERT_TRUE (userFolder.getChildFile (leaving.bankId).getChildFile (leaving.presetId + ".xml").deleteFile());
+        editor.refreshPresetBrowser();
+        runPostedMessages();
+        const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        EXPECT_FALSE (card.isParentOf (focused)) << "the keys went to " << (focused != nullptr ? focused->getName() : juce::String());
+
+        const auto outcome = runAttempts (*rig, [&]
+        {
+            if (! rig->type ("Return"))
+                return Outcome::focusTaken;
+            runPostedMessages();
+            return rig->windowFocused() ? Outcome::reached : Outcome::focusTaken;
+        });
+        ASSERT_EQ (outcome, Outcome::reached);
+        EXPECT_EQ (findDescendant<PresetSaveAsOverlay> (editor.mainLayer), nullptr) << "Save As opened";
         if (auto* form = findDescendant<PresetSaveAsOverlay> (editor.mainLayer))
             form->finish (false);
         runPostedMessages();
