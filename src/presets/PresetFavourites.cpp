@@ -11,10 +11,10 @@
 #include <array>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -423,6 +423,8 @@ FavouritePresets favouritesIn (const juce::XmlElement* root)
     return favourites;
 }
 
+using IdViews = std::pair<std::string_view, std::string_view>;
+
 // Every record's ids, kept from a read of the file that made none of its elements.
 class AllFavourites final : public FavouritesScan
 {
@@ -452,12 +454,6 @@ struct FavouritesContent
     std::unique_ptr<juce::XmlElement> root;
 };
 
-void addLegacyName (FavouritesContent& into, std::string_view name, std::string_view category, bool factory)
-{
-    if (into.legacy.count ({ name, category, factory }) == 0)
-        into.legacy.insert ({ into.legacyTexts.keep (name), into.legacyTexts.keep (category), factory });
-}
-
 class ContentScan final : public FavouritesScan
 {
 public:
@@ -472,6 +468,14 @@ private:
             addLegacyName (content, record.name.value_or (""), record.category.value_or (""), isSetFlag (record.factory));
     }
 
+public:
+    static void addLegacyName (FavouritesContent& into, std::string_view name, std::string_view category, bool factory)
+    {
+        if (into.legacy.count ({ name, category, factory }) == 0)
+            into.legacy.insert ({ into.legacyTexts.keep (name), into.legacyTexts.keep (category), factory });
+    }
+
+private:
     FavouritesContent& content;
 };
 
@@ -530,25 +534,14 @@ void keepWrittenContent (std::string&& text, std::unique_ptr<juce::XmlElement> r
     content->list = hasRootTag (*root);
 
     // As ContentScan reads the written text: a text element is a record without attributes.
-    // One walk of each record's attributes: a look-up by name compares the text of each
-    // attribute before it, and five of them a record cost more than the rest of the change.
     for (const auto* record : root->getChildIterator())
     {
-        std::array<std::optional<std::string_view>, 5> fields;  // FavouritesScan::Record's order
+        FavouritesFile::add (content->all, record->getStringAttribute ("presetId").toRawUTF8(),
+                             record->getStringAttribute ("bankId").toRawUTF8());
 
-        for (int i = 0, count = record->getNumAttributes(); i < count; ++i)
-        {
-            const auto& name = record->getAttributeName (i);
-            const auto field = name == "presetId" ? 0 : name == "bankId" ? 1 : name == "name" ? 2 : name == "category" ? 3 : name == "factory" ? 4 : -1;
-
-            if (field >= 0 && ! fields[(std::size_t) field].has_value())
-                fields[(std::size_t) field] = record->getAttributeValue (i).toRawUTF8();
-        }
-
-        FavouritesFile::add (content->all, fields[0].value_or (""), fields[1].value_or (""));
-
-        if (! fields[0].has_value())
-            addLegacyName (*content, fields[2].value_or (""), fields[3].value_or (""), FavouritesScan::isSetFlag (fields[4]));
+        if (! record->hasAttribute ("presetId"))
+            ContentScan::addLegacyName (*content, record->getStringAttribute ("name").toRawUTF8(),
+                                        record->getStringAttribute ("category").toRawUTF8(), record->getBoolAttribute ("factory", false));
     }
 
     content->root = std::move (root);
