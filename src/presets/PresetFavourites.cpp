@@ -443,7 +443,7 @@ private:
 struct FavouritesContent
 {
     juce::File file;
-    juce::MemoryBlock bytes;
+    std::string bytes;  // a change's own text is kept as it is, not copied
     bool readable = false;  // the guard passed the whole text
     bool list = false;      // under a favourites root
     FavouritePresets all;
@@ -497,7 +497,8 @@ std::shared_ptr<FavouritesContent> readContent()
     {
         const std::scoped_lock lock (contentLock);
 
-        if (lastContent != nullptr && lastContent->file == file && lastContent->bytes == bytes)
+        if (lastContent != nullptr && lastContent->file == file
+            && std::string_view (lastContent->bytes) == std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize()))
             return lastContent;
     }
 
@@ -507,9 +508,9 @@ std::shared_ptr<FavouritesContent> readContent()
     if (read != RegularFileRead::read)
         return content;
 
-    content->bytes = std::move (bytes);
     ContentScan scan (*content);
-    content->readable = scan.read (content->bytes);
+    content->readable = scan.read (bytes);
+    content->bytes.assign (static_cast<const char*> (bytes.getData()), bytes.getSize());
     content->list = scan.isList();
 
     if (! content->readable)
@@ -529,7 +530,7 @@ void keepWrittenContent (std::string&& text, std::unique_ptr<juce::XmlElement> r
 {
     auto content = std::make_shared<FavouritesContent>();
     content->file = favouritesFile();
-    content->bytes.replaceAll (text.data(), text.size());
+    content->bytes = std::move (text);
     content->readable = true;
     content->list = hasRootTag (*root);
 
@@ -568,7 +569,7 @@ FavouritesDocument readFavouritesForChange()
             return { FavouritesRead::parsed, std::move (content->root) };
     }
 
-    std::string_view text (static_cast<const char*> (content->bytes.getData()), content->bytes.getSize());
+    std::string_view text (content->bytes);
 
     if (text.substr (0, 3) == "\xef\xbb\xbf")
         text.remove_prefix (3);
