@@ -14,7 +14,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zarvo
@@ -101,10 +103,11 @@ int removeRecords (juce::XmlElement& root, const juce::String& presetId, const j
 }
 
 // JUCE's default text format (declaration, two-space indent, wrap at 60, CR LF). Written only
-// when the text would read back, else favouritesFullMessage; empty when written.
-juce::String writeFavourites (const juce::XmlElement& root)
+// when the text would read back, else favouritesFullMessage; empty when written, and `written`
+// then holds the text.
+juce::String writeFavourites (const juce::XmlElement& root, std::string* written = nullptr)
 {
-    const auto text = xmlText (root);
+    auto text = xmlText (root);
 
     if (! passesXmlTextGuard (text.data(), text.size(), favouritesLimits))
         return favouritesFullMessage;
@@ -115,7 +118,14 @@ juce::String writeFavourites (const juce::XmlElement& root)
         return favouriteNotSavedMessage;
 
     const auto write = [&text] (juce::OutputStream& output) { return output.write (text.data(), text.size()); };
-    return replaceFileVerified (file, write) == FileReplaceResult::replaced ? juce::String() : juce::String (favouriteNotSavedMessage);
+
+    if (replaceFileVerified (file, write) != FileReplaceResult::replaced)
+        return favouriteNotSavedMessage;
+
+    if (written != nullptr)
+        *written = std::move (text);
+
+    return {};
 }
 
 // A preset as a legacy record names it: name, category and factory flag, compared exactly, as
@@ -236,6 +246,12 @@ public:
         if (readRegularFile (favouritesFile(), static_cast<juce::int64> (favouritesLimits.maximumBytes), bytes) != RegularFileRead::read)
             return false;
 
+        return read (bytes);
+    }
+
+    // The same for the file's bytes, read already.
+    bool read (const juce::MemoryBlock& bytes)
+    {
         std::string_view text (static_cast<const char*> (bytes.getData()), bytes.getSize());
 
         if (text.substr (0, 3) == "\xef\xbb\xbf")
@@ -419,57 +435,175 @@ private:
     void recordRead (const Record& record) override { FavouritesFile::add (favourites, record.presetId.value_or (""), record.bankId.value_or ("")); }
 };
 
-// Which of the presets the file's records name, and whether repairLegacyRecords would change a
-// record, in one read: only the presets' ids are looked up and kept, never the whole list.
-class FavouritesAmong final : public FavouritesScan
+// What the file held when this program last read or wrote it: its bytes, every record's ids,
+// the names its legacy records give, and the elements a change made or read last. The browser
+// reads the favourites at every rebuild (each preset step, each star): the file's bytes are
+// still read each time, so that another program's change shows at once, but they are parsed
+// again only when they differ from these.
+struct FavouritesContent
+{
+    juce::File file;
+    std::string bytes;  // a change's own text is kept as it is, not copied
+    bool readable = false;  // the guard passed the whole text
+    bool list = false;      // under a favourites root
+    FavouritePresets all;
+    // Each name, category and factory flag that records without ids give, once.
+    TextBlocks legacyTexts;
+    std::unordered_set<LegacyName, LegacyNameHash> legacy;
+    // Only the changes use the elements; a change takes them, and hands its own back.
+    std::unique_ptr<juce::XmlElement> root;
+};
+
+class ContentScan final : public FavouritesScan
 {
 public:
-    explicit FavouritesAmong (const std::vector<PresetListEntry>& presetsToFind)
-        : presets (presetsToFind), favourite (presetsToFind.size(), false)
-    {
-        positions.reserve (presets.size());
-
-        for (std::size_t i = 0; i < presets.size(); ++i)
-            positions.emplace (IdViews { presets[i].presetId.toRawUTF8(), presets[i].bankId.toRawUTF8() }, i);
-    }
-
-    bool needsRepair() const noexcept { return repairable && isList(); }
-
-    FavouritePresets favourites() const
-    {
-        FavouritePresets found;
-
-        for (std::size_t i = 0; i < presets.size(); ++i)
-            if (favourite[i])
-                FavouritesFile::add (found, presets[i].presetId.toRawUTF8(), presets[i].bankId.toRawUTF8());
-
-        return found;
-    }
+    explicit ContentScan (FavouritesContent& contentToFill) : content (contentToFill) {}
 
 private:
     void recordRead (const Record& record) override
     {
-        // The same ids may stand at several places of the list: each of them is a favourite.
-        const auto [first, last] = positions.equal_range ({ record.presetId.value_or (""), record.bankId.value_or ("") });
+        FavouritesFile::add (content.all, record.presetId.value_or (""), record.bankId.value_or (""));
 
-        for (auto at = first; at != last; ++at)
-            favourite[at->second] = true;
-
-        if (record.presetId.has_value() || repairable)
-            return;
-
-        if (! names.has_value())
-            names.emplace (presets);
-
-        repairable = names->onlyMatch ({ record.name.value_or (""), record.category.value_or (""), isSetFlag (record.factory) }) != nullptr;
+        if (! record.presetId.has_value())
+            addLegacyName (content, record.name.value_or (""), record.category.value_or (""), isSetFlag (record.factory));
     }
 
-    const std::vector<PresetListEntry>& presets;
-    std::unordered_multimap<IdViews, std::size_t, FavouritesFile::IdsHash> positions;
-    std::vector<bool> favourite;
-    std::optional<LegacyNames> names;
-    bool repairable = false;
+public:
+    static void addLegacyName (FavouritesContent& into, std::string_view name, std::string_view category, bool factory)
+    {
+        if (into.legacy.count ({ name, category, factory }) == 0)
+            into.legacy.insert ({ into.legacyTexts.keep (name), into.legacyTexts.keep (category), factory });
+    }
+
+private:
+    FavouritesContent& content;
 };
+
+std::mutex contentLock;
+std::shared_ptr<FavouritesContent> lastContent;  // guarded by contentLock
+
+// The file's content, parsed only when its bytes are not those of the last read or write;
+// null when the file is missing. Content that is not readable holds nothing.
+std::shared_ptr<FavouritesContent> readContent()
+{
+    const auto file = favouritesFile();
+    juce::MemoryBlock bytes;
+    const auto read = readRegularFile (file, static_cast<juce::int64> (favouritesLimits.maximumBytes), bytes);
+
+    if (read == RegularFileRead::missing)
+        return nullptr;
+
+    if (read == RegularFileRead::read)
+    {
+        const std::scoped_lock lock (contentLock);
+
+        if (lastContent != nullptr && lastContent->file == file
+            && std::string_view (lastContent->bytes) == std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize()))
+            return lastContent;
+    }
+
+    auto content = std::make_shared<FavouritesContent>();
+    content->file = file;
+
+    if (read != RegularFileRead::read)
+        return content;
+
+    ContentScan scan (*content);
+    content->readable = scan.read (bytes);
+    content->bytes.assign (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    content->list = scan.isList();
+
+    if (! content->readable)
+    {
+        content->all = {};
+        content->legacy.clear();
+    }
+
+    const std::scoped_lock lock (contentLock);
+    lastContent = content;
+    return content;
+}
+
+// What a change just wrote, kept with the elements it wrote them from: the next read finds the
+// same bytes and parses nothing.
+void keepWrittenContent (std::string&& text, std::unique_ptr<juce::XmlElement> root)
+{
+    auto content = std::make_shared<FavouritesContent>();
+    content->file = favouritesFile();
+    content->bytes = std::move (text);
+    content->readable = true;
+    content->list = hasRootTag (*root);
+
+    // As ContentScan reads the written text: a text element is a record without attributes.
+    for (const auto* record : root->getChildIterator())
+    {
+        FavouritesFile::add (content->all, record->getStringAttribute ("presetId").toRawUTF8(),
+                             record->getStringAttribute ("bankId").toRawUTF8());
+
+        if (! record->hasAttribute ("presetId"))
+            ContentScan::addLegacyName (*content, record->getStringAttribute ("name").toRawUTF8(),
+                                        record->getStringAttribute ("category").toRawUTF8(), record->getBoolAttribute ("factory", false));
+    }
+
+    content->root = std::move (root);
+    const std::scoped_lock lock (contentLock);
+    lastContent = std::move (content);
+}
+
+// The whole document for a change, as readFavourites would give it: the elements the last
+// change left, while the file still holds what it wrote, else parsed from the bytes just read.
+FavouritesDocument readFavouritesForChange()
+{
+    const auto content = readContent();
+
+    if (content == nullptr)
+        return {};
+
+    if (! content->readable)
+        return { FavouritesRead::failed, nullptr };
+
+    {
+        const std::scoped_lock lock (contentLock);
+
+        if (content->root != nullptr)
+            return { FavouritesRead::parsed, std::move (content->root) };
+    }
+
+    std::string_view text (content->bytes);
+
+    if (text.substr (0, 3) == "\xef\xbb\xbf")
+        text.remove_prefix (3);
+
+    auto root = parseGuardedXml (text.data(), text.size(), favouritesLimits);
+
+    if (root == nullptr)
+        return { FavouritesRead::failed, nullptr };
+
+    return { FavouritesRead::parsed, std::move (root) };
+}
+
+// Whether repairLegacyRecords would change a record of the content, for these presets.
+bool needsRepair (const FavouritesContent& content, const std::vector<PresetListEntry>& presets)
+{
+    if (! content.list || content.legacy.empty())
+        return false;
+
+    const LegacyNames names (presets);
+    return std::any_of (content.legacy.begin(), content.legacy.end(),
+                        [&names] (const LegacyName& name) { return names.onlyMatch (name) != nullptr; });
+}
+
+// Which of the presets the content's records name.
+FavouritePresets favouritesAmong (const FavouritesContent& content, const std::vector<PresetListEntry>& presets)
+{
+    FavouritePresets found;
+
+    for (const auto& preset : presets)
+        if (content.all.contains (preset.presetId, preset.bankId))
+            FavouritesFile::add (found, preset.presetId.toRawUTF8(), preset.bankId.toRawUTF8());
+
+    return found;
+}
 
 // Marks or unmarks the preset as setFavouritePreset says; with no `favourite`, the other way
 // round from what the list holds when it is read under the lock.
@@ -489,7 +623,7 @@ juce::String changeFavourite (const juce::String& presetId, const juce::String& 
     if (lock.isExclusive())
         removeTemporariesBelow (favouritesFile().getParentDirectory(), isLibraryTemporaryFileName);
 
-    auto document = readFavourites();
+    auto document = readFavouritesForChange();
     // As isFavouritePreset finds it: any record, under any root.
     const auto favourite = wanted.value_or (! holdsRecord (document.root.get(), presetId, bankId));
 
@@ -515,6 +649,7 @@ juce::String changeFavourite (const juce::String& presetId, const juce::String& 
     auto& root = *document.root;
     const auto records = removeRecords (root, presetId, bankId);
     juce::String refusal;
+    std::string written;
 
     if (favourite && records >= maximumFavouritePresets)
     {
@@ -529,7 +664,7 @@ juce::String changeFavourite (const juce::String& presetId, const juce::String& 
             record->setAttribute ("bankId", bankId);
         }
 
-        refusal = writeFavourites (root);
+        refusal = writeFavourites (root, &written);
     }
 
     if (refusal.isNotEmpty())
@@ -540,6 +675,8 @@ juce::String changeFavourite (const juce::String& presetId, const juce::String& 
 
         return refusal;
     }
+
+    keepWrittenContent (std::move (written), std::move (document.root));
 
     if (keptAside != nullptr)
         *keptAside = aside;
@@ -578,19 +715,19 @@ juce::String toggleFavouritePreset (const juce::String& presetId, const juce::St
 FavouritePresets readRepairedFavouritePresets (const std::vector<PresetListEntry>& presets)
 {
     // Most calls find nothing to repair, and take no lock for it.
-    FavouritesAmong unlocked (presets);
+    const auto content = readContent();
 
-    if (! unlocked.read())
+    if (content == nullptr || ! content->readable)
         return {};
 
-    if (! unlocked.needsRepair())
-        return unlocked.favourites();
+    if (! needsRepair (*content, presets))
+        return favouritesAmong (*content, presets);
 
     // The browser calls this at every refresh; it never waits for another program.
     const ScopedLibraryLock lock (userPresetFolder(), 0);
 
     if (! lock.isHeld())
-        return unlocked.favourites();
+        return favouritesAmong (*content, presets);
 
     // What the file holds now, repaired where that could be written.
     auto document = readFavourites();

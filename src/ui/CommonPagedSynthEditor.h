@@ -320,6 +320,9 @@ public:
     bool applyingControllerPreset = false;
     bool visualisationFullscreen = false;
     bool keyboardFullscreen = false;
+    // The window's gradient as paint() last drew it, with its two colours.
+    juce::Image backgroundImage;
+    juce::Colour backgroundTop, backgroundBottom;
     double lastFrameTime = 0.0;  // milliseconds of the high-resolution counter
     double sceneBeats = 0.0;
     int currentRandomScene = 1;

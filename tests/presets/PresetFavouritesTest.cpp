@@ -621,5 +621,41 @@ TEST (PresetFavourites, TheBrowsersReadAnswersAsEachQueryAfterTheRepair)
     }
 }
 
+// The program keeps what it last read or wrote of the file; another program's write shows at
+// the next read and counts at the next star, even one that keeps the file's size, time and
+// inode (written in place, its time set back).
+TEST (PresetFavourites, ReadsAndStarsFollowAnotherProgramsWrite)
+{
+    ScopedSettingsFolder folder;
+    const char* presetC = "33333333-3333-4333-8333-333333333333";
+    const std::vector<PresetListEntry> library { preset ("A", "Keys", false, presetA, bankA), preset ("B", "Keys", false, presetB, bankA),
+                                                 preset ("C", "Keys", false, presetC, bankA) };
+    ASSERT_EQ (setFavouritePreset (presetA, bankA, true), "");
+    ASSERT_TRUE (readRepairedFavouritePresets (library).contains (presetA, bankA));
+
+    const auto file = favouritesFile();
+    const auto time = file.getLastModificationTime();
+    const auto text = ScopedSettingsFolder::readRaw (file).replace (presetA, presetB);
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        out.setPosition (0);
+        out.truncate();
+        out.writeText (text, false, false, nullptr);
+    }
+    file.setLastModificationTime (time);
+
+    const auto favourites = readRepairedFavouritePresets (library);
+    EXPECT_FALSE (favourites.contains (presetA, bankA));
+    EXPECT_TRUE (favourites.contains (presetB, bankA));
+
+    ASSERT_EQ (toggleFavouritePreset (presetC, bankA), "");
+    const auto root = readBack();
+    ASSERT_NE (root, nullptr);
+    const juce::StringArray expected { "FAVOURITE presetId=" + juce::String (presetB) + " bankId=" + bankA,
+                                       "FAVOURITE presetId=" + juce::String (presetC) + " bankId=" + bankA };
+    EXPECT_EQ (recordsOf (*root), expected);
+}
+
 } // namespace
 } // namespace zarvo

@@ -58,11 +58,41 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::paint (juce::Graphics& g)
     }
 
     const auto window = getSynthPalette().windowBackground;
-    const auto bounds = this->getLocalBounds().toFloat();
-    g.setGradientFill (juce::ColourGradient (window.interpolatedWith (accent.accentDark, backgroundTint),
-                                             bounds.getTopLeft(), scaledChannels (window, backgroundFade),
-                                             bounds.getBottomRight(), false));
-    g.fillAll();
+    const auto top = window.interpolatedWith (accent.accentDark, backgroundTint);
+    const auto bottom = scaledChannels (window, backgroundFade);
+    const auto fillGradient = [this, top, bottom] (juce::Graphics& target)
+    {
+        const auto bounds = this->getLocalBounds().toFloat();
+        target.setGradientFill (juce::ColourGradient (top, bounds.getTopLeft(), bottom, bounds.getBottomRight(), false));
+        target.fillAll();
+    };
+
+    // A gradient over the whole window cost half of a full paint, and a preset step or a star
+    // repaints the whole editor: it is drawn once at this size and in these colours, then
+    // copied. Only where a unit is a pixel; a scaled context draws it as before, unblurred.
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        fillGradient (g);
+    }
+    else
+    {
+        if (backgroundImage.getBounds() != this->getLocalBounds() || backgroundTop != top || backgroundBottom != bottom)
+        {
+            backgroundImage = {};
+            if (! this->getLocalBounds().isEmpty())
+            {
+                backgroundImage = juce::Image (top.isOpaque() && bottom.isOpaque() ? juce::Image::RGB : juce::Image::ARGB,
+                                               this->getWidth(), this->getHeight(), true);
+                juce::Graphics image (backgroundImage);
+                fillGradient (image);
+            }
+            backgroundTop = top;
+            backgroundBottom = bottom;
+        }
+
+        if (backgroundImage.isValid())
+            g.drawImageAt (backgroundImage, 0, 0);
+    }
 
     const auto drawCards = [&] (juce::Viewport& viewport, const std::vector<juce::Rectangle<int>>& cards,
                                 juce::Colour colour, bool withGroups)
