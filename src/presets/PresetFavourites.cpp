@@ -559,9 +559,6 @@ FavouritesDocument readFavouritesForChange()
     if (content == nullptr)
         return {};
 
-    if (! content->readable)
-        return { FavouritesRead::failed, nullptr };
-
     {
         const std::scoped_lock lock (contentLock);
 
@@ -569,6 +566,9 @@ FavouritesDocument readFavouritesForChange()
             return { FavouritesRead::parsed, std::move (content->root) };
     }
 
+    // Parsed as readFavourites parses it, whatever the browser's reader made of it: a file that
+    // reader refuses but the parser takes is changed as before, not put aside. A file that was
+    // not read (too large, not a regular file) leaves no bytes, and fails.
     std::string_view text (content->bytes);
 
     if (text.substr (0, 3) == "\xef\xbb\xbf")

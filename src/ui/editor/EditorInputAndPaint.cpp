@@ -236,8 +236,6 @@ bool CommonPagedSynthEditor<Processor, EditorTraits>::keyStateChanged (bool isKe
            && virtualKeyboard->handlePlayingKeyState (isKeyDown);
 }
 
-// The alerts, the menus and the effect picker are modal; the save-as form is not, but it is
-// among the dialogs the editor remembers.
 // A key released while the keys were elsewhere (a question the shortcut opened) never says so
 // here: a press after the focus came back is a new one.
 template <typename Processor, typename EditorTraits>
@@ -246,6 +244,8 @@ void CommonPagedSynthEditor<Processor, EditorTraits>::focusLost (juce::Component
     heldShortcut = {};
 }
 
+// The alerts, the menus and the effect picker are modal; the save-as form is not, but it is
+// among the dialogs the editor remembers.
 template <typename Processor, typename EditorTraits>
 bool CommonPagedSynthEditor<Processor, EditorTraits>::hasOpenDialog() const
 {

@@ -43,6 +43,31 @@ void dispatchQueuedWindowEvents()
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
+// Runs `ask (display, window, x11)` on the peer's window through JUCE's own connection and lock
+// (the window is one of its windows); false, with nothing asked, when there is no connection or
+// no window. Window events the question takes off the connection go to JUCE's loop afterwards.
+template <typename Ask>
+bool askThroughJucesConnection (const juce::ComponentPeer& peer, Ask&& ask)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    const auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()));
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || window == 0)
+        return false;
+
+    auto* display = windowSystem->getDisplay();
+    auto eventsTakenOff = false;
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        auto* x11 = juce::X11Symbols::getInstance();
+        ask (display, window, *x11);
+        eventsTakenOff = x11->xEventsQueued (display, QueuedAlready) > 0;
+    }
+    // Later, not inside the question: what the events do may reach the asker itself.
+    if (eventsTakenOff)
+        juce::MessageManager::callAsync (dispatchQueuedWindowEvents);
+    return true;
+}
+
 struct WindowQuery
 {
     bool answered = false;
@@ -50,35 +75,22 @@ struct WindowQuery
     int rootX = 0, rootY = 0;
 };
 
-// The window's attributes and its top-left in the root window's coordinates, asked through
-// JUCE's own connection and lock (the window is one of its windows); nothing asked when there
-// is no connection or no window.
+// The window's attributes and its top-left in the root window's coordinates; nothing answered
+// when nothing can be asked.
 WindowQuery askWindowSystem (const juce::ComponentPeer& peer, bool withPosition)
 {
     WindowQuery query;
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    const auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()));
-    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || window == 0)
-        return query;
-
-    auto* display = windowSystem->getDisplay();
-    auto eventsTakenOff = false;
+    askThroughJucesConnection (peer, [&] (::Display* display, ::Window window, juce::X11Symbols& x11)
     {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        auto* x11 = juce::X11Symbols::getInstance();
-        query.answered = x11->xGetWindowAttributes (display, window, &query.attributes) != 0;
+        query.answered = x11.xGetWindowAttributes (display, window, &query.attributes) != 0;
         if (query.answered && withPosition)
         {
             ::Window child = 0;
-            query.answered = x11->xTranslateCoordinates (display, window, query.attributes.root, 0, 0, &query.rootX,
-                                                         &query.rootY, &child)
+            query.answered = x11.xTranslateCoordinates (display, window, query.attributes.root, 0, 0, &query.rootX,
+                                                        &query.rootY, &child)
                              != 0;
         }
-        eventsTakenOff = x11->xEventsQueued (display, QueuedAlready) > 0;
-    }
-    // Later, not inside the question: what the events do may reach the asker itself.
-    if (eventsTakenOff)
-        juce::MessageManager::callAsync (dispatchQueuedWindowEvents);
+    });
     return query;
 }
 } // namespace
@@ -113,35 +125,24 @@ std::optional<juce::Point<int>> getMappedWindowPosition (const juce::ComponentPe
 bool hasFrameSizeBeenTold (const juce::ComponentPeer& peer)
 {
    #if JUCE_LINUX || JUCE_BSD
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    const auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()));
-    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || window == 0)
-        return false;
-
-    auto* display = windowSystem->getDisplay();
     auto told = false;
-    auto eventsTakenOff = false;
+    askThroughJucesConnection (peer, [&] (::Display* display, ::Window window, juce::X11Symbols& x11)
     {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        auto* x11 = juce::X11Symbols::getInstance();
-        const auto extents = x11->xInternAtom (display, "_NET_FRAME_EXTENTS", True);
-        if (extents != None)
-        {
-            Atom type = None;
-            int format = 0;
-            unsigned long items = 0, remaining = 0;
-            unsigned char* data = nullptr;
-            if (x11->xGetWindowProperty (display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &items,
-                                         &remaining, &data)
-                == Success)
-                told = type == XA_CARDINAL && format == 32 && items == 4;
-            if (data != nullptr)
-                x11->xFree (data);
-        }
-        eventsTakenOff = x11->xEventsQueued (display, QueuedAlready) > 0;
-    }
-    if (eventsTakenOff)
-        juce::MessageManager::callAsync (dispatchQueuedWindowEvents);
+        const auto extents = x11.xInternAtom (display, "_NET_FRAME_EXTENTS", True);
+        if (extents == None)
+            return;
+
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (x11.xGetWindowProperty (display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &items, &remaining,
+                                    &data)
+            == Success)
+            told = type == XA_CARDINAL && format == 32 && items == 4;
+        if (data != nullptr)
+            x11.xFree (data);
+    });
     return told;
    #else
     juce::ignoreUnused (peer);

@@ -233,6 +233,16 @@ struct KeysRig
         }
     }
 
+    // The key typed into the window and what it set off run: reached while the window kept the
+    // focus all through.
+    Outcome typeAndSettle (const char* keyName)
+    {
+        if (! type (keyName))
+            return Outcome::focusTaken;
+        runPostedMessages();
+        return windowFocused() ? Outcome::reached : Outcome::focusTaken;
+    }
+
     // The record button through the question about the earlier take, which the click answers;
     // true once the question has gone.
     bool answerReplaceQuestion (const juce::String& answer)
@@ -1061,10 +1071,7 @@ TEST_F (EditorKeysWindow, ReturnAfterDeleteUnavailableOpensNothing)
             const auto* after = juce::Component::getCurrentlyFocusedComponent();
             EXPECT_EQ (after, before.getComponent()) << "focus moved to "
                                                      << (after != nullptr ? after->getName() + " " + typeid (*after).name() : "nothing");
-            if (! rig->type ("Return"))
-                return Outcome::focusTaken;
-            runPostedMessages();
-            return rig->windowFocused() ? Outcome::reached : Outcome::focusTaken;
+            return rig->typeAndSettle ("Return");
         });
         ASSERT_EQ (outcome, Outcome::reached);
         EXPECT_EQ (findDescendant<PresetSaveAsOverlay> (editor.mainLayer), nullptr) << "Save As opened";
@@ -1122,10 +1129,7 @@ TEST_F (EditorKeysWindow, ACardButtonClickedBeforeItsPresetLeftLeavesReturnWithT
 
         const auto outcome = runAttempts (*rig, [&]
         {
-            if (! rig->type ("Return"))
-                return Outcome::focusTaken;
-            runPostedMessages();
-            return rig->windowFocused() ? Outcome::reached : Outcome::focusTaken;
+            return rig->typeAndSettle ("Return");
         });
         ASSERT_EQ (outcome, Outcome::reached);
         EXPECT_EQ (findDescendant<PresetSaveAsOverlay> (editor.mainLayer), nullptr) << "Save As opened";
